@@ -880,6 +880,35 @@ void ZeSynthesizer::SetupGlobals()
         else if (row.extra == RowExtra::Modulatable)
             static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
     }
+    // The volume, controller and smoothing settings take effect by themselves: a change does not
+    // mark the plug-in's set-up as pending. The switches that shape how controllers read and the
+    // pitch's own smoothing are no host automation.
+    ZeParameter* const selfApplying[] = {&velocityRange,        &volumeFadeTime,   &volumeByVelocityMaster,
+                                         &velocityInterpolation, &volumeByVelocity, &volumeByVelocityOff,
+                                         &volumeByAftertouch,    &modWheelIsTimbre, &timbreBipolar,
+                                         &timbreDefaultMin,      &pitchBendBipolar, &linearSmoothing,
+                                         &timbreInitial64};
+    for (ZeParameter* p : selfApplying)
+        p->SetFlag(ZeParameterFlag::MarksOwner, false);
+    for (SmoothingTime& time : smoothing)
+        time.SetFlag(ZeParameterFlag::MarksOwner, false);
+    ZeParameter* const notAutomated[] = {&volumeFadeTime,   &timbreBipolar,   &timbreDefaultMin, &pitchBendBipolar,
+                                         &linearSmoothing,  &timbreInitial64, &smoothing[3]};
+    for (ZeParameter* p : notAutomated)
+        p->SetFlag(ZeParameterFlag::Automatable, false);
+    // Their places in the host's list.
+    volumeByVelocityMaster.SetOrderValue(161100);
+    volumeByVelocityOff.SetOrderValue(150000);
+    smoothing[7].SetOrderValue(130600);
+    for (size_t i = 10; i < smoothing.size(); ++i)
+        smoothing[i].SetOrderValue(140000);
+    panelHarmony.editorHints.colour = ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF);
+    // A virtual note switched or moved sets the plug-in up again.
+    for (HarmonyNote& h : harmony)
+    {
+        h.enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+        h.offset.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+    }
     // Plain numbers read with two decimals, the tuning in hertz.
     for (ZeDoubleParameter* plain : {&volume, &pitchBendRange, &driftSpeed, &sustainMinimum})
         plain->SetFormat(ZeString("{0.2}"));
