@@ -174,13 +174,20 @@ void ZeSynthesizer::ProcessControllerValue(int32_t channel, int32_t d, double va
     case 64: sustain = EvaluateTransform(kTransformSustain, value); break;
     case 74: ProcessTimbre(c, value); break;
     case 7:
-        // The volume message moves "Volume" (as the square root: the controller is a power).
+        // The volume message moves "Volume" (as the square root: the controller is a power); the
+        // change is announced, so that its controls and the host follow.
         if (volumeMIDI.IsOn())
+        {
             volume.SetValue(std::clamp(std::sqrt(value), volume.GetMinimum(), volume.GetMaximum()));
+            volume.NotifyChange(false, true, true);
+        }
         break;
     case 10:
         if (panoramaMIDI.IsOn())
+        {
             panorama.SetValue(std::clamp(2.0 * value - 1.0, panorama.GetMinimum(), panorama.GetMaximum()));
+            panorama.NotifyChange(false, true, true);
+        }
         break;
     default: break;
     }
