@@ -448,8 +448,8 @@ private:
         std::atomic<int32_t> offsets[kHarmonyNotes] = {};
         uint32_t applied = 0;
     };
-    /// The note tables (pedals, held counts); note-offs that pedals and all-notes-off make are
-    /// queued like played ones.
+    /// The note tables (pedals, held counts; harmony copies counted as notes of their own);
+    /// note-offs that pedals and all-notes-off make are queued as they are.
     class NoteTables : public ZeMIDIProcessorBase
     {
     public:

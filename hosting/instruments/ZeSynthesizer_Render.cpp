@@ -20,7 +20,12 @@
 
 void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
 {
-    m_owner.QueueNote(event);
+    // A note-off that a pedal or all-notes-off makes ends one counted note: the played note or a
+    // harmony copy (each counted when dispatched), so it is queued as it is, outside the note
+    // range's filter and without copies of its own. A full queue drops it rather than allocate.
+    std::vector<QueuedEvent>& queue = m_owner.m_queue;
+    if (queue.size() < queue.capacity())
+        queue.push_back({event, 0.0, false});
 }
 
 double ZeSynthesizer::EvaluateTransform(int32_t index, double x) noexcept
@@ -577,6 +582,10 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
                 l = std::min<int32_t>(l, static_cast<int32_t>(e.event.offset));
                 break;
             }
+            // A harmony copy is counted as a note of its own, so that pedals and all-notes-off end it
+            // whatever the harmony has become meanwhile.
+            if (e.harmonyCopy && e.event.kind != ZeMIDINoteEvent::kAftertouch)
+                m_notes.ProcessNotePerformCore(e.event, false);
             DispatchNoteEvent(e.event, e.pitchOffset);
             ++dispatched;
         }

@@ -604,6 +604,47 @@ TEST(ZeSynthesizerTest, VolumeAndPanoramaMessagesMoveTheirParametersAndTheirCont
     EXPECT_EQ(panoramaChanges, 1);
 }
 
+// The notes a pedal holds or all-notes-off ends are the played ones and their harmony copies as they
+// were played: switching the harmony off meanwhile leaves no copy sounding, and adds none.
+TEST(ZeSynthesizerTest, PedalsAndAllNotesOffEndTheHarmonyCopiesThatWerePlayed)
+{
+    auto sounding = [](const ZeSynthesizer& s)
+    {
+        std::vector<int32_t> notes;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (!v->released)
+                notes.push_back(v->note);
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    };
+    for (const bool pedal : {true, false})
+    {
+        SCOPED_TRACE(pedal ? "sustain pedal" : "all notes off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.harmony[0].enabled.SetOn(true);
+        s.harmony[0].offset.SetValue(12);
+        if (pedal)
+            rig.Midi(0, 0xB0, 64, 127);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.host.Process(64);
+        EXPECT_EQ(sounding(s), (std::vector<int32_t>{60, 72}));
+        if (pedal)
+        {
+            rig.Midi(0, 0x80, 60, 0);
+            rig.host.Process(64);
+            EXPECT_EQ(sounding(s), (std::vector<int32_t>{60, 72})) << "the pedal holds both";
+        }
+        s.harmony[0].enabled.SetOn(false);
+        s.harmony[1].enabled.SetOn(true);
+        s.harmony[1].offset.SetValue(7);
+        rig.Midi(0, 0xB0, pedal ? 64 : 123, 0);
+        rig.host.Process(64);
+        EXPECT_TRUE(sounding(s).empty());
+        EXPECT_EQ(s.GetActiveCount(), 2) << "two voices in their release, no third";
+    }
+}
+
 TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
 {
     Rig rig;
