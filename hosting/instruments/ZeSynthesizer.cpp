@@ -883,17 +883,16 @@ void ZeSynthesizer::SetupGlobals()
     // The volume, controller and smoothing settings take effect by themselves: a change does not
     // mark the plug-in's set-up as pending. The switches that shape how controllers read and the
     // pitch's own smoothing are no host automation.
-    ZeParameter* const selfApplying[] = {&velocityRange,        &volumeFadeTime,   &volumeByVelocityMaster,
-                                         &velocityInterpolation, &volumeByVelocity, &volumeByVelocityOff,
-                                         &volumeByAftertouch,    &modWheelIsTimbre, &timbreBipolar,
-                                         &timbreDefaultMin,      &pitchBendBipolar, &linearSmoothing,
-                                         &timbreInitial64};
+    ZeParameter* const selfApplying[] = {
+        &velocityRange,       &volumeFadeTime,     &volumeByVelocityMaster, &velocityInterpolation, &volumeByVelocity,
+        &volumeByVelocityOff, &volumeByAftertouch, &modWheelIsTimbre,       &timbreBipolar,         &timbreDefaultMin,
+        &pitchBendBipolar,    &linearSmoothing,    &timbreInitial64};
     for (ZeParameter* p : selfApplying)
         p->SetFlag(ZeParameterFlag::MarksOwner, false);
     for (SmoothingTime& time : smoothing)
         time.SetFlag(ZeParameterFlag::MarksOwner, false);
-    ZeParameter* const notAutomated[] = {&volumeFadeTime,   &timbreBipolar,   &timbreDefaultMin, &pitchBendBipolar,
-                                         &linearSmoothing,  &timbreInitial64, &smoothing[3]};
+    ZeParameter* const notAutomated[] = {&volumeFadeTime,  &timbreBipolar,   &timbreDefaultMin, &pitchBendBipolar,
+                                         &linearSmoothing, &timbreInitial64, &smoothing[3]};
     for (ZeParameter* p : notAutomated)
         p->SetFlag(ZeParameterFlag::Automatable, false);
     // Their places in the host's list.

@@ -13,14 +13,14 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
-#include "tests/hosting/editors/ZeHostEditorScope.h"
+#include "gui/windowing/ZePopupWindow.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
-#include "gui/windowing/ZePopupWindow.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -293,9 +293,8 @@ TEST(ZeSynthesizerTest, ExpressionSettingsTakeTheirHostPlaces)
 {
     Rig rig;
     ZeSynthesizer& s = rig.synth();
-    const ZeParameter* const ascending[] = {&s.velocityRange,        &s.smoothing[7],
-                                            &s.smoothing[10],        &s.smoothing[25],
-                                            &s.volumeByVelocityOff,  &s.volumeByVelocityMaster,
+    const ZeParameter* const ascending[] = {&s.velocityRange, &s.smoothing[7],        &s.smoothing[10],
+                                            &s.smoothing[25], &s.volumeByVelocityOff, &s.volumeByVelocityMaster,
                                             &s.volumeFadeTime};
     for (size_t i = 1; i < std::size(ascending); ++i)
     {
@@ -307,7 +306,7 @@ TEST(ZeSynthesizerTest, ExpressionSettingsTakeTheirHostPlaces)
         const ZeParameter* parameter;
         bool automatable;
     };
-    const Case cases[] = {{&s.volumeFadeTime, false},   {&s.timbreBipolar, false}, {&s.timbreDefaultMin, false},
+    const Case cases[] = {{&s.volumeFadeTime, false},   {&s.timbreBipolar, false},   {&s.timbreDefaultMin, false},
                           {&s.pitchBendBipolar, false}, {&s.linearSmoothing, false}, {&s.timbreInitial64, false},
                           {&s.smoothing[3], false},     {&s.smoothing[2], true},     {&s.modWheelIsTimbre, true},
                           {&s.velocityRange, true}};
