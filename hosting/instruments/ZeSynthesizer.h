@@ -458,6 +458,8 @@ private:
         {
         }
         void ProcessNoteDirect(const ZeMIDINoteEvent& event) override;
+        /// The base's note-offs, then no key counts as down for the instrument's note handling.
+        void ProcessAllNotesOff(uint32_t offset, double time) override;
 
     private:
         ZeSynthesizer& m_owner;

@@ -28,6 +28,14 @@ void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
         queue.push_back({event, 0.0, false});
 }
 
+void ZeSynthesizer::NoteTables::ProcessAllNotesOff(uint32_t offset, double time)
+{
+    ZeMIDIProcessorBase::ProcessAllNotesOff(offset, time);
+    // A swallowed note-off (a key repeated under the per-note limit) leaves its key on the stack:
+    // after all notes off, none is down. The stack keeps its room (the audio thread frees nothing).
+    m_owner.m_heldNotes.clear();
+}
+
 double ZeSynthesizer::EvaluateTransform(int32_t index, double x) noexcept
 {
     return m_transforms[static_cast<size_t>(index)].Evaluate(x);

@@ -644,6 +644,31 @@ TEST(ZeSynthesizerTest, PedalsAndAllNotesOffEndTheHarmonyCopiesThatWerePlayed)
     }
 }
 
+// All notes off leaves no key down: a note after it does not glide, also when a repeated key's
+// note-off was swallowed before.
+TEST(ZeSynthesizerTest, AllNotesOffEmptiesTheKeysDown)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonicPerNote);
+    s.maxVoicesPerNote.SetValue(1);
+    s.glide.SetOn(true);
+    s.glideTrackFrequency.SetOn(false);
+    rig.Midi(0, 0x90, 60, 100);
+    rig.Midi(0, 0x90, 60, 100);
+    rig.host.Process(64);
+    rig.Midi(0, 0xB0, 123, 0);
+    rig.host.Process(64);
+    rig.Midi(0, 0x90, 64, 100);
+    rig.host.Process(64);
+    const ZeSynthesizerVoice* last = s.GetActiveHead();
+    while (last != nullptr && last->next != nullptr)
+        last = last->next;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->note, 64);
+    EXPECT_FALSE(last->gliding) << "no key is down to glide from";
+}
+
 TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
 {
     Rig rig;
