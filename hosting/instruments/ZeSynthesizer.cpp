@@ -994,6 +994,19 @@ bool ZeSynthesizer::UpdateParameterControls()
     return ZeAudioPluginWithFX::UpdateParameterControls();
 }
 
+void ZeSynthesizer::PrepareEditor(ZeControl*)
+{
+    editorOptions |= kEditorFill;
+    // The parameters per row of the grids the editor makes for these items.
+    const std::pair<ZeValueParameter*, int8_t> columns[] = {
+        {&panelGlobals, 4}, {&voicingMode, 2},    {&panelGlobalPitch, 1}, {&enableSustain, 3}, {&analogDrift, 1},
+        {&panelVoicing, 2}, {&glide, 1},          {&glideAlways, 5},      {&panelVolume, 5},   {&velocityRange, 2},
+        {&columnRight, 2},  {&panelSmoothing, 2}, {&smoothing[10], 4},
+    };
+    for (const auto& [parameter, count] : columns)
+        parameter->editorHints.columnCount = count;
+}
+
 bool ZeSynthesizer::ResetParameters()
 {
     // Every shape is asked, whatever the base and the others answered.

@@ -101,6 +101,9 @@ public:
     /// on; then every parameter's control shows its flags (the base). True when any control was
     /// shown or hidden.
     bool UpdateParameterControls() override;
+    /// The editor fills its area, scrolling or not, and the globals' panels and first items take
+    /// their column counts.
+    void PrepareEditor(ZeControl* window) override;
     /// The number of shapes whose points the instrument offers, and shape i with its group text, in
     /// the order of the set-up: velocity, glide, then the transforms pressure, pitch-bend,
     /// modulation wheel, timbre, breath, expression, sustain and note-off.

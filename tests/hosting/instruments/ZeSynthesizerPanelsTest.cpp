@@ -284,3 +284,41 @@ TEST(ZeSynthesizerPanelsTest, TheSourceSelectorFilesTheInstrumentsSourcesUnderTh
     const int32_t key = set.FindByName(ZeString("Key"));
     EXPECT_EQ(popup->FindControl(ZeString("Controllers"))->FindControl(ZeString::FromInteger(key)), nullptr);
 }
+
+TEST(ZeSynthesizerPanelsTest, TheEditorLaysThePedalSwitchesOutThreeToARow)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    auto top = [](ZeValueParameter& p)
+    {
+        ZeControl* control = p.GetMainControl();
+        return control != nullptr ? control->windowPosition.y : -1;
+    };
+    ZeSynthesizer& s = *rig.plugin;
+    // The pedal switches are on the "Voicing" tab: chosen, its page is laid out.
+    ZeControl* page = s.tabVoicing.GetMainControl();
+    ASSERT_NE(page, nullptr);
+    ZeTabSet* tabs = nullptr;
+    for (ZeControl* holder = page; holder != nullptr && tabs == nullptr; holder = holder->parent)
+        for (ZeControl* child : holder->children)
+            if (auto* set = dynamic_cast<ZeTabSet*>(child); set != nullptr && tabs == nullptr)
+                tabs = set;
+    ASSERT_NE(tabs, nullptr);
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->page == page)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    tabs->SetSelection(chosen, true);
+    window->LayoutWindow();
+    ASSERT_GE(top(s.enableSustain), 0);
+    EXPECT_EQ(top(s.enableSostenuto), top(s.enableSustain));
+    EXPECT_EQ(top(s.volumeMIDI), top(s.enableSustain)) << "the third of the row";
+    EXPECT_GT(top(s.panoramaMIDI), top(s.enableSustain)) << "the fourth starts the next row";
+    EXPECT_NE(s.editorOptions & ZeAudioPluginBase::kEditorFill, 0) << "the editor fills its area";
+    rig.plugin->DestroyPluginWindow();
+}
