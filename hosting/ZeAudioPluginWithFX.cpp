@@ -130,8 +130,9 @@ void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
         return;
     Name = m_plugin->m_currentDeviceName;
     Renamed = true;
-    // Captions that show the name follow it.
-    m_owner->EnsureEditor().SetupGUI();
+    // Captions that show the name follow it, in the host's window when one is open.
+    if (m_owner->HasEditorWindow())
+        m_owner->EnsureEditor().SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)
