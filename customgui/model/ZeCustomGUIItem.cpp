@@ -129,10 +129,10 @@ bool ZeCustomGUIItem::OnTargetAttached(ZeMultiParameter& multiParameter)
 void ZeCustomGUIItem::NotifyChanged()
 {
     ZeCustomGUIItemEventArgs args{this};
-    changedEvent.ExecuteImmediately(args);
+    Changed.ExecuteImmediately(args);
 }
 
-bool ZeCustomGUIItem::MatchesElement(ZeXMLElement& element)
+bool ZeCustomGUIItem::MatchesStyleItem(ZeXMLElement& element)
 {
     (void)element;
     return true;

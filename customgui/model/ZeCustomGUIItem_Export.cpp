@@ -353,7 +353,7 @@ bool BeginWriter(ZeCustomGUIItem& item, int32_t sizeIndex, ZeXMLElement& parent,
 constexpr const char* kKindTarget = "{0} {1} at pos {2} doesn't have a target selected.";
 } // namespace
 
-ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                       const ZeString& imageFolder)
 {
     (void)background;
@@ -362,7 +362,7 @@ ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, Z
 
 // ---- [SECTION] Analyzer, Image, Meter, Needle, Tuner, Order ----
 
-ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIAnalyzerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                               const ZeString& imageFolder)
 {
     (void)background;
@@ -377,7 +377,7 @@ ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& backg
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUIImageItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIImageItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
@@ -407,7 +407,7 @@ ZeXMLElement* ZeCustomGUIImageItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return control;
 }
 
-ZeXMLElement* ZeCustomGUIMeterItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIMeterItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -420,7 +420,7 @@ ZeXMLElement* ZeCustomGUIMeterItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUINeedleItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUINeedleItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -441,7 +441,7 @@ ZeXMLElement* ZeCustomGUINeedleItem::Export(int32_t sizeIndex, ZeBitmap& backgro
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUITunerItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUITunerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -458,7 +458,7 @@ ZeXMLElement* ZeCustomGUITunerItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIOrderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -481,7 +481,7 @@ ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
 
 // ---- [SECTION] Units ----
 
-ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIUnitsItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -518,7 +518,7 @@ ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
 
 // ---- [SECTION] Text ----
 
-ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUITextItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
@@ -581,7 +581,7 @@ ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
 
 // ---- [SECTION] XY pad ----
 
-ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIXYPadItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -633,7 +633,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
 
 // ---- [SECTION] Knob ----
 
-ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     // The knob has a background picture of its own when its name, scale or border images stay
@@ -694,7 +694,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         {
             // A value text inside the knob's box is the knob's own; one reaching out of it is a
             // control of its own.
-            const ZeRect r = GetUnitsInsideRect();
+            const ZeRect r = GetUnitsRectangle();
             if (r.x1 < x || r.y1 < y || r.x2 >= x + width || r.y2 >= y + height)
                 WriteUnitsInsideControl(parent, *this, r, true);
             else
@@ -745,7 +745,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
 
 // ---- [SECTION] Slider ----
 
-ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUISliderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -796,7 +796,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
         SetText(control, ZeHashedString("templatebg"), trackTemplateName);
     }
     if (showUnitsInside)
-        WriteUnitsInsideControl(parent, *this, GetUnitsInsideRect(), unitsInsideSpaceIsNewline);
+        WriteUnitsInsideControl(parent, *this, GetUnitsRectangle(), unitsInsideSpaceIsNewline);
     return &control;
 }
 
@@ -810,7 +810,7 @@ bool ZeCustomGUIButtonItem::IsDrawn() const
            textOp == 1;
 }
 
-ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIButtonItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -906,7 +906,7 @@ ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& backgro
     return result;
 }
 
-ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                               const ZeString& imageFolder)
 {
     const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
@@ -918,7 +918,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
     const bool banksTarget = targetParameter != nullptr && targetParameter->Mode == ZeMultiParameter::kBanks;
     if (itemsText.IsEmpty() && !enableValueImages && !banksTarget)
         ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));
-    ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
+    ZeXMLElement* control = ZeCustomGUIButtonItem::ExportXML(sizeIndex, background, parent, imageFolder);
     if (sizeIndex == 1 && control != nullptr)
     {
         ZeArray<ZeString> options;
@@ -937,7 +937,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
 
 // ---- [SECTION] Menu ----
 
-ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIMenuItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     const bool pictureMenu = enableValueImages || custom != 0;
@@ -946,7 +946,7 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
     {
         if (custom == 0 && templateName.IsEmpty())
             ThrowExport(NameMessage("Menu {0} doesn't have a template selected.", *this));
-        control = ZeCustomGUIUnitsItem::Export(1, background, parent, imageFolder);
+        control = ZeCustomGUIUnitsItem::ExportXML(1, background, parent, imageFolder);
         SetText(*control, ZeHashedString("type"), ZeString("menu"));
         SetSwitch(*control, ZeHashedString("clickswitch"), clickSwitch);
         SetSwitch(*control, ZeHashedString("hidecategory"), hideCategory);
