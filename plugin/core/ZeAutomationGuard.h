@@ -1,8 +1,9 @@
-// ZeAutomationGuard and ZeParameterInitDeferGuard: scopes that raise a plug-in's automation depth or
-// defer its host-parameter rebuild, and undo it when they end (normally or by an exception).
+// ZeAutomationGuard, ZeParameterInitDeferGuard and ZeParamLockLoadGuard: scopes that raise a plug-in's
+// automation depth, defer its host-parameter rebuild or keep its locked parameters over a load, and
+// undo it when they end (normally or by an exception).
 #pragma once
 
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 #include <exception>
 
@@ -65,4 +66,31 @@ private:
     ZeAudioPluginBase* m_plugin;
     int m_exceptions;
     bool m_saved = false;
+};
+
+/// Ends a settings load under the parameter lock: the locked parameters of the first plug-in, then
+/// of the second, get back the values their ParamLockSaveValues kept, over whatever the load gave
+/// them. Either plug-in may be null (a load whose plug-in is its own root names only one). The
+/// plug-ins outlive the guard; GUI thread.
+class ZeParamLockLoadGuard
+{
+public:
+    ZeParamLockLoadGuard(ZeAudioPlugin* first, ZeAudioPlugin* second) noexcept
+        : m_first(first)
+        , m_second(second)
+    {
+    }
+    ~ZeParamLockLoadGuard()
+    {
+        if (m_first != nullptr)
+            m_first->ParamLockRestoreValues();
+        if (m_second != nullptr)
+            m_second->ParamLockRestoreValues();
+    }
+    ZeParamLockLoadGuard(const ZeParamLockLoadGuard&) = delete;
+    ZeParamLockLoadGuard& operator=(const ZeParamLockLoadGuard&) = delete;
+
+private:
+    ZeAudioPlugin* m_first;
+    ZeAudioPlugin* m_second;
 };
