@@ -252,9 +252,13 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
         if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
             return 1;
     const bool blocked = !window->AcceptsInput();
+    // A drag started in another window moves over and drops on this one without activating it,
+    // as drops from other programs do.
+    const bool dragging = ZeWindows::s_dragSource != nullptr && (kind->code == ZeControlMessage::MouseMove ||
+                                                                 kind->code == ZeControlMessage::LeftUp);
     // A window in a host's window that leaves the activation to the host takes pointer input
     // while inactive, without activating itself.
-    if (blocked || (!window->flags.active && !window->HostKeepsInput()))
+    if (blocked || (!window->flags.active && !window->HostKeepsInput() && !dragging))
     {
         // A window that is not active (or that a modal window blocks) takes a press as its
         // activation; other pointer input only updates the cursor. Controls that work in

@@ -295,7 +295,3 @@ void ZeFileParameter::TakePathFromControl(const ZeString& path, bool absolute)
     NotifyChange(true, false, true);
 }
 
-ZeString ZeFileParameter::GetSelectorText() const
-{
-    return m_baseFolder.IsEmpty() ? GetFullPath() : ZeFile::MakeRelativePath(GetFullPath(), m_baseFolder);
-}
