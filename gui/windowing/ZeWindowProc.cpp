@@ -254,8 +254,8 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
     const bool blocked = !window->AcceptsInput();
     // A drag started in another window moves over and drops on this one without activating it,
     // as drops from other programs do.
-    const bool dragging = ZeWindows::s_dragSource != nullptr && (kind->code == ZeControlMessage::MouseMove ||
-                                                                 kind->code == ZeControlMessage::LeftUp);
+    const bool dragging = ZeWindows::s_dragSource != nullptr &&
+                          (kind->code == ZeControlMessage::MouseMove || kind->code == ZeControlMessage::LeftUp);
     // A window in a host's window that leaves the activation to the host takes pointer input
     // while inactive, without activating itself.
     if (blocked || (!window->flags.active && !window->HostKeepsInput() && !dragging))

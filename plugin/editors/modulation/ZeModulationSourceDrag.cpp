@@ -62,9 +62,9 @@ bool ZeDropModulationSource(ZeControl* target, const ZeString& text)
         return false;
     modulation->AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
     // The buttons show the number of slots in use; an open editor shows the new slot.
-    for (ZeControl* button : {static_cast<ZeControl*>(modulation->GetButton()),
-                              static_cast<ZeControl*>(modulation->GetLargeButton()),
-                              static_cast<ZeControl*>(modulation->GetTemplateButton())})
+    for (ZeControl* button :
+         {static_cast<ZeControl*>(modulation->GetButton()), static_cast<ZeControl*>(modulation->GetLargeButton()),
+          static_cast<ZeControl*>(modulation->GetTemplateButton())})
         if (button != nullptr)
             button->Invalidate();
     ZeRefreshModulationEditors(*modulation);

@@ -93,9 +93,7 @@ void ZeFileParameter::UpdateControl()
             m_mainControl->RequestRepaint();
         break;
     }
-    case ZeFilePresentation::PathSelector:
-        static_cast<ZePathSelector*>(m_mainControl)->ShowPath(GetFullPath());
-        break;
+    case ZeFilePresentation::PathSelector: static_cast<ZePathSelector*>(m_mainControl)->ShowPath(GetFullPath()); break;
     case ZeFilePresentation::EditBox: static_cast<ZeEdit*>(m_mainControl)->SetText(m_path); break;
     }
 }

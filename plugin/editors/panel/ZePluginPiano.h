@@ -45,7 +45,6 @@ public:
     int32_t GetPlayingKey() const noexcept { return m_playing; }
 
 private:
-
     ZeAudioPlugin* m_plugin;
     int32_t m_playing = -1;
     std::array<uint8_t, 128> m_activeKeys{};

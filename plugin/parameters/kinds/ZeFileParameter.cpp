@@ -294,4 +294,3 @@ void ZeFileParameter::TakePathFromControl(const ZeString& path, bool absolute)
     RefreshList();
     NotifyChange(true, false, true);
 }
-
