@@ -192,8 +192,8 @@ std::unique_ptr<ZeControl> ZeModulationEditor::CreateSourceSettingsWindow(ZeCont
     ZeControl* panel = source.CreateSettingsPanel(window.get());
     if (panel == nullptr)
         return nullptr;
-    auto* layout = new ZeLineLayout(window.get(), 1);
-    // The handle a user drags onto a parameter of the plug-in's window to modulate it by this source.
+    // A strip along the top with the handle a user drags onto a parameter of the plug-in's window to
+    // modulate it by this source; the panel takes the rest.
     const ZeModulatorSet* set = source.GetSet();
     for (int32_t i = 0; set != nullptr && i < set->GetCount(); ++i)
         if (set->GetSource(i) == &source)
@@ -202,9 +202,10 @@ std::unique_ptr<ZeControl> ZeModulationEditor::CreateSourceSettingsWindow(ZeCont
                                                   ZeContentPtr(ZeString("Drag onto a parameter to modulate it"), 0));
             handle->dragText = ZeModulationSourceDragText(i);
             handle->Register();
-            layout->AddControl(handle);
+            handle->flags.resizableHeight = false;
+            ZeSideLayout::ZeSideLayout_Top(window.get())->AddControl(handle);
             break;
         }
-    layout->AddControl(panel);
+    (new ZeLineLayout(window.get(), 1))->AddControl(panel);
     return window;
 }
