@@ -602,7 +602,11 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
     float ramped[4] = {1, 1, 1, 1};
     float* from[1] = {ones};
     float* into[1] = {ramped};
-    owner.MixSum(sum, lastSum, from, into, 4, false);
+    {
+        const ZeAllocationCount count;
+        owner.MixSum(sum, lastSum, from, into, 4, false);
+        EXPECT_EQ(count.Count(), 0) << "the ramp runs on the audio thread";
+    }
     EXPECT_EQ(lastSum, 1.0);
     for (int32_t k = 0; k < 4; ++k)
         EXPECT_NEAR(ramped[k], 1.0f + 0.25f * k, 1e-6) << k;
