@@ -50,24 +50,30 @@ int32_t ZeModulationSourceDragIndex(const ZeString& text)
     return index;
 }
 
-bool ZeDropModulationSource(ZeControl* target, const ZeString& text)
+bool ZeAddDroppedModulationSource(ZeParameterModulation& modulation, const ZeString& text)
 {
     const int32_t index = ZeModulationSourceDragIndex(text);
-    if (index < 0)
+    if (index < 0 || modulation.GetModulatorSet() == nullptr || modulation.GetModulatorSet()->GetSource(index) == nullptr)
+        return false;
+    modulation.AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
+    // The buttons show the number of slots in use; an open editor shows the new slot.
+    for (ZeControl* button :
+         {static_cast<ZeControl*>(modulation.GetButton()), static_cast<ZeControl*>(modulation.GetLargeButton()),
+          static_cast<ZeControl*>(modulation.GetTemplateButton())})
+        if (button != nullptr)
+            button->Invalidate();
+    ZeRefreshModulationEditors(modulation);
+    return true;
+}
+
+bool ZeDropModulationSource(ZeControl* target, const ZeString& text)
+{
+    if (ZeModulationSourceDragIndex(text) < 0)
         return false;
     ZeValueParameter* parameter = ShownParameter(target);
     ZeParameterModulation* modulation = parameter != nullptr ? parameter->GetModulation() : nullptr;
-    if (modulation == nullptr || modulation->GetModulatorSet() == nullptr ||
-        modulation->GetModulatorSet()->GetSource(index) == nullptr)
+    if (modulation == nullptr || !ZeAddDroppedModulationSource(*modulation, text))
         return false;
-    modulation->AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
-    // The buttons show the number of slots in use; an open editor shows the new slot.
-    for (ZeControl* button :
-         {static_cast<ZeControl*>(modulation->GetButton()), static_cast<ZeControl*>(modulation->GetLargeButton()),
-          static_cast<ZeControl*>(modulation->GetTemplateButton())})
-        if (button != nullptr)
-            button->Invalidate();
-    ZeRefreshModulationEditors(*modulation);
     target->Invalidate();
     return true;
 }
