@@ -53,7 +53,8 @@ int32_t ZeModulationSourceDragIndex(const ZeString& text)
 bool ZeAddDroppedModulationSource(ZeParameterModulation& modulation, const ZeString& text)
 {
     const int32_t index = ZeModulationSourceDragIndex(text);
-    if (index < 0 || modulation.GetModulatorSet() == nullptr || modulation.GetModulatorSet()->GetSource(index) == nullptr)
+    if (index < 0 || modulation.GetModulatorSet() == nullptr ||
+        modulation.GetModulatorSet()->GetSource(index) == nullptr)
         return false;
     modulation.AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
     // The buttons show the number of slots in use; an open editor shows the new slot.
