@@ -1841,6 +1841,43 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 
 // With the toolbar, the piano's bottom layout follows the toolbar's (which keeps the whole right edge)
 // and a collapsed piano view leaves its Expand button on the toolbar's left side.
+// The piano's note sender: a velocity 0..1 becomes 0..127, a note-on at least 1 (0 would end the
+// note); the notes reach the plug-in at its next block; a full queue answers false.
+TEST(ZeAudioPluginEditorTest, ThePianosNoteSenderScalesTheVelocityAndQueuesForTheNextBlock)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t note;
+        double velocity;
+        double frequency;
+        double amplitude;
+    };
+    for (const Case& c : {Case{"full", 69, 1.0, 440.0, 1.0}, Case{"half", 81, 0.5, 880.0, 64.0 / 127.0},
+                          Case{"silent press", 57, 0.0, 220.0, 1.0 / 127.0}, Case{"beyond", 69, 2.0, 440.0, 1.0}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(piano->SendKeyboardNote(c.note, true, c.velocity));
+        EXPECT_EQ(sine->amplitude, 0.0) << "nothing before the next block";
+        host.Process(64);
+        EXPECT_DOUBLE_EQ(sine->frequency, c.frequency);
+        EXPECT_NEAR(sine->amplitude, c.amplitude, 1e-12);
+        EXPECT_TRUE(piano->SendKeyboardNote(c.note, false, 0.0));
+        host.Process(64);
+        EXPECT_EQ(sine->amplitude, 0.0) << "the note off ends it";
+    }
+    int32_t queued = 0;
+    while (piano->SendKeyboardNote(60, true, 1.0) && queued <= 256)
+        ++queued;
+    EXPECT_EQ(queued, 256) << "the queue's room, then false";
+}
+
 TEST(ZeAudioPluginEditorTest, ACollapsedPianoViewExpandsFromTheToolbar)
 {
     AudioPluginEditorEditorScope scope;
