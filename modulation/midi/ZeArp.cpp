@@ -67,7 +67,7 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
 {
     m_presets->Setup(m_presetObject.get(), ZeString("ZeArp"), nullptr, ZeString());
     const ZeString none;
-    Enabled.SetupSwitch(nullptr, Text("Enabled"), none, none, false);
+    Enabled.SetupSwitchOff(nullptr, Text("Enabled"), none, none, 0);
     Steps.SetupRange_Int(nullptr, Text("Steps"), none,
                          Text("<name>Step count</name> controls the number of steps in the arpeggiator sequencer. "
                               "Please note that <value>up/down</value> and similar generators keep their own order "
@@ -118,10 +118,10 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                      Text("<name>Tempo</name> controls the tempo, which is normally synced to host, but you can "
                           "unsync the arp and let it flow on its own using this control."),
                      10.0, 3200.0, 10.0);
-    Hold.SetupSwitch(nullptr, Text("Hold"), none,
-                     Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
-                          "once enables it and pressing it second time disables it."),
-                     false);
+    Hold.SetupSwitchOff(nullptr, Text("Hold"), none,
+                        Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
+                             "once enables it and pressing it second time disables it."),
+                        0);
     // Whole tempos read "120 bpm" (the plain field would show four decimals).
     Tempo.SetFormat(Text("{0.0} bpm"));
     // Created for an editor, the integer settings are captioned switchers with arrows.

@@ -211,8 +211,8 @@ ZeMIDIController::ZeMIDIController(ZeAudioPlugin* plugin, int32_t index)
     : m_plugin(plugin)
 {
     const ZeString noText;
-    Enabled.SetupSwitch(nullptr, Numbered(index, " Enabled"), noText, noText, false);
-    Invert.SetupSwitch(nullptr, Numbered(index, " Invert"), noText, noText, false);
+    Enabled.SetupSwitchOff(nullptr, Numbered(index, " Enabled"), noText, noText, 0);
+    Invert.SetupSwitchOff(nullptr, Numbered(index, " Invert"), noText, noText, 0);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
     Value.SetLink(plugin, &targetIndex);
@@ -375,7 +375,7 @@ ZeMIDINoteController::ZeMIDINoteController(ZeAudioPlugin* plugin, int32_t index)
     : m_plugin(plugin)
 {
     const ZeString noText;
-    Enabled.SetupSwitch(nullptr, Numbered(index, " Enabled"), noText, noText, false);
+    Enabled.SetupSwitchOff(nullptr, Numbered(index, " Enabled"), noText, noText, 0);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
     Value.SetLink(plugin, &targetIndex);
