@@ -58,6 +58,8 @@ void ZeAudioPluginModularEditor::DestroyEditorContents()
         if (PluginPanel != nullptr)
             ShowModule(PluginPanel, nullptr, false);
         PluginPanel = nullptr;
+        // The modules' own editor windows belong to the designer and go with it.
+        GetExternalEditors().Clear();
     }
     ZeAudioPluginEditor::DestroyEditorContents();
 }

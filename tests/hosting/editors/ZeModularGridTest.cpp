@@ -950,6 +950,11 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer())
         << "and the editor comes back";
 
+    // The module's own window goes with the designer: rebuilt, the designer shows the module in its
+    // panel again.
+    ZeAudioPluginModularEditor::Of(modular).PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr);
+
     // More than six lanes: the grid scrolls on its own in the splitter's left cell.
     modular.LaneCount = 8;
     // The rebuild deletes every control of the editor, the fixture's own grid among them.
@@ -960,6 +965,7 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).DesignerGrid, nullptr);
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr);
     EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer());
 }
 
@@ -1255,9 +1261,14 @@ TEST(ZeModularProcessorSettingsTest, AChangeInTheWindowOpenedFromTheGridBringsTh
     ZeHostEditorScope scope;
     GridEditor e;
     e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    e.modular.SelectedLane = 1;
+    e.modular.SelectedRow = 0;
     e.Press(ZeControlMessage::RightDown, 0, 0);
     ZeModularProcessorSettings* window = e.grid->GetSettings();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(e.modular.SelectedLane, 1) << "a right press opens the settings and keeps the selection";
+    EXPECT_FALSE(e.grid->IsDragging());
     window->editName = [](ZeString& text)
     {
         text = ZeString("Drive");
