@@ -12,6 +12,7 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphAxis.h"
+#include "graphics/ZeAlphaMask.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
@@ -454,6 +455,13 @@ void ZeAudioPluginMBEditor::RefreshBandGraphView()
 
 void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
 {
+    // The band graph's switch icons come from their built-in data with every build.
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        m_switchIcons[kind] = std::make_unique<ZeAlphaMask>();
+        ZeBandGraph::LoadSwitchIcon(kind, *m_switchIcons[kind]);
+        BandGraph->switchIcons[kind] = m_switchIcons[kind].get();
+    }
     // The line layout takes the parameter container as one more row; the side layout leaves it what
     // the band graph does not take.
     ZeSideLayout* rows = m_plugin.LineLayoutEditor ? ZeLineLayout::ZeLineLayout_Vertical(client)

@@ -12,6 +12,7 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
@@ -509,6 +510,17 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
 
         ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
         EXPECT_NE(CaptionButton(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), "Enable"), nullptr);
+
+        // The band graph's mute, solo and bypass switches show the editor's three icons.
+        for (int32_t kind = 0; kind < 3; ++kind)
+        {
+            const ZeAlphaMask* icon = ZeAudioPluginMBEditor::Of(e.mb).GetSwitchIcon(kind);
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->GetWidth(), 12);
+            EXPECT_EQ(icon->GetHeight(), 12);
+            EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).BandGraph->switchIcons[kind], icon);
+        }
+        EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetSwitchIcon(0)->GetBytes()[3 * 12], 0) << "the speaker";
 
         auto* zero =
             static_cast<ZeButton*>(Find(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), "drywetb0"));
