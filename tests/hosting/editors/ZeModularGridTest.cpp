@@ -560,7 +560,7 @@ TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostW
             e.AddEntry(0);
         EXPECT_EQ(e.plugin.GetModuleCount(), 12);
         EXPECT_EQ(e.Steps(), steps + 12) << "one undo step per module";
-        EXPECT_EQ(e.panel->GetList()->GetModel()->GetCount(), 12);
+        EXPECT_EQ(e.panel->GetRowCount(), 12);
         e.panel->Add();
         ASSERT_EQ(errors.shown.size(), 1u);
         EXPECT_EQ(errors.shown[0], "Sorry, but you cannot add any more items.");
@@ -585,19 +585,45 @@ TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessi
     e.AddEntry(2);
     e.AddEntry(3);
     ASSERT_EQ(e.plugin.GetModuleCount(), 3);
-    EXPECT_TRUE((e.panel->GetList()->listFlags & ZeListControl::kItemMovable) != 0);
+    ZeModuleOrderControl* order = e.panel->GetOrderControl();
+    ASSERT_NE(order, nullptr) << "the order form lists its modules in an order control";
+    EXPECT_EQ(e.panel->GetList(), nullptr);
+    EXPECT_EQ(order->id.ToUTF8(), "Order");
+    EXPECT_TRUE((order->options & ZeOrderControl::kVertical) != 0) << "a column of rows";
+    EXPECT_EQ(order->GetItemCount(), 3);
+    EXPECT_EQ(order->GetItem(1).color, e.plugin.GetModule(1).GetPlugin().GetDefaultColor())
+        << "each row carries its plug-in's colour";
     const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
-    // The first row dragged to the last place: modules 1, 2, 0 run in that order.
-    ZeControlEventArgs moved;
-    moved.code = 0;
-    moved.point = ZePoint{2, 0};
-    e.panel->GetList()->ItemMovedEvent.ExecuteImmediately(moved);
-    const ZePermutationCode& order = e.plugin.GetPermutation();
-    EXPECT_EQ((std::vector<int32_t>{order.positions[0], order.positions[1], order.positions[2]}),
+    // The first row dragged down to the last place: modules 1, 2, 0 run in that order. The panel
+    // is not laid out here, so the rows get a column of 90 pixels (again after each repaint).
+    const auto centre = [&](int32_t element)
+    {
+        order->clientRect = ZeRect{0, 0, 99, 89};
+        order->LayoutItems();
+        const ZeRect r = order->GetItem(element).rect;
+        return ZePoint{order->windowPosition.x + (r.x1 + r.x2) / 2, order->windowPosition.y + (r.y1 + r.y2) / 2};
+    };
+    const ZePoint from = centre(0);
+    controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftDown, from.x, from.y));
+    order->flags.leftPressed = true;
+    for (int32_t element : {1, 2})
+    {
+        const ZePoint to = centre(element);
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::MouseMove, to.x, to.y));
+        }
+    controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftUp, from.x, from.y));
+    order->flags.leftPressed = false;
+    const ZePermutationCode& permutation = e.plugin.GetPermutation();
+    EXPECT_EQ((std::vector<int32_t>{permutation.positions[0], permutation.positions[1], permutation.positions[2]}),
               (std::vector<int32_t>{1, 2, 0}));
-    EXPECT_NE(order.code, 0);
-    EXPECT_NEAR(e.plugin.m_order.GetValue(), order.code, 1e-9) << "the host parameter holds the code";
-    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+    EXPECT_NE(permutation.code, 0);
+    EXPECT_NEAR(e.plugin.m_order.GetValue(), permutation.code, 1e-9) << "the host parameter holds the code";
+    EXPECT_EQ(e.plugin.GetSelected(), 2) << "the dragged module stays selected";
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first) << "the rows follow";
+    // A fresh panel shows the stored order.
+    e.panel->Refresh();
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first);
+    EXPECT_EQ(e.panel->GetRowText(0).ToUTF8(), e.plugin.GetModule(1).Name.ToUTF8());
 }
 
 TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
@@ -610,7 +636,7 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
     e.AddEntry(3);
     const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
     ZeGlobalEventQueue().Run();
-    ASSERT_EQ(e.panel->GetList()->GetItem(0)->GetContent().GetText().ToUTF8(), first);
+    ASSERT_EQ(e.panel->GetRowText(0).ToUTF8(), first);
     // Code 4 runs modules 1, 2, 0 (as the row dragged to the last place).
     const int32_t order = e.plugin.FindParameterObject(&e.plugin.m_order);
     ASSERT_GE(order, 0);
@@ -619,7 +645,7 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
     EXPECT_EQ((std::vector<int32_t>{permutation.positions[0], permutation.positions[1], permutation.positions[2]}),
               (std::vector<int32_t>{1, 2, 0}));
     ZeGlobalEventQueue().Run();
-    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first) << "the rows follow";
     ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = nullptr;
 }
 
@@ -668,10 +694,10 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     e.AddEntry(3);
     e.AddEntry(2);
     // Deleting the last row moves the selection to the new last row.
-    e.panel->GetList()->SelectIndex(2, false);
+    e.panel->SelectRow(2, false);
     e.panel->Delete();
     EXPECT_EQ(e.plugin.GetModuleCount(), 2);
-    EXPECT_EQ(e.panel->GetList()->GetSelection(), 1);
+    EXPECT_EQ(e.panel->GetSelectedRow(), 1);
 
     // Rename: a refused question changes nothing; an entered name is taken with one undo step; an
     // empty name gives a fresh unique one.
@@ -696,8 +722,7 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     EXPECT_EQ(second.Name.ToUTF8(), "Lead");
     EXPECT_TRUE(second.Renamed);
     EXPECT_EQ(e.Steps(), steps + 1);
-    auto* row = static_cast<ZeListBoxItem*>(e.panel->GetList()->GetModel()->GetItem(1));
-    EXPECT_EQ(row->GetContent().GetText().ToUTF8(), "Lead") << "the row follows";
+    EXPECT_EQ(e.panel->GetRowText(1).ToUTF8(), "Lead") << "the row follows";
     answer = ZeString();
     e.panel->Rename();
     EXPECT_FALSE(second.Name.IsEmpty());
