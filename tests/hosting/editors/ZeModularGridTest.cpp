@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
@@ -954,7 +955,17 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     modular.SelectedRow = 0;
     ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
     ZeControl* area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
+    // Everything lies in a sideways scroller that fills the editor area, wide enough at first for
+    // the grid and the module's editor.
+    auto* scroller = dynamic_cast<ZeScroller*>(area->FindControl(ZeString("ModularHScroller")));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(area->overlayControl, scroller);
+    EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
+    EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
+    EXPECT_GE(scroller->minimalClientSize.width,
+              ZeAudioPluginModularEditor::Of(modular).DesignerGrid->minimalSize.width);
     EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularCollapse"))->parent, scroller->container);
     EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
     EXPECT_TRUE(ZeAudioPluginModularEditor::Of(modular).PluginPanel->IsCaptionMode());

@@ -190,6 +190,7 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         EXPECT_EQ(container->overlayControl, scroller);
         EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
         EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
+        EXPECT_GT(scroller->minimalClientSize.width, 0) << "it opens wide enough for the list and the panel";
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
         EXPECT_EQ(collapse->parent, scroller->container);
