@@ -48,8 +48,10 @@ ZeModuleOrderControl::ZeModuleOrderControl(ZeControl* parent, ZeAudioPluginOrder
     : ZeOrderControl(parent, ListText("Order"), nullptr)
     , m_owner(&owner)
 {
-    // A column of rows, the selected one framed.
+    // A column of rows; the selected one (the module whose editor shows) is framed and fuller.
     options = kVertical | kFrameSelected;
+    backgroundAlpha = 60;
+    selectedBackgroundAlpha = 160;
 }
 
 ZeModuleOrderControl::~ZeModuleOrderControl() = default;
