@@ -962,8 +962,10 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
                 ThrowExport(NameMessage("Menu {0} doesn't have any image.", *this));
             if (imageId.IsEmpty())
                 ThrowExport(NameMessage("Menu {0} doesn't have Image ID specified.", *this));
-            if (arrowWidth > 0)
-                SetInt(*control, ZeHashedString("arrowwidth"), arrowWidth);
+            // The arrows' zone as the last render measured it stands for the stored setting.
+            const int32_t zone = showArrows && arrowsWidth > 0 ? arrowsWidth : arrowWidth;
+            if (zone > 0)
+                SetInt(*control, ZeHashedString("arrowwidth"), zone);
             SetText(*control, ZeHashedString("image"), imageId);
         }
         else
@@ -989,6 +991,11 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
                     SetColor(*control, ZeHashedString("arrowcolor"), line);
                 if (fill.a != 0)
                     SetColor(*control, ZeHashedString("arrowfillcolor"), fill);
+                // The run time draws the arrows from this geometry: without it they have no size.
+                SetInt(*control, ZeHashedString("arrowx"), arrowX);
+                SetInt(*control, ZeHashedString("arroww"), arrowPixelWidth);
+                SetInt(*control, ZeHashedString("arrowh"), arrowPixelHeight);
+                SetInt(*control, ZeHashedString("arrowwidth"), arrowsWidth);
             }
         }
     }

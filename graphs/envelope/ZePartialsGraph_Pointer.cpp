@@ -1,5 +1,7 @@
 // ZePartialsGraph: the pointer handling (hit test, selection by click, Shift-click and rubber
 // band, the press, change, mouse, selection, right-click and double-click events).
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
 #include "gui/ZeControlMessage.h"
@@ -53,6 +55,16 @@ void ZePartialsGraph::Raise(ZeEvent<ZeControlEventArgs>& event, int32_t index, b
         event.Post(args);
     else
         event.ExecuteImmediately(args);
+}
+
+void ZePartialsGraph::SynchroniseWithLock()
+{
+    // The list may be refilled while a drag runs: wait for the filler to finish, then go on.
+    if (lock == nullptr)
+        return;
+    if (!lock->Lock(true, 1, false))
+        throw ZeException(ZeString("ZePartialsGraph"), ZeString("Could not acquire lock."));
+    lock->Unlock(1);
 }
 
 void ZePartialsGraph::ReportMoved(PointerState& state, int32_t index)
@@ -116,7 +128,14 @@ int32_t ZePartialsGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
             state.last = at;
             Raise(PressEvent, hit, true);
             Raise(ChangeEvent, hit, false);
-            Raise(MouseEvent, hit, false);
+            {
+                // The mouse event carries the message's position and the editor besides the index.
+                ZeControlEventArgs args;
+                args.code = hit;
+                args.control = &editor;
+                args.point = at;
+                MouseEvent.ExecuteImmediately(args);
+            }
             if (newlySelected)
                 Raise(SelectionEvent, hit, false);
             editor.Invalidate();
@@ -156,6 +175,7 @@ int32_t ZePartialsGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         }
         if (state.pressed >= 0)
         {
+            SynchroniseWithLock();
             if (changedFlag != nullptr)
                 *changedFlag = false;
             ReportMoved(state, state.pressed);
@@ -209,6 +229,7 @@ int32_t ZePartialsGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         const int32_t hit = HitTestPoint(editor, at.x, at.y);
         if (hit < 0)
             return 0;
+        SynchroniseWithLock();
         Raise(DoubleClickEvent, hit, false);
         if (selectedCount() > 1)
             for (int32_t i = 0; i < count; ++i)

@@ -119,6 +119,9 @@ private:
     void ResetPointer(PointerState& state) noexcept;
     void Raise(ZeEvent<ZeControlEventArgs>& event, int32_t index, bool post);
     void ReportMoved(PointerState& state, int32_t index);
+    /// Takes and releases the lock (when there is one); "Could not acquire lock." when it fails, so
+    /// that the message is not handled.
+    void SynchroniseWithLock();
     PointerState m_pointers[kPointers];
     /// The selection glow's ring, rebuilt only when its radius changes.
     ZeAlphaMask m_glow;

@@ -497,6 +497,12 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     EXPECT_TRUE(window->QueryClose());
     EXPECT_FALSE(matcher.IsRunning());
     EXPECT_TRUE(matcher.GetCloneMatchers().empty());
+    // So does a close that asks nothing, as when the editor that owns the window closes it.
+    window->Start();
+    ASSERT_TRUE(matcher.IsRunning());
+    window->CloseAndNotify();
+    EXPECT_FALSE(matcher.IsRunning());
+    EXPECT_TRUE(window->startButton->flags.enabled);
     window->Start();
     delete window;
     GetHelpHooks().showErrorBox = nullptr;

@@ -524,3 +524,9 @@ bool ZeMachineLearningWindow::QueryClose()
     Stop();
     return ZeControl::QueryClose();
 }
+
+void ZeMachineLearningWindow::PostNotify()
+{
+    Stop();
+    ZeControl::PostNotify();
+}

@@ -47,6 +47,9 @@ public:
     void ResultClicked(int32_t index);
 
     bool QueryClose() override;
+    /// Every close notifies through here, also one that asks no question (an owner closing its
+    /// windows): the search stops first.
+    void PostNotify() override;
 
     ZeParameterMatcher& GetMatcher() noexcept { return *m_matcher; }
     ZeButton* startButton = nullptr;

@@ -100,9 +100,14 @@ int32_t ZePluginPiano::OnMessage(ZeControlMessage& message)
         const int32_t result = ZePianoKeyboard::OnMessage(message);
         const int32_t key = KeyFromPoint(p);
         PressKey(key, velocityAt(key));
+        // A press and a release are the strip's clicks, also off the keys.
+        PostNotify();
         return result;
     }
-    case ZeControlMessage::LeftUp: ReleaseKey(velocityAt(KeyFromPoint(p))); return ZePianoKeyboard::OnMessage(message);
+    case ZeControlMessage::LeftUp:
+        ReleaseKey(velocityAt(KeyFromPoint(p)));
+        PostNotify();
+        return ZePianoKeyboard::OnMessage(message);
     case ZeControlMessage::MouseMove:
         // A glide over the keys while held plays each key it reaches.
         if (m_playing >= 0 && (message.modifiers & kModifierLeftButton) != 0)

@@ -587,6 +587,46 @@ TEST(ZeCustomGUIExportTest, WritersGiveTheirAttributes)
     EXPECT_EQ(Written(project, meter, folder.Path()), "error: Meter  at pos 0,0 doesn't have a target selected.");
 }
 
+// A template menu's arrows reach the device only through the geometry its render measured; a
+// transparent outline leaves its colour out but not the geometry, and arrows switched off leave
+// every arrow attribute out.
+TEST(ZeCustomGUIExportTest, ATemplateMenuWritesTheArrowsItsRenderMeasured)
+{
+    templatetest::TemplateScope scope;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    ZeCustomGUI project;
+    project.plugin = plugin;
+
+    ZeCustomGUIMenuItem menu;
+    menu.name = ZeString("Mode");
+    menu.target = 1;
+    menu.width = 160;
+    menu.height = 40;
+    menu.templateName = ZeString("Display 3D");
+    menu.templateIndex = ZeTemplateCollection::GetDisplays().FindByName(menu.templateName);
+    ASSERT_GE(menu.templateIndex, 0);
+    menu.showArrows = true;
+    menu.arrowColor = ZeColor::FromRGBA(0, 0, 0, 0);
+    const std::string lines = Written(project, menu, folder.Path());
+    ASSERT_GT(menu.arrowPixelWidth, 0) << lines;
+    const std::string geometry = "arrowx=" + std::to_string(menu.arrowX) +
+                                 " arroww=" + std::to_string(menu.arrowPixelWidth) +
+                                 " arrowh=" + std::to_string(menu.arrowPixelHeight) +
+                                 " arrowwidth=" + std::to_string(menu.arrowX + menu.arrowPixelWidth + 4);
+    EXPECT_NE(lines.find(" showarrows=1 arrowfillcolor=000000FF " + geometry), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("arrowcolor="), std::string::npos) << lines;
+
+    menu.showArrows = false;
+    const std::string plain = Written(project, menu, folder.Path());
+    EXPECT_EQ(plain.find("arrow"), std::string::npos) << plain;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
+}
+
 // A selector without texts or value images of its own exports only on a multiparameter in banks
 // mode, whose banks are its options.
 TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)

@@ -1,6 +1,8 @@
 // Tests of the partials graph's pointer handling: the hit test's first-in-list rule, click and
 // Shift-click selection with their events, the rubber band in both directions, and the pending
 // changes reported at the release.
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
 #include "gui/ZeControlMessage.h"
@@ -131,6 +133,76 @@ TEST(ZePartialsGraphTest, ClickAndShiftClickSelect)
     EXPECT_EQ(s.Log(), "");
     s.Send(ZeControlMessage::LeftUp, s.At(0));
     EXPECT_EQ(s.Log(), "change0 change1 change0 ");
+}
+
+namespace partialsgraphtest
+{
+// A lock of the list that its filler holds: every attempt fails, the others are counted.
+class FillerLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override
+    {
+        ++attempts;
+        return !held;
+    }
+    void Unlock(int32_t) override { ++releases; }
+    bool held = false;
+    int32_t attempts = 0;
+    int32_t releases = 0;
+};
+} // namespace partialsgraphtest
+
+// A drag and a double click wait for the list's lock before they report; one that cannot be had
+// fails with the graph's message before anything is reported, and the press stays as it was.
+TEST(ZePartialsGraphTest, DragsAndDoubleClicksSynchroniseWithTheListsLock)
+{
+    Shown s({{100.0, -20.0}, {1000.0, -40.0}});
+    FillerLock lock;
+    s.graph.lock = &lock;
+    s.graph.pointerOptions |= ZePartialsGraph::kReportAtOnce;
+    bool changed = true;
+    s.graph.changedFlag = &changed;
+    ZeControlEventArgs mouse;
+    s.graph.MouseEvent.AddHandler(s.editor, [&mouse](ZeControlEventArgs& args) { mouse = args; });
+    const ZePoint a = s.At(1);
+    s.Send(ZeControlMessage::LeftDown, a);
+    EXPECT_EQ(mouse.code, 1);
+    EXPECT_EQ(mouse.control, s.editor);
+    EXPECT_EQ(mouse.point.x, a.x - s.editor->windowPosition.x);
+    s.Log();
+    s.Send(ZeControlMessage::MouseMove, ZePoint{a.x + 2, a.y});
+    EXPECT_EQ(lock.attempts, 1);
+    EXPECT_EQ(lock.releases, 1);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(s.Log(), "change1 ");
+
+    lock.held = true;
+    changed = true;
+    try
+    {
+        s.Send(ZeControlMessage::MouseMove, ZePoint{a.x + 4, a.y});
+        ADD_FAILURE() << "the drag went on without the lock";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(s.Log(), "");
+    // The press survived the failure: with the lock back the drag reports again.
+    lock.held = false;
+    s.Send(ZeControlMessage::MouseMove, ZePoint{a.x + 6, a.y});
+    EXPECT_EQ(s.Log(), "change1 ");
+    s.Send(ZeControlMessage::LeftUp, a);
+    s.Log();
+
+    lock.held = true;
+    EXPECT_THROW(s.Send(ZeControlMessage::LeftDoubleClick, a), ZeException);
+    EXPECT_EQ(s.Log(), "");
+    lock.held = false;
+    EXPECT_EQ(s.Send(ZeControlMessage::LeftDoubleClick, a), 1);
+    EXPECT_EQ(s.Log(), "double1 ");
 }
 
 TEST(ZePartialsGraphTest, RubberBandSelectsInsideEitherWay)

@@ -1816,11 +1816,17 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
         sounding = sounding || x != 0.0f;
     EXPECT_TRUE(sounding);
 
+    // The release is one of the strip's clicks, also off the keys.
+    int32_t clicks = 0;
+    ZeEventReceiver listener;
+    piano->NotifyEvent.AddHandler(&listener, [&clicks](ZeControlEventArgs&) { ++clicks; });
     ZeControlMessage up;
     up.code = ZeControlMessage::LeftUp;
     piano->OnMessage(up);
     EXPECT_EQ(piano->GetPlayingKey(), -1);
     EXPECT_EQ(piano->active[69], 0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(clicks, 1);
 
     // Without the flag there is no piano view, and a rebuild forgets the old piano.
     sine->m_showPianoView = false;
