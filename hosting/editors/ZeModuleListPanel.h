@@ -35,12 +35,12 @@ private:
 };
 
 /// The modules of a list host, one row each: in processing order for the order plug-in (form
-/// "Order", a ZeModuleOrderControl, at most 12 modules), in module order for the selector plug-in (form "Selector", at most
-/// 64; the selection is the running module). Add opens the processor browser (effects for a host
-/// with inputs, generators for one without) and adds the choice, or the processor on the
-/// clipboard with its settings; Rename asks for a name and confirms; Delete removes the selected
-/// module. Each edit is one undo step of the host. Does not own the host; owns its browser. GUI
-/// thread.
+/// "Order", a ZeModuleOrderControl, at most 12 modules), in module order for the selector plug-in
+/// (form "Selector", at most 64; the selection is the running module). Add opens the processor
+/// browser (effects for a host with inputs, generators for one without) and adds the choice, or
+/// the processor on the clipboard with its settings; Rename asks for a name and confirms; Delete
+/// removes the selected module. Each edit is one undo step of the host. Does not own the host;
+/// owns its browser. GUI thread.
 class ZeModuleListPanel : public ZePanel
 {
 public:

@@ -11,8 +11,8 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
-#include "graphs/ZeGraphAxis.h"
 #include "graphics/ZeAlphaMask.h"
+#include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
@@ -660,10 +660,10 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
     };
     if (m_plugin.HasDryWet)
     {
-        value(m_plugin.DryWet, m_plugin.HasDryWet2
-                                   ? "<name>Wet</name> defines the amount of processed signal passed to the output."
-                                   : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
-                                     "fully processed, 0% means no processing at all.",
+        value(m_plugin.DryWet,
+              m_plugin.HasDryWet2 ? "<name>Wet</name> defines the amount of processed signal passed to the output."
+                                  : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
+                                    "fully processed, 0% means no processing at all.",
               1);
         const ZeString name = m_plugin.DryWet.GetName(false);
         comparePanel();

@@ -611,7 +611,7 @@ TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessi
     {
         const ZePoint to = centre(element);
         controlstest::Send(*order, controlstest::Message(ZeControlMessage::MouseMove, to.x, to.y));
-        }
+    }
     controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftUp, from.x, from.y));
     order->flags.leftPressed = false;
     const ZePermutationCode& permutation = e.plugin.GetPermutation();
