@@ -328,7 +328,8 @@ int32_t LongestWordMatch(const ZeString& name, int32_t wordStart, const ZeString
     for (int32_t from = 0; from < other.Length(); ++from)
     {
         int32_t n = 0;
-        while (n < word && from + n < other.Length() && FoldAsciiLetter(name[start + n]) == FoldAsciiLetter(other[from + n]))
+        while (n < word && from + n < other.Length() &&
+               FoldAsciiLetter(name[start + n]) == FoldAsciiLetter(other[from + n]))
             ++n;
         best = std::max(best, n);
     }

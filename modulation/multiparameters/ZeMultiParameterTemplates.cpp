@@ -349,9 +349,11 @@ void ZeMultiParameterBanks::Sort(ZeMultiParameter& multi, int32_t how, int32_t s
         ZeStableMergeSort(records,
                           [how](const BankRecord& left, const BankRecord& right)
                           {
-                              const int32_t order = how == 3 ? CompareTextsNaturalDescending(left.name, right.name)
-                                                             : CompareBankNames(left.name, right.name);
-                              return order < 0;
+                              // 3 ascending, 4 descending: the right record goes first when it
+                              // comes before the left one in that order.
+                              const int32_t order = how == 3 ? CompareBankNames(left.name, right.name)
+                                                             : CompareTextsNaturalDescending(left.name, right.name);
+                              return order > 0;
                           });
     }
     PutBanks(multi, records);
