@@ -319,7 +319,7 @@ void ZeEffectPipelineEditor::ShowEffectBrowser()
         entries.push_back(ZeProcessorBrowser::Entry{ZeString(), registry.GetName(i)});
     const int32_t perRow = (static_cast<int32_t>(entries.size()) + 1) / 2;
     m_browser.reset();
-    m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false);
+    m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false, AcceptAnyBrowserEntry);
     m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnEffectChosen(args.code); });
     m_browser->ShowAtCursor();
 }

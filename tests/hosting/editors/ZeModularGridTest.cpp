@@ -441,7 +441,7 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     {
         // An empty catalogue: two empty tabs and no letters.
         ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(),
-                                   std::vector<ZeProcessorBrowser::Entry>{}, 1, false);
+                                   std::vector<ZeProcessorBrowser::Entry>{}, 1, false, AcceptAnyBrowserEntry);
         EXPECT_TRUE(browser.GetButtons().empty());
         EXPECT_TRUE(browser.GetLetters().empty());
     }
