@@ -45,6 +45,15 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     Enabled.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RebuildLocked(); });
     BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnBankParameterChanged(); });
     GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->OnPluginBypassChanged(); });
+    // The owner does not chain its modules' latency events (each module links its own here): a
+    // module whose latency changed has the plan built again, since the network latency and the
+    // lane delays are the plan's, and arms the owner's latency check so that the host hears of it.
+    GetPlugin().OnLatencyCheck.AddHandler(&owner,
+                                          [o = &owner](ZePluginEventArgs& args)
+                                          {
+                                              o->TryRebuild();
+                                              o->OnLatencyCheckRequest(args);
+                                          });
     type.LoadInitialPreset(GetPlugin());
 }
 
@@ -529,6 +538,8 @@ void ZeAudioPluginModular::NotifyNetworkChanged(int32_t lane, int32_t row)
         SelectedLane = lane;
         SelectedRow = row;
     }
+    // The designer's panel shows the selected module, whoever changed the network.
+    NotifyStructureChanged();
 }
 
 void ZeAudioPluginModular::RebuildLocked()
@@ -545,6 +556,8 @@ void ZeAudioPluginModular::RebuildLocked()
         OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{this, 0});
         RequestLatencyCheck(false);
     }
+    // The designer's grid draws the new plan's connections.
+    NotifyDisplayChanged();
 }
 
 bool ZeAudioPluginModular::TryRebuild()
@@ -580,18 +593,22 @@ ZeAudioPluginModular::Module& ZeAudioPluginModular::FindModule(const ZeString& n
 
 void ZeAudioPluginModular::ToggleSolo(Module& module)
 {
-    ZeLockGuard first(GetPluginLock(), true, 1);
-    ZeLockGuard second(GetProcessLock(), true, 1);
-    bool soloed = true;
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        soloed = soloed && GetModule(i).Enabled.IsOn() == (&GetModule(i) == &module);
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
     {
-        Module& other = GetModule(i);
-        if (other.Enabled.SetOn(soloed || &other == &module))
-            other.Enabled.NotifyChange(true, false, true);
+        ZeLockGuard first(GetPluginLock(), true, 1);
+        ZeLockGuard second(GetProcessLock(), true, 1);
+        bool soloed = true;
+        for (int32_t i = 0; i < GetModuleCount(); ++i)
+            soloed = soloed && GetModule(i).Enabled.IsOn() == (&GetModule(i) == &module);
+        for (int32_t i = 0; i < GetModuleCount(); ++i)
+        {
+            Module& other = GetModule(i);
+            if (other.Enabled.SetOn(soloed || &other == &module))
+                other.Enabled.NotifyChange(true, false, true);
+        }
+        RebuildLocked();
     }
-    RebuildLocked();
+    // The editor builds its panel outside the locks, so that blocks are not held up by it.
+    NotifyStructureChanged();
 }
 
 void ZeAudioPluginModular::ClearNetwork() noexcept

@@ -96,7 +96,9 @@ public:
         void PasteBankFromClipboard();
         /// "{0} : {1}" with the bank number and name ("undefined" for a missing or empty name).
         ZeString GetBankText(int32_t index) const;
-        void StoreModule(ZeStoreContext& context);
+        /// Saves or loads the module's own keys, its banks and trigger keys (by the plug-in's mode),
+        /// then the record's (SubPlugin::Store) and, on load, "Bypass".
+        void Store(ZeStoreContext& context);
 
         /// The trigger filter: whether the hosted plug-in handles the note event as it is.
         bool FilterNote(const NoteEvent& event);

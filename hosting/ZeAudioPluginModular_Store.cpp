@@ -66,7 +66,7 @@ void StoreText(ZeStoreContext& context, const ZeString& key, ZeString& value)
 }
 } // namespace
 
-void ZeAudioPluginModular::Module::StoreModule(ZeStoreContext& context)
+void ZeAudioPluginModular::Module::Store(ZeStoreContext& context)
 {
     ZeXMLElement& element = *context.element;
     ZeAudioPluginProcessorHost::StoreModuleNames(context, *this);
@@ -164,7 +164,7 @@ void ZeAudioPluginModular::Module::StoreModule(ZeStoreContext& context)
         else
             TVOBy = ParseTVOBy(element.GetAttributeString(Key<"TVOBy">(), ZeString()));
     }
-    Store(context);
+    SubPlugin::Store(context);
     if (!context.IsSaving())
         if (ZeXMLAttribute* bypass = element.FindAttribute(Key<"Bypass">()))
             GetPlugin().m_bypass.SetOn(bypass->GetValue().ToBool());
@@ -194,7 +194,7 @@ void ZeAudioPluginModular::SaveNetwork(ZeStoreContext& context)
                 item->SetAttribute(Key<"X">(), ZeVariant(c));
                 item->SetAttribute(Key<"Y">(), ZeVariant(r));
                 ZeStoreContext sub = context.Sub(item);
-                module->StoreModule(sub);
+                module->Store(sub);
             }
     ZeString selected = ZeString::FromInteger(SelectedLane);
     selected.Append(ZeString(",")).Append(ZeString::FromInteger(SelectedRow));
@@ -241,7 +241,7 @@ void ZeAudioPluginModular::LoadNetwork(ZeXMLElement& element)
             continue;
         Module* module = PlaceModule(x, y, *type, false);
         ZeStoreContext sub{0, item};
-        module->StoreModule(sub);
+        module->Store(sub);
     }
     const ZeString selected = element.GetAttributeString(Key<"SelectedPlugin">(), ZeString());
     int32_t separator = 0;

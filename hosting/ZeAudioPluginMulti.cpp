@@ -36,7 +36,7 @@ void ZeAudioPluginMulti::Module::SetUp(int32_t index)
     SubPlugin::SetUp(index);
 }
 
-void ZeAudioPluginMulti::Module::StoreModule(ZeStoreContext& context, bool storeDisabled)
+void ZeAudioPluginMulti::Module::Store(ZeStoreContext& context, bool storeDisabled)
 {
     ZeXMLElement& element = *context.element;
     if (context.IsSaving())
@@ -116,7 +116,8 @@ void ZeAudioPluginMulti::OnMidChanged()
     int32_t expected = 0;
     if (!m_midSideBusy.compare_exchange_strong(expected, 1))
         return;
-    if (m_mid.IsOn() && m_side.IsOn())
+    // Any change of one switch turns the other off, so that at most one is on after a user change.
+    if (m_side.IsOn())
     {
         m_side.SetOn(false);
         m_side.NotifyChange(true, false, false);
@@ -129,7 +130,7 @@ void ZeAudioPluginMulti::OnSideChanged()
     int32_t expected = 0;
     if (!m_midSideBusy.compare_exchange_strong(expected, 1))
         return;
-    if (m_side.IsOn() && m_mid.IsOn())
+    if (m_mid.IsOn())
     {
         m_mid.SetOn(false);
         m_mid.NotifyChange(true, false, false);
@@ -302,7 +303,7 @@ void ZeAudioPluginMulti::Store(ZeStoreContext& context)
     for (int32_t i = 0; i < GetSubPluginCount(); ++i)
     {
         ZeStoreContext sub = context.Sub(element.FindOrAddSubItem(GetModule(i).Id));
-        GetModule(i).StoreModule(sub, storeDisabled);
+        GetModule(i).Store(sub, storeDisabled);
     }
     if (context.IsSaving())
     {

@@ -28,7 +28,7 @@ public:
         Module(ZeAudioPluginMulti& host, const ZeString& caption, const ZeString& id, Factory factory);
         void SetUp(int32_t index) override;
         /// "PluginEnabled", the settings (when switched on or storeDisabled), and on load "PluginBypass".
-        void StoreModule(ZeStoreContext& context, bool storeDisabled);
+        void Store(ZeStoreContext& context, bool storeDisabled);
 
         int32_t Index = 0;
         bool PluginEnabled = true;
@@ -64,7 +64,8 @@ public:
     ZeAlignedArray<int32_t> ProcessingOrder;
     ZeAlignedArray<int32_t> TabOrder;
     int32_t SelectedPlugin = 0;
-    bool m_horizontalTabs = true;
+    /// Tabs in a row along the top (set), or in a column on the left.
+    bool HorizontalTabs = true;
 
     /// Stands for the editor's globals panel: the parameters after it form its group.
     ZeGroupParameter m_globals;

@@ -26,7 +26,7 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
     m_tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
     m_tabSet->fontIndex = 4;
     // Tabs in a row along the top, or in a column on the left.
-    if (m_plugin.m_horizontalTabs)
+    if (m_plugin.HorizontalTabs)
     {
         m_tabSet->minimalClientSize.height = 100;
         ZeSideLayout::ZeSideLayout_Top(tabs)->AddControl(m_tabSet);

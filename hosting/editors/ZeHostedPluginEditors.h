@@ -187,6 +187,8 @@ public:
     void OnPeriodicUpdate() override;
     /// ShowSelectedEditor.
     void OnStateLoaded() override { ShowSelectedEditor(); }
+    /// The network changed (a module placed, deleted or soloed): ShowSelectedEditor.
+    void OnStructureChanged() override { ShowSelectedEditor(); }
     /// The module's editors close (CloseModuleEditors); for null the designer's panel empties and
     /// every external window goes.
     void OnSubPluginRemoved(const ZeAudioPlugin* plugin) override;

@@ -490,7 +490,7 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
             ZeStoreContext load{0, &settings};
             try
             {
-                module->StoreModule(load);
+                module->Store(load);
             }
             catch (const ZeException&)
             {

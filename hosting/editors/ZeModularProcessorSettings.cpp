@@ -590,7 +590,7 @@ void ZeModularProcessorSettings::Copy()
 {
     ZeXMLElement settings{SettingsText("Settings")};
     ZeStoreContext save{ZeStoreContext::kSaving, &settings};
-    m_module->StoreModule(save);
+    m_module->Store(save);
     ZeString text = m_module->GetType().typeName;
     text.AppendChar(u';');
     text.Append(settings.SaveToString());

@@ -808,3 +808,151 @@ TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrN
             << "a listed module starts with it too";
     }
 }
+
+TEST(ZeAudioPluginModularTest, AModulesNewLatencyReachesThePlanAndTheHost)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeCopyTestType(), true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    auto& copy = static_cast<ZeCopyTestPlugin&>(modular.GetModuleAt(0, 0)->GetPlugin());
+    test.Process(128);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(modular.GetNetworkLatency(), 0);
+    test.adapter.latencies.clear();
+
+    // The module's plug-in takes a look-ahead of 32 samples and checks its latency, as its own
+    // settings do when they change it.
+    copy.latency = 32;
+    copy.UpdateLatency();
+    EXPECT_EQ(modular.GetNetworkLatency(), 32) << "the plan is built again with the module's latency";
+    EXPECT_EQ(modular.GetOutputSums().size(), 2u) << "the parallel lane is delayed to match";
+    test.Process(128);
+    ZeGlobalEventQueue().Run();
+    ASSERT_FALSE(test.adapter.latencies.empty()) << "the host is told after the next block";
+    EXPECT_EQ(test.adapter.latencies.back(), 32);
+}
+
+TEST(ZeAudioPluginModularTest, AModuleAtItsDefaultsSavesOnlyItsPlaceNamesAndSettings)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t lane;
+        std::vector<std::string> attributes;
+    };
+    for (const Case& c : {Case{"column 0", 0, {"X", "Y", "Name", "FullName"}},
+                          Case{"column 3", 3, {"X", "Y", "Name", "FullName", "MaskIn", "MaskOut", "OutputIndex0"}}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        modular.PlaceModule(c.lane, 0, ZeCopyTestType(), true);
+        ZeXMLElement tree(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        modular.Store(save);
+        EXPECT_EQ(tree.FindSubItem(ZeString("Output0")), nullptr) << "every lane output is on";
+        ZeXMLElement* plugins = tree.FindSubItem(ZeString("Plugins"));
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_EQ(plugins->GetSubItemCount(), 1);
+        const ZeXMLElement* item = plugins->GetFirstSubItem();
+        std::vector<std::string> attributes;
+        for (const ZeXMLAttribute* a = item->GetFirstAttribute(); a != nullptr; a = a->GetNext())
+            attributes.push_back(ZeString(a->GetName().Text()).ToUTF8());
+        // The record's own keys ("Renamed" only when renamed) and its plug-in's settings element.
+        EXPECT_EQ(attributes, c.attributes);
+        EXPECT_NE(item->FindSubItem(ZeString("PluginSettings")), nullptr);
+    }
+}
+
+TEST(ZeAudioPluginModularTest, ANetworkInsideTheFirstBandLoadsWithItsSelectionAndFreshNamesForRepeats)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* band = tree.AddSubItem(ZeString("band0"));
+    band->SetAttribute(ZeHashedString("SelectedPlugin"), ZeVariant(ZeString("2;3")));
+    ZeXMLElement* plugins = band->AddSubItem(ZeString("Plugins"));
+    const auto add = [plugins](int32_t x, int32_t y, const char* type, const char* name)
+    {
+        ZeXMLElement* item = plugins->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("X"), ZeVariant(x));
+        item->SetAttribute(ZeHashedString("Y"), ZeVariant(y));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString::FromUTF8(type)));
+        item->SetAttribute(ZeHashedString("FullName"), ZeVariant(ZeString::FromUTF8(name)));
+    };
+    add(0, 0, "GainTest", "Lead");
+    add(1, 0, "CopyTest", "LEAD");
+    add(2, 0, "NoSuchType", "Other");
+
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 2) << "an unknown type leaves its cell empty";
+    ASSERT_NE(modular.GetModuleAt(0, 0), nullptr);
+    ASSERT_NE(modular.GetModuleAt(1, 0), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(2, 0), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(0, 0)->Name.ToUTF8(), "Lead");
+    EXPECT_EQ(modular.GetModuleAt(1, 0)->Name.ToUTF8(), "CopyTest 1") << "the repeat takes its type's next free name";
+    EXPECT_EQ(modular.SelectedLane, 2);
+    EXPECT_EQ(modular.SelectedRow, 3);
+}
+
+TEST(ZeAudioPluginModularTest, ANoteOffTriggersItsNoteWithTheVelocityItsRuleGives)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t by;
+        bool override;
+        double offVelocity;
+        uint32_t heldMs;
+        int32_t onByte;
+    };
+    // Note-on velocity 0.5 (byte 64); "Length" loses 0.1 per second held (the default rate).
+    for (const Case& c : {Case{"note-on velocity", 0, false, 0.0, 0, 64}, Case{"constant", 1, false, 0.0, 0, 127},
+                          Case{"length after 2 s", 2, false, 0.0, 2000, 38},
+                          Case{"length after 10 s, at least the quietest note-on", 2, false, 0.0, 10000, 1},
+                          Case{"the note-off's own velocity", 1, false, 0.25, 0, 32},
+                          Case{"the rule overrides it", 1, true, 0.25, 0, 127}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeModularTestPlugin modular;
+        ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+        module->TNoteOff = true;
+        module->TVOBy = c.by;
+        module->TVOOverride = c.override;
+        ZeAudioPluginModular::NoteEvent on;
+        on.note = 60;
+        on.on = true;
+        on.velocity = 0.5;
+        EXPECT_TRUE(module->FilterNote(on));
+        // The note was struck that long ago.
+        modular.NoteOnTime[60] -= c.heldMs;
+        ZeAudioPluginModular::NoteEvent off = on;
+        off.on = false;
+        off.velocity = c.offVelocity;
+        EXPECT_FALSE(module->FilterNote(off)) << "the note-off itself does not pass";
+        const auto& queue = module->GetPlugin().GetMIDIQueue();
+        ASSERT_EQ(queue.size(), 2u);
+        EXPECT_EQ(queue[0].bytes[0], 0x90);
+        EXPECT_NEAR(queue[0].bytes[2], c.onByte, 1);
+        EXPECT_EQ(queue[1].bytes[0], 0x80);
+    }
+}
+
+TEST(ZeAudioPluginModularTest, APlacementInsideANotifiedChangeStoresNoSecondUndoStep)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    const int32_t steps = modular.GetUndoHistory().GetCount();
+    {
+        // An edit that places two modules (a paste of several, a script) is one step for the user.
+        ZeStructuralEdit edit(modular, true);
+        modular.PlaceModule(0, 0, ZeGainTestType(), true);
+        modular.PlaceModule(1, 0, ZeCopyTestType(), true);
+        EXPECT_EQ(modular.m_automationDepth.load(), 1) << "the nested edits gave their count back";
+    }
+    EXPECT_EQ(modular.GetUndoHistory().GetCount(), steps + 1);
+    EXPECT_EQ(modular.m_automationDepth.load(), 0);
+    EXPECT_EQ(modular.GetModuleCount(), 2);
+}

@@ -1,6 +1,7 @@
-// The voice forwarding of the processor hosts: stale voices, accepting and refusing modules, the
-// released start of modules without notes, the selector's latched module, the combined state's
-// Notify; and the active module of the list hosts.
+// The processor hosts' catalogue lookups (names, base names, aliases and their cycles); the voice
+// forwarding of the processor hosts: stale voices, accepting and refusing modules, the released
+// start of modules without notes, the selector's latched module, the combined state's Notify; and
+// the active module of the list hosts.
 #include "plugin/core/ZeVoiceState.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -324,4 +325,44 @@ TEST(ZeAudioPluginListBaseTest, TheActiveModuleFollowsTheOrderOrTheClampedSelect
     selector.m_selector.SetValue(40.0);
     EXPECT_EQ(selector.GetActiveIndex(), 1);
     EXPECT_EQ(selector.GetActiveProcessor(), &selector.GetModule(1).GetPlugin());
+}
+
+TEST(ZeAudioPluginProcessorHostTest, TypesAreFoundByTheirNamesAndAlongTheAliases)
+{
+    // "Chorus" is the first type's display name and the second's type name.
+    ZeProcessorType first = ZeGainTestType();
+    first.displayName = ZeString("Chorus");
+    first.typeName = ZeString("Ensemble");
+    first.baseName = ZeString("Ens");
+    ZeProcessorType second = ZeCopyTestType();
+    second.displayName = ZeString("Stereo chorus");
+    second.typeName = ZeString("Chorus");
+    second.baseName = ZeString("Cho");
+    ZeAudioPluginModular host;
+    host.AddProcessorType(&first);
+    host.AddProcessorType(&second);
+    host.AddTypeAlias(ZeString("OldChorus"), ZeString("chorus"));
+    host.AddTypeAlias(ZeString("Oldest"), ZeString("OldChorus"));
+    host.AddTypeAlias(ZeString("Ping"), ZeString("Pong"));
+    host.AddTypeAlias(ZeString("Pong"), ZeString("Ping"));
+    host.AddTypeAlias(ZeString("Gone"), ZeString());
+    struct Case
+    {
+        const char* text;
+        const ZeProcessorType* byName;
+        const ZeProcessorType* withAliases;
+    };
+    for (const Case& c :
+         {Case{"CHORUS", &second, &second}, Case{"ensemble", &first, &first}, Case{"ens", &first, &first},
+          Case{"Stereo Chorus", &second, &second}, Case{"OldChorus", nullptr, &second},
+          Case{"oldest", nullptr, &second}, Case{"Ping", nullptr, nullptr}, Case{"Gone", nullptr, nullptr},
+          Case{"Nothing", nullptr, nullptr}})
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(host.FindType(ZeString::FromUTF8(c.text)), c.byName)
+            << "a type name wins over an earlier display name";
+        EXPECT_EQ(host.FindTypeWithAliases(ZeString::FromUTF8(c.text)), c.withAliases);
+    }
+    EXPECT_EQ(host.FindTypeByDisplayName(ZeString("chorus")), &first);
+    EXPECT_EQ(host.FindTypeByDisplayName(ZeString("Ensemble")), nullptr) << "display names only";
 }

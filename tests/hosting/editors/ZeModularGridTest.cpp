@@ -71,10 +71,21 @@ struct GridEditor
         const ZeRect r = grid->CellRect(lane, row);
         return ZePoint{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
     }
+    /// A mouse message at the centre of the cell, in window coordinates as the window hands it on
+    /// (the editor lays its contents out again when a module's editor is shown beside the grid).
     void Press(int32_t code, int32_t lane, int32_t row, uint8_t modifiers = 0)
     {
         const ZePoint p = Centre(lane, row);
-        controlstest::Send(*grid, controlstest::Message(code, p.x, p.y, modifiers));
+        controlstest::Send(
+            *grid, controlstest::Message(code, p.x + grid->windowPosition.x, p.y + grid->windowPosition.y, modifiers));
+    }
+    /// Paints the grid alone, without the keyboard focus (showing a placed module's editor beside
+    /// it moves the focus).
+    ZeBitmap Picture(ZeSize size)
+    {
+        if (grid->window != nullptr)
+            grid->window->ClearFocusAndHover();
+        return controlstest::PaintAlone(*grid, size, ZeColor::FromRGBA(40, 40, 40, 255));
     }
     int32_t Steps() { return modular.GetUndoHistory().GetCount(); }
 
@@ -124,7 +135,7 @@ ZeString ClipboardTextOf(ZeAudioPluginModular::Module& module)
 {
     ZeXMLElement settings{ZeString("Settings")};
     ZeStoreContext save{ZeStoreContext::kSaving, &settings};
-    module.StoreModule(save);
+    module.Store(save);
     ZeString text = module.GetType().typeName;
     text.AppendChar(u';');
     text.Append(settings.SaveToString());
@@ -472,7 +483,7 @@ TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
     auto* copy = PlaceThePicturedModules(e);
     ASSERT_FALSE(e.modular.GetConnections().empty());
     e.Layout(ZeSize{480, 360});
-    ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
+    ZeBitmap grid = e.Picture(ZeSize{480, 360});
     ExpectStoredPicture(grid, "modular-grid.png");
 
     ZeClipboard::SetText(ClipboardTextOf(*copy));
@@ -508,7 +519,7 @@ TEST(ZeModularGridTest, APaintDrawsTheHandedOverConnectionsWithoutWaitingForTheP
     PlaceThePicturedModules(e);
     e.Layout(ZeSize{480, 360});
     ZeLockHeldElsewhere held(e.modular.GetProcessLock());
-    ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
+    ZeBitmap grid = e.Picture(ZeSize{480, 360});
     EXPECT_FALSE(held.Finish()) << "the paint waited for the process lock";
     ExpectStoredPicture(grid, "modular-grid.png");
 }
@@ -1275,7 +1286,7 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
         ZeStoreContext context;
         context.flags = ZeStoreContext::kSaving;
         context.element = &element;
-        module->StoreModule(context);
+        module->Store(context);
         return element.GetAttributeString(ZeHashedString(ZeString("SynchronizePhaseIndex")), ZeString()).ToUTF8();
     };
     EXPECT_EQ(stored(), "") << "none is not written";
@@ -1392,4 +1403,27 @@ TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)
     EXPECT_EQ(e.Steps(), steps + 1);
     e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kDelete);
     EXPECT_EQ(e.modular.GetModuleCount(), 0) << "a gone module is not deleted twice";
+}
+
+TEST(ZeModularGridTest, ThePanelFollowsTheNetworkWhoeverChangesIt)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeModularTestPlugin& modular = e.modular;
+    ZeAudioPluginModularEditor& editor = ZeAudioPluginModularEditor::Of(modular);
+    ASSERT_NE(editor.PluginPanel, nullptr);
+    // A module placed through the plug-in (the browser's choice, a script) is selected and shown.
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    EXPECT_EQ(editor.PluginPanel->GetModule(), gain);
+    auto* copy = modular.PlaceModule(2, 3, ZeCopyTestType(), true);
+    EXPECT_EQ(editor.PluginPanel->GetModule(), copy);
+    EXPECT_EQ(editor.PluginPanel->GetCaption().ToUTF8(), copy->Name.ToUTF8());
+    // Soloing shows the selected module again in a panel that was emptied meanwhile.
+    editor.ShowModule(editor.PluginPanel, nullptr, false);
+    modular.ToggleSolo(*gain);
+    EXPECT_FALSE(copy->Enabled.IsOn());
+    EXPECT_EQ(editor.PluginPanel->GetModule(), copy);
+    // Deleting the selected module empties the panel.
+    modular.DeleteModule(2, 3, true);
+    EXPECT_EQ(editor.PluginPanel->GetModule(), nullptr);
 }

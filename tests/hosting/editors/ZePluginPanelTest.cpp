@@ -55,6 +55,10 @@ TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsD
     ModularEditor e;
     auto panel = std::make_unique<ZeModularPluginPanel>(
         e.modular, ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), ZeString("ModularPlugin"));
+    // The designer's own panel (showing the module placed last) is emptied and stands aside while
+    // this panel takes its place; it comes back at the end for the editor's teardown.
+    ZeModularPluginPanel* const designers = ZeAudioPluginModularEditor::Of(e.modular).PluginPanel;
+    ZeAudioPluginModularEditor::Of(e.modular).ShowModule(designers, nullptr, false);
     ZeAudioPluginModularEditor::Of(e.modular).PluginPanel = panel.get();
     e.modular.SelectedLane = 0;
     ZeAudioPluginModularEditor::Of(e.modular).ShowSelectedEditor();
@@ -67,7 +71,7 @@ TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsD
     e.modular.DeleteModule(1, 0, true);
     EXPECT_EQ(panel->GetPlugin(), nullptr) << "deleting the selected module empties the panel";
     ZeAudioPluginModularEditor::Of(e.modular).ClearPanel(panel.get());
-    ZeAudioPluginModularEditor::Of(e.modular).PluginPanel = nullptr;
+    ZeAudioPluginModularEditor::Of(e.modular).PluginPanel = designers;
 }
 
 TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
