@@ -244,12 +244,21 @@ void ZeMIDIController::Reset()
 
 void ZeMIDIController::Assign(int32_t source, const ZeString& parameterName, double value, double maxValue)
 {
-    Enabled.SetOn(true);
+    // Each parameter that changed posts its change, so that the controls showing the controller
+    // follow; the Controller's controls refresh either way.
+    if (Enabled.SetOn(true))
+        Enabled.PostChangeEvent();
     Controller.SetIndex(source);
+    Controller.PostChangeEvent();
     ParameterName = parameterName;
     targetIndex = m_plugin != nullptr ? ZeFindControllerTarget(*m_plugin, parameterName) : -1;
-    SetDouble(Value, value);
-    SetDouble(MaxValue, maxValue);
+    for (auto [parameter, wanted] : {std::pair{&Value, value}, std::pair{&MaxValue, maxValue}})
+    {
+        const double before = parameter->GetValue();
+        SetDouble(*parameter, wanted);
+        if (parameter->GetValue() != before)
+            parameter->PostChangeEvent();
+    }
     FullRange = 4;
 }
 
@@ -262,7 +271,7 @@ double MapControllerValue(double x, double value, double maxValue, double range,
 
 } // namespace
 
-double ZeMIDIController::GetTargetValue(double x) const noexcept
+double ZeMIDIController::MapValue(double x) const noexcept
 {
     return MapControllerValue(x, Value.GetValue(), MaxValue.GetValue(), Range.GetValue(), FullRange, Invert.IsOn());
 }
