@@ -95,7 +95,8 @@ private:
 
 /// The large "Modulation" button: the same behaviour on a value display without binding. Its frame
 /// is 8 pixels on every side, and the value display takes the left half of what remains
-/// (displayWidth); the icon 69 is painted over the display in the modulation's state colour.
+/// (displayWidth); the icon 69 is painted over the display in the modulation's state colour. The
+/// depth bar sits at its right edge, and it pulses under a drag, as ZeModulationButton does.
 /// Ownership and lifetime as ZeModulationButton. GUI thread.
 class ZeModulationMeterButton : public ZeValueControl
 {
