@@ -587,7 +587,9 @@ TEST(ZeModulationButton, TheLargeButtonCarriesTheDepthBarAndPulsesUnderADrag)
     for (uint64_t t = start; t <= end; ++t)
         visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
     if (visible)
+    {
         EXPECT_GT(TemplateWindow::Changed(pulsing, still, *w.large), 0);
+    }
 }
 
 TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)
