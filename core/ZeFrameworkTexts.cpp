@@ -252,6 +252,20 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<name>Arpeggiator</name> turns the notes you hold into a sequence of steps. The matrices set which notes "
      "play on each step and their octave, velocity, length and probability; the settings above set the number "
      "of steps, the rate and the octave range."},
+    {"F_ArpMatrix",
+     "<name>Sequencer matrix</name> sets what each step plays: a note above the lowest held one (rows +12 to A), "
+     "one of the held notes (B to E), or a generator that runs over the held notes and octaves (Random, Up, Down "
+     "...). Several rows on in one step play together."},
+    {"F_ArpOctaveMatrix",
+     "<name>Octave matrix</name> moves the notes of each step up or down by whole octaves. Several rows on in one "
+     "step play the step's notes in each of those octaves."},
+    {"F_ArpVelocityMatrix",
+     "<name>Velocity matrix</name> sets the velocity of the notes of each step, from full to a quarter."},
+    {"F_ArpLengthMatrix",
+     "<name>Length matrix</name> sets the length of the notes of each step, as a part of the note length."},
+    {"F_ArpProbabilityMatrix",
+     "<name>Probability matrix</name> sets how likely each note of a step is to play. The lowest row leaves most "
+     "of the notes out."},
     // The level detector and the meters.
     {"D_Attack",
      "<name>Attack</name> defines how quickly the detected level rises when the input level grows. Short attacks "

@@ -16,7 +16,8 @@ ZeAudioPluginListBase::Module::Module(ZeAudioPluginListBase& owner, const ZeProc
     : SubPlugin(owner, type.displayName, name, type.typeName, type.factory, true)
     , m_type(&type)
 {
-    Enabled.SetupSwitch(nullptr, ZeString("Enabled"), ZeString("~"), ZeString(), true);
+    // Kept out of the stores (the owner stores it by name), on, counted among the host parameters.
+    Enabled.SetupHiddenSwitch(nullptr, ZeString("Enabled"), nullptr, true, {}, nullptr, true, 0);
     Enabled.OnChange.AddHandler(this,
                                 [o = &owner](ZeParameterEventArgs&)
                                 {

@@ -36,7 +36,8 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     std::fill(std::begin(InputIndex), std::end(InputIndex), -1);
     std::fill(std::begin(InputSteal), std::end(InputSteal), false);
     std::fill(std::begin(OutputIndex), std::end(OutputIndex), -1);
-    Enabled.SetupSwitch(nullptr, ZeString("Enabled"), ZeString("~"), ZeString(), true);
+    // Kept out of the stores (the owner stores it by name), on, counted among the host parameters.
+    Enabled.SetupHiddenSwitch(nullptr, ZeString("Enabled"), nullptr, true, {}, nullptr, true, 0);
     BankParameter.SetupRange(nullptr, ZeString("Bank"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     Banks.push_back(std::make_unique<Bank>());
     if (type.inputCount == 0)

@@ -60,7 +60,8 @@ ZeAudioPluginWithFX::SubPlugin::SubPlugin(ZeAudioPluginWithFX& host, const ZeStr
 
 void ZeAudioPluginWithFX::SubPlugin::Attach(std::unique_ptr<ZeAudioPlugin> plugin, bool add)
 {
-    Enabled.SetupSwitch(nullptr, ZeString("Enabled"), ZeString("~"), ZeString(), true);
+    // The slot's switch: out of the generic stores, on, counted among the host parameters.
+    Enabled.SetupHiddenSwitch(nullptr, ZeString("Enabled"), nullptr, true, {}, nullptr, true, 0);
     Renamed = false;
     ZeAudioPlugin::InitializeSubPlugin(*m_owner, *plugin, m_owner->m_linkLatencyEvents);
     m_plugin = std::move(plugin);
@@ -68,6 +69,8 @@ void ZeAudioPluginWithFX::SubPlugin::Attach(std::unique_ptr<ZeAudioPlugin> plugi
         SetUpMeters();
     if (add)
         m_owner->AppendSubPlugin(this);
+    // A device picked in the sub-plug-in names the record after it.
+    m_plugin->OnDeviceChanged.AddHandler(this, [this](ZePluginEventArgs&) { AdoptDeviceName(); });
 }
 
 void ZeAudioPluginWithFX::SubPlugin::SetUpMeters()
@@ -104,10 +107,10 @@ void ZeAudioPluginWithFX::SubPlugin::RegisterMeters(ZeAudioPluginWithFX& target,
     target.AddParameter(&MeterInDB, prefix);
     target.AddParameter(&MeterOut, prefix);
     target.AddParameter(&MeterOutDB, prefix);
-    auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_plugin.get());
-    if (host != nullptr && host->m_hasGainReduction)
+    // A sub-plug-in that shows a gain-reduction or level-detector meter has that signal to report.
+    if ((m_plugin->m_meterKinds & ZeAudioPlugin::kMeterGainReduction) != 0)
         target.AddParameter(&MeterGainReduction, prefix);
-    if (host != nullptr && host->m_hasLevelDetector)
+    if ((m_plugin->m_meterKinds & ZeAudioPlugin::kMeterLevelDetector) != 0)
         target.AddParameter(&MeterLevel, prefix);
 }
 
@@ -123,10 +126,14 @@ bool ZeAudioPluginWithFX::SubPlugin::IsActiveEffect() const
 
 void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
 {
-    Name = m_plugin->GetName();
+    // A device without a name leaves the record's name, which prefixes its parameters.
+    if (m_plugin->m_currentDeviceName.IsEmpty())
+        return;
+    Name = m_plugin->m_currentDeviceName;
     Renamed = true;
-    // Captions that show the name follow it.
-    m_owner->EnsureEditor().SetupGUI();
+    // Captions that show the name follow it, in the host's window when one is open.
+    if (m_owner->HasEditorWindow())
+        m_owner->EnsureEditor().SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)

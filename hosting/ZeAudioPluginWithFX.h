@@ -46,9 +46,12 @@ public:
 
         virtual void SetUp(int32_t index);
         /// Registers the meters as host parameters of the target under the prefix (only with the
-        /// target's MetersAsParameters, and not for an inactive target).
+        /// target's MetersAsParameters, and not for an inactive target): In, In dB, Out, Out dB,
+        /// then Gain reduction and Level detector for a sub-plug-in that shows those meters.
         virtual void RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix);
         virtual bool IsActive() const;
+        /// The record takes the name of the device selected in its sub-plug-in (run by the
+        /// sub-plug-in's device-changed event) and counts as renamed. GUI thread.
         virtual void AdoptDeviceName();
         /// Whether the record counts as an active effect: its sub-plug-in is no instrument (takes
         /// an audio input).
@@ -99,9 +102,6 @@ public:
     /// Off: metering costs nothing. On: every record registers its meters as host parameters and
     /// the meters follow the processing.
     bool m_metersAsParameters = false;
-    /// Capability marks the records read to decide which meters a sub-plug-in shows.
-    bool m_hasGainReduction = false;
-    bool m_hasLevelDetector = false;
 
     // ---- records ----
     int32_t GetSubPluginCount() const noexcept { return m_subPlugins.Count(); }

@@ -132,9 +132,8 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
         for (int32_t i = 0; i < count; ++i)
         {
             auto placeholder = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
-            // A placeholder has only its name: no id of its own ("~") and no envelope value.
-            placeholder->SetupRange(owner, ZeString::FromUTF8(tremolo ? kTremoloPlaceholders[i] : "Reserved"),
-                                    ZeString("~"), ZeString(), 0.0, 1.0, 0.0);
+            // A placeholder has only its name (0..1 at 0): no id of its own and no envelope value.
+            placeholder->SetupHidden(owner, ZeString::FromUTF8(tremolo ? kTremoloPlaceholders[i] : "Reserved"), 0);
             placeholder->SetFlag(ZeParameterFlag::Stored, shared);
             m_placeholders.push_back(std::move(placeholder));
         }

@@ -1104,6 +1104,12 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
             GateEnvelope(gate.open);
         }
     }
+    else if (n > 0 && (e.AudioTrigger != 1 || !HasAudioInput()))
+    {
+        // Notes or the "Trigger" switch start the envelope: nothing listens to the input, so the
+        // page's level meter reads silence instead of the last level the audio trigger saw.
+        m_envelopeDetected = 0.0;
+    }
     const bool trigger = e.Trigger.IsOn();
     if (trigger != e.previousTrigger)
         GateEnvelope(trigger);

@@ -16,11 +16,6 @@ bool IsBlank(char16_t c) noexcept
     return c <= 32;
 }
 
-bool IsAsciiLetterOrDigit(char16_t c) noexcept
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
 // Moves the sub-folders' contents of the online exchange folder to its end, round after round,
 // until it has no sub-folder left. True when anything was flattened.
 bool FlattenOnlineExchange(ZeXMLElement& tree)
@@ -249,23 +244,5 @@ ZeString ZePresetManager::GetPresetIdentity(ZeXMLElement& preset)
 
 ZeString ZePresetManager::NormalizePresetName(const ZeString& name)
 {
-    ZeString text = name;
-    text.Trim();
-    std::u16string units = text.ToUTF16();
-    if (units.empty())
-        return text;
-    if (units[0] >= u'a' && units[0] <= u'z')
-        units[0] = static_cast<char16_t>(units[0] - u'a' + u'A');
-    for (size_t i = 1; i < units.size(); ++i)
-    {
-        if (!IsAsciiLetterOrDigit(units[i]))
-            continue;
-        if (units[i] >= u'a' && units[i] <= u'z')
-            return ZeString::FromUTF16(units);
-        break;
-    }
-    for (size_t i = 1; i < units.size(); ++i)
-        if (units[i] >= u'A' && units[i] <= u'Z')
-            units[i] = static_cast<char16_t>(units[i] - u'A' + u'a');
-    return ZeString::FromUTF16(units);
+    return name.Capitalized();
 }

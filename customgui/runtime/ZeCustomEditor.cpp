@@ -563,7 +563,7 @@ ZeControl* ZeCustomEditor::ControlKit::XYPad()
     auto* pad = new ZeTemplateXYPad(&editor, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
     pad->LoadTemplate(element, &custom.images);
     scale = &pad->scaleX;
-    if (mp->Mode == ZeMultiParameter::kBanks && mp->BankCount >= 3 && mp->XYPad4Banks && n < count)
+    if (mp->UsesBankNames())
     {
         // A plane of banks: one point per bank, named by the bank ("A", "B", ... when unnamed),
         // mixed with the multiparameter's ratio power.

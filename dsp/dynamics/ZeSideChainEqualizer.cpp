@@ -119,9 +119,17 @@ void ZeSideChainEqualizer::SetupBandSection(ZeSideChainSection& section, int32_t
 void ZeSideChainEqualizer::AddBandSections(int32_t index, std::vector<std::unique_ptr<ZeSideChainSection>>& sections,
                                            int32_t& counter, double gainScale) const
 {
-    if (index < 0 || index >= static_cast<int32_t>(bands.size()) || sampleRate <= 0)
+    if (index < 0 || index >= static_cast<int32_t>(bands.size()))
         return;
-    const ZeSideChainEqualizerBand& b = bands[static_cast<size_t>(index)];
+    AddBandSections(bands[static_cast<size_t>(index)], index, sampleRate, sections, counter, gainScale);
+}
+
+void ZeSideChainEqualizer::AddBandSections(const ZeSideChainEqualizerBand& b, int32_t index, double sampleRate,
+                                           std::vector<std::unique_ptr<ZeSideChainSection>>& sections, int32_t& counter,
+                                           double gainScale) const
+{
+    if (!(sampleRate >= 1.0))
+        return;
     const double q0 = 20.0 - 19.95 * std::pow(std::max(0.0, b.width), 0.25);
     const double f0 = std::max(20.0, std::min(std::pow(10.0, b.frequency) * frequencyFactor, sampleRate / 2 - 1));
     double g = DynamicGain(b.gain, dynamicAmount) * gainScale;

@@ -53,6 +53,12 @@ public:
     /// Appends the band's sections at counter (reusing or adding records) and advances counter.
     void AddBandSections(int32_t band, std::vector<std::unique_ptr<ZeSideChainSection>>& sections, int32_t& counter,
                          double gainScale) const;
+    /// The same for a band design held elsewhere, at a sample rate (nothing below 1 Hz): the
+    /// sections are marked as band owner's and take this equalizer's frequency factor, dynamic
+    /// amount, prefiltering and folding.
+    void AddBandSections(const ZeSideChainEqualizerBand& band, int32_t owner, double rate,
+                         std::vector<std::unique_ptr<ZeSideChainSection>>& sections, int32_t& counter,
+                         double gainScale) const;
     /// One section of a band: the owner band, ZeBiquad::Setup with the values unchanged and the
     /// channel flags.
     static void SetupBandSection(ZeSideChainSection& section, int32_t band, int32_t type, double gain, double frequency,

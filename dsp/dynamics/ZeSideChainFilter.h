@@ -62,13 +62,14 @@ public:
 /// Creates the content of a side-chain equalizer; installed once by the plug-in layer.
 using ZeSideChainEqualizerContentFactory = std::unique_ptr<ZeSideChainEqualizerContent> (*)();
 
-/// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
-/// It is made with room for kSections bands, and its owner's set-up grows it further
-/// (ZeSideChainFilter::PrepareChannel); a block never resizes it, so bands beyond the room that a
-/// block meets (an editor gave them between set-ups) pass through it unfiltered.
+/// One channel's state of a side-chain equalizer: a section state per band section and one per
+/// cascade. It is made with room for kSections sections (the six bands with sixteen harmonics
+/// each), and its owner's set-up grows it further (ZeSideChainFilter::PrepareChannel); a block never
+/// resizes it, so sections beyond the room that a block meets (an editor gave them between
+/// set-ups) pass through it unfiltered.
 struct ZeSideChainSectionsState
 {
-    static constexpr size_t kSections = 32;
+    static constexpr size_t kSections = 6 * 17;
 
     std::vector<ZeBiquadSectionState> sections = std::vector<ZeBiquadSectionState>(kSections);
     ZeBiquadState psychoAcoustic;

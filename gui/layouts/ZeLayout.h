@@ -158,6 +158,9 @@ public:
     static ZeSideLayout* ZeSideLayout_Right(ZeControl* control) { return new ZeSideLayout(control, 1); }
     static ZeSideLayout* ZeSideLayout_Top(ZeControl* control) { return new ZeSideLayout(control, 2); }
     static ZeSideLayout* ZeSideLayout_Bottom(ZeControl* control) { return new ZeSideLayout(control, 3); }
+    /// The variant a builder makes for a run of controls that share the whole area left to it: a
+    /// line layout (direction 1 vertical, 0 horizontal), both of its flags cleared.
+    static ZeSideLayout* ZeSideLayout_Inline(ZeControl* control, int32_t direction);
 
     /// Reads "space" into the control's per-layout word when present.
     void LoadControlProperties(ZeControl* control, ZeXMLElement* element) override;

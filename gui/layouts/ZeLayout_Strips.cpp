@@ -39,6 +39,11 @@ ZeSideLayout::ZeSideLayout(ZeControl* control, int32_t sideDirection)
 {
 }
 
+ZeSideLayout* ZeSideLayout::ZeSideLayout_Inline(ZeControl* control, int32_t direction)
+{
+    return new ZeLineLayout(control, direction);
+}
+
 void ZeSideLayout::LoadControlProperties(ZeControl* control, ZeXMLElement* element)
 {
     if (element->HasAttribute("space"))

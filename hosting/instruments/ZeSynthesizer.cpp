@@ -8,6 +8,7 @@
 #include "hosting/instruments/ZeSynthesizer.h"
 
 #include "core/ZeAssert.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
@@ -614,7 +615,8 @@ void ZeSynthesizer::SetupSources()
     // whose parameters (its output and its shape) the set's sources modulate per voice.
     m_modulators.BindEngine(this);
     m_globalEnvelope.Setup(this, ZeString("Global Env"));
-    m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription());
+    m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription(),
+                     ZeString("Envelope"));
     m_globalEnvelope.SetFlags(static_cast<uint8_t>(m_globalEnvelope.GetFlags() | kModulationSourceAlwaysActive));
     srcPitchBend.channelValues = bendSource;
     srcModWheel.channelValues = modWheel;
@@ -693,7 +695,8 @@ void ZeSynthesizer::SetupSources()
         if (e.tail != nullptr)
             description.Append(ZeString::FromLatin1(e.tail));
         e.source->SetDescription(description);
-        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription());
+        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription(),
+                         ZeString::FromLatin1(e.group));
     }
     for (int32_t j = 0; j < 16; ++j)
     {
@@ -705,7 +708,7 @@ void ZeSynthesizer::SetupSources()
                 "settings. These can be associated to any of the existing MIDI controllers, so these can be used to "
                 "provide custom controls without knowing the actual MIDI controller that will be used, since the user "
                 "can map them any way he wants."));
-        m_modulators.Add(&s, Numbered("Main ", j + 1), s.GetDescription());
+        m_modulators.Add(&s, Numbered("Main ", j + 1), s.GetDescription(), ZeString("Main controllers"));
     }
     const char* noteRandom = "<name>Note random</name> source produces a different random value for every note. This "
                              "value is shared between all parameters you modulate using this source.";
@@ -810,14 +813,16 @@ void ZeSynthesizer::SetupSources()
         e.source->SetFlags(e.flags);
         if (e.description != nullptr)
             e.source->SetDescription(ZeString::FromLatin1(e.description));
-        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription());
+        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription(),
+                         ZeString::FromLatin1(e.group));
     }
     srcTimeFromPress.SetFlags(23);
     srcTimeFromPress.SetDescription(pressText);
-    m_modulators.Add(&srcTimeFromPress, ZeString("Time from previous press"), pressText);
+    m_modulators.Add(&srcTimeFromPress, ZeString("Time from previous press"), pressText, ZeString::FromLatin1(special));
     srcTimeFromRelease.SetFlags(23);
     srcTimeFromRelease.SetDescription(releaseText);
-    m_modulators.Add(&srcTimeFromRelease, ZeString("Time from previous release"), releaseText);
+    m_modulators.Add(&srcTimeFromRelease, ZeString("Time from previous release"), releaseText,
+                     ZeString::FromLatin1(special));
     const ZeString custom("<name>Custom</name> source produces a custom modulation produced by module "
                           "GenerateCustomMod. Note that in order to use this modulation, the GenerateCustomMod "
                           "instances must already be processed, hence it needs to be above the module being "
@@ -827,7 +832,7 @@ void ZeSynthesizer::SetupSources()
         ZeCustomModulationSource& s = srcCustom[static_cast<size_t>(k)];
         s.SetFlags(k == 0 ? 17 : 16);
         s.SetDescription(custom);
-        m_modulators.Add(&s, Numbered("Custom ", k + 1), custom);
+        m_modulators.Add(&s, Numbered("Custom ", k + 1), custom, ZeString("Custom"));
     }
     // Its Input is modulated per voice by the set's sources. Its parameters stay out of the
     // instrument's parameter list (they travel with the source's settings), so that the host's
@@ -875,6 +880,34 @@ void ZeSynthesizer::SetupGlobals()
         else if (row.extra == RowExtra::Modulatable)
             static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
     }
+    // The volume, controller and smoothing settings take effect by themselves: a change does not
+    // mark the plug-in's set-up as pending. The switches that shape how controllers read and the
+    // pitch's own smoothing are no host automation.
+    ZeParameter* const selfApplying[] = {
+        &velocityRange,       &volumeFadeTime,     &volumeByVelocityMaster, &velocityInterpolation, &volumeByVelocity,
+        &volumeByVelocityOff, &volumeByAftertouch, &modWheelIsTimbre,       &timbreBipolar,         &timbreDefaultMin,
+        &pitchBendBipolar,    &linearSmoothing,    &timbreInitial64};
+    for (ZeParameter* p : selfApplying)
+        p->SetFlag(ZeParameterFlag::MarksOwner, false);
+    for (SmoothingTime& time : smoothing)
+        time.SetFlag(ZeParameterFlag::MarksOwner, false);
+    ZeParameter* const notAutomated[] = {&volumeFadeTime,  &timbreBipolar,   &timbreDefaultMin, &pitchBendBipolar,
+                                         &linearSmoothing, &timbreInitial64, &smoothing[3]};
+    for (ZeParameter* p : notAutomated)
+        p->SetFlag(ZeParameterFlag::Automatable, false);
+    // Their places in the host's list.
+    volumeByVelocityMaster.SetOrderValue(161100);
+    volumeByVelocityOff.SetOrderValue(150000);
+    smoothing[7].SetOrderValue(130600);
+    for (size_t i = 10; i < smoothing.size(); ++i)
+        smoothing[i].SetOrderValue(140000);
+    panelHarmony.editorHints.colour = ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF);
+    // A virtual note switched or moved sets the plug-in up again.
+    for (HarmonyNote& h : harmony)
+    {
+        h.enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+        h.offset.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+    }
     // Plain numbers read with two decimals, the tuning in hertz.
     for (ZeDoubleParameter* plain : {&volume, &pitchBendRange, &driftSpeed, &sustainMinimum})
         plain->SetFormat(ZeString("{0.2}"));
@@ -891,6 +924,15 @@ void ZeSynthesizer::SetupGlobals()
     for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
         if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
             member->SetDefault(member->GetValue());
+    // "Volume by velocity" enables the two settings of the velocity's volume ramp: its change
+    // has the editor show their controls anew.
+    volumeByVelocityMaster.OnChange.AddHandler(this,
+                                               [this](ZeParameterEventArgs&)
+                                               {
+                                                   ZeGlobalEventLock lock;
+                                                   if (OnParameterLayoutChanged.GetPendingCount() == 0)
+                                                       OnParameterLayoutChanged.Post(ZePluginEventArgs{this, 0});
+                                               });
     // Last, the shapes' points (32 of each, four parameters a point) for the host while a shape is
     // assignable: the list build adds them after the plug-in's own (CreateParameters).
     for (int32_t i = 0; i < kPointShapeCount; ++i)
@@ -942,6 +984,27 @@ void ZeSynthesizer::CreateParameters()
     ZeAudioPluginWithFX::CreateParameters();
     for (int32_t i = 0; i < kPointShapeCount; ++i)
         GetPointShape(i).RegisterPoints(this, GetPointShapeName(i));
+}
+
+bool ZeSynthesizer::UpdateParameterControls()
+{
+    const bool byVelocity = volumeByVelocityMaster.IsOn();
+    velocityInterpolation.SetFlag(ZeParameterFlag::Enabled, byVelocity);
+    volumeFadeTime.SetFlag(ZeParameterFlag::Enabled, byVelocity);
+    return ZeAudioPluginWithFX::UpdateParameterControls();
+}
+
+void ZeSynthesizer::PrepareEditor(ZeControl*)
+{
+    editorOptions |= kEditorFill;
+    // The parameters per row of the grids the editor makes for these items.
+    const std::pair<ZeValueParameter*, int8_t> columns[] = {
+        {&panelGlobals, 4}, {&voicingMode, 2},    {&panelGlobalPitch, 1}, {&enableSustain, 3}, {&analogDrift, 1},
+        {&panelVoicing, 2}, {&glide, 1},          {&glideAlways, 5},      {&panelVolume, 5},   {&velocityRange, 2},
+        {&columnRight, 2},  {&panelSmoothing, 2}, {&smoothing[10], 4},
+    };
+    for (const auto& [parameter, count] : columns)
+        parameter->editorHints.columnCount = count;
 }
 
 bool ZeSynthesizer::ResetParameters()

@@ -97,6 +97,13 @@ public:
     /// The base's reset, then each shape makes or drops its point parameters as its envelope's
     /// assignable option (or the automation compatibility mode) asks; true when any set changed.
     bool ResetParameters() override;
+    /// "Velocity interpolation" and "Fade time" are enabled exactly while "Volume by velocity" is
+    /// on; then every parameter's control shows its flags (the base). True when any control was
+    /// shown or hidden.
+    bool UpdateParameterControls() override;
+    /// The editor fills its area, scrolling or not, and the globals' panels and first items take
+    /// their column counts.
+    void PrepareEditor(ZeControl* window) override;
     /// The number of shapes whose points the instrument offers, and shape i with its group text, in
     /// the order of the set-up: velocity, glide, then the transforms pressure, pitch-bend,
     /// modulation wheel, timbre, breath, expression, sustain and note-off.
@@ -444,8 +451,8 @@ private:
         std::atomic<int32_t> offsets[kHarmonyNotes] = {};
         uint32_t applied = 0;
     };
-    /// The note tables (pedals, held counts); note-offs that pedals and all-notes-off make are
-    /// queued like played ones.
+    /// The note tables (pedals, held counts; harmony copies counted as notes of their own);
+    /// note-offs that pedals and all-notes-off make are queued as they are.
     class NoteTables : public ZeMIDIProcessorBase
     {
     public:
@@ -454,6 +461,8 @@ private:
         {
         }
         void ProcessNoteDirect(const ZeMIDINoteEvent& event) override;
+        /// The base's note-offs, then no key counts as down for the instrument's note handling.
+        void ProcessAllNotesOff(uint32_t offset, double time) override;
 
     private:
         ZeSynthesizer& m_owner;

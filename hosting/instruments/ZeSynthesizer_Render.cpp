@@ -20,7 +20,20 @@
 
 void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
 {
-    m_owner.QueueNote(event);
+    // A note-off that a pedal or all-notes-off makes ends one counted note: the played note or a
+    // harmony copy (each counted when dispatched), so it is queued as it is, outside the note
+    // range's filter and without copies of its own. A full queue drops it rather than allocate.
+    std::vector<QueuedEvent>& queue = m_owner.m_queue;
+    if (queue.size() < queue.capacity())
+        queue.push_back({event, 0.0, false});
+}
+
+void ZeSynthesizer::NoteTables::ProcessAllNotesOff(uint32_t offset, double time)
+{
+    ZeMIDIProcessorBase::ProcessAllNotesOff(offset, time);
+    // A swallowed note-off (a key repeated under the per-note limit) leaves its key on the stack:
+    // after all notes off, none is down. The stack keeps its room (the audio thread frees nothing).
+    m_owner.m_heldNotes.clear();
 }
 
 double ZeSynthesizer::EvaluateTransform(int32_t index, double x) noexcept
@@ -174,13 +187,20 @@ void ZeSynthesizer::ProcessControllerValue(int32_t channel, int32_t d, double va
     case 64: sustain = EvaluateTransform(kTransformSustain, value); break;
     case 74: ProcessTimbre(c, value); break;
     case 7:
-        // The volume message moves "Volume" (as the square root: the controller is a power).
+        // The volume message moves "Volume" (as the square root: the controller is a power); the
+        // change is announced, so that its controls and the host follow.
         if (volumeMIDI.IsOn())
+        {
             volume.SetValue(std::clamp(std::sqrt(value), volume.GetMinimum(), volume.GetMaximum()));
+            volume.NotifyChange(false, true, true);
+        }
         break;
     case 10:
         if (panoramaMIDI.IsOn())
+        {
             panorama.SetValue(std::clamp(2.0 * value - 1.0, panorama.GetMinimum(), panorama.GetMaximum()));
+            panorama.NotifyChange(false, true, true);
+        }
         break;
     default: break;
     }
@@ -570,6 +590,10 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
                 l = std::min<int32_t>(l, static_cast<int32_t>(e.event.offset));
                 break;
             }
+            // A harmony copy is counted as a note of its own, so that pedals and all-notes-off end it
+            // whatever the harmony has become meanwhile.
+            if (e.harmonyCopy && e.event.kind != ZeMIDINoteEvent::kAftertouch)
+                m_notes.ProcessNotePerformCore(e.event, false);
             DispatchNoteEvent(e.event, e.pitchOffset);
             ++dispatched;
         }

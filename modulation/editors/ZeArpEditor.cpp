@@ -12,6 +12,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -85,6 +86,8 @@ struct MatrixSpec
     const char* id;
     const char* caption;
     const char* what;
+    /// The key of the matrix's built-in help text.
+    const char* helpKey;
 };
 /// The preset object of the matrix presets: the current bank's set, saved and loaded whole.
 class ZeArpMatrixPresetObject final : public ZeStoredPresetObject
@@ -100,11 +103,12 @@ private:
     ZeArp& m_arp;
 };
 
-const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix", "sequencer"},
-                                                            {"OctaveMatrix", "Octaves", "octave"},
-                                                            {"VelocityMatrix", "Velocity", "velocity"},
-                                                            {"LengthMatrix", "Length", "length"},
-                                                            {"ProbabilityMatrix", "Probability", "probability"}};
+const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {
+    {"Matrix", "Matrix", "sequencer", "F_ArpMatrix"},
+    {"OctaveMatrix", "Octaves", "octave", "F_ArpOctaveMatrix"},
+    {"VelocityMatrix", "Velocity", "velocity", "F_ArpVelocityMatrix"},
+    {"LengthMatrix", "Length", "length", "F_ArpLengthMatrix"},
+    {"ProbabilityMatrix", "Probability", "probability", "F_ArpProbabilityMatrix"}};
 /// An Enable box of the arpeggiator (its window's or its button's): a click switches it
 /// (ZeArp::ApplyEnableSwitch); every change of Enabled, from whichever box, the host or a loaded
 /// state, shows in the box. The box owns the subscription.
@@ -254,9 +258,23 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     arp->Steps.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
     arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
+    // The caption's "Enable" button: a click switches the arpeggiator (ZeArp::ApplyEnableSwitch);
+    // every change of Enabled, from the arpeggiator button, the host or a load, shows in it.
+    ZeContentPtr enableContent(ArpLatin("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    m_enableShown = arp->Enabled.IsOn();
+    auto* enable =
+        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_enableShown));
+    enable->switchable = true;
+    enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_arp->ApplyEnableSwitch(m_enableShown); });
+    AddCaptionButton(enable);
+    arp->Enabled.OnChange.AddHandler(this,
+                                     [this, enable](ZeParameterEventArgs&)
+                                     {
+                                         if (enable->SetSwitched(m_arp->Enabled.IsOn()))
+                                             enable->InvalidateOwner();
+                                     });
     auto* top = new ZeSideLayout(this, 2);
-    ZeCheckBox* enable = MakeEnableBox(this, arp, ZeContentPtr(ArpLatin("Enable"), 0));
-    top->AddControl(enable);
     struct Switch
     {
         const char* id;
@@ -311,7 +329,9 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     for (auto [id, step] :
          {std::pair<const char*, int32_t>{"ShiftLeft", -1}, std::pair<const char*, int32_t>{"ShiftRight", 1}})
     {
-        auto* button = new ZeButton(this, ArpLatin(id), ZeContentPtr(ArpLatin(step < 0 ? "<" : ">"), 24));
+        ZeContentPtr arrow(ZeString(), 24);
+        arrow.Edit().SetIcon(step < 0 ? kZeIconLeft : kZeIconRight);
+        auto* button = new ZeButton(this, ArpLatin(id), arrow);
         button->SetHelp(ArpLatin(step < 0 ? "<name><img icon=left> Left</name> button shifts the whole sequence one "
                                             "step to the left."
                                           : "<name><img icon=right> Right</name> button shifts the whole sequence one "
@@ -364,6 +384,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
             buttons->AddControl(button);
         }
         grids[m] = new ZeArpMatrixGrid(panel, ArpLatin(spec.id), labels[m], m != kOctaves);
+        grids[m]->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(spec.helpKey)));
         panel->SetOverlayControl(grids[m]);
     }
     arp->OnStep.AddHandler(this, [this](ZeArpStepArgs&) { UpdateStepMarkers(); });
@@ -378,6 +399,7 @@ ZeArpEditor::~ZeArpEditor()
     m_arp->GetPresets().OnRandomized.RemoveHandlersOf(this);
     m_arp->Steps.OnChange.RemoveHandlersOf(this);
     m_arp->Bank.OnChange.RemoveHandlersOf(this);
+    m_arp->Enabled.OnChange.RemoveHandlersOf(this);
     auto& editors = OpenArpEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -499,14 +521,22 @@ void ZeArp::ApplyEnableSwitch(bool on)
 
 void ZeInstallArpEditor()
 {
-    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen};
-    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen,
+                            [](ZeArp& arp)
+                            {
+                                if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
+                                    open->Invalidate();
+                            }};
+    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent,
+                                                bool withRandomize) -> ZeControl*
     {
         ZeArp* arp = plugin.GetArp();
         if (arp == nullptr)
             return nullptr;
         auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
+        // The arpeggiator's own tint (B 125, G 127, R 0).
+        button->colorize = ZeColor::FromRGBA(0, 127, 125, 255);
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
         // The button shows the arpeggiator switched on, whichever box, host or load switched it; a
         // click only opens or closes the editor.
@@ -519,6 +549,8 @@ void ZeInstallArpEditor()
                                          { button->SetSwitched(arp->Enabled.IsOn()); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
+        if (!withRandomize)
+            return button;
         ZeContentPtr icon(ZeString(), 24);
         icon.Edit().SetIcon(kZeIconRandomize);
         auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);

@@ -87,11 +87,13 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
     ZeArp* m_arp;
+    /// What the caption's "Enable" button shows: Enabled, whichever switch, host or load changed it.
+    bool m_enableShown = false;
     std::unique_ptr<ZePresetObject> m_matrixPresetObject;
     std::unique_ptr<ZePresetManager> m_matrixPresets;
 };
 
 /// Lets every arpeggiator open, find and close its ZeArpEditor (ZeArp::s_editorHooks) and makes the
-/// plug-in editor's arpeggiator button (with an enable box and the Randomize button) open and close
-/// it.
+/// plug-in editor's arpeggiator button (with an enable box, and the Randomize button where asked)
+/// open and close it.
 void ZeInstallArpEditor();

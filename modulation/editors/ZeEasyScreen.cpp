@@ -123,6 +123,12 @@ struct EasyBuild
     bool anyGroup = false;
     /// Set once a lock (button or caption button) was made: the manual documents the first one only.
     bool lockDocumented = false;
+    /// What the control just made prepared for its lock: the caption static that takes it and the
+    /// layout it goes to the front of (both null when the lock goes into the control itself), and
+    /// whether the control shows its name beside it (the lock then sits at the bottom left).
+    ZeControl* lockHost = nullptr;
+    ZeLayout* lockLayout = nullptr;
+    bool lockCaptioned = false;
     ZePanel* tabPanel = nullptr;
     ZeTabSet* tabSet = nullptr;
     ZePanel* pageArea = nullptr;
@@ -498,9 +504,8 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
     }
     new ZeOccupyBorderLayout(inner, 5, 5, 5, 5);
-    ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
-                          ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
-                          : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));
+    // "Check-boxes" stack the boxes downwards, the two "horiz" modes side by side.
+    ZeLayout* boxes = ZeSideLayout::ZeSideLayout_Inline(inner, m.GUIEditorMode == kModeCheckBoxes ? 1 : 0);
     const int32_t count = std::max(m.BankCount, 1);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -603,7 +608,7 @@ size_t EasyXYPad(EasyBuild& b, size_t index)
     auto* pad = new ZeXYPad(b.groupPanel, x.Name, x.GUIShowName ? x.Name : ZeString(), &x.Value.GetDoubleBinding(),
                             y.GUIShowName ? y.Name : ZeString(), &y.Value.GetDoubleBinding(), false, false, 4);
     pad->minimalClientSize = ZeSize{kSizes[size], kSizes[size]};
-    if (x.Mode == ZeMultiParameter::kBanks && x.BankCount > 2 && x.XYPad4Banks)
+    if (x.UsesBankNames())
     {
         // A morph pad: one corner per bank, mixed with the multiparameter's ratio power.
         pad->SetupMorphPad(x.BankCount);
@@ -888,15 +893,21 @@ bool EasyIsLocked(const ZeMultiParameter& m)
     return index >= 0 && lock->KeepsIndex(index);
 }
 
-/// The "Lock" button of a control: switched while the value is locked, in a new left side layout
-/// of the control that claims its space first.
+/// Layout placements of the lock button ("center,center" and "left,bottom").
+constexpr uint8_t kPlacementCentre = 0;
+constexpr uint8_t kPlacementLeftBottom = 9;
+
+/// The "Lock" button of a control: switched while the value is locked, at the front of the layout
+/// its caption prepared for it, else in a new left side layout of the control that claims its
+/// space first.
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
 {
     ZeContentPtr unlocked;
     unlocked.Edit().SetIcon(kZeIconUnlock);
     ZeContentPtr locked;
     locked.Edit().SetIcon(kZeIconLock);
-    auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
+    ZeControl* host = b.lockHost != nullptr ? b.lockHost : &control;
+    auto* button = new ZeButton(host, ZeString("Lock"), unlocked);
     button->SetSwitchedContent(locked);
     button->switchable = true;
     button->SetSwitched(EasyIsLocked(m));
@@ -911,6 +922,14 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     ZeGlobalEventLock events;
     b.plugin.OnMultiParameterControls.AddHandler(button, [target, button](ZePluginEventArgs&)
                                                  { button->SetSwitched(EasyIsLocked(*target)); });
+    // Placement 9 is "left,bottom": beside a name the lock sits on the name's baseline.
+    if (b.lockLayout != nullptr)
+    {
+        button->layoutPlacement = kPlacementLeftBottom;
+        b.lockLayout->InsertControl(0, button);
+        return;
+    }
+    button->layoutPlacement = b.lockCaptioned ? kPlacementLeftBottom : kPlacementCentre;
     ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
     EasyMoveLastLayoutFirst(control);
 }
@@ -940,6 +959,17 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     group.AddCaptionButton(button);
 }
 
+/// Whether the control of the editor mode (for the multiparameter's mode) shows the name in a
+/// caption of its own when "GUIShowName" is set; knobs carry the name in their own caption.
+bool EasyShowsNameBeside(int32_t mode, int32_t multiMode)
+{
+    if (multiMode == ZeMultiParameter::kSwitch || multiMode == ZeMultiParameter::kTrigger)
+        return false;
+    if (multiMode == ZeMultiParameter::kBanks && mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
+        return false;
+    return mode != kModeNormal && mode != kModeBig && mode != kModeSpacer && mode != kModeDelimiter;
+}
+
 /// The control of every other editor mode; answers it (null for a delimiter).
 ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
@@ -949,6 +979,9 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
         mode = kModeButton;
     ZeValueBinding* binding = &m.Value.GetDoubleBinding();
+    b.lockHost = nullptr;
+    b.lockLayout = nullptr;
+    b.lockCaptioned = m.GUIShowName && EasyShowsNameBeside(mode, m.Mode);
     if (mode == kModeDelimiter)
     {
         // A rule across the group in the multiparameter's colour, titled with its name when shown.
@@ -978,8 +1011,18 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     {
         ZePanel* holder = EasyHolder(b, m);
         if (m.GUIShowName)
-            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
-                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        {
+            // The name next to the control keeps a place for the lock at its own left; its text
+            // stands against the control (single line, centred vertically, right-aligned).
+            const bool next = mode == kModeButtonLabelNext || mode == kModeSliderLabelNext;
+            ZeStatic* caption = ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, next ? 26 : 24), false);
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(caption);
+            if (next)
+            {
+                b.lockHost = caption;
+                b.lockLayout = ZeSideLayout::ZeSideLayout_Left(caption);
+            }
+        }
         ZeValueControl* control = tracker ? static_cast<ZeValueControl*>(new ZeTracker(holder, m.Name, binding, false))
                                           : new ZeValueButton(holder, m.Name, binding, false);
         EasyDocument(control, m);

@@ -229,12 +229,20 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
     ZeActualiseMultiParameterControls(plugin, false);
 }
 
-void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool /*full*/)
+void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool full)
 {
-    // An open settings window follows its multiparameter's value (the bank highlight).
+    // An open settings window follows its multiparameter: a full refresh (links reset, learned,
+    // pasted or moved from a menu or another window) rebuilds its link controls, any other one
+    // repaints it (the bank highlight). While one of its controls holds the mouse the rebuild
+    // waits for a later refresh, so that a drag never loses the control under it.
     for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
         if (ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Find(plugin.GetMultiParameter(i)))
-            editor->Actualise();
+        {
+            if (full && editor->captureChild == nullptr)
+                editor->UpdateLinkControls();
+            else
+                editor->Actualise();
+        }
     ActualiseRows(plugin);
     // The controls other editors made for the multiparameters (a custom GUI) follow as well.
     ZePluginEventArgs args;

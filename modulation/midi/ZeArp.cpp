@@ -67,7 +67,7 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
 {
     m_presets->Setup(m_presetObject.get(), ZeString("ZeArp"), nullptr, ZeString());
     const ZeString none;
-    Enabled.SetupSwitch(nullptr, Text("Enabled"), none, none, false);
+    Enabled.SetupSwitchOff(nullptr, Text("Enabled"), none, none, 0);
     Steps.SetupRange_Int(nullptr, Text("Steps"), none,
                          Text("<name>Step count</name> controls the number of steps in the arpeggiator sequencer. "
                               "Please note that <value>up/down</value> and similar generators keep their own order "
@@ -118,10 +118,10 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                      Text("<name>Tempo</name> controls the tempo, which is normally synced to host, but you can "
                           "unsync the arp and let it flow on its own using this control."),
                      10.0, 3200.0, 10.0);
-    Hold.SetupSwitch(nullptr, Text("Hold"), none,
-                     Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
-                          "once enables it and pressing it second time disables it."),
-                     false);
+    Hold.SetupSwitchOff(nullptr, Text("Hold"), none,
+                        Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
+                             "once enables it and pressing it second time disables it."),
+                        0);
     // Whole tempos read "120 bpm" (the plain field would show four decimals).
     Tempo.SetFormat(Text("{0.0} bpm"));
     // Created for an editor, the integer settings are captioned switchers with arrows.
@@ -131,6 +131,14 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
     m_pending.reserve(kPendingCapacity);
     m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     Reset();
+    Enabled.OnChange.AddHandler(&m_enabledReceiver, [this](ZeParameterEventArgs&) { OnEnabledChangedRefresh(); });
+}
+
+void ZeArp::OnEnabledChangedRefresh()
+{
+    if (s_editorHooks.invalidateEditor != nullptr)
+        s_editorHooks.invalidateEditor(*this);
+    m_plugin->ActualiseParameterNames(true);
 }
 
 ZeArp::~ZeArp()
@@ -339,9 +347,32 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
     if (m_banks[0] == nullptr)
         m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     m_banks[0]->Store(context);
+    for (int32_t b = 1; b < kBanks; ++b)
+    {
+        ZeString name("Bank");
+        name.Append(ZeString::FromInteger(b + 1));
+        if (saving)
+        {
+            if (m_banks[b] != nullptr)
+            {
+                ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
+                m_banks[b]->Store(sub);
+            }
+            continue;
+        }
+        m_banks[b].reset();
+        if (ZeXMLElement* item = context.element->FindSubItem(name))
+        {
+            auto set = std::make_unique<ZeArpMatrixSet>();
+            ZeStoreContext sub = context.Sub(item);
+            set->Store(sub);
+            m_banks[b] = std::move(set);
+        }
+    }
+    // The preset records after the banks: the arpeggiator's own in this element, the matrix
+    // preset's in "MatrixPreset" (found or added when loading too: a missing one reads empty).
     m_presets->GetCurrentPreset().Store(context);
     {
-        // Found or added when loading too, as the record's own element: a missing one reads empty.
         ZeXMLElement empty;
         ZeXMLElement* item = context.element->FindSubItem(ZeString("MatrixPreset"));
         if (item == nullptr)
@@ -350,32 +381,7 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
         m_matrixPreset.Store(sub);
     }
     if (saving)
-    {
-        for (int32_t b = 1; b < kBanks; ++b)
-            if (m_banks[b] != nullptr)
-            {
-                ZeString name("Bank");
-                name.Append(ZeString::FromInteger(b + 1));
-                ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
-                m_banks[b]->Store(sub);
-            }
         return;
-    }
-    for (int32_t b = 1; b < kBanks; ++b)
-    {
-        ZeString name("Bank");
-        name.Append(ZeString::FromInteger(b + 1));
-        ZeXMLElement* item = context.element->FindSubItem(name);
-        if (item == nullptr)
-        {
-            m_banks[b].reset();
-            continue;
-        }
-        auto set = std::make_unique<ZeArpMatrixSet>();
-        ZeStoreContext sub = context.Sub(item);
-        set->Store(sub);
-        m_banks[b] = std::move(set);
-    }
     GetMatrixSet();
 }
 

@@ -117,11 +117,16 @@ public:
         ZeControl* (*toggleEditor)(ZeArp& arp, bool toggle) = nullptr;
         void (*onEditorClosed)(ZeArp& arp, bool destroy) = nullptr;
         bool (*isEditorWindowOpen)(const ZeArp& arp) = nullptr;
+        void (*invalidateEditor)(ZeArp& arp) = nullptr;
     };
     static EditorHooks s_editorHooks;
 
     /// The plug-in that owns the arpeggiator.
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    /// Enabled changed (from the host, a control or a load; the posted change, GUI thread): the open
+    /// editor repaints and the host is asked to show the plug-in's parameters again. The plug-in's
+    /// notes end at the next block (ProcessBlock), on the audio thread that plays them.
+    void OnEnabledChangedRefresh();
 
     void Prepare() override;
     void ProcessBlock(float** inputs, int32_t n) override;
@@ -166,6 +171,8 @@ public:
 
     /// The matrix preset last loaded (the arpeggiator's own preset is its manager's record).
     ZeCurrentPreset m_matrixPreset;
+    /// The receiver of the Enabled subscription (declared after Enabled: it goes first).
+    ZeEventReceiver m_enabledReceiver;
 
     /// Posted (from ProcessIdle) after blocks that played at least one step.
     ZeEvent<ZeArpStepArgs> OnStep;

@@ -211,8 +211,8 @@ ZeMIDIController::ZeMIDIController(ZeAudioPlugin* plugin, int32_t index)
     : m_plugin(plugin)
 {
     const ZeString noText;
-    Enabled.SetupSwitch(nullptr, Numbered(index, " Enabled"), noText, noText, false);
-    Invert.SetupSwitch(nullptr, Numbered(index, " Invert"), noText, noText, false);
+    Enabled.SetupSwitchOff(nullptr, Numbered(index, " Enabled"), noText, noText, 0);
+    Invert.SetupSwitchOff(nullptr, Numbered(index, " Invert"), noText, noText, 0);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
     Value.SetLink(plugin, &targetIndex);
@@ -244,12 +244,21 @@ void ZeMIDIController::Reset()
 
 void ZeMIDIController::Assign(int32_t source, const ZeString& parameterName, double value, double maxValue)
 {
-    Enabled.SetOn(true);
+    // Each parameter that changed posts its change, so that the controls showing the controller
+    // follow; the Controller's controls refresh either way.
+    if (Enabled.SetOn(true))
+        Enabled.PostChangeEvent();
     Controller.SetIndex(source);
+    Controller.PostChangeEvent();
     ParameterName = parameterName;
     targetIndex = m_plugin != nullptr ? ZeFindControllerTarget(*m_plugin, parameterName) : -1;
-    SetDouble(Value, value);
-    SetDouble(MaxValue, maxValue);
+    for (auto [parameter, wanted] : {std::pair{&Value, value}, std::pair{&MaxValue, maxValue}})
+    {
+        const double before = parameter->GetValue();
+        SetDouble(*parameter, wanted);
+        if (parameter->GetValue() != before)
+            parameter->PostChangeEvent();
+    }
     FullRange = 4;
 }
 
@@ -262,7 +271,7 @@ double MapControllerValue(double x, double value, double maxValue, double range,
 
 } // namespace
 
-double ZeMIDIController::GetTargetValue(double x) const noexcept
+double ZeMIDIController::MapValue(double x) const noexcept
 {
     return MapControllerValue(x, Value.GetValue(), MaxValue.GetValue(), Range.GetValue(), FullRange, Invert.IsOn());
 }
@@ -366,7 +375,7 @@ ZeMIDINoteController::ZeMIDINoteController(ZeAudioPlugin* plugin, int32_t index)
     : m_plugin(plugin)
 {
     const ZeString noText;
-    Enabled.SetupSwitch(nullptr, Numbered(index, " Enabled"), noText, noText, false);
+    Enabled.SetupSwitchOff(nullptr, Numbered(index, " Enabled"), noText, noText, 0);
     Value.SetupRange(nullptr, Numbered(index, " Value"), noText, noText, 0.0, 1.0, 0.0);
     MaxValue.SetupRange(nullptr, Numbered(index, " MaxValue"), noText, noText, 0.0, 1.0, 1.0);
     Value.SetLink(plugin, &targetIndex);

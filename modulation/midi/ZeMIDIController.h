@@ -47,10 +47,11 @@ public:
     /// Unassigned, every setting at its default, without notifications.
     void Reset();
     /// Turns the controller on for the source and the named parameter with the interval value to
-    /// maxValue (clamped).
+    /// maxValue (clamped); Enabled, Controller, Value and MaxValue announce what changed (Controller's
+    /// controls refresh either way).
     void Assign(int32_t source, const ZeString& parameterName, double value, double maxValue);
     /// The target's normalised value for a source value x in 0..1 (range mode, inversion).
-    double GetTargetValue(double x) const noexcept;
+    double MapValue(double x) const noexcept;
     /// The source id the controller reacts to: its Controller, or a main controller's entry.
     int32_t GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept;
     void Store(ZeStoreContext& context);
@@ -110,7 +111,7 @@ struct ZeMIDIControllerMapping
 
     /// The controller's settings as they stand.
     static ZeMIDIControllerMapping From(ZeMIDIController& controller) noexcept;
-    /// ZeMIDIController::GetTargetValue and GetEffectiveSource on the copy.
+    /// ZeMIDIController::MapValue and GetEffectiveSource on the copy.
     double MapValue(double x) const noexcept;
     int32_t GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept
     {

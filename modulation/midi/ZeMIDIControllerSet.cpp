@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
+#include <utility>
 
 /// The plug-in's MIDI processor part: the decoding of ZeMIDIProcessor, with the message operations
 /// turned to the set. No note tables or pedals are kept here (the set counts what it needs), so a
@@ -247,7 +248,7 @@ void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t sourc
     VisitControllers(visit);
 }
 
-void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x)
+void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept
 {
     const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
     if (!m_plugin->m_hasPresets || !trigger.enabled || (trigger.channel != 0 && trigger.channel != channel + 1) ||
@@ -263,8 +264,16 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
     else if (p < kTwoThirds && x >= kTwoThirds)
         step = 1;
     m_presetTriggerLast = x;
-    if (step != 0)
+    if (step == 0)
+        return;
+    try
+    {
         m_plugin->PostPresetStep(step);
+    }
+    catch (...)
+    {
+        // A step that cannot be posted is lost; the MIDI handling goes on.
+    }
 }
 
 bool ZeMIDIControllerSet::SimulatesProgramChange(int32_t channel) const noexcept
@@ -283,13 +292,7 @@ void ZeMIDIControllerSet::ProcessProgramChangeTrigger(int32_t channel, int32_t s
 void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, double x) noexcept
 {
     DispatchControllerValue(channel, number, x);
-    try
-    {
-        ProcessPresetSwitchTrigger(channel, number, x);
-    }
-    catch (...)
-    {
-    }
+    ProcessPresetSwitchTrigger(channel, number, x);
     ProcessProgramChangeTrigger(channel, number, x);
     Announce(m_activity, (static_cast<int64_t>(number) << 32) | (channel + 1));
 }
@@ -297,6 +300,7 @@ void ZeMIDIControllerSet::HandleController(int32_t channel, int32_t number, doub
 void ZeMIDIControllerSet::HandleAftertouch(int32_t channel, double x) noexcept
 {
     DispatchControllerValue(channel, ZeMIDISource::kAftertouch, x);
+    ProcessPresetSwitchTrigger(channel, ZeMIDISource::kAftertouch, x);
     Announce(m_activity, (static_cast<int64_t>(ZeMIDISource::kAftertouch) << 32) | (channel + 1));
 }
 
@@ -304,13 +308,14 @@ void ZeMIDIControllerSet::HandlePitchBend(int32_t channel, double bend) noexcept
 {
     m_lastPitchBend = bend;
     DispatchControllerValue(channel, ZeMIDISource::kPitchBend, bend / 2.0 + 0.5);
+    ProcessPresetSwitchTrigger(channel, ZeMIDISource::kPitchBend, bend / 2.0 + 0.5);
     if (m_plugin->m_noteControllersEnabled && m_heldNotes > 0)
         for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
         {
             double value = 0.0;
             if (n->Enabled.IsOn() && n->IsKeyMode() && (n->Channel == 0 || n->Channel == channel + 1) &&
                 n->ComputeKeyValue(m_lastNote, bend, value))
-                SetTarget(n->targetIndex, value);
+                SetTarget(n->targetIndex, value, TargetChange::Interpolated);
         }
     Announce(m_activity, (static_cast<int64_t>(ZeMIDISource::kPitchBend) << 32) | (channel + 1));
 }
@@ -378,8 +383,9 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
                 record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
             // An invalid target reads as low, so a switch turns it to its high value.
             double value = 0.0;
+            // Note controllers glide to their new values, as interpolated controllers do.
             if (n->EvaluateNote(note, on, velocity, m_lastPitchBend, current, m_lastNote, value))
-                SetTarget(n->targetIndex, value);
+                SetTarget(n->targetIndex, value, TargetChange::Interpolated);
         }
     }
     if (on)
@@ -590,15 +596,24 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         if (chosen < 0)
             throw ZeException(ZeString("ZeAudioPlugin::AssignParameterToController"),
                               ZeString("Sorry, all controllers are already in use."));
+        // The free controller is set up in place, without notifications: the window that opens on
+        // it next shows it as it is.
         ZeMIDIController& c = GetController(chosen);
         c.ParameterName = name;
         c.ResolveTarget();
-        c.Assign(1, name, 0.0, 1.0);
+        for (auto [parameter, wanted] : {std::pair{&c.Value, 0.0}, std::pair{&c.MaxValue, 1.0}})
+        {
+            parameter->SetValue(std::clamp(wanted, parameter->GetMinimum(), parameter->GetMaximum()));
+            parameter->Snapshot();
+        }
         c.Channel = 0;
+        c.Controller.SetIndex(1);
         c.Invert.SetOn(false);
         c.Interpolated = true;
         c.Trigger = false;
         c.Toggle = false;
+        c.FullRange = 4;
+        c.Enabled.SetOn(true);
     }
     RefreshMappings();
     m_plugin->EnsureEditor().ShowMIDIEditor(chosen, true, false);

@@ -130,7 +130,9 @@ private:
     void HandlePitchBend(int32_t channel, double bend) noexcept;
     void HandleNote(int32_t channel, int32_t note, bool on, double velocity) noexcept;
     void HandleRegisteredParameter() noexcept;
-    void ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x);
+    /// Steps the presets when the trigger's source crosses a third downwards or two thirds upwards
+    /// (control changes, aftertouch and pitch bend).
+    void ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept;
     /// The program change simulation's part on the audio thread: an accepted value waits for
     /// ProcessIdle, which runs the plug-in's simulation with it.
     void ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept;

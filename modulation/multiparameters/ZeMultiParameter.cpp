@@ -85,30 +85,6 @@ private:
     std::atomic<int32_t>& m_guard;
 };
 
-/// A name tidied for the developer tools' refresh: trimmed, its first character in capitals; when
-/// the first letter or digit after it is not a small letter (a name in capitals), the rest in small
-/// letters, so that "CUTOFF" reads "Cutoff" while "cutOff" keeps its case as "CutOff".
-ZeString TidyName(const ZeString& text)
-{
-    ZeString name = text;
-    name.Trim();
-    if (name.IsEmpty())
-        return name;
-    std::u16string chars;
-    for (int32_t i = 0; i < name.Length(); ++i)
-        chars.push_back(name[i]);
-    const auto isAlphaNumeric = [](char16_t c)
-    { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
-    if (chars[0] >= u'a' && chars[0] <= u'z')
-        chars[0] = static_cast<char16_t>(chars[0] - u'a' + u'A');
-    const auto first = std::find_if(chars.begin() + 1, chars.end(), isAlphaNumeric);
-    if (first != chars.end() && !(*first >= u'a' && *first <= u'z'))
-        for (auto c = chars.begin() + 1; c != chars.end(); ++c)
-            if (*c >= u'A' && *c <= u'Z')
-                *c = static_cast<char16_t>(*c - u'A' + u'a');
-    return ZeString::FromUTF16(chars);
-}
-
 } // namespace
 
 // [SECTION] links -------------------------------------------------------------------------------------
@@ -419,7 +395,7 @@ ZeMultiParameter* ZeMultiParameter::Neighbour(int32_t offset) const noexcept
     return m_owner != nullptr ? m_owner->GetMultiParameter(m_index + offset) : nullptr;
 }
 
-bool ZeMultiParameter::IsXYMaster() const noexcept
+bool ZeMultiParameter::UsesBankNames() const noexcept
 {
     return Mode == kBanks && BankCount >= 3 && XYPad4Banks && Neighbour(1) != nullptr;
 }
@@ -427,7 +403,7 @@ bool ZeMultiParameter::IsXYMaster() const noexcept
 bool ZeMultiParameter::IsXYSlave() const noexcept
 {
     const ZeMultiParameter* previous = m_index > 0 ? Neighbour(-1) : nullptr;
-    return previous != nullptr && previous->IsXYMaster();
+    return previous != nullptr && previous->UsesBankNames();
 }
 
 bool ZeMultiParameter::IsSteppingContinuous() const noexcept
@@ -517,7 +493,9 @@ void ZeMultiParameter::Refresh()
     ResetTransitionState();
     if (!(Mode == kTrigger && Randomizer) && !ControlsMPs)
         ApplyValue(true, false);
-    Name = TidyName(Name);
+    // A name in capitals reads with one capital first ("CUTOFF" becomes "Cutoff"); a name in
+    // mixed case keeps its case.
+    Name = Name.Capitalized();
     RemoveDisabledLinks();
 }
 
@@ -1025,7 +1003,7 @@ bool ZeMultiParameter::ComputeValueFromLinks(double& value)
 void ZeMultiParameter::PushThroughLinks(double c, bool refresh)
 {
     ZeAudioPlugin* plugin = m_owner;
-    if (Mode == kBanks && IsXYMaster())
+    if (Mode == kBanks && UsesBankNames())
     {
         const int32_t count = std::clamp(BankCount, 1, ZeMultiParameterLink::kBankValues);
         double weights[ZeMultiParameterLink::kBankValues];

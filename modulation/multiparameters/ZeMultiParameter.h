@@ -231,7 +231,10 @@ public:
     bool IsInUse() const noexcept;
     /// Whether "Value" of this one is driven by the XY pad of the previous multiparameter.
     bool IsXYSlave() const noexcept;
-    bool IsXYMaster() const noexcept;
+    /// Whether the banks lie on a plane whose points carry the bank names (the X of an XY pad with
+    /// one point per bank): banks mode, more than two banks, the XY pad flag, and a multiparameter
+    /// after this one in the plug-in's list to give the second axis.
+    bool UsesBankNames() const noexcept;
     ZeString GetFullName() const;
     /// The text that names this multiparameter's slot among the plug-in's parameters:
     /// "MultiParameters - " + the short name of "Value" ("Param " + index + 1). Renames and

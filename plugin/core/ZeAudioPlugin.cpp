@@ -111,7 +111,7 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_hqOversampling.SetupSwitch(this, ZeString("HQ oversampling"), ZeString(), ZeString(), true);
     m_hqOversampling.SetFlag(ZeParameterFlag::Stored, false);
     m_hqOversampling.SetFlag(ZeParameterFlag::Immediate, true);
-    m_bypass.SetupSwitch(this, ZeString("Bypass"), ZeString("~"), ZeString(), false);
+    m_bypass.SetupSwitchOffHidden(this, ZeString("Bypass"));
     m_presetPrevious.SetupRange(this, ZeString("Preset trigger - previous"), ZeString("PTPrev"), ZeString(), 0.0, 1.0,
                                 0.0);
     m_presetNext.SetupRange(this, ZeString("Preset trigger - next"), ZeString("PTNext"), ZeString(), 0.0, 1.0, 0.0);
@@ -2707,7 +2707,7 @@ void ZeAudioPlugin::CompactSurroundChannels(float** inputs, float** outputs, int
 bool ZeAudioPlugin::IsInChainNamed(const ZeString& name) const
 {
     for (const ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
-        if (p->m_pluginName == name)
+        if (p->HasName(name))
             return true;
     return false;
 }

@@ -111,7 +111,7 @@ void StorePhase(ZeStoreContext& context, ZeDoubleParameter& phase)
 
 void SetupPhase(ZeAudioPluginBase* owner, ZeDoubleParameter& phase, const ZeString& suffix)
 {
-    phase.SetupRange(owner, Text("Phase"), Join(Text("syncphase"), suffix), Text(kPhaseHelp), 0.0, 1.0, 0.25);
+    phase.SetupRange_2(owner, Text("Phase"), Join(Text("syncphase"), suffix), Text(kPhaseHelp), 0.0, 1.0, 0.25);
 }
 
 void SetupCount(ZeAudioPluginBase* owner, ZeValueParameter_Int& count, const ZeString& suffix, int32_t order)

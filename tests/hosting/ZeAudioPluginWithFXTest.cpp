@@ -1,11 +1,14 @@
 // The hosting base: unique names, forwarding (latency summed, tail the maximum, block size the
 // minimum), meters only on request, the record store, and the guarded hosted call.
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
+#include "core/files/ZeFile_Internal.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/state/ZeMissingFiles.h"
 #include "presets/ZePresetManager.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +63,21 @@ ZeAudioPlugin* MakeGain(const ZePluginCreationContext&)
 ZeAudioPlugin* MakeCopy(const ZePluginCreationContext&)
 {
     return new ZeCopyTestPlugin();
+}
+
+/// A gain test plug-in that shows the meters named by its kinds.
+template <uint32_t Kinds> ZeAudioPlugin* MakeMetered(const ZePluginCreationContext&)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->m_meterKinds = Kinds;
+    return plugin;
+}
+
+ZeAudioPlugin* MakeDevices(const ZePluginCreationContext&)
+{
+    auto* plugin = new ZeDeviceTestPlugin();
+    plugin->m_announceDeviceChanges = true;
+    return plugin;
 }
 } // namespace
 
@@ -174,6 +192,68 @@ TEST(ZeAudioPluginWithFXTest, MetersAreHostParametersOnlyOnRequest)
             EXPECT_NEAR(chain->GetSubPlugin(0).MeterOutDB.GetValue(), 20.0 * std::log10(0.25), 1e-4);
         }
     }
+}
+
+TEST(ZeAudioPluginWithFXTest, GainReductionAndLevelMetersFollowWhatTheSubPluginMeters)
+{
+    struct Case
+    {
+        const char* name;
+        ZeAudioPluginWithFX::Factory factory;
+        bool reduction;
+        bool level;
+    };
+    const Case cases[] = {
+        {"plain", MakeMetered<ZeAudioPlugin::kMeterInput>, false, false},
+        {"gain reduction", MakeMetered<ZeAudioPlugin::kMeterGainReduction>, true, false},
+        {"level detector", MakeMetered<ZeAudioPlugin::kMeterLevelDetector>, false, true},
+        {"both", MakeMetered<ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterLevelDetector>, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* chain = new ChainHost();
+        chain->m_metersAsParameters = true;
+        new ZeAudioPluginWithFX::SubPlugin(*chain, ZeString("Comp"), ZeString("Comp 1"), ZeString("Comp"), c.factory,
+                                           true);
+        ZeTestHost test(chain);
+        EXPECT_GE(chain->FindParameterByID(ZeString("Comp 1 - Meters - Out dB")), 0);
+        EXPECT_EQ(chain->FindParameterByID(ZeString("Comp 1 - Meters - Gain reduction")) >= 0, c.reduction);
+        EXPECT_EQ(chain->FindParameterByID(ZeString("Comp 1 - Meters - Level detector")) >= 0, c.level);
+    }
+}
+
+TEST(ZeAudioPluginWithFXTest, ARecordTakesTheNameOfTheDevicePickedInItsSubPlugin)
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    ZeTestMessageBoxes::Install();
+    ZeInstallDeviceTestData();
+    {
+        auto* chain = new ChainHost();
+        ZeAudioPluginWithFX::SubPlugin* record = chain->Add("Tone 1", MakeDevices);
+        ZeTestHost test(chain);
+        auto& plugin = static_cast<ZeDeviceTestPlugin&>(record->GetPlugin());
+        plugin.m_currentDevice = 2;
+        plugin.SelectDevice(true, false);
+        EXPECT_EQ(record->Name.ToUTF8(), "Tone 1") << "the name follows when the event runs";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(record->Name.ToUTF8(), "Wide");
+        EXPECT_TRUE(record->Renamed);
+
+        // The mark travels with the stored record.
+        ZeXMLElement tree(ZeString("Host"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        chain->StoreSubPlugins(save);
+        record->Renamed = false;
+        ZeStoreContext load{0, &tree};
+        chain->StoreSubPlugins(load);
+        EXPECT_TRUE(record->Renamed);
+    }
+    ZeTestMessageBoxes::Clear();
+    ze::detail::ResetSpecialPathCache();
 }
 
 TEST(ZeAudioPluginWithFXTest, RecordStoreWritesRenamedOnlyWhenSet)

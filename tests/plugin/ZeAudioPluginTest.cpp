@@ -255,6 +255,32 @@ TEST(ZeAudioPluginTest, AWakeRequestMarksEveryPluginOfTheChain)
     EXPECT_NE(leaf.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
 }
 
+TEST(ZeAudioPluginTest, AnEditorNoteWakesThePluginAndEveryPluginItIsNestedIn)
+{
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin middle;
+    ZeCopyTestPlugin leaf;
+    ZeCopyTestPlugin inner;
+    ZeAudioPlugin::InitializeSubPlugin(root, middle, false);
+    ZeAudioPlugin::InitializeSubPlugin(middle, leaf, false);
+    ZeAudioPlugin::InitializeSubPlugin(leaf, inner, false);
+    root.SetSampleRate(44100.0);
+    middle.SetSampleRate(48000.0);
+    leaf.SetSampleRate(96000.0);
+    for (ZeCopyTestPlugin* p : {&root, &middle, &leaf, &inner})
+    {
+        p->EnterSleep();
+        ASSERT_TRUE(p->IsSleepingFlag());
+    }
+    // A press on a note control of the nested plug-in's GUI: it and both outer plug-ins wake at
+    // once, under the plug-in lock, so that the note is heard; a plug-in nested in it sleeps on.
+    leaf.PlayEditorNote(60, true, 0.5);
+    EXPECT_FALSE(leaf.IsSleepingFlag());
+    EXPECT_FALSE(middle.IsSleepingFlag());
+    EXPECT_FALSE(root.IsSleepingFlag());
+    EXPECT_TRUE(inner.IsSleepingFlag());
+}
+
 TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
 {
     struct Exporter : ZeCopyTestPlugin

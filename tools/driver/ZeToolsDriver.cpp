@@ -46,7 +46,8 @@ constexpr char kUsage[] =
     "       auto-gain --plugin <name> [--devices]\n"
     "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
     "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | --threads <n>\n"
-    "             --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <file>]\n";
+    "             --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <file>]\n"
+    "       cipher-text --plugin <name> --encrypt <text> | cipher-text --plugin <name> --decrypt <text>\n";
 
 void ReportFailure(const std::string& message)
 {
@@ -292,6 +293,7 @@ int32_t ZeToolsDriver::Main()
         {"mapping-report", &ZeToolsDriver::RunMappingReport},
         {"match", &ZeToolsDriver::RunMatch},
         {"screenshots", &ZeToolsDriver::RunScreenshots},
+        {"cipher-text", &ZeToolsDriver::RunCipherText},
     };
     for (const auto& [name, command] : kCommands)
         if (!arguments.empty() && arguments[0] == name)

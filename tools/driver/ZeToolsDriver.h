@@ -135,6 +135,7 @@ private:
     int32_t RunMappingReport(const std::vector<std::string>& arguments);
     int32_t RunMatch(const std::vector<std::string>& arguments);
     int32_t RunScreenshots(const std::vector<std::string>& arguments);
+    int32_t RunCipherText(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
     /// file loaded when one is named.
     std::unique_ptr<ZeAudioPluginInterface> MakeToolPlugin(const std::string& name, const std::string& settings,

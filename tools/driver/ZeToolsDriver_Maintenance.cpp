@@ -1,5 +1,5 @@
-// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match" and "screenshots"
-// commands.
+// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match", "screenshots"
+// and "cipher-text" commands.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
@@ -10,6 +10,8 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "io/ZeCryptoStream.h"
+#include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -79,7 +81,8 @@ int32_t Usage()
         "                   [--double] [--document]\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
-        "file>]\n",
+        "file>]\n"
+        "       cipher-text --plugin <name> --encrypt <text> | cipher-text --plugin <name> --decrypt <text>\n",
         stderr);
     return 2;
 }
@@ -404,4 +407,29 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
     ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return result;
+}
+
+int32_t ZeToolsDriver::RunCipherText(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--encrypt", "--decrypt"}, {}, options) || options["--plugin"].empty() ||
+        options.count("--encrypt") == options.count("--decrypt"))
+        return Usage();
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        // Short texts that travel with a plug-in's devices (an author's address, a product note)
+        // are ciphered under the key its device files use: the plug-in's device key text, or its
+        // identifier when the plug-in sets none.
+        const ZeString key = plugin->m_deviceKeyText.IsEmpty() ? plugin->m_pluginIdentifier : plugin->m_deviceKeyText;
+        const bool encrypt = options.count("--encrypt") != 0;
+        const ZeString text = ZeString::FromUTF8(options[encrypt ? "--encrypt" : "--decrypt"]);
+        PrintLines(ZeString("OK ").Append(encrypt ? EncryptText(text, key) : ZeBlowfishStream::DecryptText(text, key)));
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
 }

@@ -25,6 +25,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
+#include "plugin/editors/panel/ZePluginEditorHelpers.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
@@ -146,18 +147,24 @@ bool ZeEqCurveGraph::CollectSections()
     }
     const int32_t first = band == kEveryBand ? 0 : band;
     const int32_t end = band == kEveryBand ? equalizer->GetBandCount() : std::min(band + 1, equalizer->GetBandCount());
+    // A band's curve is that of all its sections: its cascade or its harmonics with it.
+    int32_t count = 0;
     for (int32_t i = std::max(first, 0); i < end; ++i)
     {
         const ZeEqualizerBand& shown = equalizer->GetBand(i);
         if (!shown.enabled || shown.muted)
             continue;
-        ZeBiquad section;
-        ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
-        ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section);
-        copy.firstChannel = shown.firstChannel;
-        copy.secondChannel = shown.secondChannel;
-        m_sections.push_back(copy);
-        m_sectionBands.push_back(i);
+        const int32_t from = count;
+        equalizer->AddBandSections(i, m_sampleRate, m_bandSections, count);
+        for (int32_t k = from; k < count; ++k)
+        {
+            const ZeSideChainSection& section = *m_bandSections[static_cast<size_t>(k)];
+            ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section.section);
+            copy.firstChannel = section.evenChannels ? 1 : 0;
+            copy.secondChannel = section.oddChannels ? 1 : 0;
+            m_sections.push_back(copy);
+            m_sectionBands.push_back(i);
+        }
     }
     return true;
 }
@@ -168,7 +175,7 @@ bool ZeEqCurveGraph::SecondChannelShownApart() const
     return owner != nullptr && owner->secondCurve.option != 0;
 }
 
-double ZeEqCurveGraph::ChannelResponse(double x, int32_t shownChannel, int32_t onlySection) const
+double ZeEqCurveGraph::ChannelResponse(double x, int32_t shownChannel, int32_t onlyBand) const
 {
     // Every section is evaluated at z = e^(j w): the powers of z are shared.
     const double w = 2.0 * 3.141592653589793 * std::pow(10.0, x) / m_sampleRate;
@@ -183,13 +190,13 @@ double ZeEqCurveGraph::ChannelResponse(double x, int32_t shownChannel, int32_t o
     for (size_t i = 0; i < m_sections.size(); ++i)
     {
         const ZeEqSectionCoefficients& k = m_sections[i];
-        if (onlySection >= 0 && static_cast<size_t>(onlySection) != i)
+        if (onlyBand >= 0 && (i >= m_sectionBands.size() || m_sectionBands[i] != onlyBand))
             continue;
         if ((shownChannel == 0 ? k.firstChannel : k.secondChannel) != 0)
             magnitude *= modulus(k);
     }
     // The fixed cascades act on every channel.
-    if (onlySection < 0)
+    if (onlyBand < 0)
         for (const ZeEqSectionCoefficients& k : m_chains)
             magnitude *= modulus(k);
     return std::log(std::max(magnitude, 1e-10)) * 8.685889638065037;
@@ -327,14 +334,17 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         const ZeColor own = GetColor(&ed, drawer);
         for (size_t s = 0; s < m_sections.size(); ++s)
         {
+            // A band's sections follow each other: its curve is drawn once, at its first.
+            const int32_t shownBand = m_sectionBands[s];
+            if (s > 0 && m_sectionBands[s - 1] == shownBand)
+                continue;
             const ZeEqualizerEditor::BandView view =
-                owner != nullptr ? owner->GetBandView(m_sectionBands[s])
+                owner != nullptr ? owner->GetBandView(shownBand)
                                  : ZeEqualizerEditor::BandView{own, ZeGraph::kVisible, lineOpacity, fillOpacity};
             if ((view.flags & ZeGraph::kVisible) == 0)
                 continue;
             const int32_t shownChannel = channel == kBothChannels ? 0 : channel;
-            collect([&](double x)
-                    { return x >= m_nyquist ? -200.0 : ChannelResponse(x, shownChannel, static_cast<int32_t>(s)); });
+            collect([&](double x) { return x >= m_nyquist ? -200.0 : ChannelResponse(x, shownChannel, shownBand); });
             if (secondaryOption)
                 PaintCurve(ed, drawer, view.color, view.lineOpacity, view.fillOpacity);
             else
@@ -587,6 +597,47 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             paintOne(i);
     if (selected >= 0 && selected < eq->GetBandCount())
         paintOne(selected);
+    PaintHint(ed);
+}
+
+void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    const int32_t count = eq != nullptr ? eq->GetBandCount() : 0;
+    // A marker being dragged shows its own line alone; a band held or under the pointer its hint.
+    if (widthBand >= 0 && widthBand < count)
+    {
+        ShowWidthHint(widthBand);
+        return;
+    }
+    if (gainBand >= 0 && gainBand < count)
+    {
+        ed.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        ed.SetHintPosition(HandleCentre(gainBand));
+        return;
+    }
+    const ZePoint at = ed.mousePosition;
+    const bool inside = ed.plotRect.Contains(at.x, at.y);
+    if (dragBand < 0 && inside && BandAt(at) != m_owner.GetSelectedBand())
+    {
+        // Over the selected band's markers, as a press there would take them.
+        if (const int32_t band = WidthHandleAt(-1, at, false); band >= 0)
+        {
+            ShowWidthHint(band);
+            return;
+        }
+        if (const int32_t band = GainHandleAt(-1, at, false); band >= 0)
+        {
+            ed.SetHintText(DynamicGainHint(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            ed.SetHintPosition(HandleCentre(band));
+            return;
+        }
+    }
+    const int32_t band = dragBand >= 0 && dragBand < count ? dragBand : (inside ? BandAt(at) : -1);
+    if (band < 0)
+        return;
+    ed.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));
+    ed.SetHintPosition(HandleCentre(band));
 }
 
 ZeString ZeEqBandHandles::DynamicGainHint(double gain)
@@ -601,9 +652,21 @@ ZeString ZeEqBandHandles::BandHint(int32_t index) const
         return ZeString();
     const ZeEqualizerBand& band = eq->GetBand(index);
     ZeString text = ZeEqualizer::PointHint(band.frequency, band.gain);
+    if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+        text.Append(ZeString("\n")).Append(FormatFilterQLabel(band.q, band.type));
     if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
         text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
     return text;
+}
+
+void ZeEqBandHandles::ShowWidthHint(int32_t index)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
+        return;
+    const ZeEqualizerBand& band = eq->GetBand(index);
+    m_owner.SetHintText(FormatFilterQLabel(band.q, band.type), ZeColor::FromRGBA(0, 0, 0, 0));
+    m_owner.SetHintPosition(HandleCentre(index));
 }
 
 int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
@@ -627,6 +690,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
                 dragStart = at;
                 startWidth = eq->GetBand(band).q;
                 m_owner.SetFocus();
+                ShowWidthHint(band);
                 return 1;
             }
             if (const int32_t band = GainHandleAt(0, at, true); band >= 0)
@@ -667,6 +731,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             const double dx = (at.x - dragStart.x) * (pointerSides[0] ? -1.0 : 1.0) / span;
             eq->GetBand(widthBand).q = startWidth;
             m_owner.StepWidth(widthBand, dx);
+            ShowWidthHint(widthBand);
             m_owner.BandsEdited(widthBand, false);
             return 1;
         }
@@ -704,6 +769,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         {
             const int32_t band = widthBand;
             widthBand = -1;
+            m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
             if (band < eq->GetBandCount())
                 m_owner.BandsEdited(band, true);
             return 1;
@@ -721,6 +787,10 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             m_owner.BandsEdited(band, true);
         if (picked && band < eq->GetBandCount())
             m_owner.SelectBand(band);
+        else if (band < eq->GetBandCount())
+            // A dragged band: an open panel goes over to it once the drag is done (opening it
+            // earlier would take the mouse from the drag).
+            m_owner.OnBandSelected(band);
         return 1;
     }
     case ZeControlMessage::LeftDoubleClick:
@@ -971,6 +1041,14 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
         return;
     SetSelectedBand(index);
     OpenBandSettings(index);
+}
+
+bool ZeEqualizerEditor::OnBandSelected(int32_t index)
+{
+    if (!m_attached || !m_bandWindow || m_bandWindow->bandIndex == index)
+        return false;
+    OpenBandSettings(index);
+    return m_bandWindow != nullptr;
 }
 
 void ZeEqualizerEditor::SetSelectedBand(int32_t index)

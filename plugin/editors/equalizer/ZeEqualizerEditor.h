@@ -5,6 +5,7 @@
 
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
+#include "plugin/editors/panel/ZeCursorReadout.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <cstdint>
@@ -94,8 +95,8 @@ private:
     /// Whether the editor's second overlay has its option on (the channels shown apart).
     bool SecondChannelShownApart() const;
     /// The response of one channel (0 or 1) at x: of every section with the cascades, or of one
-    /// section alone (onlySection 0 or more).
-    double ChannelResponse(double x, int32_t shownChannel, int32_t onlySection) const;
+    /// band's sections alone (onlyBand 0 or more).
+    double ChannelResponse(double x, int32_t shownChannel, int32_t onlyBand) const;
     /// The line and fill of a curve of the points in a colour with the opacities, by the drawing mode.
     void PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color, float line, float fill);
     /// The bars of barCount in the colour (or the gradient) over the visible range.
@@ -104,6 +105,8 @@ private:
     std::vector<ZeEqSectionCoefficients> m_sections;
     /// The band of each of m_sections.
     std::vector<int32_t> m_sectionBands;
+    /// The section records a band's sections are designed in (kept from paint to paint).
+    std::vector<std::unique_ptr<ZeSideChainSection>> m_bandSections;
     std::vector<ZeEqSectionCoefficients> m_chains;
     double m_sampleRate = 0.0;
     double m_nyquist = 0.0;
@@ -201,9 +204,17 @@ public:
     /// the outer one.
     int32_t gainBand = -1;
     double startDynamicGain = 0.0;
-    /// The hint of a band dragged by its handle: its point, then, with gain handles and the band's
-    /// dynamic gain on, the line DynamicGainHint gives.
+    /// The hint of a band dragged by its handle: its point, then, with the width markers and a band
+    /// type that uses the width, its "Q " line (FormatFilterQLabel), then, with gain handles and the
+    /// band's dynamic gain on, the line DynamicGainHint gives.
     ZeString BandHint(int32_t band) const;
+    /// The hint while a band's width marker is dragged: its "Q " line alone, at the band's handle.
+    void ShowWidthHint(int32_t band);
+    /// The hint of each paint (the editor clears it first): while a width marker or a gain handle
+    /// is dragged, or the pointer is over one, its line alone; else the BandHint of the band
+    /// dragged or under the pointer, at its handle; nothing elsewhere (the cursor readout may fill
+    /// it then).
+    void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
     static ZeString DynamicGainHint(double gain);
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
@@ -249,20 +260,6 @@ public:
     ZeRect AreaRect(const ZeEqArea& area, int32_t row, int32_t rowHeight, bool fromTop) const;
 
     ZeGraphMapping mapping;
-
-private:
-    ZeEqualizerEditor& m_owner;
-};
-
-/// While the pointer is over the plot and no band handle is under it, the editor's hint is the
-/// frequency under the pointer and its nearest note ("1000 Hz", line feed, "B5 (+14 cents)").
-/// Shown where the editor's cursorReadout is set (side-chain equalizers). GUI thread.
-class ZeEqCursorReadout : public ZeGraph
-{
-public:
-    explicit ZeEqCursorReadout(ZeEqualizerEditor& owner);
-
-    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
 
 private:
     ZeEqualizerEditor& m_owner;
@@ -340,6 +337,10 @@ public:
     /// whose panel is open closes the panel and leaves no band selected; otherwise an open panel is
     /// closed and, while the editor is attached, the band is selected and its panel opens.
     void SelectBand(int32_t index);
+    /// The mouse made another band the selected one (at the end of its drag): an open band panel
+    /// goes over to it (true), so that the panel follows the band dragged; nothing without an open
+    /// panel or when it shows that band already (false).
+    bool OnBandSelected(int32_t index);
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);
@@ -388,8 +389,10 @@ public:
     std::vector<BandView> bandViews;
     ZeEqBandHandles handles;
     ZeEqAreaGraph areaGraph;
-    ZeEqCursorReadout readout;
-    /// Whether the readout shows the frequency under the pointer (side-chain equalizers).
+    /// The frequency readout and the probe drags (ZeCursorReadout) of a side chain's editor.
+    ZeCursorReadout readout;
+    /// Whether the readout shows the frequency under the pointer and takes the probe drags
+    /// (side-chain equalizers).
     bool cursorReadout = false;
 
 private:

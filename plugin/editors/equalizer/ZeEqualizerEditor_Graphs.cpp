@@ -1,7 +1,6 @@
-// ZeEqualizerEditor: the area bars behind the response curve and the cursor readout.
+// ZeEqualizerEditor: the frequency lines and the area bars behind the response curve.
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 
-#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
@@ -149,28 +148,4 @@ void ZeEqAreaGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         }
         drawer.AlignedTextOut(*font, box, name, kNameAlignment, border, kBlend);
     }
-}
-
-// ---- Cursor readout ----------------------------------------------------------------------------------
-
-ZeEqCursorReadout::ZeEqCursorReadout(ZeEqualizerEditor& owner)
-    : m_owner(owner)
-{
-}
-
-void ZeEqCursorReadout::Paint(ZeGraphEditor& ed, ZeDrawer&)
-{
-    const ZePoint at = ed.mousePosition;
-    if (!m_owner.cursorReadout || !ed.plotRect.Contains(at.x, at.y))
-        return;
-    // A band's own hint wins while a handle is under the pointer or being dragged.
-    const ZeEqBandHandles& handles = m_owner.handles;
-    if (handles.dragBand >= 0 || handles.widthBand >= 0 || handles.gainBand >= 0 || handles.BandAt(at) >= 0)
-        return;
-    // The handles share the curve's view and were painted just before.
-    const double hz = std::pow(10.0, handles.mapping.DataX(at.x));
-    ZeString text = FormatFrequency(hz);
-    text.Append(ZeString("\n"));
-    text.Append(FormatFrequencyAsNote(hz));
-    ed.SetHintText(text, ZeColor::FromRGBA(0, 0, 0, 0));
 }

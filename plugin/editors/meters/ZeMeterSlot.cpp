@@ -340,12 +340,29 @@ void ZePluginBarDisplay::Refresh()
             continue;
         const ZeMeterBarSpan& bar = m_layers[size_t(c)][kBar];
         const ZeMeterBarSpan& marker = m_layers[size_t(c)][kMarker];
-        ZeLevelBar::TwoColourZone& level = *levelZones[size_t(c)];
-        ZeLevelBar::TwoColourZone& peak = *peakZones[size_t(c)];
-        level.boundStart = ZeValueRef<double>(bar.lowerSet ? std::min(bar.lower, 1.0) : 0.0);
-        level.boundEnd = ZeValueRef<double>(std::min(bar.upperSet ? bar.upper : 0.0, 1.0));
-        peak.boundStart = ZeValueRef<double>(std::min(marker.lower, 1.0));
-        peak.boundEnd = ZeValueRef<double>(std::min(marker.upper, 1.0));
+        const double levelStart = bar.lowerSet ? std::min(bar.lower, 1.0) : 0.0;
+        const double levelEnd = std::min(bar.upperSet ? bar.upper : 0.0, 1.0);
+        const double peakStart = std::min(marker.lower, 1.0);
+        const double peakEnd = std::min(marker.upper, 1.0);
+        // The zones the bars were built with (two-colour, three-colour or both) take the spans.
+        if (twoColourZones)
+        {
+            ZeLevelBar::TwoColourZone& level = *levelZones[size_t(c)];
+            ZeLevelBar::TwoColourZone& peak = *peakZones[size_t(c)];
+            level.boundStart = ZeValueRef<double>(levelStart);
+            level.boundEnd = ZeValueRef<double>(levelEnd);
+            peak.boundStart = ZeValueRef<double>(peakStart);
+            peak.boundEnd = ZeValueRef<double>(peakEnd);
+        }
+        if (threeColourZones)
+        {
+            ZeLevelBar::ThreeColourZone& level = *levelZones3[size_t(c)];
+            ZeLevelBar::ThreeColourZone& peak = *peakZones3[size_t(c)];
+            level.boundStart = ZeValueRef<double>(levelStart);
+            level.boundEnd = ZeValueRef<double>(levelEnd);
+            peak.boundStart = ZeValueRef<double>(peakStart);
+            peak.boundEnd = ZeValueRef<double>(peakEnd);
+        }
     }
 }
 
@@ -428,6 +445,14 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
             display->SetZoneSplits(0.25, 0.5);
         else if (kind == ZeMeterKind::Crest)
             display->SetZoneSplits(0.75, 0.85);
+        // Loudness, its range and the crest factor colour their bars in three zones split at the
+        // display's two marks (for loudness the target's tolerance window: below, inside, above)
+        // in place of the two-colour level and peak zones; the slot's refresh below sets the marks.
+        if (kind == ZeMeterKind::Loudness || kind == ZeMeterKind::LoudnessRange || kind == ZeMeterKind::Crest)
+        {
+            display->twoColourZones = false;
+            display->threeColourZones = true;
+        }
         meters.AddMeter(display);
         // The display goes with the panel, its handlers with it; the slot outlives both.
         display->rightClickEvent.AddHandler(display, [this](ZeControlEventArgs& args) { OpenMenu(args.control); });

@@ -45,9 +45,12 @@ void CopySlot(Source& to, const Source& from)
         to.transformation.reset();
 }
 
-/// The group of a source: its group name without the trailing " - " and source name.
+/// The group of a source: the one its set filed it under, else its group name without the trailing
+/// " - " and source name.
 ZeString GroupText(const ZeModulationSource& source)
 {
+    if (!source.GetGroupText().IsEmpty())
+        return source.GetGroupText();
     const ZeString& group = source.GetGroupName();
     ZeString suffix(" - ");
     suffix.Append(source.GetName());

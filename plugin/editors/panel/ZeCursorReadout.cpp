@@ -1,13 +1,22 @@
-// ZeCursorReadout: the probe drag of the side-chain equalizer's graph editor.
+// ZeCursorReadout: the frequency readout and the probe drag of the side-chain equalizer's graph
+// editor.
 #include "plugin/editors/panel/ZeCursorReadout.h"
 
+#include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 
 #include <algorithm>
 #include <cmath>
+
+ZeCursorReadout::ZeCursorReadout(ZeEqualizerEditor& owner)
+    : m_owner(&owner)
+{
+    flags |= kInteractive;
+}
 
 ZeCursorReadout::ZeCursorReadout(ZeSideChainEqualizer* equalizer)
     : m_equalizer(equalizer)
@@ -15,9 +24,39 @@ ZeCursorReadout::ZeCursorReadout(ZeSideChainEqualizer* equalizer)
     flags |= kInteractive;
 }
 
+ZeSideChainEqualizer* ZeCursorReadout::GetEqualizer() const noexcept
+{
+    if (m_owner == nullptr)
+        return m_equalizer;
+    ZeEqualizer* eq = m_owner->GetEqualizer();
+    return m_owner->cursorReadout && eq != nullptr ? &eq->sideChainEqualizer : nullptr;
+}
+
+void ZeCursorReadout::Paint(ZeGraphEditor& ed, ZeDrawer&)
+{
+    if (m_owner == nullptr)
+        return;
+    const ZePoint at = ed.mousePosition;
+    if (!m_owner->cursorReadout || !ed.plotRect.Contains(at.x, at.y))
+        return;
+    // A band's own hint wins while a handle is under the pointer or being dragged.
+    const ZeEqBandHandles& handles = m_owner->handles;
+    if (handles.dragBand >= 0 || handles.widthBand >= 0 || handles.gainBand >= 0 || handles.BandAt(at) >= 0)
+        return;
+    // The handles share the curve's view and were painted just before.
+    const double hz = std::pow(10.0, handles.mapping.DataX(at.x));
+    ZeString text = FormatFrequency(hz);
+    text.Append(ZeString("\n"));
+    text.Append(FormatFrequencyAsNote(hz));
+    ed.SetHintText(text, ZeColor::FromRGBA(0, 0, 0, 0));
+}
+
 void ZeCursorReadout::DragProbe(ZeGraphEditor& editor, ZePoint point)
 {
-    ZeSideChainEqualizer& eq = *m_equalizer;
+    ZeSideChainEqualizer* probe = GetEqualizer();
+    if (probe == nullptr)
+        return;
+    ZeSideChainEqualizer& eq = *probe;
     eq.probeDragging = true;
     const ZeRect& plot = editor.plotRect;
     const double width = std::max(1, plot.x2 - plot.x1);
@@ -36,9 +75,10 @@ void ZeCursorReadout::DragProbe(ZeGraphEditor& editor, ZePoint point)
 
 int32_t ZeCursorReadout::OnMessage(ZeGraphEditor& editor, ZeControlMessage& message)
 {
-    if (m_equalizer == nullptr)
+    ZeSideChainEqualizer* probe = GetEqualizer();
+    if (probe == nullptr)
         return 0;
-    ZeSideChainEqualizer& eq = *m_equalizer;
+    ZeSideChainEqualizer& eq = *probe;
     // The editor hands its graphs positions in its own coordinates, as the plot area's.
     const ZePoint point{message.x, message.y};
     switch (message.code)
@@ -46,6 +86,8 @@ int32_t ZeCursorReadout::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
     case ZeControlMessage::LeftDown:
         if (!editor.plotRect.Contains(point.x, point.y) ||
             !(eq.probeSwitch || (message.modifiers & kModifierShift) != 0))
+            return 0;
+        if (m_owner != nullptr && m_owner->handles.BandAt(point) >= 0)
             return 0;
         DragProbe(editor, point);
         return 1;
@@ -55,6 +97,7 @@ int32_t ZeCursorReadout::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
         DragProbe(editor, point);
         return 1;
     case ZeControlMessage::LeftUp:
+    case ZeControlMessage::CaptureLost:
         if (!eq.probeDragging)
             return 0;
         eq.probeDragging = false;

@@ -587,8 +587,8 @@ void ZePluginSettingsWindow::OnInterpolationRendering()
 
 void ZePluginSettingsWindow::BuildSamplerPanel()
 {
-    const ZeString& name = m_plugin->GetName();
-    if (name != ZeString("ZeQuillon") && name != ZeString("ZeVarkul"))
+    // Only the sampler products have it; their names compare exactly.
+    if (!m_plugin->HasName(ZeString("ZeQuillon")) && !m_plugin->HasName(ZeString("ZeVarkul")))
         return;
     ZeGlobalSettings& settings = ZeGetGlobalSettings();
     m_sampler = AddSettingsPanel(m_left, "", "Sampler", "Sampler panel");

@@ -459,9 +459,10 @@ public:
     /// anything else loads the state from before the morph back.
     void FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result);
     /// The tools behind the toolbar's buttons that other parts of the framework provide: the
-    /// arpeggiator button (null: none) and the batch analysis count (-1 or 0: no "WAV+"). The base
-    /// runs s_createArpButton (null without one).
-    virtual ZeControl* CreateArpButton(ZeControl* parent);
+    /// arpeggiator button (null: none; withRandomize puts its Randomize button inside, as the
+    /// editor's panel has it, the toolbar's has none) and the batch analysis count (-1 or 0: no
+    /// "WAV+"). The base runs s_createArpButton (null without one).
+    virtual ZeControl* CreateArpButton(ZeControl* parent, bool withRandomize);
     /// The parameter lock's "Lock" button for the toolbar's tool row (null without a lock); the base
     /// runs s_createParamLockButton (null without one).
     virtual ZeControl* CreateParamLockButton(ZeControl* parent);
@@ -695,7 +696,7 @@ public:
     /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
     /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize)> s_createArpButton;
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
     /// Brings the editor's parameter-lock button (when it has one) in line with the lock; installed
     /// with s_createParamLockButton.

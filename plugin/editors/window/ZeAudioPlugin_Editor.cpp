@@ -51,14 +51,15 @@ std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSett
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPluginEditor::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool toggle)>
     ZeAudioPluginEditor::s_showMIDISettings;
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize)>
+    ZeAudioPluginEditor::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_actualiseParamLockButton;
 
-ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent, bool withRandomize)
 {
-    return s_createArpButton ? s_createArpButton(m_plugin, parent) : nullptr;
+    return s_createArpButton ? s_createArpButton(m_plugin, parent, withRandomize) : nullptr;
 }
 
 ZeControl* ZeAudioPluginEditor::CreateParamLockButton(ZeControl* parent)

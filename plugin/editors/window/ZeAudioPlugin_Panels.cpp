@@ -220,7 +220,7 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         if (modulators > 0 && m_plugin.m_modulatorColumns <= 2)
             ZeSideLayout::ZeSideLayout_Top(lfos);
         if (!m_plugin.m_showArpButton)
-            if (ZeControl* arp = CreateArpButton(lfos))
+            if (ZeControl* arp = CreateArpButton(lfos, true))
                 ZeLayout::GetLastLayout(lfos)->AddControl(arp);
     }
     if (m_plugin.m_hasParameterLock)

@@ -378,7 +378,8 @@ void ZeAudioPluginEditor::CreateToolbar()
     if (m_plugin.m_showArpButton)
     {
         toolRow = ZeSideLayout::ZeSideLayout_Top(current);
-        if (ZeControl* arp = CreateArpButton(current))
+        // The toolbar's arpeggiator button opens the window and switches it, without Randomize.
+        if (ZeControl* arp = CreateArpButton(current, false))
         {
             toolRow->AddControl(arp);
             arp->layoutRatio.y = 0;

@@ -274,7 +274,7 @@ void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString&
         set->frequency.SetupRange(owner, name("Frequency"), ZeString("Frequency"), noHelp, kLowestFrequency,
                                   kHighestFrequency, frequency);
         set->gain.SetupRange(owner, name("Gain"), ZeString("Gain"), noHelp, -24.0, 24.0, 0.0);
-        set->q.SetupDefault(owner, name("Q"), ZeString("Q"), noHelp, set->q.GetValue());
+        set->q.SetupNames(owner, name("Q"), ZeString("Q"));
         set->type.SetupChoice(owner, name("Type"), ZeString("Type"), noHelp, kBandTypeNames, kBandTypeCount, 0);
         set->type.OnChange.AddHandler(this, &ZeEqualizer::OnBandParametersChanged);
         set->harmonics.SetupRange(owner, name("Harmonics"), ZeString("Harmonics"), ZeString::FromLatin1(kHarmonicsHelp),
@@ -435,26 +435,44 @@ void ZeEqualizer::UpdateFilters(bool notify)
     }
 }
 
-void ZeEqualizer::SetupBandSection(const ZeEqualizerBand& band, double sampleRate, ZeBiquad& section)
+ZeSideChainEqualizerBand ZeEqualizer::BandDesign(const ZeEqualizerBand& band) noexcept
 {
-    const double q = 20.0 - 19.95 * std::pow(std::clamp(band.q, 0.0, 1.0), 0.25);
-    section.Setup(band.type, band.gain, std::pow(10.0, band.frequency), sampleRate, q);
+    ZeSideChainEqualizerBand design;
+    design.type = band.type;
+    design.frequency = band.frequency;
+    design.gain = band.gain;
+    design.width = std::clamp(band.q, 0.0, 1.0);
+    design.order = band.slope;
+    design.harmonics = band.harmonics.maxCount;
+    design.harmonicGain = band.harmonics.depth;
+    design.harmonicSpacing = band.harmonics.interval;
+    design.harmonicSeries = band.harmonics.linear != 0;
+    for (int32_t j = 1; j <= ZeSideChainEqualizerBand::kMaxHarmonics; ++j)
+        design.harmonicEnabled[j] = band.harmonics.enabled[j - 1] != 0;
+    design.evenChannels = band.firstChannel != 0;
+    design.oddChannels = band.secondChannel != 0;
+    return design;
+}
+
+void ZeEqualizer::AddBandSections(int32_t index, double rate,
+                                  std::vector<std::unique_ptr<ZeSideChainSection>>& sections, int32_t& counter) const
+{
+    if (index < 0 || index >= GetBandCount())
+        return;
+    sideChainEqualizer.AddBandSections(BandDesign(GetBand(index)), index, rate, sections, counter, 1.0);
 }
 
 void ZeEqualizer::RebuildFilters()
 {
+    // Designed outside the lock: the harmonics and cascades may add records.
+    std::vector<std::unique_ptr<ZeSideChainSection>> sections;
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetBandCount(); ++i)
+        if (GetBand(i).enabled && !GetBand(i).muted)
+            AddBandSections(i, m_sampleRate, sections, count);
+    sections.resize(static_cast<size_t>(count));
     ZeLockGuard guard(m_lock, true, 1);
-    m_sections.clear();
-    m_sectionChannels.clear();
-    for (auto& band : m_bands)
-    {
-        if (!band->enabled || band->muted)
-            continue;
-        auto section = std::make_unique<ZeBiquad>();
-        SetupBandSection(*band, m_sampleRate, *section);
-        m_sections.push_back(std::move(section));
-        m_sectionChannels.push_back({band->firstChannel, band->secondChannel});
-    }
+    m_sections.swap(sections);
     guard.Release();
     if (m_sideChain == nullptr || m_loading || m_sideChain->content.get() != this)
         return;
@@ -468,14 +486,11 @@ void ZeEqualizer::CopySections(std::vector<ZeEqSectionCoefficients>& sections,
 {
     ZeLockGuard guard(m_lock, true, 1);
     sections.clear();
-    for (size_t i = 0; i < m_sections.size(); ++i)
+    for (const auto& section : m_sections)
     {
-        ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(*m_sections[i]);
-        if (i < m_sectionChannels.size())
-        {
-            copy.firstChannel = m_sectionChannels[i][0];
-            copy.secondChannel = m_sectionChannels[i][1];
-        }
+        ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section->section);
+        copy.firstChannel = section->evenChannels ? 1 : 0;
+        copy.secondChannel = section->oddChannels ? 1 : 0;
         sections.push_back(copy);
     }
     if (chains == nullptr)
@@ -508,7 +523,7 @@ double ZeEqualizer::GetMagnitude(double frequencyHz)
     ZeLockGuard guard(m_lock, true, 1);
     double magnitude = 1.0;
     for (auto& section : m_sections)
-        magnitude *= section->GetMagnitude(frequencyHz);
+        magnitude *= section->section.GetMagnitude(frequencyHz);
     return magnitude;
 }
 

@@ -7,6 +7,7 @@
 #include "core/ZeColor.h"
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "graphics/ZeBitmap.h"
@@ -370,8 +371,17 @@ public:
                                        ZeResourceLibrary& library);
     /// The colour of band i's handle and curve (ten colours, repeating).
     static ZeColor GetBandColor(int32_t index) noexcept;
-    /// Sets up the filter section of a band at a sample rate.
-    static void SetupBandSection(const ZeEqualizerBand& band, double sampleRate, ZeBiquad& section);
+    /// The band as the side-chain equalizer designs it: type, frequency, gain, width (0..1), the
+    /// order ("Order") of the cascade of types 4 and up, and the harmonics of types 0 to 3 (up to
+    /// maxCount of them, each with the gain of the one before times depth, interval semitones
+    /// apart, linear as the plain harmonic series, each switched by its enabled entry), and the
+    /// channels.
+    static ZeSideChainEqualizerBand BandDesign(const ZeEqualizerBand& band) noexcept;
+    /// Appends the sections of band index at the rate (its own section, its cascade's or its
+    /// harmonics', as sideChainEqualizer designs them) at counter and advances counter; nothing
+    /// below 1 Hz or for an index beyond the bands.
+    void AddBandSections(int32_t index, double rate, std::vector<std::unique_ptr<ZeSideChainSection>>& sections,
+                         int32_t& counter) const;
     /// Copies the current sections' coefficients and channels under the lock (what a graph of the
     /// response computes from); with chains, also the sections in use of each enabled fixed cascade
     /// (high-pass, then low-pass), which act on every channel.
@@ -434,6 +444,11 @@ public:
     /// The graph's ranges: frequency (log10 Hz) and gain (dB); a load clamps the bands into them.
     double xRange[2] = {kLowestFrequency, kHighestFrequency};
     double yRange[2] = {-24.0, 24.0};
+    /// Moves the band graph's points (the bands) into the graph's ranges, in band order: the
+    /// frequency first down to xRange[1], then up to xRange[0], the gain likewise with yRange (so a
+    /// minimum above the maximum leaves every band on the minimum). A load runs it after reading
+    /// the points.
+    void ClampPoints() noexcept;
     ZeEqAreaList areas;
     bool autoListenEnabled = false;
     /// The side chain's high-pass and low-pass: outside frequencies (log10 Hz) and slope choices
@@ -451,6 +466,9 @@ public:
     /// "Channels"); midSideChannels names them mid and side instead of left and right.
     bool offersChannelSelection = false;
     bool midSideChannels = false;
+    /// The side-chain equalizer's state that its editor drives: the probe the user drags through
+    /// the side chain editor's cursor readout (GUI thread).
+    ZeSideChainEqualizer sideChainEqualizer;
 
 protected:
     /// Repaints the editor when there is one.
@@ -463,9 +481,8 @@ protected:
 
     std::vector<std::unique_ptr<ZeEqualizerBand>> m_bands;
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
-    std::vector<std::unique_ptr<ZeBiquad>> m_sections;
-    /// The channels (first, second) of each section's band, beside m_sections.
-    std::vector<std::array<uint8_t, 2>> m_sectionChannels;
+    /// The sections of the enabled, unmuted bands in band order, each with its band and channels.
+    std::vector<std::unique_ptr<ZeSideChainSection>> m_sections;
     ZeEqualizerEditor* m_editor = nullptr;
     /// The same editor as the equalizer calls it.
     ZeEqualizerView* m_view = nullptr;

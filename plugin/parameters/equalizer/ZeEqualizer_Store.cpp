@@ -240,11 +240,7 @@ void ZeEqualizer::Store(ZeStoreContext& context)
             ZeStoreContext sub = context.Sub(points[i]);
             GetBand(i).Store(sub);
         }
-        for (auto& band : m_bands)
-        {
-            band->frequency = std::clamp(band->frequency, xRange[0], xRange[1]);
-            band->gain = std::clamp(band->gain, yRange[0], yRange[1]);
-        }
+        ClampPoints();
     }
 
     ZeStoreContext areaContext = context.Sub(e.FindOrAddSubItem(ZeString("Areas")));
@@ -277,25 +273,44 @@ void ZeEqualizer::Store(ZeStoreContext& context)
     RepaintEditor();
 }
 
+void ZeEqualizer::ClampPoints() noexcept
+{
+    // Down to the maximum first, then up to the minimum: limits a file gives in the wrong order
+    // still put every band somewhere on the graph.
+    for (auto& band : m_bands)
+    {
+        band->frequency = std::max(std::min(band->frequency, xRange[1]), xRange[0]);
+        band->gain = std::max(std::min(band->gain, yRange[1]), yRange[0]);
+    }
+}
+
 void ZeEqualizer::ApplyTo(ZeSideChainSections& sections, double sampleRate) const
 {
-    int32_t active = 0;
-    for (const auto& band : m_bands)
-        if (band->enabled && !band->muted)
-            ++active;
-    sections.SetBandCount(active);
-    int32_t i = 0;
-    for (const auto& band : m_bands)
+    if (sampleRate < 1.0)
     {
-        if (!band->enabled || band->muted)
-            continue;
-        ZeSideChainSection& target = *sections.bands[static_cast<size_t>(i++)];
-        if (sampleRate >= 1.0)
-            target.section.Setup(band->type, band->gain, std::pow(10.0, band->frequency), sampleRate,
-                                 QFromBandwidth(band->q));
-        target.evenChannels = band->firstChannel != 0;
-        target.oddChannels = band->secondChannel != 0;
+        // No coefficients yet: one pass-through section per band that will filter, on its channels.
+        int32_t active = 0;
+        for (const auto& band : m_bands)
+            if (band->enabled && !band->muted)
+                ++active;
+        sections.SetBandCount(active);
+        int32_t i = 0;
+        for (const auto& band : m_bands)
+        {
+            if (!band->enabled || band->muted)
+                continue;
+            ZeSideChainSection& target = *sections.bands[static_cast<size_t>(i++)];
+            target.evenChannels = band->firstChannel != 0;
+            target.oddChannels = band->secondChannel != 0;
+        }
+        return;
     }
+    // The side chain hears what the editor shows: every band's sections with its cascade and harmonics.
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetBandCount(); ++i)
+        if (GetBand(i).enabled && !GetBand(i).muted)
+            AddBandSections(i, sampleRate, sections.bands, count);
+    sections.SetBandCount(count);
 }
 
 // ---- the level detector's side-chain equalizer ----

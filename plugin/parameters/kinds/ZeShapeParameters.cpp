@@ -44,16 +44,13 @@ ZeString Numbered(const char* base, int32_t number)
     return ZeString::FromUTF8(std::string(base) + std::to_string(number));
 }
 
-/// What every bound parameter gets: no store of its own, its order and automation, the plug-in as
-/// owner without joining its stored list, and a change that marks the generator changed and tells
-/// the windows that show the parameter's section (a harmonics generator setting also has the
-/// generator's spectrum made again from it at the next update).
-void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator, int32_t order,
-                 bool automatable, ZeSignalGeneratorGroup section)
+/// What every bound parameter gets once its set-up made it hidden (no store of its own, its order
+/// and automation): the plug-in as owner without joining its stored list, and a change that marks
+/// the generator changed and tells the windows that show the parameter's section (a harmonics
+/// generator setting also has the generator's spectrum made again from it at the next update).
+void AttachBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator,
+                 ZeSignalGeneratorGroup section)
 {
-    p.SetFlag(ZeParameterFlag::Stored, false);
-    p.SetFlag(ZeParameterFlag::Automatable, automatable);
-    p.SetOrderValue(order);
     p.SetOwner(plugin);
     p.OnChange.AddHandlerUnique(&p,
                                 [&generator, section](ZeParameterEventArgs&)
@@ -74,6 +71,17 @@ void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& g
         single->generator = &generator;
 }
 
+/// A bound parameter that no hidden set-up makes (the step shapes, choices): hidden, ordered and
+/// counted by hand, then attached.
+void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator, int32_t order,
+                 bool automatable, ZeSignalGeneratorGroup section)
+{
+    p.SetFlag(ZeParameterFlag::Stored, false);
+    p.SetFlag(ZeParameterFlag::Automatable, automatable);
+    p.SetOrderValue(order);
+    AttachBound(p, plugin, generator, section);
+}
+
 /// The parameter follows a generator setting's own event: an edit made in the generator's windows
 /// (which write the generator's value themselves) is announced as the parameter's edit, so that the
 /// host and the undo history hear of it. The parameter is the receiver: the subscription ends with it.
@@ -90,14 +98,6 @@ void NotifyIndexed(const std::vector<ZeParameter*>& list, int32_t i)
         list[static_cast<size_t>(i)]->NotifyChange(true, false, true);
 }
 
-/// A floating parameter over a value of the edited settings (what it shows) and the same value of
-/// the active settings (what it applies).
-void BindDouble(ZeDoubleParameter& p, const ZeString& name, double minimum, double maximum, double& edited,
-                double& active)
-{
-    p.SetupRange(nullptr, name, ZeString(), ZeString(), minimum, maximum, std::clamp(edited, minimum, maximum));
-    p.BindStorage(&edited, &active);
-}
 } // namespace
 
 /// The block of advanced shape parameters, made and deleted in one piece. Every parameter is also
@@ -216,12 +216,18 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
     m_blockAutomatable = m_v10Layout;
 
     ZeSignalGenerator& g = *generator;
-    BindDouble(m_main->shape, ZeString("Shape"), 0.0, 15.0, g.edited.value, g.active.value);
-    BindDouble(m_main->customMorph, ZeString("Custom morph"), 0.0, 1.0, g.edited.EnvelopeDepth, g.active.EnvelopeDepth);
-    BindDouble(m_main->stepSequencer, ZeString("Step sequencer"), 0.0, 1.0, g.edited.StepDepth, g.active.StepDepth);
-    BindDouble(m_main->smoothness, ZeString("Smoothness"), 0.0, 1.0, g.edited.Smoothness, g.active.Smoothness);
-    for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})
-        FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable, ZeSignalGeneratorGroup::Normal);
+    // Each over a value of the edited settings (what it shows) and the same value of the active
+    // settings (what it applies); the edited value is the default.
+    const auto main = [&](ZeDoubleParameter& p, const char* name, double maximum, double& edited, double& active)
+    {
+        p.SetupHiddenRange(nullptr, ZeString::FromLatin1(name), 0.0, maximum, &edited, &active, {}, nullptr,
+                           m_mainAutomatable, OrderValue);
+        AttachBound(p, plugin, g, ZeSignalGeneratorGroup::Normal);
+    };
+    main(m_main->shape, "Shape", 15.0, g.edited.value, g.active.value);
+    main(m_main->customMorph, "Custom morph", 1.0, g.edited.EnvelopeDepth, g.active.EnvelopeDepth);
+    main(m_main->stepSequencer, "Step sequencer", 1.0, g.edited.StepDepth, g.active.StepDepth);
+    main(m_main->smoothness, "Smoothness", 1.0, g.edited.Smoothness, g.active.Smoothness);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Shape), m_main->shape);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Custom), m_main->customMorph);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Step), m_main->stepSequencer);
@@ -258,9 +264,11 @@ void ZeShapeParameters::MakeBlock()
     const auto bound = [&](std::vector<ZeParameter*>& list, const ZeString& name, double minimum, double maximum,
                            double& edited, double& active, int32_t listed, bool automatable)
     {
+        // Over a value of the edited settings (what it shows) and the same value of the active
+        // settings (what it applies); the edited value is the default.
         auto& p = block->Add<ZeSignalGeneratorParameter>();
-        BindDouble(p, name, minimum, maximum, edited, active);
-        FinishBound(p, m_plugin, g, order(listed), automatable, section);
+        p.SetupHiddenRange(nullptr, name, minimum, maximum, &edited, &active, {}, nullptr, automatable, order(listed));
+        AttachBound(p, m_plugin, g, section);
         list.push_back(&p);
         return &p;
     };
@@ -270,10 +278,13 @@ void ZeShapeParameters::MakeBlock()
         for (int32_t i = 0; i < 32; ++i)
         {
             auto& p = block->Add<ZeSignalGeneratorParameter>();
-            // The steps have no short name of their own (they are never stored one by one).
-            p.SetupRange(nullptr, Numbered("Value ", i + 1), ZeString("~"), ZeString(), -1.0, 1.0, 0.0);
-            p.BindStorage(&g.edited.stepValues[i], &g.active.stepValues[i]);
-            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable, section);
+            // The steps have no short name of their own (they are never stored one by one); each
+            // resets to 0 whatever the step holds now.
+            p.SetRange(-1.0, 1.0);
+            p.SetDefault(0.0);
+            p.SetupHidden(nullptr, Numbered("Value ", i + 1), &g.edited.stepValues[i], &g.active.stepValues[i], {},
+                          nullptr, m_blockAutomatable, order(78));
+            AttachBound(p, m_plugin, g, section);
             block->stepValues.push_back(&p);
         }
         for (int32_t i = 0; i < 32; ++i)
@@ -294,10 +305,12 @@ void ZeShapeParameters::MakeBlock()
     bound(block->transformations, ZeString("Halve"), -1.0, 1.0, g.edited.Halve, g.active.Halve, 78, m_blockAutomatable);
     {
         auto& invert = block->Add<ZeOscillatorShapeParameter_Switch>();
-        invert.SetupSwitch(nullptr, ZeString("Invert"), ZeString(), ZeString(), false);
-        // The generator keeps the switch as a bool: its one byte is the switch's byte.
-        invert.BindExternal(reinterpret_cast<uint8_t*>(&g.Invert));
-        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable, section);
+        // The generator keeps the switch as a bool: its one byte is the switch's byte. The set-up
+        // writes its state there, so it takes the generator's own; the switch resets to off.
+        invert.SetupHiddenSwitch(nullptr, ZeString("Invert"), reinterpret_cast<uint8_t*>(&g.Invert), g.Invert, {},
+                                 nullptr, m_blockAutomatable, order(150000));
+        invert.SetDefault(false);
+        AttachBound(invert, m_plugin, g, section);
         block->transformations.push_back(&invert);
     }
     std::vector<ZeParameter*> single;
@@ -358,10 +371,12 @@ void ZeShapeParameters::MakeBlock()
                     auto& p = block->Add<ZeOscillatorShapeParameter_Float>();
                     float* edited = isPhase ? &e.phases[i] : &e.magnitudes[i];
                     float* active = isPhase ? &a.phases[i] : &a.magnitudes[i];
-                    p.SetupRange_Float(nullptr, Numbered(isPhase ? "Phase " : "Level ", i + 1), ZeString(), ZeString(),
-                                       0.0f, 1.0f, std::clamp(*edited, 0.0f, 1.0f));
-                    p.BindStorage(edited, active);
-                    FinishBound(p, m_plugin, g, order(listed), m_blockAutomatable, section);
+                    // The range and the default (the edited value) first: the hidden set-up keeps them.
+                    const ZeString name = Numbered(isPhase ? "Phase " : "Level ", i + 1);
+                    p.SetupRange_Float(nullptr, name, ZeString(), ZeString(), 0.0f, 1.0f,
+                                       std::clamp(*edited, 0.0f, 1.0f));
+                    p.SetupHidden_Float(nullptr, name, edited, active, {}, nullptr, m_blockAutomatable, order(listed));
+                    AttachBound(p, m_plugin, g, section);
                     block->harmonics.push_back(&p);
                     (isPhase ? block->harmonicPhases : block->harmonicLevels).push_back(&p);
                 }

@@ -405,11 +405,13 @@ std::u16string ZeModulatorSet::Key(const ZeString& name)
     return key;
 }
 
-void ZeModulatorSet::Add(ZeModulationSource* source, const ZeString& name, const ZeString& description)
+void ZeModulatorSet::Add(ZeModulationSource* source, const ZeString& name, const ZeString& description,
+                         const ZeString& group)
 {
     ZE_ASSERT(source != nullptr && GetCount() < kMaxSources && "a set serves at most 256 sources");
     source->m_name = name;
     source->m_description = description;
+    source->m_groupText = group;
     source->m_set = this;
     m_sources.push_back(source);
 }

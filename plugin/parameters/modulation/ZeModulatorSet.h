@@ -165,6 +165,9 @@ public:
     ZeModulatorSet* GetSet() const noexcept { return m_set; }
     /// The group name made by Setup: the group text and the source's name joined by " - ".
     const ZeString& GetGroupName() const noexcept { return m_groupName; }
+    /// The group the source selector files the source under, as its set was given it (Add); empty
+    /// when none was given (the selector then takes the group name's head).
+    const ZeString& GetGroupText() const noexcept { return m_groupText; }
 
     /// True for a stored "Version" from before the sources kept their shapes' point options: at
     /// most 0xF01FF, except the version this system writes (ZePluginSharedState::kWrittenVersion),
@@ -197,6 +200,7 @@ private:
     ZeString m_name;
     ZeString m_description;
     ZeString m_groupName;
+    ZeString m_groupText;
     uint8_t m_flags = 0x11;
     int32_t m_useCount = 0;
     int32_t m_useAccumulator = 0;
@@ -357,9 +361,11 @@ public:
     ZeModulatorSet(const ZeModulatorSet&) = delete;
     ZeModulatorSet& operator=(const ZeModulatorSet&) = delete;
 
-    /// Appends a source under its name and description (a set serves at most 256 sources; more is
-    /// a programming error). Run RebuildNameIndex after the list changed.
-    void Add(ZeModulationSource* source, const ZeString& name, const ZeString& description);
+    /// Appends a source under its name, description and the group of the source selector that
+    /// lists it (a set serves at most 256 sources; more is a programming error). Run
+    /// RebuildNameIndex after the list changed.
+    void Add(ZeModulationSource* source, const ZeString& name, const ZeString& description,
+             const ZeString& group = ZeString());
     /// The index of the source of that name (ASCII case ignored); "Note " + a word also finds the
     /// source named by the word with a capital first letter; -1 when none.
     int32_t FindByName(const ZeString& name) const;

@@ -13,10 +13,14 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZePopupWindow.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -204,4 +208,117 @@ TEST(ZeSynthesizerPanelsTest, ShapeGraphsOfferTheirPointsAndKeepPresetsOfTheirOw
     EXPECT_EQ(bend->axisY.GetLine(0).label.GetText().ToUTF8(), "-100%");
     auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
     EXPECT_EQ(pressure->editor->GetYValueText(0.75).ToUTF8(), "75.0%") << "the other transforms stay unipolar";
+}
+
+TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    auto* master = dynamic_cast<ZeCheckBox*>(rig.plugin->volumeByVelocityMaster.GetMainControl());
+    ZeControl* fade = rig.plugin->volumeFadeTime.GetMainControl();
+    ZeControl* interpolation = rig.plugin->velocityInterpolation.GetMainControl();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(interpolation, nullptr);
+    EXPECT_TRUE(fade->flags.enabled);
+    EXPECT_TRUE(interpolation->flags.enabled);
+
+    // The switch's change, then the editor's refresh that it asks for.
+    master->Toggle();
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(rig.plugin->volumeByVelocityMaster.IsOn());
+    EXPECT_FALSE(fade->flags.enabled) << "no volume follows the velocity: nothing to ramp";
+    EXPECT_FALSE(interpolation->flags.enabled);
+    EXPECT_TRUE(rig.plugin->volumeByVelocity.GetMainControl()->flags.enabled) << "only the two ramp settings";
+
+    master->Toggle();
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(fade->flags.enabled);
+    EXPECT_TRUE(interpolation->flags.enabled);
+    rig.plugin->DestroyPluginWindow();
+}
+
+TEST(ZeSynthesizerPanelsTest, TheSourceSelectorFilesTheInstrumentsSourcesUnderTheirGroups)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParameterModulation* modulation = rig.plugin->glideTime.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    auto window = scope.MakeWindow("Editor");
+    graphstest::ShowHeadless(scope, *window);
+    auto editor = std::make_unique<ZeModulationEditor>(window.get(), modulation);
+    graphstest::ShowHeadless(scope, *editor);
+    editor->OpenSourceSelector(0, 0);
+    ZePopupWindow* popup = editor->GetSourceSelector();
+    ASSERT_NE(popup, nullptr);
+    const ZeModulatorSet& set = rig.plugin->GetModulators();
+    struct Case
+    {
+        const char* group;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"Envelope", "Global Env", "Global Env"},
+        {"Controllers", "Aftertouch & Pressure", "Sustain"},
+        {"Main controllers", "Main 1", "Main 16"},
+        {"Note", "Key", "Sequence 2"},
+        {"Special", "Constant", "Time from previous release"},
+        {"Custom", "Custom 1", "Custom 8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        ZeControl* group = popup->FindControl(ZeString::FromLatin1(c.group));
+        ASSERT_NE(group, nullptr) << "a panel of its own";
+        for (const char* name : {c.first, c.last})
+        {
+            const int32_t index = set.FindByName(ZeString::FromLatin1(name));
+            ASSERT_GE(index, 0) << name;
+            EXPECT_NE(group->FindControl(ZeString::FromInteger(index)), nullptr) << name;
+        }
+    }
+    const int32_t key = set.FindByName(ZeString("Key"));
+    EXPECT_EQ(popup->FindControl(ZeString("Controllers"))->FindControl(ZeString::FromInteger(key)), nullptr);
+}
+
+TEST(ZeSynthesizerPanelsTest, TheEditorLaysThePedalSwitchesOutThreeToARow)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    auto top = [](ZeValueParameter& p)
+    {
+        ZeControl* control = p.GetMainControl();
+        return control != nullptr ? control->windowPosition.y : -1;
+    };
+    ZeSynthesizer& s = *rig.plugin;
+    // The pedal switches are on the "Voicing" tab: chosen, its page is laid out.
+    ZeControl* page = s.tabVoicing.GetMainControl();
+    ASSERT_NE(page, nullptr);
+    ZeTabSet* tabs = nullptr;
+    for (ZeControl* holder = page; holder != nullptr && tabs == nullptr; holder = holder->parent)
+        for (ZeControl* child : holder->children)
+            if (auto* set = dynamic_cast<ZeTabSet*>(child); set != nullptr && tabs == nullptr)
+                tabs = set;
+    ASSERT_NE(tabs, nullptr);
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->page == page)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    tabs->SetSelection(chosen, true);
+    window->LayoutWindow();
+    ASSERT_GE(top(s.enableSustain), 0);
+    EXPECT_EQ(top(s.enableSostenuto), top(s.enableSustain));
+    EXPECT_EQ(top(s.volumeMIDI), top(s.enableSustain)) << "the third of the row";
+    EXPECT_GT(top(s.panoramaMIDI), top(s.enableSustain)) << "the fourth starts the next row";
+    EXPECT_NE(s.editorOptions & ZeAudioPluginBase::kEditorFill, 0) << "the editor fills its area";
+    rig.plugin->DestroyPluginWindow();
 }

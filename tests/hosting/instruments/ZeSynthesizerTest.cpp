@@ -287,6 +287,66 @@ TEST(ZeSynthesizerTest, EveryParameterKeepsItsSetUp)
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/hosting/synth/parameters.txt", text);
 }
 
+// The host's list: the automatable settings by their order values (those without one first), then
+// the settings that are no automation; the controller and smoothing settings apply by themselves.
+TEST(ZeSynthesizerTest, ExpressionSettingsTakeTheirHostPlaces)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    const ZeParameter* const ascending[] = {&s.velocityRange, &s.smoothing[7],        &s.smoothing[10],
+                                            &s.smoothing[25], &s.volumeByVelocityOff, &s.volumeByVelocityMaster,
+                                            &s.volumeFadeTime};
+    for (size_t i = 1; i < std::size(ascending); ++i)
+    {
+        SCOPED_TRACE(ascending[i]->GetId().ToUTF8());
+        EXPECT_LT(ascending[i - 1]->GetHostIndex(), ascending[i]->GetHostIndex());
+    }
+    struct Case
+    {
+        const ZeParameter* parameter;
+        bool automatable;
+    };
+    const Case cases[] = {{&s.volumeFadeTime, false},   {&s.timbreBipolar, false},   {&s.timbreDefaultMin, false},
+                          {&s.pitchBendBipolar, false}, {&s.linearSmoothing, false}, {&s.timbreInitial64, false},
+                          {&s.smoothing[3], false},     {&s.smoothing[2], true},     {&s.modWheelIsTimbre, true},
+                          {&s.velocityRange, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.parameter->GetId().ToUTF8());
+        EXPECT_EQ(c.parameter->HasFlag(ZeParameterFlag::Automatable), c.automatable);
+        EXPECT_FALSE(c.parameter->HasFlag(ZeParameterFlag::MarksOwner)) << "applies by itself";
+    }
+    EXPECT_EQ(s.panelHarmony.editorHints.colour, ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF));
+}
+
+// Switching a virtual note or moving it sets the instrument up again, as its switch's or its
+// offset's control does.
+TEST(ZeSynthesizerTest, AHarmonyNoteSwitchedOrMovedSetsTheInstrumentUpAgain)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeEventReceiver listener;
+    int32_t setUps = 0;
+    s.OnSetupFinished.AddHandler(&listener, [&setUps](ZePluginEventArgs&) { ++setUps; });
+    ZeGlobalEventQueue().Run();
+    setUps = 0;
+    s.harmony[2].enabled.SetOn(true);
+    s.harmony[2].enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(setUps, 1);
+    s.harmony[2].offset.SetValue(3);
+    s.harmony[2].offset.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(setUps, 2);
+    s.harmony[2].detune.SetValue(10.0);
+    s.harmony[2].detune.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(setUps, 2) << "the detune is read note by note";
+}
+
 TEST(ZeSynthesizerTest, FullPoolStealsTheOldestAndReusesTheLastStopped)
 {
     Rig rig;
@@ -509,6 +569,104 @@ TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
     s.m_ignorePBRMessage = false;
     EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, VolumeAndPanoramaMessagesMoveTheirParametersAndTheirControls)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeEventReceiver listener;
+    int32_t volumeChanges = 0;
+    int32_t panoramaChanges = 0;
+    s.volume.OnChange.AddHandler(&listener, [&volumeChanges](ZeParameterEventArgs&) { ++volumeChanges; });
+    s.panorama.OnChange.AddHandler(&listener, [&panoramaChanges](ZeParameterEventArgs&) { ++panoramaChanges; });
+    s.volumeMIDI.SetOn(false);
+    s.panoramaMIDI.SetOn(false);
+    const double volume = s.volume.GetValue();
+    rig.Midi(0, 0xB0, 7, 32);
+    rig.Midi(0, 0xB0, 10, 0);
+    rig.host.Process(64);
+    ZeGlobalEventQueue().Run();
+    EXPECT_DOUBLE_EQ(s.volume.GetValue(), volume) << "switched off, the messages move nothing";
+    EXPECT_DOUBLE_EQ(s.panorama.GetValue(), 0.0);
+    EXPECT_EQ(volumeChanges + panoramaChanges, 0);
+
+    s.volumeMIDI.SetOn(true);
+    s.panoramaMIDI.SetOn(true);
+    rig.Midi(0, 0xB0, 7, 32);
+    rig.Midi(0, 0xB0, 10, 0);
+    rig.host.Process(64);
+    EXPECT_NEAR(s.volume.GetValue(), std::sqrt(32.0 / 127.0), 1e-12);
+    EXPECT_DOUBLE_EQ(s.panorama.GetValue(), -1.0) << "controller 0 pans hard left";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(volumeChanges, 1) << "the knob follows the message";
+    EXPECT_EQ(panoramaChanges, 1);
+}
+
+// The notes a pedal holds or all-notes-off ends are the played ones and their harmony copies as they
+// were played: switching the harmony off meanwhile leaves no copy sounding, and adds none.
+TEST(ZeSynthesizerTest, PedalsAndAllNotesOffEndTheHarmonyCopiesThatWerePlayed)
+{
+    auto sounding = [](const ZeSynthesizer& s)
+    {
+        std::vector<int32_t> notes;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (!v->released)
+                notes.push_back(v->note);
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    };
+    for (const bool pedal : {true, false})
+    {
+        SCOPED_TRACE(pedal ? "sustain pedal" : "all notes off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.harmony[0].enabled.SetOn(true);
+        s.harmony[0].offset.SetValue(12);
+        if (pedal)
+            rig.Midi(0, 0xB0, 64, 127);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.host.Process(64);
+        EXPECT_EQ(sounding(s), (std::vector<int32_t>{60, 72}));
+        if (pedal)
+        {
+            rig.Midi(0, 0x80, 60, 0);
+            rig.host.Process(64);
+            EXPECT_EQ(sounding(s), (std::vector<int32_t>{60, 72})) << "the pedal holds both";
+        }
+        s.harmony[0].enabled.SetOn(false);
+        s.harmony[1].enabled.SetOn(true);
+        s.harmony[1].offset.SetValue(7);
+        rig.Midi(0, 0xB0, pedal ? 64 : 123, 0);
+        rig.host.Process(64);
+        EXPECT_TRUE(sounding(s).empty());
+        EXPECT_EQ(s.GetActiveCount(), 2) << "two voices in their release, no third";
+    }
+}
+
+// All notes off leaves no key down: a note after it does not glide, also when a repeated key's
+// note-off was swallowed before.
+TEST(ZeSynthesizerTest, AllNotesOffEmptiesTheKeysDown)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonicPerNote);
+    s.maxVoicesPerNote.SetValue(1);
+    s.glide.SetOn(true);
+    s.glideTrackFrequency.SetOn(false);
+    rig.Midi(0, 0x90, 60, 100);
+    rig.Midi(0, 0x90, 60, 100);
+    rig.host.Process(64);
+    rig.Midi(0, 0xB0, 123, 0);
+    rig.host.Process(64);
+    rig.Midi(0, 0x90, 64, 100);
+    rig.host.Process(64);
+    const ZeSynthesizerVoice* last = s.GetActiveHead();
+    while (last != nullptr && last->next != nullptr)
+        last = last->next;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->note, 64);
+    EXPECT_FALSE(last->gliding) << "no key is down to glide from";
 }
 
 TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
@@ -1247,6 +1405,11 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
             rig.Midi(40, 0xB2, cc, 0);
         s.harmonyLearn.SetOn(true);
         rig.Midi(50, 0x90, 72, 100);
+        // Volume and panorama messages that move their parameters and announce it.
+        s.volumeMIDI.SetOn(true);
+        s.panoramaMIDI.SetOn(true);
+        rig.Midi(60, 0xB0, 7, 100);
+        rig.Midi(70, 0xB0, 10, 30);
         s.gainOut.SetValue(-6.0);
         s.volume.SetValue(0.7);
         s.panorama.SetValue(-0.4);

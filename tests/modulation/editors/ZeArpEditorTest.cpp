@@ -7,6 +7,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
@@ -43,6 +44,30 @@ uint8_t Note(ZeArpMatrixSet& set, int32_t row, int32_t step)
 {
     return set.notes[ZeArpMatrixSet::Cell(row, step)];
 }
+
+/// The window's caption "Enable" item, or null.
+ZeCaptionButton* CaptionEnable(ZeControl& editor)
+{
+    for (ZeCaptionButton* item : editor.captionButtons)
+        if (item->id == ZeString("Enable"))
+            return item;
+    return nullptr;
+}
+
+/// Clicks the caption's "Enable" button as the window's caption panel runs a click on it: the switch
+/// flips, then the item's click event runs.
+void ClickCaptionEnable(ZeControl& editor)
+{
+    ZeCaptionButton* item = CaptionEnable(editor);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->switchable);
+    item->SetSwitched(!item->IsSwitched());
+    ZeControlEventArgs args;
+    args.control = &editor;
+    args.code = item->IsSwitched() ? 1 : 0;
+    item->ClickEvent.ExecuteImmediately(args);
+    ZeGlobalEventQueue().Run();
+}
 } // namespace arpeditortest
 
 using namespace arpeditortest;
@@ -52,11 +77,17 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    std::unique_ptr<ZeControl> button(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
+    std::unique_ptr<ZeControl> button(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true));
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->FindControl(ZeString("Randomize")), nullptr);
     EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
+    EXPECT_EQ(button->colorize, ZeColor::FromRGBA(0, 127, 125, 255)) << "the arpeggiator's tint";
     button.release();
+    // The toolbar's form has the Enable box but no Randomize button.
+    ZeControl* toolbarForm = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), false);
+    ASSERT_NE(toolbarForm, nullptr);
+    EXPECT_NE(toolbarForm->FindControl(ZeString("Enable")), nullptr);
+    EXPECT_EQ(toolbarForm->FindControl(ZeString("Randomize")), nullptr);
 
     ZeControl* opened = rig.arp->ToggleEditor(true);
     ASSERT_NE(opened, nullptr);
@@ -69,7 +100,7 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
 
     Rig none(false);
-    EXPECT_EQ(ZeAudioPluginEditor::Of(none.plugin)->CreateArpButton(window.get()), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(none.plugin)->CreateArpButton(window.get(), true), nullptr);
 }
 
 // The Enable box of the button switches the arpeggiator as a host change would (the parameter
@@ -79,7 +110,7 @@ TEST(ZeArpEditorTest, TheEnableSwitchAnnouncesItAndSetsThePluginUpAgain)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true);
     ASSERT_NE(button, nullptr);
     auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
     ASSERT_NE(enable, nullptr);
@@ -108,22 +139,30 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true);
     ASSERT_NE(button, nullptr);
-    ZeArpEditor editor(rig.plugin, rig.arp);
+    rig.arp->ToggleEditor(false);
+    ZeArpEditor* editor = ZeArpEditor::Find(rig.arp);
+    ASSERT_NE(editor, nullptr);
     auto* inButton = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
-    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Enable")));
+    ZeCaptionButton* inWindow = CaptionEnable(*editor);
     ASSERT_NE(inButton, nullptr);
     ASSERT_NE(inWindow, nullptr);
+    EXPECT_EQ(editor->FindControl(ZeString("Enable")), nullptr) << "the window's Enable is in its caption";
     inButton->Toggle();
     ZeGlobalEventQueue().Run();
     EXPECT_TRUE(rig.arp->Enabled.IsOn());
-    EXPECT_TRUE(inWindow->IsChecked()) << "the window's box follows the button's";
+    EXPECT_TRUE(inWindow->IsSwitched()) << "the window's button follows the box";
     rig.arp->Enabled.SetOn(false);
     rig.arp->Enabled.NotifyChange(false, false, true);
     ZeGlobalEventQueue().Run();
     EXPECT_FALSE(inButton->IsChecked()) << "a change from outside shows in both";
-    EXPECT_FALSE(inWindow->IsChecked());
+    EXPECT_FALSE(inWindow->IsSwitched());
+    // A click on the window's button switches the arpeggiator, and the box follows.
+    ClickCaptionEnable(*editor);
+    EXPECT_TRUE(rig.arp->Enabled.IsOn());
+    EXPECT_TRUE(inButton->IsChecked());
+    EXPECT_EQ(rig.arp->ToggleEditor(true), nullptr);
 }
 
 TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
@@ -351,7 +390,7 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    auto* button = dynamic_cast<ZeButton*>(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
+    auto* button = dynamic_cast<ZeButton*>(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->IsSwitched());
 
@@ -362,10 +401,7 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     EXPECT_FALSE(rig.arp->Enabled.IsOn()) << "the click opens the editor only";
     EXPECT_FALSE(button->IsSwitched());
 
-    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Enable")));
-    ASSERT_NE(inWindow, nullptr);
-    inWindow->Toggle();
-    ZeGlobalEventQueue().Run();
+    ClickCaptionEnable(*editor);
     EXPECT_TRUE(button->IsSwitched()) << "switched on in the editor";
     ZeXMLElement state(ZeString("State"));
     window->SaveState(state);
@@ -467,4 +503,66 @@ TEST(ZeArpEditorTest, ThePlayedStepShowsInEveryMatrix)
     ASSERT_GT(p, 1);
     for (ZeArpMatrixGrid* grid : editor.grids)
         EXPECT_EQ(grid->markedColumn, (p + 15) % 16);
+}
+
+// A change of Enabled from outside the window (the host, a loaded state) repaints the open editor
+// and asks the host to show the plug-in's parameters again.
+TEST(ZeArpEditorTest, EnabledChangedElsewhereRepaintsTheWindowAndTellsTheHost)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto* editor = new ZeArpEditor(rig.plugin, rig.arp);
+    graphstest::ShowHeadless(scope, *editor);
+    scope.system.Frame(editor);
+    scope.system.Frame(editor);
+    const int32_t painted = scope.system.GetPaintCount(editor);
+    scope.system.Frame(editor);
+    ASSERT_EQ(scope.system.GetPaintCount(editor), painted) << "nothing to paint while nothing changes";
+    const int32_t told = rig.host->adapter.namesChanged;
+    rig.arp->Enabled.SetOn(true);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(rig.host->adapter.namesChanged, told);
+    scope.system.Frame(editor);
+    EXPECT_GT(scope.system.GetPaintCount(editor), painted);
+    delete editor;
+    // Without a window the host still hears of it.
+    rig.arp->Enabled.SetOn(false);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(rig.host->adapter.namesChanged, told + 1);
+}
+
+// Each matrix carries its built-in help text.
+TEST(ZeArpEditorTest, EveryMatrixHasItsHelpText)
+{
+    // The framework live with its built-in texts, so that the help keys resolve.
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    const struct
+    {
+        const char* id;
+        const char* key;
+    } matrices[] = {{"Matrix", "F_ArpMatrix"},
+                    {"OctaveMatrix", "F_ArpOctaveMatrix"},
+                    {"VelocityMatrix", "F_ArpVelocityMatrix"},
+                    {"LengthMatrix", "F_ArpLengthMatrix"},
+                    {"ProbabilityMatrix", "F_ArpProbabilityMatrix"}};
+    for (int32_t i = 0; i < ZeArpEditor::kMatrixCount; ++i)
+    {
+        const auto& m = matrices[i];
+        SCOPED_TRACE(m.id);
+        ZeControl* grid = editor.grids[i];
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->id, ZeString::FromLatin1(m.id));
+        const ZeString text = ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(m.key));
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_TRUE(grid->help == text);
+    }
 }

@@ -10,6 +10,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -696,6 +697,68 @@ TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilRel
     rig.scope.system.ProcessMessages();
     EXPECT_FALSE(lfo.IsEditingSuspended()) << "the release lets it run again";
     EXPECT_NEAR(link->m_value.GetValue(), rig.plugin->gain.GetNormalisedValue(), 1e-12);
+}
+
+// The envelope page's level meter shows what the audio trigger detects; while notes trigger the
+// envelope nothing is detected and the meter reads 0, the value meter following the envelope.
+TEST(ZeLFOEditorTest, WhileNotesTriggerTheEnvelopeItsLevelMeterReadsNothing)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Mode = 2;
+    lfo.m_envelope.AudioTrigger = 1;
+    lfo.m_envelope.Project = false;
+    lfo.Enabled.SetOn(true);
+    lfo.AddLink(rig.Gain());
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.SelectModeTab();
+    ZeLFOMeters& meters = lfo.GetMeters(1);
+    ASSERT_TRUE(meters.IsBuilt());
+    ASSERT_NE(meters.level.source, nullptr);
+    ASSERT_NE(meters.value.source, nullptr);
+    // The "Analyzer" panel starts collapsed and its meters are fed only once the user opens it
+    // (and the next frame finds them on screen).
+    ZeControl* analyzer = editor.pages[2]->FindControl(ZeString("Meters"));
+    ASSERT_NE(analyzer, nullptr);
+    ASSERT_TRUE(analyzer->IsCollapsed());
+    ZeCaptionPanel* caption = ZeCaptionPanel::Find(*analyzer);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->collapseButton, nullptr);
+    lfoeditortest::Click(rig.scope, editor,
+                         ZePoint{caption->collapseButton->windowPosition.x + caption->collapseButton->size.width / 2,
+                                 caption->collapseButton->windowPosition.y + caption->collapseButton->size.height / 2});
+    ASSERT_FALSE(analyzer->IsCollapsed());
+    meters.UpdateDisplay(); // the editor's frame tick
+    // A meter takes a reading once a pixel's worth of samples has come: run two pixels' worth.
+    const int32_t pixel = std::max(1, meters.GetMeters()->samplesPerPixel);
+    const auto run = [&]
+    {
+        for (int32_t done = 0; done < 2 * pixel + 256; done += 256)
+            rig.host.Process(256);
+    };
+    for (auto& channel : rig.host.inputs)
+        channel.assign(256, 0.5f);
+    rig.plugin->ProcessUpdate(); // the trigger's detector for the kind
+    run();
+    EXPECT_GT(meters.level.source->GetLevel(), 0.1) << "the audio trigger's detected level";
+
+    // The user picks MIDI as the trigger and plays a note: the input still sounds, but nothing
+    // listens to it.
+    lfo.m_envelope.AudioTrigger = 0;
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOn);
+    run();
+    EXPECT_EQ(meters.level.source->GetLevel(), 0.0);
+    EXPECT_GT(meters.value.source->GetLevel(), 0.75) << "the attacked envelope";
+    const uint8_t noteOff[4] = {0x80, 60, 0, 0};
+    rig.plugin->ScheduleMIDIEvent(0, noteOff);
+    run();
+    EXPECT_EQ(meters.level.source->GetLevel(), 0.0);
+
+    // Back on the audio trigger the meter reads the input again.
+    lfo.m_envelope.AudioTrigger = 1;
+    run();
+    EXPECT_GT(meters.level.source->GetLevel(), 0.1);
 }
 
 TEST(ZeLFOEditorTest, FollowerPagePicture)

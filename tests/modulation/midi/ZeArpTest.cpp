@@ -327,6 +327,9 @@ TEST(ZeArpTest, BanksAreStoredAsSubItemsAndALoadDropsTheOthers)
     const std::unique_ptr<ZeXMLElement> saved = SaveArp(*rig.arp, true);
     ASSERT_NE(saved->FindSubItem(ZeString("Bank3")), nullptr);
     EXPECT_EQ(saved->FindSubItem(ZeString("Bank64"))->GetSubItemCount(), 0) << "a default set is an empty item";
+    // The banks come first, the matrix preset's record last.
+    EXPECT_EQ(saved->GetFirstSubItem()->GetName(), ZeString("Bank2"));
+    EXPECT_EQ(saved->GetLastSubItem()->GetName(), ZeString("MatrixPreset"));
     saved->RemoveSubItem(saved->FindSubItem(ZeString("Bank2")));
     LoadArp(*rig.arp, *saved, true);
     EXPECT_EQ(rig.arp->GetBank(2), nullptr);

@@ -154,7 +154,7 @@ TEST(ZeMIDIControllerTest, MapValueFollowsRangeModesAndInversion)
         c.MaxValue.SetValue(k.maxValue);
         c.Range.SetValue(k.range);
         c.Invert.SetOn(k.invert);
-        EXPECT_NEAR(c.GetTargetValue(k.x), k.expected, 1e-9);
+        EXPECT_NEAR(c.MapValue(k.x), k.expected, 1e-9);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(ZeMIDIControllerTest, TwoControllersOfOneSourceBothMove)
     other.Assign(7, ZeString("2"), 0.0, 0.5);
     other.Interpolated = false;
     EXPECT_EQ(other.targetIndex, rig.second);
-    EXPECT_NEAR(other.GetTargetValue(1.0), 0.5, 1e-9);
+    EXPECT_NEAR(other.MapValue(1.0), 0.5, 1e-9);
     rig.Send(0xB0, 7, 127);
     rig.Run();
     EXPECT_NEAR(rig.First(), 1.0, 1e-9);
@@ -435,6 +435,9 @@ TEST(ZeMIDIControllerTest, NoteControllerModes)
 
 TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
 {
+    // A note controller's target glides to its new value over the edit ramp (15 blocks of 64 at
+    // 48 kHz), as an interpolated controller's does.
+    constexpr int32_t kRamp = 16;
     ControllerRig rig;
     rig.plugin->m_noteControllersEnabled = true;
     ZeMIDINoteController& n = rig.NoteController(0);
@@ -446,11 +449,17 @@ TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
 
     n.Mode = 5; // On/Off (all octaves)
     n.Note = 60;
+    rig.Run(); // the first block of the set-up plug-in
+    const double before = rig.First();
+    ASSERT_LT(before, 0.5);
     rig.Send(0x90, 24, 100);
     rig.Run();
+    EXPECT_GT(rig.First(), before) << "under way";
+    EXPECT_LT(rig.First(), 0.8) << "gliding, not there at once";
+    rig.Run(kRamp);
     EXPECT_NEAR(rig.First(), 0.8, 1e-9);
     rig.Send(0x80, 24, 0);
-    rig.Run();
+    rig.Run(kRamp);
     EXPECT_NEAR(rig.First(), 0.2, 1e-9);
 
     n.Mode = 6; // Switch
@@ -458,22 +467,23 @@ TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
     {
         rig.Send(0x90, 60, 100);
         rig.Send(0x80, 60, 0, 10);
-        rig.Run();
+        rig.Run(kRamp);
         EXPECT_NEAR(rig.First(), expected, 1e-9);
     }
 
     n.Mode = 10; // Velocity (off)
     rig.plugin->extras[0]->SetValue(0.5);
     rig.Send(0x90, 60, 127);
-    rig.Run();
+    rig.Run(kRamp);
     EXPECT_DOUBLE_EQ(rig.First(), 0.5) << "note-ons do nothing";
     rig.Send(0x80, 60, 127);
-    rig.Run();
+    rig.Run(kRamp);
     EXPECT_NEAR(rig.First(), 0.8, 1e-9);
 }
 
 TEST(ZeMIDIControllerTest, PitchBendMovesFrequencyModesOnlyWhileANoteIsHeld)
 {
+    constexpr int32_t kRamp = 16;
     ControllerRig rig;
     rig.plugin->m_noteControllersEnabled = true;
     ZeMIDINoteController& n = rig.NoteController(0);
@@ -485,13 +495,13 @@ TEST(ZeMIDIControllerTest, PitchBendMovesFrequencyModesOnlyWhileANoteIsHeld)
     rig.Run();
     rig.plugin->extras[0]->SetValue(0.125);
     rig.Send(0xE0, 0, 0x40);
-    rig.Run();
+    rig.Run(kRamp);
     EXPECT_DOUBLE_EQ(rig.First(), 0.125) << "no note held";
     rig.Send(0x90, 69, 100);
-    rig.Run();
+    rig.Run(kRamp);
     const double held = rig.First();
     rig.Send(0xE0, 0x7F, 0x7F);
-    rig.Run();
+    rig.Run(kRamp);
     const double bent = rig.First();
     const double semitone = std::log10(std::pow(2.0, 1.0 / 12.0)) / 3.0;
     EXPECT_NEAR(bent - held, semitone * (16383.0 - 8192.0) / 8192.0, 1e-6);
@@ -695,6 +705,12 @@ TEST(ZeMIDIControllerTest, BlocksWith128ControllersAllocateNothing)
     for (int32_t i = 0; i < 128; ++i)
         rig.Bind(i, i % 2 == 0 ? 1 : 129, 0).Interpolated = i % 4 == 0;
     rig.plugin->m_noteControllersEnabled = true;
+    // A note controller on a target glides there, as the interpolated controllers do.
+    ZeMIDINoteController& notes = rig.NoteController(0);
+    notes.ParameterName = ZeString("2");
+    notes.ResolveTarget();
+    notes.Enabled.SetOn(true);
+    notes.Mode = 8;
     rig.Run(4);
     const ZeBlockPassCounts counts = ZeCountBlockPasses(
         [&]
@@ -737,6 +753,85 @@ TEST(ZeMIDIControllerTest, ThePresetTriggerStepsOnceAcrossEachThird)
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(steps, c.steps);
         rig.plugin->OnPresetStep.RemoveHandlersOf(rig.plugin);
+    }
+}
+
+// Aftertouch (source 128) and pitch bend (129) step the presets as a controller does: the pressure
+// as it comes, the bend moved into 0..1.
+TEST(ZeMIDIControllerTest, ThePresetTriggerFollowsAftertouchAndPitchBendToo)
+{
+    struct Message
+    {
+        uint8_t status;
+        uint8_t data1;
+        uint8_t data2;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t source;
+        std::vector<Message> messages;
+        std::vector<int32_t> steps;
+    };
+    const Case cases[] = {
+        {"aftertouch up and down", 128, {{0xD0, 100, 0}, {0xD0, 10, 0}}, {1, -1}},
+        {"pitch bend up and down", 129, {{0xE0, 0x7F, 0x7F}, {0xE0, 0, 0}}, {1, -1}},
+        {"a controller's trigger ignores the bend", 1, {{0xE0, 0x7F, 0x7F}, {0xD0, 0, 0}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, c.source, 0};
+        std::vector<int32_t> steps;
+        rig.plugin->OnPresetStep.AddHandler(rig.plugin, [&](ZePluginEventArgs& args) { steps.push_back(args.value); });
+        for (const Message& m : c.messages)
+        {
+            rig.Send(m.status, m.data1, m.data2);
+            rig.Run();
+        }
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(steps, c.steps);
+        rig.plugin->OnPresetStep.RemoveHandlersOf(rig.plugin);
+    }
+}
+
+// Assign announces what it changed, so that an open window follows: Enabled when it was off, the
+// range ends when they moved, and the Controller's controls every time.
+TEST(ZeMIDIControllerTest, AssignAnnouncesWhatItChanged)
+{
+    ControllerRig rig;
+    ZeMIDIController& c = rig.Controller(2);
+    std::map<const ZeParameter*, int32_t> posted;
+    ZeEventReceiver receiver;
+    for (ZeParameter* p : {static_cast<ZeParameter*>(&c.Enabled), static_cast<ZeParameter*>(&c.Controller),
+                           static_cast<ZeParameter*>(&c.Value), static_cast<ZeParameter*>(&c.MaxValue)})
+        p->OnChange.AddHandler(&receiver, [&posted, p](ZeParameterEventArgs&) { ++posted[p]; });
+    struct Case
+    {
+        const char* name;
+        double value;
+        double maxValue;
+        int32_t enabled;
+        int32_t controller;
+        int32_t ends;
+    };
+    const Case cases[] = {{"first assignment", 0.25, 0.75, 1, 1, 2},
+                          {"the same again", 0.25, 0.75, 0, 1, 0},
+                          {"only the maximum moves", 0.25, 0.5, 0, 1, 1}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        posted.clear();
+        c.Assign(74, ZeString("1"), k.value, k.maxValue);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(posted[&c.Enabled], k.enabled);
+        EXPECT_EQ(posted[&c.Controller], k.controller);
+        EXPECT_EQ(posted[&c.Value] + posted[&c.MaxValue], k.ends);
+        EXPECT_TRUE(c.Enabled.IsOn());
+        EXPECT_EQ(c.Controller.GetIndex(), 74);
+        EXPECT_EQ(c.targetIndex, rig.first);
+        EXPECT_EQ(c.FullRange, 4);
     }
 }
 

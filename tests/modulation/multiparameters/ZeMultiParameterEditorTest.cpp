@@ -33,6 +33,7 @@
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -686,7 +687,7 @@ TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
         editor.OnSaveBank(b);
     }
     editor.OnXYPadChanged(true);
-    EXPECT_TRUE(x.IsXYMaster());
+    EXPECT_TRUE(x.UsesBankNames());
     EXPECT_TRUE(y.IsXYSlave());
     struct Case
     {
@@ -2086,4 +2087,54 @@ TEST(ZeMultiParameterEditorTest, TheClickedSetButtonColoursTheGroupsRun)
     EXPECT_EQ(rig.Multi(2).GUIGroupColor, 0x2060A0u);
     EXPECT_EQ(rig.Multi(2).GUIPanelType, 3);
     EXPECT_NE(rig.Multi(3).GUIPanelType, 3) << "the run stops at the next named group";
+}
+
+namespace mpeditortest
+{
+int32_t AnswerYes(const ZeMessageBoxRequest& request)
+{
+    for (size_t b = 0; b < request.buttons.size(); ++b)
+        if (request.buttons[b] == "Yes")
+            return static_cast<int32_t>(b);
+    return -1;
+}
+} // namespace mpeditortest
+
+// "Reset all multiparameters" from a multiparameter's menu brings an open settings window's links
+// up to date at once; while the user holds the mouse on one of its controls the window is only
+// repainted, and the next refresh rebuilds it.
+TEST(ZeMultiParameterEditorTest, AFullRefreshRebuildsTheOpenWindowsLinksUnlessADragHoldsOne)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).AddLink(rig.Target(1));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    ASSERT_EQ(editor.linkList->GetCount(), 2);
+    ASSERT_TRUE(editor.linkSettings->flags.enabled);
+
+    // The user presses the mouse on the selected link's "Value" knob and holds it.
+    ASSERT_NE(editor.normalPanel, nullptr);
+    ZeControl* knob = editor.normalPanel->FindControl(ZeString("Value"));
+    ASSERT_NE(knob, nullptr);
+    const ZePoint at{knob->windowPosition.x + knob->size.width / 2, knob->windowPosition.y + knob->size.height / 2};
+    scope.system.PostMouse(&editor, WM_LBUTTONDOWN, at, 1);
+    scope.system.ProcessMessages();
+    ASSERT_NE(editor.captureChild, nullptr) << "the knob holds the mouse";
+    const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&AnswerYes);
+    rig.Multi(1).OnMenuCommand(21, true);
+    EXPECT_EQ(rig.Multi(0).GetLinkCount(), 0);
+    EXPECT_EQ(editor.normalPanel->FindControl(ZeString("Value")), knob) << "the dragged knob stays";
+    scope.system.PostMouse(&editor, WM_LBUTTONUP, at);
+    scope.system.ProcessMessages();
+    ASSERT_EQ(editor.captureChild, nullptr);
+
+    // Released, the next reset rebuilds the window: no links, nothing to set.
+    rig.Multi(0).AddLink(rig.Target(2));
+    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMessageBox::SetQuestionHook(previous);
+    EXPECT_EQ(editor.linkList->GetCount(), 0);
+    EXPECT_FALSE(editor.linkSettings->flags.enabled);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(editor.linkList->GetCount(), 0);
 }

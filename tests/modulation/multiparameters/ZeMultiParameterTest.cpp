@@ -614,6 +614,39 @@ TEST(ZeMultiParameterTest, TheYMultiParameterOfAPadAppliesItsMaster)
     EXPECT_FALSE(g.Multi(1).IsXYSlave());
 }
 
+TEST(ZeMultiParameterTest, BanksLieOnANamedPlaneOnlyWithAnAxisAfterThem)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        int32_t mode;
+        int32_t banks;
+        bool xyPad;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"three banks on the pad", 0, ZeMultiParameter::kBanks, 3, true, true},
+        {"the middle one", 1, ZeMultiParameter::kBanks, 8, true, true},
+        {"two banks", 0, ZeMultiParameter::kBanks, 2, true, false},
+        {"pad flag off", 0, ZeMultiParameter::kBanks, 4, false, false},
+        {"not in banks mode", 0, ZeMultiParameter::kNormal, 4, true, false},
+        {"the last one has no second axis", 2, ZeMultiParameter::kBanks, 4, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultiGain g;
+        ZeMultiParameter& m = g.Multi(c.index);
+        m.Mode = c.mode;
+        m.BankCount = c.banks;
+        m.XYPad4Banks = c.xyPad;
+        EXPECT_EQ(m.UsesBankNames(), c.expected);
+        EXPECT_EQ(c.index + 1 < 3 && g.Multi(c.index + 1).IsXYSlave(), c.expected)
+            << "the next multiparameter is the plane's second axis exactly then";
+    }
+}
+
 TEST(ZeMultiParameterTest, MeterFollowsItsFirstTargetAndWritesNothing)
 {
     MultiGain g;

@@ -155,6 +155,27 @@ TEST(ZePluginSettingsWindowTest, ASamplerProductGetsTheSamplerPanel)
     EXPECT_NE(FindByCaption<ZeCheckBox>(window, "Minimize sample size"), nullptr);
 }
 
+// The sampler products are known by their exact names: another case or a longer name is another
+// product.
+TEST(ZePluginSettingsWindowTest, OnlyTheSamplerProductsByTheirExactNamesGetTheSamplerPanel)
+{
+    const struct Case
+    {
+        const char* name;
+        bool sampler;
+    } cases[] = {{"ZeQuillon", true}, {"ZeVarkul", true},    {"zequillon", false},
+                 {"ZEVARKUL", false}, {"ZeQuillon2", false}, {"GainTest", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SettingsScope scope(c.name);
+        ZePluginSettingsWindow* window = scope.Open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetSamplerPanel() != nullptr, c.sampler);
+        EXPECT_EQ(FindByCaption<ZeCheckBox>(window, "Minimize sample size") != nullptr, c.sampler);
+    }
+}
+
 TEST(ZePluginSettingsWindowTest, EachChangeIsWrittenBackAtOnce)
 {
     SettingsScope scope;

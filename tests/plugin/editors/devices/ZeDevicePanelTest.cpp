@@ -2416,3 +2416,104 @@ TEST(ZeDevicePanelTest, TheEasyScreensLockFollowsALockMadeElsewhere)
     m.ToggleLock();
     EXPECT_FALSE(lock->IsSwitched());
 }
+
+// A lock goes where the control keeps room for it: into the layout the name next to a value button
+// or tracker prepared at its left, at the name's bottom left; beside a captioned control at its
+// bottom left; beside a knob centred at its left.
+TEST(ZeDevicePanelTest, ALockSitsInThePlaceItsControlPreparedForIt)
+{
+    struct Case
+    {
+        const char* id;
+        int32_t editorMode;
+        bool showName;
+        bool inCaption;
+        uint8_t placement;
+    };
+    const Case cases[] = {
+        {"M0", 3, true, true, 9},   // "Button (label next to it)"
+        {"M1", 6, true, true, 9},   // "Slider (label next to it)"
+        {"M2", 6, false, false, 0}, // without its name it has no caption to sit in
+        {"M3", 2, true, false, 9},  // "Button" under its caption
+        {"M4", 0, true, false, 0},  // "Normal": a knob
+    };
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
+    rig.plugin->CreateParamLock();
+    rig.plugin->m_deviceShowLocks = true;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUILockable = true;
+        m.GUIEditorMode = cases[i].editorMode;
+        m.GUIShowName = cases[i].showName;
+    }
+    rig.Build();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* control = DevicePanelFind(rig.panel, c.id);
+        ASSERT_NE(control, nullptr);
+        ZeButton* lock = DevicePanelFindAs<ZeButton>(control, "Lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->layoutPlacement, c.placement);
+        ASSERT_NE(lock->ownerLayout, nullptr);
+        EXPECT_EQ(lock->ownerLayout->controls[0], lock) << "first in its layout";
+        auto* caption = dynamic_cast<ZeStatic*>(lock->parent);
+        EXPECT_EQ(caption != nullptr, c.inCaption);
+        if (c.inCaption)
+        {
+            EXPECT_EQ(caption->id.ToUTF8(), c.id) << "the name's caption static";
+            EXPECT_EQ(caption->parent, control);
+        }
+    }
+    // The lock still locks the value from inside the caption.
+    ZeButton* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M0"), "Lock");
+    ZeControlEventArgs click;
+    lock->ClickEvent.ExecuteImmediately(click);
+    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(0)->Value);
+    EXPECT_TRUE(rig.plugin->GetParamLock()->KeepsIndex(value));
+    rig.SavePicture("easy-screen-lock-places.png");
+}
+
+// "Check-boxes" stack a bank's boxes downwards in one strip, "Check-boxes horiz" put them side by
+// side; either way the strip is the bank panel's last layout, inside its 5-pixel margins.
+TEST(ZeDevicePanelTest, ABanksBoxesRunDownOrAcrossByTheEditorMode)
+{
+    struct Case
+    {
+        int32_t editorMode;
+        bool down;
+    };
+    for (const Case c : {Case{9, true}, Case{10, false}})
+    {
+        SCOPED_TRACE(c.editorMode);
+        EasyRig rig({"Main"});
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+        m.Mode = ZeMultiParameter::kBanks;
+        m.GUIEditorMode = c.editorMode;
+        m.BankCount = 3;
+        m.BankName = {ZeString("Low"), ZeString("Mid"), ZeString("High")};
+        rig.Build();
+        rig.Show();
+        ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+        ASSERT_NE(holder, nullptr);
+        ZeControl* inner = holder->overlayControl;
+        ASSERT_NE(inner, nullptr);
+        auto* strip = dynamic_cast<ZeLineLayout*>(inner->layouts[inner->layouts.Count() - 1]);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->direction, c.down ? 1 : 0);
+        ASSERT_EQ(strip->controls.Count(), 3);
+        const ZePoint first = strip->controls[0]->windowPosition;
+        const ZePoint last = strip->controls[2]->windowPosition;
+        if (c.down)
+        {
+            EXPECT_GT(last.y, first.y);
+            EXPECT_EQ(last.x, first.x);
+        }
+        else
+        {
+            EXPECT_GT(last.x, first.x);
+            EXPECT_EQ(last.y, first.y);
+        }
+    }
+}

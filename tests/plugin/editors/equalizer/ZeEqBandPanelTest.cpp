@@ -256,6 +256,27 @@ TEST(ZeEqBandPanel, ADragMovesTheBandWithoutOpeningItsPanel)
     EXPECT_EQ(ed.GetBandSettingsWindow(), nullptr);
 }
 
+TEST(ZeEqBandPanel, AnOpenPanelFollowsTheBandBeingDragged)
+{
+    PanelRig rig;
+    ZeEqualizerEditor& ed = *rig.editor;
+    rig.ClickBand(1);
+    ASSERT_EQ(rig.PanelBand(), 1);
+    // Dragging another band: the panel goes over to it once the drag is done.
+    const double before = rig.eq.GetBand(2).frequency;
+    const ZePoint from = rig.HandleInWindow(2);
+    rig.scope.system.PostMouse(rig.window.get(), WM_LBUTTONDOWN, from, 1);
+    rig.scope.system.PostMouse(rig.window.get(), WM_MOUSEMOVE, ZePoint{from.x + 30, from.y}, 1);
+    rig.scope.system.PostMouse(rig.window.get(), WM_LBUTTONUP, ZePoint{from.x + 30, from.y});
+    rig.Pump();
+    EXPECT_GT(rig.eq.GetBand(2).frequency, before);
+    EXPECT_EQ(rig.PanelBand(), 2);
+    EXPECT_EQ(ed.GetSelectedBand(), 2);
+    // A click on the band whose panel is open still closes it.
+    rig.ClickBand(2);
+    EXPECT_EQ(ed.GetBandSettingsWindow(), nullptr);
+}
+
 TEST(ZeEqBandPanel, ClosingThePanelLetsItGoAndWithoutTheEqualizerPickingOnlyCloses)
 {
     PanelRig rig;

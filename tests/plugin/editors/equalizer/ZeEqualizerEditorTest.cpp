@@ -13,6 +13,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/editors/panel/ZeCursorReadout.h"
+#include "plugin/editors/panel/ZePluginEditorHelpers.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
@@ -358,6 +359,57 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     empty.eq.SetBandCount(true);
     EXPECT_EQ(empty.editor->handles.BandAt(ZePoint{100, 100}), -1);
     EXPECT_EQ(empty.editor->handles.WidthHandleAt(-1, ZePoint{100, 100}, false), -1);
+}
+
+// A band held by its handle or under the pointer hints its point and, for a type with a width, its
+// Q; while its width marker is dragged the Q line alone is the hint, and the release clears it.
+TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    w.Band(3).q = 0.5;
+    w.Paint();
+    const ZePoint at = w.Handle(3);
+    const std::string point = ZeEqualizer::PointHint(w.Band(3).frequency, w.Band(3).gain).ToUTF8();
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), point + "\nQ 3.22");
+    w.Send(ZeControlMessage::LeftUp, at);
+
+    w.editor->SetSelectedBand(3);
+    w.Paint();
+    const ZePoint right{at.x + (h.WidthMarkerInner() + h.WidthMarkerOuter()) / 2, at.y};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, right), 1);
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), "Q 3.22");
+    w.Send(ZeControlMessage::MouseMove, ZePoint{right.x + 10, right.y});
+    const std::string q = FormatFilterQLabel(w.Band(3).q, w.Band(3).type).ToUTF8();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), q);
+    EXPECT_NE(q, "Q 3.22");
+    w.editor->mousePosition = ZePoint{right.x + 10, right.y};
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), q) << "each paint keeps the marker's line";
+    w.Send(ZeControlMessage::LeftUp, ZePoint{right.x + 10, right.y});
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), "");
+
+    // Hovering: the band under the pointer hints at each paint; beside the handles nothing does.
+    w.editor->mousePosition = at;
+    w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-band-hint.png")));
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), h.BandHint(3).ToUTF8());
+    EXPECT_EQ(w.editor->hintPosition, at);
+    w.editor->mousePosition = ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2};
+    ASSERT_LT(h.BandAt(w.editor->mousePosition), 0);
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), "");
+    // Over the selected band's width marker: its line alone.
+    w.editor->mousePosition = right;
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), FormatFilterQLabel(w.Band(3).q, w.Band(3).type).ToUTF8());
+
+    // A type without a width (a first-order low-pass) has no Q line.
+    w.Band(3).type = 6;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqualizer::PointHint(w.Band(3).frequency, w.Band(3).gain).ToUTF8());
+    w.Send(ZeControlMessage::LeftUp, at);
 }
 
 TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
@@ -952,6 +1004,10 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         EXPECT_GT(w.changes, before);
     }
     EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+    // The pointer over the gain handle: each paint hints that line alone.
+    w.editor->mousePosition = ZePoint{at.x, at.y - e};
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(w.Band(3).dynamicGain).ToUTF8());
 
     w.Band(3).dynamicGain = 6.0;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);

@@ -7,6 +7,7 @@
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
+#include "graphs/meters/ZeLevelBar.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
@@ -151,6 +152,33 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
         EXPECT_DOUBLE_EQ(c.slot->display->targetMarks[1], c.upper);
         EXPECT_DOUBLE_EQ(c.slot->display->upperSplit, c.upper);
     }
+    // Loudness, its range and the crest factor colour their bars in three zones split at their marks
+    // (the loudness target's tolerance window); the other bars keep the level and peak pair.
+    struct Zones
+    {
+        ZeMeterSlot* slot;
+        bool three;
+    } zones[] = {{&set->loudness, true}, {&set->loudnessRange, true}, {&set->crest, true},
+                 {&set->output, false},  {&set->width, false},        {&set->gainReduction, false}};
+    for (const Zones& c : zones)
+    {
+        SCOPED_TRACE(c.slot->name.ToUTF8());
+        ZePluginBarDisplay& display = *c.slot->display;
+        EXPECT_EQ(display.twoColourZones, !c.three);
+        EXPECT_EQ(display.threeColourZones, c.three);
+        ASSERT_FALSE(display.bars.IsEmpty());
+        ASSERT_EQ(display.bars[0]->zones.Count(), 2);
+        const bool barHasThree = dynamic_cast<ZeLevelBar::ThreeColourZone*>(display.bars[0]->zones[0]) != nullptr;
+        EXPECT_EQ(barHasThree, c.three);
+        display.ResetChannelMarkers(0);
+        if (c.three)
+        {
+            EXPECT_DOUBLE_EQ(display.levelZones3[0]->split1, display.targetMarks[0]);
+            EXPECT_DOUBLE_EQ(display.levelZones3[0]->split2, display.targetMarks[1]);
+        }
+    }
+    EXPECT_LT(set->loudness.display->targetMarks[0], set->loudness.display->targetMarks[1])
+        << "the target window lies between the two marks";
     EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
     EXPECT_NE(PluginMetersFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Meters"), nullptr);
     EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));

@@ -3,16 +3,19 @@
 // sections), and its editor on the level detector panel.
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
+#include "controls/values/ZeValueControl.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -157,6 +160,43 @@ TEST(ZeEqualizerStoreTest, PointsRoundTripAndClamp)
         EXPECT_FALSE(loaded.GetBand(i).enabled) << i;
     EXPECT_EQ(loaded.GetBand(0).type, 0);
     EXPECT_TRUE(loaded.GetBand(0).harmonicItems.empty());
+}
+
+// A load moves every stored point into the graph's ranges, down to the maximum first and then up
+// to the minimum, so that ranges in the wrong order leave the points on the minimum.
+TEST(ZeEqualizerStoreTest, ALoadClampsThePointsIntoTheGraph)
+{
+    struct Case
+    {
+        const char* name;
+        double xMin, xMax, yMin, yMax;
+        double x, y;
+        double frequency, gain;
+    };
+    const Case cases[] = {
+        {"inside stays", 1.3, 4.3, -24.0, 24.0, 3.0, 6.0, 3.0, 6.0},
+        {"beyond the maximum", 1.3, 4.3, -24.0, 24.0, 9.0, 30.0, 4.3, 24.0},
+        {"left of the minimum", 1.3, 4.3, -24.0, 24.0, 0.5, -99.0, 1.3, -24.0},
+        {"minimum above the maximum", 3.5, 2.0, 12.0, -12.0, 3.0, 0.0, 3.5, 12.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement root(ZeString("SideChainEq"));
+        ZeXMLElement* point = root.AddSubItem(ZeString("Graph"))->AddSubItem(ZeString("point"));
+        point->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(c.x));
+        point->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(c.y));
+        StoredEqualizer loaded;
+        loaded.xRange[0] = c.xMin;
+        loaded.xRange[1] = c.xMax;
+        loaded.yRange[0] = c.yMin;
+        loaded.yRange[1] = c.yMax;
+        StoreSettings(loaded, root, false);
+        EXPECT_DOUBLE_EQ(loaded.GetBand(0).frequency, c.frequency);
+        EXPECT_DOUBLE_EQ(loaded.GetBand(0).gain, c.gain);
+        // The bands without a stored point are clamped as well.
+        EXPECT_DOUBLE_EQ(loaded.GetBand(1).frequency, std::max(std::min(0.0, c.xMax), c.xMin));
+    }
 }
 
 TEST(ZeEqualizerStoreTest, AreasAutoListenAndFilters)
@@ -634,4 +674,199 @@ TEST(ZeEqualizerStoreTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstClose
     EXPECT_EQ(content->GetBand(3).gain, -6.0);
     second.reset();
     EXPECT_EQ(content->GetEditor(), nullptr);
+}
+
+// On the level detector panel, Shift and a drag over the side chain's graph move its equalizer's
+// probe across 20 Hz .. 20 kHz and the graph's height; a Shift drag that starts on a band handle
+// still moves the band at its gain.
+TEST(ZeEqualizerStoreTest, TheSideChainEditorDragsTheProbe)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    ZeEqualizer* content = ZeEqualizer::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    PanelWindow w(scope, d);
+    ZeEqualizerEditor* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    w.Paint();
+    const ZeSideChainEqualizer& probe = content->sideChainEqualizer;
+    const ZeRect plot = editor->plotRect;
+    const ZePoint origin = editor->windowPosition;
+    const auto at = [&](int32_t x, int32_t y) { return ZePoint{origin.x + x, origin.y + y}; };
+    constexpr uint8_t kShiftLeft = kModifierLeftButton | kModifierShift;
+    // Low on the graph between the second and third handles: no handle there.
+    const ZePoint start = at(plot.x1 + 1, plot.y2 - 1);
+    ASSERT_LT(editor->handles.BandAt(ZePoint{start.x - origin.x, start.y - origin.y}), 0);
+
+    scope.system.modifiers = kModifierShift;
+    scope.system.PostMouse(&w.panel, WM_LBUTTONDOWN, start, kShiftLeft);
+    w.Pump();
+    EXPECT_TRUE(probe.probeDragging);
+    EXPECT_TRUE(probe.probeMoved);
+    EXPECT_NEAR(probe.probeFrequency, 20.0, 0.5);
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        double frequency, level;
+    };
+    const Case cases[] = {
+        {"above the top", at(plot.x2, plot.y1 - 30), 20000.0, 1.0},
+        {"below the bottom", at(plot.x2 + 30, plot.y2 + 30), 20000.0, 0.0},
+        {"left of the plot", at(plot.x1 - 30, plot.y1), 20.0, 1.0},
+        {"the middle", at((plot.x1 + plot.x2 + 1) / 2, (plot.y1 + plot.y2) / 2), 20.0 * std::sqrt(1000.0), 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system.PostMouse(&w.panel, WM_MOUSEMOVE, c.point, kShiftLeft);
+        w.Pump();
+        EXPECT_NEAR(probe.probeFrequency, c.frequency, c.frequency * 0.02);
+        EXPECT_NEAR(probe.probeLevel, c.level, 0.01);
+    }
+    scope.system.PostMouse(&w.panel, WM_LBUTTONUP, cases[3].point);
+    w.Pump();
+    EXPECT_FALSE(probe.probeDragging) << "the release ends the probe drag";
+
+    // Shift on the middle band's handle: the band moves sideways at its gain; the probe stays.
+    const double gain = content->GetBand(3).gain;
+    const double frequency = content->GetBand(3).frequency;
+    const ZePoint handle = w.Handle(3);
+    scope.system.PostMouse(&w.panel, WM_LBUTTONDOWN, handle, kShiftLeft);
+    scope.system.PostMouse(&w.panel, WM_MOUSEMOVE, ZePoint{handle.x + 40, handle.y - 40}, kShiftLeft);
+    scope.system.PostMouse(&w.panel, WM_LBUTTONUP, ZePoint{handle.x + 40, handle.y - 40});
+    w.Pump();
+    EXPECT_FALSE(probe.probeDragging);
+    EXPECT_GT(content->GetBand(3).frequency, frequency);
+    EXPECT_EQ(content->GetBand(3).gain, gain);
+    scope.system.modifiers = 0;
+}
+
+// A band's harmonics and its slope reach the side chain and the editor's curve alike: a peak with
+// three harmonics an octave apart boosts 1, 2, 4 and 8 kHz; the linear series puts them at 2, 3 and
+// 4 kHz; a negative depth cuts every other one; a low-pass of slope 2 is three sections.
+TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    d.sideChain.equalizerEnabled = true;
+    ZeEqualizer* content = ZeEqualizer::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    PanelWindow w(scope, d);
+    ZeEqualizerEditor* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    for (int32_t i = 0; i < content->GetBandCount(); ++i)
+        content->GetBand(i).enabled = false;
+    ZeEqualizerBand& band = content->GetBand(0);
+    band.enabled = true;
+    band.type = 0;
+    band.frequency = 3.0;
+    band.gain = 6.0;
+    band.q = 0.1;
+    band.harmonics.maxCount = 3;
+
+    struct Case
+    {
+        const char* name;
+        double depth;
+        bool linear;
+        int32_t sections;
+        double at;
+        double expected;
+    };
+    const Case cases[] = {
+        {"no depth: the band alone", 0.0, false, 1, 2000.0, 0.0},
+        {"octaves: 2 kHz", 1.0, false, 4, 2000.0, 6.0},
+        {"octaves: 8 kHz", 1.0, false, 4, 8000.0, 6.0},
+        {"octaves skip 3 kHz", 1.0, false, 4, 3000.0, 0.0},
+        {"linear: 3 kHz", 1.0, true, 4, 3000.0, 6.0},
+        {"negative depth cuts 2 kHz", -1.0, false, 4, 2000.0, -6.0},
+        {"negative depth boosts 4 kHz", -1.0, false, 4, 4000.0, 6.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        band.harmonics.depth = c.depth;
+        band.harmonics.linear = c.linear ? 1 : 0;
+        editor->BandsEdited(0, true);
+        ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), c.sections);
+        EXPECT_EQ(content->GetSectionCount(), c.sections);
+        // The side chain's sections and the editor's curve tell the same.
+        double chain = 0.0;
+        for (int32_t s = 0; s < c.sections; ++s)
+            chain += SectionGainDb(d.sideChain, s, c.at);
+        EXPECT_NEAR(chain, c.expected, 0.6);
+        editor->curve.CollectSections();
+        EXPECT_NEAR(editor->curve.GetResponse(std::log10(c.at)), chain, 1e-6);
+        editor->bandCurve.band = 0;
+        editor->bandCurve.CollectSections();
+        EXPECT_NEAR(editor->bandCurve.GetResponse(std::log10(c.at)), chain, 1e-6) << "the band's own curve";
+    }
+
+    // Through the band panel: a click on the band's handle opens it, and its Harmonics control at
+    // full depth gives the band its three harmonics, in the side chain too.
+    band.harmonics.depth = 0.0;
+    band.harmonics.linear = 0;
+    editor->BandsEdited(0, true);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
+    w.Paint();
+    scope.system.PostClick(&w.panel, w.Handle(0));
+    w.Pump();
+    ZeEqBandSettingsWindow* bandPanel = editor->GetBandSettingsWindow();
+    ASSERT_NE(bandPanel, nullptr);
+    auto* depth = dynamic_cast<ZeValueControl*>(bandPanel->FindControl(ZeString("HarmonicsDepth")));
+    ASSERT_NE(depth, nullptr);
+    depth->binding->SetNormalized(1.0);
+    depth->FireChangeEvent();
+    w.Pump();
+    EXPECT_DOUBLE_EQ(band.harmonics.depth, 1.0);
+    EXPECT_EQ(d.sideChain.equalizer.GetBandCount(), 4);
+    EXPECT_NEAR(SideChainGain(d.sideChain, 4000.0), 6.0, 0.6);
+    editor->CloseBandSettings();
+
+    // The picture: the band at 1 kHz with its three harmonics an octave apart, selected.
+    band.harmonics.depth = 0.8;
+    editor->BandsEdited(0, true);
+    editor->SetSelectedBand(0);
+    w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("side-chain-equalizer-harmonics.png")));
+
+    // A low-pass of slope 2: three identical sections, 18 dB of cut an octave above its frequency
+    // where one section gives about 6.
+    band.harmonics.depth = 0.0;
+    band.type = 4;
+    band.slope = 2;
+    editor->BandsEdited(0, true);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 3);
+    const double one = SectionGainDb(d.sideChain, 0, 4000.0);
+    EXPECT_LT(one, -3.0);
+    EXPECT_NEAR(SectionGainDb(d.sideChain, 1, 4000.0), one, 1e-9);
+    EXPECT_NEAR(SectionGainDb(d.sideChain, 2, 4000.0), one, 1e-9);
+    EXPECT_NEAR(SideChainGain(d.sideChain, 4000.0), 3.0 * one, 0.3);
+
+    // Six bands with sixteen harmonics each, a semitone apart: 102 sections, and a detector's
+    // channel made before the edit filters with every one of them.
+    for (int32_t i = 0; i < content->GetBandCount(); ++i)
+    {
+        ZeEqualizerBand& b = content->GetBand(i);
+        b.enabled = true;
+        b.muted = false;
+        b.type = 0;
+        b.slope = 0;
+        b.gain = 3.0;
+        b.q = 0.1;
+        b.frequency = std::log10(40.0 * (1 << i));
+        b.harmonics.depth = 1.0;
+        b.harmonics.maxCount = 16;
+        b.harmonics.interval = 1.0;
+        b.harmonics.linear = 0;
+    }
+    editor->BandsEdited(0, true);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 6 * 17);
+    double all = 0.0;
+    for (int32_t s = 0; s < 6 * 17; ++s)
+        all += SectionGainDb(d.sideChain, s, 1280.0);
+    EXPECT_GT(all, 6.0);
+    EXPECT_NEAR(SideChainGain(d.sideChain, 1280.0), all, 0.3);
 }

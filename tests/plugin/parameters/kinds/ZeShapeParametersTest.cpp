@@ -152,6 +152,60 @@ public:
 };
 } // namespace
 
+// Every bound parameter stays out of the stores, takes the group's order (at least its own) and
+// shows the generator's value; its default is the value the generator held when the block was
+// made, except the steps, which reset to 0.
+TEST(ZeShapeParametersTest, BoundParametersDefaultToTheGeneratorsValueAndStayOutOfTheStores)
+{
+    ZeGainTestPlugin plugin;
+    plugin.GetSharedState().stepSequencerParameters = true;
+    plugin.GetSharedState().harmonicsParameters = true;
+    ZeSignalGenerator generator;
+    generator.Assignable = true;
+    generator.edited.value = 6.0;
+    generator.edited.Phase = 0.3;
+    generator.edited.stepValues[1] = 0.6;
+    generator.editedSpectrum.magnitudes[9] = 0.4f;
+    generator.Invert = true;
+    ZeShapeParameters shape;
+    shape.OrderValue = 100;
+    shape.Features = 0x01;
+    shape.Attach(&plugin, &generator, ZeString("Osc"));
+    // Positions: the phase and the steps run from -1 to 1, the harmonics' levels from 0 to 1.
+    struct Case
+    {
+        const char* name;
+        double position;
+        double defaultPosition;
+        int32_t order;
+    };
+    const Case cases[] = {
+        {"Phase", 0.65, 0.65, 100},
+        {"Value 2", 0.8, 0.5, 100},
+        {"Level 10", 0.4, 0.4, 90000}, // a generator that is not band-limited lists its harmonics late
+        {"Invert", 1.0, 0.0, 150000},  // the generator's state, off when reset
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameter* p = shape.FindBlockParameter(ZeString::FromUTF8(c.name));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetListName(false).ToUTF8(), c.name);
+        EXPECT_FALSE(p->HasFlag(ZeParameterFlag::Stored));
+        EXPECT_EQ(p->GetOrderValue(), c.order);
+        EXPECT_NEAR(p->GetNormalisedValue(), c.position, 1e-6);
+        EXPECT_NEAR(p->GetNormalisedDefault(), c.defaultPosition, 1e-6);
+    }
+    // The four main parameters: the same rules with the group's own order.
+    ZeDoubleParameter& main = shape.GetShape();
+    EXPECT_FALSE(main.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_EQ(main.GetOrderValue(), 100);
+    EXPECT_DOUBLE_EQ(main.GetDefault(), 6.0);
+    EXPECT_TRUE(main.SetValue(7.0));
+    EXPECT_DOUBLE_EQ(generator.edited.value, 7.0) << "the parameter edits the generator's value";
+    plugin.ClearParameters();
+}
+
 TEST(ZeShapeParametersTest, ATargetedParameterKeepsTheBlockAlive)
 {
     TargetingPlugin plugin;
