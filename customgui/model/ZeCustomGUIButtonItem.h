@@ -41,7 +41,7 @@ public:
     /// A switch, modulation, lock or note button control, drawn by the run time or from the
     /// rendered strip of the size variant (saved for every size).
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
     /// Whether the run time draws the button itself (no picture is exported).
     virtual bool IsDrawn() const;
     /// State image s (0 or 1): the template's in template mode, the item's own otherwise.
@@ -158,7 +158,7 @@ public:
     void InvertColors() override;
     /// The Button's control with the selector's count, click switch, spacing and direction.
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     ZeString itemsText;
     int32_t spacing = 0;

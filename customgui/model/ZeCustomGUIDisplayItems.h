@@ -23,7 +23,7 @@ public:
     void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     /// An analyzer device's settings, pasted as text.
@@ -67,7 +67,7 @@ public:
     void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
     void InvertColors() override;
     /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
     /// and colour-adjusted) and copies it into the background when RenderToBackground is on.
@@ -108,7 +108,7 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     /// With a target: a bar of the shown value in Color1, in Color2 past the colour change (from
     /// the value up to full for the "Meter down" editor modes).
@@ -128,7 +128,7 @@ public:
     void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     ZeColor color = ZeColor::FromRGBA(0, 0, 0, 255);
     int32_t lineSize = 8;
@@ -159,7 +159,7 @@ public:
     void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     int32_t source = 1;
     bool polytuner = true;
@@ -186,7 +186,7 @@ public:
     /// parameter), joined again by ";". Empty for an empty "Info".
     static ZeString GetEntryTexts(const ZeMultiParameter& multiParameter);
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
     /// Two to twelve rounded boxes of the entry texts on their colours, the shown value's entry
     /// with the selected opacity.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;

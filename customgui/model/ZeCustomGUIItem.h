@@ -251,7 +251,7 @@ public:
     /// (code 0) naming the item when a setting the control needs is missing, and what the file
     /// layer throws.
     virtual ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                    const ZeString& imageFolder);
+                                 const ZeString& imageFolder);
     /// The drop shadow as an image control of its own with its image, when the shadow is shown and
     /// does not go into the background (size index 1 only); returns null.
     ZeXMLElement* ExportShadow(int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder);

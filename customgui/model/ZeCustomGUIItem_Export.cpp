@@ -354,7 +354,7 @@ constexpr const char* kKindTarget = "{0} {1} at pos {2} doesn't have a target se
 } // namespace
 
 ZeXMLElement* ZeCustomGUIItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                         const ZeString& imageFolder)
+                                      const ZeString& imageFolder)
 {
     (void)background;
     return ExportShadow(sizeIndex, parent, imageFolder);
@@ -363,7 +363,7 @@ ZeXMLElement* ZeCustomGUIItem::ExportXML(int32_t sizeIndex, ZeBitmap& background
 // ---- [SECTION] Analyzer, Image, Meter, Needle, Tuner, Order ----
 
 ZeXMLElement* ZeCustomGUIAnalyzerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                                 const ZeString& imageFolder)
+                                              const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
@@ -378,7 +378,7 @@ ZeXMLElement* ZeCustomGUIAnalyzerItem::ExportXML(int32_t sizeIndex, ZeBitmap& ba
 }
 
 ZeXMLElement* ZeCustomGUIImageItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
     if (renderToBackground)
@@ -408,7 +408,7 @@ ZeXMLElement* ZeCustomGUIImageItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 }
 
 ZeXMLElement* ZeCustomGUIMeterItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
@@ -421,7 +421,7 @@ ZeXMLElement* ZeCustomGUIMeterItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 }
 
 ZeXMLElement* ZeCustomGUINeedleItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                               const ZeString& imageFolder)
+                                            const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::First, kKindTarget, KindMessage))
@@ -442,7 +442,7 @@ ZeXMLElement* ZeCustomGUINeedleItem::ExportXML(int32_t sizeIndex, ZeBitmap& back
 }
 
 ZeXMLElement* ZeCustomGUITunerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
@@ -459,7 +459,7 @@ ZeXMLElement* ZeCustomGUITunerItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 }
 
 ZeXMLElement* ZeCustomGUIOrderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne, kKindTarget, KindMessage))
@@ -482,7 +482,7 @@ ZeXMLElement* ZeCustomGUIOrderItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 // ---- [SECTION] Units ----
 
 ZeXMLElement* ZeCustomGUIUnitsItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder, TargetCheck::AtSizeOne,
@@ -519,7 +519,7 @@ ZeXMLElement* ZeCustomGUIUnitsItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 // ---- [SECTION] Text ----
 
 ZeXMLElement* ZeCustomGUITextItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                             const ZeString& imageFolder)
+                                          const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
     ZeXMLElement* last = nullptr;
@@ -582,7 +582,7 @@ ZeXMLElement* ZeCustomGUITextItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
 // ---- [SECTION] XY pad ----
 
 ZeXMLElement* ZeCustomGUIXYPadItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                              const ZeString& imageFolder)
+                                           const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
@@ -634,7 +634,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 // ---- [SECTION] Knob ----
 
 ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                             const ZeString& imageFolder)
+                                          const ZeString& imageFolder)
 {
     // The knob has a background picture of its own when its name, scale or border images stay
     // out of the GUI's background (decided before this size is rendered again).
@@ -746,7 +746,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
 // ---- [SECTION] Slider ----
 
 ZeXMLElement* ZeCustomGUISliderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                               const ZeString& imageFolder)
+                                            const ZeString& imageFolder)
 {
     (void)background;
     if (!BeginWriter(*this, sizeIndex, parent, imageFolder))
@@ -811,7 +811,7 @@ bool ZeCustomGUIButtonItem::IsDrawn() const
 }
 
 ZeXMLElement* ZeCustomGUIButtonItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                               const ZeString& imageFolder)
+                                            const ZeString& imageFolder)
 {
     (void)background;
     ExportShadow(sizeIndex, parent, imageFolder);
@@ -907,7 +907,7 @@ ZeXMLElement* ZeCustomGUIButtonItem::ExportXML(int32_t sizeIndex, ZeBitmap& back
 }
 
 ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                                 const ZeString& imageFolder)
+                                              const ZeString& imageFolder)
 {
     const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
     if (owner != nullptr && owner->plugin != nullptr)
@@ -938,7 +938,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& ba
 // ---- [SECTION] Menu ----
 
 ZeXMLElement* ZeCustomGUIMenuItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                                             const ZeString& imageFolder)
+                                          const ZeString& imageFolder)
 {
     const bool pictureMenu = enableValueImages || custom != 0;
     ZeXMLElement* control = nullptr;

@@ -113,7 +113,7 @@ public:
     /// A live text control, or the rendered text as an image control, and a "set" control when
     /// the item has a value to set.
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
     /// Decides whether the text stays live (drawn by the exported control); otherwise draws its box,
     /// glow, outline and text into the background or into the text layer.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;

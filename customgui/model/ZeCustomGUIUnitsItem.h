@@ -32,7 +32,7 @@ public:
     void InvertColors() override;
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
     /// The display template (read again when its index changed; throws "Requested template does
     /// not exist." for an index outside the collection), the value highlight and the value text.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
@@ -106,7 +106,7 @@ public:
     void InvertColors() override;
     /// The Units control turned into a "menu" (or a value-image "switch").
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     bool clickSwitch = false;
     int32_t custom = 0;

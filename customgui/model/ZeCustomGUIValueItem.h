@@ -117,7 +117,7 @@ public:
     /// The knob background picture, the live name, the shadow, the knob control and the units
     /// inside control.
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     int32_t custom = 0;
     bool isStatic = false;
@@ -235,7 +235,7 @@ public:
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
     /// The "slider" control with its templates or own images, and its units inside control.
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override;
+                         const ZeString& imageFolder) override;
 
     /// Brings the orientation and the working images up to date (the flag is not used). Throws
     /// "Requested template does not exist." for a template index outside its collection.

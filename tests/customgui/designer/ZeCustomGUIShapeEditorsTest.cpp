@@ -598,7 +598,8 @@ TEST(ZeCustomGUIShapeEditorsTest, PanelEditorHasALayerSectionEachAndTheTemplateL
     EXPECT_EQ(item.templateList->GetCount(), 2) << "the display templates are read for the list";
     // Floating values read as percentages, the corner scale too.
     for (const char* name : {"Templates/Resize", "Templates/Depth"})
-        EXPECT_EQ(Control<ZeValueButton>(*w.window, name).GetBinding(false)->GetValueText().ToUTF8(), "100.0%") << name;
+        EXPECT_EQ(Control<ZeValueButton>(*w.window, name).GetBinding(false)->GetValueText().ToUTF8(), "100.0%")
+            << name;
     item.ReleaseSettingsControls();
     EXPECT_EQ(item.templateList, nullptr);
 }

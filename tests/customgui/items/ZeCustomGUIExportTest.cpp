@@ -760,7 +760,7 @@ class CursorWatchItem : public ZeCustomGUIImageItem
 {
 public:
     ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
-                            const ZeString& imageFolder) override
+                         const ZeString& imageFolder) override
     {
         cursor = ZeWindows::Get()->GetForcedCursor();
         return ZeCustomGUIImageItem::ExportXML(sizeIndex, background, parent, imageFolder);
