@@ -51,7 +51,7 @@ struct ZeCustomGUISection
 /// tab page or the window), each bound directly to a field of the item, labelled through
 /// ZeControl::AddWithLabel (the target's last layout, a two-column grid when it has none), given its
 /// STML help text and with its change forwarded to the item's change event, so that every edit
-/// raises `Changed` at once. Buttons raise the change event themselves when they changed
+/// raises `changedEvent` at once. Buttons raise the change event themselves when they changed
 /// something.
 ///
 /// The builder is a short-lived helper on the stack; the controls belong to the target, the fields

@@ -159,7 +159,7 @@ void ZeCustomGUIItem::OnTargetChanged()
         m_nameEdit->SetText(name);
         ZeCustomGUIItemEventArgs args;
         args.item = this;
-        Edited.ExecuteImmediately(args);
+        editedEvent.ExecuteImmediately(args);
     }
     if (ZeControl* window = owner != nullptr ? owner->itemSettingsWindow.get() : nullptr)
         window->Invalidate();
@@ -215,7 +215,7 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
         size->ChangeEvent.AddHandler(size,
                                      [this](ZeControlEventArgs&)
                                      {
-                                         AdjustProportions();
+                                         ApplyImageAspect();
                                          NotifyChanged();
                                      });
     b.SetForwarding(true);
@@ -230,7 +230,7 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
                                      {
                                          ZeCustomGUIItemEventArgs args;
                                          args.item = this;
-                                         Edited.ExecuteImmediately(args);
+                                         editedEvent.ExecuteImmediately(args);
                                      });
     m_nameEdit = nameEdit;
     nameEdit->DestroyEvent.AddHandler(nameEdit,

@@ -28,8 +28,8 @@ ZeCustomGUIItemWindow::ZeCustomGUIItemWindow(ZeCustomGUI& designer, ZeCustomGUII
     m_item.CreateFlagSwitches(*this);
     m_item.CreateEditor(*this);
 
-    m_item.Changed.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { OnItemChanged(); });
-    m_item.Edited.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { OnItemEdited(); });
+    m_item.changedEvent.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { OnItemChanged(); });
+    m_item.editedEvent.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { OnItemEdited(); });
 
     m_item.AddToAllButton(*this, 0);
     auto* invert =

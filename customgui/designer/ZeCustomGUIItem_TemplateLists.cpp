@@ -33,7 +33,7 @@ ZeListBox* CreateList(ZeCustomGUIItem& item, ZeTemplateCollection*& collectionPo
                                            [owner](ZeControlEventArgs&)
                                            {
                                                ZeCustomGUIItemEventArgs args{owner};
-                                               owner->Changed.ExecuteImmediately(args);
+                                               owner->changedEvent.ExecuteImmediately(args);
                                            });
     list->help = ZeString("<name>Template list</name> contains all available templates. These components let you "
                           "design the GUIs quickly and effectively and the images are part of the KorvantaProduction "

@@ -228,7 +228,7 @@ bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
                 else
                     item.height = std::max(snap, grid(p.y - m_grabOffset.y));
             }
-            item.AdjustProportions();
+            item.ApplyImageAspect();
             if (item.width != oldWidth || item.height != oldHeight)
             {
                 RenderBackground(1, true);
@@ -321,7 +321,7 @@ void ZeCustomGUI::NudgeSelectedItems(int32_t dx, int32_t dy, bool resize)
             }
             item.width = std::max(item.width, snap);
             item.height = std::max(item.height, snap);
-            item.AdjustProportions();
+            item.ApplyImageAspect();
         }
         else
         {

@@ -194,7 +194,7 @@ void ZeCustomGUI::Export()
                 m_fonts[i]->PrepareFonts(settings.subSizeCount, loadErrors);
             for (int32_t i = 0; i < m_items.Count(); ++i)
                 if (m_items[i]->GetCheck() != 0)
-                    m_items[i]->ExportXML(sizeIndex, workingBackground, target, workFolder);
+                    m_items[i]->Export(sizeIndex, workingBackground, target, workFolder);
             ZeString fileName = backgroundName;
             if (sizeIndex > 1)
                 fileName.Append(ZeString::FromInteger(sizeIndex));

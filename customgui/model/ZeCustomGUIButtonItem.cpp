@@ -102,7 +102,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
     }
 }
 
-void ZeCustomGUIButtonItem::AdjustProportions()
+void ZeCustomGUIButtonItem::ApplyImageAspect()
 {
     // The face the button shows: its own image in custom mode, the template's otherwise.
     const ZeBitmap& face = custom != 0 ? images[0] : templateImages[0];
@@ -130,7 +130,7 @@ void ZeCustomGUIButtonItem::InvertColors()
     rectColor1.InvertBrightness();
 }
 
-bool ZeCustomGUIButtonItem::MatchesStyleItem(ZeXMLElement& element)
+bool ZeCustomGUIButtonItem::MatchesElement(ZeXMLElement& element)
 {
     static const ZeHashedString kLock("Lock");
     const int32_t value = element.HasAttribute(kLock) ? element.GetAttribute().ToInt() : 0;

@@ -34,13 +34,13 @@ public:
     /// With KeepRatio and a state-0 image of non-zero size (the own image in custom mode, the
     /// template's otherwise): the height becomes image height x width / image width (integer
     /// division); otherwise nothing changes.
-    void AdjustProportions() override;
+    void ApplyImageAspect() override;
     void InvertColors() override;
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
-    bool MatchesStyleItem(ZeXMLElement& element) override;
+    bool MatchesElement(ZeXMLElement& element) override;
     /// A switch, modulation, lock or note button control, drawn by the run time or from the
     /// rendered strip of the size variant (saved for every size).
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// Whether the run time draws the button itself (no picture is exported).
     virtual bool IsDrawn() const;
@@ -157,7 +157,7 @@ public:
     void Scale(double factor) override;
     void InvertColors() override;
     /// The Button's control with the selector's count, click switch, spacing and direction.
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     ZeString itemsText;

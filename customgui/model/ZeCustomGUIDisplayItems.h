@@ -14,7 +14,7 @@ public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
     /// A style project never styles it: its look is the display's own.
-    bool MatchesStyleItem(ZeXMLElement& element) override
+    bool MatchesElement(ZeXMLElement& element) override
     {
         (void)element;
         return false;
@@ -22,7 +22,7 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     int32_t source = 1;
@@ -66,7 +66,7 @@ public:
     void InvertMask();
     void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     void InvertColors() override;
     /// Builds the working image (the picture stretched to the variant's rectangle at Depth, masked
@@ -97,7 +97,7 @@ protected:
     /// The item takes the picture's size; raises the change event.
     void TakeImageSize();
     /// The picture's shape in black.
-    void PaintShadowShape(ZeBitmap& target, const ZeRect& rect) override;
+    void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 };
 
 /// The "Meter" item: a level meter. Its keys go with every group.
@@ -107,7 +107,7 @@ public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     /// With a target: a bar of the shown value in Color1, in Color2 past the colour change (from
@@ -127,7 +127,7 @@ public:
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     ZeColor color = ZeColor::FromRGBA(0, 0, 0, 255);
@@ -149,7 +149,7 @@ public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
     /// A style project never styles it: its look is the display's own.
-    bool MatchesStyleItem(ZeXMLElement& element) override
+    bool MatchesElement(ZeXMLElement& element) override
     {
         (void)element;
         return false;
@@ -158,7 +158,7 @@ public:
     void CreateSettingsPanel(ZeControl& window) override;
     void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     int32_t source = 1;
@@ -185,7 +185,7 @@ public:
     /// split at ";", each part without what follows its "#" (colour) and its "*" (enable
     /// parameter), joined again by ";". Empty for an empty "Info".
     static ZeString GetEntryTexts(const ZeMultiParameter& multiParameter);
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// Two to twelve rounded boxes of the entry texts on their colours, the shown value's entry
     /// with the selected opacity.

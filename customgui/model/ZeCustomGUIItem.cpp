@@ -129,10 +129,10 @@ bool ZeCustomGUIItem::OnTargetAttached(ZeMultiParameter& multiParameter)
 void ZeCustomGUIItem::NotifyChanged()
 {
     ZeCustomGUIItemEventArgs args{this};
-    Changed.ExecuteImmediately(args);
+    changedEvent.ExecuteImmediately(args);
 }
 
-bool ZeCustomGUIItem::MatchesStyleItem(ZeXMLElement& element)
+bool ZeCustomGUIItem::MatchesElement(ZeXMLElement& element)
 {
     (void)element;
     return true;

@@ -130,7 +130,7 @@ public:
     /// Called after a template reload and after every resize in the designer (a drag on the canvas,
     /// Alt and an arrow key, a size typed into the item's settings): a kind that keeps its image's
     /// aspect or is square adapts its size; the others keep it.
-    virtual void AdjustProportions() {}
+    virtual void ApplyImageAspect() {}
     /// Called with the multiparameter after a target was attached: raises the change event.
     virtual bool OnTargetAttached(ZeMultiParameter& multiParameter);
     /// Loads or saves the settings (see the class comment).
@@ -238,7 +238,7 @@ public:
     static int32_t (*s_selectTarget)(ZeControl* owner, ZeAudioPlugin& plugin, int32_t preselected);
 
     /// Whether a stored item element describes an item like this one (true in the base).
-    virtual bool MatchesStyleItem(ZeXMLElement& element);
+    virtual bool MatchesElement(ZeXMLElement& element);
     /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
     /// target and builds the kind's working images. The base draws the drop shadow when it goes into
     /// the background. Throws "Requested template does not exist." for a template index outside
@@ -250,7 +250,7 @@ public:
     /// caller may go on with it) or null. The base writes the drop shadow alone. Throws ZeException
     /// (code 0) naming the item when a setting the control needs is missing, and what the file
     /// layer throws.
-    virtual ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    virtual ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                  const ZeString& imageFolder);
     /// The drop shadow as an image control of its own with its image, when the shadow is shown and
     /// does not go into the background (size index 1 only); returns null.
@@ -378,9 +378,9 @@ public:
     ZeRect shadowRect;
     /// Raised when the settings or geometry changed from outside the item's own panel (a copied
     /// group, a scaling, an attached target).
-    ZeEvent<ZeCustomGUIItemEventArgs> Changed;
+    ZeEvent<ZeCustomGUIItemEventArgs> changedEvent;
     /// Raised by the designer's own edits of the item.
-    ZeEvent<ZeCustomGUIItemEventArgs> Edited;
+    ZeEvent<ZeCustomGUIItemEventArgs> editedEvent;
     /// The current presets of the whole item, of its colour adjustment and of its shadow group.
     ZeCurrentPreset itemPreset;
     ZeCurrentPreset colorizePreset;
@@ -395,7 +395,7 @@ protected:
 
     /// Draws the item's shape in opaque black, centred in rect, for the drop shadow: a filled
     /// rectangle in the base.
-    virtual void PaintShadowShape(ZeBitmap& target, const ZeRect& rect);
+    virtual void PaintSilhouette(ZeBitmap& target, const ZeRect& rect);
     /// The size factor of a size variant for this item's project (1 without a project).
     double GetSizeFactor(int32_t sizeIndex) const noexcept;
 

@@ -353,7 +353,7 @@ bool BeginWriter(ZeCustomGUIItem& item, int32_t sizeIndex, ZeXMLElement& parent,
 constexpr const char* kKindTarget = "{0} {1} at pos {2} doesn't have a target selected.";
 } // namespace
 
-ZeXMLElement* ZeCustomGUIItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                       const ZeString& imageFolder)
 {
     (void)background;
@@ -362,7 +362,7 @@ ZeXMLElement* ZeCustomGUIItem::ExportXML(int32_t sizeIndex, ZeBitmap& background
 
 // ---- [SECTION] Analyzer, Image, Meter, Needle, Tuner, Order ----
 
-ZeXMLElement* ZeCustomGUIAnalyzerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                               const ZeString& imageFolder)
 {
     (void)background;
@@ -377,7 +377,7 @@ ZeXMLElement* ZeCustomGUIAnalyzerItem::ExportXML(int32_t sizeIndex, ZeBitmap& ba
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUIImageItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIImageItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
@@ -407,7 +407,7 @@ ZeXMLElement* ZeCustomGUIImageItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
     return control;
 }
 
-ZeXMLElement* ZeCustomGUIMeterItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIMeterItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -420,7 +420,7 @@ ZeXMLElement* ZeCustomGUIMeterItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUINeedleItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUINeedleItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -441,7 +441,7 @@ ZeXMLElement* ZeCustomGUINeedleItem::ExportXML(int32_t sizeIndex, ZeBitmap& back
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUITunerItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUITunerItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -458,7 +458,7 @@ ZeXMLElement* ZeCustomGUITunerItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
     return &control;
 }
 
-ZeXMLElement* ZeCustomGUIOrderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -481,7 +481,7 @@ ZeXMLElement* ZeCustomGUIOrderItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 
 // ---- [SECTION] Units ----
 
-ZeXMLElement* ZeCustomGUIUnitsItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -518,7 +518,7 @@ ZeXMLElement* ZeCustomGUIUnitsItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 
 // ---- [SECTION] Text ----
 
-ZeXMLElement* ZeCustomGUITextItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     ExportShadow(sizeIndex, parent, imageFolder);
@@ -581,7 +581,7 @@ ZeXMLElement* ZeCustomGUITextItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
 
 // ---- [SECTION] XY pad ----
 
-ZeXMLElement* ZeCustomGUIXYPadItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
 {
     (void)background;
@@ -633,7 +633,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::ExportXML(int32_t sizeIndex, ZeBitmap& backg
 
 // ---- [SECTION] Knob ----
 
-ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     // The knob has a background picture of its own when its name, scale or border images stay
@@ -694,7 +694,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
         {
             // A value text inside the knob's box is the knob's own; one reaching out of it is a
             // control of its own.
-            const ZeRect r = GetUnitsRectangle();
+            const ZeRect r = GetUnitsInsideRect();
             if (r.x1 < x || r.y1 < y || r.x2 >= x + width || r.y2 >= y + height)
                 WriteUnitsInsideControl(parent, *this, r, true);
             else
@@ -745,7 +745,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
 
 // ---- [SECTION] Slider ----
 
-ZeXMLElement* ZeCustomGUISliderItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -796,7 +796,7 @@ ZeXMLElement* ZeCustomGUISliderItem::ExportXML(int32_t sizeIndex, ZeBitmap& back
         SetText(control, ZeHashedString("templatebg"), trackTemplateName);
     }
     if (showUnitsInside)
-        WriteUnitsInsideControl(parent, *this, GetUnitsRectangle(), unitsInsideSpaceIsNewline);
+        WriteUnitsInsideControl(parent, *this, GetUnitsInsideRect(), unitsInsideSpaceIsNewline);
     return &control;
 }
 
@@ -810,7 +810,7 @@ bool ZeCustomGUIButtonItem::IsDrawn() const
            textOp == 1;
 }
 
-ZeXMLElement* ZeCustomGUIButtonItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
     (void)background;
@@ -906,7 +906,7 @@ ZeXMLElement* ZeCustomGUIButtonItem::ExportXML(int32_t sizeIndex, ZeBitmap& back
     return result;
 }
 
-ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                               const ZeString& imageFolder)
 {
     const int32_t count = owner != nullptr && owner->plugin != nullptr ? owner->plugin->GetMultiParameterCount() : 0;
@@ -918,7 +918,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& ba
     const bool banksTarget = targetParameter != nullptr && targetParameter->Mode == ZeMultiParameter::kBanks;
     if (itemsText.IsEmpty() && !enableValueImages && !banksTarget)
         ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));
-    ZeXMLElement* control = ZeCustomGUIButtonItem::ExportXML(sizeIndex, background, parent, imageFolder);
+    ZeXMLElement* control = ZeCustomGUIButtonItem::Export(sizeIndex, background, parent, imageFolder);
     if (sizeIndex == 1 && control != nullptr)
     {
         ZeArray<ZeString> options;
@@ -937,7 +937,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::ExportXML(int32_t sizeIndex, ZeBitmap& ba
 
 // ---- [SECTION] Menu ----
 
-ZeXMLElement* ZeCustomGUIMenuItem::ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
 {
     const bool pictureMenu = enableValueImages || custom != 0;
@@ -946,7 +946,7 @@ ZeXMLElement* ZeCustomGUIMenuItem::ExportXML(int32_t sizeIndex, ZeBitmap& backgr
     {
         if (custom == 0 && templateName.IsEmpty())
             ThrowExport(NameMessage("Menu {0} doesn't have a template selected.", *this));
-        control = ZeCustomGUIUnitsItem::ExportXML(1, background, parent, imageFolder);
+        control = ZeCustomGUIUnitsItem::Export(1, background, parent, imageFolder);
         SetText(*control, ZeHashedString("type"), ZeString("menu"));
         SetSwitch(*control, ZeHashedString("clickswitch"), clickSwitch);
         SetSwitch(*control, ZeHashedString("hidecategory"), hideCategory);

@@ -162,7 +162,7 @@ double ZeCustomGUIItem::GetTargetStartValue()
     return high > low ? std::clamp((GetMultiParameterDefault() - low) / (high - low), 0.0, 1.0) : 0.0;
 }
 
-ZeRect ZeCustomGUISliderItem::GetUnitsRectangle() const
+ZeRect ZeCustomGUISliderItem::GetUnitsInsideRect() const
 {
     int32_t w = unitsInsideSizeX;
     int32_t h = unitsInsideSizeY;
@@ -218,7 +218,7 @@ ZeRect ZeCustomGUISliderItem::GetUnitsRectangle() const
     return Shifted(r, Rint(width * unitsInsideShiftX), Rint(height * unitsInsideShiftY), 1.0);
 }
 
-ZeRect ZeCustomGUIKnobItem::GetUnitsRectangle() const
+ZeRect ZeCustomGUIKnobItem::GetUnitsInsideRect() const
 {
     int32_t w = unitsInsideSizeX;
     int32_t h = unitsInsideSizeY;
@@ -273,7 +273,7 @@ void ZeCustomGUIValueItem::PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiR
     ZeMultiParameter* mp = GetClampedTarget();
     ZeString text = mp != nullptr ? mp->GetValueText(v) : ZeString("Select target");
     const double f = v >= 0.5 ? 1.0 : unitsInsideDepthWhenNotDragging;
-    const ZeRect r = MapToCanvas(GetUnitsRectangle(), guiRect, scale);
+    const ZeRect r = MapToCanvas(GetUnitsInsideRect(), guiRect, scale);
     const ZeDrawerStateGuard clip(drawer, r);
     if (clip.IsEmpty())
         return;
@@ -330,7 +330,7 @@ void ZeCustomGUIButtonItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
             LoadTemplateImage(templateImages[state], buttons.GetFolder(), element.GetAttributeString(key, ZeString()));
             templateImages[state].AdjustColors(colorAdjustment);
         }
-        AdjustProportions();
+        ApplyImageAspect();
     }
     if (sizeFromImage)
     {

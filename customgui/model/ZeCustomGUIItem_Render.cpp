@@ -175,7 +175,7 @@ double ZeCustomGUIItem::GetSizeFactor(int32_t sizeIndex) const noexcept
     return ZeCustomGUI::GetSizeFactor(sizeIndex, owner->settings.subSizeCount);
 }
 
-void ZeCustomGUIItem::PaintShadowShape(ZeBitmap& target, const ZeRect& rect)
+void ZeCustomGUIItem::PaintSilhouette(ZeBitmap& target, const ZeRect& rect)
 {
     target.FillRect(rect, ZeColor::FromUInt32(kOpaqueBlack));
 }
@@ -213,7 +213,7 @@ void ZeCustomGUIItem::UpdateShadow(int32_t sizeIndex)
     const int32_t margin = 2 * blur + 2;
     shadowImage.SetSize(sw + 2 * margin, sh + 2 * margin);
     shadowImage.Fill(ZeColor());
-    PaintShadowShape(shadowImage, ZeRect{margin, margin, margin + sw - 1, margin + sh - 1});
+    PaintSilhouette(shadowImage, ZeRect{margin, margin, margin + sw - 1, margin + sh - 1});
     if (blur > 0)
         shadowImage.Blur(blur);
     const ZePoint origin = shadowImage.CropToContent(0, 0);
@@ -246,11 +246,11 @@ void ZeCustomGUIItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex)
 
 // ---- [SECTION] Image ----
 
-void ZeCustomGUIImageItem::PaintShadowShape(ZeBitmap& target, const ZeRect& rect)
+void ZeCustomGUIImageItem::PaintSilhouette(ZeBitmap& target, const ZeRect& rect)
 {
     if (image.GetWidth() == 0 || image.GetHeight() == 0)
     {
-        ZeCustomGUIItem::PaintShadowShape(target, rect);
+        ZeCustomGUIItem::PaintSilhouette(target, rect);
         return;
     }
     ZeDrawerToZeBitmap drawer(&target);
@@ -607,7 +607,7 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
 
 // ---- [SECTION] Knob scale, name and border images ----
 
-void ZeCustomGUIKnobItem::PaintShadowShape(ZeBitmap& target, const ZeRect& rect)
+void ZeCustomGUIKnobItem::PaintSilhouette(ZeBitmap& target, const ZeRect& rect)
 {
     FillDisc(target, rect, ZeColor::FromUInt32(kOpaqueBlack));
 }

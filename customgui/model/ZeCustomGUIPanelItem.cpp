@@ -176,7 +176,7 @@ void ZeCustomGUITextItem::InvertColors()
     outlineColor.InvertBrightness();
 }
 
-bool ZeCustomGUITextItem::MatchesStyleItem(ZeXMLElement& element)
+bool ZeCustomGUITextItem::MatchesElement(ZeXMLElement& element)
 {
     static const ZeHashedString kFont("Font");
     const int32_t role = element.HasAttribute(kFont)

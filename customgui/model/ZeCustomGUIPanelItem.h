@@ -106,13 +106,13 @@ public:
     void Scale(double factor) override;
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.
-    bool MatchesStyleItem(ZeXMLElement& element) override;
+    bool MatchesElement(ZeXMLElement& element) override;
     /// The four layer panels ("Background", "Main", "Outer glow", "Outline") and the multi-line
     /// edit of the text, which fills the rest of the window. The blend modes are clamped first.
     void CreateEditor(ZeControl& window) override;
     /// A live text control, or the rendered text as an image control, and a "set" control when
     /// the item has a value to set.
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// Decides whether the text stays live (drawn by the exported control); otherwise draws its box,
     /// glow, outline and text into the background or into the text layer.

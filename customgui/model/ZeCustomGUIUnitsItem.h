@@ -31,7 +31,7 @@ public:
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// The display template (read again when its index changed; throws "Requested template does
     /// not exist." for an index outside the collection), the value highlight and the value text.
@@ -105,7 +105,7 @@ public:
     void ReleaseSettingsControls() override;
     void InvertColors() override;
     /// The Units control turned into a "menu" (or a value-image "switch").
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     bool clickSwitch = false;

@@ -161,7 +161,7 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
     }
 }
 
-void ZeCustomGUIKnobItem::AdjustProportions()
+void ZeCustomGUIKnobItem::ApplyImageAspect()
 {
     const ZeSize side = ZeCustomGUIArrangement::ConstrainKnobSize(ZeSize{width, height});
     width = side.width;

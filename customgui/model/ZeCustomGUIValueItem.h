@@ -22,7 +22,7 @@ public:
     /// Where the value text is shown (background pixels of the design size, inclusive): a box of
     /// "UnitsInsideSize" (or the item's size less the borders) placed by "UnitsInsidePos" and moved
     /// by "UnitsInsideShift".
-    virtual ZeRect GetUnitsRectangle() const = 0;
+    virtual ZeRect GetUnitsInsideRect() const = 0;
     /// The canvas look of the value text: the target's value text (or "Select target") over its
     /// background colour, in the units-inside rectangle; hidden below 0.5 while it shows only when
     /// dragging.
@@ -90,7 +90,7 @@ public:
     bool LoadBorderImage(int32_t index, bool stock);
     void Scale(double factor) override;
     /// A knob is square: both sides become the smaller one.
-    void AdjustProportions() override;
+    void ApplyImageAspect() override;
     void InvertColors() override;
 
     /// Brings the working images up to date with the template (or the own images), the item's
@@ -113,10 +113,10 @@ public:
     /// the name when it is above, else 2 pixels over the knob; "Below knob" under the name when it
     /// is below, else 2 pixels under the knob. Without a laid-out name every position but "Center"
     /// and "Above knob" lies 2 pixels under the knob.
-    ZeRect GetUnitsRectangle() const override;
+    ZeRect GetUnitsInsideRect() const override;
     /// The knob background picture, the live name, the shadow, the knob control and the units
     /// inside control.
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     int32_t custom = 0;
@@ -190,7 +190,7 @@ public:
 
 protected:
     /// A filled circle.
-    void PaintShadowShape(ZeBitmap& target, const ZeRect& rect) override;
+    void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 
 private:
     void PickTemplate(int32_t index);
@@ -234,7 +234,7 @@ public:
     /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
     /// The "slider" control with its templates or own images, and its units inside control.
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     /// Brings the orientation and the working images up to date (the flag is not used). Throws
@@ -243,7 +243,7 @@ public:
     /// The colour fill, the track, the highlight between the start value and the shown value, the
     /// thumb with its shadow and the units inside, clipped to the item.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
-    ZeRect GetUnitsRectangle() const override;
+    ZeRect GetUnitsInsideRect() const override;
 
     bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;

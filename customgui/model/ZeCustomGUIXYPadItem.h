@@ -36,7 +36,7 @@ public:
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "xypad" control with its templates or its own images (saved for size index 1).
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
     /// Brings the locator and background images up to date with the templates (or own images) and

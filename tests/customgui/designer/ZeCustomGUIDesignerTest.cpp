@@ -174,7 +174,7 @@ TEST(ZeCustomGUIDesignerItemTest, TypesAnswerTheDesignersQuestions)
     // A text without its own text follows an edited name; with one it does not.
     int32_t changes = 0;
     ZeEventReceiver receiver;
-    text->Changed.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    text->changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
     text->AfterEdit();
     EXPECT_EQ(changes, 1);
     static_cast<ZeCustomGUITextItem*>(text.get())->text = ZeString("Gain");

@@ -305,7 +305,7 @@ protected:
     template <class T> T& Add(const char* type)
     {
         auto& item = static_cast<T&>(*Project().AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type))));
-        item.Changed.AddHandler(&receiver, [this](ZeCustomGUIItemEventArgs&) { ++changes; });
+        item.changedEvent.AddHandler(&receiver, [this](ZeCustomGUIItemEventArgs&) { ++changes; });
         return item;
     }
     ZeControl& Open()

@@ -178,7 +178,7 @@ protected:
     {
         m_counts.push_back(std::make_unique<int32_t>(0));
         int32_t* count = m_counts.back().get();
-        item.Changed.AddHandler(&m_receiver, [count](ZeCustomGUIItemEventArgs&) { ++*count; });
+        item.changedEvent.AddHandler(&m_receiver, [count](ZeCustomGUIItemEventArgs&) { ++*count; });
         return *count;
     }
     // Types a text into a value control the way the text entry does and delivers the posted events.
@@ -678,7 +678,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, OffValuesAndSilentSettingsChangeNothingVisible
     // The name raises both the change and the edit event.
     int32_t edits = 0;
     ZeEventReceiver receiver;
-    button.Edited.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
+    button.editedEvent.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
     TypeInto(*Find<ZeEdit>(w, "Name"), "Kick");
     EXPECT_EQ(button.name.ToUTF8(), "Kick");
     EXPECT_EQ(edits, 1);
@@ -749,7 +749,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsR
     EXPECT_FALSE(target->flags.captionTextOption);
     int32_t edits = 0;
     ZeEventReceiver receiver;
-    text.Edited.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
+    text.editedEvent.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
 
     ZeCustomGUIItem::s_selectTarget = &ChooseTargetForTest;
     g_targetChoice = 1;

@@ -362,7 +362,7 @@ TEST_F(ZeCustomGUIItemWindowTest, ANameTypedForATextWithoutTextIsToldOnceMore)
     auto& text = static_cast<ZeCustomGUITextItem&>(Add("Text"));
     int32_t changes = 0;
     ZeEventReceiver receiver;
-    text.Changed.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    text.changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
     const auto typeName = [&](const char* typed)
     {
         ZeCustomGUIItemWindow& window = Open(0);

@@ -44,7 +44,7 @@ struct ChangeCounter : ZeEventReceiver
     int32_t count = 0;
     explicit ChangeCounter(ZeCustomGUIItem& item)
     {
-        item.Changed.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { ++count; });
+        item.changedEvent.AddHandler(this, [this](ZeCustomGUIItemEventArgs&) { ++count; });
     }
 };
 

@@ -511,7 +511,7 @@ std::string Written(ZeCustomGUI& project, ZeCustomGUIItem& item, const std::stri
     try
     {
         item.RenderToBackground(background, 1);
-        item.ExportXML(1, background, parent, ZeString::FromUTF8(folder));
+        item.Export(1, background, parent, ZeString::FromUTF8(folder));
     }
     catch (const ZeException& error)
     {
@@ -759,11 +759,11 @@ namespace
 class CursorWatchItem : public ZeCustomGUIImageItem
 {
 public:
-    ZeXMLElement* ExportXML(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override
     {
         cursor = ZeWindows::Get()->GetForcedCursor();
-        return ZeCustomGUIImageItem::ExportXML(sizeIndex, background, parent, imageFolder);
+        return ZeCustomGUIImageItem::Export(sizeIndex, background, parent, imageFolder);
     }
     int32_t cursor = -2;
 };

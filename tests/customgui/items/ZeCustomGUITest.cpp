@@ -864,7 +864,7 @@ TEST(ZeCustomGUIWindowsTest, ALoadedPictureSizesTheImageWithinTheBackground)
     auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
     ZeEventReceiver receiver;
     int32_t changes = 0;
-    image->Changed.AddHandler(&receiver, [&](ZeCustomGUIItemEventArgs&) { ++changes; });
+    image->changedEvent.AddHandler(&receiver, [&](ZeCustomGUIItemEventArgs&) { ++changes; });
     ZeBitmap wide = templatetest::Solid(2000, 300, ZeColor::FromRGBA(10, 20, 30, 255));
     const std::string path = folder.Path() + "/wide.png";
     wide.SavePNGFile(ZeString::FromUTF8(path));

@@ -709,7 +709,7 @@ TEST_F(ZeCustomGUIItemTest, ScalingRoundsHalvesToEven)
     meter.height = 9;
     ZeEventReceiver receiver;
     int32_t changes = 0;
-    meter.Changed.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    meter.changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
     meter.Scale(0.5);
     EXPECT_EQ(meter.x, 2);
     EXPECT_EQ(meter.y, 2);
@@ -749,7 +749,7 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     ZeCustomGUIItem* pad = project.AddItem(std::make_unique<ZeCustomGUIXYPadItem>());
     ZeEventReceiver receiver;
     int32_t changes = 0;
-    pad->Changed.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    pad->changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
     EXPECT_TRUE(pad->AttachTarget2(2));
     EXPECT_EQ(pad->target2, 2);
     EXPECT_EQ(pad->name.ToUTF8(), "Tone");
@@ -781,21 +781,21 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
 
     ZeXMLElement e;
     ZeCustomGUIButtonItem button;
-    EXPECT_TRUE(button.MatchesStyleItem(e));
+    EXPECT_TRUE(button.MatchesElement(e));
     e.SetAttribute(ZeHashedString("Lock"), ZeVariant(2));
-    EXPECT_FALSE(button.MatchesStyleItem(e));
+    EXPECT_FALSE(button.MatchesElement(e));
     ZeCustomGUITextItem text;
-    EXPECT_TRUE(text.MatchesStyleItem(e));
+    EXPECT_TRUE(text.MatchesElement(e));
     e.SetAttribute(ZeHashedString("Font"), ZeVariant(ZeString("title")));
-    EXPECT_FALSE(text.MatchesStyleItem(e));
+    EXPECT_FALSE(text.MatchesElement(e));
     // The analyzer and the tuner are never styled, whatever the element holds; they still take
     // styles in principle, so only the matching keeps "Load style" off them.
     ZeXMLElement empty;
     ZeCustomGUIAnalyzerItem analyzer;
     ZeCustomGUITunerItem tuner;
-    EXPECT_FALSE(analyzer.MatchesStyleItem(empty));
-    EXPECT_FALSE(tuner.MatchesStyleItem(empty));
-    EXPECT_TRUE(ZeCustomGUIMeterItem().MatchesStyleItem(empty));
+    EXPECT_FALSE(analyzer.MatchesElement(empty));
+    EXPECT_FALSE(tuner.MatchesElement(empty));
+    EXPECT_TRUE(ZeCustomGUIMeterItem().MatchesElement(empty));
 
     // Frame size of a knob with its own images.
     knob.custom = 1;
@@ -896,37 +896,37 @@ TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
     ZeCustomGUIButtonItem button;
     button.width = 90;
     button.height = 64;
-    button.AdjustProportions();
+    button.ApplyImageAspect();
     EXPECT_EQ(button.height, 64) << "no ratio asked";
     button.keepRatio = true;
-    button.AdjustProportions();
+    button.ApplyImageAspect();
     EXPECT_EQ(button.height, 64) << "no image";
     button.custom = 1;
     button.images[0] = ZeBitmap(40, 30);
     button.images[1] = ZeBitmap(10, 90);
-    button.AdjustProportions();
+    button.ApplyImageAspect();
     EXPECT_EQ(button.height, 67) << "30 x 90 / 40, truncated, from the state-0 image";
     // In template mode the template's face decides, not the own image.
     button.custom = 0;
     button.templateImages[0] = ZeBitmap(90, 10);
-    button.AdjustProportions();
+    button.ApplyImageAspect();
     EXPECT_EQ(button.height, 10) << "10 x 90 / 90 from the template's state-0 image";
     ZeCustomGUISelectorItem selector;
     selector.keepRatio = true;
     selector.custom = 1;
     selector.width = 100;
     selector.images[0] = ZeBitmap(300, 20);
-    selector.AdjustProportions();
+    selector.ApplyImageAspect();
     EXPECT_EQ(selector.height, 6);
     ZeCustomGUIKnobItem knob;
     knob.width = 40;
     knob.height = 60;
-    knob.AdjustProportions();
+    knob.ApplyImageAspect();
     EXPECT_EQ(knob.width, 40);
     EXPECT_EQ(knob.height, 40);
     knob.width = 300;
     knob.height = 200;
-    knob.AdjustProportions();
+    knob.ApplyImageAspect();
     EXPECT_EQ(std::make_pair(knob.width, knob.height), std::make_pair(200, 200));
     // The other kinds keep any size.
     for (const char* type : {"Panel", "Text", "Image", "Slider", "Units", "Menu", "XYPad", "Order", "Analyzer", "Tuner",
@@ -935,7 +935,7 @@ TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
         std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(ZeString::FromUTF8(type));
         item->width = 300;
         item->height = 200;
-        item->AdjustProportions();
+        item->ApplyImageAspect();
         EXPECT_EQ(std::make_pair(item->width, item->height), std::make_pair(300, 200)) << type;
     }
 }

@@ -827,7 +827,7 @@ TEST(ZeCustomGUIRenderTest, SliderUnitsInsideRectFollowsItsPosition)
     {
         slider.unitsInsidePos = c.pos;
         slider.unitsInsideShiftX = c.shiftX;
-        EXPECT_EQ(slider.GetUnitsRectangle(), c.expected) << c.pos << " " << c.shiftX;
+        EXPECT_EQ(slider.GetUnitsInsideRect(), c.expected) << c.pos << " " << c.shiftX;
     }
     // Without a size of its own the box is the slider's less the borders.
     slider.unitsInsideSizeX = 0;
@@ -836,7 +836,7 @@ TEST(ZeCustomGUIRenderTest, SliderUnitsInsideRectFollowsItsPosition)
     slider.unitsInsideBorderY = 0.25;
     slider.unitsInsidePos = 1;
     slider.unitsInsideShiftX = 0.0;
-    EXPECT_EQ(slider.GetUnitsRectangle(), (ZeRect{105, 250, 115, 349}));
+    EXPECT_EQ(slider.GetUnitsInsideRect(), (ZeRect{105, 250, 115, 349}));
 }
 
 // A 40 x 40 knob at (100, 100) with a 20 x 10 value box and its name laid out above or below it.
@@ -885,23 +885,23 @@ TEST(ZeCustomGUIRenderTest, KnobUnitsInsideRectFollowsItsPositionAndName)
         knob.unitsInsidePos = c.pos;
         knob.nameAbove = c.above;
         knob.nameRect = c.name;
-        EXPECT_EQ(knob.GetUnitsRectangle(), c.expected) << c.pos << " " << c.above;
+        EXPECT_EQ(knob.GetUnitsInsideRect(), c.expected) << c.pos << " " << c.above;
     }
     // A hidden name counts as none; the shift moves the centre before the box is halved.
     knob.nameRect = nameAbove;
     knob.showName = false;
     knob.unitsInsidePos = 2;
-    EXPECT_EQ(knob.GetUnitsRectangle(), underKnob);
+    EXPECT_EQ(knob.GetUnitsInsideRect(), underKnob);
     knob.unitsInsidePos = 0;
     knob.unitsInsideShiftX = 0.25;
     knob.unitsInsideShiftY = -0.1;
-    EXPECT_EQ(knob.GetUnitsRectangle(), (ZeRect{120, 111, 139, 120}));
+    EXPECT_EQ(knob.GetUnitsInsideRect(), (ZeRect{120, 111, 139, 120}));
     // Without a size of its own the box is the knob's less the borders.
     knob.unitsInsideShiftX = knob.unitsInsideShiftY = 0.0;
     knob.unitsInsideSizeX = knob.unitsInsideSizeY = 0;
     knob.unitsInsideBorderX = 0.25;
     knob.unitsInsideBorderY = 0.125;
-    EXPECT_EQ(knob.GetUnitsRectangle(), (ZeRect{110, 105, 129, 134}));
+    EXPECT_EQ(knob.GetUnitsInsideRect(), (ZeRect{110, 105, 129, 134}));
 }
 
 // One item of each kind drawn from its own images, painted at full and half size.
