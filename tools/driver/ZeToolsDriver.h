@@ -135,6 +135,9 @@ private:
     int32_t RunMappingReport(const std::vector<std::string>& arguments);
     int32_t RunMatch(const std::vector<std::string>& arguments);
     int32_t RunScreenshots(const std::vector<std::string>& arguments);
+    /// The control-structure file of a plug-in's editor window, as Ctrl+Shift+Alt on its caption's
+    /// Collapse button writes it.
+    int32_t RunControlStructure(const std::vector<std::string>& arguments);
     int32_t RunCipherText(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
     /// file loaded when one is named.

@@ -1,10 +1,11 @@
-// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match", "screenshots"
-// and "cipher-text" commands.
+// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match", "screenshots",
+// "structure" and "cipher-text" commands.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalSettings.h"
+#include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
@@ -77,8 +78,10 @@ int32_t Usage()
         "       auto-gain --plugin <name> [--devices]\n"
         "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
-        "                   [--document [--doc 0|1|2]] | screenshots --all [--list <file>] [--all-styles]\n"
-        "                   [--double] [--document]\n"
+        "                   [--process] [--document [--doc 0|1|2]] | screenshots --all [--list <file>]\n"
+        "                   [--all-styles]"
+        " [--double] [--document]\n"
+        "       structure --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
         "file>]\n"
@@ -314,7 +317,7 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
     if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
-                    {"--all", "--all-styles", "--double", "--document"}, options) ||
+                    {"--all", "--all-styles", "--double", "--document", "--process"}, options) ||
         options["--plugin"].empty() == options["--all"].empty())
         return Usage();
     const bool allPlugins = !options["--all"].empty();
@@ -382,12 +385,72 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
             plugin->ShowEditor();
             const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
                 *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
-                !options["--double"].empty(), false, nullptr);
+                !options["--double"].empty(), !options["--process"].empty(), nullptr);
             if (errors.IsEmpty())
                 lines.Append(ZeString("OK "))
                     .Append(ZeString::FromInteger(saved))
                     .Append(ZeString(" pictures in "))
                     .Append(ZeScreenshotGenerator::GetOutputFolder())
+                    .Append(ZeString("\n"));
+        }
+        GetHelpHooks().showErrorBox = nullptr;
+        if (!errors.IsEmpty())
+        {
+            lines.Append(ZeString("EXCEPTION: ")).Append(errors);
+            result = 2;
+        }
+        PrintLines(lines);
+        plugin->DestroyPluginWindow();
+    }
+    catch (const ZeException& failure)
+    {
+        GetHelpHooks().showErrorBox = nullptr;
+        result = Failed(failure);
+    }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
+    CloseZeWindows();
+    return result;
+}
+
+int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {}, options) || options["--plugin"].empty())
+        return Usage();
+    SetName(ZeString("ZeToolsDriver"));
+    SetApplicationName(ZeString("ZeToolsDriver"));
+    ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
+    int32_t result = 0;
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        plugin->SetHostChannelCount(kChannels);
+        host->SetSampleRate(kSampleRate);
+        host->SetChannelCounts(kChannels, kChannels);
+        host->ApplyChannelConfiguration(false);
+        InitializeGUI(nullptr, nullptr, nullptr);
+        ZeAudioPluginEditor::s_editorModule = this;
+        // The file's errors are shown in a box at the editor; here they are the command's output.
+        ZeString errors;
+        GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+        { errors.Append(message.Get() ? message.Get()->text : ZeString()).Append(ZeString("\n")); };
+        plugin->ShowEditor();
+        ZeControl* editor = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
+        ZeString lines;
+        if (editor == nullptr)
+            errors.Append(ZeString("The plugin has no editor.\n"));
+        else
+        {
+            ZeControl* window = editor->window != nullptr ? editor->window : editor;
+            window->ProcessMessages();
+            ZeDocumentationGenerator::SaveControlStructure(window);
+            ZeString name("ControlStructure_");
+            name.Append(window->id).Append(ZeString(".xml"));
+            if (errors.IsEmpty())
+                lines.Append(ZeString("OK "))
+                    .Append(ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp), name))
                     .Append(ZeString("\n"));
         }
         GetHelpHooks().showErrorBox = nullptr;
