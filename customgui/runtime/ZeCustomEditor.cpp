@@ -455,8 +455,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         return;
     }
     if (target.IsEmpty() && kind != ZeGUIControlKind::Text)
-        throw CustomGUIError(
-            ZeFormatter(ZeString("Control at position {0} has no target.")).AddPoint(pos).GetText());
+        throw CustomGUIError(ZeFormatter(ZeString("Control at position {0} has no target.")).AddPoint(pos).GetText());
     if (kind == ZeGUIControlKind::Lock || kind == ZeGUIControlKind::Action)
     {
         BuiltControl built;
