@@ -519,9 +519,9 @@ void ZeKnobLook::Load(ZeXMLElement& e, ZeXMLStyle& style, bool rotator)
     upperCaseName = ReadBool(e, "uppercasename", true);
     valueButtonOffsetX = ReadLength(e, "valuebuttonoffsetx", 0);
     valueButtonOffsetY = ReadLength(e, "valuebuttonoffsety", 0);
-    labelFont = ZeCaptionLook::FontFromName(
-        e.GetAttributeString(ZeHashedString("fontlabel"), ZeString::FromUTF8(rotator ? "large1" : "bold")));
-    unitsFont = ZeCaptionLook::FontFromName(e.GetAttributeString(ZeHashedString("fontunits"), ZeString("normal")));
+    // large1 for a rotator, bold for a knob; units in the normal font.
+    labelFont = e.GetAttributeStdFont(ZeHashedString("fontlabel"), rotator ? 4 : 1);
+    unitsFont = e.GetAttributeStdFont(ZeHashedString("fontunits"), 0);
     const ZeImageRecolor fresh;
     ZeImageRecolor::Load(labelRecolor, e, style, fresh, "label");
     ZeImageRecolor::Load(unitsRecolor, e, style, fresh, "units");

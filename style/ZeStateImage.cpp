@@ -10,7 +10,6 @@
 #include "io/ZeZLIBStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
-#include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
 #include "style/ZeXMLStyle_Internal.h"
 
@@ -47,19 +46,6 @@ double ReadFactor(ZeXMLElement& element, const std::string& name, double default
 ZeString ReadText(ZeXMLElement& element, const std::string& name)
 {
     return FindKey(element, name) ? element.GetAttribute().ToString() : ZeString();
-}
-
-/// A value by name from a list: missing gives the default, present but empty or unknown gives fallback.
-int32_t ReadEnum(ZeXMLElement& element, const std::string& name, const char* const* names, int32_t count,
-                 int32_t defaultValue, int32_t fallback)
-{
-    if (!FindKey(element, name))
-        return defaultValue;
-    const ZeString text = element.GetAttribute().ToString();
-    for (int32_t i = 0; i < count; ++i)
-        if (text.EqualsNoCase(ZeString::FromUTF8(names[i])))
-            return i;
-    return fallback;
 }
 
 constexpr const char* kFillModeNames[] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
@@ -212,9 +198,9 @@ void ZeShapeSettings::Load(ZeShapeSettings& out, ZeXMLElement& element, ZeXMLSty
     out.rectangleOffsetX = ReadLength(element, "rectangleofsx", d.rectangleOffsetX);
     out.rectangleOffsetY = ReadLength(element, "rectangleofsy", d.rectangleOffsetY);
     out.gradient = ReadInt(element, "gradient", d.gradient);
-    out.gradientType = ReadEnum(element, "gradienttype", kZeGradientTypeNames, 8, d.gradientType, 2);
-    out.cornerType = ReadEnum(element, "cornertype", kZeCornerTypeNames, 11, d.cornerType, 1);
-    out.inversion = ReadEnum(element, "inversion", kZeInversionNames, 4, d.inversion, 3);
+    out.gradientType = element.GetAttributeGradientType(ZeHashedString("gradienttype"), d.gradientType);
+    out.cornerType = element.GetAttributeCornerType(ZeHashedString("cornertype"), d.cornerType);
+    out.inversion = element.GetAttributeInversion(ZeHashedString("inversion"), d.inversion);
 }
 
 // ---- Layers ----------------------------------------------------------------------------------------

@@ -297,9 +297,9 @@ void ZeCustomGUIPanelItem::CreateEditor(ZeControl& window)
     build.SetTarget(*templateList);
     build.AddPercent("", "Depth", templateDepth, 0.0, 1.0, 1.0,
                      "<name>Depth</name> sets the opacity of the template image.");
-    build.AddDouble("", "Resize", resize, 0.1, 2.0, 1.0,
-                    "<name>Resize</name> resizes the control corners: it does not change the control size, only its "
-                    "visual appearance.");
+    build.AddPercent("", "Resize", resize, 0.1, 2.0, 1.0,
+                     "<name>Resize</name> resizes the control corners: it does not change the control size, only its "
+                     "visual appearance.");
     CreateColorizePanel(*templateList, ZeSideLayout::ZeSideLayout_Bottom(templateList), colorAdjustment,
                         &colorizeCollapsed, ZeString("Colorize"), nullptr, ZeCustomGUIGroup::kColorize);
 

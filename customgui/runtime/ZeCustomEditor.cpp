@@ -455,10 +455,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         return;
     }
     if (target.IsEmpty() && kind != ZeGUIControlKind::Text)
-        throw CustomGUIError(
-            ZeFormatter(ZeString("Control at position {0} has no target."))
-                .AddString(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(pos.x).AddInteger(pos.y).GetText())
-                .GetText());
+        throw CustomGUIError(ZeFormatter(ZeString("Control at position {0} has no target.")).AddPoint(pos).GetText());
     if (kind == ZeGUIControlKind::Lock || kind == ZeGUIControlKind::Action)
     {
         BuiltControl built;

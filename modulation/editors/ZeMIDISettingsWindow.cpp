@@ -243,17 +243,28 @@ const char* const kTargetHelp = "<name>ParameterIndex</name> button lets you cho
 
 // [SECTION] opening and closing ------------------------------------------------------------------------
 
-ZeMIDISettingsWindow* ZeMIDISettingsWindow::Find(const ZeAudioPlugin* plugin) noexcept
+namespace
+{
+// The plug-in's window, closed by the user or not: a closed one is kept until the next open or
+// close replaces it, so that no event of its own runs on a deleted window.
+ZeMIDISettingsWindow* FindKept(const ZeAudioPlugin* plugin) noexcept
 {
     for (const auto& entry : OpenMIDIWindows())
         if (entry.first == plugin)
             return entry.second;
     return nullptr;
 }
+} // namespace
+
+ZeMIDISettingsWindow* ZeMIDISettingsWindow::Find(const ZeAudioPlugin* plugin) noexcept
+{
+    ZeMIDISettingsWindow* window = FindKept(plugin);
+    return window != nullptr && !window->m_closed ? window : nullptr;
+}
 
 void ZeMIDISettingsWindow::Close(const ZeAudioPlugin* plugin)
 {
-    if (ZeMIDISettingsWindow* window = Find(plugin))
+    if (ZeMIDISettingsWindow* window = FindKept(plugin))
     {
         window->HideWindow();
         window->CloseWindow();
@@ -343,6 +354,14 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
         m_set->OnNoteOn.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnNoteOn(args.value); });
     }
     WatchControllers();
+    // Closed by the user (its Close button or the frame): the plug-in no longer has the window,
+    // and nothing it receives is learnt any more.
+    NotifyEvent.AddHandler(this,
+                           [this](ZeControlEventArgs&)
+                           {
+                               if (!flags.visible)
+                                   m_closed = true;
+                           });
 
     if (controllers > 0 && index >= 0)
     {
@@ -1147,6 +1166,8 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
 {
     const int32_t source = static_cast<int32_t>(value >> 32);
     const int32_t channel = static_cast<int32_t>(value & 0xFFFFFFFF);
+    if (m_closed)
+        return;
     bool repaint = false;
     if (IsShowing())
     {

@@ -41,7 +41,9 @@ public:
     /// Closes the plug-in's window if there is one, then builds and shows a new one. With toggle an
     /// open window is only closed (null is returned): a second toggle call closes what the first opened.
     static ZeMIDISettingsWindow* Open(ZeAudioPlugin* plugin, int32_t index, bool learn, bool toggle = false);
+    /// The plug-in's open window; null once the user has closed it.
     static ZeMIDISettingsWindow* Find(const ZeAudioPlugin* plugin) noexcept;
+    /// Closes and deletes the plug-in's window, open or already closed by the user.
     static void Close(const ZeAudioPlugin* plugin);
 
     /// Rebuilds the detail panels for the selected rows, refreshes the rows' texts and the target
@@ -153,6 +155,8 @@ private:
 
     ZeAudioPlugin* m_plugin;
     ZeMIDIControllerSet* m_set = nullptr;
+    /// Set when the user closes the window: Find no longer answers it and learning stops.
+    bool m_closed = false;
     ZeTabSet* m_tabs = nullptr;
     ZePanel* m_pages = nullptr;
     ZeListBox* m_controllerList = nullptr;

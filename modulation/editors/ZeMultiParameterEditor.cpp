@@ -49,6 +49,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
@@ -1923,18 +1924,14 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
     struct Busy
     {
         ZeAudioPlugin& plugin;
+        ZeAutomationGuard automation;
         explicit Busy(ZeAudioPlugin& p)
             : plugin(p)
+            , automation(&p)
         {
             plugin.m_bankRandomizing = true;
-            plugin.m_automationDepth.fetch_add(1);
         }
-        ~Busy()
-        {
-            plugin.m_bankRandomizing = false;
-            if (plugin.m_automationDepth.fetch_sub(1) <= 0)
-                plugin.m_automationDepth.store(0);
-        }
+        ~Busy() { plugin.m_bankRandomizing = false; }
     };
     {
         Busy busy(plugin);

@@ -19,6 +19,7 @@
 #include "graphics/ZeBitmap.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
@@ -608,31 +609,20 @@ void ZeAudioPlugin::InitializePlugin()
     LoadDeviceList();
     if (!m_lightweightPlugin)
     {
-        const bool deferred = m_deferParameterRebuild;
-        m_deferParameterRebuild = true;
-        // The deferral ends as it began on every path, an error's included.
-        try
-        {
-            InitializeParameters(true);
-            m_fingerprint = GetParameterFingerprint();
-            AfterParametersInitialized();
-            // The user's default settings, when any were set, come before slot A takes the state; a
-            // sub-plug-in starts from what its host gives it.
-            const bool defaults = !m_isSubPlugin && LoadDefaultSettings();
-            // Without settings of its own the plug-in starts on its default device.
-            if (!defaults && m_hasDevices)
-                SelectDefaultDevice(m_defaultDeviceFromConfiguration);
-            if (m_hasAHSlots)
-                InitializeAHSlots();
-        }
-        catch (...)
-        {
-            m_deferParameterRebuild = deferred;
-            throw;
-        }
-        m_deferParameterRebuild = deferred;
-        if (!deferred)
-            InitializeParameters(true);
+        // The deferral ends as it began on every path, an error's included; the outermost one
+        // builds the host-parameter list once the set-up below is done.
+        const ZeParameterInitDeferGuard deferRebuild(this);
+        InitializeParameters(true);
+        m_fingerprint = GetParameterFingerprint();
+        AfterParametersInitialized();
+        // The user's default settings, when any were set, come before slot A takes the state; a
+        // sub-plug-in starts from what its host gives it.
+        const bool defaults = !m_isSubPlugin && LoadDefaultSettings();
+        // Without settings of its own the plug-in starts on its default device.
+        if (!defaults && m_hasDevices)
+            SelectDefaultDevice(m_defaultDeviceFromConfiguration);
+        if (m_hasAHSlots)
+            InitializeAHSlots();
     }
     UpdateModulationBlockSize();
     // From now on a root plug-in records undo steps; a hosted one leaves them to its root.

@@ -7,15 +7,6 @@
 
 namespace
 {
-std::u16string Key(const ZeString& text)
-{
-    std::u16string key;
-    key.reserve(static_cast<size_t>(text.Length()));
-    for (int32_t i = 0; i < text.Length(); ++i)
-        key.push_back(text[i]);
-    return key;
-}
-
 ZeString WithoutBlanks(const ZeString& text)
 {
     ZeString out;
@@ -29,7 +20,11 @@ ZeString WithoutBlanks(const ZeString& text)
 void ZePluginFactoryRegistry::Register(const ZeString& name, CreateFunction create)
 {
     m_records.push_back({name, create});
-    m_byName[Key(name)] = m_records.size() - 1;
+    const auto index = static_cast<int32_t>(m_records.size() - 1);
+    if (int32_t* known = m_byName.Find(name))
+        *known = index;
+    else
+        m_byName.Insert(name, index);
 }
 
 std::unique_ptr<ZeAudioPlugin> ZePluginFactoryRegistry::CreatePlugin(const ZeString& requested,
@@ -37,17 +32,17 @@ std::unique_ptr<ZeAudioPlugin> ZePluginFactoryRegistry::CreatePlugin(const ZeStr
 {
     ZeString name = WithoutBlanks(requested);
     const Record* record = nullptr;
-    auto it = m_byName.find(Key(name));
-    if (it == m_byName.end() && name.Length() >= 2 && name[0] == u'Z' && name[1] == u'e')
+    const int32_t* found = m_byName.Find(name);
+    if (found == nullptr && name.Length() >= 2 && name[0] == u'Z' && name[1] == u'e')
     {
         ZeString shortened;
         for (int32_t i = 2; i < name.Length(); ++i)
             shortened.AppendChar(name[i]);
         name = shortened;
-        it = m_byName.find(Key(name));
+        found = m_byName.Find(name);
     }
-    if (it != m_byName.end())
-        record = &m_records[it->second];
+    if (found != nullptr)
+        record = &m_records[static_cast<size_t>(*found)];
     if (record == nullptr)
     {
         for (const Record& candidate : m_records)

@@ -1,10 +1,10 @@
 // ZePluginFactoryRegistry: plug-in factories by name, and plug-in creation by name.
 #pragma once
 
+#include "core/containers/ZeHashMap.h"
 #include "core/text/ZeString.h"
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -47,5 +47,6 @@ private:
     };
 
     std::vector<Record> m_records;
-    std::unordered_map<std::u16string, size_t> m_byName;
+    /// Record index by name (the map's text keys compare without regard to case).
+    ZeHashMap<ZeString, int32_t> m_byName;
 };

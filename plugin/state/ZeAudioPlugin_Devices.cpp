@@ -20,6 +20,7 @@
 #include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZeStoreKey.h"
 #include "plugin/products/ZeProductFiles.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
@@ -397,17 +398,7 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
         ParamLockSaveValues();
         if (&root != this)
             root.ParamLockSaveValues();
-        struct LockEnd
-        {
-            ZeAudioPlugin& plugin;
-            ZeAudioPlugin& root;
-            ~LockEnd()
-            {
-                plugin.ParamLockRestoreValues();
-                if (&root != &plugin)
-                    root.ParamLockRestoreValues();
-            }
-        } lockEnd{*this, root};
+        const ZeParamLockLoadGuard lockEnd(this, &root != this ? &root : nullptr);
         {
             ZeStoreContext context{0, &tree};
             StoreSettings(context, false, true);
@@ -1090,17 +1081,7 @@ bool ZeDevicePresetManagerBase::LoadPreset(ZeXMLElement& preset, ZeControl* /*wi
     plugin.ParamLockSaveValues();
     if (&root != &plugin)
         root.ParamLockSaveValues();
-    struct LockEnd
-    {
-        ZeAudioPlugin& plugin;
-        ZeAudioPlugin& root;
-        ~LockEnd()
-        {
-            plugin.ParamLockRestoreValues();
-            if (&root != &plugin)
-                root.ParamLockRestoreValues();
-        }
-    } lockEnd{plugin, root};
+    const ZeParamLockLoadGuard lockEnd(&plugin, &root != &plugin ? &root : nullptr);
     ZeStoreContext context{0, &preset};
     if (const ZePluginPartMaker* maker = ZeAudioPlugin::GetPartMaker())
         maker->StoreMultiParameterPreset(plugin, context, false);

@@ -5,6 +5,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZePluginPart.h"
 #include "presets/ZePresetManager.h"
 
@@ -128,21 +129,20 @@ void ZeAudioPlugin::OnRandomize(uint8_t modifiers)
         root.m_undoSuspension.fetch_add(1);
         counted = true;
     }
-    // The counts go back down however the randomisation ends.
+    // The counts go back down however the randomisation ends: the automation depth first, then
+    // the undo suspension.
     struct Restore
     {
         ZeAudioPlugin& root;
         bool counted;
         ~Restore()
         {
-            if (root.m_automationDepth.fetch_sub(1) <= 0)
-                root.m_automationDepth.store(0);
             if (counted)
                 root.m_undoSuspension.fetch_sub(1);
         }
     };
-    root.m_automationDepth.fetch_add(1);
     Restore restore{root, counted};
+    const ZeAutomationGuard automation(&root);
     {
         ZeLockGuard plugin(root.GetPluginLock(), true, 1);
         ZeLockGuard process(root.GetProcessLock(), true, 1);

@@ -1298,6 +1298,26 @@ TEST(ZeAudioPluginTest, ProcessingThreadFlushesDenormals)
     EXPECT_TRUE(flushed);
 }
 
+// The name map ignores case, so an exact name in other letters wins over an earlier record it
+// merely begins; a name registered again creates the later factory's plug-in.
+TEST(ZeAudioPluginTest, CreationByNameLooksNamesUpIgnoringCaseAndTakesTheLaterFactory)
+{
+    ZePluginFactoryRegistry registry;
+    registry.Register(ZeString("GainTestLong"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    registry.Register(ZeString("GainTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
+    auto exact = registry.CreatePluginForHost(ZeString("gaintest"), nullptr);
+    EXPECT_NE(dynamic_cast<ZeCopyTestPlugin*>(exact.get()), nullptr);
+    EXPECT_EQ(exact->GetName(), ZeString("gaintest"));
+
+    registry.Register(ZeString("GainTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
+    EXPECT_NE(dynamic_cast<ZeSineTestPlugin*>(registry.CreatePluginForHost(ZeString("GainTest"), nullptr).get()),
+              nullptr);
+    EXPECT_EQ(registry.GetCount(), 3);
+}
+
 TEST(ZeAudioPluginTest, CreationByName)
 {
     ZePluginFactoryRegistry registry;

@@ -6,6 +6,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -2123,4 +2124,77 @@ TEST(ZePluginStateTest, ALoadClosesThePopupEditorsUnlessThePluginKeepsThem)
         plugin.LoadPreset(preset);
         EXPECT_EQ(plugin.closings, keep ? 0 : 1);
     }
+}
+
+namespace
+{
+// A gain plug-in that counts how often its host-parameter list is built.
+class ZeCountingGainPlugin final : public ZeGainTestPlugin
+{
+public:
+    void FinishParameters() override
+    {
+        ZeGainTestPlugin::FinishParameters();
+        ++builds;
+    }
+    int32_t builds = 0;
+};
+} // namespace
+
+// Work that rebuilds parts of a plug-in nests its deferrals: the list is built once, when the
+// outermost scope ends, and an error only restores the flag.
+TEST(ZePluginStateTest, NestedRebuildDeferralsBuildTheParameterListOnce)
+{
+    ZeTestHost host(new ZeCountingGainPlugin());
+    auto& plugin = static_cast<ZeCountingGainPlugin&>(host.plugin());
+    plugin.ClearParameters();
+    const int32_t before = plugin.builds;
+    {
+        const ZeParameterInitDeferGuard outer(&plugin);
+        {
+            const ZeParameterInitDeferGuard inner(&plugin);
+        }
+        EXPECT_TRUE(plugin.m_deferParameterRebuild);
+        EXPECT_EQ(plugin.builds, before);
+        EXPECT_EQ(plugin.GetRecordCount(), 0);
+    }
+    EXPECT_FALSE(plugin.m_deferParameterRebuild);
+    EXPECT_EQ(plugin.builds, before + 1);
+    EXPECT_GT(plugin.GetRecordCount(), 0);
+
+    plugin.ClearParameters();
+    try
+    {
+        const ZeParameterInitDeferGuard failing(&plugin);
+        throw ZeException(ZeString(), ZeString("Could not acquire lock."));
+    }
+    catch (const ZeException&)
+    {
+    }
+    EXPECT_FALSE(plugin.m_deferParameterRebuild);
+    EXPECT_EQ(plugin.builds, before + 1);
+    const ZeParameterInitDeferGuard empty(nullptr);
+}
+
+// The automation depth counts nested scopes and never ends below 0, even when something reset it
+// inside a scope.
+TEST(ZePluginStateTest, AutomationScopesNeverLeaveTheDepthBelowZero)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    {
+        const ZeAutomationGuard outer(&plugin);
+        const ZeAutomationGuard inner(&plugin);
+        EXPECT_EQ(plugin.m_automationDepth.load(), 2);
+    }
+    EXPECT_EQ(plugin.m_automationDepth.load(), 0);
+    {
+        const ZeAutomationGuard scope(&plugin);
+        plugin.m_automationDepth.store(0);
+    }
+    EXPECT_EQ(plugin.m_automationDepth.load(), 0);
+    {
+        const ZeAutomationGuard empty(nullptr);
+    }
+    EXPECT_EQ(plugin.m_automationDepth.load(), 0);
 }

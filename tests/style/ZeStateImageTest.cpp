@@ -63,7 +63,9 @@ TEST_F(StateImageTest, SettingsKeysAndTheirFallbacks)
     MakeStyle("", "<a changecolortomain1=\"200\" changecolortomain4=\"255\" colorizewithsaturation=\"1\" "
                   "colorizewithsaturation2=\"1\" hfill=\"hpattern\" vfill=\"nonsense\" cornertype=\"Triangle\" "
                   "inversion=\"sideways\" op=\"NoSuchMode\" gradienttype=\"Horizontal double\"/>"
-                  "<b cornertype=\"\" op=\"Copy\" color=\"404040FF\"/>");
+                  "<b cornertype=\"\" op=\"Copy\" color=\"404040FF\"/>"
+                  "<c cornertype=\"round exterior\" inversion=\"INVERTED\" gradienttype=\"Vertical inverse\"/>"
+                  "<d cornertype=\"Rounded\" inversion=\"Inverse\"/>");
     ZeImageGeometry defaults;
     defaults.fill = 3;
     defaults.oversampling = 2;
@@ -90,6 +92,18 @@ TEST_F(StateImageTest, SettingsKeysAndTheirFallbacks)
     EXPECT_EQ(shape.cornerType, 1); // present but empty
     EXPECT_EQ(shape.op, 12);
     EXPECT_EQ(shape.color, ZeColor::FromRGBA(0x40, 0x40, 0x40, 0xFF));
+    // Keywords ignore case; a text that is no keyword gives the key's fallback; a missing key the
+    // inherited value.
+    shapeDefaults.inversion = 0;
+    shapeDefaults.gradientType = 4;
+    ZeShapeSettings::Load(shape, Element("c"), *m_style, shapeDefaults);
+    EXPECT_EQ(shape.cornerType, 2);
+    EXPECT_EQ(shape.inversion, 1);
+    EXPECT_EQ(shape.gradientType, 2);
+    ZeShapeSettings::Load(shape, Element("d"), *m_style, shapeDefaults);
+    EXPECT_EQ(shape.cornerType, 1);
+    EXPECT_EQ(shape.inversion, 3);
+    EXPECT_EQ(shape.gradientType, 4);
     m_style->SetInvertColors(true);
     ZeShapeSettings::Load(shape, Element("b"), *m_style, shapeDefaults);
     EXPECT_EQ(shape.color, ZeColor::FromRGBA(0xBF, 0xBF, 0xBF, 0xFF));

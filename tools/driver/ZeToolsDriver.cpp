@@ -39,8 +39,9 @@ constexpr char kUsage[] =
     "       ir --plugin <name> [--settings <file>] --output <file>\n"
     "       benchmark --plugin <name> [--settings <file>]\n"
     "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
-    "                   [--document [--doc 0|1|2]]\n"
+    "                   [--process] [--document [--doc 0|1|2]]\n"
     "       screenshots --all [--list <file>] [--all-styles] [--double] [--document]\n"
+    "       structure --plugin <name>\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
     "       auto-gain --plugin <name> [--devices]\n"
@@ -293,6 +294,7 @@ int32_t ZeToolsDriver::Main()
         {"mapping-report", &ZeToolsDriver::RunMappingReport},
         {"match", &ZeToolsDriver::RunMatch},
         {"screenshots", &ZeToolsDriver::RunScreenshots},
+        {"structure", &ZeToolsDriver::RunControlStructure},
         {"cipher-text", &ZeToolsDriver::RunCipherText},
     };
     for (const auto& [name, command] : kCommands)

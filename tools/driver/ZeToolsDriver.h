@@ -135,6 +135,18 @@ private:
     int32_t RunMappingReport(const std::vector<std::string>& arguments);
     int32_t RunMatch(const std::vector<std::string>& arguments);
     int32_t RunScreenshots(const std::vector<std::string>& arguments);
+    /// The control-structure file of a plug-in's editor window, as Ctrl+Shift+Alt on its caption's
+    /// Collapse button writes it.
+    int32_t RunControlStructure(const std::vector<std::string>& arguments);
+    /// The named plug-in set up as the editor tools run it (stereo at the tools' rate, the GUI and
+    /// the editor module ready); the error boxes its editor would show are appended to errors.
+    std::unique_ptr<ZeAudioPluginInterface> StartEditorToolPlugin(const std::string& name, ZeAudioPlugin*& plugin,
+                                                                  ZeString& errors);
+    /// Runs body on the named plug-in started as above, with the command's output lines and the
+    /// collected errors; prints the lines (an "EXCEPTION: " line and result 2 when errors came),
+    /// closes the editor and the windows. Answers body's result, or the failure's.
+    int32_t RunEditorTool(const std::string& name,
+                          const std::function<int32_t(ZeAudioPlugin&, ZeString&, ZeString&)>& body);
     int32_t RunCipherText(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings
     /// file loaded when one is named.

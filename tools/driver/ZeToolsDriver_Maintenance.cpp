@@ -1,10 +1,11 @@
-// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match", "screenshots"
-// and "cipher-text" commands.
+// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match", "screenshots",
+// "structure" and "cipher-text" commands.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalSettings.h"
+#include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
@@ -77,8 +78,10 @@ int32_t Usage()
         "       auto-gain --plugin <name> [--devices]\n"
         "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
-        "                   [--document [--doc 0|1|2]] | screenshots --all [--list <file>] [--all-styles]\n"
-        "                   [--double] [--document]\n"
+        "                   [--process] [--document [--doc 0|1|2]] | screenshots --all [--list <file>]\n"
+        "                   [--all-styles]"
+        " [--double] [--document]\n"
+        "       structure --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
         "file>]\n"
@@ -310,86 +313,38 @@ int32_t ZeToolsDriver::RunMatch(const std::vector<std::string>& arguments)
     }
 }
 
-int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
+std::unique_ptr<ZeAudioPluginInterface> ZeToolsDriver::StartEditorToolPlugin(const std::string& name,
+                                                                             ZeAudioPlugin*& plugin, ZeString& errors)
 {
-    std::map<std::string, std::string> options;
-    if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
-                    {"--all", "--all-styles", "--double", "--document"}, options) ||
-        options["--plugin"].empty() == options["--all"].empty())
-        return Usage();
-    const bool allPlugins = !options["--all"].empty();
-    // The runs over all plug-ins are started from one plug-in's editor: here the first registered one,
-    // whose editor stays closed, so that the runs show no dialog and their result lines are the output.
-    if (allPlugins && m_registry.GetCount() > 0)
-        options["--plugin"] = m_registry.GetName(0).ToUTF8();
-    const std::string& mode = options["--doc"];
-    if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
-        return Usage();
     SetName(ZeString("ZeToolsDriver"));
     SetApplicationName(ZeString("ZeToolsDriver"));
     ZeRegisterStandardControls();
     ZeRegisterStandardDialogs();
+    std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(name, std::string(), plugin);
+    plugin->SetHostChannelCount(kChannels);
+    host->SetSampleRate(kSampleRate);
+    host->SetChannelCounts(kChannels, kChannels);
+    host->ApplyChannelConfiguration(false);
+    InitializeGUI(nullptr, nullptr, nullptr);
+    ZeAudioPluginEditor::s_editorModule = this;
+    GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { errors.Append(message.Get() ? message.Get()->text : ZeString()).Append(ZeString("\n")); };
+    return host;
+}
+
+int32_t ZeToolsDriver::RunEditorTool(const std::string& name,
+                                     const std::function<int32_t(ZeAudioPlugin&, ZeString&, ZeString&)>& body)
+{
     int32_t result = 0;
     try
     {
         ZeAudioPlugin* plugin = nullptr;
-        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
-        plugin->SetHostChannelCount(kChannels);
-        host->SetSampleRate(kSampleRate);
-        host->SetChannelCounts(kChannels, kChannels);
-        host->ApplyChannelConfiguration(false);
-        InitializeGUI(nullptr, nullptr, nullptr);
-        ZeAudioPluginEditor::s_editorModule = this;
-        // Without a user at the display, the series' errors are the command's output.
+        // Without a user at the display, the errors the editor would show in a box are the
+        // command's output.
         ZeString errors;
-        GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
-        { errors.Append(message.Get() ? message.Get()->text : ZeString()).Append(ZeString("\n")); };
-        if (!options["--list"].empty())
-            ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
-        ZeScreenshotGenerator::s_settleSteps = 25;
+        const std::unique_ptr<ZeAudioPluginInterface> host = StartEditorToolPlugin(name, plugin, errors);
         ZeString lines;
-        if (allPlugins)
-        {
-            if (!options["--document"].empty())
-                ZeDocumentationGenerator::Register();
-            const ZeString results =
-                options["--document"].empty()
-                    ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
-                          *plugin, m_registry, !options["--all-styles"].empty(), !options["--double"].empty())
-                    : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
-            lines.Append(results);
-            if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
-                result = 1;
-        }
-        else if (!options["--document"].empty())
-        {
-            plugin->ShowEditor();
-            // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
-            // is installed.
-            ZeDocumentationGenerator::Register();
-            if (!mode.empty())
-                ZeGetGlobalSettings().doc = mode[0] - '0';
-            ZeString page;
-            ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
-            { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
-            ZeScreenshotGenerator::DocumentPlugin(*plugin);
-            ZeScreenshotGenerator::s_documentEditor = nullptr;
-            if (!page.IsEmpty())
-                lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
-        }
-        else
-        {
-            plugin->ShowEditor();
-            const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
-                *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
-                !options["--double"].empty(), false, nullptr);
-            if (errors.IsEmpty())
-                lines.Append(ZeString("OK "))
-                    .Append(ZeString::FromInteger(saved))
-                    .Append(ZeString(" pictures in "))
-                    .Append(ZeScreenshotGenerator::GetOutputFolder())
-                    .Append(ZeString("\n"));
-        }
+        result = body(*plugin, lines, errors);
         GetHelpHooks().showErrorBox = nullptr;
         if (!errors.IsEmpty())
         {
@@ -407,6 +362,106 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
     ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return result;
+}
+
+int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
+                    {"--all", "--all-styles", "--double", "--document", "--process"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty())
+        return Usage();
+    const bool allPlugins = !options["--all"].empty();
+    // The runs over all plug-ins are started from one plug-in's editor: here the first registered one,
+    // whose editor stays closed, so that the runs show no dialog and their result lines are the output.
+    if (allPlugins && m_registry.GetCount() > 0)
+        options["--plugin"] = m_registry.GetName(0).ToUTF8();
+    const std::string& mode = options["--doc"];
+    if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
+        return Usage();
+    return RunEditorTool(options["--plugin"],
+                         [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
+                         {
+                             ZeAudioPlugin* plugin = &toolPlugin;
+                             int32_t result = 0;
+                             if (!options["--list"].empty())
+                                 ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
+                             ZeScreenshotGenerator::s_settleSteps = 25;
+                             if (allPlugins)
+                             {
+                                 if (!options["--document"].empty())
+                                     ZeDocumentationGenerator::Register();
+                                 const ZeString results =
+                                     options["--document"].empty()
+                                         ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
+                                               *plugin, m_registry, !options["--all-styles"].empty(),
+                                               !options["--double"].empty())
+                                         : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
+                                 lines.Append(results);
+                                 if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
+                                     result = 1;
+                             }
+                             else if (!options["--document"].empty())
+                             {
+                                 plugin->ShowEditor();
+                                 // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
+                                 // is installed.
+                                 ZeDocumentationGenerator::Register();
+                                 if (!mode.empty())
+                                     ZeGetGlobalSettings().doc = mode[0] - '0';
+                                 ZeString page;
+                                 ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
+                                 { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
+                                 ZeScreenshotGenerator::DocumentPlugin(*plugin);
+                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
+                                 if (!page.IsEmpty())
+                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+                             }
+                             else
+                             {
+                                 plugin->ShowEditor();
+                                 const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
+                                     *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
+                                     !options["--double"].empty(), !options["--process"].empty(), nullptr);
+                                 if (errors.IsEmpty())
+                                     lines.Append(ZeString("OK "))
+                                         .Append(ZeString::FromInteger(saved))
+                                         .Append(ZeString(" pictures in "))
+                                         .Append(ZeScreenshotGenerator::GetOutputFolder())
+                                         .Append(ZeString("\n"));
+                             }
+                             return result;
+                         });
+}
+
+int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {}, options) || options["--plugin"].empty())
+        return Usage();
+    return RunEditorTool(options["--plugin"],
+                         [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
+                         {
+                             ZeAudioPlugin* plugin = &toolPlugin;
+                             plugin->ShowEditor();
+                             ZeControl* editor = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
+                             if (editor == nullptr)
+                                 errors.Append(ZeString("The plugin has no editor.\n"));
+                             else
+                             {
+                                 ZeControl* window = editor->window != nullptr ? editor->window : editor;
+                                 window->ProcessMessages();
+                                 ZeDocumentationGenerator::SaveControlStructure(window);
+                                 ZeString name("ControlStructure_");
+                                 name.Append(window->id).Append(ZeString(".xml"));
+                                 if (errors.IsEmpty())
+                                     lines.Append(ZeString("OK "))
+                                         .Append(
+                                             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp), name))
+                                         .Append(ZeString("\n"));
+                             }
+                             return 0;
+                         });
 }
 
 int32_t ZeToolsDriver::RunCipherText(const std::vector<std::string>& arguments)

@@ -596,6 +596,9 @@ TEST(ZeCustomGUIShapeEditorsTest, PanelEditorHasALayerSectionEachAndTheTemplateL
               "Block:Shadow");
     EXPECT_EQ(item.templateList, &Control<ZeListBox>(*w.window, "Templates"));
     EXPECT_EQ(item.templateList->GetCount(), 2) << "the display templates are read for the list";
+    // Floating values read as percentages, the corner scale too.
+    for (const char* name : {"Templates/Resize", "Templates/Depth"})
+        EXPECT_EQ(Control<ZeValueButton>(*w.window, name).GetBinding(false)->GetValueText().ToUTF8(), "100.0%") << name;
     item.ReleaseSettingsControls();
     EXPECT_EQ(item.templateList, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
@@ -888,4 +889,175 @@ TEST(ZeMIDISettingsWindowTest, TheMIDIButtonsSecondClickClosesTheWindow)
     }
     ZeMIDISettingsWindow::Close(rig.plugin);
     EXPECT_EQ(ZeMIDISettingsWindow::Find(rig.plugin), nullptr);
+}
+
+namespace midisettingstest
+{
+ZeButton* ListButton(ZeListBox& list, const char* id)
+{
+    return dynamic_cast<ZeButton*>(list.FindControl(ZeString::FromUTF8(id)));
+}
+
+/// The answer the parameter selector gives (0 cancels, else the host index chosen).
+int32_t g_selectorAnswer = -1;
+
+int32_t AnswerSelector(ZeControl& window)
+{
+    if (g_selectorAnswer < 0)
+        return 2;
+    static_cast<ZeParameterSelectorWindow&>(window).SetSelectedValue(static_cast<uint64_t>(g_selectorAnswer));
+    return 1;
+}
+} // namespace midisettingstest
+
+// The Up, Down, Reset and ParameterIndex buttons of both list pages do their work when the user
+// clicks them: settings are exchanged (not the rows), the ends refuse to move, a note controller
+// moved up and down again is as before, Reset clears the row, and choosing a target switches the
+// controller on even when the chooser is cancelled.
+TEST(ZeMIDISettingsWindowTest, TheListButtonsActWhenClicked)
+{
+    controlstest::StyledScope scope;
+    Rig rig(3);
+    rig.plugin->m_noteControllersEnabled = true;
+    ZeMIDIController& a = rig.set->GetController(0);
+    ZeMIDIController& b = rig.set->GetController(1);
+    b.Assign(74, ZeString("1"), 0.2, 0.8);
+    b.Channel = 5;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 1, false);
+    graphstest::ShowHeadless(scope, *window);
+    ZeListBox& list = *window->GetControllerList();
+
+    Click(scope, *window, graphstest::Centre(*ListButton(list, "Up")));
+    EXPECT_EQ(a.Controller.GetIndex(), 74);
+    EXPECT_EQ(a.Channel, 5);
+    EXPECT_EQ(a.ParameterName, ZeString("1"));
+    EXPECT_TRUE(b.ParameterName.IsEmpty());
+    EXPECT_EQ(window->GetSelectedController(), &a);
+    Click(scope, *window, graphstest::Centre(*ListButton(list, "Up")));
+    EXPECT_EQ(a.Controller.GetIndex(), 74) << "the first row cannot go up";
+    EXPECT_EQ(window->GetSelectedController(), &a);
+    Click(scope, *window, graphstest::Centre(*ListButton(list, "Down")));
+    EXPECT_EQ(b.Controller.GetIndex(), 74);
+    EXPECT_EQ(window->GetSelectedController(), &b);
+
+    // Reset makes the selected row undefined again.
+    Click(scope, *window, graphstest::Centre(*ListButton(list, "Reset")));
+    EXPECT_TRUE(b.ParameterName.IsEmpty());
+    EXPECT_EQ(b.targetIndex, -1);
+
+    // ParameterIndex: a cancelled chooser still switches the controller on; a choice sets the
+    // target, its id text and the button's caption.
+    ZeAudioPluginEditor::s_selectorShown = &AnswerSelector;
+    b.Enabled.SetOn(false);
+    g_selectorAnswer = -1;
+    window->ActualiseControls();
+    scope.system.Frame(window);
+    Click(scope, *window, graphstest::Centre(*window->FindControl(ZeString("ParameterIndex"))));
+    EXPECT_TRUE(b.Enabled.IsOn());
+    EXPECT_EQ(b.targetIndex, -1);
+    g_selectorAnswer = 1;
+    Click(scope, *window, graphstest::Centre(*window->FindControl(ZeString("ParameterIndex"))));
+    EXPECT_EQ(b.targetIndex, 1);
+    EXPECT_EQ(b.ParameterName, rig.plugin->GetParameterID(1));
+    auto* target = dynamic_cast<ZeButton*>(
+        window->FindControl(ZeString("ControllerDetails"))->FindControl(ZeString("ParameterIndex")));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetContentHandle()->GetText(), b.GetListText());
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
+
+    // Notes page: Up then Down leaves both note controllers exactly as they were.
+    ClickTab(scope, *window, "Notes");
+    ZeListBox& notes = *window->GetNoteControllerList();
+    ZeMIDINoteController& n0 = rig.set->GetNoteController(0);
+    ZeMIDINoteController& n1 = rig.set->GetNoteController(1);
+    n1.Note = 61;
+    n1.Channel = 4;
+    n1.Mode = 5;
+    n1.FONR = true;
+    n1.NoteMin = 12;
+    n1.ParameterName = ZeString("0");
+    n1.targetIndex = 0;
+    notes.SelectIndex(1, true);
+    ZeGlobalEventQueue().Run();
+    scope.system.Frame(window);
+    const auto snapshot = [](const ZeMIDINoteController& c)
+    {
+        return std::to_string(c.Note) + "/" + std::to_string(c.Channel) + "/" + std::to_string(c.Mode) + "/" +
+               std::to_string(c.FONR) + "/" + std::to_string(c.NoteMin) + "/" + std::to_string(c.NoteMax) + "/" +
+               std::to_string(c.targetIndex) + "/" + c.ParameterName.ToUTF8() + "/" + std::to_string(c.Enabled.IsOn());
+    };
+    const std::string first = snapshot(n0);
+    const std::string second = snapshot(n1);
+    Click(scope, *window, graphstest::Centre(*ListButton(notes, "Up")));
+    EXPECT_EQ(snapshot(n0), second);
+    EXPECT_EQ(window->GetSelectedNoteController(), &n0);
+    Click(scope, *window, graphstest::Centre(*ListButton(notes, "Down")));
+    EXPECT_EQ(snapshot(n0), first);
+    EXPECT_EQ(snapshot(n1), second);
+    delete window;
+}
+
+// Closing the window with its Close button takes it from the plug-in: the editor's MIDI button then
+// opens a new window (it does not merely drop the closed one), and the closed window learns nothing.
+TEST(ZeMIDISettingsWindowTest, ClosingTheWindowClearsThePluginsWindow)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    ZeInstallMIDISettingsWindow();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(rig.plugin);
+    editor.ShowMIDIEditor(-1, false, true);
+    ZeMIDISettingsWindow* window = ZeMIDISettingsWindow::Find(rig.plugin);
+    ASSERT_NE(window, nullptr);
+    graphstest::ShowHeadless(scope, *window);
+    window->triggerLearn = true;
+    ZeButton* close = nullptr;
+    for (ZeControl* child : window->children)
+        if (auto* button = dynamic_cast<ZeButton*>(child); button != nullptr && button->modalValue == 1)
+            close = button;
+    ASSERT_NE(close, nullptr);
+    Click(scope, *window, graphstest::Centre(*close));
+    EXPECT_EQ(ZeMIDISettingsWindow::Find(rig.plugin), nullptr);
+
+    const int32_t before = rig.plugin->m_previousNextController.controller;
+    rig.Send(0xB0, before == 70 ? 71 : 70, 100);
+    EXPECT_EQ(rig.plugin->m_previousNextController.controller, before) << "a closed window learns nothing";
+
+    editor.ShowMIDIEditor(-1, false, true);
+    EXPECT_NE(ZeMIDISettingsWindow::Find(rig.plugin), nullptr) << "the next click opens the window again";
+    ZeMIDISettingsWindow::Close(rig.plugin);
+}
+
+// Learning through main controllers: with main controller 3 on controller 1, the modulation wheel
+// is stored as that main controller (code 138), and the same message again changes nothing; with
+// MPE off both zones get no member channels whatever the zone shows.
+TEST(ZeMIDISettingsWindowTest, LearningMapsToMainControllersAndMPEOffClearsBothZones)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    for (int32_t& source : rig.plugin->m_mainControllerSources)
+        source = ZeMIDISource::kMain1;
+    rig.plugin->m_mainControllerSources[3] = 1;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, true);
+    graphstest::ShowHeadless(scope, *window);
+    ZeMIDIController& c = rig.set->GetController(0);
+    c.Controller.SetIndex(7);
+    rig.Send(0xB0, 1, 64);
+    EXPECT_EQ(c.Controller.GetIndex(), 138);
+    EXPECT_EQ(c.Channel, 1);
+    int32_t announced = 0;
+    c.Controller.OnChange.AddHandler(window, [&announced](ZeParameterEventArgs&) { ++announced; });
+    rig.Send(0xB0, 1, 90);
+    EXPECT_EQ(c.Controller.GetIndex(), 138);
+    EXPECT_EQ(announced, 0) << "an identical message changes nothing";
+    c.Controller.OnChange.RemoveHandlersOf(window);
+
+    rig.plugin->m_enableMPE = false;
+    rig.plugin->m_mpeZoneActive = 1;
+    rig.plugin->m_mpeZoneChannels = 7;
+    window->OnMPEChange();
+    EXPECT_EQ(rig.plugin->m_mpeChannelMask, -1) << "MPE off accepts every channel";
+    rig.plugin->m_enableMPE = true;
+    window->OnMPEChange();
+    EXPECT_EQ(rig.plugin->m_mpeChannelMask, ZeMIDISettingsWindow::MPEChannelMask(true, 1, 7));
+    delete window;
 }

@@ -78,6 +78,49 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
     EXPECT_GE(pictures, 1) << output;
 }
 
+// The editor's processing entries from the command line: with "--process" the series holds the
+// plug-in's locks and plays the test loop where there is one; without a loop the pictures are those
+// of the plain series.
+TEST(ZeScreenshotsE2E, TheProcessingSeriesRunsFromTheCommandLine)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    const std::string list = home.Path() + "/screenshots.xml";
+    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--process"}, output), 0)
+        << output;
+    ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+    ZeBitmap shot;
+    ASSERT_TRUE(std::filesystem::exists(home.DataRoot() + "/SCREENSHOTS/GainTest00.png")) << output;
+    shot.LoadPNGFile(ZeString::FromUTF8(home.DataRoot() + "/SCREENSHOTS/GainTest00.png"));
+    EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR "/tools/ScreenshotsGainTest00.png"),
+                                     std::string("e2e-screenshots-process-GainTest00.png")),
+              0);
+}
+
+// The control-structure file of the editor window from the command line: the root describes the
+// window, its controls nest as "control" items with their layouts' members.
+TEST(ZeScreenshotsE2E, TheStructureCommandWritesTheEditorsControlStructure)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"structure", "--plugin", "GainTest"}, output), 0) << output;
+    ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+    std::string path = output.substr(3);
+    path.erase(path.find_last_not_of('\n') + 1);
+    EXPECT_NE(path.find("/!temp/ControlStructure_"), std::string::npos) << path;
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<ControlStructure ID="), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("SUBCONTROLS="), std::string::npos);
+    EXPECT_NE(text.find("<control "), std::string::npos);
+    EXPECT_NE(text.find("<layout"), std::string::npos);
+    std::string usage;
+    EXPECT_EQ(RunDriver(home, {"structure"}, usage), 2) << "a plug-in is needed";
+}
+
 // "Screenshots all plugins" from the command line: every registered plug-in gets its result line,
 // and only the listed ones are photographed.
 TEST(ZeScreenshotsE2E, TheRunOverAllPluginsPhotographsTheListedOnesAndNamesEveryOther)
