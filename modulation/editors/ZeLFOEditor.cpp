@@ -1007,10 +1007,8 @@ void ZeLFOEditor::BuildParametersPanel()
                                            Run(
                                                [this]
                                                {
-                                                   if (m_modulator.IsLearning())
-                                                       m_modulator.StopLearn();
-                                                   else
-                                                       m_modulator.StartLearn(false);
+                                                   OnLearnButton(m_modulator, this,
+                                                                 !m_modulator.IsLearning());
                                                });
                                            UpdateParameterList(true);
                                        });

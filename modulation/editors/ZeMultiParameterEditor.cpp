@@ -1730,10 +1730,7 @@ void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
 
 void ZeMultiParameterEditor::OnLearn(bool on)
 {
-    if (on)
-        m_multi.StartLearn(false);
-    else
-        m_multi.StopLearn();
+    OnLearnButton(m_multi, this, on);
     learnButton->SetSwitched(m_multi.IsLearning());
     learnButton->Invalidate();
 }

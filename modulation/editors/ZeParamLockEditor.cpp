@@ -255,11 +255,7 @@ void ZeParamLockEditor::OnRowCheck()
 
 void ZeParamLockEditor::SetLearning(bool on)
 {
-    if (on)
-        m_lock->StartLearn(false);
-    else
-        m_lock->StopLearn();
-    Invalidate();
+    OnLearnButton(*m_lock, this, on);
 }
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
