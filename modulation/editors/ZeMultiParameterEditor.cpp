@@ -1911,6 +1911,8 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
     m_multi.SelectBank(bank);
     UpdateLinkControls();
     ActualiseAfterChange();
+    // The plug-in's random action may have changed the modulators too: their buttons show them.
+    ZeRefreshLinkOwnerViews(m_plugin, false);
 }
 
 void ZeMultiParameterEditor::RandomizeBankThroughPlugin(int32_t bank)

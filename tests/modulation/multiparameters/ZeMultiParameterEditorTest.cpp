@@ -1249,13 +1249,19 @@ TEST(ZeMultiParameterEditorTest, BankMenuOffersItsItemsAsTheLinksAndTheGainAllow
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    // Two links on three banks: "Single parameter per bank" needs as many links as banks.
     editor.ShowBankMenu();
-    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
-    // With an output gain the menu offers "Auto-gain".
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13- 14+ 15+ 16+ 20+ 21+ ");
+    // With an output gain the menu offers "Auto-gain"; two links on two banks allow one per bank.
     rig.plugin->extras[3]->SetFlag(ZeParameterFlag::OutputGain, true);
     editor.OnBankCountChanged(2);
     editor.ShowBankMenu();
     EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 11+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
+    // A single link has no others to set by it.
+    rig.Multi(0).GetLinks().pop_back();
+    editor.ShowBankMenu();
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 11+ 12+ 13- 14- 15+ 16+ 20+ 21+ ");
+    rig.Multi(0).AddLink(rig.Target(1));
     // "Interpolate" opens the bank counts 2 .. 128 with the current one disabled.
     editor.OnBankMenuItem(10);
     auto* counts = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(&editor));
