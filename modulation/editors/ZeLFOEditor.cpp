@@ -1344,10 +1344,12 @@ void ZeLFOEditor::DeleteTarget()
     if (m_modulator.GetLinkCount() == 0)
         return;
     ZeUndoStoreGuard undo(m_plugin);
+    if (m_selected < 0 || m_selected >= m_modulator.GetLinkCount())
+        throw ZeException(ZeString(), ZeString("Index out of range."));
     {
         ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
         ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
-        const int32_t at = std::clamp(m_selected, 0, m_modulator.GetLinkCount() - 1);
+        const int32_t at = m_selected;
         ZeParameterLink& link = *m_modulator.GetLink(at);
         if (m_modulator.Enabled.IsOn() && link.m_valueBackup >= 0.0)
             m_plugin->SetParameterValue(link.GetTargetIndex(), link.m_valueBackup);

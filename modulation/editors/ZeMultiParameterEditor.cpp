@@ -1686,8 +1686,10 @@ void ZeMultiParameterEditor::OnDeleteLink()
     ZeUndoStoreGuard undo(m_plugin);
     {
         ZeLockGuard own(m_multi.GetLock(), true, 1);
+        if (m_selected < 0 || m_selected >= m_multi.GetLinkCount())
+            throw ZeException(ZeString(), ZeString("Index out of range."));
         auto& links = m_multi.GetLinks();
-        links.erase(links.begin() + std::clamp(m_selected, 0, m_multi.GetLinkCount() - 1));
+        links.erase(links.begin() + m_selected);
     }
     m_multi.CreateLinkParametersIfNeeded();
     m_plugin->GetMultiParameters()->UpdateActive();
@@ -1737,7 +1739,12 @@ void ZeMultiParameterEditor::OnLearn(bool on)
 
 void ZeMultiParameterEditor::OnLinkSelected(int32_t link)
 {
-    if (link < 0 || link == m_selected)
+    if (link < 0)
+        return;
+    // The list keeps the keyboard, so that the arrows go on moving through the links.
+    if (linkList != nullptr)
+        linkList->SetFocus();
+    if (link == m_selected)
         return;
     m_selected = link;
     UpdateLinkControls();

@@ -13,6 +13,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterLink.h"
+#include "core/ZeException.h"
 #include "modulation/editors/ZeLearnActions.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -35,10 +36,15 @@ std::vector<std::pair<const ZeParamLock*, ZeParamLockEditor*>>& OpenLockEditors(
 template <class Change> void WithLinksHeld(ZeParamLock& lock, Change&& change)
 {
     ZeLockGuard guard(lock.GetLock(), false, 1);
-    const bool enabled = lock.Enabled;
+    // The lock's switch comes back however the change ends.
+    struct HeldOff
+    {
+        ZeParamLock& lock;
+        const bool enabled;
+        ~HeldOff() { lock.Enabled = enabled; }
+    } heldOff{lock, lock.Enabled};
     lock.Enabled = false;
     change();
-    lock.Enabled = enabled;
 }
 } // namespace
 
@@ -209,9 +215,15 @@ void ZeParamLockEditor::Add()
 
 void ZeParamLockEditor::DeleteSelected()
 {
-    if (m_selected < 0 || m_selected >= m_lock->GetLinkCount())
+    if (m_selected < 0 || m_lock->GetLinkCount() == 0)
         return;
-    WithLinksHeld(*m_lock, [&] { m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected); });
+    WithLinksHeld(*m_lock,
+                  [&]
+                  {
+                      if (m_selected >= m_lock->GetLinkCount())
+                          throw ZeException(ZeString(), ZeString("Index out of range."));
+                      m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected);
+                  });
     UpdateLinkControls();
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
@@ -293,19 +305,7 @@ ZeControl* OpenLockDocumentedEditor(ZeParamLock& lock)
 void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
 {
     ZeAudioPlugin* plugin = lock.GetPlugin();
-    const bool locked = lock.IsLocked(id);
-    ZeParameterLink* link = nullptr;
-    for (const std::unique_ptr<ZeParameterLink>& candidate : lock.GetLinks())
-        if (candidate->GetTargetName().EqualsNoCase(id))
-        {
-            link = candidate.get();
-            break;
-        }
-    if (link == nullptr)
-        link = lock.AddLink(plugin->FindParameter(id, nullptr));
-    link->m_enabled = !locked;
-    if (!locked)
-        lock.Enabled = true;
+    lock.SetLocked(id, !lock.IsLocked(id));
     if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
         open->UpdateLinkControls();
     ZeActualiseMultiParameterControls(*plugin, false);
