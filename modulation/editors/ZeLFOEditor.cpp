@@ -375,12 +375,10 @@ ZePanel* ZeLFOEditor::AddPage(int32_t kind, const char* help)
     return page;
 }
 
-ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
-                                   const char* const* names, int32_t count, const char* help)
+ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char* label, ZeValueBinding* binding,
+                                   const char* help)
 {
-    value = std::clamp(value, 0, count - 1);
-    auto* switcher = new ZeSwitcher(parent, Latin(id),
-                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&value), names, count), true, true);
+    auto* switcher = new ZeSwitcher(parent, Latin(id), binding, true, true);
     if (help != nullptr)
         switcher->SetHelp(Latin(help));
     ZeControl::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
@@ -480,7 +478,9 @@ void ZeLFOEditor::BuildNormalPage()
     if (ZeControl* frequency = m_modulator.Frequency.CreateLabel(frequencyPanel, frequencyGrid, true, false))
         frequency->minimalClientSize.width = 250;
     static const char* const kSyncGroups[5] = {"Disabled", "1", "2", "3", "4"};
-    AddChoice(frequencyPanel, "PhaseSyncGroup", "Sync group", m_modulator.PhaseSyncGroup, kSyncGroups, 5,
+    m_modulator.PhaseSyncGroup = std::clamp(m_modulator.PhaseSyncGroup, 0, 4);
+    AddChoice(frequencyPanel, "PhaseSyncGroup", "Sync group",
+              new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.PhaseSyncGroup), kSyncGroups, 5),
               kSyncGroupHelp);
     if (m_plugin->GetArp() != nullptr)
         AddFlagBox(frequencyPanel, nullptr, "Arp", "Reset on ARP", m_modulator.ArpReset,
@@ -555,10 +555,9 @@ void ZeLFOEditor::BuildFollowerPage()
         page, "Advanced", "Advanced",
         "<name>Advanced panel</name> contains some more advanced features of the level follower.", true);
     more->layoutRatio.x = 0;
-    static const char* const kFollowerModes[4] = {"Linear", "Squared", "Logarithmic", "Direct"};
     auto* moreGrid = new ZeLayoutGrid(more, 2);
     (void)moreGrid;
-    AddChoice(more, "Mode", "Mode", f.FollowerMode, kFollowerModes, 4, kFollowerModeHelp);
+    AddChoice(more, "Mode", "Mode", new ZeValueBinding_Curve(ZeValueRef<int32_t>(&f.FollowerMode)), kFollowerModeHelp);
     ZeCheckBox* maximize = AddFlagBox(more, nullptr, "Maximize", "Maximize", f.Maximize,
                                       "<name>Maximize</name> enables threshold-based maximization, which treats "
                                       "each input sample as either 0 or 1 by the <control>Threshold</control>.");
@@ -579,17 +578,17 @@ void ZeLFOEditor::BuildEnvelopePage()
     (void)grid;
     if (m_audioInput)
     {
-        static const char* const kTriggers[2] = {"MIDI", "Audio"};
-        AddChoice(page, "Mode", "Mode", e.AudioTrigger, kTriggers, 2,
+        AddChoice(page, "Mode", "Mode", new ZeValueBinding_TriggerSource(ZeValueRef<int32_t>(&e.AudioTrigger)),
                   "<name>Mode</name> controls if the envelope is triggered by audio or by MIDI input.")
             ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
         AddFeedbackChannel(page);
     }
     e.LFOModulation.CreateLabel(page, page->layouts[page->layouts.Count() - 1], true, false);
-    static const char* const kActions[7] = {"Start single", "Start", "Start forced", "Start legato",
-                                            "Stop single",  "Stop",  "Ignore"};
-    AddChoice(page, "ActionOn", "Action ON", e.ActionOn, kActions, 7, kActionOnHelp);
-    AddChoice(page, "ActionOff", "Action OFF", e.ActionOff, kActions, 7, kActionOffHelp);
+    // The defaults of a new envelope: note-on starts it once, note-off stops it once.
+    AddChoice(page, "ActionOn", "Action ON", new ZeValueBinding_IntChoice7(ZeValueRef<int32_t>(&e.ActionOn), 0),
+              kActionOnHelp);
+    AddChoice(page, "ActionOff", "Action OFF", new ZeValueBinding_IntChoice7(ZeValueRef<int32_t>(&e.ActionOff), 4),
+              kActionOffHelp);
     // The manual trigger: the button shows the "Trigger" parameter, which links may move as well.
     auto* trigger = new ZeButton(page, ZeString("Trigger"), ZeContentPtr(Latin("Trigger"), 24));
     trigger->switchable = true;
@@ -677,8 +676,7 @@ void ZeLFOEditor::BuildRandomPage()
     ZeAudioPlugin::ZeLFO::Random& r = m_modulator.m_random;
     ZePanel* page = AddPage(3, kRandomHelp);
     new ZeLayoutGrid(page, 2);
-    static const char* const kRandomModes[3] = {"Smooth", "Steps", "Change on MIDI note"};
-    AddChoice(page, "Mode", "Mode", r.Mode, kRandomModes, 3, kRandomModeHelp);
+    AddChoice(page, "Mode", "Mode", new ZeValueBinding_UpdateMode(ZeValueRef<int32_t>(&r.Mode)), kRandomModeHelp);
     auto* grid = new ZeLayoutGrid(page, 6);
     for (ZeValueParameter* p :
          {static_cast<ZeValueParameter*>(&r.LFOModulation), static_cast<ZeValueParameter*>(&r.Speed),
@@ -809,9 +807,6 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
 {
     m_modulator.PitchModulation.CreateLabel(page, grid, true, false);
     m_modulator.TransientModulation.CreateLabel(page, grid, true, false);
-    static const char* const kTransientModes[] = {"Enhanced", "Basic", "Enhanced (attack only)", "Basic (attack only)"};
-    static const char* const kReleaseModes[] = {"Manual",   "Automatic", "Automatic fast",
-                                                "Linear 1", "Linear 2",  "Opto"};
     // The two modes on rows of their own: their longest items need the width of the page.
     auto* modes = new ZePanel(page, ZeString("DetectorModes"), false);
     auto* rows = new ZeLayoutGrid(modes, 2);
@@ -826,14 +821,14 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
         return switcher;
     };
     labelled("TransientMode", "Transient mode",
-             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.TransientMode), kTransientModes, 4),
+             new ZeValueBinding_DetectorMode(ZeValueRef<int32_t>(&m_modulator.TransientMode)),
              Latin("<name>Transient mode</name> controls the way in which the transients are detected. "
                    "<value>Enhanced</value> mode uses an advanced algorithm that detects the transients more "
                    "precisely, <value>Basic</value> mode is faster and simpler, and the attack-only modes react "
                    "only to the rising edge of each transient, ignoring its decay."));
     int32_t& releaseMode = envelope ? m_modulator.m_envelope.ReleaseTimeMode : m_modulator.m_follower.ReleaseTimeMode;
     auto* release = labelled("ReleaseTimeMode", "Release mode",
-                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&releaseMode), kReleaseModes, 6),
+                             new ZeValueBinding_ReleaseMode(ZeValueRef<int32_t>(&releaseMode)),
                              ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
     // The level detector takes the new mode (the modulator compares what its kind uses).
     release->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_modulator.ConfigureDetectors(); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ZeButton;
+class ZeValueBinding;
 class ZeCheckBox;
 class ZeEdit;
 class ZeKnob;
@@ -162,9 +163,9 @@ private:
     void BuildPitchPage();
     /// A caption-less page of the kind, added as the tab named after it.
     ZePanel* AddPage(int32_t kind, const char* help);
-    /// A labelled switcher of the names on an int of the modulator (clamped into the names).
-    ZeSwitcher* AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
-                          const char* const* names, int32_t count, const char* help);
+    /// A labelled switcher on a choice binding of an int of the modulator (the switcher owns it).
+    ZeSwitcher* AddChoice(ZeControl* parent, const char* id, const char* label, ZeValueBinding* binding,
+                          const char* help);
     /// A check box writing a flag of the modulator, in the layout (null: a new top side layout).
     ZeCheckBox* AddFlagBox(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption, bool& flag,
                            const char* help);
