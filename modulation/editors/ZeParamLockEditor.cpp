@@ -339,11 +339,16 @@ void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
     if (lock == nullptr)
         return;
     const bool learning = lock->IsLearning();
-    // While learning the button shows its own state, else whether the lock is on.
+    // While learning the button keeps the state it shows in its own storage, else it shows whether
+    // the lock is on.
     if (learning)
-        button.switched = ZeBoolBinding::Value(*button.switched.flag);
+    {
+        if (button.switched.flag != &button.switched.value)
+            button.switched.value = *button.switched.flag;
+        button.BindChecked(ZeBoolBinding::Own());
+    }
     else
-        button.BindSwitched(&lock->Enabled);
+        button.BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button.fontIndex = learning ? 1 : 0;
     button.SetContent(ZeContentPtr(ZeString::FromLatin1(learning ? "REC" : "Lock"), 24));
 }
@@ -369,7 +374,7 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     button->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLockButton")));
     button->switchable = true;
-    button->BindSwitched(&lock->Enabled);
+    button->BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)
                                   {

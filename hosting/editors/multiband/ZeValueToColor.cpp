@@ -141,14 +141,10 @@ void ZeValueToColor::PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, con
     }
 }
 
-void ZeValueToColor::PaintContents(ZeDrawer& drawer)
+void ZeValueToColor::PaintScale(ZeDrawer& drawer, const uint32_t* map, const ZeRect& scale, const ZeRect& target)
 {
-    const ZeRect& c = clientRect;
-    const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
-    if (inset.x2 < inset.x1 || inset.y2 < inset.y1)
-        return;
-    // The checker under the bar shows how transparent each colour is; it follows the style's shape
-    // colour and is rebuilt only when that colour changes.
+    // The checker under the scale shows how transparent each colour is; it follows the style's
+    // shape colour and is rebuilt only when that colour changes.
     const ZeColor shape = drawer.GetStyleColor(1);
     if (shape.ToUInt32() != m_patternColor.ToUInt32() || m_pattern.GetWidth() == 0)
     {
@@ -161,15 +157,24 @@ void ZeValueToColor::PaintContents(ZeDrawer& drawer)
                 m_pattern.GetPixels()[y * kPatternSquare * 2 + x] =
                     ((x / kPatternSquare) ^ (y / kPatternSquare)) != 0 ? dark : light;
     }
-    drawer.TileBitBlt(inset, m_pattern, ZeRect{0, 0, m_pattern.GetWidth() - 1, m_pattern.GetHeight() - 1}, 255,
+    drawer.TileBitBlt(target, m_pattern, ZeRect{0, 0, m_pattern.GetWidth() - 1, m_pattern.GetHeight() - 1}, 255,
                       BlendMode::Copy);
-    if (m_map == nullptr)
+    if (map == nullptr)
         return;
-    // The columns are placed on the whole control's width, so the first painted column, 4 pixels
-    // in, already blends towards the second colour.
-    for (int32_t x = inset.x1; x <= inset.x2; ++x)
-        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2}, ZeColor::FromUInt32(ColumnColor(m_map, x, c.x1, c.x2)),
+    const int32_t top = std::min(target.y1, target.y2);
+    const int32_t bottom = std::max(target.y1, target.y2);
+    for (int32_t x = target.x1; x <= target.x2; ++x)
+        drawer.FillRectangle(ZeRect{x, top, x, bottom}, ZeColor::FromUInt32(ColumnColor(map, x, scale.x1, scale.x2)),
                              BlendMode::AlphaBlend);
+}
+
+void ZeValueToColor::PaintContents(ZeDrawer& drawer)
+{
+    const ZeRect& c = clientRect;
+    const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
+    if (inset.x2 < inset.x1 || inset.y2 < inset.y1)
+        return;
+    PaintScale(drawer, m_map, inset, inset);
 }
 
 ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)
