@@ -3,6 +3,7 @@
 
 #include "controls/ZeColorSelectButton.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "io/xml/ZeXMLElement.h"
@@ -12,6 +13,25 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+/// Paints a preset's picture outside any paint pass: the style's shape colour it answers is the one
+/// the control painted its checker with last.
+class PreviewDrawer final : public ZeDrawerToZeBitmap
+{
+public:
+    PreviewDrawer(ZeBitmap* target, ZeColor shape) noexcept
+        : ZeDrawerToZeBitmap(target)
+        , m_shape(shape)
+    {
+    }
+    ZeColor GetStyleColor(int32_t) override { return m_shape; }
+
+private:
+    ZeColor m_shape;
+};
+} // namespace
 
 /// The control's presets: the bound map through StoreColorMap, and a picture of each stored map.
 class ZeValueToColor::PresetObject : public ZeStoredPresetObject, public ZePresetPictureSource
@@ -131,16 +151,6 @@ uint32_t ZeValueToColor::ColumnColor(const uint32_t* colors, int32_t x, int32_t 
     return result;
 }
 
-void ZeValueToColor::PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, const ZeRect& rect, int32_t x1, int32_t x2)
-{
-    for (int32_t x = std::max(rect.x1, 0); x <= std::min(rect.x2, bitmap.GetWidth() - 1); ++x)
-    {
-        const ZeColor c = ZeColor::FromUInt32(ColumnColor(colors, x, x1, x2));
-        for (int32_t y = std::max(rect.y1, 0); y <= std::min(rect.y2, bitmap.GetHeight() - 1); ++y)
-            bitmap.GetPixels()[y * bitmap.GetWidth() + x] = c.ToUInt32();
-    }
-}
-
 void ZeValueToColor::PaintScale(ZeDrawer& drawer, const uint32_t* map, const ZeRect& scale, const ZeRect& target)
 {
     // The checker under the scale shows how transparent each colour is; it follows the style's
@@ -185,6 +195,8 @@ ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)
     StoreColorMap(map, load);
     auto bitmap = std::make_unique<ZeBitmap>(std::max(1, ScaleWidth(200)), std::max(1, ScaleHeight(24)));
     const ZeRect whole{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1};
-    PaintGradient(*bitmap, map, whole, whole.x1, whole.x2);
+    // Before the control's first paint the checker takes a mid grey.
+    PreviewDrawer drawer(bitmap.get(), m_pattern.GetWidth() != 0 ? m_patternColor : ZeColor::FromUInt32(0xFF808080u));
+    PaintScale(drawer, map, whole, whole);
     return bitmap.release();
 }

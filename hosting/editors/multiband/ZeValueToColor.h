@@ -35,9 +35,6 @@ public:
     /// (rebuilt when the style's shape colour changed), then with a map one column per pixel of the
     /// target, coloured by its place in the scale rectangle (ColumnColor). map may be null.
     void PaintScale(ZeDrawer& drawer, const uint32_t* map, const ZeRect& scale, const ZeRect& target);
-    /// The columns of the map over the rectangle of a bitmap (the bar x1..x2), for pictures made
-    /// outside a paint pass.
-    static void PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, const ZeRect& rect, int32_t x1, int32_t x2);
     /// The preview of a stored preset: the default map with the preset's colours, as a 200 x 24
     /// picture (scaled by the style), owned by the caller.
     ZeBitmap* MakePresetPreview(ZeXMLElement& preset);
