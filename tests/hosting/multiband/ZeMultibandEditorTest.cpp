@@ -1140,6 +1140,8 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual, nullptr) << i;
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
+        for (ZeMeterSettings* meter : dual->group.meters)
+            EXPECT_EQ(meter->enabled, i < 3 ? 1 : 0) << "a band out of use disables its three meters";
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
         EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
         ASSERT_NE(dual->firstView, nullptr);
