@@ -289,8 +289,8 @@ void ZeLFOEditor::BuildCaptionButtons()
     ZePresetManager& presets = m_modulator.GetPresets();
     presets.CreatePresetButtons(this, 0, false, false, true);
     presets.AddClipboardButtons(this);
-    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
-    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
+    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     struct Flag
     {
         const char* id;
@@ -968,8 +968,8 @@ void ZeLFOEditor::BuildParametersPanel()
     // The presets of the target list, in the panel's caption.
     ZePresetManager& targetPresets = m_modulator.GetTargetListPresets();
     targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
-    targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
-    targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
+    targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     // The list fills the panel's line layout; above it, in a top side layout of the list box itself,
     // its five buttons, and below it, in a bottom side layout moved to the front of the list's
     // layouts, the selected target's settings.
@@ -1272,6 +1272,16 @@ void ZeLFOEditor::Refresh()
         adsrEditor->Actualise();
 }
 
+void ZeLFOEditor::RefreshAll()
+{
+    Refresh();
+    // The loaded shape reaches the blocks' table, and a kind that listens to the input follows it
+    // from the next block on, not only from the plug-in's next preparation.
+    m_modulator.UpdateShape();
+    ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+    m_modulator.ConfigureDetectors();
+}
+
 // [SECTION] actions ------------------------------------------------------------------------------------
 
 void ZeLFOEditor::OnModeChanged()
@@ -1459,7 +1469,7 @@ void ZeLFOEditor::Randomize(bool shift)
         ZeStoreContext loading{0, m_snapshot.get()};
         m_modulator.Store(loading);
     }
-    Refresh();
+    RefreshAll();
 }
 
 // [SECTION] the plug-in editor's modulator menu entries ------------------------------------------------

@@ -72,8 +72,12 @@ public:
     /// The oscillator's phase of the last block as the shape editor's marker (none while the
     /// modulator does not run); run at every frame.
     void ShowOscillatorPhase();
-    /// After a preset load or a randomisation: the list, the mode page and a repaint.
+    /// After a change shown from elsewhere: the list, the mode page and a repaint.
     void Refresh();
+    /// After the whole modulator changed (a preset of its own loaded, randomised or restored):
+    /// Refresh, then the generator's table built from the loaded shape and the detectors set up
+    /// for the mode (under the plug-in lock).
+    void RefreshAll();
     int32_t GetSelectedTarget() const noexcept { return m_selected; }
     ZeAudioPlugin::ZeLFO& GetModulator() const noexcept { return m_modulator; }
 
