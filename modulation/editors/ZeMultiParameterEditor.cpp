@@ -1404,7 +1404,10 @@ void ZeMultiParameterEditor::OnNameChanged()
         m_multi.Name = nameEdit->GetText();
         m_multi.Group = groupEdit->GetText();
     }
+    // The caption carries the name: the window measures itself again for it.
     UpdateCaption();
+    Relayout();
+    Invalidate();
 }
 
 ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
