@@ -2,8 +2,6 @@
 // buttons.
 #include "hosting/editors/ZeModularProcessorSettings.h"
 
-#include "plugin/parameters/kinds/ZeNamedChoices.h"
-
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -29,6 +27,7 @@
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <string>

@@ -827,9 +827,9 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
                    "precisely, <value>Basic</value> mode is faster and simpler, and the attack-only modes react "
                    "only to the rising edge of each transient, ignoring its decay."));
     int32_t& releaseMode = envelope ? m_modulator.m_envelope.ReleaseTimeMode : m_modulator.m_follower.ReleaseTimeMode;
-    auto* release = labelled("ReleaseTimeMode", "Release mode",
-                             new ZeValueBinding_ReleaseMode(ZeValueRef<int32_t>(&releaseMode)),
-                             ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
+    auto* release =
+        labelled("ReleaseTimeMode", "Release mode", new ZeValueBinding_ReleaseMode(ZeValueRef<int32_t>(&releaseMode)),
+                 ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
     // The level detector takes the new mode (the modulator compares what its kind uses).
     release->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_modulator.ConfigureDetectors(); });
     auto* advanced = new ZeButton(page, ZeString("Advanced"), ZeContentPtr(Latin("Advanced detector settings"), 24));
@@ -999,12 +999,7 @@ void ZeLFOEditor::BuildParametersPanel()
     learnButton->clickEvent.AddHandler(this,
                                        [this](ZeControlEventArgs&)
                                        {
-                                           Run(
-                                               [this]
-                                               {
-                                                   OnLearnButton(m_modulator, this,
-                                                                 !m_modulator.IsLearning());
-                                               });
+                                           Run([this] { OnLearnButton(m_modulator, this, !m_modulator.IsLearning()); });
                                            UpdateParameterList(true);
                                        });
     AddButton(parameterList, buttons, "up", 2,

@@ -487,8 +487,7 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     auto* valueMode =
         AddRow(behaviour, "Value mode",
                new ZeSwitcher(behaviour, ZeString("ValueMode"),
-                              new ZeValueBinding_ValueDisplay(ZeValueRef<int32_t>(&m_multi.ValueMode)),
-                              true, true));
+                              new ZeValueBinding_ValueDisplay(ZeValueRef<int32_t>(&m_multi.ValueMode)), true, true));
     valueMode->SetHelp(BuiltInHelp("F_MultiParameter_ValueMode"));
     valueMode->ChangeEvent.AddHandler(this,
                                       [this](ZeControlEventArgs&)
@@ -603,14 +602,12 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     auto* editorMode = AddToRow(
         modes, appearance, "Editor mode",
         new ZeSwitcher(appearance, ZeString("EditorMode"),
-                       new ZeValueBinding_ControlStyle(ZeValueRef<int32_t>(&m_multi.GUIEditorMode)),
-                       true, true));
+                       new ZeValueBinding_ControlStyle(ZeValueRef<int32_t>(&m_multi.GUIEditorMode)), true, true));
     editorMode->SetHelp(BuiltInHelp("F_MultiParameter_EditorMode"));
-    auto* panelType = AddToRow(
-        modes, appearance, "Panel type",
-        new ZeSwitcher(appearance, ZeString("PanelType"),
-                       new ZeValueBinding_PanelStyle(ZeValueRef<int32_t>(&m_multi.GUIPanelType)),
-                       true, true));
+    auto* panelType =
+        AddToRow(modes, appearance, "Panel type",
+                 new ZeSwitcher(appearance, ZeString("PanelType"),
+                                new ZeValueBinding_PanelStyle(ZeValueRef<int32_t>(&m_multi.GUIPanelType)), true, true));
     panelType->SetHelp(Latin("<name>Panel type</name> defines the type of panel in which multiple controls of the "
                              "same group are placed. These differ only in their graphics display."));
     for (ZeControl* control : {static_cast<ZeControl*>(editorMode), static_cast<ZeControl*>(panelType)})

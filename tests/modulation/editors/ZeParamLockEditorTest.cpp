@@ -7,9 +7,9 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
-#include "core/ZeEvent.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
