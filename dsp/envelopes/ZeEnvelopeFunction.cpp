@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <type_traits>
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 // [SECTION] Segment kinds
 
