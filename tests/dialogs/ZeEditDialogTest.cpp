@@ -162,7 +162,8 @@ TEST(ZeEditDialogTest, AModalDialogHandsTheAcceptedTextToItsListenersOnlyOnOk)
         int32_t result;
         int32_t calls;
     };
-    const Case cases[] = {{"Enter", Input::Enter, 1, 1}, {"Escape", Input::Escape, 2, 0}, {"Cancel", Input::Cancel, 2, 0}};
+    const Case cases[] = {
+        {"Enter", Input::Enter, 1, 1}, {"Escape", Input::Escape, 2, 0}, {"Cancel", Input::Cancel, 2, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
