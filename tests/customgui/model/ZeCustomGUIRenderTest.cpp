@@ -14,11 +14,13 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "templates/ZeGUIDataInstaller.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -1052,5 +1054,75 @@ TEST(ZeCustomGUIRenderTest, UnitsReadTheirDisplayTemplateWhenPainted)
     units.templateIndex = 4;
     EXPECT_THROW(PaintAlone(project, units, 110, 30), ZeException);
     EXPECT_TRUE(units.templateName.IsEmpty());
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+// Every kind that draws from templates, in template mode on the installed starter collections,
+// painted on the canvas at the preview value: each shows something inside its own box. The picture
+// is written for the eye (the starter images' generator is their reference, so it is not compared).
+TEST(ZeCustomGUIRenderTest, TheStarterTemplatesPaintEveryTemplateKindOnTheCanvas)
+{
+    FontScope fonts;
+    templatetest::TemplateScope scope;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
+    ZeCustomGUI project;
+    project.background = Gradient(400, 220);
+    project.previewValue = 0.7;
+    project.previewValue2 = 0.7;
+    PrepareFonts(project);
+
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 10, 10, 90, 30);
+    button.name = ZeString("Power");
+    auto& selector = Add<ZeCustomGUISelectorItem>(project, 110, 10, 150, 30);
+    selector.itemsText = ZeString("Lo;Mid;Hi");
+    selector.spacing = 4;
+    Add<ZeCustomGUIUnitsItem>(project, 270, 10, 120, 30);
+    Add<ZeCustomGUIMenuItem>(project, 270, 50, 120, 30);
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 30, 110, 64, 64);
+    knob.name = ZeString("Drive");
+    knob.showUnits = true;
+    knob.units = ZeString("0;5;10");
+    knob.renderToBackground = false;
+    Add<ZeCustomGUISliderItem>(project, 130, 60, 24, 130);
+    Add<ZeCustomGUIXYPadItem>(project, 170, 60, 90, 90);
+
+    const auto paint = [&project](ZeBitmap& canvas)
+    {
+        canvas.SetSize(400, 220);
+        canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.RenderBackground(1);
+        project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
+    };
+    ZeBitmap canvas;
+    try
+    {
+        paint(canvas);
+    }
+    catch (const ZeException& e)
+    {
+        FAIL() << e.GetMessage().ToUTF8();
+    }
+    std::filesystem::create_directories("test-output");
+    canvas.SavePNGFile(ZeString("test-output/canvas-starter-templates.png"));
+
+    // The same canvas with every item switched off: the background alone.
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+        project.GetItem(i)->enabled = false;
+    ZeBitmap bare;
+    paint(bare);
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeCustomGUIItem& item = *project.GetItem(i);
+        SCOPED_TRACE(item.typeName.ToUTF8());
+        int32_t painted = 0;
+        for (int32_t y = item.y; y < item.y + item.height; ++y)
+            for (int32_t x = item.x; x < item.x + item.width; ++x)
+                painted += canvas.GetPixel(x, y) != bare.GetPixel(x, y);
+        EXPECT_GT(painted, item.width * item.height / 10) << "the item paints a tenth of its box at least";
+    }
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
 }
 } // namespace cguirender
