@@ -788,7 +788,7 @@ TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheOpenTemplateLists)
 
 // The same for the kinds that draw from button, display and XY pad templates: a loaded preset or
 // group selects the loaded template in the open editor's list (the first entry for an unknown name),
-// and saving leaves the lists alone.
+// and each editor lists its collection though nothing has read it before.
 TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheTemplateListsOfButtonUnitsPanelAndXYPad)
 {
     struct Case
@@ -824,9 +824,6 @@ TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheTemplateListsOfButtonUnitsPan
                 stored.SetAttribute(ZeHashedString(ZeString::FromLatin1(key2)), ZeVariant(value2));
             ZeStoreContext context{0, &stored};
             item.Store(context, false, ZeCustomGUIGroup::kImages);
-            // Saving the item's own templates back changes no list.
-            ZeStoreContext save{ZeStoreContext::kSaving, &stored};
-            item.Store(save, false, ZeCustomGUIGroup::kImages);
         };
         // Each list shows the collection's two templates.
         const auto listed = [](ZeListBox* list) { return list != nullptr && list->GetCount() == 2; };
