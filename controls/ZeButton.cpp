@@ -232,6 +232,30 @@ bool ZeButton::IsSwitched() const noexcept
     return groupValue ? *groupValue == switchedValue : *switched.flag;
 }
 
+void ZeButton::BindChecked(const ZeBoolBinding& holder)
+{
+    if (holder.flag != &holder.value)
+    {
+        if (switched.flag == holder.flag)
+            return;
+        switched.flag = holder.flag;
+    }
+    else if (holder.valueMark)
+    {
+        if (*switched.flag == holder.value)
+            return;
+        *switched.flag = holder.value;
+    }
+    else
+    {
+        if (switched.flag == &switched.value)
+            return;
+        switched.flag = &switched.value;
+    }
+    switched.valueMark = true;
+    Invalidate();
+}
+
 void ZeButton::SetSwitched(bool state)
 {
     if (groupValue)

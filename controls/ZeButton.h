@@ -82,6 +82,11 @@ public:
     void SetNextInGroup(ZeButton* next) noexcept { nextInGroup = next; }
     /// Shares an outside bool as the switched state (it must outlive the button).
     void BindSwitched(bool* flag) noexcept { switched = ZeBoolBinding::Outside(flag); }
+    /// Binds the checked (switched) state by a holder: an outside flag becomes the bound one; a
+    /// holder with a value of its own writes that value into the flag bound now; any other holder
+    /// binds the button's own storage. A binding that changed is marked and the button repaints;
+    /// a holder that changes nothing does nothing.
+    void BindChecked(const ZeBoolBinding& holder);
 
     // Operations that derived buttons change.
     virtual void Click();

@@ -214,7 +214,12 @@ int32_t ZeEditDialog::RunDialog()
         LayoutWindow();
         shown(this);
     }
-    return RunModal();
+    // A modal run ends without the closed notification, so listeners hear the accepted text here,
+    // as they do from the notification of a dialog that runs without blocking.
+    const int32_t result = RunModal();
+    if (result == 1)
+        accepted.ExecuteImmediately(ZeTextEventArgs{0, this, 0, editor->GetText()});
+    return result;
 }
 
 void ZeEditDialog::PostNotify()

@@ -67,7 +67,8 @@ public:
     /// Shows the dialog without waiting, with the caret in its edit (also when an owner that holds
     /// the dialog, such as a value control, shows it).
     void ShowModalNonBlocking() override;
-    /// Runs the dialog modally; answers its modal result (1 "Ok").
+    /// Runs the dialog modally; on "Ok" runs `accepted` with the edit's text before it answers its
+    /// modal result (1 "Ok").
     int32_t RunDialog();
 
     /// The window's closed notification: posts the close event, runs `accepted` at once when the

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 ZeEnvelopeCurve::MenuHook ZeEnvelopeCurve::s_menuHook = nullptr;
 
@@ -603,11 +604,13 @@ void ZeEnvelopeCurve::DrawThumbnail(ZeEnvelope& source, ZeBitmap& bitmap, ZeColo
     const double step = (source.maxX - source.minX) / n;
     const double range = source.maxY - source.minY;
     ZeArray<ZePoint> points;
-    shape.cursor = 0;
+    // The thumbnail's columns are evenly spaced: one render call gives every value.
+    std::vector<double> values(static_cast<size_t>(n), source.GetPointCount() ? source.GetPoint(0).y : 0);
+    if (shape.GetSegmentCount() > 0)
+        shape.RenderDouble(values.data(), source.minX, step, n);
     for (int32_t i = 0; i < n; ++i)
     {
-        const double v = shape.GetSegmentCount() > 0 ? shape.GetValue(source.minX + i * step)
-                                                     : (source.GetPointCount() ? source.GetPoint(0).y : 0);
+        const double v = values[static_cast<size_t>(i)];
         const double y = (h - 2) - (h - 2) * (range != 0 ? (v - source.minY) / range : 0);
         points.Add(ZePoint{i + 1, Round(y)});
     }

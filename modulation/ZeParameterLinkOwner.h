@@ -199,14 +199,14 @@ public:
                 link->ApplyTo(link->m_valueBackup);
     }
 
-    /// GUI thread. While learning, records x in the link of that parameter (made when missing);
+    /// GUI thread. While learning, records x in the link of that parameter (FindOrAddLink);
     /// announces a change in every case. Throws "Could not acquire lock." before anything changes.
     void LearnValue(int32_t parameterIndex, double x)
     {
         if (m_learning)
         {
             ZeLockGuard guard(m_lock, false, 1);
-            FindOrCreateLink(parameterIndex, 0.5, 0.5)->LearnValue(x);
+            GetLink(FindOrAddLink(parameterIndex))->LearnValue(x);
         }
         PostChange();
     }
@@ -234,6 +234,23 @@ public:
         link.m_value.SetValue(value);
         link.m_maxValue.SetValue(maxValue);
         return index;
+    }
+    /// The index of the first link whose target is the parameter, or of a new link to it appended
+    /// with the defaults of a new link ("Value" 0, "MaxValue" 1); an existing link keeps its range.
+    /// Waits for the (recursive) lock; "Could not acquire lock." when it fails, and the refusal of
+    /// a full list ("invalid content") before anything changes.
+    int32_t FindOrAddLink(int32_t parameterIndex)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (int32_t index = 0; index < GetLinkCount(); ++index)
+            if (m_links[static_cast<size_t>(index)]->GetTargetIndex() == parameterIndex)
+                return index;
+        ZeAudioPlugin::CheckParameterLinkCount(GetLinkCount() + 1);
+        std::unique_ptr<ZeParameterLink> link = MakeLink();
+        link->SetTarget(parameterIndex);
+        m_links.push_back(std::move(link));
+        AttachLinks();
+        return GetLinkCount() - 1;
     }
     /// LinkParameter, giving the link.
     ZeParameterLink* FindOrCreateLink(int32_t parameterIndex, double value, double maxValue)
@@ -384,11 +401,13 @@ public:
         AttachLinks();
     }
 
-    /// Removes the links that are switched off, keeping the others in order (under the lock).
+    /// Removes the links that are switched off, keeping the others in order, and attaches the rest
+    /// again (the owner's steps that follow from its links), all under the lock.
     void RemoveDisabledLinks()
     {
         ZeLockGuard guard(m_lock, true, 1);
         std::erase_if(m_links, [](const std::unique_ptr<ZeParameterLink>& link) { return !link->m_enabled; });
+        AttachLinks();
     }
 
     static constexpr int32_t kLinkParameterSets = 8;

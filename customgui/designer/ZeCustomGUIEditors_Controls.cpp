@@ -31,6 +31,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
+#include "templates/ZeTemplateCollection.h"
 
 #include <algorithm>
 
@@ -331,6 +332,9 @@ void ZeCustomGUIKnobItem::CreateEditor(ZeControl& window)
     const FaceTabs face = AddFaceTabs(*this, window, column);
     ZeTabSetHolder* tabs = face.holder;
     ZePanel* templates = face.templates;
+    // The collection is read here, so that the list is never empty merely because nothing has asked
+    // for a knob template yet.
+    ZeTemplateCollection::GetKnobs();
     templateList = CreateKnobTemplateList(templates, ZeString("Templates"), templateIndex);
     FillPage(*templates, *templateList);
     OnTemplatePick(*templateList, [this](int32_t index) { PickTemplate(index); });
@@ -543,6 +547,9 @@ void ZeCustomGUIButtonItem::CreateEditor(ZeControl& window)
     const FaceTabs face = AddFaceTabs(*this, window, column);
     ZeTabSetHolder* tabs = face.holder;
     ZePanel* templates = face.templates;
+    // Read the button templates first: a new button's editor may open before anything has asked for
+    // one.
+    ZeTemplateCollection::GetButtons();
     templateList = CreateButtonTemplateList(templates, ZeString("Templates"), templateIndex);
     templateList->SetCaption(ZeString("Template"), 2);
     FillPage(*templates, *templateList);
@@ -702,6 +709,9 @@ void ZeCustomGUIUnitsItem::PickTemplate(int32_t index)
 
 ZeListBox* ZeCustomGUIUnitsItem::CreateTemplatePanel(ZeControl& parent)
 {
+    // Read the display templates first: a new item's editor may open before anything has asked for
+    // one.
+    ZeTemplateCollection::GetDisplays();
     ZeListBox* list = CreateDisplayTemplateList(&parent, ZeString("Templates"), templateIndex);
     list->SetCaption(ZeString("Template"), 2);
     OnTemplatePick(*list, [this](int32_t index) { PickTemplate(index); });

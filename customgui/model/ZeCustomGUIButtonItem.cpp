@@ -94,7 +94,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
         else
         {
             keys.Bool("TemplateEnable", templateEnable, true);
-            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetButtons());
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetButtons(), templateList);
             keys.Bool("KeepRatio", keepRatio, false);
             keys.Real("Resize", resize, 0.5);
             keys.Real("TemplateDepth", templateDepth, 1.0);

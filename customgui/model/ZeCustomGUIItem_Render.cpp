@@ -702,8 +702,11 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
             dotImage.SetSize(dotSize, dotSize);
             if (dotSize > 1)
             {
+                // An anti-aliased disc on transparency: the rim's coverage goes into the alpha, so
+                // the dot's edge blends smoothly into whatever the layer is drawn on.
                 dotImage.Fill(ZeColor());
-                FillDisc(dotImage, ZeRect::FromSize(dotSize, dotSize), dotColour);
+                ZeDrawerToZeBitmap(&dotImage).FillCircle(ZePoint{dotSize / 2, dotSize / 2}, dotSize / 2, dotColour,
+                                                         BlendMode::Overlay);
             }
             else
                 dotImage.Fill(dotColour);

@@ -3,6 +3,7 @@
 
 #include "core/text/format/ZeFormatScanner.h"
 #include "core/text/format/ZeFormatter.h"
+#include "customgui/model/ZeCustomGUIItem.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "presets/ZeCurrentPreset.h"
@@ -196,10 +197,14 @@ void ZeCustomGUIKeys::ColorizeGroup(bool& collapsed, ZeColorAdjustment& adjustme
     adjustment.Store(m_context);
 }
 
-void ZeCustomGUIKeys::Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection)
+void ZeCustomGUIKeys::Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection,
+                               ZeListBox* list)
 {
     TextAlways(key, name);
     index = std::max(0, collection.FindByName(name));
+    // An open item editor shows the loaded template (a preset, a pasted or copied group).
+    if (!m_saving)
+        ZeCustomGUIItem::ReselectTemplateList(list, index);
 }
 
 ZeStoreContext ZeCustomGUIKeys::Sub(const ZeString& name) const

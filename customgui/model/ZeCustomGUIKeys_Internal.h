@@ -13,6 +13,7 @@
 
 class ZeBitmap;
 class ZeColorAdjustment;
+class ZeListBox;
 class ZeTemplateCollection;
 struct ZeCurrentPreset;
 
@@ -86,8 +87,10 @@ public:
     /// adjustment's attributes on this element.
     void ColorizeGroup(bool& collapsed, ZeColorAdjustment& adjustment);
     /// A template name (always written; kept when missing), then its index in the collection (0
-    /// when the name is not there).
-    void Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection);
+    /// when the name is not there). When loading, the item editor's template list of that template
+    /// (null while no editor is open) selects the index and repaints.
+    void Template(const char* key, ZeString& name, int32_t& index, const ZeTemplateCollection& collection,
+                  ZeListBox* list);
     /// A context on the sub-element of that name, found or added, with this context's mode bits.
     ZeStoreContext Sub(const ZeString& name) const;
 

@@ -73,7 +73,7 @@ void ZeCustomGUIPanelItem::Store(ZeStoreContext& context, bool withIdentity, int
         keys.Bool("TemplateCollapsed", templateCollapsed, false);
         keys.Real("Resize", resize, 1.0);
         keys.Real("TemplateDepth", templateDepth, 1.0);
-        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays());
+        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays(), templateList);
     }
     if (group == kAll || group == kColorize)
     {

@@ -61,7 +61,7 @@ void ZeCustomGUIUnitsItem::Store(ZeStoreContext& context, bool withIdentity, int
         }
         keys.Real("Resize", resize, templateSupport ? 1.0 : 0.5);
         keys.Real("TemplateDepth", templateDepth, 1.0);
-        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays());
+        keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetDisplays(), templateList);
     }
     if (group == kAll || group == kColorize)
     {

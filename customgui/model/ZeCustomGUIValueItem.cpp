@@ -154,9 +154,7 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
         }
         else
         {
-            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs());
-            if (!keys.IsSaving())
-                ReselectTemplateList(templateList, templateIndex);
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs(), templateList);
         }
     }
 }
@@ -307,15 +305,9 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
         }
         else
         {
-            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetSliders());
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetSliders(), templateList);
             keys.Template("TemplateBg", trackTemplateName, trackTemplateIndex,
-                          ZeTemplateCollection::GetSliderBackgrounds());
-            // An open item editor shows the loaded templates.
-            if (!keys.IsSaving())
-            {
-                ReselectTemplateList(templateList, templateIndex);
-                ReselectTemplateList(trackTemplateList, trackTemplateIndex);
-            }
+                          ZeTemplateCollection::GetSliderBackgrounds(), trackTemplateList);
         }
     }
 }

@@ -66,9 +66,9 @@ void ZeCustomGUIXYPadItem::Store(ZeStoreContext& context, bool withIdentity, int
         }
         else
         {
-            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetXYPads());
+            keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetXYPads(), templateList);
             keys.Template("TemplateBg", backgroundTemplateName, backgroundTemplateIndex,
-                          ZeTemplateCollection::GetDisplays());
+                          ZeTemplateCollection::GetDisplays(), backgroundTemplateList);
         }
     }
 }

@@ -20,15 +20,16 @@ constexpr int64_t kMaxDirectorySettingsBytes = 64 * 1024;
 constexpr int32_t kFontItalic = 2;
 
 // Sibling order: priority ascending, files before folders, names in natural order.
-bool SiblingOrder(const ZeTreeControlItem* a, const ZeTreeControlItem* b)
+// Three-way order of siblings: priority, then entries that are not folders, then natural names.
+int32_t CompareSiblings(const ZeTreeControlItem* a, const ZeTreeControlItem* b)
 {
     const auto* x = static_cast<const ZeDirectoryTreeDynamic*>(a);
     const auto* y = static_cast<const ZeDirectoryTreeDynamic*>(b);
     if (x->priority != y->priority)
-        return x->priority < y->priority;
+        return x->priority < y->priority ? -1 : 1;
     if (x->isFolder != y->isFolder)
-        return !x->isFolder;
-    return ZeCompareNatural(x->name, y->name) < 0;
+        return x->isFolder ? 1 : -1;
+    return ZeCompareNatural(x->name, y->name);
 }
 
 // An optional '-' and digits, read up to the first other character.
@@ -275,7 +276,8 @@ void ZeDirectoryTreeDynamic::LoadChildren()
     {
         // An unreadable folder keeps the children read so far.
     }
-    std::stable_sort(children.begin(), children.end(), SiblingOrder);
+    // The array's own merge sort is stable and needs no heap for a folder's worth of entries.
+    children.Sort(CompareSiblings);
     Relink(children);
     for (int32_t i = 0; i < children.Count(); ++i)
         Child(i)->MarkOpenable();

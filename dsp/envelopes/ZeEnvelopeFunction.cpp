@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 // [SECTION] Segment kinds
 
@@ -853,10 +854,19 @@ void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32
     }
 }
 
-void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t n) noexcept
+// Render and RenderDouble differ only in the sample type: one loop serves both, so that the float
+// and the double twins take the same segment runs.
+template <class T> void ZeEnvelopeFunction::RenderRuns(T* out, double startX, double stepX, int32_t n) noexcept
 {
     if (n <= 0)
         return;
+    const auto renderSegment = [](const ZeEnvelopeSegment& segment, T* to, double x, double step, int32_t run)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            segment.RenderFloat(to, x, step, run);
+        else
+            segment.RenderDouble(to, x, step, run);
+    };
     const int32_t count = segments.Count();
     if (kind == ZeEnvelope::Bells)
     {
@@ -867,14 +877,14 @@ void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t
             // The ramp is accumulated in double and rounded once per sample.
             double g = v;
             for (int32_t i = 0; i < n; ++i, g += step)
-                out[i] = static_cast<float>(g);
+                out[i] = static_cast<T>(g);
         }
         else
         {
-            std::fill(out, out + n, static_cast<float>(v));
+            std::fill(out, out + n, static_cast<T>(v));
         }
         for (int32_t k = 0; k < count; ++k)
-            segments[k].RenderFloat(out, startX, stepX, n);
+            renderSegment(segments[k], out, startX, stepX, n);
         return;
     }
     int32_t at = 0;
@@ -893,11 +903,21 @@ void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t
             if (clamped < remaining)
                 run = static_cast<int32_t>(clamped);
         }
-        segments[at].RenderFloat(out + done, x, stepX, run);
+        renderSegment(segments[at], out + done, x, stepX, run);
         x += stepX * run;
         done += run;
         if (run < remaining)
             ++at;
     }
     lineOffset = x;
+}
+
+void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t n) noexcept
+{
+    RenderRuns(out, startX, stepX, n);
+}
+
+void ZeEnvelopeFunction::RenderDouble(double* out, double startX, double stepX, int32_t n) noexcept
+{
+    RenderRuns(out, startX, stepX, n);
 }

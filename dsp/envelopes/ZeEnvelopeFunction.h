@@ -92,8 +92,11 @@ public:
                               double dx) noexcept;
     /// out[i] = f(positions[i]); out may equal positions.
     void ProcessBuffer(float* out, const float* positions, int32_t n) noexcept;
-    /// out[i] = f(startX + i x stepX).
+    /// out[i] = f(startX + i x stepX). A piecewise function keeps the x after the last value in its
+    /// line offset.
     void Render(float* out, double startX, double stepX, int32_t n) noexcept;
+    /// The double-precision twin of Render, with the same segment runs.
+    void RenderDouble(double* out, double startX, double stepX, int32_t n) noexcept;
     /// Forgets the envelope and empties the arrays.
     void Clear() noexcept;
 
@@ -120,4 +123,5 @@ private:
     void BuildSegments(const ZeEnvelope& envelope);
     void CompletePending();
     void SmoothCorners();
+    template <class T> void RenderRuns(T* out, double startX, double stepX, int32_t n) noexcept;
 };

@@ -27,6 +27,7 @@
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <string>
@@ -40,8 +41,6 @@ ZeString SettingsText(const char* text)
 
 const char* const kChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                        "9",   "10", "11", "12", "13", "14", "15", "16"};
-const char* const kOffVelocityModes[3] = {"Note-on velocity", "Constant", "Length"};
-
 const char kInputHelpTail[] =
     " By default the <value>Auto</value> option is selected, which makes the processor use the same lane that it is "
     "on. If there is nothing on that lane yet, it tries to select the closest input to the left.";
@@ -412,11 +411,9 @@ void ZeModularProcessorSettings::BuildMIDIInput()
              new ZeSwitcher(triggering, SettingsText("CC"),
                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m.TCC), ZeMIDISource::GetNames(), 128),
                             true, true));
-    m.TVOBy = std::clamp(m.TVOBy, 0, 2);
     ZeAddRow(triggering, "Off velocity mode",
              new ZeSwitcher(triggering, SettingsText("OffVelocityMode"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m.TVOBy), kOffVelocityModes, 3), true,
-                            true));
+                            new ZeValueBinding_VelocitySource(ZeValueRef<int32_t>(&m.TVOBy)), true, true));
     ZeAddRow(triggering, "Off velocity inc per sec",
              new ZeValueButton(triggering, SettingsText("OffVelocityIncPerSec"),
                                new ZeValueBindingDouble(ZeValueRef<double>(&m.TVOIncPerSec), -1.0, 1.0, -0.1), true));

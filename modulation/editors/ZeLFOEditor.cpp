@@ -289,8 +289,8 @@ void ZeLFOEditor::BuildCaptionButtons()
     ZePresetManager& presets = m_modulator.GetPresets();
     presets.CreatePresetButtons(this, 0, false, false, true);
     presets.AddClipboardButtons(this);
-    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
-    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
+    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     struct Flag
     {
         const char* id;
@@ -375,12 +375,10 @@ ZePanel* ZeLFOEditor::AddPage(int32_t kind, const char* help)
     return page;
 }
 
-ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
-                                   const char* const* names, int32_t count, const char* help)
+ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char* label, ZeValueBinding* binding,
+                                   const char* help)
 {
-    value = std::clamp(value, 0, count - 1);
-    auto* switcher = new ZeSwitcher(parent, Latin(id),
-                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&value), names, count), true, true);
+    auto* switcher = new ZeSwitcher(parent, Latin(id), binding, true, true);
     if (help != nullptr)
         switcher->SetHelp(Latin(help));
     ZeControl::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
@@ -480,7 +478,9 @@ void ZeLFOEditor::BuildNormalPage()
     if (ZeControl* frequency = m_modulator.Frequency.CreateLabel(frequencyPanel, frequencyGrid, true, false))
         frequency->minimalClientSize.width = 250;
     static const char* const kSyncGroups[5] = {"Disabled", "1", "2", "3", "4"};
-    AddChoice(frequencyPanel, "PhaseSyncGroup", "Sync group", m_modulator.PhaseSyncGroup, kSyncGroups, 5,
+    m_modulator.PhaseSyncGroup = std::clamp(m_modulator.PhaseSyncGroup, 0, 4);
+    AddChoice(frequencyPanel, "PhaseSyncGroup", "Sync group",
+              new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.PhaseSyncGroup), kSyncGroups, 5),
               kSyncGroupHelp);
     if (m_plugin->GetArp() != nullptr)
         AddFlagBox(frequencyPanel, nullptr, "Arp", "Reset on ARP", m_modulator.ArpReset,
@@ -555,10 +555,9 @@ void ZeLFOEditor::BuildFollowerPage()
         page, "Advanced", "Advanced",
         "<name>Advanced panel</name> contains some more advanced features of the level follower.", true);
     more->layoutRatio.x = 0;
-    static const char* const kFollowerModes[4] = {"Linear", "Squared", "Logarithmic", "Direct"};
     auto* moreGrid = new ZeLayoutGrid(more, 2);
     (void)moreGrid;
-    AddChoice(more, "Mode", "Mode", f.FollowerMode, kFollowerModes, 4, kFollowerModeHelp);
+    AddChoice(more, "Mode", "Mode", new ZeValueBinding_Curve(ZeValueRef<int32_t>(&f.FollowerMode)), kFollowerModeHelp);
     ZeCheckBox* maximize = AddFlagBox(more, nullptr, "Maximize", "Maximize", f.Maximize,
                                       "<name>Maximize</name> enables threshold-based maximization, which treats "
                                       "each input sample as either 0 or 1 by the <control>Threshold</control>.");
@@ -579,17 +578,17 @@ void ZeLFOEditor::BuildEnvelopePage()
     (void)grid;
     if (m_audioInput)
     {
-        static const char* const kTriggers[2] = {"MIDI", "Audio"};
-        AddChoice(page, "Mode", "Mode", e.AudioTrigger, kTriggers, 2,
+        AddChoice(page, "Mode", "Mode", new ZeValueBinding_TriggerSource(ZeValueRef<int32_t>(&e.AudioTrigger)),
                   "<name>Mode</name> controls if the envelope is triggered by audio or by MIDI input.")
             ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
         AddFeedbackChannel(page);
     }
     e.LFOModulation.CreateLabel(page, page->layouts[page->layouts.Count() - 1], true, false);
-    static const char* const kActions[7] = {"Start single", "Start", "Start forced", "Start legato",
-                                            "Stop single",  "Stop",  "Ignore"};
-    AddChoice(page, "ActionOn", "Action ON", e.ActionOn, kActions, 7, kActionOnHelp);
-    AddChoice(page, "ActionOff", "Action OFF", e.ActionOff, kActions, 7, kActionOffHelp);
+    // The defaults of a new envelope: note-on starts it once, note-off stops it once.
+    AddChoice(page, "ActionOn", "Action ON", new ZeValueBinding_IntChoice7(ZeValueRef<int32_t>(&e.ActionOn), 0),
+              kActionOnHelp);
+    AddChoice(page, "ActionOff", "Action OFF", new ZeValueBinding_IntChoice7(ZeValueRef<int32_t>(&e.ActionOff), 4),
+              kActionOffHelp);
     // The manual trigger: the button shows the "Trigger" parameter, which links may move as well.
     auto* trigger = new ZeButton(page, ZeString("Trigger"), ZeContentPtr(Latin("Trigger"), 24));
     trigger->switchable = true;
@@ -677,8 +676,7 @@ void ZeLFOEditor::BuildRandomPage()
     ZeAudioPlugin::ZeLFO::Random& r = m_modulator.m_random;
     ZePanel* page = AddPage(3, kRandomHelp);
     new ZeLayoutGrid(page, 2);
-    static const char* const kRandomModes[3] = {"Smooth", "Steps", "Change on MIDI note"};
-    AddChoice(page, "Mode", "Mode", r.Mode, kRandomModes, 3, kRandomModeHelp);
+    AddChoice(page, "Mode", "Mode", new ZeValueBinding_UpdateMode(ZeValueRef<int32_t>(&r.Mode)), kRandomModeHelp);
     auto* grid = new ZeLayoutGrid(page, 6);
     for (ZeValueParameter* p :
          {static_cast<ZeValueParameter*>(&r.LFOModulation), static_cast<ZeValueParameter*>(&r.Speed),
@@ -809,9 +807,6 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
 {
     m_modulator.PitchModulation.CreateLabel(page, grid, true, false);
     m_modulator.TransientModulation.CreateLabel(page, grid, true, false);
-    static const char* const kTransientModes[] = {"Enhanced", "Basic", "Enhanced (attack only)", "Basic (attack only)"};
-    static const char* const kReleaseModes[] = {"Manual",   "Automatic", "Automatic fast",
-                                                "Linear 1", "Linear 2",  "Opto"};
     // The two modes on rows of their own: their longest items need the width of the page.
     auto* modes = new ZePanel(page, ZeString("DetectorModes"), false);
     auto* rows = new ZeLayoutGrid(modes, 2);
@@ -826,15 +821,15 @@ void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* gri
         return switcher;
     };
     labelled("TransientMode", "Transient mode",
-             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.TransientMode), kTransientModes, 4),
+             new ZeValueBinding_DetectorMode(ZeValueRef<int32_t>(&m_modulator.TransientMode)),
              Latin("<name>Transient mode</name> controls the way in which the transients are detected. "
                    "<value>Enhanced</value> mode uses an advanced algorithm that detects the transients more "
                    "precisely, <value>Basic</value> mode is faster and simpler, and the attack-only modes react "
                    "only to the rising edge of each transient, ignoring its decay."));
     int32_t& releaseMode = envelope ? m_modulator.m_envelope.ReleaseTimeMode : m_modulator.m_follower.ReleaseTimeMode;
-    auto* release = labelled("ReleaseTimeMode", "Release mode",
-                             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&releaseMode), kReleaseModes, 6),
-                             ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
+    auto* release =
+        labelled("ReleaseTimeMode", "Release mode", new ZeValueBinding_ReleaseMode(ZeValueRef<int32_t>(&releaseMode)),
+                 ZeFrameworkGlobals::Get().GetText(ZeString("D_ReleaseMode")));
     // The level detector takes the new mode (the modulator compares what its kind uses).
     release->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_modulator.ConfigureDetectors(); });
     auto* advanced = new ZeButton(page, ZeString("Advanced"), ZeContentPtr(Latin("Advanced detector settings"), 24));
@@ -973,8 +968,8 @@ void ZeLFOEditor::BuildParametersPanel()
     // The presets of the target list, in the panel's caption.
     ZePresetManager& targetPresets = m_modulator.GetTargetListPresets();
     targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
-    targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
-    targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
+    targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     // The list fills the panel's line layout; above it, in a top side layout of the list box itself,
     // its five buttons, and below it, in a bottom side layout moved to the front of the list's
     // layouts, the selected target's settings.
@@ -1004,14 +999,7 @@ void ZeLFOEditor::BuildParametersPanel()
     learnButton->clickEvent.AddHandler(this,
                                        [this](ZeControlEventArgs&)
                                        {
-                                           Run(
-                                               [this]
-                                               {
-                                                   if (m_modulator.IsLearning())
-                                                       m_modulator.StopLearn();
-                                                   else
-                                                       m_modulator.StartLearn(false);
-                                               });
+                                           Run([this] { OnLearnButton(m_modulator, this, !m_modulator.IsLearning()); });
                                            UpdateParameterList(true);
                                        });
     AddButton(parameterList, buttons, "up", 2,
@@ -1279,6 +1267,16 @@ void ZeLFOEditor::Refresh()
         adsrEditor->Actualise();
 }
 
+void ZeLFOEditor::RefreshAll()
+{
+    Refresh();
+    // The loaded shape reaches the blocks' table, and a kind that listens to the input follows it
+    // from the next block on, not only from the plug-in's next preparation.
+    m_modulator.UpdateShape();
+    ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+    m_modulator.ConfigureDetectors();
+}
+
 // [SECTION] actions ------------------------------------------------------------------------------------
 
 void ZeLFOEditor::OnModeChanged()
@@ -1346,10 +1344,12 @@ void ZeLFOEditor::DeleteTarget()
     if (m_modulator.GetLinkCount() == 0)
         return;
     ZeUndoStoreGuard undo(m_plugin);
+    if (m_selected < 0 || m_selected >= m_modulator.GetLinkCount())
+        throw ZeException(ZeString(), ZeString("Index out of range."));
     {
         ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
         ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
-        const int32_t at = std::clamp(m_selected, 0, m_modulator.GetLinkCount() - 1);
+        const int32_t at = m_selected;
         ZeParameterLink& link = *m_modulator.GetLink(at);
         if (m_modulator.Enabled.IsOn() && link.m_valueBackup >= 0.0)
             m_plugin->SetParameterValue(link.GetTargetIndex(), link.m_valueBackup);
@@ -1464,7 +1464,7 @@ void ZeLFOEditor::Randomize(bool shift)
         ZeStoreContext loading{0, m_snapshot.get()};
         m_modulator.Store(loading);
     }
-    Refresh();
+    RefreshAll();
 }
 
 // [SECTION] the plug-in editor's modulator menu entries ------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ZeButton;
+class ZeValueBinding;
 class ZeCheckBox;
 class ZeEdit;
 class ZeKnob;
@@ -71,8 +72,12 @@ public:
     /// The oscillator's phase of the last block as the shape editor's marker (none while the
     /// modulator does not run); run at every frame.
     void ShowOscillatorPhase();
-    /// After a preset load or a randomisation: the list, the mode page and a repaint.
+    /// After a change shown from elsewhere: the list, the mode page and a repaint.
     void Refresh();
+    /// After the whole modulator changed (a preset of its own loaded, randomised or restored):
+    /// Refresh, then the generator's table built from the loaded shape and the detectors set up
+    /// for the mode (under the plug-in lock).
+    void RefreshAll();
     int32_t GetSelectedTarget() const noexcept { return m_selected; }
     ZeAudioPlugin::ZeLFO& GetModulator() const noexcept { return m_modulator; }
 
@@ -162,9 +167,9 @@ private:
     void BuildPitchPage();
     /// A caption-less page of the kind, added as the tab named after it.
     ZePanel* AddPage(int32_t kind, const char* help);
-    /// A labelled switcher of the names on an int of the modulator (clamped into the names).
-    ZeSwitcher* AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
-                          const char* const* names, int32_t count, const char* help);
+    /// A labelled switcher on a choice binding of an int of the modulator (the switcher owns it).
+    ZeSwitcher* AddChoice(ZeControl* parent, const char* id, const char* label, ZeValueBinding* binding,
+                          const char* help);
     /// A check box writing a flag of the modulator, in the layout (null: a new top side layout).
     ZeCheckBox* AddFlagBox(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption, bool& flag,
                            const char* help);

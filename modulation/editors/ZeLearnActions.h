@@ -54,13 +54,15 @@ template <class Owner> void ShowLearnMenu(ZeParameterLinkOwner<Owner>& owner, Ze
         });
 }
 
-/// The owner editor's "Learn" toggle, bound to the owner's learning flag, which its click has
-/// flipped already: on starts learning, off stops it; the editor repaints.
-template <class Owner> void OnLearnButton(ZeParameterLinkOwner<Owner>& owner, ZeControl* editor)
+/// The owner editor's "Learn" toggle, whose click has set its state already: on starts learning
+/// (keeping the links), off stops it; the plug-in editor's owner views (multiparameter controls,
+/// modulator buttons, the lock button) show the learning state, and the editor repaints.
+template <class Owner> void OnLearnButton(ZeParameterLinkOwner<Owner>& owner, ZeControl* editor, bool on)
 {
-    if (owner.IsLearning())
+    if (on)
         owner.StartLearn(false);
     else
         owner.StopLearn();
+    ZeRefreshLinkOwnerViews(owner.GetOwnerPlugin(), false);
     ZeRepaintLearnEditor(editor);
 }

@@ -488,8 +488,7 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     auto* valueMode =
         AddRow(behaviour, "Value mode",
                new ZeSwitcher(behaviour, ZeString("ValueMode"),
-                              new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.ValueMode), kValueModeNames, 10),
-                              true, true));
+                              new ZeValueBinding_ValueDisplay(ZeValueRef<int32_t>(&m_multi.ValueMode)), true, true));
     valueMode->SetHelp(BuiltInHelp("F_MultiParameter_ValueMode"));
     valueMode->ChangeEvent.AddHandler(this,
                                       [this](ZeControlEventArgs&)
@@ -604,14 +603,12 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     auto* editorMode = AddToRow(
         modes, appearance, "Editor mode",
         new ZeSwitcher(appearance, ZeString("EditorMode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIEditorMode), kControlStyleNames, 33),
-                       true, true));
+                       new ZeValueBinding_ControlStyle(ZeValueRef<int32_t>(&m_multi.GUIEditorMode)), true, true));
     editorMode->SetHelp(BuiltInHelp("F_MultiParameter_EditorMode"));
-    auto* panelType = AddToRow(
-        modes, appearance, "Panel type",
-        new ZeSwitcher(appearance, ZeString("PanelType"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIPanelType), kPanelTypeNames, 19),
-                       true, true));
+    auto* panelType =
+        AddToRow(modes, appearance, "Panel type",
+                 new ZeSwitcher(appearance, ZeString("PanelType"),
+                                new ZeValueBinding_PanelStyle(ZeValueRef<int32_t>(&m_multi.GUIPanelType)), true, true));
     panelType->SetHelp(Latin("<name>Panel type</name> defines the type of panel in which multiple controls of the "
                              "same group are placed. These differ only in their graphics display."));
     for (ZeControl* control : {static_cast<ZeControl*>(editorMode), static_cast<ZeControl*>(panelType)})
@@ -1441,7 +1438,10 @@ void ZeMultiParameterEditor::OnNameChanged()
         m_multi.Name = nameEdit->GetText();
         m_multi.Group = groupEdit->GetText();
     }
+    // The caption carries the name: the window measures itself again for it.
     UpdateCaption();
+    Relayout();
+    Invalidate();
 }
 
 ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
@@ -1739,8 +1739,10 @@ void ZeMultiParameterEditor::OnDeleteLink()
     ZeUndoStoreGuard undo(m_plugin);
     {
         ZeLockGuard own(m_multi.GetLock(), true, 1);
+        if (m_selected < 0 || m_selected >= m_multi.GetLinkCount())
+            throw ZeException(ZeString(), ZeString("Index out of range."));
         auto& links = m_multi.GetLinks();
-        links.erase(links.begin() + std::clamp(m_selected, 0, m_multi.GetLinkCount() - 1));
+        links.erase(links.begin() + m_selected);
     }
     m_multi.CreateLinkParametersIfNeeded();
     m_plugin->GetMultiParameters()->UpdateActive();
@@ -1783,17 +1785,19 @@ void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
 
 void ZeMultiParameterEditor::OnLearn(bool on)
 {
-    if (on)
-        m_multi.StartLearn(false);
-    else
-        m_multi.StopLearn();
+    OnLearnButton(m_multi, this, on);
     learnButton->SetSwitched(m_multi.IsLearning());
     learnButton->Invalidate();
 }
 
 void ZeMultiParameterEditor::OnLinkSelected(int32_t link)
 {
-    if (link < 0 || link == m_selected)
+    if (link < 0)
+        return;
+    // The list keeps the keyboard, so that the arrows go on moving through the links.
+    if (linkList != nullptr)
+        linkList->SetFocus();
+    if (link == m_selected)
         return;
     m_selected = link;
     UpdateLinkControls();
@@ -1963,6 +1967,8 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
     m_multi.SelectBank(bank);
     UpdateLinkControls();
     ActualiseAfterChange();
+    // The plug-in's random action may have changed the modulators too: their buttons show them.
+    ZeRefreshLinkOwnerViews(m_plugin, false);
 }
 
 void ZeMultiParameterEditor::RandomizeBankThroughPlugin(int32_t bank)

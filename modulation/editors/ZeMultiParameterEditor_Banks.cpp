@@ -39,10 +39,9 @@ void ZeMultiParameterEditor::ShowBankMenu()
         add("Auto-gain", 11, kZeIconNormalize);
     add("Set names by values", 12, kZeIconPencil);
     menu->AddSeparator();
-    // Both work on whatever links and banks there are (the links past the bank count keep their
-    // values).
-    add("Single parameter per bank", 13, kZeIconGraph);
-    add("Set all parameters by first", 14, kZeIconProcess);
+    // One parameter per bank needs as many links as banks; copying the first needs a second link.
+    add("Single parameter per bank", 13, kZeIconGraph)->SetEnabled(m_multi.GetLinkCount() == m_multi.BankCount ? 1 : 0);
+    add("Set all parameters by first", 14, kZeIconProcess)->SetEnabled(m_multi.GetLinkCount() > 1 ? 1 : 0);
     add("Distribute values", 15, kZeIconProcess);
     add("Invert values", 16, kZeIconProcess);
     menu->AddSeparator();

@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -35,10 +36,15 @@ std::vector<std::pair<const ZeParamLock*, ZeParamLockEditor*>>& OpenLockEditors(
 template <class Change> void WithLinksHeld(ZeParamLock& lock, Change&& change)
 {
     ZeLockGuard guard(lock.GetLock(), false, 1);
-    const bool enabled = lock.Enabled;
+    // The lock's switch comes back however the change ends.
+    struct HeldOff
+    {
+        ZeParamLock& lock;
+        const bool enabled;
+        ~HeldOff() { lock.Enabled = enabled; }
+    } heldOff{lock, lock.Enabled};
     lock.Enabled = false;
     change();
-    lock.Enabled = enabled;
 }
 } // namespace
 
@@ -209,9 +215,15 @@ void ZeParamLockEditor::Add()
 
 void ZeParamLockEditor::DeleteSelected()
 {
-    if (m_selected < 0 || m_selected >= m_lock->GetLinkCount())
+    if (m_selected < 0 || m_lock->GetLinkCount() == 0)
         return;
-    WithLinksHeld(*m_lock, [&] { m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected); });
+    WithLinksHeld(*m_lock,
+                  [&]
+                  {
+                      if (m_selected >= m_lock->GetLinkCount())
+                          throw ZeException(ZeString(), ZeString("Index out of range."));
+                      m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected);
+                  });
     UpdateLinkControls();
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
@@ -255,11 +267,7 @@ void ZeParamLockEditor::OnRowCheck()
 
 void ZeParamLockEditor::SetLearning(bool on)
 {
-    if (on)
-        m_lock->StartLearn(false);
-    else
-        m_lock->StopLearn();
-    Invalidate();
+    OnLearnButton(*m_lock, this, on);
 }
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
@@ -297,19 +305,7 @@ ZeControl* OpenLockDocumentedEditor(ZeParamLock& lock)
 void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
 {
     ZeAudioPlugin* plugin = lock.GetPlugin();
-    const bool locked = lock.IsLocked(id);
-    ZeParameterLink* link = nullptr;
-    for (const std::unique_ptr<ZeParameterLink>& candidate : lock.GetLinks())
-        if (candidate->GetTargetName().EqualsNoCase(id))
-        {
-            link = candidate.get();
-            break;
-        }
-    if (link == nullptr)
-        link = lock.AddLink(plugin->FindParameter(id, nullptr));
-    link->m_enabled = !locked;
-    if (!locked)
-        lock.Enabled = true;
+    lock.SetLocked(id, !lock.IsLocked(id));
     if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
         open->UpdateLinkControls();
     ZeActualiseMultiParameterControls(*plugin, false);
@@ -343,11 +339,16 @@ void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
     if (lock == nullptr)
         return;
     const bool learning = lock->IsLearning();
-    // While learning the button shows its own state, else whether the lock is on.
+    // While learning the button keeps the state it shows in its own storage, else it shows whether
+    // the lock is on.
     if (learning)
-        button.switched = ZeBoolBinding::Value(*button.switched.flag);
+    {
+        if (button.switched.flag != &button.switched.value)
+            button.switched.value = *button.switched.flag;
+        button.BindChecked(ZeBoolBinding::Own());
+    }
     else
-        button.BindSwitched(&lock->Enabled);
+        button.BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button.fontIndex = learning ? 1 : 0;
     button.SetContent(ZeContentPtr(ZeString::FromLatin1(learning ? "REC" : "Lock"), 24));
 }
@@ -373,7 +374,7 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     button->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLockButton")));
     button->switchable = true;
-    button->BindSwitched(&lock->Enabled);
+    button->BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)
                                   {

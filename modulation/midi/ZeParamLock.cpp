@@ -87,6 +87,22 @@ void ZeParamLock::LockIndex(int32_t parameterIndex)
     Lock(parameterIndex);
 }
 
+void ZeParamLock::SetLocked(const ZeString& name, bool locked)
+{
+    ZeParameterLink* link = nullptr;
+    for (const std::unique_ptr<ZeParameterLink>& candidate : m_links)
+        if (candidate->GetTargetName().EqualsNoCase(name))
+        {
+            link = candidate.get();
+            break;
+        }
+    if (link == nullptr)
+        link = AddLink(m_plugin->FindParameter(name, nullptr));
+    link->m_enabled = locked;
+    if (locked)
+        Enabled = true;
+}
+
 void ZeParamLock::BeforeLoad()
 {
     m_activeDuringLoad = Enabled;

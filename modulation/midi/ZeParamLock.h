@@ -38,6 +38,11 @@ public:
     bool KeepsIndex(int32_t parameterIndex) const noexcept;
     /// Locks the host parameter at index: its link switched on again, else a new link (under the lock).
     void LockIndex(int32_t parameterIndex);
+    /// A multiparameter's lock button: the link whose target is named name (ignoring case), made
+    /// for the parameter of that name when there is none (index -1 for an unknown name), is switched
+    /// on or off; switching one on switches the lock on. Throws "Could not acquire lock." when the
+    /// list is busy (nothing changes then).
+    void SetLocked(const ZeString& name, bool locked);
 
     /// The start of a settings load: the outermost one saves every link's target value.
     void BeforeLoad() override;

@@ -394,3 +394,43 @@ TEST(ZeButton, AMenuItemIsAPlainTallEntryThatReportsItsValueToItsOwner)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(menu.chosen, 10);
 }
+
+// The checked state follows its holder: an outside flag is bound, a holder's own value is written
+// into the flag bound now, any other holder binds the button's own storage; a holder that changes
+// nothing leaves the binding unmarked.
+TEST(ZeButton, BindCheckedTakesTheHoldersFlagValueOrOwnStorage)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* button = new ZeButton(window.get(), ZeString("Lock"), ZeContentPtr(ZeString("Lock"), 24));
+    button->switchable = true;
+    bool lockOn = true;
+    bool other = false;
+    struct Case
+    {
+        const char* name;
+        ZeBoolBinding holder;
+        bool* boundAfter; ///< null: the button's own storage
+        bool shown;
+        bool marked;
+    } cases[] = {
+        {"an outside flag is bound", ZeBoolBinding::Outside(&lockOn), &lockOn, true, true},
+        {"the same flag again changes nothing", ZeBoolBinding::Outside(&lockOn), &lockOn, true, false},
+        {"a value of its own goes into the bound flag", ZeBoolBinding::Value(false), &lockOn, false, true},
+        {"the same value again changes nothing", ZeBoolBinding::Value(false), &lockOn, false, false},
+        {"any other holder binds the own storage", ZeBoolBinding::Own(), nullptr, false, true},
+        {"the own storage again changes nothing", ZeBoolBinding::Own(), nullptr, false, false},
+        {"a value now goes into the own storage", ZeBoolBinding::Value(true), nullptr, true, true},
+        {"another outside flag", ZeBoolBinding::Outside(&other), &other, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        button->switched.valueMark = false;
+        button->BindChecked(c.holder);
+        EXPECT_EQ(button->switched.flag, c.boundAfter != nullptr ? c.boundAfter : &button->switched.value);
+        EXPECT_EQ(button->IsSwitched(), c.shown);
+        EXPECT_EQ(button->switched.valueMark, c.marked);
+    }
+    EXPECT_FALSE(lockOn) << "the value holder wrote the lock's flag while it was bound";
+}

@@ -151,6 +151,50 @@ TEST(ZeEditDialogTest, OneLineDialogAnswersEnterEscapeCancelAndClose)
     EXPECT_TRUE(driver.seen.password);
 }
 
+TEST(ZeEditDialogTest, AModalDialogHandsTheAcceptedTextToItsListenersOnlyOnOk)
+{
+    StyledScope scope;
+    DialogDriver driver(scope);
+    struct Case
+    {
+        const char* name;
+        Input input;
+        int32_t result;
+        int32_t calls;
+    };
+    const Case cases[] = {
+        {"Enter", Input::Enter, 1, 1}, {"Escape", Input::Escape, 2, 0}, {"Cancel", Input::Cancel, 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        driver.input = c.input;
+        driver.typed = "Warm pad";
+        ZeEditDialog dialog(nullptr, ZeString("EditDialog"), ZeString("Name"), ZeString("Preset 1"), true, nullptr,
+                            false, ZeEditDialog::OneLine, false);
+        ZeEventReceiver listener;
+        struct Heard
+        {
+            int32_t calls = 0;
+            std::string text;
+            const ZeControl* sender = nullptr;
+        } heard;
+        dialog.accepted.AddHandler(&listener,
+                                   [h = &heard](ZeTextEventArgs& args)
+                                   {
+                                       ++h->calls;
+                                       h->text = Utf8(args.text);
+                                       h->sender = args.control;
+                                   });
+        EXPECT_EQ(dialog.RunDialog(), c.result);
+        EXPECT_EQ(heard.calls, c.calls);
+        if (c.calls > 0)
+        {
+            EXPECT_EQ(heard.text, "Warm pad");
+            EXPECT_EQ(heard.sender, &dialog);
+        }
+    }
+}
+
 TEST(ZeEditDialogTest, MultiLineInfoAndReadOnlyDialogs)
 {
     StyledScope scope;

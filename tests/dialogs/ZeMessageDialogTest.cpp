@@ -480,6 +480,39 @@ TEST(ZeMessageDialogTest, WidthIsCappedAndLongMessagesWrap)
     EXPECT_EQ(narrow.buttonCount, 0);
 }
 
+TEST(ZeMessageDialogTest, ButtonsAreNumberedFromZeroAndOnlyAnIndexInsideTheRowIsTheDefault)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int32_t defaultIndex;
+        int32_t expectedDefault;
+    };
+    const Case cases[] = {{"eight buttons, the last one default", 8, 7, 7},
+                          {"a negative default marks none", 3, -1, -1},
+                          {"a default equal to the count marks none", 3, 3, -1},
+                          {"more than eight are cut to eight", 11, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMessageDialog box(owner.get(), ZeString("T"), Text("Message"), ZeContentPtr(), c.count, c.defaultIndex);
+        const int32_t shown = std::min(c.count, ZeMessageDialog::kMaxButtons);
+        ASSERT_EQ(box.buttonCount, shown);
+        for (int32_t i = 0; i < shown; ++i)
+        {
+            ASSERT_NE(box.buttons[i], nullptr);
+            EXPECT_EQ(MessageDialogUtf8(box.buttons[i]->id), "Button" + std::to_string(i));
+            EXPECT_EQ(box.buttons[i]->modalValue, 1);
+            EXPECT_EQ(box.buttons[i]->isDefault, i == c.expectedDefault);
+        }
+        EXPECT_EQ(MessageDialogUtf8(box.info->id), "Info");
+        EXPECT_EQ(MessageDialogUtf8(box.image->id), "Image");
+    }
+}
+
 // An error naming a file: the box is as wide as its line beside the picture (not a column that
 // wraps it word by word), low, and shows the path as written, whatever the style's capitals.
 TEST(ZeMessageDialogTest, AnErrorNamingAFileKeepsItsLineAndThePathAsWritten)

@@ -783,15 +783,37 @@ TEST(ZeLFOTest, LearningABusyListFailsBeforeAnythingChanges)
     EXPECT_EQ(lfo.GetLinkCount(), 0);
 }
 
-TEST(ZeLFOTest, EndingLearningDropsLinksWithoutARange)
+TEST(ZeLFOTest, EndingLearningDropsOnlyLinksWhoseRangeIsOneValue)
 {
+    // A parameter touched once: a new link keeps the defaults of a new link (0 to 1) and stays; an
+    // existing link keeps its own range, and only one whose "Value" equals its "MaxValue" goes.
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
+    ZeAudioPlugin::ZeLFO& fresh = rig.Lfo(1);
+    fresh.StartLearn(false);
+    fresh.LearnValue(rig.gainIndex, 0.4);
+    ASSERT_EQ(fresh.GetLinkCount(), 1);
+    fresh.StopLearn();
+    ASSERT_EQ(fresh.GetLinkCount(), 1) << "a new link touched once stays";
+    EXPECT_DOUBLE_EQ(fresh.GetLink(0)->m_value.GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(fresh.GetLink(0)->m_maxValue.GetValue(), 1.0);
+
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(0);
+    ZeParameterLink* ranged = lfo.GetLink(0);
+    ranged->m_value.SetValue(0.2);
+    ranged->m_maxValue.SetValue(0.9);
+    ZeParameterLink* point = lfo.AddLink(mix);
+    point->m_value.SetValue(0.3);
+    point->m_maxValue.SetValue(0.3);
     lfo.StartLearn(false);
-    lfo.LearnValue(rig.gainIndex, 0.4);
-    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    lfo.LearnValue(rig.gainIndex, 0.6);
+    lfo.LearnValue(mix, 0.7);
+    ASSERT_EQ(lfo.GetLinkCount(), 2) << "learning found both links";
     lfo.StopLearn();
-    EXPECT_EQ(lfo.GetLinkCount(), 0) << "one value is no interval";
+    ASSERT_EQ(lfo.GetLinkCount(), 1) << "one value on a one-value range is no interval";
+    EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), rig.gainIndex);
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2) << "one touch leaves the range as it was";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.9);
 }
 
 TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)

@@ -83,9 +83,7 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
         slot->graphView->textA = caption;
     // A two-source meter's bar and first view as well.
     if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()))
-        for (ZeMeterSettings* meter : dual->group.meters)
-            if (meter != nullptr)
-                meter->textA = caption;
+        dual->group.SetTextA(caption);
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).

@@ -3,6 +3,7 @@
 
 #include "controls/ZeColorSelectButton.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "io/xml/ZeXMLElement.h"
@@ -12,6 +13,25 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+/// Paints a preset's picture outside any paint pass: the style's shape colour it answers is the one
+/// the control painted its checker with last.
+class PreviewDrawer final : public ZeDrawerToZeBitmap
+{
+public:
+    PreviewDrawer(ZeBitmap* target, ZeColor shape) noexcept
+        : ZeDrawerToZeBitmap(target)
+        , m_shape(shape)
+    {
+    }
+    ZeColor GetStyleColor(int32_t) override { return m_shape; }
+
+private:
+    ZeColor m_shape;
+};
+} // namespace
 
 /// The control's presets: the bound map through StoreColorMap, and a picture of each stored map.
 class ZeValueToColor::PresetObject : public ZeStoredPresetObject, public ZePresetPictureSource
@@ -131,24 +151,10 @@ uint32_t ZeValueToColor::ColumnColor(const uint32_t* colors, int32_t x, int32_t 
     return result;
 }
 
-void ZeValueToColor::PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, const ZeRect& rect, int32_t x1, int32_t x2)
+void ZeValueToColor::PaintScale(ZeDrawer& drawer, const uint32_t* map, const ZeRect& scale, const ZeRect& target)
 {
-    for (int32_t x = std::max(rect.x1, 0); x <= std::min(rect.x2, bitmap.GetWidth() - 1); ++x)
-    {
-        const ZeColor c = ZeColor::FromUInt32(ColumnColor(colors, x, x1, x2));
-        for (int32_t y = std::max(rect.y1, 0); y <= std::min(rect.y2, bitmap.GetHeight() - 1); ++y)
-            bitmap.GetPixels()[y * bitmap.GetWidth() + x] = c.ToUInt32();
-    }
-}
-
-void ZeValueToColor::PaintContents(ZeDrawer& drawer)
-{
-    const ZeRect& c = clientRect;
-    const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
-    if (inset.x2 < inset.x1 || inset.y2 < inset.y1)
-        return;
-    // The checker under the bar shows how transparent each colour is; it follows the style's shape
-    // colour and is rebuilt only when that colour changes.
+    // The checker under the scale shows how transparent each colour is; it follows the style's
+    // shape colour and is rebuilt only when that colour changes.
     const ZeColor shape = drawer.GetStyleColor(1);
     if (shape.ToUInt32() != m_patternColor.ToUInt32() || m_pattern.GetWidth() == 0)
     {
@@ -161,15 +167,24 @@ void ZeValueToColor::PaintContents(ZeDrawer& drawer)
                 m_pattern.GetPixels()[y * kPatternSquare * 2 + x] =
                     ((x / kPatternSquare) ^ (y / kPatternSquare)) != 0 ? dark : light;
     }
-    drawer.TileBitBlt(inset, m_pattern, ZeRect{0, 0, m_pattern.GetWidth() - 1, m_pattern.GetHeight() - 1}, 255,
+    drawer.TileBitBlt(target, m_pattern, ZeRect{0, 0, m_pattern.GetWidth() - 1, m_pattern.GetHeight() - 1}, 255,
                       BlendMode::Copy);
-    if (m_map == nullptr)
+    if (map == nullptr)
         return;
-    // The columns are placed on the whole control's width, so the first painted column, 4 pixels
-    // in, already blends towards the second colour.
-    for (int32_t x = inset.x1; x <= inset.x2; ++x)
-        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2}, ZeColor::FromUInt32(ColumnColor(m_map, x, c.x1, c.x2)),
+    const int32_t top = std::min(target.y1, target.y2);
+    const int32_t bottom = std::max(target.y1, target.y2);
+    for (int32_t x = target.x1; x <= target.x2; ++x)
+        drawer.FillRectangle(ZeRect{x, top, x, bottom}, ZeColor::FromUInt32(ColumnColor(map, x, scale.x1, scale.x2)),
                              BlendMode::AlphaBlend);
+}
+
+void ZeValueToColor::PaintContents(ZeDrawer& drawer)
+{
+    const ZeRect& c = clientRect;
+    const ZeRect inset{c.x1 + 4, c.y1 + 4, c.x2 - 4, c.y2 - 4};
+    if (inset.x2 < inset.x1 || inset.y2 < inset.y1)
+        return;
+    PaintScale(drawer, m_map, inset, inset);
 }
 
 ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)
@@ -180,6 +195,8 @@ ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)
     StoreColorMap(map, load);
     auto bitmap = std::make_unique<ZeBitmap>(std::max(1, ScaleWidth(200)), std::max(1, ScaleHeight(24)));
     const ZeRect whole{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1};
-    PaintGradient(*bitmap, map, whole, whole.x1, whole.x2);
+    // Before the control's first paint the checker takes a mid grey.
+    PreviewDrawer drawer(bitmap.get(), m_pattern.GetWidth() != 0 ? m_patternColor : ZeColor::FromUInt32(0xFF808080u));
+    PaintScale(drawer, map, whole, whole);
     return bitmap.release();
 }

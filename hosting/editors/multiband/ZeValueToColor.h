@@ -31,8 +31,10 @@ public:
 
     /// The colour of pixel column x of a bar whose whole rectangle runs from x1 to x2 (inclusive).
     static uint32_t ColumnColor(const uint32_t* colors, int32_t x, int32_t x1, int32_t x2) noexcept;
-    /// Paints the gradient of the map over the rectangle (the columns of rect, the bar x1..x2).
-    static void PaintGradient(ZeBitmap& bitmap, const uint32_t* colors, const ZeRect& rect, int32_t x1, int32_t x2);
+    /// Paints the map as a scale: the target pattern-filled with the control's background picture
+    /// (rebuilt when the style's shape colour changed), then with a map one column per pixel of the
+    /// target, coloured by its place in the scale rectangle (ColumnColor). map may be null.
+    void PaintScale(ZeDrawer& drawer, const uint32_t* map, const ZeRect& scale, const ZeRect& target);
     /// The preview of a stored preset: the default map with the preset's colours, as a 200 x 24
     /// picture (scaled by the style), owned by the caller.
     ZeBitmap* MakePresetPreview(ZeXMLElement& preset);

@@ -948,6 +948,7 @@ void ZeDualSourceMeterSlot::SetAvailable(bool available)
     for (ZeMeterSettings* view : group.meters)
         if (created && view)
             view->available = available;
+    group.SetEnabled(available ? 1 : 0);
 }
 
 void ZeDualSourceMeterSlot::SetColour(ZeColor colour)

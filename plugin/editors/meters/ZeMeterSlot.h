@@ -292,6 +292,7 @@ public:
     bool HandleMenuCommand(int64_t command) override;
     void AddMenuItems(ZeMenu& menu) override;
     void SetVisible(bool visible) override;
+    /// The views' availability, and the three meters' enabled state through the group.
     void SetAvailable(bool available) override;
     void SetColour(ZeColor colour) override;
 

@@ -14,8 +14,10 @@
 #include "controls/values/ZeValueButton.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIButtonItem.h"
 #include "customgui/model/ZeCustomGUIDisplayItems.h"
 #include "customgui/model/ZeCustomGUIPanelItem.h"
+#include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "dialogs/files/ZeDirectoryTree.h"
@@ -784,6 +786,94 @@ TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheOpenTemplateLists)
         knob.Store(save, false, ZeCustomGUIGroup::kImages);
         EXPECT_EQ(knob.templateList->GetSelection(), 1);
         knob.ReleaseSettingsControls();
+    }
+}
+
+// The same for the kinds that draw from button, display and XY pad templates: a loaded preset or
+// group selects the loaded template in the open editor's list (the first entry for an unknown name),
+// and each editor lists its collection though nothing has read it before.
+TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheTemplateListsOfButtonUnitsPanelAndXYPad)
+{
+    struct Case
+    {
+        const char* name;
+        const char* first;
+        const char* second;
+        int32_t firstRow;
+        int32_t secondRow;
+    };
+    const Case cases[] = {
+        {"second templates", "B", "Field2", 1, 1},
+        {"unknown names", "Gone", "Missing", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorWindow w;
+        w.scope.WriteFile("BUTTONS.xml", "<b><button id=\"A\"/><button id=\"B\"/></b>");
+        // Nothing has read a collection yet: each editor reads the ones its lists show.
+        templatetest::ClearCollections();
+        const ZeString first = ZeString::FromUTF8(c.first);
+        const ZeString second = ZeString::FromUTF8(c.second);
+        // The XY pad's locator template: the second of XYPADS.xml, or a name it lacks.
+        const ZeString pad = ZeString::FromLatin1(c.firstRow == 1 ? "Dot2" : "Gone");
+
+        const auto load =
+            [](ZeCustomGUIItem& item, const char* key, const ZeString& value, const char* key2, const ZeString& value2)
+        {
+            ZeXMLElement stored(ZeString("Item"));
+            stored.SetAttribute(ZeHashedString(ZeString::FromLatin1(key)), ZeVariant(value));
+            if (key2 != nullptr)
+                stored.SetAttribute(ZeHashedString(ZeString::FromLatin1(key2)), ZeVariant(value2));
+            ZeStoreContext context{0, &stored};
+            item.Store(context, false, ZeCustomGUIGroup::kImages);
+        };
+        // Each list shows the collection's two templates.
+        const auto listed = [](ZeListBox* list) { return list != nullptr && list->GetCount() == 2; };
+
+        {
+            std::unique_ptr<ZeControl> window = w.scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+            ZeCustomGUIButtonItem button;
+            button.CreateEditor(*window);
+            ASSERT_TRUE(listed(button.templateList));
+            button.templateList->SelectIndex(c.firstRow == 1 ? 0 : 1, false);
+            load(button, "Template", first, nullptr, ZeString());
+            EXPECT_EQ(button.templateList->GetSelection(), c.firstRow) << "Button";
+            button.ReleaseSettingsControls();
+        }
+        {
+            std::unique_ptr<ZeControl> window = w.scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+            ZeCustomGUIUnitsItem units;
+            units.CreateEditor(*window);
+            ASSERT_TRUE(listed(units.templateList));
+            units.templateList->SelectIndex(c.secondRow == 1 ? 0 : 1, false);
+            load(units, "Template", second, nullptr, ZeString());
+            EXPECT_EQ(units.templateList->GetSelection(), c.secondRow) << "Units";
+            units.ReleaseSettingsControls();
+        }
+        {
+            std::unique_ptr<ZeControl> window = w.scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+            ZeCustomGUIPanelItem panel;
+            panel.CreateEditor(*window);
+            ASSERT_TRUE(listed(panel.templateList));
+            panel.templateList->SelectIndex(c.secondRow == 1 ? 0 : 1, false);
+            load(panel, "Template", second, nullptr, ZeString());
+            EXPECT_EQ(panel.templateList->GetSelection(), c.secondRow) << "Panel";
+            panel.ReleaseSettingsControls();
+        }
+        {
+            std::unique_ptr<ZeControl> window = w.scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+            ZeCustomGUIXYPadItem xyPad;
+            xyPad.CreateEditor(*window);
+            ASSERT_TRUE(listed(xyPad.templateList));
+            ASSERT_TRUE(listed(xyPad.backgroundTemplateList));
+            xyPad.templateList->SelectIndex(c.firstRow == 1 ? 0 : 1, false);
+            xyPad.backgroundTemplateList->SelectIndex(c.secondRow == 1 ? 0 : 1, false);
+            load(xyPad, "Template", pad, "TemplateBg", second);
+            EXPECT_EQ(xyPad.templateList->GetSelection(), c.firstRow) << "XY pad locator";
+            EXPECT_EQ(xyPad.backgroundTemplateList->GetSelection(), c.secondRow) << "XY pad background";
+            xyPad.ReleaseSettingsControls();
+        }
     }
 }
 

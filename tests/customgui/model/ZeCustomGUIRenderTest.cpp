@@ -14,11 +14,14 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "templates/ZeGUIDataInstaller.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -1052,5 +1055,133 @@ TEST(ZeCustomGUIRenderTest, UnitsReadTheirDisplayTemplateWhenPainted)
     units.templateIndex = 4;
     EXPECT_THROW(PaintAlone(project, units, 110, 30), ZeException);
     EXPECT_TRUE(units.templateName.IsEmpty());
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+// Every kind that draws from templates, in template mode on the installed starter collections,
+// painted on the canvas at the preview value: each shows something inside its own box. The picture
+// is written for the eye (the starter images' generator is their reference, so it is not compared).
+TEST(ZeCustomGUIRenderTest, TheStarterTemplatesPaintEveryTemplateKindOnTheCanvas)
+{
+    FontScope fonts;
+    templatetest::TemplateScope scope;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
+    ZeCustomGUI project;
+    project.background = Gradient(400, 220);
+    project.previewValue = 0.7;
+    project.previewValue2 = 0.7;
+    PrepareFonts(project);
+
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 10, 10, 90, 30);
+    button.name = ZeString("Power");
+    auto& selector = Add<ZeCustomGUISelectorItem>(project, 110, 10, 150, 30);
+    selector.itemsText = ZeString("Lo;Mid;Hi");
+    selector.spacing = 4;
+    Add<ZeCustomGUIUnitsItem>(project, 270, 10, 120, 30);
+    Add<ZeCustomGUIMenuItem>(project, 270, 50, 120, 30);
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 30, 110, 64, 64);
+    knob.name = ZeString("Drive");
+    knob.showUnits = true;
+    knob.units = ZeString("0;5;10");
+    knob.renderToBackground = false;
+    Add<ZeCustomGUISliderItem>(project, 130, 60, 24, 130);
+    Add<ZeCustomGUIXYPadItem>(project, 170, 60, 90, 90);
+
+    const auto paint = [&project](ZeBitmap& canvas)
+    {
+        canvas.SetSize(400, 220);
+        canvas.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeDrawerToZeBitmap drawer(&canvas);
+        project.RenderBackground(1);
+        project.Paint(drawer, ZeRect::FromSize(canvas.GetWidth(), canvas.GetHeight()));
+    };
+    ZeBitmap canvas;
+    try
+    {
+        paint(canvas);
+    }
+    catch (const ZeException& e)
+    {
+        FAIL() << e.GetMessage().ToUTF8();
+    }
+    std::filesystem::create_directories("test-output");
+    canvas.SavePNGFile(ZeString("test-output/canvas-starter-templates.png"));
+
+    // The same canvas with every item switched off: the background alone.
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+        project.GetItem(i)->enabled = false;
+    ZeBitmap bare;
+    paint(bare);
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeCustomGUIItem& item = *project.GetItem(i);
+        SCOPED_TRACE(item.typeName.ToUTF8());
+        int32_t painted = 0;
+        for (int32_t y = item.y; y < item.y + item.height; ++y)
+            for (int32_t x = item.x; x < item.x + item.width; ++x)
+                painted += canvas.GetPixel(x, y) != bare.GetPixel(x, y);
+        EXPECT_GT(painted, item.width * item.height / 10) << "the item paints a tenth of its box at least";
+    }
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
+}
+} // namespace cguirender
+
+namespace cguirender
+{
+// Three unit labels with the base angle 40: the first sits at the lower left, ending left of the
+// centre; the second at the top, centred over the knob; the third at the lower right, starting right
+// of the centre. The labels stay with the item (not in the background), in background pixels.
+TEST(ZeCustomGUIRenderTest, KnobUnitLabelsRunFromTheLowerLeftOverTheTopToTheLowerRight)
+{
+    FontScope fonts;
+    ZeCustomGUI project;
+    project.background = Gradient(300, 300);
+    PrepareFonts(project);
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 100, 100, 64, 64);
+    knob.custom = 1;
+    knob.showName = false;
+    knob.showUnits = true;
+    knob.showUnitDots = false;
+    knob.units = ZeString("0;5;10");
+    knob.renderToBackground = false;
+    ZeBitmap target = project.background;
+    knob.RenderToBackground(target, 1);
+    ASSERT_GT(knob.textLayer.GetWidth(), 0);
+
+    const double cx = (knob.x + knob.x + knob.width - 1) / 2.0;
+    const double cy = (knob.y + knob.y + knob.height - 1) / 2.0;
+    struct Box
+    {
+        int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+        void Add(int32_t x, int32_t y)
+        {
+            x1 = std::min(x1, x);
+            y1 = std::min(y1, y);
+            x2 = std::max(x2, x);
+            y2 = std::max(y2, y);
+        }
+    } left, top, right;
+    for (int32_t y = 0; y < knob.textLayer.GetHeight(); ++y)
+        for (int32_t x = 0; x < knob.textLayer.GetWidth(); ++x)
+        {
+            if (knob.textLayer.GetPixel(x, y).a == 0)
+                continue;
+            const int32_t bx = knob.textLayerRect.x1 + x;
+            const int32_t by = knob.textLayerRect.y1 + y;
+            (by < cy ? top : bx < cx ? left : right).Add(bx, by);
+        }
+    ASSERT_LE(top.x1, top.x2) << "a label above the knob";
+    ASSERT_LE(left.x1, left.x2) << "a label at the lower left";
+    ASSERT_LE(right.x1, right.x2) << "a label at the lower right";
+    EXPECT_LT(top.y2, knob.y) << "the middle label is above the knob";
+    EXPECT_NEAR((top.x1 + top.x2) / 2.0, cx, 2.0) << "and centred over it";
+    EXPECT_LT(left.x2, cx - 20) << "the first label ends left of the knob's middle";
+    EXPECT_GT(right.x1, cx + 20) << "the last label starts right of it";
+    EXPECT_GT(left.y1, cy) << "both below the centre";
+    EXPECT_GT(right.y1, cy);
+    // The two lower labels mirror each other about the knob's middle.
+    EXPECT_NEAR(cx - left.x2, right.x1 - cx, 3.0);
 }
 } // namespace cguirender

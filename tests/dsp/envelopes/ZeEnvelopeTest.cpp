@@ -239,6 +239,19 @@ TEST(ZeEnvelopeFunctionTest, RenderAndProcessBufferMatchPointValues)
     // In place.
     f.ProcessBuffer(positions.data(), positions.data(), n);
     EXPECT_EQ(positions, processed);
+
+    // The double twin takes the same runs and keeps the precision the float form rounds away.
+    std::vector<double> twin(n);
+    f.lineOffset = 0;
+    f.RenderDouble(twin.data(), -0.125, step, n);
+    EXPECT_EQ(f.lineOffset, -0.125 + n * step);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ZeEnvelopeFunction fresh;
+        fresh.Build(e, false, false);
+        EXPECT_NEAR(twin[i], fresh.GetValue(-0.125 + i * step), 1e-12) << i;
+        EXPECT_EQ(static_cast<float>(twin[i]), rendered[i]) << i;
+    }
 }
 
 // Given positions are taken in runs whose bounds are told in float: a position on either side of a

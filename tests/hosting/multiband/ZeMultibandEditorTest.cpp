@@ -1114,6 +1114,17 @@ TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);
     modulargridtest::ExpectStoredPicture(*shot, "mb-colour-map.png");
+    // The scale is the control's rectangle shrunk by 4: its first column is colour 0 (transparent,
+    // the checker shows), its last fifth colour 4 alone, and nothing is painted outside it.
+    const ZePoint at = colors->windowPosition;
+    const ZeRect& client = colors->clientRect;
+    const ZeRect scale{at.x + client.x1 + 4, at.y + client.y1 + 4, at.x + client.x2 - 4, at.y + client.y2 - 4};
+    const int32_t width = scale.x2 - scale.x1 + 1;
+    const int32_t row = (scale.y1 + scale.y2) / 2;
+    for (int32_t x = scale.x1 + (width * 4 + 4) / 5; x <= scale.x2; ++x)
+        EXPECT_EQ(shot->GetPixel(x, row).ToUInt32() | 0xFF000000u, 0xFFFFFFFFu) << x;
+    EXPECT_NE(shot->GetPixel(scale.x1, row).ToUInt32() & 0xFFFFFFu, 0xFFFFFFu) << "colour 0 over the checker";
+    EXPECT_NE(shot->GetPixel(scale.x2 + 1, row).ToUInt32() & 0xFFFFFFu, 0xFFFFFFu) << "the scale ends 4 pixels in";
 
     // A preset holding only "Color2" previews with the default map's other four colours.
     ZeXMLElement preset(ZeString("Preset"));
@@ -1162,6 +1173,8 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual, nullptr) << i;
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
+        for (ZeMeterSettings* meter : dual->group.meters)
+            EXPECT_EQ(meter->enabled, i < 3 ? 1 : 0) << "a band out of use disables its three meters";
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
         EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
         ASSERT_NE(dual->firstView, nullptr);

@@ -466,6 +466,48 @@ TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
 
+// The choice switchers of the pages take typed names by their settings' name lists: any case, and
+// a name outside the list (or nothing) gives the list's fallback.
+TEST(ZeLFOEditorTest, ChoiceSwitchersTakeTypedNamesThroughTheirNameLists)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.Show(0);
+    struct Case
+    {
+        const char* name;
+        int32_t page;
+        const char* id;
+        int32_t* field;
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"follower curve", 1, "Mode", &lfo.m_follower.FollowerMode, "logarithmic", 2},
+        {"follower curve unknown", 1, "Mode", &lfo.m_follower.FollowerMode, "Cubic", 0},
+        {"envelope trigger", 2, "Mode", &lfo.m_envelope.AudioTrigger, "MIDI", 0},
+        {"note-on action", 2, "ActionOn", &lfo.m_envelope.ActionOn, "START LEGATO", 3},
+        {"note-off action whole name", 2, "ActionOff", &lfo.m_envelope.ActionOff, "Stop", 5},
+        {"note-off action unknown", 2, "ActionOff", &lfo.m_envelope.ActionOff, "Halt", 0},
+        {"random mode", 3, "Mode", &lfo.m_random.Mode, "Change on MIDI note", 2},
+        {"random mode empty", 3, "Mode", &lfo.m_random.Mode, "", 0},
+        {"transient mode", 1, "TransientMode", &lfo.TransientMode, "Basic (attack only)", 3},
+        {"release mode", 1, "ReleaseTimeMode", &lfo.m_follower.ReleaseTimeMode, "opto", 5},
+        {"release mode unknown", 1, "ReleaseTimeMode", &lfo.m_follower.ReleaseTimeMode, "2", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* control = dynamic_cast<ZeValueControl*>(
+            editor.pages[static_cast<size_t>(c.page)]->FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(control, nullptr);
+        ZeValueBinding* binding = control->GetBinding(false);
+        ASSERT_NE(binding, nullptr);
+        *c.field = 1;
+        binding->SetText(ZeString::FromUTF8(c.text));
+        EXPECT_EQ(*c.field, c.expected);
+    }
+}
+
 TEST(ZeLFOEditorTest, DetectorPagesHaveTheirSettingsProjectionAndMeters)
 {
     LFORig rig;

@@ -6,8 +6,10 @@
 #include "modulation/editors/ZeParamLockEditor.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -119,7 +121,21 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         rig.plugin->ShowEditor();
         ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         ASSERT_NE(shown, nullptr);
-        EXPECT_NE(shown->FindControl(ZeString("ParamLock")), nullptr);
+        auto* toolbarButton = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
+        ASSERT_NE(toolbarButton, nullptr);
+        // The lock window's "Learn" box starts and ends learning, and the toolbar button shows it.
+        {
+            ZeParamLockEditor editor(rig.plugin, rig.lock);
+            auto* learn = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Learn")));
+            ASSERT_NE(learn, nullptr);
+            for (const char* expected : {"REC", "Lock"})
+            {
+                learn->Toggle();
+                ZeGlobalEventQueue().Run();
+                EXPECT_EQ(rig.lock->IsLearning(), learn->IsChecked());
+                EXPECT_EQ(toolbarButton->GetContentHandle()->GetText().ToUTF8(), expected);
+            }
+        }
         shown->LayoutWindow();
         shown->Invalidate();
         scope.system->Frame(shown);

@@ -224,6 +224,37 @@ TEST(ZeParamLockTest, LoadedAndToggledLinksAreAttachedToTheLock)
     EXPECT_TRUE(rig.lock->IsLocked(ZeString("2")));
 }
 
+// A multiparameter's lock button locks its host parameter by name: the link that names it (case
+// ignored) or a new one; locking switches the lock on, freeing keeps the link and the lock's switch.
+TEST(ZeParamLockTest, LockingByNameFindsOrMakesTheLinkAndSwitchesTheLockOn)
+{
+    LockRig rig;
+    rig.lock->Enabled = false;
+    struct Case
+    {
+        const char* name;
+        const char* parameter;
+        bool locked;
+        int32_t links;
+        bool lockOn;
+        bool lockedAfter;
+    } cases[] = {
+        {"a parameter without a link gets one and the lock goes on", "2", true, 2, true, true},
+        {"freeing it keeps its link and the lock's switch", "2", false, 2, true, false},
+        {"the lock's first link is found by its name", "1", true, 2, true, true},
+        {"an unknown name links the nearest parameter, not itself", "nothing", true, 3, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.lock->SetLocked(ZeString::FromUTF8(c.parameter), c.locked);
+        EXPECT_EQ(rig.lock->GetLinkCount(), c.links);
+        EXPECT_EQ(rig.lock->Enabled, c.lockOn);
+        EXPECT_EQ(rig.lock->IsLocked(ZeString::FromUTF8(c.parameter)), c.lockedAfter);
+    }
+    EXPECT_EQ(rig.lock->GetLink(1)->GetOwnerLock(), &rig.lock->GetLock()) << "a made link is attached";
+}
+
 TEST(ZeParamLockTest, RenamedParametersAreFoundAgainByTheirNewNames)
 {
     LockRig rig;

@@ -203,6 +203,39 @@ TEST(ZeMultiParameterEditorTest, AClickOnAModeTabSetsTheModeAndTheHelpsAreTheBui
 
 // The window's reset (the documentation run resets every window before its pictures) shows a
 // multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
+// The value mode, editor mode and panel type switchers take typed names by their name lists; a
+// name outside the list, or a number, gives the first entry.
+TEST(ZeMultiParameterEditorTest, ChoiceSwitchersTakeTypedNamesThroughTheirNameLists)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    ZeMultiParameter& multi = rig.Multi(0);
+    struct Case
+    {
+        const char* id;
+        int32_t* field;
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"ValueMode", &multi.ValueMode, "expression", 9},
+        {"ValueMode", &multi.ValueMode, "Percent", 0},
+        {"EditorMode", &multi.GUIEditorMode, "Slider (label aligned)", 7},
+        {"EditorMode", &multi.GUIEditorMode, "7", 0},
+        {"PanelType", &multi.GUIPanelType, "display no title", 11},
+        {"PanelType", &multi.GUIPanelType, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.id) + " " + c.text);
+        auto* control = dynamic_cast<ZeValueControl*>(editor.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(control, nullptr);
+        *c.field = 1;
+        control->GetBinding(false)->SetText(ZeString::FromUTF8(c.text));
+        EXPECT_EQ(*c.field, c.expected);
+    }
+}
+
 TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNormalMode)
 {
     StyledScope scope;
@@ -1289,13 +1322,19 @@ TEST(ZeMultiParameterEditorTest, BankMenuOffersItsItemsAsTheLinksAndTheGainAllow
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    // Two links on three banks: "Single parameter per bank" needs as many links as banks.
     editor.ShowBankMenu();
-    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
-    // With an output gain the menu offers "Auto-gain".
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13- 14+ 15+ 16+ 20+ 21+ ");
+    // With an output gain the menu offers "Auto-gain"; two links on two banks allow one per bank.
     rig.plugin->extras[3]->SetFlag(ZeParameterFlag::OutputGain, true);
     editor.OnBankCountChanged(2);
     editor.ShowBankMenu();
     EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 11+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
+    // A single link has no others to set by it.
+    rig.Multi(0).GetLinks().pop_back();
+    editor.ShowBankMenu();
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 11+ 12+ 13- 14- 15+ 16+ 20+ 21+ ");
+    rig.Multi(0).AddLink(rig.Target(1));
     // "Interpolate" opens the bank counts 2 .. 128 with the current one disabled.
     editor.OnBankMenuItem(10);
     auto* counts = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(&editor));
