@@ -25,6 +25,10 @@ ZeAudioPluginListBase::Module::Module(ZeAudioPluginListBase& owner, const ZeProc
                                     o->RefreshEditorPanel();
                                 });
     GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RefreshEditorPanel(); });
+    // A module whose latency changed has the list re-check its own (the list's latency events are
+    // not linked to its modules').
+    GetPlugin().OnLatencyCheck.AddHandler(this,
+                                          [o = &owner](ZePluginEventArgs& args) { o->OnLatencyCheckRequest(args); });
     type.LoadInitialPreset(GetPlugin());
 }
 

@@ -90,6 +90,8 @@ std::unique_ptr<ZeAudioPlugin> ZeEffectPipeline::MakeEffect(const ZeString& name
         ZeAudioPlugin::InitializeSubPlugin(*m_host, *effect, true);
     effect->m_sleepAsSubPlugin = true;
     SetUpEffect(*effect);
+    // An effect of a pipeline takes its notes from the host: its editor's top bar has no MIDI button.
+    effect->m_showMIDIButton = false;
     return effect;
 }
 
@@ -218,6 +220,7 @@ void ZeEffectPipeline::Duplicate(ZeEffectPipeline& source)
             copy.plugin->SetBusCounts(1, copy.plugin->GetOutputBusCount());
             if (source.m_host != nullptr)
                 ZeAudioPlugin::InitializeSubPlugin(*source.m_host, *copy.plugin, true);
+            copy.plugin->m_showMIDIButton = false;
             ZeXMLElement state(ZeString("root"));
             ZeStoreContext save{ZeStoreContext::kSaving, &state};
             from.plugin->Store(save);

@@ -4,6 +4,7 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/codecs/ZeTextCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -292,4 +293,66 @@ ZeString ze::detail::ReadLatin1Line(const uint8_t* data, int64_t size, int64_t& 
     const int64_t length = lineFeed ? static_cast<const uint8_t*>(lineFeed) - start : size - position;
     position += length + (lineFeed ? 1 : 0);
     return Latin1TextOf(start, length);
+}
+
+// The word match and the text similarity score, for finding a name that a typed text means.
+
+namespace
+{
+char16_t FoldAsciiLetter(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool IsAsciiWordCharacter(char16_t c) noexcept
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Finds of text in within, ignoring ASCII case; each search goes on one position after the last
+// find, so overlapping finds count.
+int32_t CountFindsNoCase(const ZeString& within, const ZeString& text) noexcept
+{
+    int32_t count = 0;
+    for (int32_t at = within.FindNoCase(text); at >= 0; at = within.FindNoCase(text, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+int32_t LongestWordMatch(const ZeString& name, int32_t wordStart, const ZeString& other, int32_t length)
+{
+    const int32_t start = std::clamp(wordStart, 0, name.Length());
+    const int32_t word = std::clamp(length, 0, name.Length() - start);
+    int32_t best = 0;
+    for (int32_t from = 0; from < other.Length(); ++from)
+    {
+        int32_t n = 0;
+        while (n < word && from + n < other.Length() &&
+               FoldAsciiLetter(name[start + n]) == FoldAsciiLetter(other[from + n]))
+            ++n;
+        best = std::max(best, n);
+    }
+    return best;
+}
+
+int32_t ZeTextMatchScore(const ZeString& a, const ZeString& b)
+{
+    const int32_t shared = CountFindsNoCase(a, b) * b.Length() + CountFindsNoCase(b, a) * a.Length();
+    if (shared > 0)
+        return 1000 * shared - b.Length() - a.Length();
+    int32_t score = 0;
+    for (int32_t i = 0; i < a.Length();)
+    {
+        if (!IsAsciiWordCharacter(a[i]))
+        {
+            ++i;
+            continue;
+        }
+        const int32_t start = i;
+        while (i < a.Length() && IsAsciiWordCharacter(a[i]))
+            ++i;
+        score += LongestWordMatch(a, start, b, i - start);
+    }
+    return score;
 }

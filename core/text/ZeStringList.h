@@ -1,4 +1,5 @@
-// String lists and pairs: joining and assigning string arrays, the string pair, the word-list score, body lines.
+// String lists and pairs: joining and assigning string arrays, the string pair, the word-list and
+// text similarity scores, body lines.
 #pragma once
 
 #include "core/containers/ZeArray.h"
@@ -20,6 +21,17 @@ struct ZeStringPair
 /// length of its common leading part with the word of a (exact characters) and moves on by one; a
 /// run of c words equal ignoring case adds (128 x c)^2 and moves on by c. The int32 sum wraps.
 int32_t ZeWordListSimilarity(const ZeArray<ZeString>& a, const ZeArray<ZeString>& b) noexcept;
+
+/// The longest run of the word (length characters of name from wordStart) that matches other
+/// from some position on, ASCII letters compared without case; 0 for an empty other text.
+int32_t LongestWordMatch(const ZeString& name, int32_t wordStart, const ZeString& other, int32_t length);
+
+/// How well a matches b, higher for a better match. When one text occurs in the other (ASCII case
+/// ignored, overlapping finds counted), s = finds of b in a x length(b) + finds of a in b x
+/// length(a) and the score is 1000 x s - length(b) - length(a) ("gain" against "Input gain" scores
+/// 3986). Otherwise a's words (runs of ASCII letters and digits) score the sum of their
+/// LongestWordMatch against b.
+int32_t ZeTextMatchScore(const ZeString& a, const ZeString& b);
 
 namespace ze::detail
 {

@@ -186,6 +186,10 @@ void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
                                     { ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
     ParametersPanel = panel;
     ShowSelectedEditor();
+    // The editor opens wide enough for the list and the module's editor as they are now; the
+    // scroller scrolls what grows past that later, or a window the user makes narrower.
+    container->ComputeMinimalSize();
+    scroller->minimalClientSize.width = container->minimalSize.width;
 }
 
 void ZeAudioPluginListBaseEditor::DestroyEditorContents()

@@ -32,6 +32,46 @@ ZeString FxText(const char* text)
     return ZeString::FromUTF8(text);
 }
 
+/// Keeps the values of the parameter locks of a plug-in and of its root through a change of its
+/// effects: the locked parameters come out of it as they went in.
+class ZeParamLockLoadGuard
+{
+public:
+    explicit ZeParamLockLoadGuard(ZeAudioPlugin& plugin)
+        : m_plugin(plugin)
+        , m_root(plugin.GetRoot())
+    {
+        m_plugin.ParamLockSaveValues();
+        if (&m_root != &m_plugin)
+            m_root.ParamLockSaveValues();
+    }
+    ~ZeParamLockLoadGuard()
+    {
+        m_plugin.ParamLockRestoreValues();
+        if (&m_root != &m_plugin)
+            m_root.ParamLockRestoreValues();
+    }
+    ZeParamLockLoadGuard(const ZeParamLockLoadGuard&) = delete;
+    ZeParamLockLoadGuard& operator=(const ZeParamLockLoadGuard&) = delete;
+
+private:
+    ZeAudioPlugin& m_plugin;
+    ZeAudioPlugin& m_root;
+};
+
+/// Every change of the FX list: one undo step of the root, the automation counter raised, the set-up
+/// locks taken, and the parameter locks' values kept; released in reverse order.
+struct ZeEffectChange
+{
+    explicit ZeEffectChange(ZeAudioPlugin& plugin)
+        : edit(plugin, true)
+        , locks(plugin)
+    {
+    }
+    ZeStructuralEdit edit;
+    ZeParamLockLoadGuard locks;
+};
+
 // The effect name an "effect" element names, after the stored renames.
 ZeString StoredEffectName(ZeXMLElement& item)
 {
@@ -88,6 +128,10 @@ ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl*
                            "randomize/load/save effects etc."));
     m_menu->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowMenu(); });
     row->AddControl(m_menu);
+    // A small gap below the buttons keeps them off the window's edge.
+    auto* spacer = new ZeControl(this, ZeString());
+    spacer->minimalClientSize = ZeSize{8, 8};
+    (new ZeSideLayout(this, 2))->AddControl(spacer);
     ItemActivatedEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&)
                                   {
@@ -234,7 +278,7 @@ bool ZeEffectPipelineEditor::Drop(ZeControl* source, const ZeString& text, ZePoi
     if (row < 0 || row >= sourcePipeline.GetEffectCount() || (mode != 1 && mode != 2))
         return true;
     {
-        ZeStructuralEdit edit(*m_plugin, true);
+        const ZeEffectChange change(*m_plugin);
         ZeXMLElement root{ZeString("drumeffects")};
         ZeStoreContext save{ZeStoreContext::kSaving, &root};
         sourcePipeline.StoreEffect(save, sourcePipeline.GetEffect(row));
@@ -257,7 +301,7 @@ void ZeEffectPipelineEditor::OnRowMoved(int32_t from, int32_t to)
         return;
     {
         // The processing order changes with the rows: under the locks, as one undo step.
-        ZeStructuralEdit edit(*m_plugin, true);
+        const ZeEffectChange change(*m_plugin);
         m_pipeline->MoveEffect(from, to);
         m_pipeline->OnEffectsChanged();
     }
@@ -275,7 +319,7 @@ void ZeEffectPipelineEditor::ShowEffectBrowser()
         entries.push_back(ZeProcessorBrowser::Entry{ZeString(), registry.GetName(i)});
     const int32_t perRow = (static_cast<int32_t>(entries.size()) + 1) / 2;
     m_browser.reset();
-    m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false);
+    m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false, AcceptAnyBrowserEntry);
     m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnEffectChosen(args.code); });
     m_browser->ShowAtCursor();
 }
@@ -289,7 +333,7 @@ void ZeEffectPipelineEditor::OnEffectChosen(int64_t value)
     const ZeString name = registry.GetName(static_cast<int32_t>(value - ZeProcessorBrowser::kFirstEntryChoice));
     ZeAudioPlugin* effect = nullptr;
     {
-        ZeStructuralEdit edit(*m_plugin, true);
+        const ZeEffectChange change(*m_plugin);
         effect = m_pipeline->CreateEffect(name, m_pipeline->GetEffectCount());
         if (effect != nullptr)
             m_pipeline->OnEffectsChanged();
@@ -369,8 +413,9 @@ void ZeEffectPipelineEditor::OnDeleteEffect(int32_t row)
 {
     if (m_pipeline == nullptr || row < 0 || row >= m_pipeline->GetEffectCount())
         return;
+    try
     {
-        ZeStructuralEdit edit(*m_plugin, true);
+        const ZeEffectChange change(*m_plugin);
         // The pipeline removes what is not marked: every other effect is marked for the removal,
         // and the user's marks are put back afterwards.
         std::vector<bool> marks;
@@ -383,6 +428,11 @@ void ZeEffectPipelineEditor::OnDeleteEffect(int32_t row)
         for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
             m_pipeline->SetMarked(i, marks[static_cast<size_t>(i)]);
         m_pipeline->OnEffectsChanged();
+    }
+    catch (const ZeException&)
+    {
+        // A busy lock leaves the list as it was; the failure goes to the log, not to a box.
+        ZeLogSystemException("ZeEffectPipelineEditor::OnDeleteEffect");
     }
     Refresh();
 }
@@ -415,7 +465,7 @@ void ZeEffectPipelineEditor::CheckEffectList(ZeXMLElement& list)
 void ZeEffectPipelineEditor::LoadList(ZeXMLElement& list, bool clear)
 {
     CheckEffectList(list);
-    ZeStructuralEdit edit(*m_plugin, true);
+    const ZeEffectChange change(*m_plugin);
     ZeStoreContext load{0, &list};
     m_pipeline->Store(load, clear);
     m_pipeline->OnEffectsChanged();
@@ -471,7 +521,7 @@ void ZeEffectPipelineEditor::OnMenu(int32_t value)
         case kAddRandom:
         case kRandomizeAll:
         {
-            ZeStructuralEdit edit(*m_plugin, true);
+            const ZeEffectChange change(*m_plugin);
             if (value == kRandomize)
                 m_pipeline->Clear();
             else if (value == kRandomizeAll)

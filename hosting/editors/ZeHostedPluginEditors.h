@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ZeAlphaMask;
 class ZeAnalyzerSettingsTarget;
 class ZeGraph;
 class ZeGraphAxis;
@@ -372,12 +373,16 @@ public:
 
     /// The band layout the editor shows and edits (owned for the editor's whole life).
     std::unique_ptr<ZeBandGraph> BandGraph;
+    /// The band graph's mute, solo and bypass icons, loaded from their built-in data by every build.
+    const ZeAlphaMask* GetSwitchIcon(int32_t kind) const noexcept { return m_switchIcons[kind].get(); }
 
 protected:
     /// The plug-in this editor shows, as its own kind.
     ZeAudioPluginMB& m_plugin;
 
 private:
+    std::unique_ptr<ZeAlphaMask> m_switchIcons[3];
+
     void ConnectBandGraph();
     void OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args);
     /// Shows the selected band's panel, hides the others.

@@ -11,9 +11,10 @@
 
 void ZeAudioPluginModularEditor::BuildPluginEditor(ZeControl* client)
 {
-    // The designer fills the editor area itself: a sideways scroller around it would let the
-    // editor's minimal width fall below the grid and the panel, which then open off-screen.
-    ZeControl* container = client;
+    // Everything sits in a sideways scroller that fills the editor area.
+    auto* scroller = new ZeScroller(client, ZeString("ModularHScroller"), ZeScroller::kHorizontal, 0);
+    client->SetOverlayControl(scroller);
+    ZeControl* container = scroller->container;
     ZeModularGrid* grid = nullptr;
     ZeModularPluginPanel* panel = nullptr;
     if (m_plugin.LaneCount > 6)
@@ -48,6 +49,10 @@ void ZeAudioPluginModularEditor::BuildPluginEditor(ZeControl* client)
     panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                     { ExternalEditor(m_plugin.SelectedLane, m_plugin.SelectedRow); });
     ShowSelectedEditor();
+    // The editor opens wide enough for the grid and the module's editor as they are now; the
+    // scroller scrolls what grows past that later, or a window the user makes narrower.
+    container->ComputeMinimalSize();
+    scroller->minimalClientSize.width = container->minimalSize.width;
 }
 
 void ZeAudioPluginModularEditor::DestroyEditorContents()
@@ -58,6 +63,8 @@ void ZeAudioPluginModularEditor::DestroyEditorContents()
         if (PluginPanel != nullptr)
             ShowModule(PluginPanel, nullptr, false);
         PluginPanel = nullptr;
+        // The modules' own editor windows belong to the designer and go with it.
+        GetExternalEditors().Clear();
     }
     ZeAudioPluginEditor::DestroyEditorContents();
 }

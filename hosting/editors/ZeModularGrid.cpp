@@ -364,14 +364,18 @@ int32_t ZeModularGrid::OnMessage(ZeControlMessage& message)
         {
             if (HandleModifiedClick(cell, message.modifiers))
                 return 1;
-            // A left press also starts a drag; a right press opens the module's settings.
+            // A right press opens the module's settings and leaves the selection as it is; a left
+            // press selects the module and starts a drag.
+            if (code == ZeControlMessage::RightDown)
+            {
+                OpenSettings(cell);
+                return 1;
+            }
             m_owner->SelectedLane = cell.lane;
             m_owner->SelectedRow = cell.row;
             FireChangeEvent();
             Invalidate();
-            m_drag = code == ZeControlMessage::LeftDown;
-            if (code == ZeControlMessage::RightDown)
-                OpenSettings(cell);
+            m_drag = true;
         }
         else
             OpenBrowser(cell);

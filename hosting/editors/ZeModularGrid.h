@@ -14,8 +14,8 @@ class ZeProcessorPasteBrowser;
 
 /// The grid control "ModularGrid" of a modular plug-in. A left press on a module selects it (and
 /// starts a drag that moves it to an empty cell), on an empty cell opens the processor browser for
-/// that cell; a right press on a module selects it and opens its settings window ("Show in popup"
-/// there opens its editor window, "Delete" deletes it); a double-click flips the module's "Enabled" switch; a middle
+/// that cell; a right press on a module opens its settings window ("Show in popup" there opens its
+/// editor window, "Delete" deletes it); a double-click flips the module's "Enabled" switch; a middle
 /// press opens the module's editor in a window of its own (an empty cell opens nothing); presses on the output row
 /// toggle the lane's output. Ctrl flips the hosted plug-in's bypass, Alt deletes the module, Shift opens its editor
 /// window. Does not own the plug-in; owns the browser it opened. GUI thread.

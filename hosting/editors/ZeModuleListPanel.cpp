@@ -44,6 +44,38 @@ bool ze::detail::ConfirmModuleRename(ZeControl* owner)
                        false, ZeString());
 }
 
+ZeModuleOrderControl::ZeModuleOrderControl(ZeControl* parent, ZeAudioPluginOrder& owner)
+    : ZeOrderControl(parent, ListText("Order"), nullptr)
+    , m_owner(&owner)
+{
+    // A column of rows; the selected one (the module whose editor shows) is framed and fuller.
+    options = kVertical | kFrameSelected;
+    backgroundAlpha = 60;
+    selectedBackgroundAlpha = 160;
+}
+
+ZeModuleOrderControl::~ZeModuleOrderControl() = default;
+
+void ZeModuleOrderControl::Refresh()
+{
+    const int32_t previous = GetSelection();
+    ClearItems();
+    // One row per module in module order; the permutation places them in processing order.
+    const int32_t count = std::min(m_owner->GetModuleCount(), ZeOrderPermutation::kMaxCount);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ZeAudioPluginListBase::Module& module = m_owner->GetModule(i);
+        AddItem(ZeContentPtr(module.Name, 24), module.GetPlugin().GetDefaultColor());
+    }
+    ZeOrderPermutation& order = GetPermutation();
+    order.Reset(count);
+    const ZePermutationCode& positions = m_owner->GetPermutation();
+    for (int32_t p = 0; p < count && p < positions.count; ++p)
+        order.items[p] = positions.positions[p];
+    order.Encode();
+    SetSelection(nullptr, std::min(previous, count - 1), false);
+}
+
 ZeModuleListPanel::ZeModuleListPanel(ZeControl* parent, ZeAudioPluginListBase& owner, ZeAudioPluginOrder* order)
     : ZePanel(parent, ZeString(), false)
     , m_owner(&owner)
@@ -111,36 +143,32 @@ void ZeAudioPluginSelectorEditor::RepaintListControl()
 
 void ZeModuleListPanel::Build(const ZeString& listId)
 {
-    m_list = new ZeListControl(this, listId);
-    m_model = new ZeListBoxModel(true);
-    m_list->SetModel(m_model, true);
-    SetOverlayControl(m_list);
-    ZeControl::ForwardChangeEvent(this, m_list);
-    m_list->SelectionChangedEvent.AddHandler(this,
-                                             [this](ZeControlEventArgs&)
-                                             {
-                                                 m_owner->SetSelected(m_list->GetSelection());
-                                                 FireChangeEvent();
-                                             });
     if (IsOrderForm())
     {
         // Rows are dragged into the processing order; the order code follows.
-        m_list->listFlags |= ZeListControl::kItemMovable;
-        m_list->ItemMovedEvent.AddHandler(this,
-                                          [this](ZeControlEventArgs& args)
-                                          {
-                                              const auto from = static_cast<int32_t>(args.code);
-                                              const int32_t to = args.point.x;
-                                              if (from == to)
-                                                  return;
-                                              m_order->MoveRow(from, to);
-                                              m_owner->SetSelected(m_list->GetSelection());
-                                              Refresh();
-                                              FireChangeEvent();
-                                          });
+        m_orderControl = new ZeModuleOrderControl(this, *m_order);
+        SetOverlayControl(m_orderControl);
+        m_orderControl->ChangeEvent.AddHandler(this,
+                                               [this](ZeControlEventArgs&)
+                                               {
+                                                   m_owner->SetSelected(m_orderControl->GetSelection());
+                                                   FireChangeEvent();
+                                               });
+        m_orderControl->OrderEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOrderChanged(); });
     }
     else
     {
+        m_list = new ZeListControl(this, listId);
+        m_model = new ZeListBoxModel(true);
+        m_list->SetModel(m_model, true);
+        SetOverlayControl(m_list);
+        ZeControl::ForwardChangeEvent(this, m_list);
+        m_list->SelectionChangedEvent.AddHandler(this,
+                                                 [this](ZeControlEventArgs&)
+                                                 {
+                                                     m_owner->SetSelected(m_list->GetSelection());
+                                                     FireChangeEvent();
+                                                 });
         m_list->minimalClientSize.width = 180;
         m_list->SetFont(4);
         m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
@@ -164,11 +192,58 @@ void ZeModuleListPanel::Build(const ZeString& listId)
     row->AddControl(m_rename);
     row->AddControl(m_delete);
     Refresh();
-    m_list->SelectIndex(std::min(m_owner->GetSelected(), m_owner->GetModuleCount() - 1), false);
+    SelectRow(std::min(m_owner->GetSelected(), m_owner->GetModuleCount() - 1), false);
+}
+
+int32_t ZeModuleListPanel::GetRowCount() const
+{
+    return m_orderControl != nullptr ? m_orderControl->GetItemCount() : m_list->GetCount();
+}
+
+int32_t ZeModuleListPanel::GetSelectedRow() const
+{
+    return m_orderControl != nullptr ? m_orderControl->GetSelection() : m_list->GetSelection();
+}
+
+ZeString ZeModuleListPanel::GetRowText(int32_t row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return ZeString();
+    if (m_orderControl != nullptr)
+        return m_orderControl->GetItem(m_orderControl->GetPermutation().items[row]).content.GetText();
+    return m_list->GetItem(row)->GetContent().GetText();
+}
+
+void ZeModuleListPanel::SelectRow(int32_t row, bool notify)
+{
+    if (m_orderControl != nullptr)
+        m_orderControl->SetSelection(nullptr, row, notify);
+    else
+        m_list->SelectIndex(row, notify);
+}
+
+void ZeModuleListPanel::OnOrderChanged()
+{
+    // The control's order becomes the plug-in's code, as a drag of the host's "Order" would set it.
+    const ZeOrderPermutation& shown = m_orderControl->GetPermutation();
+    ZePermutationCode code;
+    code.count = shown.count;
+    for (int32_t p = 0; p < shown.count; ++p)
+        code.positions[p] = shown.items[p];
+    code.Encode();
+    m_order->SetOrderCode(code.code);
+    m_owner->SetSelected(m_orderControl->GetSelection());
+    FireChangeEvent();
 }
 
 void ZeModuleListPanel::Refresh()
 {
+    if (m_orderControl != nullptr)
+    {
+        m_orderControl->Refresh();
+        Invalidate();
+        return;
+    }
     const int32_t previous = m_list->GetSelection();
     m_model->Clear();
     const int32_t count = m_owner->GetModuleCount();
@@ -183,8 +258,14 @@ void ZeModuleListPanel::ShowSelectedRow(int32_t row)
 {
     // A row the user chose whose selection event is still on its way wins: that event makes it
     // the host's selection.
-    if (m_list->SelectionChangedEvent.GetPendingCount() == 0 && row >= 0 && row < m_owner->GetModuleCount() &&
-        row != m_list->GetSelection())
+    if (m_orderControl != nullptr)
+    {
+        if (m_orderControl->ChangeEvent.GetPendingCount() == 0 && row >= 0 && row < GetRowCount() &&
+            row != GetSelectedRow())
+            SelectRow(row, false);
+    }
+    else if (m_list->SelectionChangedEvent.GetPendingCount() == 0 && row >= 0 && row < m_owner->GetModuleCount() &&
+             row != m_list->GetSelection())
         m_list->SelectIndex(row, false);
     Invalidate();
 }
@@ -194,7 +275,7 @@ int32_t ZeModuleListPanel::SelectedPosition() const
     const int32_t count = m_owner->GetModuleCount();
     if (count == 0)
         return -1;
-    return std::clamp(m_list->GetSelection(), 0, count - 1);
+    return std::clamp(GetSelectedRow(), 0, count - 1);
 }
 
 void ZeModuleListPanel::Add()

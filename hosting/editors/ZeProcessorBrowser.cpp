@@ -81,11 +81,20 @@ int32_t LetterBucket(const ZeString& name)
 }
 } // namespace
 
-ZeProcessorBrowser::ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> entries, int32_t groupsPerRow, bool voiced)
+bool AcceptAnyBrowserEntry(const ZeProcessorBrowser::Entry& /*entry*/) noexcept
+{
+    return true;
+}
+
+ZeProcessorBrowser::ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> entries, int32_t groupsPerRow, bool voiced,
+                                       EntryFilter filter)
     : ZePopupWindow(parent, BrowserText("SelectPlugin"))
     , m_entries(std::move(entries))
 {
-    Build(std::vector<bool>(m_entries.size(), true), groupsPerRow, voiced);
+    std::vector<bool> accepted;
+    for (const Entry& entry : m_entries)
+        accepted.push_back(filter == nullptr || filter(entry));
+    Build(accepted, groupsPerRow, voiced);
     m_tabSet->SetSelection(&s_effectTab, s_effectTab, false);
 }
 

@@ -31,9 +31,13 @@ public:
         ZeString name;
     };
     using Filter = std::function<bool(const ZeProcessorType&)>;
+    /// Which plain entries the category tab lists.
+    using EntryFilter = bool (*)(const Entry&);
 
-    /// A browser over plain entries (the effect pipeline's effects); every entry passes.
-    ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> entries, int32_t groupsPerRow, bool voiced);
+    /// A browser over plain entries (the effect pipeline's effects); the filter decides which
+    /// entries the category tab lists.
+    ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> entries, int32_t groupsPerRow, bool voiced,
+                       EntryFilter filter);
     /// A browser over a host's catalogue: category and base name of each type; the filter (none:
     /// every type) decides which types the category tab lists.
     ZeProcessorBrowser(ZeControl* parent, const ZeAudioPluginProcessorHost& host, int32_t groupsPerRow, bool voiced,
@@ -67,6 +71,9 @@ private:
     std::vector<ZeButton*> m_buttons;
     std::vector<char16_t> m_letters;
 };
+
+/// The entry filter that accepts every entry (the effect pipeline's browser lists every effect).
+bool AcceptAnyBrowserEntry(const ZeProcessorBrowser::Entry& entry) noexcept;
 
 /// A processor taken from clipboard text: "type name;" and the module's stored settings.
 struct ZeProcessorClipboardText

@@ -1327,17 +1327,13 @@ double ZeMultiParameter::GetValueFromText(const ZeString& text)
     {
         if (ValueMode == 3)
         {
-            // The bank whose name scores highest against the text (the framework's word-list
-            // similarity); the first of equal scores, bank 0 when none scores above 0.
-            ZeArray<ZeString> typed;
-            text.SplitByChar(u' ', typed);
+            // The bank whose name scores highest against the text (the framework's text
+            // similarity score); the first of equal scores, bank 0 when none scores above 0.
             int32_t best = 0;
             int32_t bestScore = 0;
             for (int32_t i = 0; i < b; ++i)
             {
-                ZeArray<ZeString> words;
-                GetBankName(i).SplitByChar(u' ', words);
-                const int32_t score = ZeWordListSimilarity(typed, words);
+                const int32_t score = ZeTextMatchScore(GetBankName(i), text);
                 if (score > bestScore)
                 {
                     best = i;

@@ -308,6 +308,12 @@ int32_t CompareBankNames(ZeString a, ZeString b)
     return (a.Length() - i) - (b.Length() - j) < 0 ? -1 : ((a.Length() - i) == (b.Length() - j) ? 0 : 1);
 }
 
+// The descending sort order of bank names: the second text against the first in natural order.
+int32_t CompareTextsNaturalDescending(const ZeString& a, const ZeString& b)
+{
+    return CompareBankNames(b, a);
+}
+
 double Draw() noexcept
 {
     const uint32_t k = ZeRandom::Next();
@@ -343,8 +349,11 @@ void ZeMultiParameterBanks::Sort(ZeMultiParameter& multi, int32_t how, int32_t s
         ZeStableMergeSort(records,
                           [how](const BankRecord& left, const BankRecord& right)
                           {
-                              const int32_t order = CompareBankNames(left.name, right.name);
-                              return how == 3 ? order > 0 : order < 0;
+                              // 3 ascending, 4 descending: the right record goes first when it
+                              // comes before the left one in that order.
+                              const int32_t order = how == 3 ? CompareBankNames(left.name, right.name)
+                                                             : CompareTextsNaturalDescending(left.name, right.name);
+                              return order > 0;
                           });
     }
     PutBanks(multi, records);

@@ -123,6 +123,24 @@ TEST(ZeAudioPluginOrderTest, OrderFollowsTheCodeAndLatencyAddsUp)
     EXPECT_EQ(order.GetLatency(), 0) << "a switched-off module adds no latency";
 }
 
+TEST(ZeAudioPluginOrderTest, AModuleWhoseLatencyChangesHasTheListReportItsNewLatency)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeDelayTestType());
+    RunConstantBlocks(test, 1, 64, 0.0f, 0.0f);
+    ZeGlobalEventQueue().Run();
+    test.adapter.latencies.clear();
+    // The module's delay grows and it reports so; the list checks at its next block.
+    auto& delay = static_cast<ZeDelayTestPlugin&>(order.GetModule(0).GetPlugin());
+    delay.delay = 96;
+    delay.UpdateLatency();
+    RunConstantBlocks(test, 1, 64, 0.0f, 0.0f);
+    ZeGlobalEventQueue().Run();
+    ASSERT_FALSE(test.adapter.latencies.empty()) << "the host hears of the new latency";
+    EXPECT_EQ(test.adapter.latencies.back(), 96);
+}
+
 TEST(ZeAudioPluginOrderTest, AThirteenthModuleIsRefused)
 {
     ZeTestHost test(new ZeOrderTestPlugin());

@@ -11,10 +11,12 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
@@ -453,6 +455,13 @@ void ZeAudioPluginMBEditor::RefreshBandGraphView()
 
 void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
 {
+    // The band graph's switch icons come from their built-in data with every build.
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        m_switchIcons[kind] = std::make_unique<ZeAlphaMask>();
+        ZeBandGraph::LoadSwitchIcon(kind, *m_switchIcons[kind]);
+        BandGraph->switchIcons[kind] = m_switchIcons[kind].get();
+    }
     // The line layout takes the parameter container as one more row; the side layout leaves it what
     // the band graph does not take.
     ZeSideLayout* rows = m_plugin.LineLayoutEditor ? ZeLineLayout::ZeLineLayout_Vertical(client)
@@ -610,18 +619,32 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
     panel->SetHelp(Text("<name>Global parameters panel</name> contains global controls, which are usually relevant to "
                         "global processing performed either before the signal reaches the crossover and gets split "
                         "into bands, or after the signals are processed and summed back to the master signal."));
-    ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
-    const auto value = [&](ZeDoubleParameter& parameter, const char* help)
+    // Three columns: the label, the value button, and beside a dry/wet value the small panel of its
+    // two comparison buttons; a gain's value button spans the last two.
+    auto* grid = new ZeLayoutGrid(panel, 3);
+    ZePanel* pair = nullptr;
+    ZeLineLayout* line = nullptr;
+    const auto value = [&](ZeDoubleParameter& parameter, const char* help, int32_t span)
     {
         parameter.SetControlKind(0x01);
-        ZeControl* made = parameter.CreateLabel(panel, line, true, false);
+        ZeControl* made = parameter.CreateLabel(panel, grid, true, false);
         if (made != nullptr && help != nullptr)
             made->SetHelp(Text(help));
+        if (made != nullptr && span > 1)
+            grid->SetColumnSpan(made, span, true);
+    };
+    const auto comparePanel = [&]
+    {
+        pair = new ZePanel(panel, ZeString(), false);
+        pair->SetCaptionVisible(false);
+        pair->flags.transparent = true;
+        line = ZeLineLayout::ZeLineLayout_Horizontal(pair);
+        grid->AddControl(pair);
     };
     const auto compare =
         [&](const char* caption, const char* id, bool* flag, const ZeString& help, bool hundred, bool second)
     {
-        auto* button = new ZeButton(panel, Text(id), ZeContentPtr(Text(caption), 24));
+        auto* button = new ZeButton(pair, Text(id), ZeContentPtr(Text(caption), 24));
         button->switchable = true;
         button->BindSwitched(flag);
         button->SetHelp(help);
@@ -637,11 +660,13 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
     };
     if (m_plugin.HasDryWet)
     {
-        value(m_plugin.DryWet, m_plugin.HasDryWet2
-                                   ? "<name>Wet</name> defines the amount of processed signal passed to the output."
-                                   : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
-                                     "fully processed, 0% means no processing at all.");
+        value(m_plugin.DryWet,
+              m_plugin.HasDryWet2 ? "<name>Wet</name> defines the amount of processed signal passed to the output."
+                                  : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
+                                    "fully processed, 0% means no processing at all.",
+              1);
         const ZeString name = m_plugin.DryWet.GetName(false);
+        comparePanel();
         compare("  0%  ", "drywetb0", &m_plugin.DryWet0,
                 Cat(Text("<name>0%</name> button makes the <reference>"), name,
                     Text("</reference> virtually 0%. You can use it for comparison.")),
@@ -653,7 +678,8 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
     }
     if (m_plugin.HasDryWet2)
     {
-        value(m_plugin.DryWet2, "<name>Dry</name> defines the amount of dry signal passed to the output.");
+        value(m_plugin.DryWet2, "<name>Dry</name> defines the amount of dry signal passed to the output.", 1);
+        comparePanel();
         compare("  0%  ", "drywetb20", &m_plugin.DryWet20,
                 Text("<name>0%</name> button makes the <reference>Dry</reference> virtually 0%. You can use it for "
                      "comparison."),
@@ -664,11 +690,11 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
                 true, true);
     }
     if (m_plugin.HasInputGain)
-        value(m_plugin.InputGain, nullptr);
+        value(m_plugin.InputGain, nullptr, 2);
     if (m_plugin.HasOutputGain)
-        value(m_plugin.OutputGain, nullptr);
+        value(m_plugin.OutputGain, nullptr, 2);
     if (m_plugin.HasTempGain)
-        value(m_plugin.TempGain, nullptr);
+        value(m_plugin.TempGain, nullptr, 2);
 }
 
 void ZeAudioPluginMBEditor::DestroyEditorContents()

@@ -2,6 +2,7 @@
 #include "hosting/editors/multiband/ZeBandGraph.h"
 
 #include "drawing/ZeDrawer.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
@@ -22,6 +23,62 @@ constexpr int32_t kHandle = 5;
 constexpr int32_t kSwitch = 14;
 constexpr int32_t kLimitGrab = 4;
 const char* const kSwitchLetters[3] = {"M", "S", "B"};
+
+/// The switch icons, 12 by 12: '#' opaque, '+' half covered, '.' clear. Mute is a speaker with a
+/// cross, solo a pair of headphones, bypass a signal line with its way round drawn above it.
+constexpr int32_t kIconSize = 12;
+// clang-format off
+constexpr const char* kSwitchIcons[3][kIconSize] = {
+    {
+        "............",
+        ".....#......",
+        "....##......",
+        "#####+.#...#",
+        "#####...#.#.",
+        "#####....#..",
+        "#####...#.#.",
+        "#####+.#...#",
+        "....##......",
+        ".....#......",
+        "............",
+        "............",
+    },
+    {
+        "............",
+        "...######...",
+        "..#+....+#..",
+        ".#........#.",
+        ".#........#.",
+        ".#........#.",
+        "###......###",
+        "###......###",
+        "###......###",
+        "###......###",
+        ".##......##.",
+        "............",
+    },
+    {
+        "............",
+        "..######....",
+        ".#+....+#...",
+        "#........#..",
+        "#........#..",
+        "#......#####",
+        "#.......###.",
+        "#........#..",
+        "#...........",
+        "############",
+        "............",
+        "............",
+    },
+};
+// clang-format on
+
+void PutWord(uint8_t* at, uint32_t value) noexcept
+{
+    for (int32_t k = 0; k < 4; ++k)
+        at[k] = static_cast<uint8_t>(value >> (8 * k));
+}
 
 int32_t Round(double v) noexcept
 {
@@ -125,6 +182,24 @@ ZePoint ZeBandGraph::BandHandlePixel(int32_t band) const noexcept
     const double gain = b.gain != nullptr ? b.gain->GetValue() : 0.0;
     const double half = std::max(0.0, (right - left) * 0.5 - kHandle * 2);
     return ZePoint{Round((left + right) * 0.5 + pan * half), GainPixel(gain)};
+}
+
+void ZeBandGraph::LoadSwitchIcon(int32_t kind, ZeAlphaMask& mask)
+{
+    // The mask's stream form: "MASK", width, height, two reserved words, then the coverage rows.
+    constexpr int32_t kHeader = 20;
+    uint8_t data[kHeader + kIconSize * kIconSize] = {};
+    PutWord(data, 0x4B53414D);
+    PutWord(data + 4, kIconSize);
+    PutWord(data + 8, kIconSize);
+    const char* const* rows = kSwitchIcons[std::clamp(kind, 0, 2)];
+    for (int32_t y = 0; y < kIconSize; ++y)
+        for (int32_t x = 0; x < kIconSize; ++x)
+        {
+            const char c = rows[y][x];
+            data[kHeader + y * kIconSize + x] = c == '#' ? 255 : (c == '+' ? 128 : 0);
+        }
+    mask.LoadFromMemory(data, sizeof(data), false);
 }
 
 ZeRect ZeBandGraph::SwitchRect(int32_t band, int32_t kind) const noexcept
@@ -424,8 +499,16 @@ void ZeBandGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                                              : ZeColor::FromRGBA(80, 160, 230, 255);
         drawer.FillRectangle(r, on ? active : ZeColor::FromRGBA(0, 0, 0, 110), kBlend);
         drawer.Rectangle(r, ZeColor::FromRGBA(255, 255, 255, 160), kBlend);
-        if (font != nullptr)
-            drawer.AlignedTextOut(*font, r, ZeString::FromUTF8(kSwitchLetters[s.kind]), 25,
-                                  on ? ZeColor::FromRGBA(0, 0, 0, 255) : ZeColor::FromRGBA(255, 255, 255, 220), kBlend);
+        const ZeColor ink = on ? ZeColor::FromRGBA(0, 0, 0, 255) : ZeColor::FromRGBA(255, 255, 255, 220);
+        if (const ZeAlphaMask* icon = switchIcons[s.kind])
+        {
+            // Centred in the box.
+            const int32_t x = (r.x1 + r.x2 + 1 - icon->GetWidth()) / 2;
+            const int32_t y = (r.y1 + r.y2 + 1 - icon->GetHeight()) / 2;
+            drawer.AlphaMask(ZeRect{x, y, x + icon->GetWidth() - 1, y + icon->GetHeight() - 1}, *icon, ZePoint{0, 0},
+                             ink, kBlend);
+        }
+        else if (font != nullptr)
+            drawer.AlignedTextOut(*font, r, ZeString::FromUTF8(kSwitchLetters[s.kind]), 25, ink, kBlend);
     }
 }

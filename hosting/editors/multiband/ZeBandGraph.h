@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class ZeAlphaMask;
 class ZeDoubleParameter;
 class ZeSwitchParameter;
 struct ZeControlMessage;
@@ -68,6 +69,8 @@ public:
 
     /// The colour of band i: hue by index, saturation 255, value 96.
     static ZeColor BandColor(int32_t band) noexcept;
+    /// Loads the built-in icon of a switch kind (0 mute, 1 solo, 2 bypass) into the mask.
+    static void LoadSwitchIcon(int32_t kind, ZeAlphaMask& mask);
     /// The position (0 to 1 across the plot) of a limit value (log10 of a frequency).
     static double LimitPosition(double limit) noexcept;
     static double LimitFromPosition(double position) noexcept;
@@ -91,6 +94,9 @@ public:
     std::vector<Switch> switches;
     int32_t SelectedBand = 0;
     bool SelectedBandChanged = false;
+    /// The icons of the mute, solo and bypass switches (borrowed from the editor, which loads them
+    /// with every build); a switch without its icon shows its letter.
+    const ZeAlphaMask* switchIcons[3] = {nullptr, nullptr, nullptr};
     /// Whether the limits are shown and can be dragged (off for the crossovers without limits:
     /// parallel and serial bands).
     bool LimitsShown = true;

@@ -338,6 +338,13 @@ TEST(ZeEffectPipelineEditorTest, TheMenuButtonOffersTheEffectsMenu)
     fx.Choose("GainTest");
     auto* button = dynamic_cast<ZeButton*>(fx.editor->FindControl(ZeString("Menu")));
     ASSERT_NE(button, nullptr);
+    // Below the Delete and Menu buttons the list keeps a small empty gap of its own.
+    int32_t gaps = 0;
+    for (ZeControl* child : fx.editor->children)
+        if (child->id.IsEmpty() && child->minimalClientSize.width == 8 && child->minimalClientSize.height == 8 &&
+            child->flags.layoutManaged)
+            ++gaps;
+    EXPECT_EQ(gaps, 1);
     button->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
     auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(button));
     ASSERT_NE(menu, nullptr) << "the effects menu pops up";

@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
@@ -451,7 +452,7 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     {
         // An empty catalogue: two empty tabs and no letters.
         ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(),
-                                   std::vector<ZeProcessorBrowser::Entry>{}, 1, false);
+                                   std::vector<ZeProcessorBrowser::Entry>{}, 1, false, AcceptAnyBrowserEntry);
         EXPECT_TRUE(browser.GetButtons().empty());
         EXPECT_TRUE(browser.GetLetters().empty());
     }
@@ -571,7 +572,7 @@ TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostW
             e.AddEntry(0);
         EXPECT_EQ(e.plugin.GetModuleCount(), 12);
         EXPECT_EQ(e.Steps(), steps + 12) << "one undo step per module";
-        EXPECT_EQ(e.panel->GetList()->GetModel()->GetCount(), 12);
+        EXPECT_EQ(e.panel->GetRowCount(), 12);
         e.panel->Add();
         ASSERT_EQ(errors.shown.size(), 1u);
         EXPECT_EQ(errors.shown[0], "Sorry, but you cannot add any more items.");
@@ -596,19 +597,45 @@ TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessi
     e.AddEntry(2);
     e.AddEntry(3);
     ASSERT_EQ(e.plugin.GetModuleCount(), 3);
-    EXPECT_TRUE((e.panel->GetList()->listFlags & ZeListControl::kItemMovable) != 0);
+    ZeModuleOrderControl* order = e.panel->GetOrderControl();
+    ASSERT_NE(order, nullptr) << "the order form lists its modules in an order control";
+    EXPECT_EQ(e.panel->GetList(), nullptr);
+    EXPECT_EQ(order->id.ToUTF8(), "Order");
+    EXPECT_TRUE((order->options & ZeOrderControl::kVertical) != 0) << "a column of rows";
+    EXPECT_EQ(order->GetItemCount(), 3);
+    EXPECT_EQ(order->GetItem(1).color, e.plugin.GetModule(1).GetPlugin().GetDefaultColor())
+        << "each row carries its plug-in's colour";
     const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
-    // The first row dragged to the last place: modules 1, 2, 0 run in that order.
-    ZeControlEventArgs moved;
-    moved.code = 0;
-    moved.point = ZePoint{2, 0};
-    e.panel->GetList()->ItemMovedEvent.ExecuteImmediately(moved);
-    const ZePermutationCode& order = e.plugin.GetPermutation();
-    EXPECT_EQ((std::vector<int32_t>{order.positions[0], order.positions[1], order.positions[2]}),
+    // The first row dragged down to the last place: modules 1, 2, 0 run in that order. The panel
+    // is not laid out here, so the rows get a column of 90 pixels (again after each repaint).
+    const auto centre = [&](int32_t element)
+    {
+        order->clientRect = ZeRect{0, 0, 99, 89};
+        order->LayoutItems();
+        const ZeRect r = order->GetItem(element).rect;
+        return ZePoint{order->windowPosition.x + (r.x1 + r.x2) / 2, order->windowPosition.y + (r.y1 + r.y2) / 2};
+    };
+    const ZePoint from = centre(0);
+    controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftDown, from.x, from.y));
+    order->flags.leftPressed = true;
+    for (int32_t element : {1, 2})
+    {
+        const ZePoint to = centre(element);
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::MouseMove, to.x, to.y));
+    }
+    controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftUp, from.x, from.y));
+    order->flags.leftPressed = false;
+    const ZePermutationCode& permutation = e.plugin.GetPermutation();
+    EXPECT_EQ((std::vector<int32_t>{permutation.positions[0], permutation.positions[1], permutation.positions[2]}),
               (std::vector<int32_t>{1, 2, 0}));
-    EXPECT_NE(order.code, 0);
-    EXPECT_NEAR(e.plugin.m_order.GetValue(), order.code, 1e-9) << "the host parameter holds the code";
-    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+    EXPECT_NE(permutation.code, 0);
+    EXPECT_NEAR(e.plugin.m_order.GetValue(), permutation.code, 1e-9) << "the host parameter holds the code";
+    EXPECT_EQ(e.plugin.GetSelected(), 2) << "the dragged module stays selected";
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first) << "the rows follow";
+    // A fresh panel shows the stored order.
+    e.panel->Refresh();
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first);
+    EXPECT_EQ(e.panel->GetRowText(0).ToUTF8(), e.plugin.GetModule(1).Name.ToUTF8());
 }
 
 TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
@@ -621,7 +648,7 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
     e.AddEntry(3);
     const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
     ZeGlobalEventQueue().Run();
-    ASSERT_EQ(e.panel->GetList()->GetItem(0)->GetContent().GetText().ToUTF8(), first);
+    ASSERT_EQ(e.panel->GetRowText(0).ToUTF8(), first);
     // Code 4 runs modules 1, 2, 0 (as the row dragged to the last place).
     const int32_t order = e.plugin.FindParameterObject(&e.plugin.m_order);
     ASSERT_GE(order, 0);
@@ -630,7 +657,7 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
     EXPECT_EQ((std::vector<int32_t>{permutation.positions[0], permutation.positions[1], permutation.positions[2]}),
               (std::vector<int32_t>{1, 2, 0}));
     ZeGlobalEventQueue().Run();
-    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+    EXPECT_EQ(e.panel->GetRowText(2).ToUTF8(), first) << "the rows follow";
     ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = nullptr;
 }
 
@@ -679,10 +706,10 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     e.AddEntry(3);
     e.AddEntry(2);
     // Deleting the last row moves the selection to the new last row.
-    e.panel->GetList()->SelectIndex(2, false);
+    e.panel->SelectRow(2, false);
     e.panel->Delete();
     EXPECT_EQ(e.plugin.GetModuleCount(), 2);
-    EXPECT_EQ(e.panel->GetList()->GetSelection(), 1);
+    EXPECT_EQ(e.panel->GetSelectedRow(), 1);
 
     // Rename: a refused question changes nothing; an entered name is taken with one undo step; an
     // empty name gives a fresh unique one.
@@ -707,8 +734,7 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     EXPECT_EQ(second.Name.ToUTF8(), "Lead");
     EXPECT_TRUE(second.Renamed);
     EXPECT_EQ(e.Steps(), steps + 1);
-    auto* row = static_cast<ZeListBoxItem*>(e.panel->GetList()->GetModel()->GetItem(1));
-    EXPECT_EQ(row->GetContent().GetText().ToUTF8(), "Lead") << "the row follows";
+    EXPECT_EQ(e.panel->GetRowText(1).ToUTF8(), "Lead") << "the row follows";
     answer = ZeString();
     e.panel->Rename();
     EXPECT_FALSE(second.Name.IsEmpty());
@@ -940,7 +966,17 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     modular.SelectedRow = 0;
     ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
     ZeControl* area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
+    // Everything lies in a sideways scroller that fills the editor area, wide enough at first for
+    // the grid and the module's editor.
+    auto* scroller = dynamic_cast<ZeScroller*>(area->FindControl(ZeString("ModularHScroller")));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(area->overlayControl, scroller);
+    EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
+    EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
+    EXPECT_GE(scroller->minimalClientSize.width,
+              ZeAudioPluginModularEditor::Of(modular).DesignerGrid->minimalSize.width);
     EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularCollapse"))->parent, scroller->container);
     EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
     EXPECT_TRUE(ZeAudioPluginModularEditor::Of(modular).PluginPanel->IsCaptionMode());
@@ -961,6 +997,11 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer())
         << "and the editor comes back";
 
+    // The module's own window goes with the designer: rebuilt, the designer shows the module in its
+    // panel again.
+    ZeAudioPluginModularEditor::Of(modular).PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr);
+
     // More than six lanes: the grid scrolls on its own in the splitter's left cell.
     modular.LaneCount = 8;
     // The rebuild deletes every control of the editor, the fixture's own grid among them.
@@ -971,6 +1012,7 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).DesignerGrid, nullptr);
     ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr);
     EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer());
 }
 
@@ -1266,9 +1308,14 @@ TEST(ZeModularProcessorSettingsTest, AChangeInTheWindowOpenedFromTheGridBringsTh
     ZeHostEditorScope scope;
     GridEditor e;
     e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    e.modular.SelectedLane = 1;
+    e.modular.SelectedRow = 0;
     e.Press(ZeControlMessage::RightDown, 0, 0);
     ZeModularProcessorSettings* window = e.grid->GetSettings();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(e.modular.SelectedLane, 1) << "a right press opens the settings and keeps the selection";
+    EXPECT_FALSE(e.grid->IsDragging());
     window->editName = [](ZeString& text)
     {
         text = ZeString("Drive");

@@ -194,13 +194,14 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         EXPECT_EQ(container->overlayControl, scroller);
         EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
         EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
+        EXPECT_GT(scroller->minimalClientSize.width, 0) << "it opens wide enough for the list and the panel";
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
         EXPECT_EQ(collapse->parent, scroller->container);
         EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
         ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->IsOrderForm(), !selectorForm);
-        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->GetCount(), 2);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetRowCount(), 2);
         ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel, nullptr);
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->id.ToUTF8(), "PluginParameters");
         EXPECT_TRUE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->IsCaptionMode());
@@ -208,7 +209,7 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
 
         // Choosing the second row shows its module's editor; the selector's host hears the selection.
         test.adapter.log.clear();
-        ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->SelectIndex(1, true);
+        ZeAudioPluginListBaseEditor::Of(host).ListPanel->SelectRow(1, true);
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.GetSelected(), 1);
         if (selectorForm)
@@ -222,6 +223,14 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetCaption().ToUTF8(),
                   host.GetModule(1).Name.ToUTF8());
+        // The editor with its module list, for the eye (written to the test output).
+        ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        window->LayoutWindow();
+        ZeBitmap shot;
+        if (scope.system->CaptureWindow(window, shot))
+            shot.SavePNGFile(ZeString::FromUTF8(
+                controlstest::OutputPath(selectorForm ? "hosting-selector-editor.png" : "hosting-order-editor.png")));
 
         host.DestroyPluginWindow();
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);

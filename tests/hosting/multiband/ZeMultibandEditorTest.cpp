@@ -12,10 +12,12 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
@@ -509,12 +511,43 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
         ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
         EXPECT_NE(CaptionButton(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), "Enable"), nullptr);
 
+        // The band graph's mute, solo and bypass switches show the editor's three icons.
+        for (int32_t kind = 0; kind < 3; ++kind)
+        {
+            const ZeAlphaMask* icon = ZeAudioPluginMBEditor::Of(e.mb).GetSwitchIcon(kind);
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->GetWidth(), 12);
+            EXPECT_EQ(icon->GetHeight(), 12);
+            EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).BandGraph->switchIcons[kind], icon);
+        }
+        EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetSwitchIcon(0)->GetBytes()[3 * 12], 0) << "the speaker";
+
         auto* zero =
             static_cast<ZeButton*>(Find(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), "drywetb0"));
         auto* full =
             static_cast<ZeButton*>(Find(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), "drywetb100"));
         ASSERT_NE(zero, nullptr);
         ASSERT_NE(full, nullptr);
+        // The global panel is a grid of three columns: labels, value buttons, and the dry/wet
+        // comparison pair together in a small panel beside its value button; a gain spans the last two.
+        ZeControl* globals = ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel();
+        ASSERT_NE(dynamic_cast<ZeLayoutGrid*>(ZeLayout::GetLastLayout(globals)), nullptr);
+        EXPECT_EQ(zero->parent, full->parent);
+        EXPECT_EQ(zero->parent->parent, globals);
+        EXPECT_EQ(ZeLayout::GetCellLow(zero->parent), 1);
+        int32_t wide = 0;
+        ZeControl* first = nullptr;
+        for (ZeControl* child : globals->children)
+            if (child->flags.layoutManaged && child != zero->parent && ZeLayout::GetCellLow(child) == 2)
+            {
+                first = first != nullptr ? first : child;
+                ++wide;
+            }
+        EXPECT_EQ(wide, 2) << "the input and output gains each span two columns";
+        ASSERT_NE(first, nullptr);
+        EXPECT_LT(zero->parent->windowPosition.x, first->windowPosition.x + first->clientRect.x2)
+            << "the pair lies in the columns the gains span";
+        EXPECT_GT(zero->parent->windowPosition.x, first->windowPosition.x) << "beside the value button";
         e.mb.DryWet0 = true;
         e.mb.DryWet100 = true;
         Click(full);

@@ -459,6 +459,11 @@ TEST(ZeMultiParameterListTest, BankSortingReversingAndResampling)
     EXPECT_EQ(m.BankName[0], ZeString("B1"));
     EXPECT_EQ(m.BankName[1], ZeString("b2"));
     EXPECT_EQ(m.BankName[2], ZeString("B10"));
+    ZeMultiParameterBanks::Sort(m, 4, -1);
+    EXPECT_EQ(m.BankName[0], ZeString("B10")) << "descending natural order";
+    EXPECT_EQ(m.BankName[1], ZeString("b2"));
+    EXPECT_EQ(m.BankName[2], ZeString("B1"));
+    ZeMultiParameterBanks::Sort(m, 3, -1);
     ZeMultiParameterBanks::Reverse(m);
     EXPECT_EQ(m.BankName[0], ZeString("B10"));
     EXPECT_EQ(m.BankName[1], ZeString("b2"));

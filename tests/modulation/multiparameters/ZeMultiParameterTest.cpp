@@ -1058,6 +1058,7 @@ TEST(ZeMultiParameterTest, TypedBankNamesFindTheBestMatchingBank)
     EXPECT_EQ(m.GetValueFromText(ZeString("hard")), 0.5);
     EXPECT_EQ(m.GetValueFromText(ZeString("Warm")), 1.0);
     EXPECT_EQ(m.GetValueFromText(ZeString("zzz")), 0.0) << "no score above 0 gives bank 0";
+    EXPECT_EQ(m.GetValueFromText(ZeString("lip")), 0.5) << "a piece of a name finds its bank";
 }
 
 TEST(ZeMultiParameterTest, AnExpressionReaderFollowsTheMultiParameterItReads)

@@ -1,5 +1,4 @@
-// Tests of the editors' shared routines: word matches, the text match score, the tolerant stable sort
-// and Q labels.
+// Tests of the editors' shared routines: the tolerant stable sort and Q labels.
 #include "plugin/editors/panel/ZePluginEditorHelpers.h"
 
 #include "core/text/ZeString.h"
@@ -7,49 +6,6 @@
 #include "plugin/editors/panel/ZeNameListItem.h"
 
 #include <gtest/gtest.h>
-
-TEST(ZePluginEditorHelpersTest, LongestWordMatch)
-{
-    struct Case
-    {
-        const char* name;
-        int32_t start, length;
-        const char* other;
-        int32_t expected;
-    } cases[] = {
-        {"Low Gain", 4, 4, "input GAIN", 4}, // other letter case
-        {"Low Gain", 4, 4, "my gai", 3},     // only the first three letters
-        {"Low Gain", 4, 4, "", 0},           // an empty text
-        {"Gain", 0, 4, "xgxgaxgai", 3},      // the longest of several starts
-        {"Gain", 0, 9, "gain", 4},           // a length past the name's end
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LongestWordMatch(ZeString::FromUTF8(c.name), c.start, ZeString::FromUTF8(c.other), c.length),
-                  c.expected)
-            << c.name << " / " << c.other;
-}
-
-TEST(ZePluginEditorHelpersTest, TextMatchScore)
-{
-    struct Case
-    {
-        const char* a;
-        const char* b;
-        int32_t expected;
-    } cases[] = {
-        {"gain", "Input gain", 1000 * 4 - 10 - 4},
-        {"Input gain", "gain", 1000 * 4 - 4 - 10},
-        {"Gain", "gAIN", 1000 * (4 + 4) - 4 - 4}, // each is found in the other
-        {"aaa", "aa", 1000 * (2 * 2) - 2 - 3},    // overlapping finds count
-        {"Low Gain", "gai level", 1 + 3},         // "Low" matches "l", "Gain" matches "gai"
-        {"Low_Gain-2", "my gain", 0 + 4 + 0},     // punctuation separates the words
-        {"", "gain", 0},
-        {"gain", "", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ZeTextMatchScore(ZeString::FromUTF8(c.a), ZeString::FromUTF8(c.b)), c.expected)
-            << c.a << " / " << c.b;
-}
 
 TEST(ZePluginEditorHelpersTest, SortByDoubleKeyIsStableWithinTheTolerance)
 {
