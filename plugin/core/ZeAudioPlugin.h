@@ -1099,6 +1099,13 @@ public:
     /// block (the modular network's voiced mode). A hosted plug-in takes it from its parent when it
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
+    /// The plug-in plays the notes it receives (an instrument, a modular network). Without audio
+    /// input it keeps its "MIDIThru" setting in its stored state also while it is hosted inside
+    /// another plug-in, whose settings window offers the switch all the same.
+    bool m_noteInstrument = false;
+    /// The plug-in's editor keeps its own height in a host's external editor window, which
+    /// otherwise asks for at least 300.
+    bool m_noDefaultEditorHeight = false;
     bool m_lightweightPlugin = false;
     /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
     /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
