@@ -170,11 +170,16 @@ void ZePathSelector::SetPath(const ZeString& text)
     edit->SetText(text);
 }
 
+void ZePathSelector::ShowPath(const ZeString& fullPath)
+{
+    edit->SetText(rootPath.IsEmpty() ? fullPath : ZeFile::MakeRelativePath(fullPath, rootPath));
+}
+
 void ZePathSelector::ApplyChosenPath(const ZeString& fullPath)
 {
-    const ZeString text = rootPath.IsEmpty() ? fullPath : ZeFile::MakeRelativePath(fullPath, rootPath);
     const ZeString previous = edit->GetText();
-    edit->SetText(text);
+    ShowPath(fullPath);
+    const ZeString text = edit->GetText();
     if (!text.EqualsNoCase(previous) || text.Length() != previous.Length())
         PostChange(this);
 }

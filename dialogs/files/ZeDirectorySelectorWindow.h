@@ -54,8 +54,11 @@ public:
     ZeString GetPath() const;
     /// Shows the text as it is, without a change event.
     void SetPath(const ZeString& text);
-    /// Sets the path the user chose: the text relative to the root; a change (ignoring case) posts
-    /// the change event.
+    /// Shows a full path as the line keeps it: relative to the root (as it is with no root), without
+    /// a change event.
+    void ShowPath(const ZeString& fullPath);
+    /// Sets the path the user chose as ShowPath shows it; a change (ignoring case) posts the change
+    /// event.
     void ApplyChosenPath(const ZeString& fullPath);
     void OnSelectClicked();
     /// The base state, then StateEvent runs at once (code 0, this selector).

@@ -109,6 +109,39 @@ constexpr int64_t kDoubleTapMs = 399;
 constexpr int64_t kTwoFingerTapMs = 199;
 constexpr int32_t kDoubleTapDistance = 16;
 constexpr int32_t kTwoFingerTapDistance = 150;
+
+// The window of ours under a pointer position given in a window's coordinates: that window when it
+// holds the position, else the last shown one of the native windows whose rectangle does (the
+// position then in its coordinates), else that window still.
+ZeControl* DragTargetWindow(ZeWindowSystem& system, const ZeArray<ZeControl*>& windows, ZeControl* window,
+                            ZeControlMessage& message)
+{
+    const ZeSize size = window->GetShownSize();
+    if (message.x >= 0 && message.y >= 0 && message.x < size.width && message.y < size.height)
+        return window;
+    ZePoint origin;
+    if (!system.GetNativePosition(window, origin))
+        return window;
+    const ZePoint screen{origin.x + message.x, origin.y + message.y};
+    ZeControl* found = window;
+    ZePoint foundAt = origin;
+    for (ZeControl* other : windows)
+    {
+        ZePoint at;
+        if (other == window || !other->flags.hasNativeWindow || !other->flags.visible ||
+            !system.GetNativePosition(other, at))
+            continue;
+        const ZeSize s = other->GetShownSize();
+        if (screen.x >= at.x && screen.y >= at.y && screen.x < at.x + s.width && screen.y < at.y + s.height)
+        {
+            found = other;
+            foundAt = at;
+        }
+    }
+    message.x = screen.x - foundAt.x;
+    message.y = screen.y - foundAt.y;
+    return found;
+}
 } // namespace
 
 int32_t ZeTouchPointers::FindPointerSlot(int64_t id, bool allocate) noexcept
@@ -251,10 +284,19 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
     if (kind->code != ZeControlMessage::MouseMove)
         if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
             return 1;
+    // A drag started in another window moves over and drops on this one without activating it,
+    // as drops from other programs do. The native system keeps sending the pointer of a held button
+    // to the window the press began in, so the drag's moves and release go to the window of ours
+    // under the pointer.
+    const bool dragging = ZeWindows::s_dragSource != nullptr &&
+                          (kind->code == ZeControlMessage::MouseMove || kind->code == ZeControlMessage::LeftUp);
+    if (dragging)
+        window = DragTargetWindow(*this, m_registered, window, message);
+    const WindowRoute target = window == route.window ? route : WindowRoute{*this, window};
     const bool blocked = !window->AcceptsInput();
     // A window in a host's window that leaves the activation to the host takes pointer input
     // while inactive, without activating itself.
-    if (blocked || (!window->flags.active && !window->HostKeepsInput()))
+    if (blocked || (!window->flags.active && !window->HostKeepsInput() && !dragging))
     {
         // A window that is not active (or that a modal window blocks) takes a press as its
         // activation; other pointer input only updates the cursor. Controls that work in
@@ -277,13 +319,13 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
     return GuardInput("WndProcMouse", "",
                       [&]
                       {
-                          int64_t result = route(message);
+                          int64_t result = target(message);
                           if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
                               kind->code <= ZeControlMessage::MiddleDoubleClick)
                           {
                               // A double click nobody takes arrives as a plain press.
                               message.code = kind->code - ZeControlMessage::LeftDoubleClick;
-                              result = route(message);
+                              result = target(message);
                           }
                           return result;
                       });

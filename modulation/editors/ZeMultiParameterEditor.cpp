@@ -32,6 +32,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
@@ -234,6 +235,31 @@ struct PluginLocks
     ZeLockGuard locked;
     ZeLockGuard process;
 };
+
+/// A bank row: no background of its own, filled with its row colour faintly (opacity 40) so that a
+/// row reads as one across its buttons and values.
+class BankRowPanel final : public ZePanel
+{
+public:
+    BankRowPanel(ZeControl* parent, const ZeString& id, ZeColor tint)
+        : ZePanel(parent, id, false)
+        , m_tint(tint)
+    {
+        controlType = 1;
+        m_tint.a = 40;
+    }
+
+    void PaintContents(ZeDrawer& drawer) override
+    {
+        const ZeSize size = GetShownSize();
+        if (size.width > 0 && size.height > 0)
+            drawer.FillRectangle(ZeRect{0, 0, size.width - 1, size.height - 1}, m_tint, BlendMode::AlphaBlend);
+        ZePanel::PaintContents(drawer);
+    }
+
+private:
+    ZeColor m_tint;
+};
 } // namespace
 
 // [SECTION] opening and closing ------------------------------------------------------------------------
@@ -332,6 +358,10 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     {
         ZeGlobalEventLock lock;
         multi.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Actualise(); });
+        // The "Visible", "Enabled" and "Functional when disabled" boxes follow the two switches
+        // whoever changes them (automation, another multiparameter).
+        for (ZeSwitchParameter* parameter : {&multi.Visible, &multi.Enabled})
+            parameter->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { SyncFlagBoxes(); });
     }
     UpdateLinkControls();
     UpdateModeControls();
@@ -1128,13 +1158,14 @@ void ZeMultiParameterEditor::BuildBankRows()
     (new ZeSideLayout(banks, 2))->AddControl(banksMenu);
     // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
     // 128 are reached by scrolling rather than by a window taller than the screen.
-    auto* scroller = new ZeScroller(banks, ZeString("BankScroller"), ZeScroller::kVertical, 0);
+    auto* scroller = new ZeScroller(banks, ZeString("Scroller"), ZeScroller::kVertical, 0);
     scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
     banks->SetOverlayControl(scroller);
     ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {
-        auto* row = new ZePanel(rows, ZeString::FromInteger(b + 1), false);
+        const ZeColor rowColor = ZeColor::FromIndex(b, 255, 96);
+        auto* row = new BankRowPanel(rows, ZeString::FromInteger(b + 1), rowColor);
         (new ZeSideLayout(rows, 2))->AddControl(row);
         // One bank per line: number, actions, names and the selected link's value side by side.
         auto* line = new ZeLineLayout(row, 0);
@@ -1162,7 +1193,7 @@ void ZeMultiParameterEditor::BuildBankRows()
         random->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
         ZeContentPtr menuContent;
         menuContent.Edit().SetIcon(kZeIconMenu);
-        auto* menuButton = new ZeButton(row, ZeString("Menu"), menuContent);
+        auto* menuButton = new ZeButton(row, ZeString("Process"), menuContent);
         menuButton->minimalClientSize.width = 24;
         menuButton->SetHelp(
             Latin("<name><img icon=Menu> Menu</name> button provides some additional options related to the bank."));
@@ -1184,8 +1215,13 @@ void ZeMultiParameterEditor::BuildBankRows()
                                    "used for controls such as checkboxes and selectors if defined."));
         checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
         line->AddControl(checkButton);
+        // A small gap between the names and the values.
+        auto* gap = new ZeControl(row, ZeString("4"));
+        gap->controlType = 0;
+        gap->minimalClientSize = ZeSize{8, 8};
+        gap->layoutRatio = ZePoint{0, 0};
+        line->AddControl(gap);
         // The row's buttons carry its colour, so that a row reads as one across its values.
-        const ZeColor rowColor = ZeColor::FromIndex(b, 255, 96);
         for (ZeControl* button : line->controls)
             if (dynamic_cast<ZeButton*>(button) != nullptr)
                 button->colorize = rowColor;
@@ -1269,7 +1305,7 @@ void ZeMultiParameterEditor::Actualise()
     const double value = std::clamp(m_multi.GetValue(), 0.0, 1.0);
     const double position = (m_multi.CyclicMode ? n : n - 1) * value;
     const auto whole = static_cast<int32_t>(std::floor(position));
-    const auto share = static_cast<int32_t>(std::lround((position - whole) * 255.0));
+    const auto share = static_cast<int32_t>(std::nearbyint((position - whole) * 255.0));
     auto highlight = [this](int32_t bank, int32_t level)
     {
         if (ZeColorBox* number = m_bankNumbers[static_cast<size_t>(bank)])
@@ -1416,8 +1452,23 @@ ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id
         FlagBox{static_cast<uint8_t>((flag != nullptr ? *flag : parameter->IsOn()) ? 1 : 0), flag, parameter, action};
     auto* box = new ZeCheckBox(parent, Latin(id), ZeContentPtr(Latin(caption), 0),
                                ZeCheckStateReference::Outside(&record->state));
+    record->box = box;
     box->ChangeEvent.AddHandler(this, [this, record](ZeControlEventArgs&) { OnFlagBoxChanged(*record); });
     return box;
+}
+
+void ZeMultiParameterEditor::SyncFlagBoxes()
+{
+    for (size_t i = 0; i < m_flagCount; ++i)
+    {
+        FlagBox& record = m_flagBoxes[i];
+        const uint8_t state = (record.flag != nullptr ? *record.flag : record.parameter->IsOn()) ? 1 : 0;
+        if (record.state == state)
+            continue;
+        record.state = state;
+        if (record.box != nullptr)
+            record.box->Invalidate();
+    }
 }
 
 void ZeMultiParameterEditor::OnFlagBoxChanged(const FlagBox& record)
@@ -1457,6 +1508,7 @@ void ZeMultiParameterEditor::OnMultiParameterChanged()
     // The selectors show copies of the settings; they take the changed ones.
     m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
     m_defaultValue = m_multi.Value.GetDefault();
+    SyncFlagBoxes();
     UpdateCaption();
     UpdateModeControls();
     Relayout();

@@ -217,8 +217,12 @@ private:
         bool* flag = nullptr;
         ZeSwitchParameter* parameter = nullptr;
         FlagAction action = FlagAction::None;
+        ZeCheckBox* box = nullptr;
     };
     void OnFlagBoxChanged(const FlagBox& record);
+    /// Every flag box takes its flag's or parameter's current state (a preset load, a reset,
+    /// automation or another multiparameter may have changed it).
+    void SyncFlagBoxes();
     /// A check box on a flag of the multiparameter, or on its switch parameter (parameter set).
     ZeCheckBox* AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
                            ZeSwitchParameter* parameter, FlagAction action);

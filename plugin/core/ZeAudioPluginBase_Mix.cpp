@@ -5,6 +5,7 @@
 
 #include "kernels/ZePrecisionKernels.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
+#include "plugin/core/ZeValueRamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -429,11 +430,14 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
             dry = static_cast<float>(1.0 - x);
         }
     };
-    if (std::fabs(m - d) >= 1e-10)
+    ZeValueRamp ramp{d, &m};
+    double from = 0.0;
+    double step = 0.0;
+    if (ramp.RampStep(n, 1.0, from, step))
     {
         // The ramp's gains are worked out a stretch at a time into the stack: this runs on the
         // audio thread, which never allocates.
-        lastMix = m;
+        lastMix = ramp.last;
         constexpr int32_t kStretch = 128;
         float wet[kStretch];
         float dry[kStretch];
@@ -441,7 +445,7 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
         {
             const int32_t count = std::min(kStretch, n - start);
             for (int32_t k = 0; k < count; ++k)
-                gains(d + (start + k) * (m - d) / n, wet[k], dry[k]);
+                gains(from + (start + k) * step, wet[k], dry[k]);
             for (int32_t c = 0; c < m_activeChannels; ++c)
             {
                 float* out = dst[c] + start;
@@ -480,15 +484,17 @@ void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* c
         srcGain = static_cast<float>(b);
     };
     const double m = mix.GetValue();
-    const double from = lastMix;
+    ZeValueRamp ramp{lastMix, &m};
+    double from = 0.0;
+    double step = 0.0;
     float a = 0.0f;
     float b = 0.0f;
-    if (std::fabs(m - from) >= 1e-10)
+    if (ramp.RampStep(n, 1.0, from, step))
     {
-        lastMix = m;
+        lastMix = ramp.last;
         for (int32_t k = 0; k < n; ++k)
         {
-            gains(from + k * (m - from) / n, a, b);
+            gains(from + k * step, a, b);
             for (int32_t c = 0; c < m_activeChannels; ++c)
                 dst[c][k] = a * dst[c][k] + b * src[c][k];
         }

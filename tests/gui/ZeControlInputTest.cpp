@@ -877,6 +877,50 @@ TEST_F(Input, DragFromOneControlToAnotherShowsTheCursorAndReportsTheDrop)
     }
 }
 
+// A drag started in another window moves over and drops on this one while it stays inactive; other
+// pointer input of the inactive window still only takes the activation.
+TEST_F(Input, ADragFromAnotherWindowDropsOnAnInactiveWindow)
+{
+    Probe other{&scope.root, "Other"};
+    ShowOther(other);
+    ASSERT_FALSE(window.flags.active);
+    c->acceptDrop = true;
+    Sys().PostMouse(&other, WM_LBUTTONDOWN, Centre(&other), kModifierLeftButton);
+    Pump();
+    ZeControl::StartDragDrop(&other, ZeString::Borrow("item"));
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c), kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(Sys().cursorKind, 14) << "the target takes it";
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(c));
+    Pump();
+    ASSERT_EQ(c->drops.size(), 1u);
+    EXPECT_EQ(c->drops[0], "item");
+    ASSERT_EQ(other.finishedDrags.size(), 1u);
+    EXPECT_TRUE(other.finishedDrags[0]);
+    EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    EXPECT_FALSE(window.flags.active) << "the drop does not activate the window";
+    // The native system sends the moves and the release of a held button to the window the press
+    // began in: while a drag runs they reach the window under the pointer.
+    c->drops.clear();
+    ZeControl::StartDragDrop(&other, ZeString::Borrow("again"));
+    const ZeRect from = Sys().GetNativeRect(&other);
+    const ZeRect to = Sys().GetNativeRect(&window);
+    // A point of c beside the other window, which stands over the middle of this one.
+    const ZePoint over{to.x1 - from.x1 + 10, to.y1 - from.y1 + Centre(c).y};
+    Sys().PostMouse(&other, WM_MOUSEMOVE, over, kModifierLeftButton);
+    Sys().PostMouse(&other, WM_LBUTTONUP, over);
+    Pump();
+    ASSERT_EQ(c->drops.size(), 1u);
+    EXPECT_EQ(c->drops[0], "again");
+    ASSERT_EQ(other.finishedDrags.size(), 2u);
+    EXPECT_TRUE(other.finishedDrags[1]);
+    // Without a drag the release over the inactive window reaches nothing.
+    c->codes.clear();
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(c));
+    Pump();
+    EXPECT_EQ(c->Count(ZeControlMessage::LeftUp), 0);
+}
+
 // Without a desktop to drag to (the headless window system) the file drag answers at once as not
 // dropped, and the press ends all the same.
 TEST_F(Input, AFileDragOutEndsThePressWithoutADesktop)

@@ -392,8 +392,18 @@ ZeModulationMeterButton::ZeModulationMeterButton(ZeControl* parent, ZeParameterM
     , m_compact(compact)
 {
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
-    RightClickEvent.AddHandler(this,
-                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
+    m_depthBar = AttachModulationBehaviour(*this, modulation, parameter, compact, [this] { OnFrameTick(); });
+}
+
+void ZeModulationMeterButton::OnFrameTick()
+{
+    if (ZeWindows::s_dragSource != nullptr)
+    {
+        Invalidate();
+        return;
+    }
+    if (m_depthBar != nullptr && m_modulation != nullptr && m_modulation->IsActive())
+        m_depthBar->Invalidate();
 }
 
 ZeModulationMeterButton::~ZeModulationMeterButton()
@@ -421,8 +431,11 @@ void ZeModulationMeterButton::PaintContents(ZeDrawer& drawer)
     ZeContentPtr icon = ModulationIcon();
     TintByState(icon, m_modulation);
     icon.Edit().Paint(icon, drawer, clientRect, -1, 255);
-    ZeLockGuard guard(m_lock, true, kExclusive);
-    m_content = icon;
+    {
+        ZeLockGuard guard(m_lock, true, kExclusive);
+        m_content = icon;
+    }
+    ZePaintModulationDragHighlight(*this, drawer);
 }
 
 int32_t ZeModulationMeterButton::OnMessage(ZeControlMessage& message)
@@ -444,6 +457,8 @@ int32_t ZeModulationMeterButton::OnMessage(ZeControlMessage& message)
 
 void ZeModulationMeterButton::ForgetModulation() noexcept
 {
+    if (m_depthBar != nullptr)
+        m_depthBar->ForgetModulation();
     m_editor.reset();
     m_modulation = nullptr;
     m_parameter = nullptr;

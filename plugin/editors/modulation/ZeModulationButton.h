@@ -95,7 +95,8 @@ private:
 
 /// The large "Modulation" button: the same behaviour on a value display without binding. Its frame
 /// is 8 pixels on every side, and the value display takes the left half of what remains
-/// (displayWidth); the icon 69 is painted over the display in the modulation's state colour.
+/// (displayWidth); the icon 69 is painted over the display in the modulation's state colour. The
+/// depth bar sits at its right edge, and it pulses under a drag, as ZeModulationButton does.
 /// Ownership and lifetime as ZeModulationButton. GUI thread.
 class ZeModulationMeterButton : public ZeValueControl
 {
@@ -116,15 +117,22 @@ public:
     ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
     bool IsCompact() const noexcept { return m_compact; }
     ZeModulationEditor* GetEditor() const noexcept { return m_editor.get(); }
+    /// The depth bar at the right edge; null when the modulation has no depth.
+    ZeModulationDepthBar* GetDepthBar() const noexcept { return m_depthBar; }
 
     /// The width of the value display part, set by the layout step.
     int32_t displayWidth = 0;
 
 private:
+    /// Each frame: the whole button during a drag (for its pulse), else the depth bar while the
+    /// modulation is active.
+    void OnFrameTick();
+
     ZeParameterModulation* m_modulation;
     ZeValueParameter* m_parameter;
     bool m_compact;
     std::unique_ptr<ZeModulationEditor> m_editor;
+    ZeModulationDepthBar* m_depthBar = nullptr;
 };
 
 /// The "Modulation" button as a template value control: a ZeTemplateButton painted by the button

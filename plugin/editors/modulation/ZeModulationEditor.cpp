@@ -23,6 +23,7 @@
 #include "gui/windowing/ZePopupWindow.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/modulation/ZeModulationSourceDrag.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -511,6 +512,26 @@ void ZeModulationEditor::Refresh()
     ActualiseSlots();
     ComputeMinimalSize();
     RequestRepaint();
+}
+
+bool ZeModulationEditor::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    if (ZeModulationSourceDragIndex(text) >= 0)
+        return true;
+    return ZeControl::DragOver(source, text, point);
+}
+
+bool ZeModulationEditor::Drop(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    if (ZeModulationSourceDragIndex(text) < 0)
+        return ZeControl::Drop(source, text, point);
+    RunAction(
+        [this, &text]
+        {
+            if (ZeAddDroppedModulationSource(*m_modulation, text))
+                Refresh();
+        });
+    return true;
 }
 
 void ZeModulationEditor::AfterModulationLoaded()

@@ -118,6 +118,13 @@ public:
     /// for another source), hides it while it is shown; nothing without a source or settings.
     void ToggleSourceSettings(int32_t column, int32_t row);
 
+    /// A modulation source dragged over the window: it takes it anywhere.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
+    /// A modulation source dropped anywhere on the window gets a slot of the edited modulation at
+    /// 20 % (ZeAddDroppedModulationSource, a failure in the error box) and the slots show it; the
+    /// drop is taken whatever it changed. Other drops go to the base.
+    bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override;
+
     /// Runs a user's action on the editor in the frame of the plug-in's editor actions: one undo step
     /// of the root plug-in, a ZeException shown in the error box (without a plug-in engine the
     /// action just runs).

@@ -3,6 +3,7 @@
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "core/text/format/ZeFormatter.h"
@@ -12,6 +13,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
+#include "plugin/editors/modulation/ZeModulationSourceDrag.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -193,6 +195,20 @@ std::unique_ptr<ZeControl> ZeModulationEditor::CreateSourceSettingsWindow(ZeCont
     ZeControl* panel = source.CreateSettingsPanel(window.get());
     if (panel == nullptr)
         return nullptr;
+    // A strip along the top with the handle a user drags onto a parameter of the plug-in's window to
+    // modulate it by this source; the panel takes the rest.
+    const ZeModulatorSet* set = source.GetSet();
+    for (int32_t i = 0; set != nullptr && i < set->GetCount(); ++i)
+        if (set->GetSource(i) == &source)
+        {
+            auto* handle = new ZeDragSourceButton(window.get(), ZeString("DragSource"),
+                                                  ZeContentPtr(ZeString("Drag onto a parameter to modulate it"), 0));
+            handle->dragText = ZeModulationSourceDragText(i);
+            handle->Register();
+            handle->flags.resizableHeight = false;
+            ZeSideLayout::ZeSideLayout_Top(window.get())->AddControl(handle);
+            break;
+        }
     (new ZeLineLayout(window.get(), 1))->AddControl(panel);
     return window;
 }

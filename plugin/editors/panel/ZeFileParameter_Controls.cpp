@@ -33,7 +33,7 @@ ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, Ze
     case ZeFilePresentation::PathSelector:
     {
         auto* selector = new ZePathSelector(parent, self->m_id, self->m_baseFolder);
-        selector->SetPath(self->GetSelectorText());
+        selector->ShowPath(self->GetFullPath());
         selector->ChangeEvent.AddHandler(
             self, [self, selector](ZeControlEventArgs&)
             { self->TakePathFromControl(ZeFile::CombinePath(selector->rootPath, selector->GetPath()), true); });
@@ -93,9 +93,7 @@ void ZeFileParameter::UpdateControl()
             m_mainControl->RequestRepaint();
         break;
     }
-    case ZeFilePresentation::PathSelector:
-        static_cast<ZePathSelector*>(m_mainControl)->SetPath(GetSelectorText());
-        break;
+    case ZeFilePresentation::PathSelector: static_cast<ZePathSelector*>(m_mainControl)->ShowPath(GetFullPath()); break;
     case ZeFilePresentation::EditBox: static_cast<ZeEdit*>(m_mainControl)->SetText(m_path); break;
     }
 }

@@ -20,14 +20,18 @@ ZePluginPiano::~ZePluginPiano()
 {
     // A note still held when the editor goes must not hang in the plug-in.
     if (m_playing >= 0)
-        Send(kMidiNoteOff, m_playing, 0);
+        SendKeyboardNote(m_playing, false, 0.0);
     active = nullptr;
 }
 
-void ZePluginPiano::Send(uint8_t status, int32_t key, uint8_t velocity)
+bool ZePluginPiano::SendKeyboardNote(int32_t note, bool on, double velocity)
 {
-    const uint8_t message[4] = {status, static_cast<uint8_t>(key & 0x7F), velocity, 0};
-    m_plugin->SendEditorMIDI(message);
+    // The GUI never calls into the audio side: the note waits in the plug-in's editor MIDI queue
+    // until its next block. A note-on keeps a velocity of at least 1 (0 would mean note off).
+    const int32_t byte = static_cast<int32_t>(std::lround(std::clamp(velocity, 0.0, 1.0) * 127.0));
+    const uint8_t message[4] = {on ? kMidiNoteOn : kMidiNoteOff, static_cast<uint8_t>(note & 0x7F),
+                                static_cast<uint8_t>(on ? std::max(byte, 1) : byte), 0};
+    return m_plugin->SendEditorMIDI(message);
 }
 
 void ZePluginPiano::PressKey(int32_t key, uint8_t velocity)
@@ -37,7 +41,7 @@ void ZePluginPiano::PressKey(int32_t key, uint8_t velocity)
     ReleaseKey(velocity);
     m_playing = key;
     m_activeKeys[static_cast<size_t>(key)] = 1;
-    Send(kMidiNoteOn, key, std::clamp<uint8_t>(velocity, 1, 127));
+    SendKeyboardNote(key, true, std::min<uint8_t>(velocity, 127) / 127.0);
     Invalidate();
 }
 
@@ -46,7 +50,7 @@ void ZePluginPiano::ReleaseKey(uint8_t velocity)
     if (m_playing < 0)
         return;
     m_activeKeys[static_cast<size_t>(m_playing)] = 0;
-    Send(kMidiNoteOff, m_playing, std::min<uint8_t>(velocity, 127));
+    SendKeyboardNote(m_playing, false, std::min<uint8_t>(velocity, 127) / 127.0);
     m_playing = -1;
     Invalidate();
 }

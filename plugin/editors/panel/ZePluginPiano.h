@@ -38,12 +38,13 @@ public:
     static double VelocityAt(bool black, int32_t y, int32_t top, int32_t bottom) noexcept;
     /// That velocity as a MIDI note-on velocity, 1..127.
     static uint8_t MIDIVelocity(double velocity) noexcept;
+    /// Queues a note on or off (note 0..127, velocity 0..1 as 0..127, a note-on at least 1) for
+    /// the plug-in's next block; false when the editor MIDI queue is full.
+    bool SendKeyboardNote(int32_t note, bool on, double velocity);
     /// The key held by the pointer, or -1.
     int32_t GetPlayingKey() const noexcept { return m_playing; }
 
 private:
-    void Send(uint8_t status, int32_t key, uint8_t velocity);
-
     ZeAudioPlugin* m_plugin;
     int32_t m_playing = -1;
     std::array<uint8_t, 128> m_activeKeys{};

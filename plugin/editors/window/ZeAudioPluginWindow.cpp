@@ -7,6 +7,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/modulation/ZeModulationSourceDrag.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
@@ -59,6 +60,24 @@ bool ZeAudioPluginWindow::AcceptFiles(const ZeArray<ZeString>& paths)
     for (const ZeString& path : paths)
         list.push_back(path);
     return m_editor->DropSettingsFiles(list);
+}
+
+bool ZeAudioPluginWindow::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    if (ZeModulationSourceDragIndex(text) >= 0)
+        return true;
+    return ZeControl::DragOver(source, text, point);
+}
+
+bool ZeAudioPluginWindow::Drop(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    if (ZeModulationSourceDragIndex(text) < 0)
+        return ZeControl::Drop(source, text, point);
+    // The drop climbs from the control under the pointer without saying which one it was: ask the
+    // pointer again.
+    ZeControl* target = FindDeepestChildAt(GetCursorPositionInWindow(), true);
+    m_editor->RunEditorAction([target, &text] { ZeDropModulationSource(target, text); });
+    return true;
 }
 
 void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)

@@ -7,8 +7,8 @@ class ZeAudioPlugin;
 class ZeAudioPluginEditor;
 
 /// The window that shows a plug-in's editor. It knows its editor object and plug-in, runs the
-/// editor's tick at every frame tick of ZeWindows, tells the host when its size changes, and loads
-/// settings files dropped on it into the plug-in.
+/// editor's tick at every frame tick of ZeWindows, tells the host when its size changes, loads
+/// settings files dropped on it into the plug-in and adds modulation sources dropped on parameters.
 ///
 /// Ownership: created and owned by its editor object (ZeAudioPluginEditor::CreateEditorWindow),
 /// which outlives it, as the plug-in does; the window owns its controls and caption buttons. GUI
@@ -24,6 +24,12 @@ public:
     void OnSizeChanged(ZeSize newSize, ZeSize oldSize) override;
     /// "zesettings" files load into the plug-in (the first that loads wins).
     bool AcceptFiles(const ZeArray<ZeString>& paths) override;
+    /// A modulation source dragged over the window: every control takes it.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
+    /// A modulation source dropped on a control of the window modulates the parameter that the
+    /// control under the pointer shows (ZeDropModulationSource, a failure in the error box); the
+    /// drop is taken whatever it changed. Other drops go to the base.
+    bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override;
     /// The window is at least as wide as its caption row with the whole title: an editor is
     /// narrow, and a title cut beside the caption buttons no longer names the plug-in.
     void AdjustMinimalSize(ZeSize& size) override;

@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
@@ -12,6 +13,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeProgressReporter.h"
 #include "plugin/state/ZeMissingFiles.h"
 
 #include <vector>
@@ -30,6 +32,24 @@ void Inform(ZeControl* owner, const char* text)
 {
     ShowInformationBox(owner, Plain(ZeString::FromUTF8(text)), ZeString());
 }
+
+// The missing-files search shows each folder it enters on its dialog and always goes on.
+class MissingFilesSearch final : public ZeFolderVisitor
+{
+public:
+    explicit MissingFilesSearch(ZeProgressReporter& reporter)
+        : m_reporter(reporter)
+    {
+    }
+    bool Visit(const ZeString& folderPath) override
+    {
+        m_reporter.SetInfo(folderPath, false);
+        return true;
+    }
+
+private:
+    ZeProgressReporter& m_reporter;
+};
 } // namespace
 
 void ZeAudioPluginEditor::ShowReplacementLog(const ZeString& log)
@@ -68,7 +88,10 @@ bool ZeAudioPluginEditor::FindMissingFiles()
         {
             ZeProcessingDialog searching(owner, Plain(ZeString("Searching...")), 0.0, 1.0, 0.0, false, 1, ZeString());
             searching.Show();
-            ZeFile::GetFileList(false, true, ZeString(), selector.GetSelectedPath(), true, files, nullptr, nullptr);
+            ZeProgressReporter reporter;
+            reporter.dialog = &searching;
+            MissingFilesSearch search(reporter);
+            ZeFile::GetFileList(false, true, ZeString(), selector.GetSelectedPath(), true, files, nullptr, &search);
         }
         if (files.Count() == 0)
         {

@@ -294,8 +294,3 @@ void ZeFileParameter::TakePathFromControl(const ZeString& path, bool absolute)
     RefreshList();
     NotifyChange(true, false, true);
 }
-
-ZeString ZeFileParameter::GetSelectorText() const
-{
-    return m_baseFolder.IsEmpty() ? GetFullPath() : ZeFile::MakeRelativePath(GetFullPath(), m_baseFolder);
-}

@@ -96,8 +96,6 @@ private:
     /// RefreshList with the list lock held.
     void RefreshListLocked();
     int32_t IndexAt(double position) const noexcept;
-    /// The path as the path selector shows it: relative to BaseFolder when one is set.
-    ZeString GetSelectorText() const;
     bool IsFileList() const noexcept { return m_presentation == ZeFilePresentation::FileList; }
 
     ZeString m_path;

@@ -245,6 +245,46 @@ TEST(ZeMultiParameterEditorTest, AChangeFromOutsideShowsItsModeNameAndLinks)
     EXPECT_EQ(editor.linkList->GetCount(), 1);
 }
 
+// The Appearance boxes show the multiparameter as it is now: a loaded preset (the change event of
+// the multiparameter) and automation of its "Visible" and "Enabled" switches reach them.
+TEST(ZeMultiParameterEditorTest, TheFlagBoxesFollowChangesMadeElsewhere)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    ZeMultiParameter& multi = rig.Multi(0);
+    auto box = [&](const char* id) { return dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString::FromUTF8(id))); };
+    for (const char* id : {"Visible", "Enabled", "SameRow", "MinIsOff"})
+        ASSERT_NE(box(id), nullptr) << id;
+    ASSERT_TRUE(box("Visible")->IsChecked());
+    ASSERT_FALSE(box("SameRow")->IsChecked());
+
+    multi.GUISameRow = true;
+    multi.MinIsOff = true;
+    ZeLinkOwnerEventArgs<ZeMultiParameter> args{&multi};
+    multi.OnChange.ExecuteImmediately(args);
+    EXPECT_TRUE(box("SameRow")->IsChecked());
+    EXPECT_TRUE(box("MinIsOff")->IsChecked());
+
+    struct Case
+    {
+        const char* id;
+        ZeSwitchParameter* parameter;
+    } cases[] = {{"Visible", &multi.Visible}, {"Enabled", &multi.Enabled}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        c.parameter->SetOn(false);
+        c.parameter->NotifyChange(true, false, true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_FALSE(box(c.id)->IsChecked());
+        c.parameter->SetOn(true);
+        c.parameter->NotifyChange(true, false, true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(box(c.id)->IsChecked());
+    }
+}
+
 // A value that reaches the multiparameter from outside (the host posts its change) moves the open
 // window's bank highlight at the tick that runs the change.
 TEST(ZeMultiParameterEditorTest, TheBankHighlightFollowsAValueFromOutside)
@@ -819,7 +859,7 @@ TEST(ZeMultiParameterEditorTest, TheDocumentationHookDocumentsTheBankPanel)
     EXPECT_EQ(section.banks, 4);
     EXPECT_NE(editor.GetBankValueButton(3), nullptr) << "four rows shown";
     // The count, the powers, the menu and the rows sit in the "Bank control" box.
-    ZeControl* box = editor.bankPanel->FindControl(ZeString("BankScroller"))->parent;
+    ZeControl* box = editor.bankPanel->FindControl(ZeString("Scroller"))->parent;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->id, ZeString("Banks"));
     EXPECT_EQ(box->GetCaption(), ZeString("Bank control"));
@@ -1631,7 +1671,7 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 128);
-    ZeControl* scroller = editor.bankPanel->FindControl(ZeString("BankScroller"));
+    ZeControl* scroller = editor.bankPanel->FindControl(ZeString("Scroller"));
     ASSERT_NE(scroller, nullptr);
     ZeControl* last = scroller->FindControl(ZeString("128"));
     ASSERT_NE(last, nullptr) << "every bank has its row";
@@ -1650,6 +1690,37 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
     EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
+
+// Each bank row is tinted faintly with its own colour (seen through the gap between its names and
+// its values) and carries its buttons under their ids.
+TEST(ZeMultiParameterEditorTest, BankRowsShowTheirOwnColour)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 4);
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    ASSERT_NE(shot, nullptr);
+    std::vector<uint32_t> gaps;
+    for (const char* bank : {"1", "2", "3"})
+    {
+        SCOPED_TRACE(bank);
+        ZeControl* row = editor.bankPanel->FindControl(ZeString("Scroller"))->FindControl(ZeString::FromUTF8(bank));
+        ASSERT_NE(row, nullptr);
+        for (const char* id : {"Load", "Save", "Random", "Process", "Name", "NameCheck", "values"})
+            EXPECT_NE(row->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+        ZeControl* gap = row->FindControl(ZeString("4"));
+        ASSERT_NE(gap, nullptr);
+        const ZeSize size = gap->GetShownSize();
+        ASSERT_GT(size.width, 0);
+        const ZePoint at{gap->windowPosition.x + size.width / 2, gap->windowPosition.y + size.height / 2};
+        gaps.push_back(shot->GetPixels()[at.y * shot->GetWidth() + at.x]);
+    }
+    EXPECT_NE(gaps[0], gaps[1]);
+    EXPECT_NE(gaps[1], gaps[2]);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-editor-bank-rows.png")));
 }
 
 // A formula typed into the link's expression that reads another multiparameter follows it at once;

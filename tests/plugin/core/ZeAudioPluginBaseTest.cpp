@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/ZeValueRamp.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -594,6 +595,50 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
     owner.SetActiveChannelCount(1);
     owner.MixSum(sum, lastSum, src, dst, 1, true);
     EXPECT_NEAR(y[0], 2.0f * 0.70710677f, 1e-6) << "-3 dB where both are full";
+
+    // A moved sum ramps from the last value over the block, then holds the new one.
+    lastSum = 0.0;
+    float ones[4] = {1, 1, 1, 1};
+    float ramped[4] = {1, 1, 1, 1};
+    float* from[1] = {ones};
+    float* into[1] = {ramped};
+    {
+        const ZeAllocationCount count;
+        owner.MixSum(sum, lastSum, from, into, 4, false);
+        EXPECT_EQ(count.Count(), 0) << "the ramp runs on the audio thread";
+    }
+    EXPECT_EQ(lastSum, 1.0);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(ramped[k], 1.0f + 0.25f * k, 1e-6) << k;
+}
+
+TEST(ZeAudioPluginBaseTest, AValueRampStepsFromTheLastValueOnlyWhenTheValueMoved)
+{
+    struct Case
+    {
+        const char* name;
+        double last;
+        double live;
+        double scale;
+        bool moved;
+        double start;
+        double step;
+    };
+    for (const Case& c : {Case{"unchanged", 0.5, 0.5, 2.0, false, 1.0, 0.0},
+                          Case{"below the threshold", 0.5, 0.5 + 5e-11, 1.0, false, 0.5 + 5e-11, 0.0},
+                          Case{"moved up", 0.0, 1.0, 1.0, true, 0.0, 0.25},
+                          Case{"moved down, scaled", 1.0, 0.5, -2.0, true, -2.0, 0.25}})
+    {
+        SCOPED_TRACE(c.name);
+        const double live = c.live;
+        ZeValueRamp ramp{c.last, &live};
+        double start = -99.0;
+        double step = -99.0;
+        EXPECT_EQ(ramp.RampStep(4, c.scale, start, step), c.moved);
+        EXPECT_DOUBLE_EQ(start, c.start);
+        EXPECT_DOUBLE_EQ(step, c.step);
+        EXPECT_EQ(ramp.last, c.moved ? c.live : c.last);
+    }
 }
 
 TEST(ZeAudioPluginBaseTest, AListBuiltAgainKeepsARecordOnlyForTheSameParameterUnderTheSameId)

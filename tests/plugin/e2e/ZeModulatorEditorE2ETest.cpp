@@ -4,16 +4,21 @@
 // on the Normal page the MIDI reset panel's Enable, off and on again. The window as the screen
 // shows it goes to the test output.
 #include "controls/ZeButton.h"
+#include "controls/ZeRepeaterButton.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
 #include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/editors/ZeLFOEditor.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "synthesis/ZeSignalShapeTables.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeE2EScreen.h"
+#include "tests/support/ZeTestInput.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -119,6 +124,69 @@ TEST(ZeModulatorEditorE2E, TheTabsTheTriggerAndTheMIDIResetTakeRealClicks)
         // The screen shows the Normal page now, not the envelope's any more.
         EXPECT_GT(ZeE2ECountDifferences(shot, envelopeShot, 8), 20000);
         ZeLFOEditor::CloseAll(plugin);
+    }
+    catch (const ZeException& e)
+    {
+        ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
+    }
+}
+
+// A source dragged by the real pointer from its settings window onto another window, a parameter's
+// modulation editor, gives that modulation a slot of the source: the X server keeps the held
+// button's moves and release on the window the press began in, and the drag still ends on the
+// window under the pointer.
+TEST(ZeModulatorEditorE2E, ASourceDraggedOntoAModulationEditorGetsASlot)
+{
+    ZE_E2E_DISPLAY(x, "1600x1000x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    try
+    {
+        ZeE2EScreen screen;
+        auto* sine = new ZeSineTestPlugin();
+        ZeTestHost host(sine);
+        sine->SetupGainModulation(1);
+        ZeParameterModulation& m = *sine->gain.GetModulation();
+        const int32_t before = m.count;
+        auto* editor = new ZeModulationEditor(nullptr, &m);
+        screen.SetUpWindow(*editor, "Mod: Gain");
+        ASSERT_TRUE(screen.ShowAndFocus(*editor, "Mod: Gain"));
+        std::unique_ptr<ZeControl> settings = ZeModulationEditor::CreateSourceSettingsWindow(editor, sine->random);
+        ASSERT_NE(settings, nullptr);
+        screen.SetUpWindow(*settings, "Random");
+        ASSERT_TRUE(screen.ShowAndFocus(*settings, "Random"));
+        settings->MoveWindowTo(ZePoint{980, 20});
+        screen.Pump(300);
+        auto* handle = dynamic_cast<ZeDragSourceButton*>(settings->FindControl(ZeString("DragSource")));
+        ASSERT_NE(handle, nullptr);
+
+        const ZePoint from = settings->GetScreenOrigin();
+        const ZeSize handleSize = handle->GetShownSize();
+        const ZePoint grab{from.x + handle->windowPosition.x + handleSize.width / 2,
+                           from.y + handle->windowPosition.y + handleSize.height / 2};
+        const ZePoint to = editor->GetScreenOrigin();
+        const ZeSize editorSize = editor->GetShownSize();
+        const ZePoint drop{to.x + editorSize.width / 2, to.y + editorSize.height / 2};
+        ZeE2EXdotool("mousemove 1590 990");
+        ZeTestInputLater("mousemove --sync " + ZeE2EAt(grab) + " mousedown 1 sleep 0.3 mousemove --sync " +
+                         ZeE2EAt(drop) + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+        ASSERT_TRUE(screen.WaitFor([&] { return m.count == before + 1; }, 20000))
+            << "the drop did not reach the modulation editor";
+        EXPECT_EQ(m.GetSource(before, 0).index, 1) << "the random source is the set's second";
+        EXPECT_NEAR(m.GetSource(before, 0).amount->GetValue(), 0.2, 1e-12);
+        screen.Pump(300);
+        EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+        EXPECT_EQ(editor->sourceButtons[before][0]->GetContentHandle()->GetText(), ZeString("Random"))
+            << "the editor shows the new slot";
+        // The settings window goes first so that the picture of the screen shows the editor alone.
+        settings->HideWindow();
+        ZeE2EXdotool("mousemove 1590 990");
+        editor->Invalidate();
+        ShowDirt(screen, *editor);
+        ZeBitmap shot;
+        EXPECT_TRUE(ZeE2EReadWindow(*editor, shot));
+        shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("modulation-editor-dropped-source.png").c_str()));
+        settings.reset();
+        delete editor;
     }
     catch (const ZeException& e)
     {

@@ -511,31 +511,75 @@ TEST(ZeModulationTemplateButton, TheFrameTickRepaintsTheAttachedControlOnlyWhile
     }
 }
 
-TEST(ZeModulationButton, TheSmallButtonPulsesOnlyUnderTheDraggedPointer)
+namespace
 {
-    StyledScope scope;
-    ButtonWindow w(scope);
+// Under a drag the button under the pointer pulses and the other one stays as it was.
+void ExpectPulseOnlyUnderThePointer(StyledScope& scope, ButtonWindow& w, ZeControl& button, ZeControl& other)
+{
     const ZeRect native = scope.system.GetNativeRect(w.window.get());
     const auto pointAt = [&](const ZeControl& control)
     {
         const ZePoint centre = graphstest::Centre(control);
         scope.system.cursorScreen = ZePoint{native.x1 + centre.x, native.y1 + centre.y};
     };
-    pointAt(*w.small);
+    pointAt(button);
     const ZeBitmap still = w.Paint();
     ZeWindows::s_dragSource = w.window.get();
-    pointAt(*w.large);
-    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), still, *w.small), 0) << "the pointer is elsewhere";
-    pointAt(*w.small);
+    pointAt(other);
+    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), still, button), 0) << "the pointer is elsewhere";
+    pointAt(button);
     const uint64_t start = ZeClock::MonotonicMilliseconds();
     const ZeBitmap pulsing = w.Paint();
     const uint64_t end = ZeClock::MonotonicMilliseconds();
     ZeWindows::s_dragSource = nullptr;
+    // Only a paint inside the pulse's visible part can show it.
     bool visible = true;
     for (uint64_t t = start; t <= end; ++t)
         visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
     if (visible)
-        EXPECT_GT(TemplateWindow::Changed(pulsing, still, *w.small), 0);
+    {
+        EXPECT_GT(TemplateWindow::Changed(pulsing, still, button), 0);
+    }
+}
+} // namespace
+
+TEST(ZeModulationButton, TheSmallButtonPulsesOnlyUnderTheDraggedPointer)
+{
+    StyledScope scope;
+    ButtonWindow w(scope);
+    ExpectPulseOnlyUnderThePointer(scope, w, *w.small, *w.large);
+}
+
+// The large button has the small one's depth bar at its right edge and its pulse under a drag.
+TEST(ZeModulationButton, TheLargeButtonCarriesTheDepthBarAndPulsesUnderADrag)
+{
+    StyledScope scope;
+    {
+        auto window = scope.MakeWindow("Editor");
+        ZeModulatorSet set;
+        struct Case
+        {
+            const char* name;
+            uint32_t options;
+            ZeSize minimal;
+        } cases[] = {{"full form", 0, {12, 20}}, {"compact form", 0x01, {12, 0}}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Parameter p(false);
+            p.parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &p.parameter, nullptr));
+            p.parameter.SetOptionFlags(c.options);
+            auto* large = dynamic_cast<ZeModulationMeterButton*>(p.parameter.CreateModulationPanel(window.get()));
+            ASSERT_NE(large, nullptr);
+            ASSERT_NE(large->GetDepthBar(), nullptr);
+            EXPECT_EQ(large->GetDepthBar()->parent, large);
+            EXPECT_EQ(large->GetDepthBar()->id, ZeString("Depth"));
+            EXPECT_EQ(large->GetDepthBar()->minimalClientSize, c.minimal);
+            delete large;
+        }
+    }
+    ButtonWindow w(scope);
+    ExpectPulseOnlyUnderThePointer(scope, w, *w.large, *w.small);
 }
 
 TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)

@@ -13,7 +13,10 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
@@ -732,4 +735,36 @@ TEST(ZeModulationEditorTest, ThePluginsEditorHasTheMapButtonAndDepthTellsItsReac
         EXPECT_EQ(depth.GetValueTextAt(x), m.GetDepthText(x));
     }
     EXPECT_EQ(m.GetDepthText(0.75).ToUTF8(), "50.00% , max " + sine->gain.GetValueTextAt(0.75).ToUTF8());
+}
+
+// A modulation source dragged onto the modulation editor's window gets a slot of the edited
+// modulation at 20 %, shown on the slots at once; a drag of a source the set does not have, or of
+// anything else, changes nothing.
+TEST(ZeModulationEditorTest, ASourceDroppedOnTheEditorGetsASlot)
+{
+    ModEditorFixture f;
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    auto editor = f.Open();
+    ZeButton* target = editor->sourceButtons[0][0];
+    const ZeSize size = target->GetShownSize();
+    const ZePoint at{target->windowPosition.x + size.width / 2, target->windowPosition.y + size.height / 2};
+    const auto drop = [&](const char* text)
+    {
+        ZeControl::StartDragDrop(f.window.get(), ZeString::FromUTF8(text));
+        f.scope.system.PostMouse(target->window, WM_MOUSEMOVE, at, kModifierLeftButton);
+        f.scope.system.PostMouse(target->window, WM_LBUTTONUP, at);
+        f.scope.system.ProcessMessages();
+        EXPECT_EQ(ZeWindows::s_dragSource, nullptr) << text;
+    };
+    drop("aDdd2");
+    ASSERT_EQ(f.Modulation().count, 1);
+    EXPECT_EQ(f.Modulation().GetSource(0, 0).index, 2);
+    EXPECT_NEAR(f.Modulation().GetSource(0, 0).amount->GetValue(), 0.2, 1e-12);
+    EXPECT_EQ(editor->sourceButtons[0][0]->GetContentHandle()->GetText(), ZeString("Random 1"));
+    EXPECT_EQ(ModEditorAvailability(*editor), "##..|#...|....|....") << "the next source and row open";
+    for (const char* text : {"aDdd4", "Random 1"})
+        drop(text);
+    EXPECT_EQ(f.Modulation().count, 1);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }

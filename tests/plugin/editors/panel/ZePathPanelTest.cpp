@@ -189,6 +189,15 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     folder.SetPath(Z("/base/toms"));
     folder.UpdateControl();
     EXPECT_EQ(selector->GetPath(), "toms");
+
+    // Without a base folder the selector shows the whole path.
+    ZeFileParameter anywhere;
+    anywhere.Setup(nullptr, Z("Folder"), Z("folder"), ZeString(), ZeString(), ZeFilePresentation::PathSelector,
+                   nullptr);
+    anywhere.SetPath(Z("/samples/drums"));
+    auto* plain = dynamic_cast<ZePathSelector*>(anywhere.CreateControl(window.get(), control, &hint));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetPath(), "/samples/drums");
 }
 
 TEST(ZePathPanelTest, FavouritesMenuCreatesChoosesAndDeletes)

@@ -5,6 +5,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeRepeaterButton.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCaptionPanel.h"
@@ -20,17 +21,20 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -1837,6 +1841,43 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 
 // With the toolbar, the piano's bottom layout follows the toolbar's (which keeps the whole right edge)
 // and a collapsed piano view leaves its Expand button on the toolbar's left side.
+// The piano's note sender: a velocity 0..1 becomes 0..127, a note-on at least 1 (0 would end the
+// note); the notes reach the plug-in at its next block; a full queue answers false.
+TEST(ZeAudioPluginEditorTest, ThePianosNoteSenderScalesTheVelocityAndQueuesForTheNextBlock)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t note;
+        double velocity;
+        double frequency;
+        double amplitude;
+    };
+    for (const Case& c : {Case{"full", 69, 1.0, 440.0, 1.0}, Case{"half", 81, 0.5, 880.0, 64.0 / 127.0},
+                          Case{"silent press", 57, 0.0, 220.0, 1.0 / 127.0}, Case{"beyond", 69, 2.0, 440.0, 1.0}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(piano->SendKeyboardNote(c.note, true, c.velocity));
+        EXPECT_EQ(sine->amplitude, 0.0) << "nothing before the next block";
+        host.Process(64);
+        EXPECT_DOUBLE_EQ(sine->frequency, c.frequency);
+        EXPECT_NEAR(sine->amplitude, c.amplitude, 1e-12);
+        EXPECT_TRUE(piano->SendKeyboardNote(c.note, false, 0.0));
+        host.Process(64);
+        EXPECT_EQ(sine->amplitude, 0.0) << "the note off ends it";
+    }
+    int32_t queued = 0;
+    while (piano->SendKeyboardNote(60, true, 1.0) && queued <= 256)
+        ++queued;
+    EXPECT_EQ(queued, 256) << "the queue's room, then false";
+}
+
 TEST(ZeAudioPluginEditorTest, ACollapsedPianoViewExpandsFromTheToolbar)
 {
     AudioPluginEditorEditorScope scope;
@@ -2256,4 +2297,94 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
     }
     ZeAudioPluginEditor::s_showPluginSettings = nullptr;
+}
+
+namespace
+{
+// The control of the window that shows the parameter (its "PARA" property), depth first.
+ZeControl* ControlShowing(ZeControl* control, const ZeParameter* parameter)
+{
+    const int32_t slot = control->propertySlots.Find(ZeMakeTag("PARA"));
+    if (slot >= 0 && control->propertySlots.GetValue(slot).GetObject() == parameter && control->IsShown())
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = ControlShowing(child, parameter))
+            return found;
+    return nullptr;
+}
+
+ZePoint CentreInWindow(const ZeControl& control)
+{
+    const ZeSize size = control.GetShownSize();
+    return ZePoint{control.windowPosition.x + size.width / 2, control.windowPosition.y + size.height / 2};
+}
+} // namespace
+
+// A source's settings window offers a handle that drags the source; dropped on a parameter's control
+// in the plug-in's window it adds a slot of that source at 20 %. A drag of anything else, or of a
+// source the parameter's set does not have, changes nothing; a modulation without a free slot says so.
+TEST(ZeAudioPluginEditorTest, AModulationSourceDroppedOnAParameterModulatesIt)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(1);
+    sine->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+    scope.system->Frame(window);
+    ZeControl* knob = ControlShowing(window, &sine->gain);
+    ASSERT_NE(knob, nullptr);
+    ZeParameterModulation& m = *sine->gain.GetModulation();
+    const int32_t before = m.count;
+    ASSERT_LT(before, ZeParameterModulation::kSlotCount);
+
+    std::unique_ptr<ZeControl> settings = ZeModulationEditor::CreateSourceSettingsWindow(window, sine->random);
+    ASSERT_NE(settings, nullptr);
+    auto* handle = dynamic_cast<ZeDragSourceButton*>(settings->FindControl(ZeString("DragSource")));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->dragText.ToUTF8(), "aDdd1") << "the random source is the set's second";
+    settings->ShowWindow();
+    scope.system->Frame(settings.get());
+    const auto dropOnKnob = [&]
+    {
+        scope.system->PostMouse(knob->window, WM_MOUSEMOVE, CentreInWindow(*knob), kModifierLeftButton);
+        scope.system->PostMouse(knob->window, WM_LBUTTONUP, CentreInWindow(*knob));
+        scope.system->ProcessMessages();
+        EXPECT_EQ(ZeWindows::s_dragSource, nullptr) << "the drop ended the drag";
+    };
+
+    // The press on the handle starts the drag, the release over the knob drops it.
+    scope.system->PostMouse(handle->window, WM_LBUTTONDOWN, CentreInWindow(*handle), kModifierLeftButton);
+    scope.system->ProcessMessages();
+    ASSERT_EQ(ZeWindows::s_dragSource, handle);
+    dropOnKnob();
+    ASSERT_EQ(m.count, before + 1);
+    EXPECT_EQ(m.GetSource(before, 0).index, 1);
+    EXPECT_NEAR(m.GetSource(before, 0).amount->GetValue(), 0.2, 1e-12);
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    for (const Case& c : {Case{"no tag", "Gain"}, Case{"tag without index", "aDdd"},
+                          Case{"index outside the set", "aDdd2"}, Case{"other case", "ADDD0"}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl::StartDragDrop(handle, ZeString::FromUTF8(c.text));
+        dropOnKnob();
+        EXPECT_EQ(m.count, before + 1);
+    }
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+
+    while (m.count < ZeParameterModulation::kSlotCount)
+        m.AddSlot(0, 1.0, ZeParameterModulation::kKeepDepth);
+    ZeControl::StartDragDrop(handle, handle->dragText);
+    dropOnKnob();
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "All additive modulation slots are full.");
+    EXPECT_EQ(m.count, ZeParameterModulation::kSlotCount);
 }
