@@ -410,6 +410,7 @@ int32_t ZeAudioPluginModular::TakeFeedbackChannel(int32_t index, const float** c
 ZeAudioPluginModular::ZeAudioPluginModular()
 {
     m_linkLatencyEvents = false;
+    m_noteInstrument = true;
     SizeGrid();
     for (FeedbackRecord& record : m_feedback)
         for (ZeAlignedArray<float>& channel : record.samples)

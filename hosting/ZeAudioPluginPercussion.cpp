@@ -31,6 +31,7 @@ bool WithoutTriggering(const ZeString& product)
 ZeAudioPluginPercussion::ZeAudioPluginPercussion()
 {
     SetBusCounts(0, 1);
+    m_noteInstrument = true;
     m_agc = false;
     m_limiter = false;
     m_offersAGC = false;

@@ -117,6 +117,11 @@ ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& 
 {
     toggleOnPress = true;
     toggleBackOnRelease = true;
+    // Whoever plays the note (the button, a keyboard, the host), the button lights up for the
+    // flash's 100 ms.
+    flashValue = note;
+    if (plugin != nullptr)
+        plugin->GetNotePlayedEvent().AddHandler(this, [this](ZePluginEventArgs& args) { OnValueEvent(args.value); });
 }
 
 void ZeCustomGUINoteButton::PlayAt(bool on, ZePoint point)

@@ -116,7 +116,8 @@ ZePluginPanel* ZeExternalEditors::Open(std::unique_ptr<ZePluginPanel> window, Ze
     window->InitializeAsWindow(ZeAudioPluginEditor::Of(host).GetEditorWindow(), caption);
     window->SetCaption(caption, 2);
     window->ShowPlugin(&shown, false);
-    window->minimalClientSize.height = std::max(window->minimalClientSize.height, 300);
+    if (!shown.m_noDefaultEditorHeight)
+        window->minimalClientSize.height = std::max(window->minimalClientSize.height, 300);
     window->ComputeMinimalSize();
     window->ShowWindow();
     m_windows.push_back(std::move(window));

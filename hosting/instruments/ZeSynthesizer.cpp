@@ -843,6 +843,13 @@ void ZeSynthesizer::SetupSources()
     m_modulators.RebuildNameIndex();
 }
 
+void ZeSynthesizer::PostLayoutChange()
+{
+    ZeGlobalEventLock lock;
+    if (OnParameterLayoutChanged.GetPendingCount() == 0)
+        OnParameterLayoutChanged.Post(ZePluginEventArgs{this, 0});
+}
+
 void ZeSynthesizer::SetupGlobals()
 {
     const auto text = [](const char* latin1) { return latin1 != nullptr ? ZeString::FromLatin1(latin1) : ZeString(); };
@@ -880,6 +887,62 @@ void ZeSynthesizer::SetupGlobals()
         else if (row.extra == RowExtra::Modulatable)
             static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
     }
+    // The output level, panorama and pitch stay where the user put them when the settings are
+    // randomised.
+    for (ZeParameter* p : std::initializer_list<ZeParameter*>{&gainOut, &volume, &panorama, &notePanorama,
+                                                              &globalOctaves, &globalSemitones, &tuning})
+        p->SetFlag(ZeParameterFlag::Randomizable, false);
+    // "Gain" is the output gain that the automatic gain tools correct.
+    gainOut.SetFlag(ZeParameterFlag::OutputGain, true);
+    // The globals that the blocks read as they go: a change does not mark the set-up as pending.
+    for (ZeParameter* p : std::initializer_list<ZeParameter*>{&gainOut,
+                                                              &volume,
+                                                              &panorama,
+                                                              &notePanorama,
+                                                              &pitchBendRange,
+                                                              &analogDrift,
+                                                              &driftDepth,
+                                                              &driftSpeed,
+                                                              &maxVoices,
+                                                              &maxVoicesPerNote,
+                                                              &noteMin,
+                                                              &noteMax,
+                                                              &globalADSRUse,
+                                                              &monoToggle,
+                                                              &allowMultiMono,
+                                                              &volumeMIDI,
+                                                              &panoramaMIDI,
+                                                              &pitchBendInRelease,
+                                                              &equalRandom,
+                                                              &glideTime,
+                                                              &glideAlways,
+                                                              &glideTrackFrequency,
+                                                              &glideFromLastPressed,
+                                                              &glidePerOctave,
+                                                              &glideFilterFollows})
+        p->SetFlag(ZeParameterFlag::MarksOwner, false);
+    // Settings of the engine's behaviour, no host automation.
+    for (ZeParameter* p :
+         std::initializer_list<ZeParameter*>{&lockMicrotuning, &maxVoicesPerNote, &globalADSRUse, &sustainMinimum,
+                                             &enableSostenuto, &pitchBendInRelease, &equalRandom})
+        p->SetFlag(ZeParameterFlag::Automatable, false);
+    processNotes.SetOrderValue(161000);
+    for (ZeParameter* p : std::initializer_list<ZeParameter*>{&analogDrift, &driftDepth, &driftSpeed})
+        p->SetOrderValue(140300);
+    stopWhenSilent.SetOrderValue(141000);
+    allowMultiMono.SetOrderValue(140000);
+    // The panorama knobs in their own colour, the pitch panel in the instrument's.
+    panorama.editorHints.colour = ZeColor::FromRGBA(0x00, 0x7F, 0x7D, 0xFF);
+    notePanorama.editorHints.colour = ZeColor::FromRGBA(0x00, 0x7F, 0x7D, 0xFF);
+    panelGlobalPitch.editorHints.colour = ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF);
+    // These switches sit on their panel's caption as caption buttons.
+    for (ZeSwitchParameter* p : {&randomNotePanorama, &processNotes, &monoToggle, &allowMultiMono, &harmonyLearn})
+        p->SetDisplayStyle(1);
+    // The voicing and the restart mode decide how voices are made: a change sets the plug-in up again.
+    voicingMode.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+    restartMode.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Setup(); });
+    // The analog switch decides which drift settings the editor shows: it shows them anew.
+    analogDrift.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { PostLayoutChange(); });
     // The volume, controller and smoothing settings take effect by themselves: a change does not
     // mark the plug-in's set-up as pending. The switches that shape how controllers read and the
     // pitch's own smoothing are no host automation.
@@ -926,13 +989,7 @@ void ZeSynthesizer::SetupGlobals()
             member->SetDefault(member->GetValue());
     // "Volume by velocity" enables the two settings of the velocity's volume ramp: its change
     // has the editor show their controls anew.
-    volumeByVelocityMaster.OnChange.AddHandler(this,
-                                               [this](ZeParameterEventArgs&)
-                                               {
-                                                   ZeGlobalEventLock lock;
-                                                   if (OnParameterLayoutChanged.GetPendingCount() == 0)
-                                                       OnParameterLayoutChanged.Post(ZePluginEventArgs{this, 0});
-                                               });
+    volumeByVelocityMaster.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { PostLayoutChange(); });
     // Last, the shapes' points (32 of each, four parameters a point) for the host while a shape is
     // assignable: the list build adds them after the plug-in's own (CreateParameters).
     for (int32_t i = 0; i < kPointShapeCount; ++i)

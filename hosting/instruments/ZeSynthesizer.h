@@ -473,6 +473,8 @@ private:
     void SetupSmoothingTimes();
     /// The harmony's virtual notes: per note its panel, offset, detune, velocity and delay.
     void SetupHarmonyNotes();
+    /// Has the editor lay its parameters out again (one posted request at a time).
+    void PostLayoutChange();
     void LinkVoice(ZeSynthesizerVoice& voice, bool toActive, bool atHead) noexcept;
     void UnlinkVoice(ZeSynthesizerVoice& voice) noexcept;
     void ClearVoiceForStart(ZeSynthesizerVoice& voice) noexcept;

@@ -2250,6 +2250,44 @@ void ZeAudioPlugin::ToggleRunState()
     WakeUpChain();
 }
 
+ZeEvent<ZePluginEventArgs>& ZeAudioPlugin::GetNotePlayedEvent() noexcept
+{
+    ZeAudioPlugin* top = this;
+    while (top->m_parent != nullptr)
+        top = top->m_parent;
+    return top->m_notePlayed;
+}
+
+void ZeAudioPlugin::RecordPlayedNote(const uint8_t* bytes) noexcept
+{
+    if ((bytes[0] & kMidiKindMask) != kMidiNoteOn || (bytes[2] & 0x7F) == 0)
+        return;
+    const uint8_t note = bytes[1] & 0x7F;
+    m_playedNotes[note >> 6].fetch_or(uint64_t(1) << (note & 63), std::memory_order_release);
+    m_notePlayedPost.Defer();
+}
+
+void ZeAudioPlugin::PostPlayedNotes(void* plugin) noexcept
+{
+    // Called under the global event lock by the queue's run.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    try
+    {
+        for (int32_t word = 0; word < 2; ++word)
+        {
+            const uint64_t notes =
+                self->m_playedNotes[static_cast<size_t>(word)].exchange(0, std::memory_order_acq_rel);
+            for (int32_t bit = 0; bit < 64; ++bit)
+                if (((notes >> bit) & 1) != 0)
+                    self->m_notePlayed.Post(ZePluginEventArgs{self, word * 64 + bit});
+        }
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostPlayedNotes");
+    }
+}
+
 int32_t ZeAudioPlugin::GetHeldNoteCount(int32_t key) const noexcept
 {
     if (key < 0 || key > 127)
@@ -2328,7 +2366,10 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
         else if ((entry.bytes[0] & kMidiKindMask) == kMidiControlChange)
             KeepBankSelect(entry.bytes);
         if (m_parent == nullptr)
+        {
             CountHeldNote(m_heldNotes, entry.bytes);
+            RecordPlayedNote(entry.bytes);
+        }
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

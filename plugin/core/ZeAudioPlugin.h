@@ -1099,6 +1099,13 @@ public:
     /// block (the modular network's voiced mode). A hosted plug-in takes it from its parent when it
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
+    /// The plug-in plays the notes it receives (an instrument, a modular network). Without audio
+    /// input it keeps its "MIDIThru" setting in its stored state also while it is hosted inside
+    /// another plug-in, whose settings window offers the switch all the same.
+    bool m_noteInstrument = false;
+    /// The plug-in's editor keeps its own height in a host's external editor window, which
+    /// otherwise asks for at least 300.
+    bool m_noDefaultEditorHeight = false;
     bool m_lightweightPlugin = false;
     /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
     /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
@@ -1684,6 +1691,11 @@ public:
     /// note-ons and note-offs it performs (audio thread; all-notes-off and all-sound-off clear the
     /// count), any plug-in of the chain answers from it. 0 for other keys.
     int32_t GetHeldNoteCount(int32_t key) const noexcept;
+    /// Posted on the GUI side with each note number (value) that the chain played: the top-most
+    /// plug-in records the note-ons it performs (audio thread, lock-free) and the next run of the
+    /// global event queue posts them, lowest note first, one post a note however often it
+    /// sounded. Answered by every plug-in of the chain: the event of its top-most plug-in.
+    ZeEvent<ZePluginEventArgs>& GetNotePlayedEvent() noexcept;
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
@@ -2056,6 +2068,13 @@ protected:
     std::atomic<uint32_t> m_programsPosted{0};
     static void PostRecordedProgramChanges(void* plugin) noexcept;
     ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
+    /// The note-ons performed since the GUI side last took them, one bit a note (block thread
+    /// sets, the deferred post takes).
+    std::array<std::atomic<uint64_t>, 2> m_playedNotes{};
+    ZeEvent<ZePluginEventArgs> m_notePlayed;
+    void RecordPlayedNote(const uint8_t* bytes) noexcept;
+    static void PostPlayedNotes(void* plugin) noexcept;
+    ZeDeferredPost m_notePlayedPost{&PostPlayedNotes, this};
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;

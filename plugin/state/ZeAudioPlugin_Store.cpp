@@ -866,8 +866,10 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
                                                 1.7e308);
     }
     StoreBool<"SampleAccurateEvents">(context, m_sampleAccurateEvents, true);
-    // A plug-in that takes MIDI to its modulators or controllers passes it on, as one without inputs.
-    if ((m_inputBusCount == 0 || m_hasModulators || m_hasControllers || m_hasNoteControllers) && !m_isSubPlugin)
+    // A plug-in that takes MIDI to its modulators or controllers passes it on, as one without inputs;
+    // an instrument without inputs keeps the switch also inside a host.
+    if (((m_inputBusCount == 0 || m_hasModulators || m_hasControllers || m_hasNoteControllers) && !m_isSubPlugin) ||
+        (m_noteInstrument && m_inputBusCount == 0))
         StoreBool<"MIDIThru">(context, m_midiThru, false);
     if (m_offersSinc)
         StoreBool<"Sinc">(context, GetSharedState().sinc, false);

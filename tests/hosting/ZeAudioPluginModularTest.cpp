@@ -148,6 +148,46 @@ TEST(ZeAudioPluginModularTest, AnInstrumentDropsAnEffectWithoutInput)
     EXPECT_EQ(instrument->GetPlanStepCount(), 1);
 }
 
+// A module's plug-in is hosted, so its state leaves the "MIDIThru" switch out, unless it plays
+// notes and has no audio input: its settings window offers the switch, and its state keeps it.
+TEST(ZeAudioPluginModularTest, AHostedInstrumentWithoutInputsKeepsItsMIDIThru)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    EXPECT_TRUE(modular.m_noteInstrument) << "the network plays the notes it is given";
+    struct Case
+    {
+        const char* name;
+        const ZeProcessorType& type;
+        bool noteInstrument;
+        bool written;
+    };
+    const Case cases[] = {
+        {"generator", ZeSineTestType(), false, false},
+        {"instrument", ZeSineTestType(), true, true},
+        {"effect that plays notes", ZeGainTestType(), true, false},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin& hosted = modular.PlaceModule(0, row++, c.type, true)->GetPlugin();
+        ASSERT_TRUE(hosted.IsHostedSubPlugin());
+        hosted.m_noteInstrument = c.noteInstrument;
+        hosted.m_midiThru = true;
+        ZeXMLElement saved(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+        hosted.Store(save);
+        EXPECT_EQ(saved.HasAttribute(ZeHashedString(ZeString("MIDIThru"))), c.written);
+        if (!c.written)
+            continue;
+        hosted.m_midiThru = false;
+        ZeStoreContext load{0, &saved};
+        hosted.Store(load);
+        EXPECT_TRUE(hosted.m_midiThru) << "loads back";
+    }
+}
+
 TEST(ZeAudioPluginModularTest, FeedbackSendWritesItsChannel)
 {
     ZeTestHost test(new ZeModularTestPlugin());

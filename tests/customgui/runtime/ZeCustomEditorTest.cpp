@@ -1216,6 +1216,26 @@ TEST(ZeCustomEditorTest, NoteButtonsWakeTheSleepingPluginAndPlayTheirNote)
     ASSERT_EQ(rig.plugin->messages.size(), 2u);
     EXPECT_EQ(rig.plugin->messages[0], (std::array<uint8_t, 3>{0x90, 60, 127}));
     EXPECT_EQ(rig.plugin->messages[1], (std::array<uint8_t, 3>{0x80, 60, 0}));
+
+    // Whoever plays the note, the button flashes: its own press, then the host's note; another
+    // note leaves it dark.
+    ZeGlobalEventQueue().Run();
+    EXPECT_NE(button->flashStart, 0) << "the button's own note";
+    struct Case
+    {
+        uint8_t note;
+        bool flashes;
+    };
+    for (const Case c : {Case{62, false}, Case{60, true}})
+    {
+        button->flashStart = 0;
+        const uint8_t on[4] = {0x90, c.note, 100, 0};
+        rig.plugin->ScheduleMIDIEvent(0, on);
+        rig.host.Process(64);
+        EXPECT_EQ(button->flashStart, 0) << "nothing flashes before the GUI side takes the notes";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(button->flashStart != 0, c.flashes) << int(c.note);
+    }
 }
 
 // A lock button gives every multiparameter it lists the lock of the first; a number past the

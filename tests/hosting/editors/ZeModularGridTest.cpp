@@ -283,6 +283,26 @@ TEST(ZeModularGridTest, MouseEditsSelectMoveToggleAndDeleteWithUndoSteps)
     e.Press(ZeControlMessage::LeftUp, 1, 0);
 }
 
+// A module's editor window, opened with the middle button, asks for a height of 300 unless its
+// plug-in keeps its editor's own height.
+TEST(ZeModularGridTest, AModulesWindowTakesTheDefaultHeightUnlessItsPluginKeepsItsOwn)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* tall = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    auto* own = e.modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    own->GetPlugin().m_noDefaultEditorHeight = true;
+    e.Press(ZeControlMessage::MiddleDown, 0, 0);
+    e.Press(ZeControlMessage::MiddleDown, 1, 0);
+    ZeAudioPluginModularEditor& editor = ZeAudioPluginModularEditor::Of(e.modular);
+    ZePluginPanel* tallWindow = editor.FindExternalEditor(*tall);
+    ZePluginPanel* ownWindow = editor.FindExternalEditor(*own);
+    ASSERT_NE(tallWindow, nullptr);
+    ASSERT_NE(ownWindow, nullptr);
+    EXPECT_GE(tallWindow->minimalClientSize.height, 300);
+    EXPECT_LT(ownWindow->minimalClientSize.height, 300) << "the gain editor's own height is smaller";
+}
+
 TEST(ZeModularGridTest, ThePointerShowsTheDeleteCodeOverAModuleWhileAltIsHeld)
 {
     ZeHostEditorScope scope;

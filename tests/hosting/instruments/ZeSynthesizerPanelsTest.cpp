@@ -6,18 +6,21 @@
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/panels/ZeCaptionPanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -208,6 +211,84 @@ TEST(ZeSynthesizerPanelsTest, ShapeGraphsOfferTheirPointsAndKeepPresetsOfTheirOw
     EXPECT_EQ(bend->axisY.GetLine(0).label.GetText().ToUTF8(), "-100%");
     auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
     EXPECT_EQ(pressure->editor->GetYValueText(0.75).ToUTF8(), "75.0%") << "the other transforms stay unipolar";
+}
+
+namespace
+{
+/// The caption button of the id anywhere under the control, or null.
+ZeCaptionButton* FindCaptionButton(ZeControl* control, const ZeString& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    for (ZeCaptionButton* button : control->captionButtons)
+        if (button->id == id)
+            return button;
+    for (ZeControl* child : control->children)
+        if (ZeCaptionButton* found = FindCaptionButton(child, id))
+            return found;
+    return nullptr;
+}
+
+/// The caption panel's button that shows the item, anywhere under the control, or null.
+ZeCaptionPanelButton* FindShownButton(ZeControl* control, const ZeCaptionButton* item)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (auto* shown = dynamic_cast<ZeCaptionPanelButton*>(control); shown != nullptr && shown->item == item)
+        return shown;
+    for (ZeControl* child : control->children)
+        if (ZeCaptionPanelButton* found = FindShownButton(child, item))
+            return found;
+    return nullptr;
+}
+
+/// A left click in the middle of the control (window coordinates), then the frame tick that runs
+/// the button's posted click.
+void ClickCentre(ZeControl& control)
+{
+    const int32_t x = control.windowPosition.x + control.size.width / 2;
+    const int32_t y = control.windowPosition.y + control.size.height / 2;
+    controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftDown, x, y));
+    controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftUp, x, y));
+    ZeGlobalEventQueue().Run();
+}
+} // namespace
+
+// The note and mono switches are caption buttons of their panels; a click on one on the open
+// Globals tab switches the setting.
+TEST(ZeSynthesizerPanelsTest, TheNoteAndMonoSwitchesSitOnTheirPanelCaptions)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    struct Case
+    {
+        ZeSwitchParameter* parameter;
+        bool onTheOpenTab;
+    };
+    const Case cases[] = {{&rig.plugin->processNotes, true},
+                          {&rig.plugin->randomNotePanorama, true},
+                          {&rig.plugin->monoToggle, false},
+                          {&rig.plugin->allowMultiMono, false}};
+    for (const Case& c : cases)
+    {
+        ZeSwitchParameter* p = c.parameter;
+        SCOPED_TRACE(p->GetId().ToUTF8());
+        ZeCaptionButton* button = FindCaptionButton(ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow(), p->GetId());
+        ASSERT_NE(button, nullptr) << "a caption button, not a check box";
+        EXPECT_EQ(p->GetMainControl(), nullptr);
+        ZeCaptionPanelButton* shown = FindShownButton(ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow(), button);
+        ASSERT_NE(shown, nullptr) << "shown on its panel's caption";
+        if (!c.onTheOpenTab)
+            continue;
+        const bool was = p->IsOn();
+        ClickCentre(*shown);
+        EXPECT_EQ(p->IsOn(), !was);
+        ClickCentre(*shown);
+        EXPECT_EQ(p->IsOn(), was);
+    }
+    EXPECT_NE(dynamic_cast<ZeCheckBox*>(rig.plugin->enableSustain.GetMainControl()), nullptr)
+        << "the others stay boxes";
 }
 
 TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)

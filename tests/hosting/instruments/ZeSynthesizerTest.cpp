@@ -319,6 +319,88 @@ TEST(ZeSynthesizerTest, ExpressionSettingsTakeTheirHostPlaces)
     EXPECT_EQ(s.panelHarmony.editorHints.colour, ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF));
 }
 
+// The globals' host places, what randomising and automation leave alone, which settings apply by
+// themselves, the colours and the switches shown as caption buttons.
+TEST(ZeSynthesizerTest, GlobalsTakeTheirHostPlacesAndKeepTheirBehaviour)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    const ZeParameter* const ascending[] = {&s.allowMultiMono, &s.driftDepth, &s.stopWhenSilent, &s.processNotes,
+                                            &s.volumeByVelocityMaster};
+    for (size_t i = 1; i < std::size(ascending); ++i)
+    {
+        SCOPED_TRACE(ascending[i]->GetId().ToUTF8());
+        EXPECT_LT(ascending[i - 1]->GetHostIndex(), ascending[i]->GetHostIndex());
+    }
+    EXPECT_EQ(s.analogDrift.GetOrderValue(), 140300);
+    EXPECT_EQ(s.driftSpeed.GetOrderValue(), 140300);
+    struct Case
+    {
+        const ZeParameter* parameter;
+        bool randomizable;
+        bool marksOwner;
+        bool automatable;
+    };
+    const Case cases[] = {
+        {&s.gainOut, false, false, true},           {&s.tuning, false, true, true},
+        {&s.globalOctaves, false, true, true},      {&s.notePanorama, false, false, true},
+        {&s.voicingMode, true, true, true},         {&s.maxVoicesPerNote, true, false, false},
+        {&s.globalADSRUse, true, false, false},     {&s.sustainMinimum, true, true, false},
+        {&s.enableSostenuto, true, true, false},    {&s.equalRandom, true, false, false},
+        {&s.lockMicrotuning, true, true, false},    {&s.glideTime, true, false, true},
+        {&s.glideFilterFollows, true, false, true}, {&s.quality, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.parameter->GetId().ToUTF8());
+        EXPECT_EQ(c.parameter->HasFlag(ZeParameterFlag::Randomizable), c.randomizable);
+        EXPECT_EQ(c.parameter->HasFlag(ZeParameterFlag::MarksOwner), c.marksOwner);
+        EXPECT_EQ(c.parameter->HasFlag(ZeParameterFlag::Automatable), c.automatable);
+    }
+    EXPECT_TRUE(s.gainOut.HasFlag(ZeParameterFlag::OutputGain));
+    EXPECT_TRUE(s.HasOutputGain());
+    EXPECT_EQ(s.panorama.editorHints.colour, ZeColor::FromRGBA(0x00, 0x7F, 0x7D, 0xFF));
+    EXPECT_EQ(s.notePanorama.editorHints.colour, ZeColor::FromRGBA(0x00, 0x7F, 0x7D, 0xFF));
+    EXPECT_EQ(s.panelGlobalPitch.editorHints.colour, ZeColor::FromRGBA(0x7F, 0x00, 0x32, 0xFF));
+    for (const ZeSwitchParameter* p :
+         {&s.randomNotePanorama, &s.processNotes, &s.monoToggle, &s.allowMultiMono, &s.harmonyLearn})
+        EXPECT_EQ(p->GetDisplayStyle(), 1) << p->GetId().ToUTF8() << " is a caption button";
+    EXPECT_EQ(s.enableSustain.GetDisplayStyle(), 0);
+}
+
+// The voicing and restart modes set the instrument up again; switching the analog drift has the
+// editor lay its parameters out again.
+TEST(ZeSynthesizerTest, VoicingModesSetUpAgainAndTheAnalogSwitchRelaysTheEditor)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeEventReceiver listener;
+    int32_t setUps = 0;
+    int32_t layouts = 0;
+    s.OnSetupFinished.AddHandler(&listener, [&setUps](ZePluginEventArgs&) { ++setUps; });
+    s.OnParameterLayoutChanged.AddHandler(&listener, [&layouts](ZePluginEventArgs&) { ++layouts; });
+    ZeGlobalEventQueue().Run();
+    setUps = 0;
+    layouts = 0;
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.voicingMode.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(setUps, 1);
+    s.restartMode.SetIndex(3);
+    s.restartMode.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(setUps, 2);
+    layouts = 0;
+    s.analogDrift.SetOn(true);
+    s.analogDrift.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(setUps, 2) << "the drift is read block by block";
+}
+
 // Switching a virtual note or moving it sets the instrument up again, as its switch's or its
 // offset's control does.
 TEST(ZeSynthesizerTest, AHarmonyNoteSwitchedOrMovedSetsTheInstrumentUpAgain)

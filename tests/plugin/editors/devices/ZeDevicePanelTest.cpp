@@ -1711,14 +1711,18 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
         EXPECT_EQ(editor.m_deviceMetersPanel->layoutRatio, c.meters);
         EXPECT_EQ(editor.m_deviceEditors->flags.shrinkWidth, c.shrinks);
         if (c.folder)
+        {
             EXPECT_EQ(editor.m_deviceScroller->flags.shrinkWidth, c.shrinks) << "the mark goes to the scroller";
+        }
         // The next build without the custom GUI clears the marks.
         if (ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI")))
             plugin->m_deviceSideSettings.RemoveSubItem(gui);
         editor.BuildEasyScreen(false);
         EXPECT_FALSE(editor.m_deviceEditors->flags.shrinkWidth);
         if (c.folder)
+        {
             EXPECT_FALSE(editor.m_deviceScroller->flags.shrinkWidth);
+        }
         EXPECT_EQ(editor.m_easyScreenCustomKind, 0);
         if (!c.folder)
             plugin->DestroyPluginWindow();
