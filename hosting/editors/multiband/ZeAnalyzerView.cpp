@@ -1,6 +1,7 @@
 // ZeAnalyzerView: the analyzer's graph editor, its curves, their looks and shared maximum, the sonogram.
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
 
+#include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControlMessage.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
@@ -129,6 +130,27 @@ void ZeAnalyzerView::ActualiseGraphs()
     m_sonogram->minimumLevel = minimumLevel;
     std::copy(std::begin(s.SonogramPalette), std::end(s.SonogramPalette), std::begin(m_sonogram->levelColors));
     m_sonogram->opacity = s.SonogramAlpha * s.Alpha;
+    if (levelOnFirstAxis || levelOnSecondAxis)
+    {
+        // The scale is made again only when the resolution moved, so that a settings change
+        // elsewhere does not rebuild it.
+        if (!m_levelAxis || m_levelAxisResolution != s.ResolutiondB)
+        {
+            m_levelAxis = std::make_unique<ZeGraphAxis>(s.ResolutiondB, 0.0, 10, ZeString("dB"));
+            m_levelAxisResolution = s.ResolutiondB;
+            ++m_levelAxisBuilds;
+        }
+        if (levelOnFirstAxis)
+        {
+            firstAxis = m_levelAxis.get();
+            SetValueRanges(xMinimum, xMaximum, s.ResolutiondB, 0.0);
+        }
+        if (levelOnSecondAxis)
+        {
+            secondAxis = m_levelAxis.get();
+            flagsB |= kB_SecondAxisShown;
+        }
+    }
     axisColor = ZeColor::FromUInt32(s.AxisColor);
     gridColor = ZeColor::FromUInt32(s.GridColor);
     Invalidate();

@@ -7,6 +7,7 @@
 
 class Sonogram;
 class ZeEqualizerCursorGraph;
+class ZeGraphAxis;
 class ZeSpectralAnalyzer;
 class ZeSpectrumAnalyzer;
 class ZeSpectrumCurveGraph;
@@ -73,6 +74,17 @@ public:
     bool IsShown(const ZeGraph& graph) const noexcept;
     ZeSpectrumCurveGraph& GetComparison() noexcept { return *m_comparison; }
     Sonogram& GetSonogram() noexcept { return *m_sonogram; }
+    /// The analyzer's level scale, from ResolutiondB to 0 dB in 10-dB steps, once ActualiseGraphs
+    /// made it for a view that shows it; null before.
+    const ZeGraphAxis* GetLevelAxis() const noexcept { return m_levelAxis.get(); }
+    /// How often ActualiseGraphs built the level scale: only when ResolutiondB changed.
+    int32_t GetLevelAxisBuilds() const noexcept { return m_levelAxisBuilds; }
+
+    /// Which of the view's axes show the analyzer's level scale: the first (left, which then takes
+    /// ResolutiondB to 0 dB as its value range) and the second (right). Both off by default: a
+    /// view whose levels another graph owns keeps its own axes.
+    bool levelOnFirstAxis = false;
+    bool levelOnSecondAxis = false;
 
 private:
     /// Puts the listening filter under the point (editor coordinates, within the plot).
@@ -98,4 +110,8 @@ private:
     int64_t m_lastFrames[2] = {-1, -1};
     std::unique_ptr<ZeEqualizerCursorGraph> m_listeningCursor;
     bool m_listening = false;
+    std::unique_ptr<ZeGraphAxis> m_levelAxis;
+    /// The ResolutiondB the level scale was built for (1: none yet, no resolution is above -30).
+    int32_t m_levelAxisResolution = 1;
+    int32_t m_levelAxisBuilds = 0;
 };

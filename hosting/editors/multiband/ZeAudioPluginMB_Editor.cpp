@@ -271,6 +271,11 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     BandGraph->LimitsShown = true;
     view->SetYValueFormatter(&GainText);
     view->firstAxis = m_gainAxis.get();
+    // The band gains keep the left scale; the analyzer's curves, shown for the frequency
+    // crossovers, read their levels on the right one.
+    view->levelOnSecondAxis = false;
+    view->secondAxis = nullptr;
+    view->flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_SecondAxisShown);
     const auto along =
         [view](double minimum, double maximum, ZeGraphAxis* axis, void (*text)(ZeString&, ZeGraphEditor*, double))
     {
@@ -285,6 +290,7 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     case ZeAudioPluginMB::LinearPhase:
     case ZeAudioPluginMB::Hybrid:
         along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
+        view->levelOnSecondAxis = true;
         view->AddAnalyzerGraphs();
         break;
     case ZeAudioPluginMB::Level:

@@ -883,6 +883,42 @@ TEST(ZeMultibandEditorTest, EnabledAnalyzerGraphsShowTheirCurvesWithTheirLooks)
     }
 }
 
+// The frequency crossovers' view reads the analyzer's levels on its right scale, from the
+// resolution to 0 dB, made again only when the resolution changes; the band gains keep the left
+// one, and a level crossover, which shows no analyzer, has no right scale.
+TEST(ZeMultibandEditorTest, TheAnalyzersLevelScaleFollowsItsResolution)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& a = e.mb.CrossoverAnalyzer;
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    const auto scale = [&e]
+    {
+        std::string text;
+        const ZeGraphAxis* axis = e.View().GetLevelAxis();
+        for (int32_t i = 0; axis != nullptr && i < axis->lines.Count(); ++i)
+            text += axis->lines[i]->label.Get() != nullptr ? axis->lines[i]->label.Get()->text.ToUTF8() + " " : "";
+        return text;
+    };
+    a.ResolutiondB = -60;
+    editor.ConfigureBandGraph();
+    ASSERT_NE(e.View().GetLevelAxis(), nullptr);
+    EXPECT_EQ(e.View().secondAxis, e.View().GetLevelAxis());
+    EXPECT_NE(e.View().firstAxis, e.View().GetLevelAxis()) << "the band gains keep the left scale";
+    const std::string sixty = scale();
+    EXPECT_NE(sixty.find("-60"), std::string::npos) << sixty;
+    const int32_t builds = e.View().GetLevelAxisBuilds();
+    editor.ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetLevelAxisBuilds(), builds) << "the same resolution keeps the scale";
+    a.ResolutiondB = -90;
+    editor.ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetLevelAxisBuilds(), builds + 1);
+    EXPECT_NE(scale().find("-90"), std::string::npos) << scale();
+
+    e.mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Level);
+    editor.ConfigureBandGraph();
+    EXPECT_EQ(e.View().secondAxis, nullptr);
+}
+
 TEST(ZeMultibandEditorTest, MicroSonogramRowsAndAutomaticColours)
 {
     MBEditor e;
