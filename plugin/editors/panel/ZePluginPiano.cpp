@@ -103,7 +103,12 @@ int32_t ZePluginPiano::OnMessage(ZeControlMessage& message)
     {
         const int32_t result = ZePianoKeyboard::OnMessage(message);
         const int32_t key = KeyFromPoint(p);
-        PressKey(key, velocityAt(key));
+        // The key step: a press plays the key under the pointer, or, while a key still sounds
+        // (its release went elsewhere), ends that key instead.
+        if (m_playing >= 0)
+            ReleaseKey(velocityAt(key));
+        else
+            PressKey(key, velocityAt(key));
         // A press and a release are the strip's clicks, also off the keys.
         PostNotify();
         return result;
@@ -120,7 +125,13 @@ int32_t ZePluginPiano::OnMessage(ZeControlMessage& message)
             if (key >= 0)
                 PressKey(key, velocityAt(key));
         }
-        return ZePianoKeyboard::OnMessage(message);
+        ZePianoKeyboard::OnMessage(message);
+        return 1;
+    case ZeControlMessage::CaptureLost:
+        // The pointer left: no key is hovered any more.
+        ZePianoKeyboard::OnMessage(message);
+        Invalidate();
+        return 1;
     default: return ZePianoKeyboard::OnMessage(message);
     }
 }

@@ -1831,6 +1831,14 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     EXPECT_EQ(piano->active[69], 0);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(clicks, 1);
+    // A press while a key still sounds (its release went elsewhere) only ends that key.
+    piano->PressKey(69);
+    ZeControlMessage down;
+    down.code = ZeControlMessage::LeftDown;
+    piano->OnMessage(down);
+    EXPECT_EQ(piano->GetPlayingKey(), -1);
+    EXPECT_EQ(piano->active[69], 0);
+    ZeGlobalEventQueue().Run();
 
     // Without the flag there is no piano view, and a rebuild forgets the old piano.
     sine->m_showPianoView = false;
