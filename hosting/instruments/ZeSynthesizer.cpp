@@ -1081,18 +1081,19 @@ void ZeSynthesizer::SetupSmoothingTimes()
     {
         ZeDoubleParameter& p = smoothing[static_cast<size_t>(i)];
         ZeControllerSource* source = i < 10 ? bound[i] : &srcMain[static_cast<size_t>(i - 10)];
-        if (i < 10)
-            p.SetupRange(this, ZeString::FromLatin1(kSmoothing[i].caption), ZeString::FromLatin1(kSmoothing[i].id),
-                         ZeString(), 0.0, 10.0, 0.01);
-        else
-            p.SetupRange(this, Numbered("Main ", i - 9), Numbered("SmoothMain", i - 9), ZeString(), 0.0, 10.0, 0.01);
-        if (source != nullptr)
+        const ZeString name = i < 10 ? ZeString::FromLatin1(kSmoothing[i].caption) : Numbered("Main ", i - 9);
+        const ZeString id = i < 10 ? ZeString::FromLatin1(kSmoothing[i].id) : Numbered("SmoothMain", i - 9);
+        if (source == nullptr)
         {
-            // The source reads the parameter's current value; the parameter's value lives in the source.
-            source->smoothingTime = 0.01;
-            p.BindStorage(nullptr, &source->smoothingTime);
-            source->linearMode = &m_linearSmoothing;
+            p.SetupRange(this, name, id, ZeString(), 0.0, 10.0, 0.01);
+            continue;
         }
+        // The range is the parameter's own; its working value lives in the source, which reads it.
+        source->smoothingTime = 0.01;
+        p.SetRange(0.0, 10.0);
+        p.SetDefault(0.01);
+        p.SetupNamesBound(this, name, id, nullptr, &source->smoothingTime, ZeParameterListener{});
+        source->linearMode = &m_linearSmoothing;
     }
     srcPressureOne.linearMode = &m_linearSmoothing;
 }
