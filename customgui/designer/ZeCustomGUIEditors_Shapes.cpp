@@ -69,13 +69,17 @@ ZeListBox* AddTemplateList(ZeLayout& row, ZeListBox*& keep, Make make, Picked pi
     return list;
 }
 
-// One load button and its clear button side by side in a new top strip of the page.
+// One load button and its clear button side by side in a new top strip of the page; the Slider
+// editor's pair carries no help text, the others say what they do.
 void AddImageRow(Builder& build, const char* load, const char* clear, ZeBitmap& image,
-                 bool (ZeCustomGUIItem::*loader)(ZeBitmap&))
+                 bool (ZeCustomGUIItem::*loader)(ZeBitmap&), bool withHelp = true)
 {
     ZeSideLayout::ZeSideLayout_Top(&build.GetTarget());
-    const std::string loadHelp = std::string("<name>") + load + "</name> loads this image of the control from a file.";
-    const std::string clearHelp = std::string("<name>") + clear + "</name> removes this image of the control.";
+    const std::string loadHelp =
+        withHelp ? std::string("<name>") + load + "</name> loads this image of the control from a file."
+                 : std::string();
+    const std::string clearHelp =
+        withHelp ? std::string("<name>") + clear + "</name> removes this image of the control." : std::string();
     build.AddLoadImageButton("", load, image, loader, loadHelp.c_str());
     build.AddClearImageButton("", clear, image, clearHelp.c_str());
 }
@@ -412,11 +416,13 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
                  "the background can be resized with minimal loss of quality.");
     build.AddInt("", "Corner bg Y", cornerBgSizeY, 0, 256, cornerBgSizeY,
                  "<name>Corner bg Y</name> sets the same vertically.");
-    AddImageRow(build, "Load image", "Clear image", image, &ZeCustomGUIItem::LoadSliderImage);
-    AddImageRow(build, "Load image shadow", "Clear imageshadow ", imageShadow, &ZeCustomGUIItem::LoadSliderImage);
-    AddImageRow(build, "Load image background", "Clear image background", imageBg, &ZeCustomGUIItem::LoadSliderImage);
+    AddImageRow(build, "Load image", "Clear image", image, &ZeCustomGUIItem::LoadSliderImage, false);
+    AddImageRow(build, "Load image shadow", "Clear imageshadow ", imageShadow, &ZeCustomGUIItem::LoadSliderImage,
+                false);
+    AddImageRow(build, "Load image background", "Clear image background", imageBg, &ZeCustomGUIItem::LoadSliderImage,
+                false);
     AddImageRow(build, "Load image hightlight", "Clear image hightlight", imageHighlight,
-                &ZeCustomGUIItem::LoadSliderImage);
+                &ZeCustomGUIItem::LoadSliderImage, false);
     Builder::BindTabSelection(*tabs, custom);
 
     // Both colorize panels fold together: they share one flag.

@@ -1048,6 +1048,9 @@ TEST(ZeCustomGUIShapeEditorsTest, SliderLoadButtonsSizeTheItemFromTheImage)
     }
     ZeCustomGUIItem::s_selectAndLoadImage = nullptr;
     EXPECT_EQ(item.imageBg.GetWidth(), 20);
+    // The slider's load and clear buttons carry no help text.
+    for (const char* button : {"Custom/Load image", "Custom/Clear image", "Custom/Load image hightlight"})
+        EXPECT_TRUE(Control<ZeButton>(*w.window, button).help.IsEmpty()) << button;
 }
 
 TEST(ZeCustomGUIShapeEditorsTest, APanelWithoutDisplayTemplatesStillGetsEverySection)
