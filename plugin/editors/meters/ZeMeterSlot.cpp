@@ -345,24 +345,17 @@ void ZePluginBarDisplay::Refresh()
         const double peakStart = std::min(marker.lower, 1.0);
         const double peakEnd = std::min(marker.upper, 1.0);
         // The zones the bars were built with (two-colour, three-colour or both) take the spans.
+        const auto bind = [&](auto& level, auto& peak)
+        {
+            level.boundStart = ZeValueRef<double>(levelStart);
+            level.boundEnd = ZeValueRef<double>(levelEnd);
+            peak.boundStart = ZeValueRef<double>(peakStart);
+            peak.boundEnd = ZeValueRef<double>(peakEnd);
+        };
         if (twoColourZones)
-        {
-            ZeLevelBar::TwoColourZone& level = *levelZones[size_t(c)];
-            ZeLevelBar::TwoColourZone& peak = *peakZones[size_t(c)];
-            level.boundStart = ZeValueRef<double>(levelStart);
-            level.boundEnd = ZeValueRef<double>(levelEnd);
-            peak.boundStart = ZeValueRef<double>(peakStart);
-            peak.boundEnd = ZeValueRef<double>(peakEnd);
-        }
+            bind(*levelZones[size_t(c)], *peakZones[size_t(c)]);
         if (threeColourZones)
-        {
-            ZeLevelBar::ThreeColourZone& level = *levelZones3[size_t(c)];
-            ZeLevelBar::ThreeColourZone& peak = *peakZones3[size_t(c)];
-            level.boundStart = ZeValueRef<double>(levelStart);
-            level.boundEnd = ZeValueRef<double>(levelEnd);
-            peak.boundStart = ZeValueRef<double>(peakStart);
-            peak.boundEnd = ZeValueRef<double>(peakEnd);
-        }
+            bind(*levelZones3[size_t(c)], *peakZones3[size_t(c)]);
     }
 }
 

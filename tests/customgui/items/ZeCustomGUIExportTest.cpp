@@ -587,6 +587,23 @@ TEST(ZeCustomGUIExportTest, WritersGiveTheirAttributes)
     EXPECT_EQ(Written(project, meter, folder.Path()), "error: Meter  at pos 0,0 doesn't have a target selected.");
 }
 
+namespace
+{
+// A set-up plug-in of three multiparameters and a project on it, for the writers that read targets.
+struct WriterRig
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
+    ZeTestHost host{plugin};
+    ZeCustomGUI project;
+
+    WriterRig()
+    {
+        plugin->Setup();
+        project.plugin = plugin;
+    }
+};
+} // namespace
+
 // A template menu's arrows reach the device only through the geometry its render measured; a
 // transparent outline leaves its colour out but not the geometry, and arrows switched off leave
 // every arrow attribute out.
@@ -596,11 +613,8 @@ TEST(ZeCustomGUIExportTest, ATemplateMenuWritesTheArrowsItsRenderMeasured)
     ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
     FontScope fonts;
     ZeTestTempFolder folder;
-    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
-    ZeTestHost host{plugin};
-    plugin->Setup();
-    ZeCustomGUI project;
-    project.plugin = plugin;
+    WriterRig rig;
+    ZeCustomGUI& project = rig.project;
 
     ZeCustomGUIMenuItem menu;
     menu.name = ZeString("Mode");
@@ -633,11 +647,9 @@ TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
 {
     FontScope fonts;
     ZeTestTempFolder folder;
-    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 3);
-    ZeTestHost host{plugin};
-    plugin->Setup();
-    ZeCustomGUI project;
-    project.plugin = plugin;
+    WriterRig rig;
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeCustomGUI& project = rig.project;
     project.GetFont(2).includeGlobalFonts = false;
     ZeMultiParameter& banks = *plugin->GetMultiParameter(1);
     banks.Mode = ZeMultiParameter::kBanks;
