@@ -993,6 +993,35 @@ TEST(ZeBlockRoadAllocationsTest, PresetStepsOfABlockReachTheGUISideInOrderWithou
     }
 }
 
+// The notes a block plays reach the GUI side's note event without a lock or an allocation in the
+// block, each note once however often it sounded, the lowest first.
+TEST(ZeBlockRoadAllocationsTest, NotesOfABlockReachTheGUISideWithoutLockOrAllocation)
+{
+    auto* plugin = new RoadCopyPlugin();
+    RoadHost road(plugin);
+    std::vector<int32_t> notes;
+    plugin->GetNotePlayedEvent().AddHandler(plugin, [&notes](ZePluginEventArgs& a) { notes.push_back(a.value); });
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+
+    CountedBlocks blocks(road);
+    for (const uint8_t key : {72, 60, 72, 127})
+    {
+        const uint8_t on[4] = {0x90, key, 100, 0};
+        plugin->ScheduleMIDIEvent(0, on);
+    }
+    const uint8_t silent[4] = {0x90, 64, 0, 0};
+    plugin->ScheduleMIDIEvent(0, silent);
+    blocks.Process();
+    EXPECT_EQ(blocks.allocations, 0);
+    EXPECT_EQ(blocks.LockEntries(), 0u);
+    EXPECT_TRUE(notes.empty()) << "the notes wait for the global queue";
+    // The first run hands the recorded notes to the queue as posts, the second delivers them.
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(notes, (std::vector<int32_t>{60, 72, 127})) << "a note-on of velocity 0 plays nothing";
+}
+
 TEST(ZeBlockRoadAllocationsTest, MorePresetStepsThanABlockUsuallyMakesAreAllKept)
 {
     // A controller swinging between its ends in every block, far more often than a user moves it.
