@@ -19,6 +19,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
@@ -78,39 +79,12 @@ void RunningMaximum(float* x, int32_t n, int32_t window)
     }
 }
 
-/// The sum of the log differences of one channel: with power 1 the plain log ratio of the levels
-/// above the threshold, else the difference of both levels' powers on a 0..1 scale from the
-/// threshold to full scale.
-float LogDifferenceSum(const float* o, const float* d, int32_t n, double theta, double p, double q)
-{
-    double sum = 0.0;
-    if (Near(q, 1.0))
-    {
-        for (int32_t i = 0; i < n; ++i)
-            sum += PowerOf(
-                std::log(std::max(theta, double(std::fabs(o[i]))) / std::max(theta, double(std::fabs(d[i])))), p);
-        return static_cast<float>(sum);
-    }
-    const double c = std::log(theta);
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const double a = std::clamp((std::log(std::max(theta, double(std::fabs(o[i])))) - c) / -c, 0.0, 1.0);
-        const double b = std::clamp((std::log(std::max(theta, double(std::fabs(d[i])))) - c) / -c, 0.0, 1.0);
-        sum += PowerOf(std::pow(a, q) - std::pow(b, q), p);
-    }
-    return static_cast<float>(sum);
-}
-
 /// The peak of the normalised cross-correlation of two signals over every lag, through one FFT
 /// of each (zero-padded to twice the length, so the products do not wrap).
 double PeakCorrelation(const float* o, const float* d, int32_t n)
 {
-    double eo = 0.0, ed = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        eo += double(o[i]) * o[i];
-        ed += double(d[i]) * d[i];
-    }
+    const double eo = SumOfProducts(o, o, n);
+    const double ed = SumOfProducts(d, d, n);
     if (eo <= 0.0 || ed <= 0.0)
         return 0.0;
     int32_t size = 2;
@@ -888,8 +862,9 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
     case ZeMatcherSettings::kPeakLevelLogDifference:
         mode = 0.0;
         for (int32_t c = 0; c < channels; ++c)
-            mode = std::max(mode, double(LogDifferenceSum(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from,
-                                                          m, theta, p, settings.power)));
+            mode =
+                std::max(mode, double(LogSpectralDistance(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from,
+                                                          m, p, theta, settings.power)));
         break;
     case ZeMatcherSettings::kSpectrumDifference:
     {

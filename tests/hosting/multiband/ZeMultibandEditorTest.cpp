@@ -634,12 +634,15 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
-    // Rows come from the frames the blocks complete, without the view's refresh.
+    // The first paint gives the rows their count; from then on rows come from the frames the
+    // blocks complete, without the view's refresh.
+    ViewPicture(e);
+    ASSERT_GT(e.View().GetSonogram().GetHistoryLength(), 0);
     const int64_t before = e.mb.CrossoverAnalysis->GetFrameCount(0);
     RunSignal(e.host, Noise(24000, 3), 512);
     const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(0) - before;
     ASSERT_GT(frames, 0);
-    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kPending));
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kMaxPending));
     // Switched off, it takes no more; the analysis set up again clears what it held.
     e.mb.CrossoverAnalyzer.SonogramEnabled = false;
     e.mb.SetupCrossoverAnalysis();
