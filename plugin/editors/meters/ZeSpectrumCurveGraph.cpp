@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "plugin/core/ZeChannelArrays.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -513,9 +514,20 @@ void Sonogram::CreateBitmap(ZeGraphEditor& view, int32_t index)
     if (tile.GetPixels() == nullptr)
         return;
     uint32_t* out = tile.GetRow(index % kTileRows);
-    // The history holds display spectra: the engine shaped them (slope, gain, smoothing) as it
-    // made the frame.
+    // The row's post-processing: tilt, gain and smoothing, as the curves have it.
     std::copy(m_history[size_t(index)].get(), m_history[size_t(index)].get() + kPoints, m_work);
+    ZeDisplayShaping shaping;
+    shaping.slope = links.first;
+    if (links.GetFlag() == 0)
+        shaping.gain = links.second;
+    shaping.smoothingHalfWidth = smoothingHalfWidth;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(m_work, shaping);
+    if (smoother != nullptr)
+    {
+        ZeSpectrumSmootherBank::Arguments arguments;
+        arguments.smoothers = &smoother->GetSmoothers();
+        smoother->ProcessGaussian(m_work, m_work, kPoints, arguments);
+    }
     std::copy(m_work, m_work + kPoints, m_sampler.values);
     SpectrumToDecibels(m_sampler.values);
     // The floor at 0 and 0 dB at 1.
@@ -591,11 +603,14 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     const double x1 = std::clamp(editor.viewXEnd.Get(), x0, 1.0);
     const uint32_t color = singleColorMode ? ResolveSingleColor(editor) : 0u;
     const double setting = exponent != nullptr ? std::max(0.0, *exponent) : -1.0;
-    // The width, the visible frequencies, the floor or the look changed: every row again.
-    const bool all = w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 ||
-                     std::fabs(x0 - m_viewStart) >= 1e-10 || std::fabs(x1 - m_viewEnd) >= 1e-10 ||
-                     singleColorMode != m_lastSingleMode || color != m_lastColor ||
-                     std::fabs(setting - m_lastExponent) >= 1e-10 ||
+    // The width, the visible frequencies, the floor, the look or the post-processing changed:
+    // every row again.
+    const bool all = w != m_width || links.GetFirst() != m_lastSlope || links.GetSecond() != m_lastGain ||
+                     links.GetFlag() != m_lastFlag || smoothingHalfWidth != m_lastHalfWidth ||
+                     smoother != m_lastSmoother || smoothingStamp != m_lastStamp ||
+                     std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 || std::fabs(x0 - m_viewStart) >= 1e-10 ||
+                     std::fabs(x1 - m_viewEnd) >= 1e-10 || singleColorMode != m_lastSingleMode ||
+                     color != m_lastColor || std::fabs(setting - m_lastExponent) >= 1e-10 ||
                      !std::equal(std::begin(levelColors), std::end(levelColors), std::begin(m_lastLevelColors));
     if (all)
     {
@@ -607,6 +622,12 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         m_lastColor = color;
         m_lastExponent = setting;
         std::copy(std::begin(levelColors), std::end(levelColors), std::begin(m_lastLevelColors));
+        m_lastSlope = links.GetFirst();
+        m_lastGain = links.GetSecond();
+        m_lastFlag = links.GetFlag();
+        m_lastHalfWidth = smoothingHalfWidth;
+        m_lastSmoother = smoother;
+        m_lastStamp = smoothingStamp;
         for (int32_t r = 0; r < m_historyLength; ++r)
             CreateBitmap(editor, r);
         ++m_renders;

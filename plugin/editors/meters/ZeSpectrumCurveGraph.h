@@ -9,6 +9,7 @@
 #include "plugin/meters/ZeSourceListener.h"
 
 class ZeSpectrumCurveSource;
+class ZeSpectrumSmootherBank;
 
 #include <cstdint>
 #include <memory>
@@ -241,6 +242,16 @@ public:
     /// When set, a level v (0 to 1) is shown as v to the power 1 + 8 x *exponent. Borrowed; read at
     /// every paint.
     const double* exponent = nullptr;
+    /// The post-processing of every row, as the analyzer's curves get it: the tilt (first) and,
+    /// while the normalisation switch (flag) is off, the gain (second) of the linked values, and
+    /// the maximised smoothing's half width (ZeSpectrumAnalyzer::ShapeDisplayCurve); then, when
+    /// set, the variable smoothing of the smoother bank (borrowed). A change of a linked value, of
+    /// the half width, of the bank or of smoothingStamp (the owner's count of the bank's changes)
+    /// draws every row again.
+    ZeAnalyzerGraphLinks links;
+    int32_t smoothingHalfWidth = 0;
+    ZeSpectrumSmootherBank* smoother = nullptr;
+    int32_t smoothingStamp = 0;
 
     /// The colour of level (0 to 1) in single-colour mode with the resolved colour (A R G B): its
     /// red, green and blue, alpha ((A + 1) x k) >> 8 with k = trunc(level x 255).
@@ -284,4 +295,11 @@ private:
     /// -1: no exponent.
     double m_lastExponent = -1.0;
     uint32_t m_lastLevelColors[5] = {};
+    /// The post-processing the rows were drawn with.
+    double m_lastSlope = 0.0;
+    double m_lastGain = 0.0;
+    uint8_t m_lastFlag = 0;
+    int32_t m_lastHalfWidth = 0;
+    const ZeSpectrumSmootherBank* m_lastSmoother = nullptr;
+    int32_t m_lastStamp = 0;
 };

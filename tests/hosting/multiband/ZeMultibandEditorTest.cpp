@@ -1933,6 +1933,8 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
     settings.OverlapPow = 4;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    // The sonogram takes frames once a paint has given it its rows.
+    ViewPicture(e);
     ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
     const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
     RunWithSideChain(e.host, shortMain, shortSide, 512);

@@ -563,6 +563,66 @@ TEST(ZeSpectrumAnalyzerTest, SonogramRowsAreDrawnIntoTheirTiles)
     w.editor->RemoveGraph(&sonogram, false);
 }
 
+// Every row is post-processed as the curves are: the linked gain (ignored while the normalisation
+// switch is on) and tilt; a change of a linked value draws every row again.
+TEST(ZeSpectrumAnalyzerTest, SonogramRowsFollowTheLinkedGainAndTilt)
+{
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    double slope = 0.0;
+    double gain = 10.0;
+    uint8_t normalize = 0;
+    sonogram.links.first = &slope;
+    sonogram.links.second = &gain;
+    sonogram.links.flag = &normalize;
+    SpectrumWindow w(sonogram);
+    const int32_t width = w.editor->plotRect.GetWidth();
+    std::vector<float> flat(Sonogram::kPoints, static_cast<float>(std::pow(10.0, -50.0 / 20.0)));
+    sonogram.AddSpectrum(flat.data());
+    const auto paint = [&]
+    {
+        w.editor->Invalidate();
+        w.scope.system.Frame(w.window.get());
+    };
+    paint();
+    struct Case
+    {
+        const char* name;
+        double gain;
+        uint8_t normalize;
+        double level;
+    };
+    const Case cases[] = {
+        {"raised by 10 dB", 10.0, 0, 0.6},
+        {"no gain", 0.0, 0, 0.5},
+        {"lowered by 10 dB", -10.0, 0, 0.4},
+        {"normalised: the gain is not used", -20.0, 1, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gain = c.gain;
+        normalize = c.normalize;
+        const int32_t renders = sonogram.GetRenderCount();
+        paint();
+        if (c.gain != 10.0)
+            EXPECT_EQ(sonogram.GetRenderCount(), renders + 1) << "every row again";
+        EXPECT_EQ(sonogram.GetRowPixel(0, width / 2), SonogramGradientColor(sonogram.levelColors, c.level));
+    }
+    // A tilt turns the row about 1 kHz: both ends leave the flat level, each its own way.
+    normalize = 0;
+    gain = 0.0;
+    slope = 6.0;
+    paint();
+    const uint32_t unchanged = SonogramGradientColor(sonogram.levelColors, 0.5);
+    const uint32_t low = sonogram.GetRowPixel(0, 2);
+    const uint32_t high = sonogram.GetRowPixel(0, width - 3);
+    EXPECT_NE(low, unchanged);
+    EXPECT_NE(high, unchanged);
+    EXPECT_NE(low, high);
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
 // The curve refresh before a paint: the source's new curve is scaled to its reference maximum, an
 // unchanged one only by autoscaling and only when it runs above 1.
 TEST(ZeSpectrumAnalyzerTest, TheCurveRefreshScalesByItsReferenceMaximum)
