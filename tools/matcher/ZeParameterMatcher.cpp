@@ -1,6 +1,7 @@
 // ZeParameterMatcher: signal preparation, the instances and their threads, the search (mutate,
 // evaluate, accept) and the reports written for every new best result.
 //
+// [SECTION] Spectrum analysis
 // [SECTION] Settings and records
 // [SECTION] Instances, threads and signals
 // [SECTION] The search
