@@ -410,9 +410,9 @@ struct SpectrumWindow
     ZeGraphEditor* editor = nullptr;
     ZeBitmap target;
 
-    explicit SpectrumWindow(ZeGraph& graph)
+    explicit SpectrumWindow(ZeGraph& graph, ZeSize size = ZeSize{480, 320})
     {
-        window->minimalClientSize = ZeSize{480, 320};
+        window->minimalClientSize = size;
         editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
         window->SetOverlayControl(editor);
         editor->AddGraph(&graph, true);
@@ -560,6 +560,60 @@ TEST(ZeSpectrumAnalyzerTest, SonogramRowsAreDrawnIntoTheirTiles)
     EXPECT_EQ(tile->GetPixels()[size_t(row % Sonogram::kTileRows) * size_t(width) + size_t(width - 1)],
               sonogram.levelColors[4]);
     EXPECT_EQ(sonogram.GetRowPixel(row + 1, width / 2), 0xFF000000u) << "a row not written yet holds silence";
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
+// The bins per pixel of the visible frequencies choose how a row samples the spectrum: up to one
+// interpolates, up to three shows the larger of two neighbours, more the largest of a window of
+// half that width. A comb with every fourth bin at 0 dB tells the three apart.
+TEST(ZeSpectrumAnalyzerTest, SonogramRowsSampleByTheBinsPerPixel)
+{
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    SpectrumWindow w(sonogram, ZeSize{240, 200});
+    const ZeRect plot = w.editor->plotRect;
+    const int32_t width = plot.GetWidth();
+    std::vector<float> comb(Sonogram::kPoints, 0.0f);
+    for (int32_t i = 0; i < Sonogram::kPoints; i += 4)
+        comb[size_t(i)] = 1.0f;
+    sonogram.AddSpectrum(comb.data());
+    const uint32_t silent = sonogram.levelColors[0];
+    const uint32_t full = sonogram.levelColors[4];
+    struct Case
+    {
+        const char* name;
+        double binsPerPixel;
+        bool between; // some pixel neither silent nor full
+        bool silence; // some pixel silent
+    };
+    const Case cases[] = {
+        {"half a bin a pixel: interpolated", 0.5, true, true},
+        {"two bins a pixel: the larger neighbour", 2.0, false, true},
+        {"4.5 bins a pixel: the largest of bins a - 2 to a + 2", 4.5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double span = c.binsPerPixel * width / Sonogram::kPoints;
+        ASSERT_LE(span, 1.0);
+        w.editor->viewXStart.Set(0.25);
+        w.editor->viewXEnd.Set(0.25 + span);
+        w.editor->Invalidate();
+        w.scope.system.Frame(w.window.get());
+        bool between = false;
+        bool silence = false;
+        bool any = false;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint32_t pixel = sonogram.GetRowPixel(0, x);
+            any = any || pixel == full;
+            silence = silence || pixel == silent;
+            between = between || (pixel != silent && pixel != full);
+        }
+        EXPECT_TRUE(any) << "the comb's teeth show";
+        EXPECT_EQ(between, c.between);
+        EXPECT_EQ(silence, c.silence);
+    }
     w.editor->RemoveGraph(&sonogram, false);
 }
 
