@@ -612,7 +612,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     }
     if (gainBand >= 0 && gainBand < count)
     {
-        ed.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        ed.SetHintText(GetDynamicGainText(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
         ed.SetHintPosition(HandleCentre(gainBand));
         return;
     }
@@ -628,7 +628,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
         }
         if (const int32_t band = GainHandleAt(-1, at, false); band >= 0)
         {
-            ed.SetHintText(DynamicGainHint(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            ed.SetHintText(GetDynamicGainText(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
             ed.SetHintPosition(HandleCentre(band));
             return;
         }
@@ -640,7 +640,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     ed.SetHintPosition(HandleCentre(band));
 }
 
-ZeString ZeEqBandHandles::DynamicGainHint(double gain)
+ZeString ZeEqBandHandles::GetDynamicGainText(double gain)
 {
     return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
 }
@@ -655,7 +655,7 @@ ZeString ZeEqBandHandles::BandHint(int32_t index) const
     if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
         text.Append(ZeString("\n")).Append(FormatFilterQLabel(band.q, band.type));
     if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
-        text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
+        text.Append(ZeString("\n")).Append(GetDynamicGainText(band.dynamicGain));
     return text;
 }
 
@@ -699,7 +699,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
                 dragStart = at;
                 startDynamicGain = eq->GetBand(band).dynamicGain;
                 m_owner.SetFocus();
-                m_owner.SetHintText(DynamicGainHint(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+                m_owner.SetHintText(GetDynamicGainText(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
                 m_owner.SetHintPosition(HandleCentre(band));
                 return 1;
             }
@@ -742,7 +742,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             const double dy = (at.y - dragStart.y) * (pointerSides[0] ? -1.0 : 1.0) / span;
             ZeEqualizerBand& band = eq->GetBand(gainBand);
             band.dynamicGain = std::clamp(startDynamicGain + 48.0 * dy, -24.0, 24.0);
-            m_owner.SetHintText(DynamicGainHint(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            m_owner.SetHintText(GetDynamicGainText(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
             m_owner.SetHintPosition(HandleCentre(gainBand));
             m_owner.BandsEdited(gainBand, false);
             return 1;

@@ -206,7 +206,7 @@ public:
     double startDynamicGain = 0.0;
     /// The hint of a band dragged by its handle: its point, then, with the width markers and a band
     /// type that uses the width, its "Q " line (FormatFilterQLabel), then, with gain handles and the
-    /// band's dynamic gain on, the line DynamicGainHint gives.
+    /// band's dynamic gain on, the line GetDynamicGainText gives.
     ZeString BandHint(int32_t band) const;
     /// The hint while a band's width marker is dragged: its "Q " line alone, at the band's handle.
     void ShowWidthHint(int32_t band);
@@ -216,7 +216,7 @@ public:
     /// it then).
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
-    static ZeString DynamicGainHint(double gain);
+    static ZeString GetDynamicGainText(double gain);
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;

@@ -997,17 +997,17 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         w.Send(ZeControlMessage::MouseMove, ZePoint{at.x, at.y + c.side * (e + c.away)});
         EXPECT_NEAR(w.Band(3).dynamicGain, c.gain, 1e-9);
         EXPECT_EQ(w.Band(3).gain, gain) << "the band's own gain stays";
-        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(c.gain).ToUTF8());
+        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::GetDynamicGainText(c.gain).ToUTF8());
         const int32_t before = w.changes;
         ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x, at.y + c.side * (e + c.away)}), 1);
         EXPECT_EQ(h.gainBand, -1);
         EXPECT_GT(w.changes, before);
     }
-    EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+    EXPECT_EQ(ZeEqBandHandles::GetDynamicGainText(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
     // The pointer over the gain handle: each paint hints that line alone.
     w.editor->mousePosition = ZePoint{at.x, at.y - e};
     w.Paint();
-    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(w.Band(3).dynamicGain).ToUTF8());
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::GetDynamicGainText(w.Band(3).dynamicGain).ToUTF8());
 
     w.Band(3).dynamicGain = 6.0;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
