@@ -59,7 +59,8 @@ public:
     /// Refreshes the list (the refresh target; none: nothing to refresh) from the lock's links under
     /// the lock's lock, taken exclusively. At most one refresh runs at a time: a call while one runs
     /// (re-entered or on another thread) returns at once. The lock is waited for unless
-    /// RefreshMustNotWait answers true; a lock that is then busy skips the refresh.
+    /// RefreshMustNotWait answers true; a lock that is then busy skips the refresh. selection is the
+    /// row the list selects afterwards (-1 keeps the selected row); source is the announcing lock.
     void GuardedRefresh(const ZeParamLock* source, RefreshCause cause, int32_t selection);
     /// The no-wait query of GuardedRefresh: a layout pass must not stall the window on a lock that a
     /// learning thread holds, so it only tries the lock; an announcement waits for it.
