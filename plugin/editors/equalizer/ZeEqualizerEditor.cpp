@@ -396,7 +396,7 @@ ZeColor ZeEqGraphColors::Get(Index index, ZeColor tint) const noexcept
     }
 }
 
-ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
+ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     : m_owner(owner)
 {
     flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
@@ -406,7 +406,7 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     mapping.maxY = kMaximumGain;
 }
 
-void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+void ZeEqualizerGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
 {
     minX = mapping.minX;
     maxX = mapping.maxX;
@@ -414,12 +414,12 @@ void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double&
     maxY = mapping.maxY;
 }
 
-void ZeEqBandHandles::UpdateTransform(ZeGraphEditor& ed)
+void ZeEqualizerGraph::UpdateTransform(ZeGraphEditor& ed)
 {
     mapping.Update(ed, flags);
 }
 
-ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
+ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -429,7 +429,7 @@ ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
     return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
 }
 
-int32_t ZeEqBandHandles::BandAt(ZePoint point) const
+int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -449,17 +449,17 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
     return last;
 }
 
-int32_t ZeEqBandHandles::WidthMarkerInner() const
+int32_t ZeEqualizerGraph::WidthMarkerInner() const
 {
     return m_owner.ScaleWidth(radius + 10);
 }
 
-int32_t ZeEqBandHandles::WidthMarkerOuter() const
+int32_t ZeEqualizerGraph::WidthMarkerOuter() const
 {
     return m_owner.ScaleWidth(radius + 50);
 }
 
-int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqualizerGraph::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (options & kWidthMarkers) == 0)
@@ -477,7 +477,7 @@ int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool side
     return selected;
 }
 
-int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqualizerGraph::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (options & kGainHandles) == 0)
@@ -501,7 +501,7 @@ int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideR
     return selected;
 }
 
-void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+void ZeEqualizerGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -600,7 +600,7 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     PaintHint(ed);
 }
 
-void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
+void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     const int32_t count = eq != nullptr ? eq->GetBandCount() : 0;
@@ -640,12 +640,12 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     ed.SetHintPosition(HandleCentre(band));
 }
 
-ZeString ZeEqBandHandles::GetDynamicGainText(double gain)
+ZeString ZeEqualizerGraph::GetDynamicGainText(double gain)
 {
     return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
 }
 
-ZeString ZeEqBandHandles::BandHint(int32_t index) const
+ZeString ZeEqualizerGraph::BandHint(int32_t index) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -659,7 +659,7 @@ ZeString ZeEqBandHandles::BandHint(int32_t index) const
     return text;
 }
 
-void ZeEqBandHandles::ShowWidthHint(int32_t index)
+void ZeEqualizerGraph::ShowWidthHint(int32_t index)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -669,7 +669,7 @@ void ZeEqBandHandles::ShowWidthHint(int32_t index)
     m_owner.SetHintPosition(HandleCentre(index));
 }
 
-int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -839,7 +839,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
 }
 
-int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
+int32_t ZeEqualizerGraph::GetCursor(ZeGraphEditor&, ZePoint point)
 {
     // The sizing-all cursor over a handle and while dragging one; the horizontal sizing cursor over
     // the selected band's width markers.
@@ -848,7 +848,7 @@ int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
     return widthBand >= 0 || WidthHandleAt(-1, point, false) >= 0 ? 12 : -1;
 }
 
-void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
+void ZeEqualizerGraph::GetHelp(ZeXMLElement& element)
 {
     const auto item = [&](const char* text)
     { element.AddSubItem(ZeString("controlitem"))->SetValue(ZeVariant(ZeString::FromUTF8(text))); };
@@ -858,10 +858,11 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
          "steps.");
     item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
          "first disabled band there.");
-    item("<control>Right mouse button</control> can be used to change filter type of a band.");
     item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
          "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
          "enables or disables it, <control>Tab</control> selects the next band.");
+    // The point gestures above; the equalizer's own right-button menu last.
+    item("<control>Right mouse button</control> can be used to change filter type of a band.");
 }
 
 // ---- [SECTION] the editor ----

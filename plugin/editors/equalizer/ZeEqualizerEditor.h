@@ -144,13 +144,13 @@ struct ZeEqGraphColors
     ZeColor Get(Index index, ZeColor tint) const noexcept;
 };
 
-/// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
+/// The equalizer graph, the band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
 /// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
 /// and the right-click menu edit the bands through the editor. GUI thread.
-class ZeEqBandHandles : public ZeGraph
+class ZeEqualizerGraph : public ZeGraph
 {
 public:
-    explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
+    explicit ZeEqualizerGraph(ZeEqualizerEditor& owner);
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
@@ -387,7 +387,7 @@ public:
     ZeEqCurveGraph bandCurve;
     /// The band views, one per band (AttachGraph; grown with the bands).
     std::vector<BandView> bandViews;
-    ZeEqBandHandles handles;
+    ZeEqualizerGraph handles;
     ZeEqAreaGraph areaGraph;
     /// The frequency readout and the probe drags (ZeCursorReadout) of a side chain's editor.
     ZeCursorReadout readout;
