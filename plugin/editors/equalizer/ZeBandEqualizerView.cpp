@@ -264,8 +264,6 @@ int32_t ZeBandEqualizerBandGraph::GetCursor(ZeGraphEditor& ed, ZePoint point)
 
 void ZeBandEqualizerBandGraph::GetHelp(ZeXMLElement& element)
 {
-    // The base graph's mouse help first, then the band graph's own right-button gesture.
-    ZeGraph::GetHelp(element);
     element.AddSubItem(ZeString("controlitem"))
         ->SetValue(
             ZeVariant(ZeString("<control>Right mouse button</control> can be used to change filter type of a band.")));

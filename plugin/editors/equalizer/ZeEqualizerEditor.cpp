@@ -396,7 +396,7 @@ ZeColor ZeEqGraphColors::Get(Index index, ZeColor tint) const noexcept
     }
 }
 
-ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
+ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     : m_owner(owner)
 {
     flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
@@ -406,7 +406,7 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     mapping.maxY = kMaximumGain;
 }
 
-void ZeEqualizerGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
 {
     minX = mapping.minX;
     maxX = mapping.maxX;
@@ -414,12 +414,12 @@ void ZeEqualizerGraph::GetRange(double& minX, double& maxX, double& minY, double
     maxY = mapping.maxY;
 }
 
-void ZeEqualizerGraph::UpdateTransform(ZeGraphEditor& ed)
+void ZeEqBandHandles::UpdateTransform(ZeGraphEditor& ed)
 {
     mapping.Update(ed, flags);
 }
 
-ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
+ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -429,7 +429,7 @@ ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
     return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
 }
 
-int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
+int32_t ZeEqBandHandles::BandAt(ZePoint point) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -449,17 +449,17 @@ int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
     return last;
 }
 
-int32_t ZeEqualizerGraph::WidthMarkerInner() const
+int32_t ZeEqBandHandles::WidthMarkerInner() const
 {
     return m_owner.ScaleWidth(radius + 10);
 }
 
-int32_t ZeEqualizerGraph::WidthMarkerOuter() const
+int32_t ZeEqBandHandles::WidthMarkerOuter() const
 {
     return m_owner.ScaleWidth(radius + 50);
 }
 
-int32_t ZeEqualizerGraph::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (options & kWidthMarkers) == 0)
@@ -477,7 +477,7 @@ int32_t ZeEqualizerGraph::WidthHandleAt(int32_t pointer, ZePoint point, bool sid
     return selected;
 }
 
-int32_t ZeEqualizerGraph::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (options & kGainHandles) == 0)
@@ -501,7 +501,7 @@ int32_t ZeEqualizerGraph::GainHandleAt(int32_t pointer, ZePoint point, bool side
     return selected;
 }
 
-void ZeEqualizerGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -600,7 +600,7 @@ void ZeEqualizerGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     PaintHint(ed);
 }
 
-void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
+void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     const int32_t count = eq != nullptr ? eq->GetBandCount() : 0;
@@ -612,7 +612,7 @@ void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
     }
     if (gainBand >= 0 && gainBand < count)
     {
-        ed.SetHintText(GetDynamicGainText(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        ed.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
         ed.SetHintPosition(HandleCentre(gainBand));
         return;
     }
@@ -628,7 +628,7 @@ void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
         }
         if (const int32_t band = GainHandleAt(-1, at, false); band >= 0)
         {
-            ed.SetHintText(GetDynamicGainText(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            ed.SetHintText(DynamicGainHint(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
             ed.SetHintPosition(HandleCentre(band));
             return;
         }
@@ -640,12 +640,12 @@ void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
     ed.SetHintPosition(HandleCentre(band));
 }
 
-ZeString ZeEqualizerGraph::GetDynamicGainText(double gain)
+ZeString ZeEqBandHandles::DynamicGainHint(double gain)
 {
     return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
 }
 
-ZeString ZeEqualizerGraph::BandHint(int32_t index) const
+ZeString ZeEqBandHandles::BandHint(int32_t index) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -655,11 +655,11 @@ ZeString ZeEqualizerGraph::BandHint(int32_t index) const
     if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
         text.Append(ZeString("\n")).Append(FormatFilterQLabel(band.q, band.type));
     if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
-        text.Append(ZeString("\n")).Append(GetDynamicGainText(band.dynamicGain));
+        text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
     return text;
 }
 
-void ZeEqualizerGraph::ShowWidthHint(int32_t index)
+void ZeEqBandHandles::ShowWidthHint(int32_t index)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -669,7 +669,7 @@ void ZeEqualizerGraph::ShowWidthHint(int32_t index)
     m_owner.SetHintPosition(HandleCentre(index));
 }
 
-int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -699,7 +699,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
                 dragStart = at;
                 startDynamicGain = eq->GetBand(band).dynamicGain;
                 m_owner.SetFocus();
-                m_owner.SetHintText(GetDynamicGainText(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+                m_owner.SetHintText(DynamicGainHint(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
                 m_owner.SetHintPosition(HandleCentre(band));
                 return 1;
             }
@@ -742,7 +742,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
             const double dy = (at.y - dragStart.y) * (pointerSides[0] ? -1.0 : 1.0) / span;
             ZeEqualizerBand& band = eq->GetBand(gainBand);
             band.dynamicGain = std::clamp(startDynamicGain + 48.0 * dy, -24.0, 24.0);
-            m_owner.SetHintText(GetDynamicGainText(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            m_owner.SetHintText(DynamicGainHint(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
             m_owner.SetHintPosition(HandleCentre(gainBand));
             m_owner.BandsEdited(gainBand, false);
             return 1;
@@ -839,7 +839,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
     }
 }
 
-int32_t ZeEqualizerGraph::GetCursor(ZeGraphEditor&, ZePoint point)
+int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
 {
     // The sizing-all cursor over a handle and while dragging one; the horizontal sizing cursor over
     // the selected band's width markers.
@@ -848,7 +848,7 @@ int32_t ZeEqualizerGraph::GetCursor(ZeGraphEditor&, ZePoint point)
     return widthBand >= 0 || WidthHandleAt(-1, point, false) >= 0 ? 12 : -1;
 }
 
-void ZeEqualizerGraph::GetHelp(ZeXMLElement& element)
+void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
 {
     const auto item = [&](const char* text)
     { element.AddSubItem(ZeString("controlitem"))->SetValue(ZeVariant(ZeString::FromUTF8(text))); };
@@ -858,11 +858,10 @@ void ZeEqualizerGraph::GetHelp(ZeXMLElement& element)
          "steps.");
     item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
          "first disabled band there.");
+    item("<control>Right mouse button</control> can be used to change filter type of a band.");
     item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
          "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
          "enables or disables it, <control>Tab</control> selects the next band.");
-    // The point gestures above; the equalizer's own right-button menu last.
-    item("<control>Right mouse button</control> can be used to change filter type of a band.");
 }
 
 // ---- [SECTION] the editor ----

@@ -144,13 +144,13 @@ struct ZeEqGraphColors
     ZeColor Get(Index index, ZeColor tint) const noexcept;
 };
 
-/// The equalizer graph, the band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
+/// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
 /// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
 /// and the right-click menu edit the bands through the editor. GUI thread.
-class ZeEqualizerGraph : public ZeGraph
+class ZeEqBandHandles : public ZeGraph
 {
 public:
-    explicit ZeEqualizerGraph(ZeEqualizerEditor& owner);
+    explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
@@ -206,7 +206,7 @@ public:
     double startDynamicGain = 0.0;
     /// The hint of a band dragged by its handle: its point, then, with the width markers and a band
     /// type that uses the width, its "Q " line (FormatFilterQLabel), then, with gain handles and the
-    /// band's dynamic gain on, the line GetDynamicGainText gives.
+    /// band's dynamic gain on, the line DynamicGainHint gives.
     ZeString BandHint(int32_t band) const;
     /// The hint while a band's width marker is dragged: its "Q " line alone, at the band's handle.
     void ShowWidthHint(int32_t band);
@@ -216,7 +216,7 @@ public:
     /// it then).
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
-    static ZeString GetDynamicGainText(double gain);
+    static ZeString DynamicGainHint(double gain);
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;
@@ -387,7 +387,7 @@ public:
     ZeEqCurveGraph bandCurve;
     /// The band views, one per band (AttachGraph; grown with the bands).
     std::vector<BandView> bandViews;
-    ZeEqualizerGraph handles;
+    ZeEqBandHandles handles;
     ZeEqAreaGraph areaGraph;
     /// The frequency readout and the probe drags (ZeCursorReadout) of a side chain's editor.
     ZeCursorReadout readout;

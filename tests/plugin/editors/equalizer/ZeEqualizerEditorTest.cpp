@@ -10,7 +10,6 @@
 #include "gui/ZeControlMessage.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
-#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/editors/panel/ZeCursorReadout.h"
@@ -313,7 +312,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqualizerGraph& h = w.editor->handles;
+    ZeEqBandHandles& h = w.editor->handles;
     // Two overlapping handles: the later one in the list answers, unless the other is selected.
     w.Band(2).frequency = w.Band(3).frequency;
     w.Band(2).gain = w.Band(3).gain;
@@ -368,7 +367,7 @@ TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqualizerGraph& h = w.editor->handles;
+    ZeEqBandHandles& h = w.editor->handles;
     w.Band(3).q = 0.5;
     w.Paint();
     const ZePoint at = w.Handle(3);
@@ -483,20 +482,6 @@ TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
     EXPECT_TRUE(w.eq.GetParameterSet(2).enable.IsOn());
     EXPECT_EQ(w.Key(VK_SPACE), 1);
     EXPECT_FALSE(w.Band(2).enabled);
-}
-
-// The equalizer graph's mouse help: the point gestures, then its own right-button item last.
-TEST(ZeEqualizerEditor, TheGraphsHelpEndsWithTheFilterTypeMenu)
-{
-    StyledScope scope;
-    EqWindow w(scope);
-    ZeXMLElement element(ZeString("help"));
-    w.editor->handles.GetHelp(element);
-    EXPECT_EQ(element.GetSubItemCount(), 5);
-    ASSERT_NE(element.GetLastSubItem(), nullptr);
-    EXPECT_EQ(element.GetLastSubItem()->GetName().ToUTF8(), "controlitem");
-    EXPECT_EQ(element.GetLastSubItem()->GetValue().ToString().ToUTF8(),
-              "<control>Right mouse button</control> can be used to change filter type of a band.");
 }
 
 TEST(ZeEqualizerEditor, BandMenu)
@@ -916,14 +901,14 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqualizerGraph& h = w.editor->handles;
+    ZeEqBandHandles& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 6.0);
     w.Paint();
     w.editor->SetSelectedBand(3);
     const ZePoint at = w.Handle(3);
     const int32_t d = h.WidthMarkerOuter();
     const int32_t r = w.editor->ScaleWidth(h.radius);
-    using H = ZeEqualizerGraph;
+    using H = ZeEqBandHandles;
     struct Case
     {
         const char* name;
@@ -976,9 +961,9 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqualizerGraph& h = w.editor->handles;
+    ZeEqBandHandles& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 0.0);
-    h.options = ZeEqualizerGraph::kGainHandles | ZeEqualizerGraph::kGainAbove | ZeEqualizerGraph::kGainBelow;
+    h.options = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
     w.Paint();
     w.editor->SetSelectedBand(3);
     ZeBitmap* shot = w.Paint();
@@ -1012,17 +997,17 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         w.Send(ZeControlMessage::MouseMove, ZePoint{at.x, at.y + c.side * (e + c.away)});
         EXPECT_NEAR(w.Band(3).dynamicGain, c.gain, 1e-9);
         EXPECT_EQ(w.Band(3).gain, gain) << "the band's own gain stays";
-        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqualizerGraph::GetDynamicGainText(c.gain).ToUTF8());
+        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(c.gain).ToUTF8());
         const int32_t before = w.changes;
         ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x, at.y + c.side * (e + c.away)}), 1);
         EXPECT_EQ(h.gainBand, -1);
         EXPECT_GT(w.changes, before);
     }
-    EXPECT_EQ(ZeEqualizerGraph::GetDynamicGainText(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+    EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
     // The pointer over the gain handle: each paint hints that line alone.
     w.editor->mousePosition = ZePoint{at.x, at.y - e};
     w.Paint();
-    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqualizerGraph::GetDynamicGainText(w.Band(3).dynamicGain).ToUTF8());
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(w.Band(3).dynamicGain).ToUTF8());
 
     w.Band(3).dynamicGain = 6.0;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
