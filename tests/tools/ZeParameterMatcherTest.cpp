@@ -298,6 +298,7 @@ TEST(ZeParameterMatcherTest, PreparesTheSignalsFromTheFilesAndTheSettings)
         {"one sample of maximum is no filter", "", 0.0, 60.0, 1.0 / kRate, half, 0, 1},
         {"a maximum over 48 samples", "", 0.0, 60.0, 0.001, half, 0, 48},
     };
+    FolderScope output(folder);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -309,6 +310,10 @@ TEST(ZeParameterMatcherTest, PreparesTheSignalsFromTheFilesAndTheSettings)
         matcher.settings.maxLength = c.maxLength;
         matcher.settings.maximize = c.maximize;
         matcher.Prepare();
+        // The report folder exists before any search step (the workers of a threaded run all write
+        // into it at once), and nothing is reported yet.
+        EXPECT_TRUE(ZeFile::DirectoryExists(PathIn(folder, "ml"), false));
+        EXPECT_FALSE(ZeFile::FileExists(PathIn(folder, "ml/ML_01_out.wav"), false));
         const ZeSampleBuffer& dry = matcher.GetDry();
         const ZeSampleBuffer& ideal = matcher.GetIdeal();
         ASSERT_EQ(dry.GetLength(), c.length);

@@ -482,6 +482,16 @@ void ZeParameterMatcher::Prepare()
 {
     CollectParameters();
     PrepareSignals();
+    // The report folder is made here, before any worker runs: workers that made it at once on their
+    // first result could fail against each other and lose that result's files.
+    try
+    {
+        ZeFile::CreatePath(GetOutputFolder());
+    }
+    catch (const ZeException&)
+    {
+        // Each report tries again; the files never stop the search.
+    }
     m_results.clear();
     m_results.push_back(std::make_unique<ZeMachineLearningResult>(static_cast<int32_t>(m_learn.size())));
     if (settings.seed != 0)
