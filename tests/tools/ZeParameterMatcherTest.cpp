@@ -442,9 +442,12 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
     ZePluginMaintenance::Install(nullptr);
     GainRig rig;
     GainRig other;
-    new ZeMachineLearningWindow(nullptr, *rig.plugin);
+    // The editor's "ML" button runs the installed opener: the plug-in's "Machine learning settings".
+    ASSERT_TRUE(ZeAudioPluginEditor::s_openParameterMatcher);
+    ZeAudioPluginEditor::s_openParameterMatcher(*rig.plugin);
     new ZeMachineLearningWindow(nullptr, *other.plugin);
     ASSERT_NE(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get())->GetCaption(), ZeString("Machine learning settings"));
     ZeCloseMultiParameterEditors(rig.plugin.get(), false);
     EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
     EXPECT_NE(ZeMachineLearningWindow::Find(other.plugin.get()), nullptr) << "another plug-in's window stays";
