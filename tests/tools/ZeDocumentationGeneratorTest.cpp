@@ -19,9 +19,13 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tools/maintenance/ZePluginMaintenance.h"
+#include "tools/matcher/ZeParameterMatcher.h"
 
 #include <chrono>
 #include <filesystem>
@@ -444,6 +448,39 @@ TEST(ZeDocumentationGeneratorTest, CaptionClicksWithModifiersSaveAndTheHelpWindo
     hooks.openPage = nullptr;
     EXPECT_EQ(fs::path(openedPage), w.Page());
     EXPECT_NE(ReadFile(w.Page()).find("<h2>Used controls</h2>"), std::string::npos);
+}
+
+// The plug-in editor's program installs the developer tools alone: with them the caption panel's
+// developer clicks work in its windows as well.
+TEST(ZeDocumentationGeneratorTest, TheEditorsDeveloperToolsInstallTheCaptionClicks)
+{
+    DocWorld w;
+    DocMode mode(0);
+    ErrorBoxes errors;
+    const auto previousClick = ZeCaptionPanel::s_developerClick;
+    const auto previousOpen = ZeAudioPluginEditor::s_openParameterMatcher;
+    const auto previousClose = ZeAudioPluginEditor::s_closeParameterMatcher;
+    const auto previousTool = ZeAudioPlugin::s_developerTool;
+    const auto previousAutoGain = ZeAudioPlugin::s_autoGainSetTool;
+    const ZePluginFactoryRegistry* previousFactory = ZeParameterMatcher::s_defaultFactory;
+    ZeCaptionPanel::s_developerClick = nullptr;
+    ZePluginMaintenance::Install(nullptr);
+    ZeControl* help = ZeCaptionPanel::Find(*w.window)->helpButton;
+    ASSERT_NE(help, nullptr);
+    w.scope.system.modifiers = 0x10 | 0x40; // Ctrl and Shift: the window's screenshot
+    w.scope.system.PostClick(w.window.get(), ZePoint{help->windowPosition.x + help->size.width / 2,
+                                                     help->windowPosition.y + help->size.height / 2});
+    w.scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    w.scope.system.modifiers = 0;
+    ZeCaptionPanel::s_developerClick = previousClick;
+    ZeAudioPluginEditor::s_openParameterMatcher = previousOpen;
+    ZeAudioPluginEditor::s_closeParameterMatcher = previousClose;
+    ZeAudioPlugin::s_developerTool = previousTool;
+    ZeAudioPlugin::s_autoGainSetTool = previousAutoGain;
+    ZeParameterMatcher::s_defaultFactory = previousFactory;
+    EXPECT_TRUE(fs::exists(fs::path(w.scope.home.Path()) / ".local/share/KorvantaProduction/SCREENSHOTS/00.png"));
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST(ZeDocumentationGeneratorTest, TheEnvelopeGraphDocumentsItsMenuInASubWindow)
