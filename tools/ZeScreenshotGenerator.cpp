@@ -447,6 +447,10 @@ ZeString ZeScreenshotGenerator::GenerateAllPluginScreenshots(ZeAudioPlugin& curr
 
 void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
 {
+    // Devices are documented with their custom GUIs, and windows keep their sizes beyond the
+    // screen; both stay so after the run, also when the locks below cannot be taken.
+    plugin.SetDeviceCustomGUIEnabled(true);
+    ZeWindows::IgnoreScreenLimits();
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard state(plugin);
@@ -473,8 +477,6 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     };
     try
     {
-        plugin.SetDeviceCustomGUIEnabled(true);
-        ZeWindows::IgnoreScreenLimits();
         if (editor == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (ZeWindowsModule* module = EditorModule(plugin))
