@@ -1,7 +1,7 @@
 // The point graph inside a headless graph editor: point drags with their modifier keys, the width
 // and second handles, selection by click, Shift-click and rubber band, double-clicks, the wheel and
 // the change events collected until release; the guide lines and the saved point list.
-#include "hosting/editors/ZePointGraph.h"
+#include "plugin/editors/equalizer/ZePointGraph.h"
 
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
@@ -171,8 +171,9 @@ TEST(ZePointGraphTest, HandlesStayInTheirRanges)
             w.points[0].width = c.start;
         const ZePoint handle =
             c.secondHandle ? w.graph.SecondHandlePixel(w.points[0]) : w.graph.WidthHandlePixel(w.points[0]);
-        ASSERT_EQ(
-            c.secondHandle ? w.graph.HitSecondHandle(*w.editor, handle) : w.graph.HitWidthHandle(*w.editor, handle), 0);
+        ASSERT_EQ(c.secondHandle ? w.graph.HitTestHandle(*w.editor, handle, -1, ZePointGraph::Handle::Second)
+                                 : w.graph.HitTestHandle(*w.editor, handle, -1, ZePointGraph::Handle::Width),
+                  0);
         // The width follows horizontal movement, the second handle vertical movement upwards.
         const ZePoint to = c.secondHandle ? w.Plus(handle, 0, -c.pixels) : w.Plus(handle, c.pixels, 0);
         w.Drag(handle, to, c.modifiers);
