@@ -410,9 +410,18 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
         this, [this](ZePointGraphEventArgs& args)
         { m_owner.FollowSelection(IsBandSelected(args.point) ? args.point : FirstSelectedBand()); });
     PointPressed.AddHandler(this, [this](ZePointGraphEventArgs& args) { m_owner.FollowSelection(args.point); });
-    PointChanged.AddHandler(this, [this](ZePointGraphEventArgs& args) { m_owner.BandsEdited(args.point, true); });
-    PointEnabledChanged.AddHandler(this,
-                                   [this](ZePointGraphEventArgs& args) { m_owner.BandsEdited(args.point, true); });
+    // The point graph reports a pressed point as changed too: only a band the mouse did change tells
+    // the parameters' listeners.
+    const auto finish = [this](ZePointGraphEventArgs& args)
+    {
+        if (args.point < 0 || static_cast<size_t>(args.point) >= m_edited.size() ||
+            m_edited[static_cast<size_t>(args.point)] == 0)
+            return;
+        m_edited[static_cast<size_t>(args.point)] = 0;
+        m_owner.BandsEdited(args.point, true);
+    };
+    PointChanged.AddHandler(this, finish);
+    PointEnabledChanged.AddHandler(this, finish);
     PointRightClicked.AddHandler(this,
                                  [this](ZePointGraphEventArgs& args)
                                  {
@@ -429,6 +438,7 @@ void ZeEqBandHandles::SyncPoints()
     {
         m_records.resize(count);
         m_shown.resize(count);
+        m_edited.resize(count);
         Points.Clear();
         for (ZePointGraphPoint& record : m_records)
             Points.Add(&record);
@@ -483,7 +493,10 @@ void ZeEqBandHandles::RecomputePoints()
         }
         shown = record;
         if (changed)
+        {
+            m_edited[static_cast<size_t>(i)] = 1;
             m_owner.BandsEdited(i, false);
+        }
     }
 }
 

@@ -256,6 +256,8 @@ private:
     /// bands, against which RecomputePoints finds what the mouse changed.
     std::vector<ZePointGraphPoint> m_records;
     std::vector<ZePointGraphPoint> m_shown;
+    /// Per band: changed by the mouse since its parameters' listeners were last told.
+    std::vector<uint8_t> m_edited;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position

@@ -326,6 +326,12 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_EQ(w.editor->GetSelectedBand(), -1);
     EXPECT_TRUE(w.editor->handles.GetPointerState(0).rubberBand);
     w.Send(ZeControlMessage::LeftUp, corner);
+
+    // A press and release that move nothing tell nobody of a change.
+    const int32_t still = w.changes;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, w.Handle(3)), 1);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(3));
+    EXPECT_EQ(w.changes, still);
 }
 
 TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
