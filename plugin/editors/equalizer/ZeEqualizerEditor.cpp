@@ -720,7 +720,13 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     for (int32_t i = 0; i < eq->GetBandCount(); ++i)
         if (IsBandSelected(i))
             paintOne(i);
-    PaintRubberBand(ed, drawer);
+    // The rubber band of a selection being drawn out: the drawer's selection rectangle.
+    if (GetPointerState(0).rubberBand)
+    {
+        ZeRect band{Round(mapping.PixelX(rubberBand.x1)), Round(mapping.PixelY(rubberBand.y1)),
+                    Round(mapping.PixelX(rubberBand.x2)), Round(mapping.PixelY(rubberBand.y2))};
+        drawer.DrawSelectionRect(band, drawer.GetStyleColor(3));
+    }
     PaintHint(ed);
 }
 
