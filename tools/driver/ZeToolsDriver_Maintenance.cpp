@@ -18,6 +18,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/products/ZeProductFiles.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
@@ -456,8 +457,7 @@ int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& argum
                                  name.Append(window->id).Append(ZeString(".xml"));
                                  if (errors.IsEmpty())
                                      lines.Append(ZeString("OK "))
-                                         .Append(
-                                             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp), name))
+                                         .Append(GetSpecialFolderFile(name))
                                          .Append(ZeString("\n"));
                              }
                              return 0;
