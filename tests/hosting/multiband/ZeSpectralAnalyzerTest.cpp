@@ -7,6 +7,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <clocale>
@@ -425,7 +426,13 @@ TEST(ZeSpectralAnalyzerTest, OnlyTheKindsOfTheShownGraphsAndTheSonogramAreAverag
         engine.spectrumActive = true;
         engine.openViews = 1;
         engine.Setup(48000.0);
-        FeedOutputStage(engine, SettingsTestSine(1000.0, 48000));
+        const std::vector<float> tone = SettingsTestSine(1000.0, 48000);
+        {
+            // The blocks skip the kinds not made, and allocate nothing either way.
+            const ZeAllocationCount count;
+            FeedOutputStage(engine, tone);
+            EXPECT_EQ(count.Count(), 0);
+        }
         float spectrum[1024];
         for (int32_t kind = 0; kind < 5; ++kind)
         {
