@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "hosting/ZeAudioPluginProcessorHost.h"
 #include "hosting/ZeLaneBufferGrid.h"
+#include "hosting/ZeOwnedNodeArray.h"
 
 #include <atomic>
 #include <cstdint>
@@ -352,7 +353,7 @@ private:
     static double DrawTrigger() noexcept;
 
     std::vector<Module*> m_grid;
-    std::vector<std::unique_ptr<Processor, ProcessorDelete>> m_plan;
+    ZeOwnedNodeArray<Processor, ProcessorDelete> m_plan;
     ZeLaneBufferGrid m_laneBuffers;
     uint64_t m_liveLanes[kMaxRows + 1] = {};
     uint64_t m_stolenLanes[kMaxRows + 1] = {};
