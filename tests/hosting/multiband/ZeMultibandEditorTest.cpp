@@ -406,17 +406,44 @@ TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
     }
     MBEditor e(6, 4);
     const double before = e.mb.BandLimits[0]->GetValue();
-    e.mb.CrossoverAnalyzer.Enabled = false;
-    try
+    // Switched off, or with no graph shown, there is no analysis to take the limits from.
+    for (bool graphs : {true, false})
     {
-        e.mb.AutoSetLimitsByAnalyzer();
-        FAIL() << "no analysis";
+        SCOPED_TRACE(graphs ? "analyzer off" : "no graph shown");
+        e.mb.CrossoverAnalyzer.Enabled = !graphs;
+        for (bool& shown : e.mb.CrossoverAnalyzer.GraphEnabled)
+            shown = shown && graphs;
+        try
+        {
+            e.mb.AutoSetLimitsByAnalyzer();
+            FAIL() << "no analysis";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
+        }
+        EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
     }
-    catch (const ZeException& error)
-    {
-        EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
-    }
-    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
+}
+
+// The limits come from the first graph shown, whichever averaging kind it shows: with only the
+// maximum graph on, the first limit settles at a low tone (about 100 Hz, display point 238 of
+// 1024) instead of at the lowest bins, as a spectrum of nothing would put it.
+TEST(ZeMultibandEditorTest, LimitsComeFromTheFirstShownGraph)
+{
+    MBEditor e(6, 4);
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.GraphEnabled[0] = false;
+    settings.GraphEnabled[3] = true;
+    e.mb.SetupCrossoverAnalysis();
+    std::vector<float> tone(24000);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * k / 48000.0));
+    RunSignal(e.host, tone, 512);
+    e.mb.AutoSetLimitsByAnalyzer();
+    const double first = e.mb.BandLimits[0]->GetValue();
+    EXPECT_GT(first, kLog20 + 150 * 3.0 / 1024) << "the limit reaches the tone";
+    EXPECT_LT(first, kLog20 + 330 * 3.0 / 1024) << "and stops there";
 }
 
 TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
