@@ -34,6 +34,7 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -792,6 +793,141 @@ TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
     EXPECT_EQ(target.plugin.GetModuleCount(), 1);
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
+}
+
+TEST(ZeModuleListPanelTest, TheEditorsListIsWorkedByClicksOnItsButtonsTheBrowserAndItsRows)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    for (const bool selectorForm : {false, true})
+    {
+        SCOPED_TRACE(selectorForm ? "selector" : "order");
+        ZeTestHost test(selectorForm ? static_cast<ZeAudioPlugin*>(new ZeSelectorTestPlugin())
+                                     : static_cast<ZeAudioPlugin*>(new ZeOrderTestPlugin()));
+        auto& host = static_cast<ZeAudioPluginListBase&>(test.plugin());
+        host.ShowEditor();
+        ZeAudioPluginListBaseEditor& editor = ZeAudioPluginListBaseEditor::Of(host);
+        ZeModuleListPanel* panel = editor.ListPanel;
+        ASSERT_NE(panel, nullptr);
+        ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        // A click as the user makes it: through the window's messages, then the posted events.
+        const auto click = [&](ZeControl* control)
+        {
+            ASSERT_NE(control, nullptr);
+            control->window->LayoutWindow();
+            scope.system->Frame(control->window);
+            scope.system->clockMs += 1000;
+            scope.system->PostClick(control->window, ZePoint{control->windowPosition.x + control->size.width / 2,
+                                                             control->windowPosition.y + control->size.height / 2});
+            scope.system->ProcessMessages();
+            // The frame ticks that follow run what the click posted, and what that posted.
+            for (int32_t tick = 0; tick < 8 && ZeGlobalEventQueue().Count() > 0; ++tick)
+                ZeGlobalEventQueue().Run();
+        };
+        const auto button = [&](const char* id) { return hosteditortest::Find(panel, id); };
+        const size_t errorsBefore = errors.shown.size();
+        click(button("Delete"));
+        click(button("Rename"));
+        ASSERT_EQ(errors.shown.size(), errorsBefore + 2);
+        EXPECT_EQ(errors.shown[errorsBefore], "There are no items to delete.");
+        EXPECT_EQ(errors.shown[errorsBefore + 1], "There are no items to rename.");
+
+        // "Add" opens the browser; a click on a processor there adds it as the selected last row,
+        // whose editor the parameters panel shows.
+        ZeClipboard::SetText(ZeString());
+        for (const char* name : {"DelayTest", "GainTest"})
+        {
+            SCOPED_TRACE(name);
+            click(button("Add"));
+            ZeProcessorPasteBrowser* browser = panel->GetBrowser();
+            ASSERT_NE(browser, nullptr);
+            browser->LayoutWindow();
+            ZeButton* entry = nullptr;
+            for (ZeButton* b : browser->GetButtons())
+                if (b->id.ToUTF8() == name && b->IsShown() && entry == nullptr)
+                    entry = b;
+            click(entry);
+            const int32_t last = host.GetModuleCount() - 1;
+            ASSERT_GE(last, 0);
+            EXPECT_EQ(host.GetModule(host.PositionToIndex(last)).GetType().typeName.ToUTF8(), name);
+            EXPECT_EQ(panel->GetSelectedRow(), last) << "the new module's row is selected";
+            EXPECT_EQ(host.GetSelected(), last);
+            ASSERT_NE(editor.ParametersPanel, nullptr);
+            EXPECT_EQ(editor.ParametersPanel->GetPlugin(), &host.GetModule(host.PositionToIndex(last)).GetPlugin())
+                << "the new module's editor shows";
+        }
+        ASSERT_EQ(host.GetModuleCount(), 2);
+
+        // "Rename" asks for the name, then the question with "Yes" recommended.
+        panel->editName = [](ZeString& text)
+        {
+            text = ZeString("Lead");
+            return true;
+        };
+        ZeTestMessageBoxes::Clear();
+        ZeTestMessageBoxes::SetAnswer(0);
+        click(button("Rename"));
+        ZeTestMessageBoxes::SetAnswer(-1);
+        const std::vector<ZeMessageBoxRequest> asked = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Are you sure you want to change the name?\n\nChanging name of a module may destroy "
+                                 "connections to modulators, multiparameters and other subsystems.");
+        ASSERT_FALSE(asked[0].buttons.empty());
+        EXPECT_EQ(asked[0].buttons[0], "Yes");
+        EXPECT_EQ(asked[0].defaultButton, 0) << "\"Yes\" is recommended";
+        EXPECT_EQ(host.GetModule(host.PositionToIndex(1)).Name.ToUTF8(), "Lead");
+        EXPECT_EQ(panel->GetRowText(1).ToUTF8(), "Lead");
+
+        click(button("Delete"));
+        EXPECT_EQ(host.GetModuleCount(), 1);
+        EXPECT_EQ(panel->GetRowCount(), 1);
+        EXPECT_EQ(editor.ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
+        host.DestroyPluginWindow();
+    }
+}
+
+TEST(ZeModuleListPanelTest, ADoubleClickOnARowOfTheOrderFormSwitchesItsModuleAndFadesTheRow)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& host = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    host.AddModule(ZeGainTestType(), false);
+    host.AddModule(ZeCopyTestType(), false);
+    host.AddModule(ZeDelayTestType(), false);
+    host.ShowEditor();
+    ZeModuleListPanel* panel = ZeAudioPluginListBaseEditor::Of(host).ListPanel;
+    ASSERT_NE(panel, nullptr);
+    ZeModuleOrderControl* order = panel->GetOrderControl();
+    ASSERT_NE(order, nullptr);
+    ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+    window->LayoutWindow();
+    const auto doubleClick = [&](int32_t position)
+    {
+        order->LayoutItems();
+        const ZeRect r = order->GetItem(order->GetPermutation().items[position]).rect;
+        const ZePoint at{order->windowPosition.x + (r.x1 + r.x2) / 2, order->windowPosition.y + (r.y1 + r.y2) / 2};
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftDoubleClick, at.x, at.y));
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+        ZeGlobalEventQueue().Run();
+        window->LayoutWindow();
+    };
+    ASSERT_TRUE(order->IsItemEnabled(1));
+    doubleClick(1);
+    EXPECT_FALSE(host.GetModule(1).Enabled.IsOn()) << "the module of the row is switched off";
+    EXPECT_FALSE(order->IsItemEnabled(1));
+    EXPECT_TRUE(order->IsItemEnabled(0));
+    EXPECT_TRUE(host.GetModule(0).Enabled.IsOn());
+    // The row of the switched-off module is drawn faded (for the eye: written to the test output).
+    ZeBitmap faded = controlstest::PaintAlone(*order, order->size, ZeColor::FromRGBA(40, 40, 40, 255));
+    faded.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("hosting-order-list-switched-off.png")));
+    doubleClick(1);
+    EXPECT_TRUE(host.GetModule(1).Enabled.IsOn()) << "a second double click switches it on again";
+    ZeBitmap on = controlstest::PaintAlone(*order, order->size, ZeColor::FromRGBA(40, 40, 40, 255));
+    const ZeRect r = order->GetItem(1).rect;
+    const ZePoint centre{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+    EXPECT_NE(faded.GetRow(centre.y)[r.x1 + 3], on.GetRow(centre.y)[r.x1 + 3]) << "the faded row differs";
+    host.DestroyPluginWindow();
 }
 
 TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
