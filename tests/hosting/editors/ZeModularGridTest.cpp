@@ -480,6 +480,57 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     host.DestroyPluginWindow();
 }
 
+TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsDisplayName)
+{
+    ZeHostEditorScope scope;
+    // A processor whose display name differs from its identifier.
+    class EchoHost : public ZeAudioPluginModular
+    {
+    public:
+        EchoHost()
+        {
+            static const ZeProcessorType echo = []
+            {
+                ZeProcessorType type = BrowserType("Time", "EchoTest");
+                type.displayName = ZeString("Echo delay");
+                return type;
+            }();
+            AddProcessorType(&echo);
+        }
+    };
+    ZeTestHost test(new EchoHost());
+    auto& host = static_cast<EchoHost&>(test.plugin());
+    host.ShowEditor();
+    struct Case
+    {
+        const char* name;
+        const char* clipboard;
+        const char* caption; // null: no "Paste" button
+    };
+    const Case cases[] = {
+        {"identifier and settings", "EchoTest;$", "Paste Echo delay"},
+        {"identifier alone", "EchoTest;", "Paste Echo delay"},
+        {"no separator", "EchoTest", nullptr},
+        {"separator first", ";EchoTest", nullptr},
+        {"unknown identifier", "Chorus;$", nullptr},
+        {"character outside the identifier set", "Echo_Test;$", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
+        ZeProcessorPasteBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), host, false, {});
+        if (c.caption == nullptr)
+        {
+            EXPECT_EQ(browser.GetPasteButton(), nullptr);
+            continue;
+        }
+        ASSERT_NE(browser.GetPasteButton(), nullptr);
+        EXPECT_EQ(browser.GetPasteButton()->GetContentHandle()->GetText().ToUTF8(), c.caption);
+    }
+    host.DestroyPluginWindow();
+}
+
 namespace
 {
 // The modules of the stored grid picture: a gain, a delay below it to the right, and a copy with
