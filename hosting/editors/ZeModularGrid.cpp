@@ -451,7 +451,10 @@ void ZeModularGrid::OnSettingsResult(Cell cell, int64_t result)
         FireChangeEvent();
     }
     if (result == ZeModularProcessorSettings::kShowInPopup || result == ZeModularProcessorSettings::kDelete)
+    {
         m_owner->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
+        m_owner->NotifyStructureChanged();
+    }
     Invalidate();
 }
 
@@ -510,9 +513,16 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
              value - ZeProcessorBrowser::kFirstEntryChoice < static_cast<int64_t>(types.size()))
     {
         const ZeProcessorType& type = *types[static_cast<size_t>(value - ZeProcessorBrowser::kFirstEntryChoice)];
-        m_owner->PlaceModule(cell.lane, cell.row, type, true);
-        m_owner->SelectedLane = cell.lane;
-        m_owner->SelectedRow = cell.row;
+        try
+        {
+            m_owner->PlaceModule(cell.lane, cell.row, type, true);
+            m_owner->SelectedLane = cell.lane;
+            m_owner->SelectedRow = cell.row;
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+        }
     }
     Invalidate();
 }

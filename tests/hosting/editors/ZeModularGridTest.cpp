@@ -1416,6 +1416,33 @@ TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithThe
     EXPECT_EQ(cc->GetBinding(false)->GetValueText().ToUTF8(), ZeMIDISource::GetNames()[66]) << "the default, 66";
     ASSERT_TRUE(cc->GetBinding(false)->SetText(ZeString("Global 001 Modulation wheel")));
     EXPECT_EQ(module->TCC, 1);
+    // The channel and the note range write the module and re-fire the window's change, so that
+    // the grid rebuilds the network's MIDI routing.
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    window.ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
+    struct Step
+    {
+        const char* id;
+        int32_t steps;
+        const int32_t* field;
+        int32_t expected;
+    };
+    const Step edits[] = {{"Channel", 1, &module->MIDIChannel, module->MIDIChannel + 1},
+                          {"NoteMin", 1, &module->NoteMin, module->NoteMin + 1},
+                          {"NoteMax", -1, &module->NoteMax, module->NoteMax - 1}};
+    for (const Step& edit : edits)
+    {
+        SCOPED_TRACE(edit.id);
+        auto* control = dynamic_cast<ZeValueControl*>(midi->FindControl(ZeString::FromUTF8(edit.id)));
+        ASSERT_NE(control, nullptr);
+        const int32_t before = changes;
+        control->StepValue(edit.steps, false);
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+        EXPECT_EQ(*edit.field, edit.expected);
+        EXPECT_EQ(changes, before + 1);
+    }
     // The picture, for the eye.
     window.ShowAtCursor();
     window.LayoutWindow();
@@ -1486,7 +1513,7 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
     EXPECT_EQ(hosted.SynchronizePhaseIndex, 3);
     window.SetSyncGroup(0);
     EXPECT_EQ(hosted.SynchronizePhaseIndex, -1) << "none";
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 0) << "the group fires no change: the network's graph does not depend on it";
     const auto stored = [&]
     {
         ZeXMLElement element;
