@@ -9,6 +9,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -1592,6 +1593,42 @@ TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
             EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
         }
     }
+}
+
+TEST(ZeMultibandEditorTest, TheBandMenuOffersTheElevenCrossoverTypesAndItsChoiceRebuildsTheCrossover)
+{
+    MBEditor e(4, 3);
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeBandMenu& menu = *ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+    auto* type = dynamic_cast<ZeValueControl*>(menu.GetTypeControl());
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->id.ToUTF8(), "CrossoverType");
+    ZeValueBinding* binding = type->GetBinding(false);
+    ASSERT_EQ(binding->GetCount(), 11) << "the three reserved types are not offered";
+    EXPECT_EQ(binding->GetItemContent(0).GetText().ToUTF8(), "Analog");
+    EXPECT_EQ(binding->GetItemContent(10).GetText().ToUTF8(), "Serial");
+    // A step of the switcher, as its arrow makes it: the plug-in takes the type, rebuilds the
+    // crossover and the menu's crossover controls follow.
+    ASSERT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Analog);
+    auto* switcher = dynamic_cast<ZeSwitcher*>(type);
+    ASSERT_NE(switcher, nullptr);
+    for (int32_t i = 0; i < ZeAudioPluginMB::Level; ++i)
+        switcher->StepUp();
+    for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+        ZeGlobalEventQueue().Run();
+    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Level);
+    EXPECT_EQ(e.mb.BuiltCrossoverType, ZeAudioPluginMB::Level);
+    EXPECT_FALSE(menu.GetSlopeControl()->flags.enabled);
+    EXPECT_TRUE(menu.GetCrossoverControl(0)->flags.enabled) << "the level controls of the new type";
+    for (int32_t i = 0; i < 20; ++i)
+        switcher->StepUp();
+    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Serial) << "no step past the last offered";
+    // A type set elsewhere shows in the switcher.
+    e.mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Hybrid);
+    e.mb.CrossoverTypeChoice.NotifyChange(true, false, true);
+    for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+        ZeGlobalEventQueue().Run();
+    EXPECT_EQ(binding->GetValueText().ToUTF8(), "Hybrid");
 }
 
 namespace
