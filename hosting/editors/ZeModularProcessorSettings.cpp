@@ -374,18 +374,23 @@ void ZeModularProcessorSettings::BuildMIDIInput()
     const char* const noteHelp = " controls the MIDI note range to be sent to the processor. You can use it to filter "
                                  "only some notes for the processor. Those that are outside the range will simply be "
                                  "ignored. It does not affect the controllers and other MIDI messages however.";
-    ZeControl* noteMin =
-        ZeAddRow(panel, "Note min",
-                 new ZeValueButton(panel, SettingsText("NoteMin"),
-                                   new ZeValueBindingInt(ZeValueRef<int32_t>(&m.NoteMin), 0, 127, 0), true));
-    noteMin->SetHelp(SettingsText((std::string("<name>Note min</name>") + noteHelp).c_str()));
-    refires(noteMin);
-    ZeControl* noteMax =
-        ZeAddRow(panel, "Note max",
-                 new ZeValueButton(panel, SettingsText("NoteMax"),
-                                   new ZeValueBindingInt(ZeValueRef<int32_t>(&m.NoteMax), 0, 127, 127), true));
-    noteMax->SetHelp(SettingsText((std::string("<name>Note max</name>") + noteHelp).c_str()));
-    refires(noteMax);
+    struct NoteRow
+    {
+        const char* label;
+        const char* id;
+        int32_t* field;
+        int32_t defaultValue;
+    };
+    const NoteRow notes[] = {{"Note min", "NoteMin", &m.NoteMin, 0}, {"Note max", "NoteMax", &m.NoteMax, 127}};
+    for (const NoteRow& note : notes)
+    {
+        ZeControl* button = ZeAddRow(
+            panel, note.label,
+            new ZeValueButton(panel, SettingsText(note.id),
+                              new ZeValueBindingInt(ZeValueRef<int32_t>(note.field), 0, 127, note.defaultValue), true));
+        button->SetHelp(SettingsText((std::string("<name>") + note.label + "</name>" + noteHelp).c_str()));
+        refires(button);
+    }
 
     // Folded at first where the notes mostly come from the audio (the root plug-in has inputs).
     auto* collapse = new ZeCollapsiblePanel(panel, SettingsText("Triggering"), SettingsText("Note-on triggering"), 2, 2,
