@@ -6,7 +6,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
@@ -438,16 +438,16 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
     const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandMenuCrossover"));
     ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Crossover", "Crossover", help);
     ZeLineLayout* rows = ZeLineLayout::ZeLineLayout_Vertical(panel);
-    // The type's own switcher over the offered types; a choice becomes the plug-in's type and both
+    // The type's own selector over the offered types; a choice becomes the plug-in's type and both
     // crossover choices announce their change, so the crossover is built anew.
     ZeChoiceParameter& type = mb.CrossoverTypeChoice;
     m_typeIndex = std::min(type.GetIndex(), kOfferedCrossoverTypes - 1);
     auto* typeLabel = new ZeLabel(panel, Text("CrossoverTypeLabel"), ZeContentPtr(type.GetCaption(), 24), false);
-    auto* typeSwitcher = new ZeSwitcher(
+    auto* typeSelector = new ZeSelector(
         panel, type.GetId(),
         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_typeIndex), kCrossoverTypeNames, kOfferedCrossoverTypes),
         true, true);
-    typeSwitcher->ChangeEvent.AddHandler(this,
+    typeSelector->ChangeEvent.AddHandler(this,
                                          [this](ZeControlEventArgs&)
                                          {
                                              ZeAudioPluginMB& p = *m_plugin;
@@ -457,8 +457,8 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
                                              p.CrossoverModeChoice.NotifyChange(true, false, true);
                                          });
     rows->AddControl(typeLabel);
-    rows->AddControl(typeSwitcher);
-    m_type = typeSwitcher;
+    rows->AddControl(typeSelector);
+    m_type = typeSelector;
     auto* params = new ZePanel(panel, Text("Params"), false);
     params->SetCaptionVisible(false);
     rows->AddControl(params);
@@ -544,7 +544,7 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
 void ZeBandMenu::UpdateCrossoverControls()
 {
     const int32_t t = m_plugin->CrossoverTypeChoice.GetIndex();
-    // The switcher follows a type set elsewhere (the plug-in's panel, automation, a load).
+    // The selector follows a type set elsewhere (the plug-in's panel, automation, a load).
     if (m_type != nullptr && m_typeIndex != std::min(t, kOfferedCrossoverTypes - 1))
     {
         m_typeIndex = std::min(t, kOfferedCrossoverTypes - 1);

@@ -32,7 +32,7 @@ public:
     /// The slope selector's row and the rows of the seven crossover parameters (level value, level
     /// slope, transient release, transient resolution, smoothing, tone, spectral resolution).
     ZeControl* GetSlopeControl() const noexcept { return m_slope; }
-    /// The crossover type switcher ("CrossoverType"): the first kOfferedCrossoverTypes types.
+    /// The crossover type selector ("CrossoverType"): the first kOfferedCrossoverTypes types.
     ZeControl* GetTypeControl() const noexcept { return m_type; }
     /// The types the menu offers, "Analog" to "Serial"; the reserved ones after them are not.
     static constexpr int32_t kOfferedCrossoverTypes = 11;
@@ -56,7 +56,7 @@ private:
     ZePoint m_click;
     ZeControl* m_slope = nullptr;
     ZeControl* m_type = nullptr;
-    /// The type switcher's value: the plug-in's type, at most the last offered one.
+    /// The type selector's value: the plug-in's type, at most the last offered one.
     int32_t m_typeIndex = 0;
     /// Level value, level slope, transient release, transient resolution, smoothing, tone,
     /// spectral resolution.

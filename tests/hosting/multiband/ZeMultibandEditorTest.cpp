@@ -9,7 +9,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -1607,23 +1607,31 @@ TEST(ZeMultibandEditorTest, TheBandMenuOffersTheElevenCrossoverTypesAndItsChoice
     ASSERT_EQ(binding->GetCount(), 11) << "the three reserved types are not offered";
     EXPECT_EQ(binding->GetItemContent(0).GetText().ToUTF8(), "Analog");
     EXPECT_EQ(binding->GetItemContent(10).GetText().ToUTF8(), "Serial");
-    // A step of the switcher, as its arrow makes it: the plug-in takes the type, rebuilds the
-    // crossover and the menu's crossover controls follow.
+    // A click on the "Level" cell: the plug-in takes the type, rebuilds the crossover and the menu's
+    // crossover controls follow.
     ASSERT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Analog);
-    auto* switcher = dynamic_cast<ZeSwitcher*>(type);
-    ASSERT_NE(switcher, nullptr);
-    for (int32_t i = 0; i < ZeAudioPluginMB::Level; ++i)
-        switcher->StepUp();
-    for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
-        ZeGlobalEventQueue().Run();
+    auto* selector = dynamic_cast<ZeSelector*>(type);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->GetItemCount(), 11);
+    menu.LayoutWindow();
+    const auto clickCell = [&](int32_t cell)
+    {
+        const ZeRect r = selector->GetItemRect(cell);
+        const ZePoint at{selector->windowPosition.x + (r.x1 + r.x2) / 2,
+                         selector->windowPosition.y + (r.y1 + r.y2) / 2};
+        controlstest::Send(*selector, controlstest::Message(ZeControlMessage::LeftDown, at.x, at.y));
+        controlstest::Send(*selector, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    clickCell(ZeAudioPluginMB::Level);
     EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Level);
     EXPECT_EQ(e.mb.BuiltCrossoverType, ZeAudioPluginMB::Level);
     EXPECT_FALSE(menu.GetSlopeControl()->flags.enabled);
     EXPECT_TRUE(menu.GetCrossoverControl(0)->flags.enabled) << "the level controls of the new type";
-    for (int32_t i = 0; i < 20; ++i)
-        switcher->StepUp();
-    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Serial) << "no step past the last offered";
-    // A type set elsewhere shows in the switcher.
+    clickCell(ZeAudioPluginMB::Serial);
+    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Serial);
+    // A type set elsewhere shows in the selector.
     e.mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Hybrid);
     e.mb.CrossoverTypeChoice.NotifyChange(true, false, true);
     for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
