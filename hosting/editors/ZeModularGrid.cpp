@@ -479,7 +479,8 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
         // do not parse creates nothing and is reported.
         try
         {
-            const ZeString text = ZeClipboard::GetText();
+            // The text the browser read when it offered the processor: its Paste button names it.
+            const ZeString text = m_browser != nullptr ? m_browser->GetClipboardText() : ZeClipboard::GetText();
             const ZeProcessorType* type = ZeProcessorClipboardText::FindType(*m_owner, text);
             if (type == nullptr)
                 throw ZeException(ZeString("ZeModularGrid::OnBrowserChoice"),

@@ -349,7 +349,8 @@ void ZeModuleListPanel::OnBrowserResult(int64_t value)
         {
             // Everything is read before anything changes: a text that names no type or whose
             // settings do not parse adds nothing and is reported.
-            const ZeString text = ZeClipboard::GetText();
+            // The text the browser read when it offered the processor: its Paste button names it.
+            const ZeString text = m_browser != nullptr ? m_browser->GetClipboardText() : ZeClipboard::GetText();
             type = ZeProcessorClipboardText::FindType(*m_owner, text);
             if (type == nullptr)
                 throw ZeException(ZeString("ZeModuleListPanel::OnBrowserResult"),

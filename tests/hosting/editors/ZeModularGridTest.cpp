@@ -838,10 +838,18 @@ TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
     EXPECT_EQ(target.Steps(), steps + 1);
     EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(0).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
 
+    // The processor the browser offered is the one pasted, also when the clipboard changed since.
+    target.panel->Add();
+    ZeClipboard::SetText(ZeString("Something else"));
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    ASSERT_EQ(target.plugin.GetModuleCount(), 2);
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(1).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
+
     // Settings that do not parse add nothing and are reported.
     ZeClipboard::SetText(ZeString("GainTest;$%%%"));
+    target.panel->Add();
     target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
-    EXPECT_EQ(target.plugin.GetModuleCount(), 1);
+    EXPECT_EQ(target.plugin.GetModuleCount(), 2);
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
 }
