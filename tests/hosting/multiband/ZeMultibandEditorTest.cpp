@@ -470,7 +470,8 @@ TEST(ZeMultibandEditorTest, PreviousAndNextBand)
         int32_t next;
         int32_t previous;
     };
-    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}};
+    // Without bands the selection is left alone.
+    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}, {0, 2, 2, 2}};
     MBEditor e(6, 4);
     for (const Case& c : cases)
     {
