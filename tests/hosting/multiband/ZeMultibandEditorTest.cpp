@@ -12,6 +12,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraphAxis.h"
@@ -382,6 +383,91 @@ TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
     EXPECT_EQ(e.Graph().bands.size(), 3u);
 }
 
+TEST(ZeMultibandEditorTest, TheAllBandsResetAndTheDefaultBandsAskFirstUnlessConfirmationsAreOff)
+{
+    MBEditor e(6, 3);
+    // The framework's own question window, answered by clicks.
+    const ZeMessageBoxHook boxes = ZeMessageBox::SetHook(nullptr);
+    const ZeQuestionBoxHook questions = ZeMessageBox::SetQuestionHook(nullptr);
+    std::vector<std::string> asked;
+    bool tick = false;
+    bool yes = false;
+    const auto click = [&](ZeControl* window, ZeControl* control)
+    {
+        e.scope.system->clockMs += 1000;
+        e.scope.system->PostClick(window, ZePoint{control->windowPosition.x + control->size.width / 2,
+                                                  control->windowPosition.y + control->size.height / 2});
+    };
+    ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
+    {
+        asked.push_back(box->info->GetContentHandle()->GetText().ToUTF8());
+        box->LayoutWindow();
+        if (tick)
+        {
+            ZeControl* never = box->FindControl(ZeString("NeverAgain"));
+            ASSERT_NE(never, nullptr);
+            click(box, never);
+        }
+        click(box, box->buttons[yes ? 0 : 1]);
+    };
+    struct Case
+    {
+        const char* name;
+        bool confirmations;
+        bool tick;
+        bool yes;
+        bool asks;
+        bool resets;
+        bool confirmationsAfter;
+    };
+    const Case cases[] = {
+        {"confirmations off: no question", false, false, false, false, true, false},
+        {"No with the box ticked changes nothing", true, true, false, true, false, true},
+        {"Yes", true, false, true, true, true, true},
+        {"Yes with the box ticked turns the questions off", true, true, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin::s_confirmationEnabled = c.confirmations;
+        tick = c.tick;
+        yes = c.yes;
+        asked.clear();
+        for (int32_t i = 0; i < 6; ++i)
+            e.mb.BandPanoramas[i]->SetValue(0.25);
+        ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+        Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input panorama of all bands"));
+        ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
+        if (c.asks)
+            EXPECT_EQ(asked[0], "Are you sure you want to reset the panorama of all bands?");
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), c.resets ? 0.0 : 0.25) << "slot " << i;
+        EXPECT_EQ(ZeAudioPlugin::s_confirmationEnabled, c.confirmationsAfter);
+    }
+    // The other questions' texts; No leaves everything as it was.
+    ZeAudioPlugin::s_confirmationEnabled = true;
+    tick = false;
+    yes = false;
+    asked.clear();
+    e.mb.BandGains[1]->SetValue(4.0);
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input gain of all bands"));
+    ZeControl* defaults = nullptr;
+    for (ZeControl* child : ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->children)
+        if (child->GetCaption().ToUTF8() == "Create default bands")
+            defaults = child;
+    ASSERT_NE(defaults, nullptr);
+    Click(Find(defaults, "5"));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Are you sure you want to reset the input gain of all bands?",
+                         "Are you sure you want to clear the current band settings and create 5 default bands?"}));
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 4.0);
+    EXPECT_EQ(e.mb.BandCount, 3);
+    ZeGetMessageDialogHooks().dialogShown = nullptr;
+    ZeMessageBox::SetQuestionHook(questions);
+    ZeMessageBox::SetHook(boxes);
+}
+
 TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
 {
     struct Case
@@ -459,6 +545,22 @@ TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
     ZeAudioPluginMBEditor::Of(e.mb).CreateDefaultBands(2);
     Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Paste bands"));
     EXPECT_EQ(e.mb.BandCount, 4);
+
+    // "Copy bands" reads the keys as it runs: Shift held copies the compact form, no key plain XML.
+    struct Keys
+    {
+        uint8_t held;
+        const char* first;
+    };
+    for (const Keys& k : {Keys{kModifierShift, "$"}, Keys{0, "<"}})
+    {
+        SCOPED_TRACE(k.first);
+        ZeClipboard::SetText(ZeString());
+        e.scope.system->modifiers = k.held;
+        Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Copy bands"));
+        e.scope.system->modifiers = 0;
+        EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), k.first);
+    }
 }
 
 TEST(ZeMultibandEditorTest, PreviousAndNextBand)
