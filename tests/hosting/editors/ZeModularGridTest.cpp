@@ -1488,6 +1488,53 @@ TEST(ZeModularProcessorSettingsTest, SelectionsWriteTheModuleAndFireTheChange)
 
 // A hosted plug-in that synchronises its phase gets the "Group" panel (never in the voiced mode):
 // the selector shows its group + 1, a choice sets the group, and the module's settings keep it.
+TEST(ZeModularProcessorSettingsTest, TheLaneBoxesAndTheFeedbackChannelWriteTheModule)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(-1, 1), true);
+    e.modular.LaneCount = 3;
+    ZeModularProcessorSettings window(e.modular, *module);
+    e.modular.LaneCount = 6;
+    const auto run = []
+    {
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    // The "Inputs" panel: per lane an "Input" box, then a "Steal input" box.
+    ZeControl* inputs = window.FindControl(ZeString("Inputs"));
+    ASSERT_NE(inputs, nullptr);
+    std::vector<ZeCheckBox*> boxes;
+    for (ZeControl* child : inputs->children)
+        if (auto* box = dynamic_cast<ZeCheckBox*>(child))
+            boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), 6u);
+    boxes[0]->Toggle(); // input of lane 0
+    boxes[4]->Toggle(); // input of lane 2
+    boxes[5]->Toggle(); // steal of lane 2
+    run();
+    EXPECT_EQ(module->MaskIn, 5u) << "bits 0 and 2";
+    EXPECT_EQ(module->MaskInSteal, 4u);
+    boxes[0]->Toggle();
+    boxes[4]->Toggle();
+    run();
+    EXPECT_EQ(module->MaskIn, 0u) << "no box ticked";
+
+    // "Channel" of "Generate feedback": the first cell is none (-1), "16" is channel 15.
+    ZeControl* feedback = window.FindControl(ZeString("Generate feedback"));
+    ASSERT_NE(feedback, nullptr);
+    auto* channel = dynamic_cast<ZeSelector*>(feedback->FindControl(ZeString("Channel")));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->GetItemCount(), 17);
+    channel->SetSelection(16, true);
+    run();
+    EXPECT_EQ(module->FeedbackChannel, 15);
+    channel->SetSelection(0, true);
+    run();
+    EXPECT_EQ(module->FeedbackChannel, -1);
+    window.Finish(ZeModularProcessorSettings::kClose);
+}
+
 TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronisesItsPhase)
 {
     ZeHostEditorScope scope;
