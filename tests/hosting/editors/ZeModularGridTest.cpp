@@ -820,6 +820,34 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     EXPECT_NE(second.Name.ToUTF8(), "Lead");
 }
 
+TEST(ZeModuleListPanelTest, AnEmptyNameGivesTheSmallestFreeNumberWhateverTheCase)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    e.AddEntry(0);
+    e.AddEntry(0);
+    ASSERT_EQ(e.plugin.GetModule(0).Name.ToUTF8(), "GainTest 1");
+    ASSERT_EQ(e.plugin.GetModule(1).Name.ToUTF8(), "GainTest 2");
+    ZeString answer;
+    e.panel->editName = [&](ZeString& text)
+    {
+        text = answer;
+        return true;
+    };
+    e.panel->confirmRename = [] { return true; };
+    const auto rename = [&](int32_t row, const char* name)
+    {
+        answer = ZeString::FromUTF8(name);
+        e.panel->SelectRow(row, false);
+        e.panel->Rename();
+        return e.plugin.GetModule(row).Name.ToUTF8();
+    };
+    EXPECT_EQ(rename(0, "Lead"), "Lead");
+    EXPECT_EQ(rename(1, "gaintest 1"), "gaintest 1");
+    EXPECT_EQ(rename(0, ""), "GainTest 2") << "1 is taken, in another case";
+    EXPECT_EQ(rename(1, ""), "GainTest 3") << "the module's own name counts as taken too";
+}
+
 TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
 {
     ZeHostEditorScope scope;
