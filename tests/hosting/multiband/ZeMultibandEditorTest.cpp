@@ -366,6 +366,12 @@ TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
     ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(1, true, true);
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), 0.0) << "every slot, beyond the bands in use too";
+    // A gain whose range leaves 0 out is reset to its nearest bound.
+    e.mb.BandGains[2]->SetRange(3.0, 12.0);
+    e.mb.BandGains[2]->SetValue(8.0);
+    ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(2, false, false);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[2]->GetValue(), 3.0);
+    e.mb.BandGains[2]->SetRange(-24.0, 24.0);
 
     e.mb.BandGains[0]->SetValue(5.0);
     e.mb.band(0).gain.SetValue(-6.0);
