@@ -145,6 +145,15 @@ struct MBEditor
 using hosteditortest::CaptionButton;
 using hosteditortest::Find;
 
+/// The open band menu's panel "Create default bands", or null.
+ZeControl* DefaultBandsPanel(ZeAudioPluginMB& mb)
+{
+    for (ZeControl* child : ZeAudioPluginMBEditor::Of(mb).GetBandMenu()->children)
+        if (child->GetCaption().ToUTF8() == "Create default bands")
+            return child;
+    return nullptr;
+}
+
 void Click(ZeControl* control)
 {
     ASSERT_NE(control, nullptr);
@@ -377,10 +386,7 @@ TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
     e.mb.band(0).gain.SetValue(-6.0);
     ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
     // The "3" of the panel of default bands (the colour map's buttons are numbered too).
-    ZeControl* defaults = nullptr;
-    for (ZeControl* child : ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->children)
-        if (child->GetCaption().ToUTF8() == "Create default bands")
-            defaults = child;
+    ZeControl* defaults = DefaultBandsPanel(e.mb);
     ASSERT_NE(defaults, nullptr);
     Click(Find(defaults, "3"));
     EXPECT_EQ(e.mb.BandCount, 3);
@@ -458,10 +464,7 @@ TEST(ZeMultibandEditorTest, TheAllBandsResetAndTheDefaultBandsAskFirstUnlessConf
     e.mb.BandGains[1]->SetValue(4.0);
     ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
     Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input gain of all bands"));
-    ZeControl* defaults = nullptr;
-    for (ZeControl* child : ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->children)
-        if (child->GetCaption().ToUTF8() == "Create default bands")
-            defaults = child;
+    ZeControl* defaults = DefaultBandsPanel(e.mb);
     ASSERT_NE(defaults, nullptr);
     Click(Find(defaults, "5"));
     EXPECT_EQ(asked, (std::vector<std::string>{
