@@ -819,12 +819,15 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
-    // Rows come from the frames the blocks complete, without the view's refresh.
+    // The first paint gives the rows their count; from then on rows come from the frames the
+    // blocks complete, without the view's refresh.
+    ViewPicture(e);
+    ASSERT_GT(e.View().GetSonogram().GetHistoryLength(), 0);
     const int64_t before = e.mb.CrossoverAnalysis->GetFrameCount(0);
     RunSignal(e.host, Noise(24000, 3), 512);
     const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(0) - before;
     ASSERT_GT(frames, 0);
-    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kPending));
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kMaxPending));
     // Switched off, it takes no more; the analysis set up again clears what it held.
     e.mb.CrossoverAnalyzer.SonogramEnabled = false;
     e.mb.SetupCrossoverAnalysis();
@@ -2159,6 +2162,8 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
     settings.OverlapPow = 4;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    // The sonogram takes frames once a paint has given it its rows.
+    ViewPicture(e);
     ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
     const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
     RunWithSideChain(e.host, shortMain, shortSide, 512);
