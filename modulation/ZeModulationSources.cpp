@@ -1404,6 +1404,8 @@ ZeTimerSource::ZeTimerSource()
 {
     SetDescription(ZeString("<name>Time</name> source produces a timer going up from 0 to 1 at 10 seconds. You can do "
                             "the same thing using an envelope, but this requires much less resources."));
+    // A straight ramp, unsmoothed.
+    smoothingEnabled = false;
 }
 
 int32_t ZeTimerSource::InitVoiceState(void* memory)
@@ -1438,8 +1440,16 @@ void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState
         return;
     auto* s = static_cast<VoiceState*>(state);
     const double step = 0.1 / GetSampleRate();
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = static_cast<float>(s->timer + i * step);
+    // The block ramps from the timer's value to its value one block later.
+    double block[kSourceChunk];
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t k = std::min(n - done, kSourceChunk);
+        Context context{voice, state, s->timer + done * step, s->timer + (done + k) * step, 0.0};
+        ZeVoiceSourceRamp::Render(context, k, block);
+        std::transform(block, block + k, out + done, [](double v) { return static_cast<float>(v); });
+        done += k;
+    }
     s->timer += n * step;
     StoreLastValue(voice, target, out[n - 1]);
 }

@@ -442,8 +442,9 @@ private:
 };
 
 /// The "Time" source: a timer per voice rising by 0.1 per second from the note's start (1.0 after ten
-/// seconds, and on beyond).
-class ZeTimerSource : public ZeModulationSource
+/// seconds, and on beyond). Its blocks are the ramp renderer's unsmoothed ramps from the timer's
+/// value at the block's start to its value at the block's end.
+class ZeTimerSource : public ZeModulationSource, private ZeVoiceSourceRamp
 {
 public:
     ZeTimerSource();
