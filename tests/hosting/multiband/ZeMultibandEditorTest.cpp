@@ -406,17 +406,44 @@ TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
     }
     MBEditor e(6, 4);
     const double before = e.mb.BandLimits[0]->GetValue();
-    e.mb.CrossoverAnalyzer.Enabled = false;
-    try
+    // Switched off, or with no graph shown, there is no analysis to take the limits from.
+    for (bool graphs : {true, false})
     {
-        e.mb.AutoSetLimitsByAnalyzer();
-        FAIL() << "no analysis";
+        SCOPED_TRACE(graphs ? "analyzer off" : "no graph shown");
+        e.mb.CrossoverAnalyzer.Enabled = !graphs;
+        for (bool& shown : e.mb.CrossoverAnalyzer.GraphEnabled)
+            shown = shown && graphs;
+        try
+        {
+            e.mb.AutoSetLimitsByAnalyzer();
+            FAIL() << "no analysis";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
+        }
+        EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
     }
-    catch (const ZeException& error)
-    {
-        EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
-    }
-    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
+}
+
+// The limits come from the first graph shown, whichever averaging kind it shows: with only the
+// maximum graph on, the first limit settles at a low tone (about 100 Hz, display point 238 of
+// 1024) instead of at the lowest bins, as a spectrum of nothing would put it.
+TEST(ZeMultibandEditorTest, LimitsComeFromTheFirstShownGraph)
+{
+    MBEditor e(6, 4);
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.GraphEnabled[0] = false;
+    settings.GraphEnabled[3] = true;
+    e.mb.SetupCrossoverAnalysis();
+    std::vector<float> tone(24000);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * k / 48000.0));
+    RunSignal(e.host, tone, 512);
+    e.mb.AutoSetLimitsByAnalyzer();
+    const double first = e.mb.BandLimits[0]->GetValue();
+    EXPECT_GT(first, kLog20 + 150 * 3.0 / 1024) << "the limit reaches the tone";
+    EXPECT_LT(first, kLog20 + 330 * 3.0 / 1024) << "and stops there";
 }
 
 TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
@@ -560,6 +587,51 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
         EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels().empty());
         EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
         EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), nullptr);
+    }
+}
+
+// The band editor's captioned controls: the global parameters and the master panel stack from the
+// top of the plug-in parameter container with their help texts; a control attached to a caption
+// control becomes its content, and lends it its help when none is given.
+TEST(ZeMultibandEditorTest, CaptionedControlsGoToTheTopOfTheBandEditor)
+{
+    MBEditor e(4, 2);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    ZePanel* master = editor.GetMasterPanel();
+    ZeControl* globals = editor.GetGlobalParametersPanel();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(globals, nullptr);
+    ZeControl* container = master->parent;
+    EXPECT_EQ(container->id.ToUTF8(), "PluginParametersContainer");
+    EXPECT_EQ(globals->parent, container);
+    auto* layout = dynamic_cast<ZeSideLayout*>(ZeLayout::GetLastLayout(container));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->direction, 2) << "from the top";
+    EXPECT_TRUE(master->flags.layoutManaged);
+    EXPECT_LE(globals->windowPosition.y, master->windowPosition.y) << "the global parameters first";
+    EXPECT_EQ(master->help.ToUTF8().rfind("<name>Master panel</name> contains parameters of the master effect", 0), 0u);
+
+    struct Case
+    {
+        const char* name;
+        const char* controlHelp;
+        const char* givenHelp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the given help", "<name>Own</name>", "<name>Given</name>", "<name>Given</name>"},
+        {"the control's own help", "<name>Own</name>", "", "<name>Own</name>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* caption = new ZePanel(container, ZeString("Extra"), true);
+        auto* content = new ZePanel(caption, ZeString("ExtraContent"), false);
+        content->SetHelp(ZeString::FromUTF8(c.controlHelp));
+        editor.AttachBandControl(content, caption, ZeString::FromUTF8(c.givenHelp));
+        EXPECT_EQ(caption->overlayControl, content);
+        EXPECT_TRUE(caption->flags.layoutManaged);
+        EXPECT_EQ(caption->help.ToUTF8(), c.expected);
     }
 }
 
