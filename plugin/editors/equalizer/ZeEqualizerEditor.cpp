@@ -12,8 +12,10 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphAxis.h"
@@ -29,6 +31,7 @@
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // [SECTION] helpers
@@ -42,7 +45,6 @@ constexpr double kMaximumGain = 24.0;
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 // A press that moves no further than this (pixels) before its release is a click.
 constexpr int32_t kPickSlop = 2;
-constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
 
 int32_t Round(double v) noexcept
 {
@@ -406,6 +408,8 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     mapping.maxY = kMaximumGain;
 }
 
+ZeEqBandHandles::~ZeEqBandHandles() = default;
+
 void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
 {
     minX = mapping.minX;
@@ -439,6 +443,9 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
     int32_t last = -1;
     for (int32_t i = 0; i < eq->GetBandCount(); ++i)
     {
+        // A switched-off band has no handle.
+        if (!eq->GetBand(i).enabled)
+            continue;
         const ZePoint c = HandleCentre(i);
         if (std::abs(c.x - point.x) > tolerance || std::abs(c.y - point.y) > tolerance)
             continue;
@@ -467,7 +474,8 @@ int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool side
     const int32_t r = m_owner.ScaleWidth(radius);
     const int32_t reach = WidthMarkerOuter();
     const int32_t selected = m_owner.GetSelectedBand();
-    if (selected < 0 || selected >= eq->GetBandCount() || !ZeEqualizer::TypeUsesWidth(eq->GetBand(selected).type))
+    if (selected < 0 || selected >= eq->GetBandCount() || !eq->GetBand(selected).enabled ||
+        !ZeEqualizer::TypeUsesWidth(eq->GetBand(selected).type))
         return -1;
     const ZePoint c = HandleCentre(selected);
     if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
@@ -486,7 +494,7 @@ int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideR
     if (selected < 0 || selected >= eq->GetBandCount())
         return -1;
     const ZeEqualizerBand& band = eq->GetBand(selected);
-    if (!ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
+    if (!band.enabled || !ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
         return -1;
     const int32_t r = m_owner.ScaleWidth(radius);
     const int32_t reach = WidthMarkerOuter();
@@ -501,102 +509,155 @@ int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideR
     return selected;
 }
 
+ZeColor ZeEqBandHandles::BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept
+{
+    const std::array<ZeColor, 10>& table = ZeGraphColorTable();
+    ZeColor color = graphColor;
+    if (index >= 0 && static_cast<size_t>(index) < table.size() && table[static_cast<size_t>(index)].a != 0)
+    {
+        color = table[static_cast<size_t>(index)];
+        const int32_t largest = std::max({color.r, color.g, color.b});
+        if (largest > 0)
+        {
+            const auto scaled = [&](uint8_t v)
+            { return static_cast<uint8_t>(std::min(255, v * brightness / largest)); };
+            color = ZeColor::FromRGBA(scaled(color.r), scaled(color.g), scaled(color.b), 255);
+        }
+    }
+    color.a = selected ? graphColor.a : static_cast<uint8_t>(graphColor.a * 51 / 256);
+    return color;
+}
+
+int32_t ZeEqBandHandles::HandleBrightness(ZeColor shapeColor) noexcept
+{
+    return std::clamp<int32_t>(std::max({shapeColor.r, shapeColor.g, shapeColor.b}), 50, 200);
+}
+
+uint8_t ZeEqBandHandles::HaloAlpha(uint8_t bandAlpha) noexcept
+{
+    return static_cast<uint8_t>(60 * (bandAlpha + 1) / 256);
+}
+
+const ZeAlphaMask& ZeEqBandHandles::HaloMask(int32_t inner, int32_t outer)
+{
+    // Made once per size: the outer disc less the inner one, both anti-aliased.
+    if (!m_halo || inner != m_haloInner || outer != m_haloOuter)
+    {
+        if (!m_halo)
+            m_halo = std::make_unique<ZeAlphaMask>();
+        const int32_t size = 2 * outer + 1;
+        m_halo->SetSize(size, size);
+        m_halo->Fill(0);
+        m_halo->FillCircle(ZePoint{outer, outer}, outer, 255);
+        ZeAlphaMask hole;
+        hole.SetSize(size, size);
+        hole.Fill(0);
+        hole.FillCircle(ZePoint{outer, outer}, inner, 255);
+        uint8_t* ring = m_halo->GetBytes();
+        const uint8_t* cut = hole.GetBytes();
+        for (int64_t i = 0; i < m_halo->GetByteCount(); ++i)
+            ring[i] = static_cast<uint8_t>(std::max(0, ring[i] - cut[i]));
+        m_haloInner = inner;
+        m_haloOuter = outer;
+    }
+    return *m_halo;
+}
+
+void ZeEqBandHandles::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i, ZeColor graphColor, int32_t brightness)
+{
+    const ZeEqualizerBand& band = m_owner.GetEqualizer()->GetBand(i);
+    if (!band.enabled || (m_owner.GetBandView(i).flags & ZeGraph::kVisible) == 0)
+        return;
+    const bool selected = i == m_owner.GetSelectedBand();
+    const ZeColor color = BandColor(i, graphColor, brightness, selected);
+    const ZePoint c = HandleCentre(i);
+    // A picture gives the handle its scaled size, and the radius half its width.
+    const ZeEqBandPointImage* image =
+        static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+    const bool pictured = image != nullptr && image->loaded && !image->bitmap.IsEmpty();
+    int32_t r = ed.ScaleWidth(radius);
+    ZeSize picture{};
+    if (pictured)
+    {
+        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth())),
+                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()))};
+        r = picture.width / 2;
+    }
+    const int32_t inner = WidthMarkerInner();
+    const int32_t span = WidthMarkerOuter() - inner;
+    const int32_t thickness = std::max(1, ed.ScaleWidth(3));
+    const int32_t length = ed.ScaleHeight(6);
+    // One marker of each pair only, with the one-side option: the side of the value from the
+    // middle, both near it.
+    const auto sides =
+        [](uint8_t set, uint8_t oneSide, uint8_t low, uint8_t high, double position, bool& lowSide, bool& highSide)
+    {
+        lowSide = highSide = true;
+        if ((set & oneSide) == 0 || std::fabs(position - 0.5) <= 0.001)
+            return;
+        lowSide = (set & low) != 0 && position < 0.5;
+        highSide = (set & high) != 0 && position > 0.5;
+    };
+    if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+    {
+        const double width = std::clamp(band.q, 0.0, 1.0);
+        const int32_t d = static_cast<int32_t>(std::lround(width * span)) + inner;
+        bool left = true, right = true;
+        sides(options, kOneSideWidth, kWidthLeft, kWidthRight, width, left, right);
+        for (const int32_t x : {left ? c.x - d : INT32_MIN, right ? c.x + d : INT32_MIN})
+            if (x != INT32_MIN)
+                drawer.FillRectangle(
+                    ZeRect{x - thickness / 2, c.y - length, x - thickness / 2 + thickness - 1, c.y + length}, color,
+                    kBlend);
+    }
+    if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+    {
+        const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
+        const int32_t e = static_cast<int32_t>(std::lround(position * span)) + inner;
+        bool below = true, above = true;
+        sides(options, kOneSideGain, kGainBelow, kGainAbove, position, below, above);
+        for (const int32_t y : {above ? c.y - e : INT32_MIN, below ? c.y + e : INT32_MIN})
+            if (y != INT32_MIN)
+                drawer.FillRectangle(
+                    ZeRect{c.x - length, y - thickness / 2, c.x + length, y - thickness / 2 + thickness - 1}, color,
+                    kBlend);
+    }
+    if (selected && (extraOptions & kSelectionHalo) != 0)
+    {
+        const int32_t outer = r + ed.ScaleWidth(8);
+        ZeColor halo = color;
+        halo.a = HaloAlpha(color.a);
+        drawer.AlphaMask(ZeRect{c.x - outer, c.y - outer, c.x + outer, c.y + outer}, HaloMask(r, outer), ZePoint{0, 0},
+                         halo, kBlend);
+    }
+    if (pictured)
+    {
+        const int32_t left = c.x - picture.width / 2, top = c.y - picture.height / 2;
+        const ZeRect box{left, top, left + picture.width - 1, top + picture.height - 1};
+        const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
+        if (picture.width == image->bitmap.GetWidth() && picture.height == image->bitmap.GetHeight())
+            drawer.BitBlt(box, image->bitmap, ZePoint{0, 0}, 255, kBlend);
+        else
+            drawer.StretchBlt(box, image->bitmap, whole, 255, kBlend);
+        return;
+    }
+    drawer.FillCircle(c, r, color, kBlend);
+}
+
 void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
-    if (eq == nullptr)
+    if (eq == nullptr || eq->GetBandCount() == 0)
         return;
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty())
         return;
     UpdateTransform(ed);
-    ZeFont* font = drawer.GetStyleFont(-1);
-    const int32_t r = ed.ScaleWidth(radius);
-    const int32_t selected = m_owner.GetSelectedBand();
-    // A disabled editor shows its handles faded.
-    ZeEqGraphColors set = colors;
-    if (!m_owner.flags.enabled)
-        set.ScaleAlpha(0.5);
-    const auto paintOne = [&](int32_t i)
-    {
-        const ZeEqualizerBand& band = eq->GetBand(i);
-        const ZePoint c = HandleCentre(i);
-        const ZeEqualizerEditor::BandView view = m_owner.GetBandView(i);
-        if ((view.flags & ZeGraph::kVisible) == 0)
-            return;
-        const ZeColor color = view.color;
-        ZeColor light;
-        uint8_t h = 0, s = 0, v = 0;
-        color.ToHSV(h, s, v);
-        light.SetHSV(h, 200, 230);
-        light.a = 255;
-        if (i == selected)
-        {
-            drawer.FillCircle(c, r + 3, set.Get(ZeEqGraphColors::kHalo, light), kBlend);
-            // The width markers: two short upright bars whose distance from the handle shows the
-            // width, between the inner and the outer offset.
-            if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
-            {
-                const int32_t inner = WidthMarkerInner();
-                const int32_t d =
-                    static_cast<int32_t>(std::lround(std::clamp(band.q, 0.0, 1.0) * (WidthMarkerOuter() - inner))) +
-                    inner;
-                const int32_t half = ed.ScaleWidth(3) / 2 + 1;
-                const int32_t height = ed.ScaleHeight(6);
-                for (const int32_t x : {c.x - d, c.x + d})
-                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-            }
-            // The gain handles: two short flat bars above and below whose distance shows the
-            // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
-            if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
-            {
-                const int32_t inner = WidthMarkerInner();
-                const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
-                const int32_t e = static_cast<int32_t>(std::lround(position * (WidthMarkerOuter() - inner))) + inner;
-                const int32_t half = ed.ScaleHeight(3) / 2 + 1;
-                const int32_t width = ed.ScaleWidth(6);
-                if ((options & kGainAbove) != 0)
-                    drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-                if ((options & kGainBelow) != 0)
-                    drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-            }
-        }
-        const ZeEqBandPointImage* image =
-            static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
-        if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
-        {
-            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
-            drawer.StretchBlt(box, image->bitmap, whole, band.enabled ? 255 : 110, kBlend);
-            return;
-        }
-        if (band.enabled)
-        {
-            drawer.FillCircle(c, r, set.Get(band.muted ? ZeEqGraphColors::kMutedFill : ZeEqGraphColors::kFill, light),
-                              kBlend);
-            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOutline, color), kBlend);
-        }
-        else
-        {
-            drawer.FillCircle(c, r, set.Get(ZeEqGraphColors::kOffFill, light), kBlend);
-            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOffOutline, light), kBlend);
-        }
-        if (font != nullptr)
-        {
-            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeColor text =
-                band.enabled ? set.Get(ZeEqGraphColors::kText, light) : set.Get(ZeEqGraphColors::kOffText, light);
-            drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
-        }
-    };
-    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
-        if (i != selected)
-            paintOne(i);
-    if (selected >= 0 && selected < eq->GetBandCount())
-        paintOne(selected);
+    const ZeColor graphColor = GetColor(&ed, drawer);
+    const int32_t brightness = HandleBrightness(drawer.GetStyleColor(1));
+    // The last band first: the first bands lie on top.
+    for (int32_t i = eq->GetBandCount() - 1; i >= 0; --i)
+        PaintBand(ed, drawer, i, graphColor, brightness);
     PaintHint(ed);
 }
 
@@ -795,12 +856,10 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     }
     case ZeControlMessage::LeftDoubleClick:
     {
-        const int32_t band = BandAt(at);
-        if (band >= 0)
-        {
-            m_owner.RunBandCommand(band, ZeEqualizerEditor::kEnable);
+        // On a handle the double click's first click has opened or closed the band's panel already
+        // (SelectBand); the second one is taken so that it does not toggle the panel back.
+        if (BandAt(at) >= 0)
             return 1;
-        }
         // A double click beside the handles brings the first switched-off band there.
         for (int32_t i = 0; i < eq->GetBandCount(); ++i)
         {
@@ -856,8 +915,8 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
          "fine changes and <control>Shift</control> to keep the gain.");
     item("<control>Mouse wheel over a band</control> changes its width (Q); hold <control>Ctrl</control> for fine "
          "steps.");
-    item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
-         "first disabled band there.");
+    item("<control>Click a band</control> to open or close its settings; <control>double click</control> elsewhere "
+         "to bring the first disabled band there.");
     item("<control>Right mouse button</control> can be used to change filter type of a band.");
     item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
          "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "

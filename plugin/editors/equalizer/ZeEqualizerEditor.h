@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ZeAlphaMask;
 class ZeEqArea;
 class ZeEqBandSettingsWindow;
 class ZeEqualizer;
@@ -144,13 +145,17 @@ struct ZeEqGraphColors
     ZeColor Get(Index index, ZeColor tint) const noexcept;
 };
 
-/// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
-/// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
-/// and the right-click menu edit the bands through the editor. GUI thread.
+/// The band handles of an equalizer editor: a disc per switched-on band at its frequency and gain
+/// (at 0 dB for types without gain) in its entry of the framework's graph colour table, brought to
+/// the brightness of the style's shape colour; the selected band's disc is opaque, the others are
+/// faint. Bands with a width carry width markers, bands with a dynamic gain its gain markers, and
+/// the selected one a halo ring. Dragging, wheel and the right-click menu edit the bands through
+/// the editor; a switched-off band has no handle. GUI thread.
 class ZeEqBandHandles : public ZeGraph
 {
 public:
     explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
+    ~ZeEqBandHandles() override;
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
@@ -161,8 +166,8 @@ public:
 
     /// The centre of band i's handle (editor coordinates).
     ZePoint HandleCentre(int32_t index) const;
-    /// The band whose handle is under the point, within half a radius beyond it on each axis: the
-    /// selected band first, else the last one under it (painted on top), or -1.
+    /// The switched-on band whose handle is under the point, within half a radius beyond it on each
+    /// axis: the selected band first, else the last one under it, or -1.
     int32_t BandAt(ZePoint point) const;
     /// The selected band whose width marker row is under the point (within the radius of the
     /// handle's row and the outer marker offset of its column), or -1; a band type without a width
@@ -180,19 +185,35 @@ public:
     int32_t WidthMarkerOuter() const;
 
     /// The width markers are painted (and dragged) with kWidthMarkers; kOneSideWidth keeps the
-    /// side a drag started on.
+    /// side a drag started on and paints one marker only: the left one (kWidthLeft) for a width
+    /// below one half, the right one (kWidthRight) above it, both within 0.001 of it. The gain
+    /// markers likewise with kOneSideGain: the upper one (kGainAbove) for a dynamic gain above 0 dB,
+    /// the lower one (kGainBelow) below it. Without the one-side options both markers are painted.
     static constexpr uint8_t kGainHandles = 0x01;
     static constexpr uint8_t kGainAbove = 0x02;
     static constexpr uint8_t kGainBelow = 0x04;
     static constexpr uint8_t kWidthMarkers = 0x08;
+    static constexpr uint8_t kWidthLeft = 0x10;
+    static constexpr uint8_t kWidthRight = 0x20;
     static constexpr uint8_t kOneSideGain = 0x40;
     static constexpr uint8_t kOneSideWidth = 0x80;
+    /// The extra option: the selected band's handle is ringed by a halo.
+    static constexpr uint8_t kSelectionHalo = 0x20;
+
+    /// A band's handle colour: entry index of the graph colour table scaled so that its largest
+    /// component becomes the brightness (the graph colour itself past the table or for an entry
+    /// without alpha), at the graph colour's alpha when selected and 51/256 of it otherwise.
+    static ZeColor BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept;
+    /// The brightness handles are brought to: the largest component of the shape colour, kept
+    /// within 50..200.
+    static int32_t HandleBrightness(ZeColor shapeColor) noexcept;
+    /// The halo's alpha for a band colour's alpha: 60 x (alpha + 1) / 256.
+    static uint8_t HaloAlpha(uint8_t bandAlpha) noexcept;
 
     ZeGraphMapping mapping;
-    /// The handles' colours; a disabled editor paints them at half their alpha.
-    ZeEqGraphColors colors;
     int32_t radius = 8;
     uint8_t options = kWidthMarkers;
+    uint8_t extraOptions = kSelectionHalo;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
     /// the gain handle (true: the upper one).
     bool pointerSides[16] = {};
@@ -217,8 +238,8 @@ public:
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
     static ZeString DynamicGainHint(double gain);
-    /// The handle pictures by band (the equalizer loads them when its resources carry them); a
-    /// band without one gets a numbered disc.
+    /// The handle pictures by band (the equalizer loads them when its resources carry them), each
+    /// at its scaled size; a band without one gets a disc.
     std::vector<ZeEqBandPointImage> images;
     int32_t dragBand = -1;
     /// The band pressed on until the pointer moves away: its release picks the band.
@@ -229,7 +250,15 @@ public:
     double startGain = 0.0;
 
 private:
+    /// Paints band i's markers, halo and handle.
+    void PaintBand(ZeGraphEditor& editor, ZeDrawer& drawer, int32_t index, ZeColor graphColor, int32_t brightness);
+    /// The ring between the radius and the radius plus the ring width (rebuilt when they change).
+    const ZeAlphaMask& HaloMask(int32_t inner, int32_t outer);
+
     ZeEqualizerEditor& m_owner;
+    std::unique_ptr<ZeAlphaMask> m_halo;
+    int32_t m_haloInner = -1;
+    int32_t m_haloOuter = -1;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position

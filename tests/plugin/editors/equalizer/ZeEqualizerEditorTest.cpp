@@ -4,14 +4,17 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/panel/ZeCursorReadout.h"
 #include "plugin/editors/panel/ZePluginEditorHelpers.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
@@ -19,6 +22,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -293,6 +297,7 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_DOUBLE_EQ(w.Band(3).gain, 24.0);
 
     // A high-pass has no gain: only its frequency moves.
+    w.Band(1).enabled = true;
     w.Band(1).type = 5;
     w.Band(1).gain = 0.0;
     w.Paint();
@@ -314,6 +319,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     EqWindow w(scope);
     ZeEqBandHandles& h = w.editor->handles;
     // Two overlapping handles: the later one in the list answers, unless the other is selected.
+    w.Band(2).enabled = true;
     w.Band(2).frequency = w.Band(3).frequency;
     w.Band(2).gain = w.Band(3).gain;
     w.Band(2).type = w.Band(3).type;
@@ -428,11 +434,18 @@ TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
     EXPECT_EQ(w.Send(ZeControlMessage::Wheel, ZePoint{w.editor->plotRect.x1 + 1, w.editor->plotRect.y1 + 1}, 0, 120), 0)
         << "beside the handles the wheel zooms";
 
-    // A double click on a handle switches the band; beside them it brings the first disabled band.
+    // A double click on a handle opens its band's panel once (its first click does; the second
+    // is taken) and leaves the band on; beside the handles it brings the first disabled band.
     ASSERT_FALSE(w.Band(0).enabled);
+    w.Send(ZeControlMessage::LeftDown, w.Handle(3));
+    w.Send(ZeControlMessage::LeftUp, w.Handle(3));
     EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, w.Handle(3)), 1);
-    EXPECT_FALSE(w.Band(3).enabled);
-    EXPECT_FALSE(w.eq.GetParameterSet(3).enable.IsOn());
+    w.Send(ZeControlMessage::LeftUp, w.Handle(3));
+    ASSERT_NE(w.editor->GetBandSettingsWindow(), nullptr);
+    EXPECT_EQ(w.editor->GetBandSettingsWindow()->bandIndex, 3);
+    EXPECT_TRUE(w.Band(3).enabled);
+    EXPECT_TRUE(w.eq.GetParameterSet(3).enable.IsOn());
+    w.editor->CloseBandSettings();
     const ZePoint empty{(w.editor->plotRect.x1 + w.editor->plotRect.x2) / 2, w.editor->plotRect.y1 + 20};
     EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
     EXPECT_TRUE(w.Band(0).enabled);
@@ -568,6 +581,106 @@ TEST(ZeEqualizerEditor, Picture)
     w.eq.UpdateFilters(false);
     w.editor->SetSelectedBand(2);
     graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
+}
+
+// A handle's colour is its entry of the graph colour table brought to the shape colour's
+// brightness (kept within 50..200), opaque when selected and at 51/256 of the graph colour's alpha
+// otherwise; past the table the graph colour itself. The selected band's halo is at 60/256 of it.
+TEST(ZeEqualizerEditor, HandleColoursComeFromTheGraphColourTable)
+{
+    const ZeColor graph = ZeColor::FromRGBA(90, 90, 90, 255);
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        int32_t brightness;
+        bool selected;
+        int32_t largest;
+        uint8_t alpha;
+    } cases[] = {{"first band, selected", 0, 200, true, 200, 255},
+                 {"second band, unselected", 1, 50, false, 50, 50},
+                 {"tenth band", 9, 120, true, 120, 255}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeColor color = ZeEqBandHandles::BandColor(c.index, graph, c.brightness, c.selected);
+        EXPECT_EQ(std::max({color.r, color.g, color.b}), c.largest);
+        EXPECT_EQ(color.a, c.alpha);
+        uint8_t h = 0, sat = 0, v = 0, tableHue = 0, tableSat = 0, tableValue = 0;
+        color.ToHSV(h, sat, v);
+        ZeGraphColorTable()[static_cast<size_t>(c.index)].ToHSV(tableHue, tableSat, tableValue);
+        EXPECT_NEAR(h, tableHue, 2) << "the table's hue";
+    }
+    const ZeColor past = ZeEqBandHandles::BandColor(10, graph, 200, false);
+    EXPECT_EQ(past, ZeColor::FromRGBA(90, 90, 90, 255 * 51 / 256)) << "past the table: the graph colour";
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(255, 255, 255, 255)), 200);
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(0, 0, 0, 255)), 50);
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(120, 30, 10, 255)), 120);
+    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(255), 60);
+    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(50), 11);
+}
+
+// On the screen: the selected band's disc is opaque in its colour with a halo ring around it, an
+// unselected one is faint, a switched-off band has no handle, and the one-side option paints the
+// width marker on the side of the width only.
+TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndNothingWhenOff)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.Band(3).q = 0.8;
+    w.eq.UpdateFilters(false);
+    w.editor->SetSelectedBand(3);
+    const ZePoint origin = w.editor->windowPosition;
+    const auto pixel = [&](const ZeBitmap& b, ZePoint p, int32_t dx = 0, int32_t dy = 0)
+    { return b.GetPixel(origin.x + p.x + dx, origin.y + p.y + dy); };
+    ZeBitmap shot = *w.Paint();
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-handles.png")));
+    ZeBitmap probeTarget(4, 4);
+    ZeStyledControlDrawer probe(w.editor, 1);
+    probe.SetTarget(&probeTarget);
+    const ZeColor graph = h.GetColor(w.editor, probe);
+    const int32_t brightness = ZeEqBandHandles::HandleBrightness(probe.GetStyleColor(1));
+    const auto opaque = [](ZeColor c) { return ZeColor::FromRGBA(c.r, c.g, c.b, 255); };
+    ASSERT_EQ(graph.a, 255);
+    const ZeColor selected = ZeEqBandHandles::BandColor(3, graph, brightness, true);
+    EXPECT_EQ(opaque(pixel(shot, w.Handle(3), 0, 2)), opaque(selected)) << "the selected disc is opaque";
+    const ZeColor faint = pixel(shot, w.Handle(2), 0, 2);
+    EXPECT_NE(opaque(faint), opaque(ZeEqBandHandles::BandColor(2, graph, brightness, true))) << "unselected: faint";
+
+    // The halo ring lies beyond the disc: without it the pixel there is the background's.
+    const int32_t r = w.editor->ScaleWidth(h.radius);
+    const ZePoint ring{w.Handle(3).x, w.Handle(3).y - r - w.editor->ScaleWidth(4)};
+    h.extraOptions = 0;
+    const ZeBitmap bare = *w.Paint();
+    EXPECT_NE(pixel(shot, ring), pixel(bare, ring)) << "the halo";
+    EXPECT_EQ(pixel(bare, w.Handle(3), 0, 2), pixel(shot, w.Handle(3), 0, 2));
+
+    // One side: a width of 0.8 keeps the right marker only.
+    const int32_t d =
+        static_cast<int32_t>(std::lround(0.8 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
+    h.options = 0;
+    const ZeBitmap none = *w.Paint();
+    h.options = ZeEqBandHandles::kWidthMarkers;
+    const ZeBitmap both = *w.Paint();
+    h.options = ZeEqBandHandles::kWidthMarkers | ZeEqBandHandles::kOneSideWidth | ZeEqBandHandles::kWidthLeft |
+                ZeEqBandHandles::kWidthRight;
+    const ZeBitmap one = *w.Paint();
+    EXPECT_NE(pixel(both, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "the left marker";
+    EXPECT_NE(pixel(both, w.Handle(3), d), pixel(none, w.Handle(3), d)) << "the right marker";
+    EXPECT_EQ(pixel(one, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "no left marker on one side";
+    EXPECT_EQ(pixel(one, w.Handle(3), d), pixel(both, w.Handle(3), d));
+    h.options = ZeEqBandHandles::kWidthMarkers;
+
+    // Switched off: no handle to see or to take.
+    const ZePoint off = w.Handle(2);
+    w.Band(2).enabled = false;
+    w.eq.UpdateFilters(false);
+    const ZeBitmap gone = *w.Paint();
+    EXPECT_NE(pixel(gone, off, 0, 2), faint);
+    EXPECT_EQ(h.BandAt(off), -1);
 }
 
 // The gradient runs through its nine stops; between two stops each channel is mixed by the
