@@ -860,18 +860,29 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         // (SelectBand); the second one is taken so that it does not toggle the panel back.
         if (BandAt(at) >= 0)
             return 1;
-        // A double click beside the handles brings the first switched-off band there.
+        // A double click beside the handles brings the switched-off band whose place lies nearest
+        // (the first of equally near ones) there.
+        int32_t nearest = -1;
+        int64_t best = 0;
         for (int32_t i = 0; i < eq->GetBandCount(); ++i)
         {
             if (eq->GetBand(i).enabled)
                 continue;
-            eq->GetBand(i).enabled = true;
-            m_owner.MoveBand(i, mapping.DataX(at.x), mapping.DataY(at.y));
-            m_owner.SetSelectedBand(i);
-            m_owner.BandsEdited(i, true);
-            return 1;
+            const ZePoint c = HandleCentre(i);
+            const int64_t dx = c.x - at.x, dy = c.y - at.y;
+            if (nearest < 0 || dx * dx + dy * dy < best)
+            {
+                nearest = i;
+                best = dx * dx + dy * dy;
+            }
         }
-        return 0;
+        if (nearest < 0)
+            return 0;
+        eq->GetBand(nearest).enabled = true;
+        m_owner.MoveBand(nearest, mapping.DataX(at.x), mapping.DataY(at.y));
+        m_owner.SetSelectedBand(nearest);
+        m_owner.BandsEdited(nearest, true);
+        return 1;
     }
     case ZeControlMessage::RightDown: return BandAt(at) >= 0 ? 1 : 0;
     case ZeControlMessage::RightUp:
@@ -916,7 +927,7 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
     item("<control>Mouse wheel over a band</control> changes its width (Q); hold <control>Ctrl</control> for fine "
          "steps.");
     item("<control>Click a band</control> to open or close its settings; <control>double click</control> elsewhere "
-         "to bring the first disabled band there.");
+         "to bring the nearest disabled band there.");
     item("<control>Right mouse button</control> can be used to change filter type of a band.");
     item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
          "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "

@@ -446,13 +446,30 @@ TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
     EXPECT_TRUE(w.Band(3).enabled);
     EXPECT_TRUE(w.eq.GetParameterSet(3).enable.IsOn());
     w.editor->CloseBandSettings();
-    const ZePoint empty{(w.editor->plotRect.x1 + w.editor->plotRect.x2) / 2, w.editor->plotRect.y1 + 20};
+    // The switched-off band nearest to the spot comes, wherever it is in the list: the last one
+    // placed right of the spot, the first far left of it.
+    for (int32_t i = 0; i < 6; ++i)
+        w.Band(i).enabled = i != 0 && i != 5;
+    w.Band(0).frequency = std::log10(30.0);
+    w.Band(5).frequency = std::log10(6000.0);
+    w.Band(5).gain = 0.0;
+    w.Band(5).type = 2;
+    const int32_t top = w.editor->plotRect.y1 + 20;
+    const ZePoint empty{static_cast<int32_t>(std::lround(w.editor->handles.mapping.PixelX(std::log10(4000.0)))), top};
+    ASSERT_LT(w.editor->handles.BandAt(empty), 0);
     EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
+    EXPECT_TRUE(w.Band(5).enabled);
+    EXPECT_FALSE(w.Band(0).enabled);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 5);
+    EXPECT_NEAR(w.Band(5).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
+    EXPECT_EQ(w.Band(5).type, 2) << "a low shelf keeps its type";
+    EXPECT_NEAR(w.Band(5).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+    EXPECT_TRUE(w.eq.GetParameterSet(5).enable.IsOn()) << "its parameters follow";
+    // The next one is the last switched-off band, wherever the spot is; with none left nothing comes.
+    const ZePoint far{w.editor->plotRect.x2 - 4, w.editor->plotRect.y2 - 4};
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, far), 1);
     EXPECT_TRUE(w.Band(0).enabled);
-    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
-    EXPECT_NEAR(w.Band(0).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
-    EXPECT_EQ(w.Band(0).type, 2) << "a low shelf keeps its type";
-    EXPECT_NEAR(w.Band(0).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, ZePoint{far.x - 40, far.y}), 0);
 }
 
 TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)

@@ -537,8 +537,10 @@ TEST(ZeEqualizerStoreTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
     EXPECT_NEAR(SideChainGain(d.sideChain, hz), content->GetBand(3).gain, 0.1);
     EXPECT_GT(w->changes, afterEnable) << "the editor's edits are the panel's changes";
 
-    // Double clicking beside the handles brings the first band that is off there: a second section.
-    const ZePoint beside{from.x - 60, from.y + 30};
+    // Double clicking beside the handles, near where the first band lies switched off, brings that
+    // band there: a second section.
+    ASSERT_FALSE(content->GetBand(0).enabled);
+    const ZePoint beside{w->Handle(0).x + 4, w->Handle(0).y - 6};
     scope.system.PostMouse(&w->panel, WM_LBUTTONDBLCLK, beside, kModifierLeftButton);
     scope.system.PostMouse(&w->panel, WM_LBUTTONUP, beside);
     w->Pump();
