@@ -17,7 +17,6 @@
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
@@ -652,6 +651,7 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty())
         return;
+    ZeLockGuard guard(dataLock, true, 1);
     UpdateTransform(ed);
     const ZeColor graphColor = GetColor(&ed, drawer);
     const int32_t brightness = HandleBrightness(drawer.GetStyleColor(1));
@@ -991,6 +991,7 @@ void ZeEqualizerEditor::AttachGraph()
     for (int32_t i = 0; i < bands; ++i)
         bandViews.push_back(GetBandView(i));
     handles.flags |= ZeGraph::kOnTop;
+    handles.dataLock = m_equalizer != nullptr ? &m_equalizer->GetLock() : nullptr;
     readout.flags |= ZeGraph::kOnTop;
     DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args) { OnDocumentation(args); });
     // An equalizer whose bands may process one channel shows the two channels apart.
@@ -1093,6 +1094,7 @@ void ZeEqualizerEditor::Detach() noexcept
     sumCurve.equalizer = nullptr;
     bandCurve.equalizer = nullptr;
     handles.dragBand = -1;
+    handles.dataLock = nullptr;
     m_selected = -1;
     Invalidate();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ZeAlphaMask;
+class ZeLock;
 class ZeEqArea;
 class ZeEqBandSettingsWindow;
 class ZeEqualizer;
@@ -214,6 +215,10 @@ public:
     int32_t radius = 8;
     uint8_t options = kWidthMarkers;
     uint8_t extraOptions = kSelectionHalo;
+    /// Held while the handles are painted (the equalizer's lock, which its filter refreshes hold);
+    /// a lock that cannot be taken makes Paint throw ZeException "Could not acquire lock.". Not
+    /// owned; may be null.
+    ZeLock* dataLock = nullptr;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
     /// the gain handle (true: the upper one).
     bool pointerSides[16] = {};

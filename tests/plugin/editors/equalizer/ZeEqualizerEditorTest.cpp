@@ -4,6 +4,7 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
@@ -698,6 +699,44 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndNothingWhenOff)
     const ZeBitmap gone = *w.Paint();
     EXPECT_NE(pixel(gone, off, 0, 2), faint);
     EXPECT_EQ(h.BandAt(off), -1);
+}
+
+namespace
+{
+/// A lock that is never had.
+struct RefusingLock final : ZeLock
+{
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+} // namespace
+
+// The handles are painted under the equalizer's lock; one that cannot be had stops the painting
+// with the lock's error, and nothing is painted without bands.
+TEST(ZeEqualizerEditor, HandlesArePaintedUnderTheEqualizersLock)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    EXPECT_EQ(h.dataLock, &w.eq.GetLock());
+    ZeBitmap target(w.window->size.width, w.window->size.height);
+    ZeStyledControlDrawer drawer(w.editor, 1);
+    drawer.SetTarget(&target);
+    RefusingLock refusing;
+    h.dataLock = &refusing;
+    try
+    {
+        h.Paint(*w.editor, drawer);
+        ADD_FAILURE() << "painted without the lock";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    w.eq.SetWantedBandCount(0);
+    w.eq.SetBandCount(true);
+    EXPECT_NO_THROW(h.Paint(*w.editor, drawer)) << "no bands: nothing to paint, no lock asked for";
+    h.dataLock = &w.eq.GetLock();
 }
 
 // The gradient runs through its nine stops; between two stops each channel is mixed by the
