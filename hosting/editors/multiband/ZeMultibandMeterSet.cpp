@@ -12,6 +12,7 @@
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 ZeMultibandMeterSet::ZeMultibandMeterSet(ZeAudioPluginMB& plugin) noexcept
@@ -84,6 +85,9 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     // A two-source meter's bar and first view as well.
     if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()))
         dual->group.SetTextA(caption);
+    // Below the caption each meter names what it shows: its first group.
+    const std::string kindText(groups, std::strcspn(groups, ","));
+    slot->SetSecondLabel(ZeString::FromUTF8(kindText));
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).

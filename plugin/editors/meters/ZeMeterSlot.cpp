@@ -944,6 +944,12 @@ void ZeDualSourceMeterSlot::SetAvailable(bool available)
     group.SetEnabled(available ? 1 : 0);
 }
 
+void ZeDualSourceMeterSlot::SetSecondLabel(const ZeString& text)
+{
+    if (created)
+        group.SetTextB(text);
+}
+
 void ZeDualSourceMeterSlot::SetColour(ZeColor colour)
 {
     for (ZePluginGraphMeter* view : {firstView, graphView})

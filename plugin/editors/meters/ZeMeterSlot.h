@@ -295,6 +295,8 @@ public:
     /// The views' availability, and the three meters' enabled state through the group.
     void SetAvailable(bool available) override;
     void SetColour(ZeColor colour) override;
+    /// The lower text of the bar and both views, through the group.
+    void SetSecondLabel(const ZeString& text) override;
 
     ZeString firstName;
     ZeDualSourceMeter* bar = nullptr;
