@@ -1146,11 +1146,36 @@ void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
     if (m_equalizer == nullptr)
         return;
     m_equalizer->UpdateFilters(false);
+    // The parameters' positions before they take the band's values: what a parameter never
+    // applied last announced.
+    double before[ZeEqualizerBandParameters::kCount] = {};
+    const bool hasSet =
+        index >= 0 && index < std::min(m_equalizer->GetBandCount(), m_equalizer->GetParameterSetCount());
+    if (hasSet)
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+            if (ZeParameter* parameter = m_equalizer->GetParameterSet(index).Get(i))
+                before[i] = parameter->GetNormalisedValue();
     m_equalizer->WriteBandParameters(index);
+    if (hasSet)
+        OnBandChanged(index, before);
     if (final)
         m_equalizer->UpdateFilters(true);
     Invalidate();
     FireChangeEvent();
+}
+
+void ZeEqualizerEditor::OnBandChanged(int32_t index, const double* before)
+{
+    ZeEqualizerBandParameters& set = m_equalizer->GetParameterSet(index);
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+    {
+        ZeParameter* parameter = set.Get(i);
+        if (parameter == nullptr || parameter->GetName(false).IsEmpty())
+            break;
+        const double last = parameter->HasAppliedPosition() ? parameter->GetAppliedPosition() : before[i];
+        if (std::fabs(parameter->GetNormalisedValue() - last) >= 1e-10)
+            parameter->NotifyChange(true, true, false);
+    }
 }
 
 void ZeEqualizerEditor::MoveBand(int32_t index, double frequency, double gain)

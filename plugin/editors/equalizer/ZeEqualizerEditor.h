@@ -378,6 +378,10 @@ public:
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);
+    /// After a band's parameters took its values: each of them, in order up to the first unnamed
+    /// one, whose position moved by 1e-10 or more from the one last applied (from before, when
+    /// none was) announces its change as an edit, applied at once.
+    void OnBandChanged(int32_t index, const double* before);
 
     /// Moves a band to a frequency (log10 Hz, clamped to 20 Hz .. 20 kHz) and a gain (clamped to
     /// the display's limits; kept for types without gain).

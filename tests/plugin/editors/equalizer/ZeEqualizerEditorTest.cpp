@@ -314,6 +314,44 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_EQ(w.editor->GetSelectedBand(), -1);
 }
 
+// A band's edit announces the parameters it moved, each as it moves, and no other: a sideways drag
+// with Shift its frequency alone, a move that changes nothing nobody, the wheel its width.
+TEST(ZeEqualizerEditor, ABandsEditAnnouncesOnlyTheParametersThatMoved)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqualizerBandParameters& set = w.eq.GetParameterSet(3);
+    int32_t edits[ZeEqualizerBandParameters::kCount] = {};
+    ZeEventReceiver listener;
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        set.Get(i)->OnEdited.AddHandler(&listener, [&edits, i](ZeParameterEventArgs&) { ++edits[i]; });
+    const auto count = [&](const ZeParameter& p)
+    {
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+            if (set.Get(i) == &p)
+                return edits[i];
+        return -1;
+    };
+    const ZePoint at = w.Handle(3);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 30, at.y - 20}, kModifierShift);
+    EXPECT_EQ(count(set.frequency), 1);
+    EXPECT_EQ(count(set.gain), 0) << "Shift keeps the gain";
+    EXPECT_DOUBLE_EQ(set.frequency.GetAppliedPosition(), set.frequency.GetNormalisedValue());
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 30, at.y - 20}, kModifierShift);
+    EXPECT_EQ(count(set.frequency), 1) << "nothing moved";
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 50, at.y}, kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 50, at.y});
+    EXPECT_EQ(count(set.frequency), 2);
+    w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
+    EXPECT_EQ(count(set.q), 1);
+    EXPECT_EQ(count(set.gain), 0);
+    EXPECT_EQ(count(set.enable), 0);
+    EXPECT_EQ(count(set.type), 0);
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        set.Get(i)->OnEdited.RemoveHandlersOf(&listener);
+}
+
 TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
 {
     StyledScope scope;
