@@ -1176,6 +1176,9 @@ void ZeEqualizerEditor::OnBandChanged(int32_t index, const double* before)
         if (std::fabs(parameter->GetNormalisedValue() - last) >= 1e-10)
             parameter->NotifyChange(true, true, false);
     }
+    ZeSideChainEqualizer& sideChain = m_equalizer->sideChainEqualizer;
+    if (sideChain.autoMark)
+        sideChain.changedMark = true;
 }
 
 void ZeEqualizerEditor::MoveBand(int32_t index, double frequency, double gain)

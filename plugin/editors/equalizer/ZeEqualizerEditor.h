@@ -380,7 +380,8 @@ public:
     void BandsEdited(int32_t index, bool final);
     /// After a band's parameters took its values: each of them, in order up to the first unnamed
     /// one, whose position moved by 1e-10 or more from the one last applied (from before, when
-    /// none was) announces its change as an edit, applied at once.
+    /// none was) announces its change as an edit, applied at once; then, with the side chain's
+    /// auto-mark on, its changed mark is set.
     void OnBandChanged(int32_t index, const double* before);
 
     /// Moves a band to a frequency (log10 Hz, clamped to 20 Hz .. 20 kHz) and a gain (clamped to

@@ -343,7 +343,11 @@ TEST(ZeEqualizerEditor, ABandsEditAnnouncesOnlyTheParametersThatMoved)
     w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 50, at.y}, kModifierShift);
     w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 50, at.y});
     EXPECT_EQ(count(set.frequency), 2);
+    // With the auto-mark on an edit marks the side chain changed.
+    w.eq.sideChainEqualizer.autoMark = true;
+    w.eq.sideChainEqualizer.changedMark = false;
     w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
+    EXPECT_TRUE(w.eq.sideChainEqualizer.changedMark);
     EXPECT_EQ(count(set.q), 1);
     EXPECT_EQ(count(set.gain), 0);
     EXPECT_EQ(count(set.enable), 0);
