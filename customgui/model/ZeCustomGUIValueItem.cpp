@@ -70,6 +70,8 @@ ZeCustomGUIKnobItem::ZeCustomGUIKnobItem()
 {
     square = true;
     shadowFollowsKind = true;
+    // The knob templates are in place before the item's first load or paint asks for one.
+    ZeTemplateCollection::GetKnobs();
 }
 
 ZeCustomGUIKnobItem::~ZeCustomGUIKnobItem() = default;
@@ -210,6 +212,9 @@ void ZeCustomGUIKnobItem::UpdateFrameSize()
 ZeCustomGUISliderItem::ZeCustomGUISliderItem()
     : ZeCustomGUIValueItem("Slider", 48, 256, ZeCustomGUIEnum::SliderUnitsInsidePosition)
 {
+    // The slider and track templates are in place before the item's first load or paint.
+    ZeTemplateCollection::GetSliders();
+    ZeTemplateCollection::GetSliderBackgrounds();
 }
 
 ZeCustomGUISliderItem::~ZeCustomGUISliderItem() = default;
