@@ -732,6 +732,23 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndNothingWhenOff)
     EXPECT_NE(pixel(both, w.Handle(3), d), pixel(none, w.Handle(3), d)) << "the right marker";
     EXPECT_EQ(pixel(one, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "no left marker on one side";
     EXPECT_EQ(pixel(one, w.Handle(3), d), pixel(both, w.Handle(3), d));
+    // The gain markers likewise: a dynamic gain above 0 dB keeps the upper one.
+    w.Band(3).dynamicGainEnabled = true;
+    w.Band(3).dynamicGain = 12.0;
+    const int32_t e =
+        static_cast<int32_t>(std::lround(0.75 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
+    const uint8_t gain = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    h.options = 0;
+    const ZeBitmap noGain = *w.Paint();
+    h.options = gain;
+    const ZeBitmap bothGains = *w.Paint();
+    h.options = gain | ZeEqBandHandles::kOneSideGain;
+    const ZeBitmap upper = *w.Paint();
+    EXPECT_NE(pixel(bothGains, w.Handle(3), 0, -e), pixel(noGain, w.Handle(3), 0, -e)) << "the upper gain marker";
+    EXPECT_NE(pixel(bothGains, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "the lower gain marker";
+    EXPECT_EQ(pixel(upper, w.Handle(3), 0, -e), pixel(bothGains, w.Handle(3), 0, -e));
+    EXPECT_EQ(pixel(upper, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "no lower one on one side";
+    w.Band(3).dynamicGainEnabled = false;
     h.options = ZeEqBandHandles::kWidthMarkers;
 
     // Switched off: no handle to see or to take.
