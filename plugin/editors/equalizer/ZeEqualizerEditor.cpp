@@ -1146,6 +1146,15 @@ void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
     if (m_equalizer == nullptr)
         return;
     m_equalizer->UpdateFilters(false);
+    WriteBandParameters(index);
+    if (final)
+        m_equalizer->UpdateFilters(true);
+    Invalidate();
+    FireChangeEvent();
+}
+
+void ZeEqualizerEditor::WriteBandParameters(int32_t index)
+{
     // The parameters' positions before they take the band's values: what a parameter never
     // applied last announced.
     double before[ZeEqualizerBandParameters::kCount] = {};
@@ -1158,10 +1167,6 @@ void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
     m_equalizer->WriteBandParameters(index);
     if (hasSet)
         OnBandChanged(index, before);
-    if (final)
-        m_equalizer->UpdateFilters(true);
-    Invalidate();
-    FireChangeEvent();
 }
 
 void ZeEqualizerEditor::OnBandChanged(int32_t index, const double* before)
@@ -1330,7 +1335,8 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
     }
     // Solo and mute change other bands too: every band's parameters follow.
     for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
-        m_equalizer->WriteBandParameters(i);
+        if (i != index)
+            WriteBandParameters(i);
     BandsEdited(index, true);
 }
 

@@ -435,6 +435,8 @@ public:
     bool cursorReadout = false;
 
 private:
+    /// Band index's parameters take its values, and those that moved announce it (OnBandChanged).
+    void WriteBandParameters(int32_t index);
     /// The key commands on the selected band; non-zero when handled.
     int32_t OnKey(const ZeControlMessage& message);
 

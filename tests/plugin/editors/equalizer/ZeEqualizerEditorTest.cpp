@@ -352,6 +352,12 @@ TEST(ZeEqualizerEditor, ABandsEditAnnouncesOnlyTheParametersThatMoved)
     EXPECT_EQ(count(set.gain), 0);
     EXPECT_EQ(count(set.enable), 0);
     EXPECT_EQ(count(set.type), 0);
+    // The band menu: a type change announces the type, a solo of another band nothing here.
+    w.editor->RunBandCommand(3, ZeEqualizerEditor::kTypeCommand + 2);
+    EXPECT_EQ(count(set.type), 1);
+    w.editor->RunBandCommand(4, ZeEqualizerEditor::kSolo);
+    EXPECT_EQ(count(set.type), 1);
+    EXPECT_EQ(count(set.enable), 0);
     for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
         set.Get(i)->OnEdited.RemoveHandlersOf(&listener);
 }
