@@ -1211,7 +1211,8 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
         for (ZeMeterSettings* meter : dual->group.meters)
         {
-            EXPECT_EQ(meter->enabled, i < 3 ? 1 : 0) << "a band out of use disables its three meters";
+            EXPECT_EQ(meter->available, i < 3) << "a band out of use takes its three meters out";
+            EXPECT_EQ(meter->category.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band is their category";
             EXPECT_EQ(meter->textB.ToUTF8(), "Gain reduction") << "each of the three names what the band shows";
         }
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
