@@ -117,8 +117,9 @@ private:
     ZeArray<ZePointD> m_lowerPoints;
 };
 
-/// The nine colours the band handles are painted with. The band-tinted ones take their alpha from
-/// here and their colour from the band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
+/// A nine-colour set of the equalizer graph whose alphas scale together (the band handles take
+/// their colours from the graph colour table instead). The band-tinted ones take their alpha from
+/// here and their colour from a band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
 /// kOffOutline, kOffText: its light tint); the others are used as they are.
 struct ZeEqGraphColors
 {
