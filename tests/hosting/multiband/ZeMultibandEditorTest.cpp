@@ -563,6 +563,51 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
     }
 }
 
+// The band editor's captioned controls: the global parameters and the master panel stack from the
+// top of the plug-in parameter container with their help texts; a control attached to a caption
+// control becomes its content, and lends it its help when none is given.
+TEST(ZeMultibandEditorTest, CaptionedControlsGoToTheTopOfTheBandEditor)
+{
+    MBEditor e(4, 2);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    ZePanel* master = editor.GetMasterPanel();
+    ZeControl* globals = editor.GetGlobalParametersPanel();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(globals, nullptr);
+    ZeControl* container = master->parent;
+    EXPECT_EQ(container->id.ToUTF8(), "PluginParametersContainer");
+    EXPECT_EQ(globals->parent, container);
+    auto* layout = dynamic_cast<ZeSideLayout*>(ZeLayout::GetLastLayout(container));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->direction, 2) << "from the top";
+    EXPECT_TRUE(master->flags.layoutManaged);
+    EXPECT_LE(globals->windowPosition.y, master->windowPosition.y) << "the global parameters first";
+    EXPECT_EQ(master->help.ToUTF8().rfind("<name>Master panel</name> contains parameters of the master effect", 0), 0u);
+
+    struct Case
+    {
+        const char* name;
+        const char* controlHelp;
+        const char* givenHelp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the given help", "<name>Own</name>", "<name>Given</name>", "<name>Given</name>"},
+        {"the control's own help", "<name>Own</name>", "", "<name>Own</name>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* caption = new ZePanel(container, ZeString("Extra"), true);
+        auto* content = new ZePanel(caption, ZeString("ExtraContent"), false);
+        content->SetHelp(ZeString::FromUTF8(c.controlHelp));
+        editor.AttachBandControl(content, caption, ZeString::FromUTF8(c.givenHelp));
+        EXPECT_EQ(caption->overlayControl, content);
+        EXPECT_TRUE(caption->flags.layoutManaged);
+        EXPECT_EQ(caption->help.ToUTF8(), c.expected);
+    }
+}
+
 TEST(ZeMultibandEditorTest, TheBandGraphLiesInTheCrossoverPanelWhoseStateALoadShows)
 {
     {

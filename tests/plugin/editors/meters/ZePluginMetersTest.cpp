@@ -756,6 +756,32 @@ TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)
     EXPECT_EQ(view.graph.pointCount, 5);
 }
 
+// A graph view hands its source's history to its graph only once it is attached to a time graph.
+TEST(ZePluginMetersTest, AGraphViewUpdatesItsGraphOnlyWhileAttached)
+{
+    controlstest::StyledScope scope;
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(5);
+    for (int i = 0; i < 5; ++i)
+        source.own.history[size_t(i)] = float(i);
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    view.Update();
+    EXPECT_FALSE(view.attached);
+    EXPECT_EQ(view.graph.pointCount, 0);
+    view.AttachToEditor(nullptr);
+    EXPECT_FALSE(view.attached) << "no time graph";
+    auto window = scope.MakeWindow("Meters");
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("TimeGraph"));
+    view.AttachToEditor(editor);
+    EXPECT_TRUE(view.attached);
+    ASSERT_EQ(editor->graphs.Count(), 1);
+    EXPECT_EQ(editor->graphs[0], &view.graph);
+    view.Update();
+    EXPECT_EQ(view.graph.pointCount, 5);
+    editor->ForgetGraph(&view.graph);
+}
+
 TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
 {
     ZeLevelDetectorMeterSource source;
