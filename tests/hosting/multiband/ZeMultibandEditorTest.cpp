@@ -1398,7 +1398,11 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
         for (ZeMeterSettings* meter : dual->group.meters)
-            EXPECT_EQ(meter->enabled, i < 3 ? 1 : 0) << "a band out of use disables its three meters";
+        {
+            EXPECT_EQ(meter->available, i < 3) << "a band out of use takes its three meters out";
+            EXPECT_EQ(meter->category.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band is their category";
+            EXPECT_EQ(meter->textB.ToUTF8(), "Gain reduction") << "each of the three names what the band shows";
+        }
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
         EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
         ASSERT_NE(dual->firstView, nullptr);
@@ -1545,6 +1549,8 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
         ASSERT_NE(waveform, nullptr);
         ASSERT_NE(waveform->graphView, nullptr);
         EXPECT_EQ(waveform->graphView->textA.ToUTF8(), caption) << "every meter of a band carries its caption";
+        EXPECT_EQ(meter->display->textB.ToUTF8(), "Band peak") << "and below it what it shows";
+        EXPECT_EQ(waveform->graphView->textB.ToUTF8(), "Band waveform");
     }
     // A third band shows the third band's existing meter.
     ZeMeterSlot* third = Bands(e.mb).GetBandMeter(2);
