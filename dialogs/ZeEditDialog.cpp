@@ -9,6 +9,7 @@
 #include "core/text/search/ZeCharacterFilter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
@@ -23,8 +24,7 @@ constexpr int32_t kButtonHeight = 24;
 
 ZeButton* MakeButton(ZeControl* parent, const char* caption, int32_t icon, int32_t result)
 {
-    ZeContentPtr content(ZeString::Borrow(caption), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(caption, icon, 1, 24);
     auto* button = new ZeButton(parent, ZeString::Borrow(caption), content);
     button->modalValue = result;
     button->minimalClientSize.height = std::max(button->minimalClientSize.height, kButtonHeight);

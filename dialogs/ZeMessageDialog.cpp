@@ -11,6 +11,7 @@
 #include "dialogs/ZePrintDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
@@ -127,7 +128,7 @@ int32_t RunBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& ti
     if (spec.bitmap)
         picture.Edit().SetBitmap(spec.bitmap);
     else
-        picture.Edit().SetStdBitmap(spec.picture);
+        picture = ZeContentPtr_StdBitmap(spec.picture);
     auto dialog = std::make_unique<ZeMessageDialog>(owner, TitleOr(title, spec.defaultTitle), message, picture,
                                                     spec.count, spec.defaultIndex);
     ZeNormalCursorGuard normalCursor;

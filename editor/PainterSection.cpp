@@ -11,6 +11,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
@@ -95,8 +96,7 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     panel->flags.collapsable = true;
     panel->captionButtonSet |= 16;
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
-    ZeContentPtr icon;
-    icon.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
     auto* enable = new PanelContentsSwitch(enabled, panel, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);

@@ -3,6 +3,7 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
@@ -466,8 +467,7 @@ bool (*ZeCaptionPanel::s_developerClick)(ZeControl*, bool, uint8_t) = nullptr;
 
 void ZeCaptionPanel::AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     AddItemButton(slot, show, ZeString::FromUTF8(id), content, nullptr, false);
 }
 

@@ -34,6 +34,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeCaptionButton.h"
@@ -504,8 +505,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     ZeButton* paste = AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24);
     for (const auto& [button, icon] : {std::pair{copy, 63}, std::pair{paste, 64}})
     {
-        ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(icon);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 0);
         button->SetContent(content);
     }
     copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
@@ -581,8 +581,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     }
     for (int32_t i = 0; i < kColorMarkerCount; ++i)
     {
-        ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(kZeIconSelector);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("", kZeIconSelector, 1, 0);
         auto* select = new ZeButton(markers, ZeString("Select"), content);
         select->minimalClientSize.height = 24;
         select->SetHelp(ZeString("<name>Select</name> selects the items of this marker color; with Ctrl it toggles "

@@ -9,6 +9,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
@@ -542,8 +543,7 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         ZeAudioPluginEditor::Of(m_plugin.Master)->BuildEmbeddedEditor(master);
         if (m_plugin.MasterCanBeDisabled)
         {
-            ZeContentPtr icon(Text("Enable"), 24);
-            icon.Edit().SetIcon(kZeIconEnable);
+            ZeContentPtr icon = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
             auto* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin.MasterEnabled),
                                                                    master, false, icon);
             enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));
