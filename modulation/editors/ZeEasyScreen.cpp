@@ -1334,10 +1334,11 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             text.Append(ZeString("<p><p><cred>Click here for more information"));
         auto document = std::make_unique<ZeSTMLDocument>();
         document->Parse(text);
-        // A click on the notice opens its link (nothing without one).
+        // A click on the notice opens its link (nothing without one). The address captions the
+        // label too; the notice document then takes the caption's place.
         auto* notice = new ZeLinkLabel(&panel, ZeString("NoEditor"), ZeString());
+        notice->SetAddress(plugin.GetNoticeLink());
         notice->SetContentNoRepaint(ZeContentPtr(std::move(document)));
-        notice->link = plugin.GetNoticeLink();
         notice->minimalClientSize.width = 150;
         notice->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);
