@@ -348,7 +348,7 @@ void ZeColorSettingsWindow::ApplySettings(bool setDefaultColors, bool refreshOnl
         settings.SetAttribute(ZeHashedString("Style"), ZeVariant(GetSelectedStyleName()));
         if (!setDefaultColors)
             for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
-                settings.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_colors[i].ToHexString()));
+                settings.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_colors[i]));
         const int32_t index = std::clamp(m_resizeIndex, 0, kResizeCount - 1);
         settings.SetAttribute(ZeHashedString("Resize"), ZeVariant(kResizePercents[index] * 0.01));
         settings.SetAttribute(ZeHashedString("InvertColors"), ZeVariant(m_invert));

@@ -66,7 +66,7 @@ void WriteColor(ZeXMLElement& element, const char* key, ZeColor colour, int32_t 
     if (colour.ToUInt32() == 0)
         element.RemoveAttribute(name);
     else
-        element.SetAttribute(name, ZeVariant(colour.ToHexString()));
+        element.SetAttribute(name, ZeVariant(colour));
 }
 
 // The switch in a panel's caption: it enables the panel's contents, never the panel itself, whose
