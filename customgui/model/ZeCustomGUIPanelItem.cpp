@@ -12,6 +12,8 @@ ZeCustomGUIPanelItem::ZeCustomGUIPanelItem()
 {
     shadowSupport = true;
     selectableOption = true;
+    // The display templates are in place before the item's first load or paint asks for one.
+    ZeTemplateCollection::GetDisplays();
 }
 
 ZeCustomGUIPanelItem::~ZeCustomGUIPanelItem() = default;

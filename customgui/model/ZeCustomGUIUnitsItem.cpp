@@ -11,6 +11,8 @@ using ze::detail::ZeCustomGUIKeys;
 ZeCustomGUIUnitsItem::ZeCustomGUIUnitsItem()
     : ZeCustomGUIUnitsItem("Units", true)
 {
+    // The display templates are in place before the item's first load or paint asks for one.
+    ZeTemplateCollection::GetDisplays();
 }
 
 ZeCustomGUIUnitsItem::ZeCustomGUIUnitsItem(const char* type, bool withTemplate)

@@ -210,6 +210,9 @@ void ZeCustomGUIKnobItem::UpdateFrameSize()
 ZeCustomGUISliderItem::ZeCustomGUISliderItem()
     : ZeCustomGUIValueItem("Slider", 48, 256, ZeCustomGUIEnum::SliderUnitsInsidePosition)
 {
+    // The slider and track templates are in place before the item's first load or paint.
+    ZeTemplateCollection::GetSliders();
+    ZeTemplateCollection::GetSliderBackgrounds();
 }
 
 ZeCustomGUISliderItem::~ZeCustomGUISliderItem() = default;

@@ -21,6 +21,9 @@ ZeCustomGUIXYPadItem::ZeCustomGUIXYPadItem()
 {
     shadowSupport = true;
     hasTarget2 = true;
+    // The locator and background templates are in place before the first load or paint.
+    ZeTemplateCollection::GetXYPads();
+    ZeTemplateCollection::GetDisplays();
 }
 
 ZeCustomGUIXYPadItem::~ZeCustomGUIXYPadItem() = default;

@@ -2,12 +2,12 @@
 
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
-#include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/settings/ZePluginOnline.h"
 
 #include <cmath>
 
@@ -162,10 +162,10 @@ bool ZeCustomEditorSettingsMenu::Perform(int32_t id, ZeCustomPlugin& custom, con
 {
     switch (id)
     {
-    case 200: ZeFile::ExecuteWWW(GetWebAddress(context)); return true;
-    case 201: ZeFile::ExecuteWWW(GetDocumentationAddress(custom)); return true;
-    case 204: ZeFile::ExecuteWWW(GetVersionCheckAddress(context)); return true;
-    case 205: ZeFile::ExecuteWWW(GetSecondWebAddress(custom)); return true;
+    case 200: ZeOpenPluginWebLink(GetWebAddress(context)); return true;
+    case 201: ZeOpenPluginWebLink(GetDocumentationAddress(custom)); return true;
+    case 204: ZeOpenPluginWebLink(GetVersionCheckAddress(context)); return true;
+    case 205: ZeOpenPluginWebLink(GetSecondWebAddress(custom)); return true;
     default: break;
     }
     if (id >= 2000 && id <= 2000 + custom.oversamplingMaximum)

@@ -56,15 +56,7 @@ bool PerformFileItem(int32_t id, ZeCustomEditor& editor, ZeAudioPlugin& plugin, 
 {
     switch (id)
     {
-    case 202:
-    {
-        // The product's contact address, else the built-in one: a mail without an address helps nobody.
-        ZeString address = custom.root.GetAttributeString(ZeHashedString("email"), ZeString());
-        if (address.IsEmpty())
-            address = ZeGetPluginOnlineSettings().supportEmail;
-        ZeOpenPluginMail(address, g_openMenu.context.identifier);
-        return true;
-    }
+    case 202: ZeCustomPluginEditor::Of(custom).OpenContactMail(plugin); return true;
     case 210:
     {
         ZeBitmap shot;
@@ -297,10 +289,16 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     ZeAudioPlugin& plugin = *editor.GetPlugin();
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
     g_openMenu.editor = &editor;
+    // The web items open the maker's pages of this plug-in: its identifier names them.
+    g_openMenu.context.webAddress = ZeGetPluginOnlineSettings().webAddress;
+    g_openMenu.context.identifier = plugin.m_pluginIdentifier;
+    g_openMenu.context.sleepEffective = plugin.m_sleepEffective;
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     g_openMenu.context.gpuEnable = settings.enable;
     g_openMenu.context.sleepOnSilence = settings.pluginSleepOnSilence;
-    g_openMenu.context.sleeping = plugin.IsSleepingFlag();
+    // The status line tells this plug-in's own sleep, whatever the process-wide switch says.
+    g_openMenu.context.sleeping = plugin.m_sleepOnSilence && plugin.IsSleepingFlag() && plugin.m_sleepEffective &&
+                                  (plugin.m_sleepAsSubPlugin || plugin.GetParent() == nullptr);
     g_openMenu.context.tabletMode = settings.tabletMode;
     g_openMenu.context.defaultSettingsExist =
         ZeFile::FileExists(ZeCustomEditorSettingsMenu::GetDefaultSettingsPath(), false);

@@ -7,6 +7,9 @@
 #include "customgui/runtime/ZeDevicePresetsWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/settings/ZePluginOnline.h"
 
 ZeCustomPluginEditor::ZeCustomPluginEditor(ZeCustomPlugin& custom)
     : m_custom(custom)
@@ -31,6 +34,15 @@ void ZeCustomPluginEditor::CloseEditorWindowLater()
     m_custom.ClearDisplays();
     m_closing.push_back(std::move(editorWindow));
     m_closeEvent.Post(0);
+}
+
+bool ZeCustomPluginEditor::OpenContactMail(const ZeAudioPlugin& plugin) const
+{
+    // A mail without an address helps nobody: a description without one mails the maker.
+    ZeString address = m_custom.root.GetAttributeString(ZeHashedString("email"), ZeString());
+    if (address.IsEmpty())
+        address = ZeGetPluginOnlineSettings().supportEmail;
+    return ZeOpenPluginMail(address, plugin.m_pluginIdentifier);
 }
 
 void ZeCustomPluginEditor::CloseForgottenWindows()

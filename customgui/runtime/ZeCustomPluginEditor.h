@@ -39,6 +39,11 @@ public:
     /// window's own. The editor object's end closes a window still waiting.
     void CloseEditorWindowLater();
 
+    /// Starts a mail to the custom plug-in's contact address (its description's "email", else the
+    /// maker's support address setting) with the plug-in's identifier text as subject; false when
+    /// no mail program could be started.
+    bool OpenContactMail(const ZeAudioPlugin& plugin) const;
+
     /// The custom plug-in window, while it is open.
     std::unique_ptr<ZeCustomEditor> editorWindow;
     /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).

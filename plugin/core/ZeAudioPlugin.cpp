@@ -1274,6 +1274,14 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
     {
         m_sleepStateChanged.store(true, std::memory_order_relaxed);
         SetSleeping(true);
+        // Timed changes do not move on while asleep: the ones under way reach their values now, as a
+        // change made while asleep does, instead of holding half way until the plug-in wakes.
+        while (!m_activeNodes.empty())
+        {
+            const ZeParameterEventNode& node = *m_activeNodes.back();
+            ApplyValueNow(node.parameterIndex, node.breakpoints[node.count - 1].value);
+            RetireNode(m_activeNodes.size() - 1);
+        }
         return true;
     }
     return false;

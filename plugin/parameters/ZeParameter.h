@@ -664,6 +664,8 @@ public:
     /// Keeps the current value as the reset value, until the default is set again.
     void StoreResetValue() override;
     bool HasResetValue() const noexcept { return m_hasResetValue; }
+    /// The kept reset value (plain), meaningful while HasResetValue.
+    double GetResetValue() const noexcept { return m_resetValue; }
     /// Without active modulation, or with the ramp-while-modulated flag: the ramp from the ramp
     /// start to the processing value when they differ by 1e-10 per sample or more, else the
     /// constant; the ramp start then moves to the processing value (for voices rendered under a

@@ -129,7 +129,7 @@ ZePluginGraphMeter::~ZePluginGraphMeter() = default;
 void ZePluginGraphMeter::AttachToEditor(ZeGraphEditor* editor)
 {
     if (editor)
-        editor->AddGraph(&graph, false);
+        editor->AddGraph(&graph, true);
 }
 
 void ZePluginGraphMeter::SetHistoryLength(int32_t pixels)

@@ -577,6 +577,10 @@ public:
     static void BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std::vector<MenuEntry>& list);
     /// Carries out one entry of host parameter #index's menu.
     void OnParameterMenu(int32_t index, int32_t value);
+    /// Host parameter #index back to its reset value (the one kept by StoreResetValue, else its
+    /// default) through the plug-in's set-value routine, the change announced at once; control
+    /// (may be null) repaints.
+    void ResetParameterToDefault(ZeControl* control, int32_t index);
     /// The host parameter whose menu was shown last.
     int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
     /// The "Assign to a multiparameter" (else "Assign to a modulator") pop-up: one entry per item,

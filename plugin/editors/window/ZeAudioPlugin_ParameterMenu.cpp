@@ -185,6 +185,22 @@ bool ZeAudioPluginEditor::ShowEntryMenu(const std::vector<MenuEntry>& entries,
     return true;
 }
 
+void ZeAudioPluginEditor::ResetParameterToDefault(ZeControl* control, int32_t index)
+{
+    ZeAudioPluginBase::Parameter* record = m_plugin.GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    double position = parameter->GetNormalisedDefault();
+    // A value kept as the reset value wins over the default, as the parameter's own reset does.
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(parameter); value != nullptr && value->HasResetValue())
+        position = value->GetBinding()->ValueToNormalized(value->GetResetValue());
+    m_plugin.SetParameterValue(index, position);
+    parameter->NotifyChange(true, false, true);
+    if (control != nullptr)
+        control->Invalidate();
+}
+
 void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
 {
     if (m_plugin.m_parent != nullptr)
@@ -203,10 +219,7 @@ void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
         ZeParameter* parameter = record->parameter;
         switch (value)
         {
-        case 1:
-            m_plugin.SetParameterValue(index, parameter->GetNormalisedDefault());
-            parameter->NotifyChange(true, false, true);
-            break;
+        case 1: ResetParameterToDefault(nullptr, index); break;
         case 4:
         {
             ZeString text = GetHelpPageTagSets();

@@ -1,12 +1,15 @@
 // Tests of the template images of the knob, slider and XY pad items: the template files they read,
 // the size variants of knob images, orientation, caching, failures, and a picture of the images.
 #include "core/ZeException.h"
+#include "customgui/model/ZeCustomGUIPanelItem.h"
+#include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "templates/ZeGUIDataInstaller.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -290,6 +293,38 @@ TEST(ZeCustomGUITemplateImagesTest, PictureOfTheWorkingImages)
 // template gives a strip of square frames in the item's size, every slider and track template its
 // images in both orientations, every pad template its locator. The picture (written, not compared:
 // the generator that draws the images is the reference) shows them as the designer paints them.
+TEST(ZeCustomGUITemplateImagesTest, ANewItemHasTheTemplatesOfItsKindLoaded)
+{
+    Templates scope;
+    struct Case
+    {
+        const char* kind;
+        std::function<void()> make;
+        std::vector<ZeTemplateCollection**> collections;
+    };
+    const Case cases[] = {
+        {"Units", [] { ZeCustomGUIUnitsItem item; }, {&ZeTemplateCollection::s_displays}},
+        {"Panel", [] { ZeCustomGUIPanelItem item; }, {&ZeTemplateCollection::s_displays}},
+        {"XYPad",
+         [] { ZeCustomGUIXYPadItem item; },
+         {&ZeTemplateCollection::s_xyPads, &ZeTemplateCollection::s_displays}},
+        {"Slider",
+         [] { ZeCustomGUISliderItem item; },
+         {&ZeTemplateCollection::s_sliders, &ZeTemplateCollection::s_sliderBackgrounds}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        templatetest::ClearCollections();
+        c.make();
+        for (ZeTemplateCollection** collection : c.collections)
+        {
+            ASSERT_NE(*collection, nullptr);
+            EXPECT_EQ((*collection)->Count(), 1) << "read by the constructor";
+        }
+    }
+}
+
 TEST(ZeCustomGUITemplateImagesTest, TheInstalledStarterTemplatesServeEveryItem)
 {
     templatetest::TemplateScope scope;

@@ -1946,22 +1946,42 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         menu->ChosenEvent.ExecuteImmediately(gpu);
         EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 2 : 0);
         ZeGetGlobalSettings().enable = enable;
-        // "Contact" mails the product's address, or the built-in contact address without one.
+        // "Contact" mails the product's address, or the built-in contact address without one, with
+        // the plug-in's identifier as subject; the web items open the plug-in's pages on the maker's
+        // site.
         static std::string mailedTo;
+        static std::string subject;
+        static std::string opened;
         ZePluginLinkHooks hooks;
-        hooks.openMail = [](const ZeString& address, const ZeString&)
+        hooks.openMail = [](const ZeString& address, const ZeString& text)
         {
             mailedTo = address.ToUTF8();
+            subject = text.ToUTF8();
             return true;
         };
+        hooks.openWeb = [](const ZeString& address) { opened = address.ToUTF8(); };
         const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
+        plugin->m_pluginIdentifier = ZeString("ZeTone");
+        ZeCustomEditorWindow::ShowSettingsMenu(*window);
+        menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(menu, nullptr);
         ZeControlEventArgs mail;
         mail.code = 202;
         menu->ChosenEvent.ExecuteImmediately(mail);
         EXPECT_EQ(mailedTo, ZeGetPluginOnlineSettings().supportEmail.ToUTF8());
+        EXPECT_EQ(subject, "ZeTone");
         custom.root.SetAttribute(ZeHashedString("email"), ZeVariant(ZeString("sound@example.org")));
         menu->ChosenEvent.ExecuteImmediately(mail);
         EXPECT_EQ(mailedTo, "sound@example.org");
+        const std::string site = ZeGetPluginOnlineSettings().webAddress.ToUTF8();
+        for (const auto& [id, address] :
+             {std::pair{200, site + "/ZeTone/"}, std::pair{204, site + "/ZeTone/version-check?v=1.0"}})
+        {
+            ZeControlEventArgs web;
+            web.code = id;
+            menu->ChosenEvent.ExecuteImmediately(web);
+            EXPECT_EQ(opened, address) << id;
+        }
         ZeSetPluginLinkHooks(previous);
         // "Set default settings" writes the window's own "DefaultSettings.zbl" (not the plug-in's
         // default settings); the next menu offers "Clear default settings", which deletes it.
@@ -1977,6 +1997,11 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         const std::string defaults = ZeCustomEditorSettingsMenu::GetDefaultSettingsPath().ToUTF8();
         EXPECT_EQ(std::filesystem::path(defaults).filename(), "DefaultSettings.zbl");
         EXPECT_FALSE(hasItem(223));
+        // A plug-in that may sleep offers "Intelligent sleep on silence"; one that may not, none.
+        EXPECT_TRUE(hasItem(301));
+        plugin->m_sleepEffective = false;
+        EXPECT_FALSE(hasItem(301));
+        plugin->m_sleepEffective = true;
         ZeControlEventArgs setDefaults;
         setDefaults.code = 222;
         dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window))->ChosenEvent.ExecuteImmediately(setDefaults);

@@ -433,12 +433,9 @@ TEST(ZeMIDIControllerTest, NoteControllerModes)
     }
 }
 
-TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
+/// Note controller 0 switching parameter "1" between 0.2 and 0.8 on any C (On/Off, all octaves).
+ZeMIDINoteController& OnOffNoteController(ControllerRig& rig)
 {
-    // A note controller's target glides to its new value over the edit ramp (15 blocks of 64 at
-    // 48 kHz), as an interpolated controller's does.
-    constexpr int32_t kRamp = 16;
-    ControllerRig rig;
     rig.plugin->m_noteControllersEnabled = true;
     ZeMIDINoteController& n = rig.NoteController(0);
     n.ParameterName = ZeString("1");
@@ -446,9 +443,18 @@ TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
     n.Enabled.SetOn(true);
     n.Value.SetValue(0.2);
     n.MaxValue.SetValue(0.8);
-
-    n.Mode = 5; // On/Off (all octaves)
+    n.Mode = 5;
     n.Note = 60;
+    return n;
+}
+
+TEST(ZeMIDIControllerTest, NoteControllersDriveTargetsFromPlayedNotes)
+{
+    // A note controller's target glides to its new value over the edit ramp (15 blocks of 64 at
+    // 48 kHz), as an interpolated controller's does.
+    constexpr int32_t kRamp = 16;
+    ControllerRig rig;
+    ZeMIDINoteController& n = OnOffNoteController(rig);
     rig.Run(); // the first block of the set-up plug-in
     const double before = rig.First();
     ASSERT_LT(before, 0.5);
@@ -1021,4 +1027,25 @@ TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
     EXPECT_GE(rig.First(), 0.0);
     EXPECT_LE(rig.First(), 1.0);
     rig.plugin->OnProgramSelect.RemoveHandlersOf(rig.plugin);
+}
+
+TEST(ZeMIDIControllerTest, AGlideBegunAsThePluginFallsAsleepReachesItsTarget)
+{
+    // Silence right after a set-up puts the plug-in to sleep at the end of its first block, and
+    // asleep no timed change moves on: the glide a note began in that block must not hold half way.
+    ControllerRig rig;
+    OnOffNoteController(rig);
+    rig.Send(0x90, 24, 100);
+    rig.Run();
+    ASSERT_TRUE(rig.plugin->IsSleepingFlag());
+    EXPECT_NEAR(rig.First(), 0.8, 1e-9);
+    rig.Run(4);
+    EXPECT_NEAR(rig.First(), 0.8, 1e-9);
+    // Woken by the next note, the glide back runs over the ramp as usual.
+    rig.Send(0x80, 24, 0);
+    rig.Run();
+    EXPECT_FALSE(rig.plugin->IsSleepingFlag());
+    EXPECT_GT(rig.First(), 0.2);
+    rig.Run(16);
+    EXPECT_NEAR(rig.First(), 0.2, 1e-9);
 }

@@ -1017,6 +1017,12 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     ASSERT_EQ(menu->GetCount(), 6) << "default value, MIDI learn and settings, help, two separators";
     ZeAudioPluginEditor::Of(plugin).OnParameterMenu(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), 1);
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0);
+    // A value kept as the reset value is what "Default value" goes back to.
+    plugin.gain.SetValue(-3.0);
+    plugin.gain.StoreResetValue();
+    plugin.gain.SetValue(6.0);
+    ZeAudioPluginEditor::Of(plugin).OnParameterMenu(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), 1);
+    EXPECT_NEAR(plugin.gain.GetValue(), -3.0, 1e-9);
 }
 
 // [SECTION] dropped files ------------------------------------------------------------------------------------------
