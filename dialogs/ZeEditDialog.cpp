@@ -11,6 +11,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -64,7 +65,7 @@ ZeEditDialog::ZeEditDialog(ZeControl* owner, const ZeString& windowId, const ZeS
                                           ? system->GetWorkArea(owner->window)
                                           : system->GetDefaultWorkArea())
                                    : ZeRect{0, 0, -1, -1};
-        minimalClientSize.width = (area.x2 - area.x1 + 1) / 4;
+        minimalClientSize.width = ZeStyleUnitsFromPixels(*this, (area.x2 - area.x1 + 1) / 4, false);
     }
     else
         flags.saveWindowSize = false;

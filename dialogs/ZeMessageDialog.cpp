@@ -17,6 +17,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -237,7 +238,8 @@ ZeMessageDialog::ZeMessageDialog(ZeControl* owner, const ZeString& title, ZeCont
             oneLine.Edit().textFlags = 24;
             oneLine.Edit().ComputeSize(oneLine, measuring.Get(), w, h);
         }
-        minimalClientSize.width = std::min(w, ScaleWidth(kMaxMessageWidth));
+        // Measured in pixels; the minimal client size is in style units.
+        minimalClientSize.width = ZeStyleUnitsFromPixels(*this, std::min(w, ScaleWidth(kMaxMessageWidth)), false);
     }
 
     auto* row = new ZeSideLayout(this, 3);
@@ -295,7 +297,7 @@ void ZeMessageDialog::FitMessage()
     const int32_t height = message.Edit().GetHeightForWidth(message, measuring.Get(), width, longest);
     info->flags.plastic = false;
     info->flags.plasticAdaptSize = false;
-    info->minimalClientSize = ZeSize{width, height};
+    info->minimalClientSize = ZeStyleUnitsFromPixels(*info, ZeSize{width, height});
 }
 
 int32_t ZeMessageDialog::RunBox()

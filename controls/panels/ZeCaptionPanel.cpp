@@ -8,6 +8,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "style/ZeElementLooks.h"
@@ -224,7 +225,7 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     if (yields || titleYields)
         textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
     textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;
-    textPanel->minimalClientSize.width = textWidth + 8;
+    textPanel->minimalClientSize.width = ZeStyleUnitsFromPixels(*textPanel, textWidth, false) + 8;
 
     ZeLayout* row = panelControl->layouts[0];
     while (!row->controls.IsEmpty())

@@ -10,6 +10,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "modulation/editors/ZeEditorRows.h"
@@ -40,7 +41,8 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     m_rows = new ZeListBoxModel(true);
     m_list->SetModel(m_rows, true);
     m_list->listFlags |= ZeListControl::kItemMovable;
-    m_list->minimalClientSize.height = std::max(m_list->minimalClientSize.height, 20 * m_list->GetRowHeight());
+    m_list->minimalClientSize.height =
+        std::max(m_list->minimalClientSize.height, ZeStyleUnitsFromPixels(*m_list, 20 * m_list->GetRowHeight(), true));
     m_list->SetHelp(BankText("<name>Banks</name> show the list of banks with their names and controls the currently "
                              "selected bank. Click a bank to select it: with <reference>Save & load on "
                              "change</reference> enabled, the current settings are saved into the previous bank "

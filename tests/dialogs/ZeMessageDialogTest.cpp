@@ -13,14 +13,17 @@
 #include "gui/ZePaintDispatch.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
+#include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -478,6 +481,26 @@ TEST(ZeMessageDialogTest, WidthIsCappedAndLongMessagesWrap)
     EXPECT_GT(narrow.minimalClientSize.width, 0);
     EXPECT_LT(narrow.minimalClientSize.width, narrow.ScaleWidth(800));
     EXPECT_EQ(narrow.buttonCount, 0);
+}
+
+TEST(ZeMessageDialogTest, AResizedStyleCapsTheWidthAt800ScaledPixelsOnce)
+{
+    StyledScope scope;
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "word" + std::to_string(i) + " ";
+    for (const double resize : {1.0, 1.5})
+    {
+        SCOPED_TRACE(resize);
+        scope.style->GetDefinition().GetIndex().SetAttribute(ZeHashedString(ZeString("Resize")), ZeVariant(resize));
+        scope.style->PrepareElements(nullptr);
+        auto owner = scope.MakeWindow("Owner");
+        ZeMessageDialog wide(owner.get(), ZeString("T"), Text(longText.c_str()), ZeContentPtr(), 2, 5);
+        const int32_t cap = static_cast<int32_t>(std::lround(800 * resize));
+        ASSERT_EQ(wide.ScaleWidth(800), cap);
+        // The minimal client size is in style units: the layout's scaling gives the cap back.
+        EXPECT_NEAR(wide.ScaleWidth(wide.minimalClientSize.width), cap, 1);
+    }
 }
 
 TEST(ZeMessageDialogTest, ButtonsAreNumberedFromZeroAndOnlyAnIndexInsideTheRowIsTheDefault)
