@@ -68,12 +68,12 @@ struct BoxSpec
     bool escapeCloses = true;
     ZeBitmap* bitmap = nullptr;
 
+    /// The text is one of the program's own literals (borrowed by the content).
     void Add(const char* text, int32_t icon, int32_t result, Tint tint = Tint::None)
     {
-        ZeContentPtr content(ZeString::FromUTF8(text), 24);
-        if (icon != kNoIcon)
-            content.Edit().SetIcon(icon);
-        AddContent(content, result, tint);
+        AddContent(icon != kNoIcon ? ZeContentPtr_LiteralIcon(text, icon, 1, 24)
+                                   : ZeContentPtr(ZeString::Borrow(text), 24),
+                   result, tint);
     }
     void AddContent(const ZeContentPtr& content, int32_t result, Tint tint = Tint::None)
     {
