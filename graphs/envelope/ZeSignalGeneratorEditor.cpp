@@ -40,7 +40,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "platform/ZeWindowMessages.h"
-#include "style/ZeStyle.h"
 #include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -94,14 +93,6 @@ public:
         return binding;
     }
 };
-
-int32_t StyleScale(const ZeControl& control, int32_t length, bool vertical)
-{
-    auto* style = dynamic_cast<ZeStyle*>(control.GetStyle());
-    if (style == nullptr)
-        return length;
-    return vertical ? style->ScaleY(length) : style->ScaleX(length);
-}
 
 ZeValueBindingDouble* DepthBinding(double* target)
 {
@@ -198,7 +189,7 @@ ZeSignalGeneratorViewer::~ZeSignalGeneratorViewer()
 int32_t ZeSignalGeneratorViewer::GetContentSize(int32_t& width, int32_t& height)
 {
     width = 1;
-    height = StyleScale(*this, 92, true);
+    height = ScaleHeight(92);
     return 1;
 }
 
@@ -339,8 +330,8 @@ ZeBitmap* ZeSignalGeneratorEditor::GetShapeMenuIcon(int32_t i)
         return nullptr;
     if (shapeMenuIcons[i])
         return shapeMenuIcons[i].get();
-    const int32_t w = StyleScale(*this, 60, false) | 1;
-    const int32_t h = StyleScale(*this, 40, true) | 1;
+    const int32_t w = ScaleWidth(60) | 1;
+    const int32_t h = ScaleHeight(40) | 1;
     const ZeColor menuColor = GetColor(1);
     const ZeColor line = ZeColor::FromRGBA(menuColor.r, menuColor.g, menuColor.b, 255);
     const ZeColor fill = ZeColor::FromRGBA(menuColor.r, menuColor.g, menuColor.b, (menuColor.a + 1) >> 2);
