@@ -13,6 +13,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
@@ -181,6 +182,10 @@ TEST(ZeStandardControls, ControlsTurnStyleUnitsIntoPixelsByTheStylesResizeFactor
         box->minimalClientSize = ZeSize{100, 40};
         EXPECT_EQ(box->ScaleWidth(c.length), c.scaled);
         EXPECT_EQ(box->ScaleHeight(c.length), c.scaled);
+        // The drawer that paints the box scales its lengths the same way.
+        ZeStyledControlDrawer drawer(box, box->GetPaintState());
+        EXPECT_EQ(drawer.ScaleX(c.length), c.scaled);
+        EXPECT_EQ(drawer.ScaleY(c.length), c.scaled);
         // The same kind of control without a minimal client size: the frame the style gives it.
         auto* frame = new ZeControl(window.get(), ZeString("Frame"));
         window->LayoutWindow();
