@@ -34,10 +34,7 @@ ZeRect WorkAreaFor(ZeControl* window)
         return ZeRect{0, 0, 1919, 1079};
     return window && window->flags.hasNativeWindow ? system->GetWorkArea(window) : system->GetDefaultWorkArea();
 }
-} // namespace
 
-namespace
-{
 // Style units become pixels through the style the control paints with (its form at the window's
 // scale); without a style or style services a length stays as it is.
 int32_t ScaleThroughStyle(const ZeControl& control, int32_t length, bool vertical) noexcept
