@@ -70,6 +70,8 @@ ZeCustomGUIKnobItem::ZeCustomGUIKnobItem()
 {
     square = true;
     shadowFollowsKind = true;
+    // The knob templates are in place before the item's first load or paint asks for one.
+    ZeTemplateCollection::GetKnobs();
 }
 
 ZeCustomGUIKnobItem::~ZeCustomGUIKnobItem() = default;

@@ -14,6 +14,7 @@
 #include "hosting/ZeAudioPluginProcessorHost.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "presets/ZeCategoryColor.h"
 
 #include <algorithm>
 
@@ -180,6 +181,10 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
             current = entry.category;
             group = new ZePanel(byCategory, entry.category, true);
             group->SetCaption(entry.category, 2);
+            // The group wears its category's colour, lightly, as the device lists show it.
+            ZeColor tint = ZeColor::FromUInt32(GetCategoryColor(entry.category));
+            tint.a = 75;
+            group->colorize = tint;
             row->AddControl(group);
             auto* header = new ZeStatic(group, BrowserText("header"), PaddedText(entry.category));
             header->SetFont(5);

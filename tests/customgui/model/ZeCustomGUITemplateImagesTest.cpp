@@ -303,6 +303,7 @@ TEST(ZeCustomGUITemplateImagesTest, ANewItemHasTheTemplatesOfItsKindLoaded)
         std::vector<ZeTemplateCollection**> collections;
     };
     const Case cases[] = {
+        {"Knob", [] { ZeCustomGUIKnobItem item; }, {&ZeTemplateCollection::s_knobs}},
         {"Units", [] { ZeCustomGUIUnitsItem item; }, {&ZeTemplateCollection::s_displays}},
         {"Panel", [] { ZeCustomGUIPanelItem item; }, {&ZeTemplateCollection::s_displays}},
         {"XYPad",
@@ -320,7 +321,7 @@ TEST(ZeCustomGUITemplateImagesTest, ANewItemHasTheTemplatesOfItsKindLoaded)
         for (ZeTemplateCollection** collection : c.collections)
         {
             ASSERT_NE(*collection, nullptr);
-            EXPECT_EQ((*collection)->Count(), 1) << "read by the constructor";
+            EXPECT_GT((*collection)->Count(), 0) << "read by the constructor";
         }
     }
 }

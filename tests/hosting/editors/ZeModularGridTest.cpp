@@ -30,6 +30,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "presets/ZeCategoryColor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -445,7 +446,13 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
         ASSERT_NE(byCategory, nullptr);
         int32_t timeGroups = 0;
         for (ZeControl* child : byCategory->children)
+        {
             timeGroups += child->id == ZeString("Time") ? 1 : 0;
+            // Each group wears its category's colour at alpha 75.
+            ZeColor tint = ZeColor::FromUInt32(GetCategoryColor(child->id));
+            tint.a = 75;
+            EXPECT_EQ(child->colorize, tint) << child->id.ToUTF8();
+        }
         EXPECT_EQ(timeGroups, 2);
         // The lower-case initial goes under Z; the others under their letters.
         EXPECT_EQ(browser.GetLetters(), (std::vector<char16_t>{u'D', u'M', u'R', u'Z'}));
