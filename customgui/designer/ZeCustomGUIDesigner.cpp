@@ -554,9 +554,8 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         {
             if (type == nullptr)
                 continue;
-            ZeContentPtr content(ZeString::FromUTF8(type), 0);
-            content.Edit().SetIcon(kZeIconAdd);
-            auto* button = new ZeButton(groupPanel, ZeString::FromUTF8(type), content);
+            auto* button =
+                new ZeButton(groupPanel, ZeString::FromUTF8(type), ZeContentPtr_LiteralIcon(type, kZeIconAdd, 1, 0));
             button->SetHelp(ZeFormatter(ZeString("<name>{0}</name> adds a new {0} item at the top of the list."))
                                 .AddString(ZeString::FromUTF8(type))
                                 .GetText());
