@@ -7,6 +7,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -97,9 +98,9 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     auto* row = new ZeSideLayout(this, 2);
     for (int32_t i = 0; i < kButtonCount; ++i)
     {
-        ZeContentPtr content(BankText(kButtons[i].caption), 0);
-        if (kButtons[i].icon != 0)
-            content.Edit().SetIcon(kButtons[i].icon);
+        const ZeContentPtr content = kButtons[i].icon != 0
+                                         ? ZeContentPtr_LiteralIcon(kButtons[i].caption, kButtons[i].icon, 1, 0)
+                                         : ZeContentPtr(BankText(kButtons[i].caption), 0);
         auto* button = new ZeButton(this, BankText(kButtons[i].caption), content);
         button->SetHelp(BankText(kButtons[i].help));
         button->ClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunButton(i); });
