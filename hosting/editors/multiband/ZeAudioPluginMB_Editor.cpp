@@ -100,10 +100,7 @@ private:
 
 ZeContentPtr IconCaption(const char* caption, int32_t icon)
 {
-    ZeContentPtr content(Text(caption), 24);
-    if (icon > 0)
-        content.Edit().SetIcon(icon);
-    return content;
+    return icon > 0 ? ZeContentPtr_LiteralIcon(caption, icon, 1, 24) : ZeContentPtr(Text(caption), 24);
 }
 
 /// A push caption button whose click runs the action.
