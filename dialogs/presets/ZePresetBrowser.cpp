@@ -39,16 +39,12 @@ ZeContentPtr Text(const char* text)
 
 ZeContentPtr Icon(int32_t icon)
 {
-    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
-    return content;
+    return ZeContentPtr_LiteralIcon(nullptr, icon);
 }
 
 ZeContentPtr TextWithIcon(const char* text, int32_t icon)
 {
-    ZeContentPtr content = Text(text);
-    content.Edit().SetIcon(icon);
-    content.Edit().arrangement = 3;
-    return content;
+    return ZeContentPtr_LiteralIcon(text, icon, 3, 24);
 }
 
 ZeCaptionButton* AddCaption(ZeControl* control, const char* id, const ZeContentPtr& content, const char* help,

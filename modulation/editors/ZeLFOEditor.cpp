@@ -74,9 +74,7 @@ std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>>& OpenEditors()
 
 ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t icon, const char* help)
 {
-    ZeContentPtr content(icon < 0 ? Latin(id) : ZeString(), 24);
-    if (icon >= 0)
-        content.Edit().SetIcon(icon);
+    const ZeContentPtr content = icon >= 0 ? ZeContentPtr_LiteralIcon("", icon, 1, 24) : ZeContentPtr(Latin(id), 24);
     auto* button = new ZeButton(parent, Latin(id), content);
     button->SetHelp(Latin(help));
     row->AddControl(button);
