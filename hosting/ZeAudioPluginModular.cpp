@@ -55,7 +55,8 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
                                               o->TryRebuild();
                                               o->OnLatencyCheckRequest(args);
                                           });
-    type.LoadInitialPreset(GetPlugin());
+    if (owner.m_prepareModules)
+        type.LoadInitialPreset(GetPlugin());
 }
 
 void ZeAudioPluginModular::Module::OnBankParameterChanged()

@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "hosting/ZeAudioPluginProcessorHost.h"
 #include "hosting/ZeLaneBufferGrid.h"
+#include "hosting/ZeOwnedNodeArray.h"
 
 #include <atomic>
 #include <cstdint>
@@ -267,6 +268,8 @@ public:
     /// lane (nothing for an on one); loading reads it, on when it is missing.
     static void StoreEnabledFlag(uint8_t& flag, ZeStoreContext& context);
     /// 255 when the root of the element's tree carries its mark bit (0x02 of its flags), else 0.
+    /// A load of a marked tree (the preset randomizer's) makes its modules without their types'
+    /// initial presets: the stored settings alone make the module.
     static uint8_t IsRootMarked(const ZeXMLElement& element) noexcept;
 
     // ---- the plan ----
@@ -352,7 +355,9 @@ private:
     static double DrawTrigger() noexcept;
 
     std::vector<Module*> m_grid;
-    std::vector<std::unique_ptr<Processor, ProcessorDelete>> m_plan;
+    /// Whether a new module loads its type's initial preset (off while a marked tree loads).
+    bool m_prepareModules = true;
+    ZeOwnedNodeArray<Processor, ProcessorDelete> m_plan;
     ZeLaneBufferGrid m_laneBuffers;
     uint64_t m_liveLanes[kMaxRows + 1] = {};
     uint64_t m_stolenLanes[kMaxRows + 1] = {};

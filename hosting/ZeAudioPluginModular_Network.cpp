@@ -328,7 +328,8 @@ struct ZeAudioPluginModular::LaneState
 
 void ZeAudioPluginModular::DeletePlan() noexcept
 {
-    m_plan.clear();
+    // The steps die with the plan; the block is kept for the next build of the same size.
+    m_plan.Clear(false, false);
     m_outputSums.clear();
     m_connections.clear();
     // A waiting take of a critical section never fails.
@@ -583,7 +584,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
                     lane[static_cast<size_t>(l)].held = true;
                 }
             last = &p;
-            m_plan.push_back(std::move(step));
+            m_plan.Add(std::move(step));
         }
         for (int32_t l = 0; l < lanes; ++l)
             if (Has(m_writtenLanes[r], l))

@@ -312,6 +312,14 @@ void ZeAudioPluginModular::Store(ZeStoreContext& context)
             if (band->FindSubItem(ZeString("Plugins")) != nullptr)
                 network = band;
     OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
+    // The modules of a marked tree are made without their initial presets (restored on the way out).
+    struct PreparationScope
+    {
+        bool& prepare;
+        bool saved;
+        ~PreparationScope() { prepare = saved; }
+    } preparation{m_prepareModules, m_prepareModules};
+    m_prepareModules = IsRootMarked(element) == 0;
     ZeString errorMessage;
     ZeString errorContext;
     const bool foreign = network->FindSubItem(ZeString("Plugins")) == nullptr ||

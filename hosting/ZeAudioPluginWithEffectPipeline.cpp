@@ -26,6 +26,12 @@ void ZeAudioPluginWithEffectPipeline::ProcessBasicPlugin(float** inputs, float**
     m_pipeline.Process(outputs, n, false);
 }
 
+void ZeAudioPluginWithEffectPipeline::ResetArpeggiator()
+{
+    ZeAudioPlugin::ResetArpeggiator();
+    m_pipeline.ResetNotes();
+}
+
 void ZeAudioPluginWithEffectPipeline::Setup_Locked()
 {
     ZeAudioPlugin::Setup_Locked();

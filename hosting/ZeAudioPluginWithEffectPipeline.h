@@ -27,6 +27,9 @@ public:
     /// ProcessBeforeEffects, then the effects on the outputs. Audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) final;
     void Setup_Locked() override;
+    /// The plug-in's own reset, then every effect's note reset: what the effects queued goes with
+    /// the plug-in's notes (shutdown, cleared parameters, note resets).
+    void ResetArpeggiator() override;
     /// The plug-in's state, then the effects in the "Effects" element (a state without it loads
     /// no effects).
     void Store(ZeStoreContext& context) override;

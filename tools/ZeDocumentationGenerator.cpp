@@ -465,9 +465,8 @@ void AddUsedControl(ZeControl* control, ZeDocumentationContext& context, ZeXMLEl
     const ZeString kind = Attribute(help, "controlname");
     if (kind.IsEmpty())
         return;
-    for (const auto& entry : context.controlTypes)
-        if (entry.first.EqualsNoCase(kind))
-            return;
+    if (context.controlTypes.Contains(kind))
+        return;
     std::string html = "<h3>" + U8(kind) + "</h3>\n\n<div align=\"center\"><img" +
                        U8(ZeDocumentationGenerator::SaveControlImage(control, context, ZeString("CONTROLS_"))) +
                        "/></div>\n\n<div class=\"controltypeinfo\">" + U8(Attribute(help, "control")) +
@@ -475,9 +474,9 @@ void AddUsedControl(ZeControl* control, ZeDocumentationContext& context, ZeXMLEl
     ZeArray<ZeXMLElement*> items;
     help.GetSubItems(ZeString("controlitem"), items);
     for (ZeXMLElement* item : items)
-        html += "<li>" + U8(item->GetValue().ToString()) + "</li>\n";
+        html += U8(ZeFormatter(ZeString("<li>{0}</li>")).AddVariant(item->GetValue()).GetText()) + "\n";
     html += "</ul>";
-    context.controlTypes.emplace_back(kind, HelpTextToHTML(FromU8(html)));
+    context.controlTypes.Insert(kind, HelpTextToHTML(FromU8(html)));
 }
 } // namespace
 
@@ -816,12 +815,13 @@ ZeString ZeDocumentationGenerator::WriteIndexPage(ZeControl* control)
                   "you should note, that you can always use any question mark button or F1 (or Ctrl+F1 or Ctrl+H) key "
                   "with the mouse cursor over a specified control to get detailed information about what it does and "
                   "how to use it.</p>");
-        for (const auto& entry : context.controlTypes)
-        {
-            stream.WriteLine(entry.second, true);
-            WriteLine(stream, "");
-            WriteLine(stream, "");
-        }
+        context.controlTypes.ForEach(
+            [&stream](const ZeString&, const ZeString& entry)
+            {
+                stream.WriteLine(entry, true);
+                WriteLine(stream, "");
+                WriteLine(stream, "");
+            });
         WriteLine(stream, "</div>");
     }
     AppendTexts(TextKeysAtEnd, stream);

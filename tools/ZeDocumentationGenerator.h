@@ -3,11 +3,10 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
+#include "core/containers/ZeHashMap.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 class ZeBitmap;
 class ZeCaptionButton;
@@ -28,9 +27,10 @@ struct ZeDocumentationContext
     ZeBitmap* screenshot = nullptr;
     /// The folder that receives the PNG files (the page folder's "images").
     ZeString imagesFolder;
-    /// Kind of control to the HTML of its "Used controls" entry, in the order the kinds were met
-    /// (found ignoring case; the first control of a kind wins).
-    std::vector<std::pair<ZeString, ZeString>> controlTypes;
+    /// Kind of control to the HTML of its "Used controls" entry, keys compared ignoring case (the
+    /// first control of a kind wins; 32 buckets when first filled). The section lists the entries
+    /// in the map's own order, bucket by bucket, not in the order the kinds were met.
+    ZeHashMap<ZeString, ZeString> controlTypes;
     int32_t depth = 0;
     int32_t windowDepth = 0;
     int32_t level = 1;

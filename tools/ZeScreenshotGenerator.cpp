@@ -143,10 +143,14 @@ ZeString RunOverListedPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegis
                               const std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& entry)>& step)
 {
     ZeControl* editor = ZeAudioPluginEditor::Of(current).GetEditorWindow();
+    // The pictures show the devices' custom GUIs, left on in the global configuration even when
+    // the question below ends the run.
+    current.SetDeviceCustomGUIEnabled(true);
     if (ZeGetGlobalSettings().secretFeatures &&
         !AskQuestion(editor, ZeContentPtr(Text("Secret features are enabled, are you sure you want to continue?"), 0),
                      false, ZeString()))
         return ZeString();
+    ZeWindows::IgnoreScreenLimits();
     ZeLockGuard processing(current.GetProcessLock(), true, 1);
     ZeLockGuard locked(current.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard state(current);
@@ -186,7 +190,9 @@ ZeString RunOverListedPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegis
                     plugin->SetName(name);
                 plugin->InitializePlugin();
                 step(*plugin, *entry);
-                plugin->DestroyPluginWindow();
+                // Torn down before it goes, so that at most one extra plug-in lives at a time.
+                plugin->ShutdownPlugin();
+                plugin.reset();
                 results.Append(Text(": OK\n"));
             }
             catch (const ZeException& failure)
@@ -441,6 +447,10 @@ ZeString ZeScreenshotGenerator::GenerateAllPluginScreenshots(ZeAudioPlugin& curr
 
 void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
 {
+    // Devices are documented with their custom GUIs, and windows keep their sizes beyond the
+    // screen; both stay so after the run, also when the locks below cannot be taken.
+    plugin.SetDeviceCustomGUIEnabled(true);
+    ZeWindows::IgnoreScreenLimits();
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard state(plugin);
@@ -467,8 +477,6 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     };
     try
     {
-        plugin.SetDeviceCustomGUIEnabled(true);
-        ZeWindows::IgnoreScreenLimits();
         if (editor == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (ZeWindowsModule* module = EditorModule(plugin))

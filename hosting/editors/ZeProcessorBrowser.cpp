@@ -87,6 +87,17 @@ bool AcceptAnyBrowserEntry(const ZeProcessorBrowser::Entry& /*entry*/) noexcept
     return true;
 }
 
+int32_t CompareEffectEntriesByName(const ZeProcessorBrowser::Entry& a, const ZeProcessorBrowser::Entry& b) noexcept
+{
+    return a.name.CompareNoCase(0, b.name, 0, 2147483647);
+}
+
+int32_t CompareCatalogueEntriesByName(const ZeProcessorBrowser::Entry& a, const ZeProcessorBrowser::Entry& b) noexcept
+{
+    // A catalogue entry carries its type's base name, so the catalogue sorts as the effects do.
+    return CompareEffectEntriesByName(a, b);
+}
+
 ZeProcessorBrowser::ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> entries, int32_t groupsPerRow, bool voiced,
                                        EntryFilter filter)
     : ZePopupWindow(parent, BrowserText("SelectPlugin"))
@@ -95,7 +106,7 @@ ZeProcessorBrowser::ZeProcessorBrowser(ZeControl* parent, std::vector<Entry> ent
     std::vector<bool> accepted;
     for (const Entry& entry : m_entries)
         accepted.push_back(filter == nullptr || filter(entry));
-    Build(accepted, groupsPerRow, voiced);
+    Build(accepted, groupsPerRow, voiced, CompareEffectEntriesByName);
     m_tabSet->SetSelection(&s_effectTab, s_effectTab, false);
 }
 
@@ -109,7 +120,7 @@ ZeProcessorBrowser::ZeProcessorBrowser(ZeControl* parent, const ZeAudioPluginPro
         m_entries.push_back(Entry{type->category, type->baseName});
         accepted.push_back(!filter || filter(*type));
     }
-    Build(accepted, groupsPerRow, voiced);
+    Build(accepted, groupsPerRow, voiced, CompareCatalogueEntriesByName);
     m_tabSet->SetSelection(&s_catalogueTab, s_catalogueTab, false);
 }
 
@@ -127,7 +138,8 @@ ZeButton* ZeProcessorBrowser::AddEntryButton(ZeControl* parent, int32_t index, b
     return button;
 }
 
-void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groupsPerRow, bool voiced)
+void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groupsPerRow, bool voiced,
+                               EntryComparison compare)
 {
     SetCaption(BrowserText("Select plugin"), 2);
 
@@ -210,12 +222,8 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
         if (bucket.empty())
             continue;
         std::stable_sort(bucket.begin(), bucket.end(),
-                         [this](int32_t x, int32_t y)
-                         {
-                             const ZeString& a = m_entries[static_cast<size_t>(x)].name;
-                             const ZeString& c = m_entries[static_cast<size_t>(y)].name;
-                             return a.CompareNoCase(0, c, 0, 2147483647) < 0;
-                         });
+                         [this, compare](int32_t x, int32_t y)
+                         { return compare(m_entries[static_cast<size_t>(x)], m_entries[static_cast<size_t>(y)]) < 0; });
         const char16_t letter = static_cast<char16_t>(u'A' + b);
         ZeString letterText;
         letterText.AppendChar(letter);

@@ -33,6 +33,8 @@ public:
     using Filter = std::function<bool(const ZeProcessorType&)>;
     /// Which plain entries the category tab lists.
     using EntryFilter = bool (*)(const Entry&);
+    /// Orders a letter's entries on the "By name" tab: negative, zero or positive.
+    using EntryComparison = int32_t (*)(const Entry&, const Entry&);
 
     /// A browser over plain entries (the effect pipeline's effects); the filter decides which
     /// entries the category tab lists.
@@ -63,7 +65,7 @@ protected:
     ZeTabSet* m_tabSet = nullptr;
 
 private:
-    void Build(const std::vector<bool>& accepted, int32_t groupsPerRow, bool voiced);
+    void Build(const std::vector<bool>& accepted, int32_t groupsPerRow, bool voiced, EntryComparison compare);
     ZeButton* AddEntryButton(ZeControl* parent, int32_t index, bool voiced);
 
     std::vector<Entry> m_entries;
@@ -74,6 +76,10 @@ private:
 
 /// The entry filter that accepts every entry (the effect pipeline's browser lists every effect).
 bool AcceptAnyBrowserEntry(const ZeProcessorBrowser::Entry& entry) noexcept;
+/// The "By name" order of a browser over plain effect entries: their names, case ignored.
+int32_t CompareEffectEntriesByName(const ZeProcessorBrowser::Entry& a, const ZeProcessorBrowser::Entry& b) noexcept;
+/// The "By name" order of a browser over a host's catalogue: the types' base names, case ignored.
+int32_t CompareCatalogueEntriesByName(const ZeProcessorBrowser::Entry& a, const ZeProcessorBrowser::Entry& b) noexcept;
 
 /// A processor taken from clipboard text: "type name;" and the module's stored settings.
 struct ZeProcessorClipboardText

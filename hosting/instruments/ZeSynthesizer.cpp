@@ -1191,6 +1191,16 @@ void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* 
         voice->generatorVoice = generator != nullptr ? generator->CreateGeneratorVoice() : nullptr;
 }
 
+std::unique_ptr<ZeVoiceState> ZeSynthesizer::CreateVoiceState()
+{
+    return ForwardCreateVoiceState();
+}
+
+std::unique_ptr<ZeVoiceState> ZeSynthesizer::ForwardCreateVoiceState()
+{
+    return m_generatorPlugin != nullptr ? m_generatorPlugin->CreateVoiceState() : nullptr;
+}
+
 void ZeSynthesizer::RebuildVoiceStates()
 {
     ZeAudioPluginWithFX::RebuildVoiceStates();

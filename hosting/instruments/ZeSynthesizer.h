@@ -91,6 +91,12 @@ public:
     /// Passed on to the parent, then under the root's two set-up locks every voice ends and gets a
     /// generator record made afresh (the generator's voices were built for another configuration).
     void RebuildVoiceStates() override;
+    /// A host that hands its voices to the instrument keeps, per voice, what the generator plug-in
+    /// keeps (ForwardCreateVoiceState). Not on the audio thread.
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override;
+    /// CreateVoiceState of the generator plug-in the instrument holds, its result returned; null
+    /// without one.
+    std::unique_ptr<ZeVoiceState> ForwardCreateVoiceState();
     /// The plug-in's list, then the point parameters of the instrument's own shapes ("Velocity
     /// shape", "Glide shape", the eight "Controller transform - ..." sets) while they exist.
     void CreateParameters() override;

@@ -134,6 +134,9 @@ ZeAudioPluginMB::~ZeAudioPluginMB()
     ClearParameters();
     Master.reset();
     BandPlugins.clear();
+    // The delay lines go with their blocks.
+    BandDelayLines.Clear(false, true);
+    DryDelayLines.Clear(false, true);
 }
 
 void ZeAudioPluginMB::AddBandPlugin(ZeAudioPlugin* plugin)
@@ -820,10 +823,16 @@ void ZeAudioPluginMB::PrepareLatencyLines()
     for (int32_t i = 0; i < plugins; ++i)
         room = std::max(room, BandPlugins[i]->GetLatency());
     const size_t lines = static_cast<size_t>(GetActiveChannelCount() * std::max(GetInputBusCount(), 1));
-    auto shape = [lines, room](std::vector<DelayLines>& list, int32_t count)
+    auto shape = [lines, room](ZeDelayLineSets& list, int32_t count)
     {
-        // Existing lines keep their content; missing ones start empty.
-        list.resize(static_cast<size_t>(count));
+        // Existing lines keep their content; missing ones start empty. No set in use: the sets go,
+        // their block stays for the next shape.
+        if (count <= 0)
+        {
+            list.Clear(false, false);
+            return;
+        }
+        list.Resize(static_cast<size_t>(count));
         for (auto& band : list)
         {
             band.resize(std::min(band.size(), lines));
@@ -898,7 +907,7 @@ void ZeAudioPluginMB::InitMultiBandLatencyCompensation()
         return;
     }
     // A list taken out of use counts as released: when it comes back it starts empty.
-    auto bringIntoUse = [lines](std::vector<DelayLines>& list, int32_t from, int32_t to)
+    auto bringIntoUse = [lines](ZeDelayLineSets& list, int32_t from, int32_t to)
     {
         for (int32_t i = from; i < to; ++i)
             for (int32_t k = 0; k < lines; ++k)

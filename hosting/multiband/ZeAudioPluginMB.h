@@ -8,6 +8,7 @@
 #include "dsp/spectral/ZeFFTFilter.h"
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 #include "hosting/multiband/ZeBandMeterFeed.h"
+#include "hosting/multiband/ZeDelayLineSets.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/ZeStereoBandSplit.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -199,9 +200,9 @@ public:
     /// by the band graph view and by the automatic limits.
     std::unique_ptr<ZeSpectrumAnalyzer> CrossoverAnalysis;
     /// One band's delay lines, one per active channel and input bus (index bus x channels + channel).
-    using DelayLines = std::vector<std::unique_ptr<ZeSampleDelay>>;
-    std::vector<DelayLines> BandDelayLines;
-    std::vector<DelayLines> DryDelayLines;
+    using DelayLines = ZeDelayLineSets::Set;
+    ZeDelayLineSets BandDelayLines;
+    ZeDelayLineSets DryDelayLines;
 
     // ---- plug-in overrides ----
     void InitializePlugin() override;

@@ -145,39 +145,80 @@ void ZeParamLockEditor::UpdateLinkControls()
     {
         // The list is read whole under the lock's own lock (the audio thread only tries it).
         ZeLockGuard guard(m_lock->GetLock(), true, 1);
-        const int32_t count = m_lock->GetLinkCount();
-        if (m_list->GetItems().GetCount() != count)
-        {
-            m_list->ClearItems();
-            for (int32_t i = 0; i < count; ++i)
-                m_list->AddText(ZeString());
-        }
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ZeParameterLink* link = m_lock->GetLink(i);
-            const int32_t target = link->GetTargetIndex();
-            if (link->GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
-                link->SetTargetName(m_plugin->GetParameterID(target));
-            auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
-            item->content = ZeContentPtr(link->GetName().IsEmpty() ? link->GetDescription() : link->GetName(), 0);
-            item->check = link->m_enabled ? 1 : 0;
-        }
-        m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
+        FillListLocked();
     }
     m_list->ownSelection = m_selected;
     m_list->Invalidate();
 }
 
+void ZeParamLockEditor::FillListLocked()
+{
+    const int32_t count = m_lock->GetLinkCount();
+    if (m_list->GetItems().GetCount() != count)
+    {
+        m_list->ClearItems();
+        for (int32_t i = 0; i < count; ++i)
+            m_list->AddText(ZeString());
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeParameterLink* link = m_lock->GetLink(i);
+        const int32_t target = link->GetTargetIndex();
+        if (link->GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
+            link->SetTargetName(m_plugin->GetParameterID(target));
+        auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
+        item->content = ZeContentPtr(link->GetName().IsEmpty() ? link->GetDescription() : link->GetName(), 0);
+        item->check = link->m_enabled ? 1 : 0;
+    }
+    m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
+}
+
+void ZeParamLockEditor::GuardedRefresh(const ZeParamLock* source, RefreshCause cause, int32_t selection)
+{
+    // Filling the list lays it out again, which would come back here: the busy flag keeps one
+    // refresh at a time, whichever thread asks.
+    ZeReentryGuard busy(m_refreshBusy);
+    if (!busy.IsHeld())
+        return;
+    const bool tryOnly = RefreshMustNotWait(source, cause, selection);
+    ZeLock& lock = m_lock->GetLock();
+    if (!lock.Lock(!tryOnly, 1, false))
+        return;
+    {
+        struct Held
+        {
+            ZeLock& lock;
+            ~Held() { lock.Unlock(1); }
+        } held{lock};
+        if (m_list == nullptr)
+            return;
+        if (selection >= 0)
+            m_selected = selection;
+        FillListLocked();
+    }
+    if (m_list != nullptr)
+    {
+        m_list->ownSelection = m_selected;
+        m_list->Invalidate();
+    }
+}
+
+bool ZeParamLockEditor::RefreshMustNotWait(const ZeParamLock* /*source*/, RefreshCause cause,
+                                           int32_t /*selection*/) const noexcept
+{
+    return cause == RefreshCause::Layout;
+}
+
 void ZeParamLockEditor::OnLinksChanged()
 {
-    UpdateLinkControls();
+    GuardedRefresh(m_lock, RefreshCause::Announced, -1);
 }
 
 void ZeParamLockEditor::UpdateClipRect()
 {
     ZeControl::UpdateClipRect();
     // A window laid out again shows the links as they are now (a learn may have added some).
-    UpdateLinkControls();
+    GuardedRefresh(m_lock, RefreshCause::Layout, -1);
 }
 
 void ZeParamLockEditor::OnPresetLoaded()

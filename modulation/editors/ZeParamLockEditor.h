@@ -5,6 +5,7 @@
 #include "gui/ZeControl.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -46,8 +47,24 @@ public:
     void SetLearning(bool on);
     /// The lock's links were added or changed (its changed event): the list shows them.
     void OnLinksChanged();
-    /// The base update, then the list shows the links as they are.
+    /// The base update, then the list shows the links as they are (a refresh that only tries the
+    /// lock's lock, see GuardedRefresh).
     void UpdateClipRect() override;
+    /// Why the list is refreshed: the lock announced a change, or the window is laid out again.
+    enum class RefreshCause
+    {
+        Announced,
+        Layout,
+    };
+    /// Refreshes the list (the refresh target; none: nothing to refresh) from the lock's links under
+    /// the lock's lock, taken exclusively. At most one refresh runs at a time: a call while one runs
+    /// (re-entered or on another thread) returns at once. The lock is waited for unless
+    /// RefreshMustNotWait answers true; a lock that is then busy skips the refresh. selection is the
+    /// row the list selects afterwards (-1 keeps the selected row); source is the announcing lock.
+    void GuardedRefresh(const ZeParamLock* source, RefreshCause cause, int32_t selection);
+    /// The no-wait query of GuardedRefresh: a layout pass must not stall the window on a lock that a
+    /// learning thread holds, so it only tries the lock; an announcement waits for it.
+    bool RefreshMustNotWait(const ZeParamLock* source, RefreshCause cause, int32_t selection) const noexcept;
     /// A preset of the lock was loaded: the list, the window, the lock button and the
     /// multiparameter controls show it.
     void OnPresetLoaded();
@@ -55,10 +72,15 @@ public:
     int32_t GetSelected() const noexcept { return m_selected; }
 
 private:
+    /// Fills the list from the links; the caller holds the lock's lock.
+    void FillListLocked();
+
     ZeAudioPlugin* m_plugin;
     ZeParamLock* m_lock;
     ZeListBox* m_list = nullptr;
     int32_t m_selected = -1;
+    /// Set while GuardedRefresh runs.
+    std::atomic<int32_t> m_refreshBusy{0};
 };
 
 /// The "ParamLock" button ("Lock", or "REC" while learning; dark red, pressed while the lock is on)

@@ -796,6 +796,21 @@ TEST(ZeAudioPluginModularTest, TheBankParameterShowsTheBankItSelects)
     }
 }
 
+namespace
+{
+/// A gain plug-in that counts the loads of its settings.
+struct CountingGain : ZeGainTestPlugin
+{
+    void Store(ZeStoreContext& context) override
+    {
+        if (!context.IsSaving())
+            ++loads;
+        ZeGainTestPlugin::Store(context);
+    }
+    static inline int32_t loads = 0;
+};
+} // namespace
+
 TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrName)
 {
     // The presets live in a data folder of the test's own.
@@ -846,6 +861,39 @@ TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrN
         order.AddModuleLast(type);
         EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(order.GetModule(0).GetPlugin()).gain.GetValue(), c.gain, 1e-9)
             << "a listed module starts with it too";
+    }
+
+    // A stored network makes its modules with the initial preset too, unless its tree carries the
+    // preset randomizer's mark: the stored settings alone make the module then.
+    type.initialPreset = ZeString("Loud");
+    type.typeName = ZeString("PresetGain");
+    type.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+    {
+        auto* plugin = new CountingGain();
+        plugin->SetName(ZeString("GainTest")); // the owner of the presets above
+        return plugin;
+    };
+    for (const bool marked : {false, true})
+    {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        ZeModularTestPlugin modular;
+        modular.AddProcessorType(&type);
+        ZeXMLElement state(ZeString("state"));
+        ZeXMLElement* item = state.AddSubItem(ZeString("Plugins"))->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("X"), ZeVariant(0));
+        item->SetAttribute(ZeHashedString("Y"), ZeVariant(0));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString("PresetGain")));
+        if (marked)
+            state.SetFlags(static_cast<uint8_t>(state.GetFlags() | ZeXMLElement::kRandomPresetFlag));
+        ZeStoreContext network{0, &state};
+        CountingGain::loads = 0;
+        modular.Store(network);
+        ASSERT_NE(modular.GetModuleAt(0, 0), nullptr);
+        // The initial preset is one load of its own before the module's stored settings.
+        EXPECT_EQ(CountingGain::loads, marked ? 1 : 2);
+        // A later placement is prepared again.
+        auto& placed = static_cast<ZeGainTestPlugin&>(modular.PlaceModule(1, 0, type, false)->GetPlugin());
+        EXPECT_NEAR(placed.gain.GetValue(), 3.0, 1e-9);
     }
 }
 

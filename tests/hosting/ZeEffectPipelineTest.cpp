@@ -333,4 +333,13 @@ TEST_F(ZeEffectPipelineTest, ResetNotesReachesEveryEffect)
     pipeline.ResetNotes();
     EXPECT_EQ(first->resets, before + 1);
     EXPECT_EQ(second->resets, before + 1);
+
+    // The plug-in that keeps a pipeline resets its effects' notes with its own.
+    ZeTestHost chainHost(new ZeFXChainTestPlugin());
+    auto& owner = static_cast<ZeFXChainTestPlugin&>(chainHost.plugin());
+    auto* effect = static_cast<NoteCounter*>(owner.GetEffectPipeline().CreateEffect(ZeString("NoteCounter"), 0));
+    ASSERT_NE(effect, nullptr);
+    const int32_t was = effect->resets;
+    owner.ResetNotes();
+    EXPECT_EQ(effect->resets, was + 1);
 }

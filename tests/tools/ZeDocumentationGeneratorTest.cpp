@@ -8,6 +8,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
+#include "core/containers/ZeHashMap.h"
 #include "core/files/ZeFile.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -18,9 +19,13 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tools/maintenance/ZePluginMaintenance.h"
+#include "tools/matcher/ZeParameterMatcher.h"
 
 #include <chrono>
 #include <filesystem>
@@ -189,6 +194,57 @@ TEST(ZeDocumentationGeneratorTest, ThePageHasTheWindowsSectionsPicturesAndUsedCo
     EXPECT_FALSE(fs::exists(images / "stale.png"));
     EXPECT_TRUE(fs::exists(images / "KorvantaProduction Reverb_go.png"));
     EXPECT_FALSE(fs::exists(images / "KorvantaProduction Reverb_go0.png"));
+}
+
+TEST(ZeDocumentationGeneratorTest, UsedControlsListEachKindOnceInTheMapsOrderWithItsUsageItems)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Kinds");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window minclientsizex=\"320\"><top>"
+                                "<switcher id=\"mode\"><value type=\"int\" min=\"0\" max=\"2\"/></switcher>"
+                                "<knob id=\"gain\"><value type=\"int\" min=\"0\" max=\"2\"/></knob>"
+                                "<edit id=\"name\"/>"
+                                "<tracker id=\"mix\"><value type=\"int\" min=\"0\" max=\"2\"/></tracker>"
+                                "<knob id=\"width\"><value type=\"int\" min=\"0\" max=\"2\"/></knob>"
+                                "</top></window>");
+    window->LoadProperties(layout);
+    window->SetHelp(ZeString("<name>Kinds</name> shows every kind."));
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    window->ShowWindow();
+    scope.system.Frame(window.get());
+    DocMode mode(0);
+    ZeDocumentationGenerator::WriteIndexPage(window.get());
+    const fs::path page =
+        fs::path(scope.home.Path()) / ".local/share/KorvantaProduction/Common" / "Documentations/HTML/Kinds/index.htm";
+    const std::string html = ReadFile(page);
+
+    // The section follows the kind map's own order (bucket by bucket), not the order the kinds
+    // were met in the window.
+    const std::vector<std::string> met = {"Switcher", "Knob", "Edit", "Tracker"};
+    ZeHashMap<ZeString, int32_t> kinds;
+    for (const std::string& kind : met)
+        kinds.Insert(ZeString::FromUTF8(kind.c_str()), 0);
+    std::vector<std::string> expected;
+    kinds.ForEach([&](const ZeString& kind, int32_t) { expected.push_back(kind.ToUTF8()); });
+    ASSERT_NE(expected, met) << "the kinds chosen must tell the two orders apart";
+    size_t previous = html.find("<h2>Used controls</h2>");
+    ASSERT_NE(previous, std::string::npos) << html;
+    for (const std::string& kind : expected)
+    {
+        SCOPED_TRACE(kind);
+        const std::string heading = "<h3>" + kind + "</h3>";
+        const size_t at = html.find(heading);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(at, html.rfind(heading)); // the second knob adds no entry
+        EXPECT_GT(at, previous);
+        previous = at;
+        // Each entry ends in the kind's usage items, one list item each.
+        const size_t list = html.find("<ul>", at);
+        ASSERT_NE(list, std::string::npos);
+        EXPECT_EQ(html.compare(list, 8, "<ul><li>"), 0) << html.substr(at, 400);
+    }
 }
 
 TEST(ZeDocumentationGeneratorTest, TheModesFrameThePageAndIntroductionsHaveNoUsedControls)
@@ -392,6 +448,39 @@ TEST(ZeDocumentationGeneratorTest, CaptionClicksWithModifiersSaveAndTheHelpWindo
     hooks.openPage = nullptr;
     EXPECT_EQ(fs::path(openedPage), w.Page());
     EXPECT_NE(ReadFile(w.Page()).find("<h2>Used controls</h2>"), std::string::npos);
+}
+
+// The plug-in editor's program installs the developer tools alone: with them the caption panel's
+// developer clicks work in its windows as well.
+TEST(ZeDocumentationGeneratorTest, TheEditorsDeveloperToolsInstallTheCaptionClicks)
+{
+    DocWorld w;
+    DocMode mode(0);
+    ErrorBoxes errors;
+    const auto previousClick = ZeCaptionPanel::s_developerClick;
+    const auto previousOpen = ZeAudioPluginEditor::s_openParameterMatcher;
+    const auto previousClose = ZeAudioPluginEditor::s_closeParameterMatcher;
+    const auto previousTool = ZeAudioPlugin::s_developerTool;
+    const auto previousAutoGain = ZeAudioPlugin::s_autoGainSetTool;
+    const ZePluginFactoryRegistry* previousFactory = ZeParameterMatcher::s_defaultFactory;
+    ZeCaptionPanel::s_developerClick = nullptr;
+    ZePluginMaintenance::Install(nullptr);
+    ZeControl* help = ZeCaptionPanel::Find(*w.window)->helpButton;
+    ASSERT_NE(help, nullptr);
+    w.scope.system.modifiers = 0x10 | 0x40; // Ctrl and Shift: the window's screenshot
+    w.scope.system.PostClick(w.window.get(), ZePoint{help->windowPosition.x + help->size.width / 2,
+                                                     help->windowPosition.y + help->size.height / 2});
+    w.scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    w.scope.system.modifiers = 0;
+    ZeCaptionPanel::s_developerClick = previousClick;
+    ZeAudioPluginEditor::s_openParameterMatcher = previousOpen;
+    ZeAudioPluginEditor::s_closeParameterMatcher = previousClose;
+    ZeAudioPlugin::s_developerTool = previousTool;
+    ZeAudioPlugin::s_autoGainSetTool = previousAutoGain;
+    ZeParameterMatcher::s_defaultFactory = previousFactory;
+    EXPECT_TRUE(fs::exists(fs::path(w.scope.home.Path()) / ".local/share/KorvantaProduction/SCREENSHOTS/00.png"));
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST(ZeDocumentationGeneratorTest, TheEnvelopeGraphDocumentsItsMenuInASubWindow)

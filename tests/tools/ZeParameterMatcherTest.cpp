@@ -32,6 +32,7 @@
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -265,6 +266,80 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
     }
 }
 
+// The signals the search compares: a unit impulse without a dry file, both cut to the shorter one,
+// their start removed, their length limited (or padded), and the ideal one turned into its running
+// maximum when the window is at least two samples long.
+TEST(ZeParameterMatcherTest, PreparesTheSignalsFromTheFilesAndTheSettings)
+{
+    ZeTestTempFolder folder;
+    ZeSampleBuffer noise = Noise();
+    noise.SaveWAVE(PathIn(folder, "ideal.wav"), ZeString());
+    ZeSampleBuffer quarter = Noise();
+    quarter.SetLength(kRate / 4, true, false);
+    quarter.SaveWAVE(PathIn(folder, "quarter.wav"), ZeString());
+    const int32_t half = kRate / 2;
+
+    struct Case
+    {
+        const char* name;
+        const char* dry;
+        double removeBeginning;
+        double maxLength;
+        double maximize;
+        int32_t length;
+        int32_t shift;  // ideal sample i is the file's sample i + shift
+        int32_t window; // running-maximum window of the ideal signal (1: the signal itself)
+    };
+    const Case cases[] = {
+        {"no dry file: a unit impulse", "", 0.0, 60.0, 0.0, half, 0, 1},
+        {"both cut to the shorter file", "quarter.wav", 0.0, 60.0, 0.0, kRate / 4, 0, 1},
+        {"the start removed", "", 0.1, 60.0, 0.0, half - kRate / 10, kRate / 10, 1},
+        {"the length limited", "", 0.0, 0.2, 0.0, kRate / 5, 0, 1},
+        {"one sample of maximum is no filter", "", 0.0, 60.0, 1.0 / kRate, half, 0, 1},
+        {"a maximum over 48 samples", "", 0.0, 60.0, 0.001, half, 0, 48},
+    };
+    FolderScope output(folder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeCopyTestPlugin> plugin = MakeCopy();
+        ZeParameterMatcher matcher(*plugin);
+        Configure(matcher, folder, 1);
+        matcher.settings.pathDry = *c.dry ? PathIn(folder, c.dry) : ZeString();
+        matcher.settings.removeBeginning = c.removeBeginning;
+        matcher.settings.maxLength = c.maxLength;
+        matcher.settings.maximize = c.maximize;
+        matcher.Prepare();
+        // The report folder exists before any search step (the workers of a threaded run all write
+        // into it at once), and nothing is reported yet.
+        EXPECT_TRUE(ZeFile::DirectoryExists(PathIn(folder, "ml"), false));
+        EXPECT_FALSE(ZeFile::FileExists(PathIn(folder, "ml/ML_01_out.wav"), false));
+        const ZeSampleBuffer& dry = matcher.GetDry();
+        const ZeSampleBuffer& ideal = matcher.GetIdeal();
+        ASSERT_EQ(dry.GetLength(), c.length);
+        ASSERT_EQ(ideal.GetLength(), c.length);
+        ASSERT_EQ(ideal.GetChannelCount(), 2);
+        ASSERT_EQ(matcher.GetOutput().GetLength(), c.length);
+        // The impulse starts the dry signal (a removed start takes it away with the rest).
+        if (!*c.dry && c.shift == 0)
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_EQ(dry.GetChannel(ch)[0], 1.0f);
+                for (int32_t i = 1; i < c.length; ++i)
+                    ASSERT_EQ(dry.GetChannel(ch)[i], 0.0f) << i;
+            }
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < c.length; ++i)
+            {
+                float expected = c.window > 1 ? 0.0f : noise.GetChannel(ch)[i + c.shift];
+                if (c.window > 1)
+                    for (int32_t k = std::max(0, i - c.window + 1); k <= i; ++k)
+                        expected = std::max(expected, std::fabs(noise.GetChannel(ch)[k + c.shift]));
+                ASSERT_FLOAT_EQ(ideal.GetChannel(ch)[i], expected) << "channel " << ch << " sample " << i;
+            }
+    }
+}
+
 // The two choices are stored by name and read back through the shared name tables: any case, and
 // a missing or unknown name gives the default (powered peak level, peak-level difference).
 TEST(ZeParameterMatcherTest, SettingsChoicesRoundTripByName)
@@ -367,9 +442,12 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
     ZePluginMaintenance::Install(nullptr);
     GainRig rig;
     GainRig other;
-    new ZeMachineLearningWindow(nullptr, *rig.plugin);
+    // The editor's "ML" button runs the installed opener: the plug-in's "Machine learning settings".
+    ASSERT_TRUE(ZeAudioPluginEditor::s_openParameterMatcher);
+    ZeAudioPluginEditor::s_openParameterMatcher(*rig.plugin);
     new ZeMachineLearningWindow(nullptr, *other.plugin);
     ASSERT_NE(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get())->GetCaption(), ZeString("Machine learning settings"));
     ZeCloseMultiParameterEditors(rig.plugin.get(), false);
     EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
     EXPECT_NE(ZeMachineLearningWindow::Find(other.plugin.get()), nullptr) << "another plug-in's window stays";

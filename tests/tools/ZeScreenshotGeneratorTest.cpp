@@ -6,6 +6,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
@@ -16,6 +17,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -25,6 +27,7 @@
 #include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -176,6 +179,117 @@ TEST(ZeScreenshotGeneratorTest, TheBatchRunWritesOneLinePerRegisteredPlugin)
     ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(scope.home.Path() + "/missing.xml");
     lines = ZeScreenshotGenerator::GenerateAllPluginScreenshots(host.plugin(), registry, false, false);
     EXPECT_EQ(lines.ToUTF8().rfind("MAIN EXCEPTION: ", 0), 0u) << lines.ToUTF8();
+}
+
+namespace screenshottest
+{
+/// A gain plug-in that counts the instances alive and remembers the host channel count of its
+/// last set-up.
+class LiveGainPlugin : public ZeGainTestPlugin
+{
+public:
+    LiveGainPlugin() { most = std::max(most, ++live); }
+    ~LiveGainPlugin() override { --live; }
+    void Setup_Locked() override
+    {
+        hostChannels = GetHostChannelCount();
+        ZeGainTestPlugin::Setup_Locked();
+    }
+    static inline int32_t live = 0;
+    static inline int32_t most = 0;
+    static inline int32_t hostChannels = 0;
+};
+
+int32_t g_questions = 0;
+std::string g_question;
+int32_t RefuseQuestion(const ZeMessageBoxRequest& request)
+{
+    ++g_questions;
+    g_question = request.text;
+    return -1;
+}
+
+/// The global settings and the question hook, put back after the scope.
+struct BatchSettingsScope
+{
+    ZeGlobalSettings saved = ZeGetGlobalSettings();
+    ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(RefuseQuestion);
+    BatchSettingsScope()
+    {
+        g_questions = 0;
+        g_question.clear();
+    }
+    ~BatchSettingsScope()
+    {
+        ZeMessageBox::SetQuestionHook(previous);
+        ZeGetGlobalSettings() = saved;
+    }
+};
+} // namespace screenshottest
+
+TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAndKeepOneExtraPluginAtATime)
+{
+    using Run = ZeString (*)(ZeAudioPlugin&, const ZePluginFactoryRegistry&);
+    struct Case
+    {
+        const char* name;
+        Run run;
+        bool surround;
+    };
+    const Case cases[] = {
+        {"screenshots",
+         [](ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry)
+         { return ZeScreenshotGenerator::GenerateAllPluginScreenshots(current, registry, false, false); },
+         true},
+        {"documentation",
+         [](ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry)
+         { return ZeScreenshotGenerator::DocumentAllPlugins(current, registry); },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SeriesScope scope;
+        BatchSettingsScope settings;
+        ZeInstallModulationParts();
+        ZeScreenshotGenerator::s_documentEditor = [](ZeControl&) {};
+        ZePluginFactoryRegistry registry;
+        const auto live = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new LiveGainPlugin(); };
+        registry.Register(ZeString("First"), live);
+        registry.Register(ZeString("Broken"),
+                          [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                          { throw ZeException(ZeString(), ZeString("The plug-in cannot start.")); });
+        registry.Register(ZeString("Third"), live);
+        scope.WriteList("<Screenshots><First/><Broken/><Third surround=\"1\"/></Screenshots>");
+        ZeTestHost host(new ZeGainTestPlugin());
+        host.plugin().SetName(ZeString("Current"));
+        LiveGainPlugin::live = LiveGainPlugin::most = LiveGainPlugin::hostChannels = 0;
+
+        // Refusing the question ends the run before any plug-in is made; only the custom GUI
+        // setting has changed.
+        ZeGetGlobalSettings().secretFeatures = true;
+        host.plugin().SetDeviceCustomGUIEnabled(false);
+        EXPECT_TRUE(c.run(host.plugin(), registry).IsEmpty());
+        EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(g_question, "Secret features are enabled, are you sure you want to continue?");
+        EXPECT_EQ(LiveGainPlugin::most, 0);
+        EXPECT_TRUE(host.plugin().IsDeviceCustomGUIEnabled());
+
+        // Without the setting nobody is asked; the failing plug-in's line carries its message right
+        // after its name and the run goes on. Each plug-in is gone before the next is made.
+        ZeGetGlobalSettings().secretFeatures = false;
+        const ZeString lines = c.run(host.plugin(), registry);
+        EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(lines.ToUTF8(), "First: OK\nBrokenMAIN EXCEPTION: The plug-in cannot start.\nThird: OK\n");
+        EXPECT_EQ(LiveGainPlugin::most, 1);
+        EXPECT_EQ(LiveGainPlugin::live, 0);
+        ZeScreenshotGenerator::s_documentEditor = nullptr;
+        // The screenshot run gives an entry with "surround" an eight-channel set-up.
+        if (c.surround)
+        {
+            EXPECT_EQ(LiveGainPlugin::hostChannels, 8);
+        }
+    }
 }
 
 TEST(ZeScreenshotGeneratorTest, TheDocumentationRunWritesEachListedPluginsPageWithItsDocSettings)

@@ -40,7 +40,7 @@ constexpr char kUsage[] =
     "       benchmark --plugin <name> [--settings <file>]\n"
     "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
     "                   [--process] [--document [--doc 0|1|2]]\n"
-    "       screenshots --all [--list <file>] [--all-styles] [--double] [--document]\n"
+    "       screenshots --all [--list <file>] [--all-styles] [--double] [--document [--doc 0|1|2]]\n"
     "       structure --plugin <name>\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"

@@ -5,6 +5,7 @@
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalSettings.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -80,7 +81,7 @@ int32_t Usage()
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
         "                   [--process] [--document [--doc 0|1|2]] | screenshots --all [--list <file>]\n"
         "                   [--all-styles]"
-        " [--double] [--document]\n"
+        " [--double] [--document [--doc 0|1|2]]\n"
         "       structure --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
@@ -389,15 +390,27 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                              ZeScreenshotGenerator::s_settleSteps = 25;
                              if (allPlugins)
                              {
+                                 // As for one plug-in: each listed plug-in's page and pictures, without
+                                 // the PDF and the desktop's opener, in the mode asked for.
+                                 ZeArray<ZeString> pages;
                                  if (!options["--document"].empty())
+                                 {
                                      ZeDocumentationGenerator::Register();
+                                     if (!mode.empty())
+                                         ZeGetGlobalSettings().doc = mode[0] - '0';
+                                     ZeScreenshotGenerator::s_documentEditor = [&pages](ZeControl& editor)
+                                     { pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor)); };
+                                 }
                                  const ZeString results =
                                      options["--document"].empty()
                                          ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
                                                *plugin, m_registry, !options["--all-styles"].empty(),
                                                !options["--double"].empty())
                                          : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
+                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
                                  lines.Append(results);
+                                 for (const ZeString& page : pages)
+                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
                                  if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
                                      result = 1;
                              }

@@ -28,6 +28,7 @@
 #include "presets/ZeCategorizer.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
+#include "tools/ZeDocumentationGenerator.h"
 #include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZeProcessingSettingsGuard.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
@@ -652,6 +653,9 @@ ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFac
 
 void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
 {
+    // The "Documentation" entries and the caption panel's Help button (with Ctrl, Shift and Alt)
+    // write the manual: the generator's hooks document the editor's pop-ups, pages and windows.
+    ZeDocumentationGenerator::Register();
     ZeParameterMatcher::s_defaultFactory = registry;
     ZeAudioPluginEditor::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
     ZeAudioPluginEditor::s_closeParameterMatcher = [](ZeAudioPlugin& plugin)

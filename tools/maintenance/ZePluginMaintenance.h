@@ -87,6 +87,8 @@ public:
 
     /// Makes the editor's developer tools run these runs and the machine-learning button open the
     /// matcher's window (the registry is borrowed and must outlive every editor). The tools it does
-    /// not know go to the handler installed before.
+    /// not know go to the handler installed before. Installs the documentation generator too
+    /// (ZeDocumentationGenerator::Register), which the "Documentation" entries and the windows'
+    /// caption clicks with modifiers use.
     static void Install(const ZePluginFactoryRegistry* registry);
 };

@@ -13,6 +13,7 @@
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeThread.h"
+#include "dsp/delays/ZeSampleDelay.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <thread>
 
 namespace
@@ -61,21 +61,13 @@ double PowerOf(double x, double p) noexcept
     return std::pow(x, p);
 }
 
-/// The running maximum of |x| over the window ending at each sample, in place (a monotone queue:
-/// each sample enters and leaves it once).
-void RunningMaximum(float* x, int32_t n, int32_t window)
+/// The running maximum of |x| over the window of the filter's size ending at each sample, in place:
+/// the filter starts cleared for every channel.
+void RunningMaximum(ZeSlidingMaximum& filter, float* x, int32_t n, int32_t window)
 {
-    std::deque<std::pair<int32_t, float>> queue;
+    filter.Reset(window, true, 0.0);
     for (int32_t i = 0; i < n; ++i)
-    {
-        const float v = std::fabs(x[i]);
-        while (!queue.empty() && queue.back().second <= v)
-            queue.pop_back();
-        queue.emplace_back(i, v);
-        if (queue.front().first <= i - window)
-            queue.pop_front();
-        x[i] = queue.front().second;
-    }
+        x[i] = filter.Process(std::fabs(x[i]));
 }
 
 /// The sum of the log differences of one channel: with power 1 the plain log ratio of the levels
@@ -376,6 +368,9 @@ struct ZeParameterMatcher::Clone
         if (matcher)
             matcher->Stop();
         matcher.reset();
+        // Torn down before it goes, as a host ends a plug-in.
+        if (plugin)
+            plugin->ShutdownPlugin();
         plugin.reset();
     }
 };
@@ -384,6 +379,7 @@ ZeParameterMatcher::ZeParameterMatcher(ZeAudioPlugin& plugin)
     : m_plugin(plugin)
     , m_factory(s_defaultFactory)
     , m_log(std::make_shared<ZeMatcherLog>())
+    , m_runningMaximum(std::make_unique<ZeSlidingMaximum>())
 {
     // Subscribed first, so it runs before the window's handler: the next iteration may post again.
     ProgressEvent.AddHandler(this, [this](ZeParameterMatcher*&) { m_progressPending.store(false); });
@@ -477,7 +473,7 @@ void ZeParameterMatcher::PrepareSignals()
     m_maximizeWindow = static_cast<int32_t>(std::lround(rate * settings.maximize));
     if (m_maximizeWindow > 1)
         for (int32_t c = 0; c < ideal.GetChannelCount(); ++c)
-            RunningMaximum(ideal.GetChannel(c), ideal.GetLength(), m_maximizeWindow);
+            RunningMaximum(*m_runningMaximum, ideal.GetChannel(c), ideal.GetLength(), m_maximizeWindow);
     m_dry.Swap(dry);
     m_ideal.Swap(ideal);
 }
@@ -486,6 +482,16 @@ void ZeParameterMatcher::Prepare()
 {
     CollectParameters();
     PrepareSignals();
+    // The report folder is made here, before any worker runs: workers that made it at once on their
+    // first result could fail against each other and lose that result's files.
+    try
+    {
+        ZeFile::CreatePath(GetOutputFolder());
+    }
+    catch (const ZeException&)
+    {
+        // Each report tries again; the files never stop the search.
+    }
     m_results.clear();
     m_results.push_back(std::make_unique<ZeMachineLearningResult>(static_cast<int32_t>(m_learn.size())));
     if (settings.seed != 0)
@@ -808,7 +814,7 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
     ProcessDry();
     if (m_maximizeWindow > 1)
         for (int32_t c = 0; c < m_output.GetChannelCount(); ++c)
-            RunningMaximum(m_output.GetChannel(c), length, m_maximizeWindow);
+            RunningMaximum(*m_runningMaximum, m_output.GetChannel(c), length, m_maximizeWindow);
 
     const double rate = m_plugin.GetSampleRate();
     const int32_t from = std::clamp(static_cast<int32_t>(rate * settings.ignoreBeginning), 0, length - 1);

@@ -16,6 +16,7 @@
 class ZeAudioPlugin;
 class ZeMultiParameter;
 class ZePluginFactoryRegistry;
+class ZeSlidingMaximum;
 struct ZeStoreContext;
 class ZeThread;
 
@@ -206,6 +207,8 @@ private:
     ZeSampleBuffer m_ideal;
     ZeSampleBuffer m_output;
     int32_t m_maximizeWindow = 0;
+    /// The running-maximum filter of the "Maximize" window, run over the ideal and output signals.
+    std::unique_ptr<ZeSlidingMaximum> m_runningMaximum;
     std::vector<float> m_scratchOut;
     std::vector<float> m_work;
 };

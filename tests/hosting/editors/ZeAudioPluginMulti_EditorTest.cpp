@@ -9,6 +9,7 @@
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -46,7 +47,14 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     ASSERT_GT(latency, 0);
     ZeCaptionButton* enable =
         CaptionButton(Find(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel(), "Delay"), "Enable");
+    // The module is set up again and the structure change is told at once, naming its plug-in.
+    std::vector<void*> told;
+    ZeEventReceiver receiver;
+    multi.OnLatencyChangedEvent.AddHandler(&receiver,
+                                           [&told](ZePluginEventArgs& args) { told.push_back(args.sender); });
     enable->SetSwitched(false);
+    EXPECT_EQ(told, (std::vector<void*>{&multi.GetModule(1).GetPlugin()}));
+    multi.OnLatencyChangedEvent.RemoveHandlersOf(&receiver);
     EXPECT_FALSE(multi.GetModule(1).PluginEnabled);
     EXPECT_EQ(multi.GetProcessingLatency(), 0);
     enable->SetSwitched(true);

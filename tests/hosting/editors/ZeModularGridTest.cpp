@@ -483,6 +483,19 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
         EXPECT_TRUE(browser.GetButtons().empty());
         EXPECT_TRUE(browser.GetLetters().empty());
     }
+    {
+        // A letter's entries sort by name with case ignored: "DELAY C" goes after "Delay b".
+        std::vector<ZeProcessorBrowser::Entry> entries;
+        for (const char* name : {"Delay b", "DELAY C", "Delay a"})
+            entries.push_back(ZeProcessorBrowser::Entry{ZeString("Time"), ZeString::FromUTF8(name)});
+        ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), std::move(entries), 1, false,
+                                   AcceptAnyBrowserEntry);
+        ASSERT_EQ(browser.GetButtons().size(), 6u);
+        std::vector<std::string> byName;
+        for (size_t i = 3; i < 6; ++i)
+            byName.push_back(browser.GetButtons()[i]->id.ToUTF8());
+        EXPECT_EQ(byName, (std::vector<std::string>{"Delay a", "Delay b", "DELAY C"}));
+    }
     host.DestroyPluginWindow();
 }
 

@@ -179,3 +179,18 @@ TEST(ZeModularVoiceGeneratorTest, TheNetworkTakesTheInstrumentsTiming)
     EXPECT_EQ(rig.modular().GetTimeInfo().tempo, instrument.tempo);
     EXPECT_EQ(rig.modular().GetTimeInfo().numerator, instrument.numerator);
 }
+
+// A host that hands voices to the instrument gets the generator plug-in's voice state: here the
+// voiced network's block with one sub-voice per module; without a generator plug-in there is none.
+TEST(ZeModularVoiceGeneratorTest, TheInstrumentsVoiceStateIsTheGeneratorPlugInsOwn)
+{
+    ModularSynthRig rig;
+    std::unique_ptr<ZeVoiceState> state = rig.synth().CreateVoiceState();
+    auto* block = dynamic_cast<ZeProcessorStateBlock*>(state.get());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(&block->GetOwner(), &rig.modular());
+    EXPECT_EQ(block->GetMemberCount(), 2);
+
+    rig.synth().SetGenerator(nullptr, &rig.generator);
+    EXPECT_EQ(rig.synth().CreateVoiceState(), nullptr);
+}

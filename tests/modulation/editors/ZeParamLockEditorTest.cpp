@@ -27,9 +27,11 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace lockeditortest
 {
@@ -363,6 +365,42 @@ TEST(ZeParamLockEditorTest, TheListFollowsLearnedLinksAndANewLayout)
     EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 2);
     EXPECT_EQ(editor.GetSelected(), 0);
     rig.lock->StopLearn();
+    ZeGlobalEventQueue().Run();
+}
+
+// A layout pass only tries the lock's lock: while another thread holds it (a learn from the MIDI
+// side) the list is left as it is and the window does not stall; the next pass shows the links.
+// An announced change waits for the lock.
+TEST(ZeParamLockEditorTest, ALayoutPassSkipsTheListWhileTheLinksAreHeld)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor editor(rig.plugin, rig.lock);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 0);
+    rig.lock->Lock(rig.Extra(1));
+
+    std::promise<void> held, release;
+    std::thread holder(
+        [&]
+        {
+            rig.lock->GetLock().Lock(true, 1, false);
+            held.set_value();
+            release.get_future().wait();
+            rig.lock->GetLock().Unlock(1);
+        });
+    held.get_future().wait();
+    editor.UpdateClipRect();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0) << "the busy lock skips the refresh";
+    release.set_value();
+    holder.join();
+
+    editor.UpdateClipRect();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 1);
+    rig.lock->Lock(rig.Extra(2));
+    editor.GuardedRefresh(rig.lock, ZeParamLockEditor::RefreshCause::Announced, 1);
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 2);
+    EXPECT_EQ(editor.GetSelected(), 1) << "the refresh selects the row it is given";
     ZeGlobalEventQueue().Run();
 }
 

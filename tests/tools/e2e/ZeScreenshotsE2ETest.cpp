@@ -139,6 +139,38 @@ TEST(ZeScreenshotsE2E, TheRunOverAllPluginsPhotographsTheListedOnesAndNamesEvery
     EXPECT_EQ(RunDriver(home, {"screenshots", "--all", "--plugin", "GainTest"}, usage), 2) << "one or the other";
 }
 
+// "Documentation all plugins" from the command line: a result line per registered plug-in, and the
+// page of each listed one (in the mode asked for) without the PDF or the desktop's opener.
+TEST(ZeScreenshotsE2E, TheDocumentationOfAllPluginsWritesEachListedPluginsPage)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    const std::string list = home.Path() + "/screenshots.xml";
+    std::ofstream(list) << "<Screenshots><GainTest/><DeviceTest><settings Doc=\"1\"/></DeviceTest></Screenshots>\n";
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--all", "--document", "--doc", "1", "--list", list}, output), 0)
+        << output;
+    for (const char* line : {"GainTest: OK\n", "DeviceTest: OK\n", "SineTest: No settings found\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_EQ(output.find("EXCEPTION"), std::string::npos) << output;
+    std::vector<std::string> pages;
+    for (size_t at = output.find("OK /"); at != std::string::npos; at = output.find("OK /", at + 1))
+        pages.push_back(output.substr(at + 3, output.find('\n', at) - at - 3));
+    ASSERT_EQ(pages.size(), 2u) << output;
+    for (const std::string& page : pages)
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(std::filesystem::exists(page));
+        EXPECT_FALSE(std::filesystem::is_empty(std::filesystem::path(page).parent_path() / "images"));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(page).parent_path().parent_path().parent_path() /
+                                             "GainTest.pdf"));
+    }
+    // The full manual of the device plug-in: its edit view follows its main view.
+    std::ifstream in(pages[1], std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Edit mode</h1>"), std::string::npos) << html;
+}
+
 TEST(ZeScreenshotsE2E, GainTestSeriesInTwoInstalledStylesGivesOnePictureEachAsStored)
 {
     ZE_E2E_DISPLAY(x, "1024x768x24");

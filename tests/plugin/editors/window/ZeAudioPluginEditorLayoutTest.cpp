@@ -607,6 +607,14 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_NE(CaptionById(utilities, "Map"), nullptr);
             EXPECT_NE(Find(utilities, "LFOs"), nullptr);
             EXPECT_NE(Find(utilities, "ML"), nullptr) << "a plug-in with audio input gets machine learning";
+            // Its click opens the parameter matcher through the opener the developer tools install.
+            ZeAudioPlugin* opened = nullptr;
+            const auto previousOpener = ZeAudioPluginEditor::s_openParameterMatcher;
+            ZeAudioPluginEditor::s_openParameterMatcher = [&opened](ZeAudioPlugin& plugin) { opened = &plugin; };
+            Click(Find(utilities, "ML"));
+            ZeGlobalEventQueue().Run();
+            ZeAudioPluginEditor::s_openParameterMatcher = previousOpener;
+            EXPECT_EQ(opened, raw);
         }
         else
         {
