@@ -2,6 +2,7 @@
 #include "controls/ZeButton.h"
 
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -102,8 +103,7 @@ ZeButton::ZeButton(ZeControl* parent)
 ZeButton* ZeButton::ZeButton_Standard(ZeControl* parent, const ZeString& id, int32_t kind)
 {
     const StandardButton& s = kStandardButtons[kind >= 0 && kind < 6 ? kind : 0];
-    ZeContentPtr content(ZeString::Borrow(s.caption), 24);
-    content.Edit().SetIcon(s.icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(s.caption, s.icon, 1, 24);
     auto* button = new ZeButton(parent, id, content);
     button->modalValue = s.modalValue;
     button->minimalClientSize.height = std::max(button->minimalClientSize.height, 24);

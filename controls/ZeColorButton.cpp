@@ -81,7 +81,7 @@ void ZeColorButton::PaintContents(ZeDrawer& drawer)
 bool ZeColorButton::SaveState(ZeXMLElement& element)
 {
     ZeControl::SaveState(element);
-    element.SetAttribute(ColorKey(), ZeVariant(m_color.target->ToHexString()));
+    element.SetAttribute(ColorKey(), ZeVariant(*m_color.target));
     return true;
 }
 

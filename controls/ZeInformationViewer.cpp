@@ -116,7 +116,13 @@ bool ZeRunHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeStri
     generate->modalValue = kDisplayInBrowserResult;
     generate->SetHelp(ZeString(kGenerateHelp));
     generate->minimalClientSize.height = std::max(generate->minimalClientSize.height, 24);
+    // Before "Close" in the button row, and in the child order as well, so that the children walk
+    // the row as it is shown. The window itself still takes the first focus, not a button.
     dialog->layouts[0]->InsertControl(0, generate);
+    int32_t closeIndex = 0;
+    while (closeIndex < dialog->children.Count() && dialog->children[closeIndex] != dialog->firstButton)
+        ++closeIndex;
+    dialog->MoveLastChildTo(closeIndex);
 
     // Laid out at its own size, centred on the work area of the owner's screen.
     dialog->LayoutWindow();

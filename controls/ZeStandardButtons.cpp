@@ -1,6 +1,7 @@
 // ZeControl's builders of the standard button rows of dialogs (they make ZeButton children).
 #include "controls/ZeButton.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 
@@ -10,8 +11,7 @@ constexpr int32_t kBottom = 3;
 
 ZeContentPtr StandardContent(const char* text, int32_t icon)
 {
-    ZeContentPtr content(ZeString::Borrow(text), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(text, icon, 1, 24);
     return content;
 }
 

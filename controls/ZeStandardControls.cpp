@@ -213,6 +213,14 @@ public:
         return own ? own->GetForScale(scale) : &style;
     }
 
+    int32_t ScaleLength(ZeObject& style, int32_t length, bool vertical) noexcept override
+    {
+        auto* own = dynamic_cast<ZeStyle*>(&style);
+        if (!own)
+            return length;
+        return vertical ? own->ScaleY(length) : own->ScaleX(length);
+    }
+
     void PrepareControl(ZeControl& control) override
     {
         if (ZeVellumar* style = StyleOf(&control))

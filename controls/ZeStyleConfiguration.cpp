@@ -8,6 +8,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -84,9 +85,7 @@ void AddLabelled(ZeLayoutGrid& grid, ZeControl* parent, const char* text, ZeCont
 
 ZeButton* MakeBottomButton(ZeControl* parent, const char* id, const char* text, int32_t icon, const char* help)
 {
-    ZeContentPtr content(ZeString::FromUTF8(text), 24);
-    content.Edit().SetIcon(icon);
-    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), content);
+    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), ZeContentPtr_LiteralIcon(text, icon, 1, 24));
     button->minimalClientSize.height = 24;
     button->SetHelp(ZeString::FromUTF8(help));
     return button;
@@ -348,7 +347,7 @@ void ZeColorSettingsWindow::ApplySettings(bool setDefaultColors, bool refreshOnl
         settings.SetAttribute(ZeHashedString("Style"), ZeVariant(GetSelectedStyleName()));
         if (!setDefaultColors)
             for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
-                settings.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_colors[i].ToHexString()));
+                settings.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_colors[i]));
         const int32_t index = std::clamp(m_resizeIndex, 0, kResizeCount - 1);
         settings.SetAttribute(ZeHashedString("Resize"), ZeVariant(kResizePercents[index] * 0.01));
         settings.SetAttribute(ZeHashedString("InvertColors"), ZeVariant(m_invert));

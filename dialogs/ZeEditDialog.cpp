@@ -9,7 +9,9 @@
 #include "core/text/search/ZeCharacterFilter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -23,8 +25,7 @@ constexpr int32_t kButtonHeight = 24;
 
 ZeButton* MakeButton(ZeControl* parent, const char* caption, int32_t icon, int32_t result)
 {
-    ZeContentPtr content(ZeString::Borrow(caption), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(caption, icon, 1, 24);
     auto* button = new ZeButton(parent, ZeString::Borrow(caption), content);
     button->modalValue = result;
     button->minimalClientSize.height = std::max(button->minimalClientSize.height, kButtonHeight);
@@ -64,7 +65,7 @@ ZeEditDialog::ZeEditDialog(ZeControl* owner, const ZeString& windowId, const ZeS
                                           ? system->GetWorkArea(owner->window)
                                           : system->GetDefaultWorkArea())
                                    : ZeRect{0, 0, -1, -1};
-        minimalClientSize.width = (area.x2 - area.x1 + 1) / 4;
+        minimalClientSize.width = ZeStyleUnitsFromPixels(*this, (area.x2 - area.x1 + 1) / 4, false);
     }
     else
         flags.saveWindowSize = false;

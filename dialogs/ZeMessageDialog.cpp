@@ -11,11 +11,13 @@
 #include "dialogs/ZePrintDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -66,12 +68,12 @@ struct BoxSpec
     bool escapeCloses = true;
     ZeBitmap* bitmap = nullptr;
 
+    /// The text is one of the program's own literals (borrowed by the content).
     void Add(const char* text, int32_t icon, int32_t result, Tint tint = Tint::None)
     {
-        ZeContentPtr content(ZeString::FromUTF8(text), 24);
-        if (icon != kNoIcon)
-            content.Edit().SetIcon(icon);
-        AddContent(content, result, tint);
+        AddContent(icon != kNoIcon ? ZeContentPtr_LiteralIcon(text, icon, 1, 24)
+                                   : ZeContentPtr(ZeString::Borrow(text), 24),
+                   result, tint);
     }
     void AddContent(const ZeContentPtr& content, int32_t result, Tint tint = Tint::None)
     {
@@ -127,7 +129,7 @@ int32_t RunBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& ti
     if (spec.bitmap)
         picture.Edit().SetBitmap(spec.bitmap);
     else
-        picture.Edit().SetStdBitmap(spec.picture);
+        picture = ZeContentPtr_StdBitmap(spec.picture);
     auto dialog = std::make_unique<ZeMessageDialog>(owner, TitleOr(title, spec.defaultTitle), message, picture,
                                                     spec.count, spec.defaultIndex);
     ZeNormalCursorGuard normalCursor;
@@ -236,7 +238,8 @@ ZeMessageDialog::ZeMessageDialog(ZeControl* owner, const ZeString& title, ZeCont
             oneLine.Edit().textFlags = 24;
             oneLine.Edit().ComputeSize(oneLine, measuring.Get(), w, h);
         }
-        minimalClientSize.width = std::min(w, ScaleWidth(kMaxMessageWidth));
+        // Measured in pixels; the minimal client size is in style units.
+        minimalClientSize.width = ZeStyleUnitsFromPixels(*this, std::min(w, ScaleWidth(kMaxMessageWidth)), false);
     }
 
     auto* row = new ZeSideLayout(this, 3);
@@ -294,7 +297,7 @@ void ZeMessageDialog::FitMessage()
     const int32_t height = message.Edit().GetHeightForWidth(message, measuring.Get(), width, longest);
     info->flags.plastic = false;
     info->flags.plasticAdaptSize = false;
-    info->minimalClientSize = ZeSize{width, height};
+    info->minimalClientSize = ZeStyleUnitsFromPixels(*info, ZeSize{width, height});
 }
 
 int32_t ZeMessageDialog::RunBox()

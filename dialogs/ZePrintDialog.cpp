@@ -8,6 +8,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/printing/ZePrinter.h"
 #include "gui/ZeControlMessage.h"
@@ -105,8 +106,7 @@ ZePrintDialogWindow::ZePrintDialogWindow(ZeControl* owner, const ZePrintDialogRe
                                           });
     (new ZeSideLayout(this, 2))->AddControl(printers);
 
-    ZeContentPtr print(ZeString("Print"), 24);
-    print.Edit().SetIcon(kZeIconOk);
+    ZeContentPtr print = ZeContentPtr_LiteralIcon("Print", kZeIconOk, 1, 24);
     cancelButton = AddOkCancelButtons(0, &printButton, print, ZeContentPtr());
     printers->SetFocus();
 }

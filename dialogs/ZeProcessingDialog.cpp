@@ -12,6 +12,7 @@
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
@@ -66,8 +67,7 @@ ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& fir
 
     new ZeOccupyBorderLayout(this, 8, 8, 8, 8);
 
-    ZeContentPtr cancelText(ZeString::Borrow("Cancel"), 24);
-    cancelText.Edit().SetIcon(kZeIconCancel);
+    ZeContentPtr cancelText = ZeContentPtr_LiteralIcon("Cancel", kZeIconCancel, 1, 24);
     cancelButton = new ZeButton(this, ZeString::Borrow("cancel"), cancelText);
     cancelButton->minimalClientSize.height = std::max(cancelButton->minimalClientSize.height, 24);
     cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancelClicked(); });
@@ -76,8 +76,7 @@ ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& fir
 
     statisticsContainer = new ZePanel(this, ZeString::Borrow("StatisticsContainer"), true);
     (new ZeSideLayout(this, 3))->AddControl(statisticsContainer);
-    ZeContentPtr picture;
-    picture.Edit().SetStdBitmap(kPictureInformation);
+    ZeContentPtr picture = ZeContentPtr_StdBitmap(kPictureInformation);
     ZeStatic* image = ZeStatic::ZeStatic_Caption(statisticsContainer, ZeString::Borrow("image"), picture, false);
     (new ZeSideLayout(statisticsContainer, 0))->AddControl(image);
     statistics = ZeStatic::ZeStatic_Caption(statisticsContainer, ZeString::Borrow("Statistics"),

@@ -7,6 +7,7 @@
 #include "controls/values/ZeKnob.h"
 #include "core/ZeAssert.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
 #include "editor/PainterSection.h"
@@ -206,8 +207,7 @@ void ControlPainterSection::BuildPage(ZeControl* editorWindow)
     new ZeLayoutGrid(alphaPanel, 4);
     AddSectionPresetButtons(*alphaPresets, alphaPanel);
 
-    ZeContentPtr icon;
-    icon.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
     auto* enable = new ZeCaptionButton(ZeString("enablealpha"), icon, false, ZeBoolBinding::Outside(&enableAlpha));
     enable->savesState = true;
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });

@@ -11,6 +11,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/NewPresetName.h"
@@ -65,7 +66,7 @@ void WriteColor(ZeXMLElement& element, const char* key, ZeColor colour, int32_t 
     if (colour.ToUInt32() == 0)
         element.RemoveAttribute(name);
     else
-        element.SetAttribute(name, ZeVariant(colour.ToHexString()));
+        element.SetAttribute(name, ZeVariant(colour));
 }
 
 // The switch in a panel's caption: it enables the panel's contents, never the panel itself, whose
@@ -95,8 +96,7 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     panel->flags.collapsable = true;
     panel->captionButtonSet |= 16;
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
-    ZeContentPtr icon;
-    icon.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
     auto* enable = new PanelContentsSwitch(enabled, panel, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);

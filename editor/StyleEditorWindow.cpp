@@ -7,6 +7,7 @@
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/ButtonSections.h"
 #include "editor/CaptionSection.h"
@@ -211,8 +212,7 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     // The state file is read once the window is built (LoadStateFromFile), not at the first layout.
     flags.stateApplied = true;
 
-    ZeContentPtr detailsIcon;
-    detailsIcon.Edit().SetIcon(kZeIconEye);
+    ZeContentPtr detailsIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEye);
     auto* details =
         new ZeCaptionButton(ZeString("showdetails"), detailsIcon, false, ZeBoolBinding::Outside(&s_showDetails));
     details->savesState = true;

@@ -14,6 +14,7 @@
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/text/format/ZeFormatter.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeStdBitmapNames.h"
 #include "editor/AllImagesFile.h"
@@ -213,8 +214,7 @@ ImageItemButton::ImageItemButton(ZeControl* editorPage, const ZeString& controlI
     , section(owner)
     , index(imageIndex)
 {
-    ZeContentPtr icon;
-    icon.Edit().SetIcon(kZeIconLoad);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconLoad);
     SetContent(icon);
     layoutRatio.x = 0;
 }

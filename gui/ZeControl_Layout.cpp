@@ -34,16 +34,25 @@ ZeRect WorkAreaFor(ZeControl* window)
         return ZeRect{0, 0, 1919, 1079};
     return window && window->flags.hasNativeWindow ? system->GetWorkArea(window) : system->GetDefaultWorkArea();
 }
+
+// Style units become pixels through the style the control paints with (its form at the window's
+// scale); without a style or style services a length stays as it is.
+int32_t ScaleThroughStyle(const ZeControl& control, int32_t length, bool vertical) noexcept
+{
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    ZeObject* style = services ? control.GetScaledStyle() : nullptr;
+    return style ? services->ScaleLength(*style, length, vertical) : length;
+}
 } // namespace
 
 int32_t ZeControl::ScaleWidth(int32_t length) const noexcept
 {
-    return length;
+    return ScaleThroughStyle(*this, length, false);
 }
 
 int32_t ZeControl::ScaleHeight(int32_t length) const noexcept
 {
-    return length;
+    return ScaleThroughStyle(*this, length, true);
 }
 
 ZeSize ZeControl::GetShownSize() const noexcept

@@ -57,6 +57,14 @@ public:
         (void)scale;
         return &style;
     }
+    /// A length in style units as pixels of the style (its resize factor; vertical lengths through
+    /// its height scaling). The base scales nothing.
+    virtual int32_t ScaleLength(ZeObject& style, int32_t length, bool vertical) noexcept
+    {
+        (void)style;
+        (void)vertical;
+        return length;
+    }
 
     // Styles of a module. Every style handed out is owned by the caller.
     /// A style whose definition is the library (it then ignores style files and configurations),

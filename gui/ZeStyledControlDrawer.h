@@ -4,6 +4,7 @@
 
 #include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeControlPainter.h"
+#include "gui/ZeControl.h"
 
 namespace ze::detail
 {
@@ -18,8 +19,8 @@ int32_t StyleServicesMetric(ZeControl* control, int32_t index);
 
 /// Gives a control drawer (one with `GetControl` and `GetPaintState`) the style answers of its
 /// control, so that it never asks a target drawer that has no style, such as the OpenGL drawer of a
-/// window. Lengths are not scaled and colours not adjusted: the style's own metrics are already
-/// scaled.
+/// window. Lengths in style units scale as the control scales them (`ZeControl::ScaleWidth`); the
+/// style's own metrics come scaled already. Colours are not adjusted.
 template <class Base> class ZeStyleAnsweringDrawer : public Base
 {
 public:
@@ -40,8 +41,14 @@ public:
     {
         return ze::detail::StyleServicesMetric(this->GetControl(), index);
     }
-    int32_t ScaleX(int32_t length) override { return length; }
-    int32_t ScaleY(int32_t length) override { return length; }
+    int32_t ScaleX(int32_t length) override
+    {
+        return this->GetControl() != nullptr ? this->GetControl()->ScaleWidth(length) : length;
+    }
+    int32_t ScaleY(int32_t length) override
+    {
+        return this->GetControl() != nullptr ? this->GetControl()->ScaleHeight(length) : length;
+    }
 };
 
 /// The drawer with which the software paint strategy paints and measures one control: a bitmap

@@ -5,6 +5,7 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
@@ -44,8 +45,7 @@ ZeComboEdit::~ZeComboEdit()
 
 void ZeComboEdit::AddMenuButton()
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(kZeIconDownTriangle);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, kZeIconDownTriangle);
     menuButton = new ZeButton(this, ZeString::Borrow("Menu"), content);
     menuButton->flags.tabStop = false;
     menuButton->flags.useParentHelp = true;

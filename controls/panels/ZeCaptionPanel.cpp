@@ -3,10 +3,12 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "style/ZeElementLooks.h"
@@ -223,7 +225,7 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     if (yields || titleYields)
         textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
     textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;
-    textPanel->minimalClientSize.width = textWidth + 8;
+    textPanel->minimalClientSize.width = ZeStyleUnitsFromPixels(*textPanel, textWidth, false) + 8;
 
     ZeLayout* row = panelControl->layouts[0];
     while (!row->controls.IsEmpty())
@@ -466,8 +468,7 @@ bool (*ZeCaptionPanel::s_developerClick)(ZeControl*, bool, uint8_t) = nullptr;
 
 void ZeCaptionPanel::AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     AddItemButton(slot, show, ZeString::FromUTF8(id), content, nullptr, false);
 }
 

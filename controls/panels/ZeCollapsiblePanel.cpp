@@ -5,6 +5,7 @@
 #include "controls/panels/ZeSplitter.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
@@ -21,8 +22,8 @@ const char kButtonHelp[] =
 
 ZeContentPtr IconContent(int32_t orientation)
 {
-    ZeContentPtr content(ZeString(), 0);
-    content.Edit().SetIcon(orientation < 2 ? kZeIconCollapseHorizontal : kZeIconCollapse);
+    ZeContentPtr content =
+        ZeContentPtr_LiteralIcon("", orientation < 2 ? kZeIconCollapseHorizontal : kZeIconCollapse, 1, 0);
     return content;
 }
 

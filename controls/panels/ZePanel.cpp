@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeSplitter.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
@@ -108,8 +109,7 @@ ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHel
         flags.useParentHelp = true;
         return;
     }
-    ZeContentPtr icon(ZeString(), 24);
-    icon.Edit().SetIcon(kZeIconHelp);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon("", kZeIconHelp, 1, 24);
     // The Help button shows the panel's help window, answering even when the panel has no help.
     auto* help = new ZeButton(this, ZeString("Help"), icon,
                               [](ZeControlEventArgs& args)

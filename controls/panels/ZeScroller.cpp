@@ -11,6 +11,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
@@ -297,11 +298,8 @@ ZeScroller* ZeScroller::ZeScroller_Text(ZeControl* parent, const ZeString& id, c
     label->minimalClientSize = {200, 100};
     if (fit)
     {
-        ZeSize fitted = FitContent(*label, *label->GetContentHandle());
-        ZeVellumar* style = ze::detail::StyleOf(view);
-        const double factor = style && style->GetResizeFactor() > 0.0 ? style->GetResizeFactor() : 1.0;
-        fitted = {static_cast<int32_t>(std::lround(fitted.width / factor)),
-                  static_cast<int32_t>(std::lround(fitted.height / factor))};
+        // Fitted in pixels; the minimal client size is in style units.
+        const ZeSize fitted = ZeStyleUnitsFromPixels(*label, FitContent(*label, *label->GetContentHandle()));
         label->minimalClientSize = fitted;
         // The view's minimal client size counts its margins and its bar too: the text keeps the
         // fitted box.

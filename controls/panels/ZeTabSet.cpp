@@ -13,6 +13,7 @@
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/menus/ZeMenu.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
@@ -41,8 +42,7 @@ ZeContentPtr DimmedCopy(const ZeContentPtr& content, uint8_t alpha)
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     return content;
 }
 

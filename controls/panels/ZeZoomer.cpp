@@ -5,6 +5,7 @@
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
@@ -84,8 +85,7 @@ void ZeZoomer::CreateScrollBar(bool horizontal)
 
 ZeButton* ZeZoomer::AddZoomButton(const char* id, int32_t icon, int32_t action, bool horizontal)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     if (horizontal)
         content.Edit().SetBorderX(4);
     else

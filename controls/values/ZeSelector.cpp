@@ -21,14 +21,6 @@ ZeXMLStyle* XMLStyleOf(const ZeControl& control) noexcept
     return dynamic_cast<ZeXMLStyle*>(control.GetScaledStyle());
 }
 
-int32_t ScaleLength(const ZeControl& control, int32_t length, bool vertical)
-{
-    ZeStyle* style = dynamic_cast<ZeStyle*>(control.GetScaledStyle());
-    if (!style)
-        return length;
-    return vertical ? style->ScaleY(length) : style->ScaleX(length);
-}
-
 // The index a binding's value stands for: its normalised value over the choices, halves to even.
 int32_t IndexOfBinding(ZeValueBinding& binding)
 {
@@ -255,8 +247,8 @@ void ZeSelector::ArrangeItems()
         m_currentGroup = std::clamp(m_currentGroup, 0, GetGroupCount() - 1);
         for (Item& item : m_items)
             item.rect = ZeRect{0, 0, -1, -1};
-        const int32_t mx = ScaleLength(*this, headerSpacing, false);
-        const int32_t my = ScaleLength(*this, headerSpacing, true);
+        const int32_t mx = ScaleWidth(headerSpacing);
+        const int32_t my = ScaleHeight(headerSpacing);
         ZeScopedControlDrawer measuring(this);
         auto headerSize = [&](Group& g)
         {
@@ -317,7 +309,7 @@ void ZeSelector::ArrangeItems()
 ZeSize ZeSelector::MeasureRange(ZeDrawer& drawer, int32_t first, int32_t end)
 {
     if (end <= first)
-        return ZeSize{ScaleLength(*this, 16, false), ScaleLength(*this, 16, true)};
+        return ZeSize{ScaleWidth(16), ScaleHeight(16)};
     int32_t widest = 0;
     int32_t tallest = 0;
     for (int32_t i = first; i < end; ++i)
@@ -348,8 +340,8 @@ ZeSize ZeSelector::ComputeSize()
     if (m_groups.size() < 2)
         return MeasureRange(drawer, 0, GetItemCount());
     const bool grid = (options & kGridMode) != 0;
-    const int32_t mx = ScaleLength(*this, headerSpacing, false);
-    const int32_t my = ScaleLength(*this, headerSpacing, true);
+    const int32_t mx = ScaleWidth(headerSpacing);
+    const int32_t my = ScaleHeight(headerSpacing);
     int32_t headersTotal = 0;
     int32_t headersMost = 0;
     int32_t widestRange = 0;
@@ -404,7 +396,7 @@ void ZeSelector::PaintSelectedCell(ZeDrawer& drawer, ZeRect rect, ZeColor accent
         ZeShapedRectangle frame;
         frame.rect = rect;
         frame.shapeType = frameStyle;
-        frame.cornerSize = ScaleLength(*this, frameCorner, false);
+        frame.cornerSize = ScaleWidth(frameCorner);
         frame.borderWidth = 1;
         frame.borderColor = accent;
         drawer.PaintShapedRectangle(frame);

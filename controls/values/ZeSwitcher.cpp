@@ -3,6 +3,7 @@
 
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStandardControls_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -16,8 +17,7 @@ using namespace ze::detail;
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     return content;
 }
 } // namespace

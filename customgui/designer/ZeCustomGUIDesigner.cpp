@@ -34,6 +34,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeCaptionButton.h"
@@ -504,8 +505,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     ZeButton* paste = AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24);
     for (const auto& [button, icon] : {std::pair{copy, 63}, std::pair{paste, 64}})
     {
-        ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(icon);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 0);
         button->SetContent(content);
     }
     copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
@@ -554,9 +554,8 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         {
             if (type == nullptr)
                 continue;
-            ZeContentPtr content(ZeString::FromUTF8(type), 0);
-            content.Edit().SetIcon(kZeIconAdd);
-            auto* button = new ZeButton(groupPanel, ZeString::FromUTF8(type), content);
+            auto* button =
+                new ZeButton(groupPanel, ZeString::FromUTF8(type), ZeContentPtr_LiteralIcon(type, kZeIconAdd, 1, 0));
             button->SetHelp(ZeFormatter(ZeString("<name>{0}</name> adds a new {0} item at the top of the list."))
                                 .AddString(ZeString::FromUTF8(type))
                                 .GetText());
@@ -581,8 +580,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     }
     for (int32_t i = 0; i < kColorMarkerCount; ++i)
     {
-        ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(kZeIconSelector);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("", kZeIconSelector, 1, 0);
         auto* select = new ZeButton(markers, ZeString("Select"), content);
         select->minimalClientSize.height = 24;
         select->SetHelp(ZeString("<name>Select</name> selects the items of this marker color; with Ctrl it toggles "

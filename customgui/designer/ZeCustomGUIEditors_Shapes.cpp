@@ -14,6 +14,7 @@
 #include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
@@ -50,8 +51,7 @@ ZePanel* FixedSection(ZeCustomGUIItem& item, ZeControl& parent, ZeLayout* column
 ZeButton* AddIconButton(Builder& build, int32_t icon, const char* help, std::function<void()> onClick)
 {
     ZeButton* button = build.AddButton("", "", help, std::move(onClick), kImageButtonHeight);
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     button->SetContent(content);
     return button;
 }

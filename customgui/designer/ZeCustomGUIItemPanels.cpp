@@ -17,6 +17,7 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -465,8 +466,7 @@ ZePanel* ZeCustomGUIPanelBuilder::AddSection(ZeCustomGUIItem& item, ZeControl& p
 
 ZeCaptionButton* ZeCustomGUIPanelBuilder::AddEnableButton(ZeCustomGUIItem& item, ZeControl& panel, bool& flag)
 {
-    ZeContentPtr content(ZeString("Enable"), 47);
-    content.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 47);
     ZeCaptionButton* button =
         ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&flag), &panel, false, content);
     button->SetHelp(ZeString("<name><img icon=enable> Enable</name> button enables or disables the feature."));

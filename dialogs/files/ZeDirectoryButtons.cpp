@@ -12,6 +12,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -67,9 +68,7 @@ ZeButton* MakeButton(ZeDirectoryTree* tree, const ZeString& id, const ZeContentP
 
 ZeContentPtr TextWithIcon(const char* text, int32_t icon)
 {
-    ZeContentPtr content(ZeString::Borrow(text), 24);
-    content.Edit().SetIcon(icon);
-    content.Edit().arrangement = 3;
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(text, icon, 3, 24);
     return content;
 }
 
@@ -188,8 +187,7 @@ void AddDirectoryCaptionButtons(ZeDirectoryTree* tree, ZeControl* control)
                       {"deletecb", kZeIconDelete, Operation::Delete}};
     for (const auto& op : operations)
     {
-        ZeContentPtr content;
-        content.Edit().SetIcon(op.icon);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, op.icon);
         auto* button = new ZeCaptionButton(ZeString::Borrow(op.id), content, false, ZeBoolBinding::Own());
         const Operation operation = op.operation;
         button->ClickEvent.AddHandler(tree, [tree, operation](ZeControlEventArgs&) { Run(tree, operation); });

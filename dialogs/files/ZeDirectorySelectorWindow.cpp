@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
@@ -22,8 +23,7 @@ constexpr uint16_t kSelectorOptions = 62;
 
 ZeContentPtr Icon(int32_t icon)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
     return content;
 }
 

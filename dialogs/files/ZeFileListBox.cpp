@@ -10,6 +10,7 @@
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -249,8 +250,7 @@ void ZeFileListBox::AddFileCaptionButtons(ZeFileListBox* list, ZeControl* contro
     ZeControl* target = control ? control : list;
     const auto make = [&](const char* id, int32_t icon, bool rename)
     {
-        ZeContentPtr content;
-        content.Edit().SetIcon(icon);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
         auto* button = new ZeCaptionButton(ZeString::Borrow(id), content, false, ZeBoolBinding::Own());
         button->ClickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&)
                                       { rename ? list->RenameSelected() : list->DeleteSelected(); });

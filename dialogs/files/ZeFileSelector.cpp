@@ -11,6 +11,7 @@
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
@@ -83,8 +84,7 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
             {"Previous", kZeIconLeftTriangle, -1}, {"Random", kZeIconRandomize, 0}, {"Next", kZeIconRightTriangle, 1}};
         for (const auto& b : buttons)
         {
-            ZeContentPtr content;
-            content.Edit().SetIcon(b.icon);
+            ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, b.icon);
             auto* button = new ZeButton(list, ZeString::Borrow(b.id), content);
             const int32_t step = b.step;
             button->clickEvent.AddHandler(this, [this, step](ZeControlEventArgs&)

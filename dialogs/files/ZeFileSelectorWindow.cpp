@@ -19,6 +19,7 @@
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
@@ -35,8 +36,7 @@ constexpr uint16_t kLoadOptions = 62;
 
 ZeButton* MakeButton(ZeControl* parent, const char* id, const char* caption, int32_t icon, int32_t result)
 {
-    ZeContentPtr content(ZeString::Borrow(caption), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(caption, icon, 1, 24);
     auto* button = new ZeButton(parent, ZeString::Borrow(id), content);
     button->modalValue = result;
     button->minimalClientSize.height = std::max(button->minimalClientSize.height, 24);
@@ -155,8 +155,7 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     }
     else
     {
-        ZeContentPtr search;
-        search.Edit().SetIcon(kZeIconSearch);
+        ZeContentPtr search = ZeContentPtr_LiteralIcon(nullptr, kZeIconSearch);
         auto* locate = new ZeButton(this, ZeString(), search);
         locate->layoutRatio.x = 0;
         locate->minimalClientSize.width = 50;

@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "platform/ZeWindowMessages.h"
@@ -62,8 +63,7 @@ ZeCategorizerFlagsPanel::ZeCategorizerFlagsPanel(ZeControl* parent, const ZeStri
             const int32_t flags = std::min(category.flagNames.Count(), kFlags);
             if (c == count - 1 && r == flags)
             {
-                ZeContentPtr icon(ZeString(), kTextFlags);
-                icon.Edit().SetIcon(kZeIconHeartFull);
+                ZeContentPtr icon = ZeContentPtr_LiteralIcon("", kZeIconHeartFull, 1, kTextFlags);
                 m_favourites = new ZeButton(this, ZeString("Favourites"), icon);
                 m_favourites->switchable = true;
                 m_favourites->SetSwitched(m_state->ShowFavourites != 0);

@@ -13,6 +13,7 @@
 #include "core/text/search/ZeSearchPattern.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlHelp.h"
@@ -50,8 +51,7 @@ const ButtonSpec kButtons[] = {
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), kTextFlags);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, kTextFlags);
     return content;
 }
 

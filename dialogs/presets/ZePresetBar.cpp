@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -16,8 +17,7 @@ constexpr uint8_t kTextFlags = 24;
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), kTextFlags);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, kTextFlags);
     return content;
 }
 

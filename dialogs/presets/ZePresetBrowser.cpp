@@ -15,6 +15,7 @@
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -38,17 +39,12 @@ ZeContentPtr Text(const char* text)
 
 ZeContentPtr Icon(int32_t icon)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
-    return content;
+    return ZeContentPtr_LiteralIcon(nullptr, icon);
 }
 
 ZeContentPtr TextWithIcon(const char* text, int32_t icon)
 {
-    ZeContentPtr content = Text(text);
-    content.Edit().SetIcon(icon);
-    content.Edit().arrangement = 3;
-    return content;
+    return ZeContentPtr_LiteralIcon(text, icon, 3, 24);
 }
 
 ZeCaptionButton* AddCaption(ZeControl* control, const char* id, const ZeContentPtr& content, const char* help,

@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -47,8 +48,7 @@ ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size
         auto* releaseButton = new ZeValueButton(this, ZeString("Release"),
                                                 new ZeValueBindingDouble(ZeValueRef<double>(&release), 0.0, 1.0), true);
         ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Release"), 24), releaseButton);
-        ZeContentPtr content(ZeString("Normalize"), 24);
-        content.Edit().SetIcon(kZeIconNormalize);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("Normalize", kZeIconNormalize, 1, 24);
         auto* normalizeButton = new ZeButton(this, ZeString("Normalize"), content);
         normalizeButton->switchable = true;
         normalizeButton->BindSwitched(&normalize);

@@ -21,6 +21,7 @@
 #include "core/ZeGlobalSettings.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
@@ -286,8 +287,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     adsr->presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     ZeControl* buttonHost = host != nullptr ? host : this;
-    ZeContentPtr customContent(ZeString("Custom shape"), 0);
-    customContent.Edit().SetIcon(kZeIconGraph);
+    ZeContentPtr customContent = ZeContentPtr_LiteralIcon("Custom shape", kZeIconGraph, 1, 0);
     customShapeButton =
         new ZeCaptionButton(ZeString("CustomShape"), customContent, false, ZeBoolBinding::Outside(&customShapeState));
     customShapeButton->SetHelp(ZeString::FromUTF8(kCustomShapeHelp));
@@ -394,8 +394,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
                 top->AddControl(modulation);
         top->AddControl(knob);
     }
-    ZeContentPtr tremoloContent(ZeString("Tremolo"), 0);
-    tremoloContent.Edit().SetIcon(kZeIconSettings);
+    ZeContentPtr tremoloContent = ZeContentPtr_LiteralIcon("Tremolo", kZeIconSettings, 1, 0);
     auto* customTremolo = new ZeButton(customPage, ZeString("Tremolo"), tremoloContent);
     customTremolo->SetHelp(ZeString("<name><img icon=settings> Tremolo</name> button displays additional tremolo "
                                     "settings, containing tremolo behaviour and shape."));

@@ -225,7 +225,7 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
     editor = new ZeGraphEditor(this, ZeString("EnvelopeEditorGraph"));
     editor->SetHelp(ZeString("<name>Graph editor</name> lets you edit the envelope graph."));
     editor->AddGraph(curve, true);
-    editor->minimalClientSize = ZeSize{ScaleWidth(400), ScaleHeight(400)};
+    editor->minimalClientSize = ZeSize{400, 400};
     editor->xAxis = &axisX;
     editor->firstAxis = &axisY;
     SetOverlayControl(editor);

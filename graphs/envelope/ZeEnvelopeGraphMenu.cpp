@@ -11,6 +11,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
@@ -181,8 +182,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
         auto* box = new ZeCheckBox(this, ZeString::FromUTF8(id), Text(caption), ZeCheckStateReference::Value(value));
         box->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                     { Guarded("OnGlobalChange", [this] { OnGlobalChange(); }); });
-        ZeContentPtr icon;
-        icon.Edit().SetIcon(kZeIconSnapHorizontal + axis);
+        ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconSnapHorizontal + axis);
         auto* button = new ZeButton(box, ZeString::FromUTF8(buttonId), icon);
         button->clickEvent.AddHandler(this, [this, axis](ZeControlEventArgs&) { OnGridButton(axis); });
         (new ZeSideLayout(box, 0))->AddControl(button);

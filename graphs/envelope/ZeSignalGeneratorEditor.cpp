@@ -20,6 +20,7 @@
 #include "core/ZeGlobalSettings.h"
 #include "core/ZeVariant.h"
 #include "core/text/format/ZeValueText.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -39,7 +40,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "platform/ZeWindowMessages.h"
-#include "style/ZeStyle.h"
 #include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -93,14 +93,6 @@ public:
         return binding;
     }
 };
-
-int32_t StyleScale(const ZeControl& control, int32_t length, bool vertical)
-{
-    auto* style = dynamic_cast<ZeStyle*>(control.GetStyle());
-    if (style == nullptr)
-        return length;
-    return vertical ? style->ScaleY(length) : style->ScaleX(length);
-}
 
 ZeValueBindingDouble* DepthBinding(double* target)
 {
@@ -197,7 +189,7 @@ ZeSignalGeneratorViewer::~ZeSignalGeneratorViewer()
 int32_t ZeSignalGeneratorViewer::GetContentSize(int32_t& width, int32_t& height)
 {
     width = 1;
-    height = StyleScale(*this, 92, true);
+    height = ScaleHeight(92);
     return 1;
 }
 
@@ -338,8 +330,8 @@ ZeBitmap* ZeSignalGeneratorEditor::GetShapeMenuIcon(int32_t i)
         return nullptr;
     if (shapeMenuIcons[i])
         return shapeMenuIcons[i].get();
-    const int32_t w = StyleScale(*this, 60, false) | 1;
-    const int32_t h = StyleScale(*this, 40, true) | 1;
+    const int32_t w = ScaleWidth(60) | 1;
+    const int32_t h = ScaleHeight(40) | 1;
     const ZeColor menuColor = GetColor(1);
     const ZeColor line = ZeColor::FromRGBA(menuColor.r, menuColor.g, menuColor.b, 255);
     const ZeColor fill = ZeColor::FromRGBA(menuColor.r, menuColor.g, menuColor.b, (menuColor.a + 1) >> 2);
@@ -516,8 +508,7 @@ void ZeSignalGeneratorEditor::Build(ZeControl*, bool compact)
         side->AddControl(button);
         if (mode == 0)
         {
-            ZeContentPtr icon;
-            icon.Edit().SetIcon(kZeIconDown);
+            ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconDown);
             convertButton = new ZeButton(this, ZeString("ConvertToHarmonics"), icon);
             convertButton->layoutRatio.y = 0;
             convertButton->SetHelp(ZeString(
@@ -599,8 +590,7 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
     const auto editButton = [this](ZePanel* panel, int32_t icon, bool customShape, const char* help)
     {
         const PopupKind kind = customShape ? PopupKind::CustomShape : PopupKind::StepSequencer;
-        ZeContentPtr content(ZeString("Edit"), 0);
-        content.Edit().SetIcon(icon);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("Edit", icon, 1, 0);
         auto* button = new ZeButton(panel, ZeString("edit"), content);
         button->SetHelp(ZeString::FromUTF8(help));
         button->clickEvent.AddHandler(this,
@@ -666,15 +656,13 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
 
 void ZeSignalGeneratorEditor::AddPresetButtons(ZeControl* parent, ZeSideLayout* layout)
 {
-    ZeContentPtr presetsIcon;
-    presetsIcon.Edit().SetIcon(kZeIconPresets);
+    ZeContentPtr presetsIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconPresets);
     auto* presetsButton = new ZeButton(parent, ZeString("Presets"), presetsIcon);
     ZePresetManager* presets = &generator->presets;
     presetsButton->clickEvent.AddHandler(presets,
                                          [presets](ZeControlEventArgs& args) { presets->OnPresetsClick(args); });
     layout->AddControl(presetsButton);
-    ZeContentPtr randomIcon;
-    randomIcon.Edit().SetIcon(kZeIconRandomize);
+    ZeContentPtr randomIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize);
     auto* randomButton = new ZeButton(parent, ZeString("Randomize"), randomIcon);
     randomButton->clickEvent.AddHandler(presets, [presets](ZeControlEventArgs&) { presets->RunRandomizer(); });
     layout->AddControl(randomButton);
@@ -732,8 +720,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
     generatorButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ToggleHarmonicsWindow(); });
     AddPopupDocumentation(generatorButton, PopupKind::HarmonicsGenerator);
     left->AddControl(generatorButton);
-    ZeContentPtr randomIcon;
-    randomIcon.Edit().SetIcon(kZeIconRandomize);
+    ZeContentPtr randomIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize);
     auto* random = new ZeButton(page, ZeString("Random"), randomIcon);
     random->SetHelp(ZeString(
         "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics generator, so "

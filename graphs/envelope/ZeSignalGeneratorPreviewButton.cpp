@@ -6,7 +6,6 @@
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeControlHelp.h"
-#include "style/ZeStyle.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 namespace
@@ -63,12 +62,8 @@ void ZeSignalGeneratorPreviewButton::SetGenerator(ZeSignalGenerator* gen)
 
 void ZeSignalGeneratorPreviewButton::RefreshPreview()
 {
-    int32_t w = previewSize.width, h = previewSize.height;
-    if (auto* style = dynamic_cast<ZeStyle*>(GetStyle()))
-    {
-        w = style->ScaleX(w);
-        h = style->ScaleY(h);
-    }
+    const int32_t w = ScaleWidth(previewSize.width);
+    const int32_t h = ScaleHeight(previewSize.height);
     preview.SetSize(w, h);
     if (w > 0 && h > 0)
     {

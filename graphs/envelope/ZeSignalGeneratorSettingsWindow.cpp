@@ -10,6 +10,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -223,8 +224,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
                                      ZeBoolBinding::Outside(&generator->edited.PostWrap));
     post->AddCaptionButton(wrap);
     wrap->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
-    ZeContentPtr enableContent(ZeString("Enable"), 0);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 0);
     auto* enable = new ZeCaptionButton(ZeString("Enable"), enableContent, false,
                                        ZeBoolBinding::Outside(&generator->edited.PostEnable));
     post->AddCaptionButton(enable);

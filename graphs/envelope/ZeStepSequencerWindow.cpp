@@ -10,6 +10,7 @@
 #include "core/ZeVariant.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -478,9 +479,8 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         auto* row = new ZeSideLayout(this, 2);
         const auto randomButton = [&](const char* id, const char* caption)
         {
-            ZeContentPtr content(ZeString::FromUTF8(caption), 0);
-            content.Edit().SetIcon(kZeIconRandomize);
-            auto* button = new ZeButton(this, ZeString::FromUTF8(id), content);
+            auto* button =
+                new ZeButton(this, ZeString::FromUTF8(id), ZeContentPtr_LiteralIcon(caption, kZeIconRandomize, 1, 0));
             row->AddControl(button);
             return button;
         };

@@ -8,6 +8,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
@@ -19,8 +20,7 @@ constexpr int32_t kPopupViewType = 5;
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     return content;
 }
 

@@ -7,6 +7,7 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
@@ -173,8 +174,7 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
     {
         equalizer->minimalClientSize = ZeSize{300, 300};
     }
-    ZeContentPtr enableContent(ZeString("Enable"), 24);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* enable = new ZeCaptionButton(ZeString("Enable"), enableContent, false,
                                        ZeBoolBinding::Outside(&sideChain->equalizerEnabled));
     enable->switchable = true;

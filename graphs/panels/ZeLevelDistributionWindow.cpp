@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/loudness/ZeLevelDistribution.h"
 #include "graphics/fonts/ZeFont.h"
@@ -22,9 +23,7 @@ namespace
 ZeButton* AddButton(ZeControl* parent, ZeLayout* layout, const char* id, const char* text, int32_t icon,
                     const char* helpText)
 {
-    ZeContentPtr content(ZeString::FromUTF8(text), 24);
-    content.Edit().SetIcon(icon);
-    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), content);
+    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), ZeContentPtr_LiteralIcon(text, icon, 1, 24));
     button->SetHelp(ZeString::FromUTF8(helpText));
     // The buttons keep their own width, so the knob's caption beside them has room.
     button->layoutRatio.x = 0;

@@ -5,6 +5,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
@@ -110,8 +111,7 @@ ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeM
     }
     new ZeLayoutGrid(this, 4);
 
-    ZeContentPtr enableContent(ZeString("Enable"), 47);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 47);
     enableButton =
         new ZeCaptionButton(ZeString("Enable"), enableContent, true, ZeBoolBinding::Outside(&trigger.enabled));
     enableButton->switchable = true;

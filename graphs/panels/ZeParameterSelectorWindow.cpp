@@ -41,17 +41,17 @@ ZeParameterSelectorWindow::ZeParameterSelectorWindow(ZeControl* parent, const Ze
     splitter->controlType = 1;
     splitter->SetGridSize(2, 1);
     tree = new ZeTreeControl(splitter, ZeString("tree"));
-    tree->minimalClientSize = ZeSize{ScaleWidth(200), ScaleHeight(200)};
+    tree->minimalClientSize = ZeSize{200, 200};
     tree->treeFlags = static_cast<uint8_t>((tree->treeFlags & ~ZeTreeControl::kAutoOpen) | ZeTreeControl::kShowRoot |
                                            (accordion ? ZeTreeControl::kAutoOpen : 0));
     auto* root = new ZeTreeControlItem(rootCaption);
     tree->SetRoot(root, true);
     list = new ZeListBox(splitter, ZeString("list"));
-    list->minimalClientSize = ZeSize{ScaleWidth(200), ScaleHeight(200)};
+    list->minimalClientSize = ZeSize{200, 200};
     splitter->SetCell(0, 0, tree);
     splitter->SetCell(1, 0, list);
     singleList = new ZeListBox(this, ZeString("listsingle"));
-    singleList->minimalClientSize = ZeSize{ScaleWidth(300), ScaleHeight(200)};
+    singleList->minimalClientSize = ZeSize{300, 200};
     SetOverlayControl(splitter);
     tree->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
 }

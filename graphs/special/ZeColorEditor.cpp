@@ -344,7 +344,7 @@ ZeSize ZeColorEditor::GetContentMinimalSize(ZeSize size)
 bool ZeColorEditor::SaveState(ZeXMLElement& element)
 {
     ZeControl::SaveState(element);
-    element.SetAttribute(ColorKey(), ZeVariant(GetColor().ToHexString()));
+    element.SetAttribute(ColorKey(), ZeVariant(GetColor()));
     return true;
 }
 
@@ -380,7 +380,7 @@ bool ZeColorEditor::Presets::SavePreset(ZeXMLElement& preset, int32_t presetInde
     (void)parent;
     (void)alreadyNamed;
     (void)proposedName;
-    preset.SetAttribute(ValueKey(), ZeVariant(m_editor.GetColor().ToHexString()));
+    preset.SetAttribute(ValueKey(), ZeVariant(m_editor.GetColor()));
     return true;
 }
 

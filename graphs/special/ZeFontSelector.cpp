@@ -9,6 +9,7 @@
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -237,8 +238,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
         new ZeLabel(toolbar, ZeString("userfontpathstatic"), ZeContentPtr(ZeString("User font"), 24), false));
     userFontPath = new ZeEdit(toolbar, ZeString("userfontpath"), ZeString(), false);
     fileRow->AddControl(userFontPath);
-    ZeContentPtr loadContent;
-    loadContent.Edit().SetIcon(kZeIconLoad);
+    ZeContentPtr loadContent = ZeContentPtr_LiteralIcon(nullptr, kZeIconLoad);
     auto* loadButton = new ZeButton(toolbar, ZeString("loaduserfontbutton"), loadContent);
     fileRow->AddControl(loadButton);
     loadButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseUserFont(); });

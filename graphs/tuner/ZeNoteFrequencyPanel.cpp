@@ -191,7 +191,7 @@ ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)
     if (layouts.Count() == 0)
         new ZeLayoutGrid(this, 1);
     auto* tap = new ZeButton(this, ZeString("Tap"), ZeContentPtr(ZeString("Tap"), 24));
-    tap->minimalClientSize.width = ScaleWidth(150);
+    tap->minimalClientSize.width = 150;
     tap->SetFont(4);
     layouts[layouts.Count() - 1]->AddControl(tap);
     tap->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTap(); });

@@ -5,6 +5,7 @@
 #include "controls/ZeRepeaterButton.h"
 #include "controls/panels/ZeZoomer.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
@@ -72,8 +73,7 @@ ZeColor Darker(ZeColor c) noexcept
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     return content;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "controls/panels/ZeScroller.h"
 #include "core/threads/ZeLock.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
@@ -189,7 +190,7 @@ void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
     // The editor opens wide enough for the list and the module's editor as they are now; the
     // scroller scrolls what grows past that later, or a window the user makes narrower.
     container->ComputeMinimalSize();
-    scroller->minimalClientSize.width = container->minimalSize.width;
+    scroller->minimalClientSize.width = ZeStyleUnitsFromPixels(*scroller, container->minimalSize.width, false);
 }
 
 void ZeAudioPluginListBaseEditor::DestroyEditorContents()

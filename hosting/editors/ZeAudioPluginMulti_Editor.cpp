@@ -4,6 +4,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -52,8 +53,7 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
         ZeTabItem* tab = m_tabSet->AddTab(ZeContentPtr(module.Caption, ze::detail::kCaptionContentOption), page, 0);
         tab->enableFlag = &module.PluginEnabled;
         ZeAudioPluginEditor::Of(module.GetPlugin()).BuildEmbeddedEditor(page);
-        ZeContentPtr icon;
-        icon.Edit().SetIcon(kZeIconEnable);
+        ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
         auto* enable =
             new ZeCaptionButton(ZeString("Enable"), icon, false, ZeBoolBinding::Outside(&module.PluginEnabled));
         enable->switchable = true;

@@ -8,6 +8,7 @@
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -114,15 +115,13 @@ ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl*
     m_timer.TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnTimer(); });
     m_timer.Start(50);
     auto* row = new ZeSideLayout(this, 2);
-    ZeContentPtr deleteIcon(ZeString(), 0);
-    deleteIcon.Edit().SetIcon(kZeIconDelete);
+    ZeContentPtr deleteIcon = ZeContentPtr_LiteralIcon("", kZeIconDelete, 1, 0);
     m_delete = new ZeButton(this, FxText("Delete"), deleteIcon);
     m_delete->SetHelp(FxText("<name><img icon=delete> Delete</name> button deletes the selected effect from the "
                              "effect pipeline."));
     m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteEffect(GetSelection()); });
     row->AddControl(m_delete);
-    ZeContentPtr menuIcon(ZeString(), 0);
-    menuIcon.Edit().SetIcon(kZeIconMenu);
+    ZeContentPtr menuIcon = ZeContentPtr_LiteralIcon("", kZeIconMenu, 1, 0);
     m_menu = new ZeButton(this, FxText("Menu"), menuIcon);
     m_menu->SetHelp(FxText("<name><img icon=menu> Menu</name> button displays additional functions to "
                            "randomize/load/save effects etc."));

@@ -3,6 +3,7 @@
 #include "controls/panels/ZeScroller.h"
 #include "controls/panels/ZeSplitter.h"
 #include "core/threads/ZeLock.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
@@ -52,7 +53,7 @@ void ZeAudioPluginModularEditor::BuildPluginEditor(ZeControl* client)
     // The editor opens wide enough for the grid and the module's editor as they are now; the
     // scroller scrolls what grows past that later, or a window the user makes narrower.
     container->ComputeMinimalSize();
-    scroller->minimalClientSize.width = container->minimalSize.width;
+    scroller->minimalClientSize.width = ZeStyleUnitsFromPixels(*scroller, container->minimalSize.width, false);
 }
 
 void ZeAudioPluginModularEditor::DestroyEditorContents()

@@ -15,6 +15,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -51,9 +52,7 @@ const char kStealHelp[] =
 // A content of a text with one of the standard icons.
 ZeContentPtr IconText(const char* text, int32_t icon)
 {
-    ZeContentPtr content(SettingsText(text), 0);
-    content.Edit().SetIcon(icon);
-    return content;
+    return ZeContentPtr_LiteralIcon(text, icon, 1, 0);
 }
 
 // A check box on a bool field: it shows the field and writes it at each change (a bool's byte

@@ -7,9 +7,11 @@
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "modulation/editors/ZeEditorRows.h"
@@ -40,7 +42,8 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     m_rows = new ZeListBoxModel(true);
     m_list->SetModel(m_rows, true);
     m_list->listFlags |= ZeListControl::kItemMovable;
-    m_list->minimalClientSize.height = std::max(m_list->minimalClientSize.height, 20 * m_list->GetRowHeight());
+    m_list->minimalClientSize.height =
+        std::max(m_list->minimalClientSize.height, ZeStyleUnitsFromPixels(*m_list, 20 * m_list->GetRowHeight(), true));
     m_list->SetHelp(BankText("<name>Banks</name> show the list of banks with their names and controls the currently "
                              "selected bank. Click a bank to select it: with <reference>Save & load on "
                              "change</reference> enabled, the current settings are saved into the previous bank "
@@ -95,9 +98,9 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     auto* row = new ZeSideLayout(this, 2);
     for (int32_t i = 0; i < kButtonCount; ++i)
     {
-        ZeContentPtr content(BankText(kButtons[i].caption), 0);
-        if (kButtons[i].icon != 0)
-            content.Edit().SetIcon(kButtons[i].icon);
+        const ZeContentPtr content = kButtons[i].icon != 0
+                                         ? ZeContentPtr_LiteralIcon(kButtons[i].caption, kButtons[i].icon, 1, 0)
+                                         : ZeContentPtr(BankText(kButtons[i].caption), 0);
         auto* button = new ZeButton(this, BankText(kButtons[i].caption), content);
         button->SetHelp(BankText(kButtons[i].help));
         button->ClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunButton(i); });

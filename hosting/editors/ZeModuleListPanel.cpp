@@ -8,6 +8,7 @@
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -213,12 +214,7 @@ void ZeModuleListPanel::Build(const ZeString& listId)
     }
     auto* row = new ZeSideLayout(this, 2);
     // Each button shows its standard icon beside its caption.
-    const auto captioned = [](const char* text, int32_t icon)
-    {
-        ZeContentPtr content(ListText(text), 0);
-        content.Edit().SetIcon(icon);
-        return content;
-    };
+    const auto captioned = [](const char* text, int32_t icon) { return ZeContentPtr_LiteralIcon(text, icon, 1, 0); };
     m_add = new ZeButton(this, ListText("Add"), captioned("Add", kZeIconAdd));
     m_rename = new ZeButton(this, ListText("Rename"), captioned("Rename", kZeIconPencil));
     m_delete = new ZeButton(this, ListText("Delete"), captioned("Delete", kZeIconDelete));

@@ -2,6 +2,7 @@
 #include "hosting/editors/ZePluginPanel.h"
 
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
@@ -65,8 +66,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
                     ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {
-                    ZeContentPtr content(ZeString("Maximize"), 0);
-                    content.Edit().SetIcon(kZeIconMaximize);
+                    ZeContentPtr content = ZeContentPtr_LiteralIcon("Maximize", kZeIconMaximize, 1, 0);
                     auto* maximize = new ZeCaptionButton(ZeString("Maximize"), content, false, {});
                     maximize->SetHelp(ZeString(
                         "<name><img icon=maximize> Show window</name> button displays the plugin in a dedicated pop-up "
@@ -78,8 +78,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
                 }
                 if (enable != nullptr)
                 {
-                    ZeContentPtr content(ZeString("Enable"), 0);
-                    content.Edit().SetIcon(kZeIconEnable);
+                    ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 0);
                     m_enableButton =
                         ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enable), this, false, content);
                     // The switch leads the caption, ahead of the plug-in's own buttons.

@@ -10,6 +10,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -260,8 +261,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
 
     // The caption's "Enable" button: a click switches the arpeggiator (ZeArp::ApplyEnableSwitch);
     // every change of Enabled, from the arpeggiator button, the host or a load, shows in it.
-    ZeContentPtr enableContent(ArpLatin("Enable"), 24);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     m_enableShown = arp->Enabled.IsOn();
     auto* enable =
         new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_enableShown));
@@ -329,8 +329,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     for (auto [id, step] :
          {std::pair<const char*, int32_t>{"ShiftLeft", -1}, std::pair<const char*, int32_t>{"ShiftRight", 1}})
     {
-        ZeContentPtr arrow(ZeString(), 24);
-        arrow.Edit().SetIcon(step < 0 ? kZeIconLeft : kZeIconRight);
+        ZeContentPtr arrow = ZeContentPtr_LiteralIcon("", step < 0 ? kZeIconLeft : kZeIconRight, 1, 24);
         auto* button = new ZeButton(this, ArpLatin(id), arrow);
         button->SetHelp(ArpLatin(step < 0 ? "<name><img icon=left> Left</name> button shifts the whole sequence one "
                                             "step to the left."
@@ -369,8 +368,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
                        : std::string("<name><img icon=delete> Clear</name> button sets the ") + spec.what +
                              " matrix to its defaults.";
             // The randomize and delete icons, as the help texts show them.
-            ZeContentPtr content(ZeString(), 24);
-            content.Edit().SetIcon(b == 0 ? kZeIconRandomize : kZeIconDelete);
+            ZeContentPtr content = ZeContentPtr_LiteralIcon("", b == 0 ? kZeIconRandomize : kZeIconDelete, 1, 24);
             auto* button = new ZeButton(panel, ArpLatin(b == 0 ? "Randomize" : "Clear"), content);
             button->SetHelp(ZeString::FromUTF8(help.c_str()));
             button->clickEvent.AddHandler(this,
@@ -551,8 +549,7 @@ void ZeInstallArpEditor()
         (new ZeSideLayout(button, 0))->AddControl(enable);
         if (!withRandomize)
             return button;
-        ZeContentPtr icon(ZeString(), 24);
-        icon.Edit().SetIcon(kZeIconRandomize);
+        ZeContentPtr icon = ZeContentPtr_LiteralIcon("", kZeIconRandomize, 1, 24);
         auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);
         randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
                                     "settings."));

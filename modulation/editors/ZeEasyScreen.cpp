@@ -25,6 +25,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -397,18 +398,14 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     if (enable)
     {
         // The standard enable switch: it switches the group panel on and off with the value.
-        ZeContentPtr content(ZeString("Enable"), 24);
-        content.Edit().SetIcon(kZeIconEnable);
+        ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
         button =
             ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Value(m.GetValue() >= 0.5), &group, false, content);
     }
     else
     {
-        ZeContentPtr content;
-        if (EasyIsRandomName(m.Name))
-            content.Edit().SetIcon(kZeIconRandomize);
-        else
-            content = ZeContentPtr(m.Name, 24);
+        const ZeContentPtr content =
+            EasyIsRandomName(m.Name) ? ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize) : ZeContentPtr(m.Name, 24);
         button = new ZeCaptionButton(m.Name, content, false, ZeBoolBinding::Value(m.GetValue() >= 0.5));
         button->switchable = m.Mode != ZeMultiParameter::kTrigger;
     }
@@ -902,10 +899,8 @@ constexpr uint8_t kPlacementLeftBottom = 9;
 /// space first.
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
 {
-    ZeContentPtr unlocked;
-    unlocked.Edit().SetIcon(kZeIconUnlock);
-    ZeContentPtr locked;
-    locked.Edit().SetIcon(kZeIconLock);
+    ZeContentPtr unlocked = ZeContentPtr_LiteralIcon(nullptr, kZeIconUnlock);
+    ZeContentPtr locked = ZeContentPtr_LiteralIcon(nullptr, kZeIconLock);
     ZeControl* host = b.lockHost != nullptr ? b.lockHost : &control;
     auto* button = new ZeButton(host, ZeString("Lock"), unlocked);
     button->SetSwitchedContent(locked);
@@ -938,8 +933,7 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
 /// the multiparameter with "Lock", before its title button.
 void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
 {
-    ZeContentPtr unlocked;
-    unlocked.Edit().SetIcon(kZeIconUnlock);
+    ZeContentPtr unlocked = ZeContentPtr_LiteralIcon(nullptr, kZeIconUnlock);
     auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
                                        ZeBoolBinding::Value(EasyIsLocked(m)));
     button->switchedContent.Edit().SetIcon(kZeIconLock);
@@ -1051,12 +1045,8 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         else
         {
             ZePanel* holder = EasyHolder(b, m);
-            ZeContentPtr content(m.Name, 24);
-            if (EasyIsRandomName(m.Name))
-            {
-                content = ZeContentPtr();
-                content.Edit().SetIcon(kZeIconRandomize);
-            }
+            const ZeContentPtr content = EasyIsRandomName(m.Name) ? ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize)
+                                                                  : ZeContentPtr(m.Name, 24);
             auto* button = new ZeButton(holder, m.Name, content);
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
             ZeMultiParameter* target = &m;
@@ -1344,10 +1334,11 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             text.Append(ZeString("<p><p><cred>Click here for more information"));
         auto document = std::make_unique<ZeSTMLDocument>();
         document->Parse(text);
-        // A click on the notice opens its link (nothing without one).
+        // A click on the notice opens its link (nothing without one). The address captions the
+        // label too; the notice document then takes the caption's place.
         auto* notice = new ZeLinkLabel(&panel, ZeString("NoEditor"), ZeString());
+        notice->SetAddress(plugin.GetNoticeLink());
         notice->SetContentNoRepaint(ZeContentPtr(std::move(document)));
-        notice->link = plugin.GetNoticeLink();
         notice->minimalClientSize.width = 150;
         notice->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);

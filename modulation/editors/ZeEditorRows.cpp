@@ -5,6 +5,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -53,8 +54,7 @@ void ZeRunTransformationShapeEditor(ZeControl* owner, const char* id, ZeParamete
 {
     ZeEnvelopeEditorWindow window(owner, ZeString::FromLatin1(id), ZeString::FromLatin1("Transformation shape"),
                                   &link.m_shape);
-    ZeContentPtr enableContent(ZeString("Enable"), 1);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
     window.AddEnableButton(&link.m_shapeEnabled, enableContent)
         ->ChangeEvent.AddHandler(owner, [&enableChanged](ZeControlEventArgs&) { enableChanged(); });
     link.m_shape.events[0].AddHandler(owner, [&shapeChanged](ZeEnvelope*&) { shapeChanged(); });

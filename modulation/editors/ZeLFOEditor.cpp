@@ -22,6 +22,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
@@ -73,9 +74,7 @@ std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>>& OpenEditors()
 
 ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t icon, const char* help)
 {
-    ZeContentPtr content(icon < 0 ? Latin(id) : ZeString(), 24);
-    if (icon >= 0)
-        content.Edit().SetIcon(icon);
+    const ZeContentPtr content = icon >= 0 ? ZeContentPtr_LiteralIcon("", icon, 1, 24) : ZeContentPtr(Latin(id), 24);
     auto* button = new ZeButton(parent, Latin(id), content);
     button->SetHelp(Latin(help));
     row->AddControl(button);
@@ -317,8 +316,7 @@ void ZeLFOEditor::BuildCaptionButtons()
     }
     // "Map": every mapping of the plug-in's modulators, multiparameters and MIDI.
     ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
-    ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     // The switch shows the modulator's "Enabled": a click writes it, and a change made elsewhere
     // (the editor's modulator panel, an undo, a preset) shows at the next frame.
     m_enabledShown = m_modulator.Enabled.IsOn();
@@ -720,8 +718,7 @@ void ZeLFOEditor::BuildPitchPage()
         v->CreateLabel(shift, shiftGrid, true, false);
 
     autoTunePanel = AddCollapsedPanel(page, "Auto-tune", "Auto-tune", kAutoTuneHelp, false);
-    ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* tuneOn = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&p.AutoTuneEnable));
     tuneOn->switchable = true;
     tuneOn->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the auto-tuner."));
@@ -878,8 +875,7 @@ ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& proje
         grid->SetRatioYOfAll(0);
     panel->flags.collapsable = true;
     panel->SetCollapsed(ZeBoolBinding::Value(true));
-    ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&project));
     button->switchable = true;
     button->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the projection onto the "
@@ -1182,8 +1178,7 @@ void ZeLFOEditor::BuildSettingsPanel()
     shapeButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTransformationShape(); });
     (new ZeSideLayout(settingsPanel, 2))->AddControl(shapeButton);
     // Inside it, on its right, the switch of the shape: the processing reads it at every block.
-    ZeContentPtr enable(ZeString(), 24);
-    enable.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enable = ZeContentPtr_LiteralIcon("", kZeIconEnable, 1, 24);
     shapeEnableButton = new ZeButton(shapeButton, ZeString("Enable"), enable);
     shapeEnableButton->switchable = true;
     shapeEnableButton->BindSwitched(link != nullptr ? &link->m_shapeEnabled : &m_ownShapeEnabled);

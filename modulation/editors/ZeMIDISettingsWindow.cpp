@@ -26,6 +26,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -121,8 +122,7 @@ void SwapNoteControllers(ZeMIDINoteController& a, ZeMIDINoteController& b)
 // "Enable" with the enable icon, as every Enable caption button of the window shows it.
 ZeContentPtr EnableContent()
 {
-    ZeContentPtr content(MIDILatin("Enable"), 0);
-    content.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 0);
     return content;
 }
 
@@ -138,8 +138,7 @@ void SetContentsEnabled(ZeControl* target, bool on)
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), 24);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, 24);
     return content;
 }
 

@@ -3,6 +3,7 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeCheckBox.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
@@ -111,8 +112,7 @@ ZeCaptionButton* ZeModulationSourcePanel::AddSyncPanel(ZeHostSync& sync, const s
     sync.CreatePanel(syncPanel, false);
     // The switch on the panel's caption: the panel and its row stay live whatever it shows, so that
     // it can always be clicked back.
-    ZeContentPtr content(ZeString("Enable"), 24);
-    content.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* button =
         new ZeCaptionButton(ZeString("Enable"), content, false, ZeBoolBinding::Outside(sync.Header.GetSwitchFlag()));
     button->switchable = true;
@@ -299,8 +299,7 @@ ZeCheckBox* AddBipolarBox(ZeControl* parent, ZeLayout* layout, bool& bipolar)
 void AddContentsSwitch(ZeControl& panel, ZeControl& target, bool& flag)
 {
     target.flags.childrenEnabled = flag;
-    ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&flag));
     button->switchable = true;
     ZeControl* switched = &target;

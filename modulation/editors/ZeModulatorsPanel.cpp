@@ -7,6 +7,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
@@ -31,8 +32,7 @@ ZeContentPtr Caption(const ZeString& text, int32_t colorIndex)
 
 ZeContentPtr Icon(int32_t icon)
 {
-    ZeContentPtr content(ZeString(), kCaptionSize);
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("", icon, 1, kCaptionSize);
     return content;
 }
 

@@ -9,6 +9,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
@@ -195,8 +196,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         (new ZeSideLayout(parent, 2))->AddControl(number);
         row.number = number;
 
-        ZeContentPtr menuIcon;
-        menuIcon.Edit().SetIcon(kZeIconMenu);
+        ZeContentPtr menuIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconMenu);
         auto* menu = new ZeButton(number, ZeString("Menu"), menuIcon);
         menu->minimalClientSize.width = 24;
         menu->flags.documented = i == 0;
@@ -213,8 +213,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
         // the parameter refreshes the button.
         multi->Value.ConnectEditControl(value);
-        ZeContentPtr switchIcon;
-        switchIcon.Edit().SetIcon(kZeIconEnable);
+        ZeContentPtr switchIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), switchIcon);
         toggle->switchable = true;
         toggle->flags.visible = false;

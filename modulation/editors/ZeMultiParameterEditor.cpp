@@ -32,6 +32,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -207,8 +208,7 @@ constexpr const char* kBanksMenuHelp =
 // A button that shows only the standard icon, named by its id.
 ZeButton* AddIconButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t icon, const char* help)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
     auto* button = new ZeButton(parent, Latin(id), content);
     button->SetHelp(Latin(help));
     row->AddControl(button);
@@ -853,8 +853,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                          "CPU, therefore you have to enable it using the enable button in the title bar."));
     shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
     shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
-    ZeContentPtr enableContent(ZeString("Enable"), 24);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
     enable->switchable = true;
     enable->SetSwitched(link != nullptr && link->m_shapeEnabled);
@@ -972,8 +971,7 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     panel->SetCollapsed(ZeBoolBinding::Outside(&m_expressionCollapsed));
     m_expressionEnabled = link.m_expression.IsEnabled();
     m_expressionPost = link.m_expression.IsPostProcess();
-    ZeContentPtr enableContent(ZeString("Enable"), 24);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* enable =
         new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_expressionEnabled));
     enable->SetHelp(Latin("<name>Enable</name> button switches the parameter expression on or off."));
@@ -1147,8 +1145,7 @@ void ZeMultiParameterEditor::BuildBankRows()
     xyPower->SetHelp(Latin(kXYPowerHelp));
     xyPower->SetEnabled(m_multi.XYPad4Banks && m_multi.BankCount >= 3);
     xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
-    ZeContentPtr banksMenuContent(ZeString("Menu"), 24);
-    banksMenuContent.Edit().SetIcon(kZeIconMenu);
+    ZeContentPtr banksMenuContent = ZeContentPtr_LiteralIcon("Menu", kZeIconMenu, 1, 24);
     auto* banksMenu = new ZeButton(banks, ZeString("Menu"), banksMenuContent);
     banksMenu->SetHelp(Latin(kBanksMenuHelp));
     banksMenu->layoutRatio.x = 0;
@@ -1189,8 +1186,7 @@ void ZeMultiParameterEditor::BuildBankRows()
         auto* random = AddIconButton(row, line, "Random", kZeIconRandomize, "");
         random->SetHelp(BuiltInHelp("F_MultiParameter_BanksRandom"));
         random->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
-        ZeContentPtr menuContent;
-        menuContent.Edit().SetIcon(kZeIconMenu);
+        ZeContentPtr menuContent = ZeContentPtr_LiteralIcon(nullptr, kZeIconMenu);
         auto* menuButton = new ZeButton(row, ZeString("Process"), menuContent);
         menuButton->minimalClientSize.width = 24;
         menuButton->SetHelp(

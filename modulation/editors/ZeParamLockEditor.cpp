@@ -11,6 +11,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterLink.h"
@@ -426,8 +427,7 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
                                        { OnLockButtonMenu(*lock, *button, button); });
 
     auto* menu = new ZeButton(button, ZeString("Menu"), ZeContentPtr());
-    ZeContentPtr icon;
-    icon.Edit().SetIcon(kZeIconMenu);
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconMenu);
     menu->SetContent(icon);
     menu->minimalClientSize.width = 24;
     // The sender is the menu button: the menu opens at it.

@@ -792,27 +792,45 @@ void ZeAudioPlugin::ReorderMultiParameters(const std::vector<int32_t>& permutati
         m_multiParameters->Reorder(permutation);
 }
 
-void ZeAudioPlugin::LinkGroupEnablers()
+namespace
 {
-    const int32_t count = GetMultiParameterCount();
+// The group text that names a run: the text after its first "#" (a tab name goes before it).
+ZeString RunGroupOf(const ZeMultiParameter& m)
+{
+    const int32_t hash = m.Group.FindChar(u'#');
+    return hash < 0 ? m.Group : m.Group.Mid(hash + 1, m.Group.Length() - hash - 1);
+}
+} // namespace
+
+void LinkItemGroups(ZeMultiParameter* const* items, int32_t count)
+{
     for (int32_t i = 0; i < count; ++i)
-        GetMultiParameter(i)->m_groupEnabler = nullptr;
+        items[i]->m_groupEnabler = nullptr;
     for (int32_t i = 0; i < count; ++i)
     {
-        ZeMultiParameter* enabler = GetMultiParameter(i);
-        if (enabler->GUIEditorMode != ZeMultiParameter::kTitleEnableButtonMode)
+        ZeMultiParameter* head = items[i];
+        if (head->GUIEditorMode != ZeMultiParameter::kTitleEnableButtonMode)
             continue;
-        // Outwards from the enabler, both ways, until a named multiparameter of another group.
+        const ZeString group = RunGroupOf(*head);
+        // Outwards from the head, both ways, until a named multiparameter of another group.
         for (const int32_t step : {-1, 1})
             for (int32_t j = i + step; j >= 0 && j < count; j += step)
             {
-                ZeMultiParameter* m = GetMultiParameter(j);
-                if (m->Group == enabler->Group)
-                    m->m_groupEnabler = enabler;
-                else if (!m->Name.IsEmpty())
+                ZeMultiParameter* m = items[j];
+                if (!m->Name.IsEmpty() && !RunGroupOf(*m).EqualsNoCase(group))
                     break;
+                m->m_groupEnabler = head;
             }
     }
+}
+
+void ZeAudioPlugin::LinkGroupEnablers()
+{
+    std::vector<ZeMultiParameter*> items;
+    items.reserve(static_cast<size_t>(GetMultiParameterCount()));
+    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
+        items.push_back(GetMultiParameter(i));
+    LinkItemGroups(items.data(), static_cast<int32_t>(items.size()));
 }
 
 void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices)

@@ -189,6 +189,13 @@ private:
     std::atomic<bool> m_active{false};
 };
 
+/// Sets each item's group-head link (`m_groupEnabler`): every item in editor mode "Title enable
+/// button" (17) heads the run of its neighbours, before and after it, whose group texts after their
+/// first "#" match its own (ignoring case; the whole text when there is no "#"). A named item of
+/// another group ends the run; unnamed items (unused multiparameters) join any run they lie in.
+/// Every other link becomes null. The items are not owned. GUI thread.
+void LinkItemGroups(ZeMultiParameter* const* items, int32_t count);
+
 /// The bank editing of one multiparameter (the bank menu and rows of its settings editor). The
 /// caller holds what the editor holds (the GUI thread); each takes the multiparameter's lock where
 /// the audio thread reads what it changes.

@@ -81,9 +81,9 @@ void ZeMultiParameterList::SaveTemplate(const ZeString& path, const std::vector<
         if (include.origin)
             p->SetAttribute(Key("Origin"), ZeVariant(Number(m.Origin)));
         if (include.color)
-            p->SetAttribute(Key("Color"), ZeVariant(ZeColor::FromUInt32(m.GUIColor).ToHexString()));
+            p->SetAttribute(Key("Color"), ZeVariant(ZeColor::FromUInt32(m.GUIColor)));
         if (include.groupColor)
-            p->SetAttribute(Key("GroupColor"), ZeVariant(ZeColor::FromUInt32(m.GUIGroupColor).ToHexString()));
+            p->SetAttribute(Key("GroupColor"), ZeVariant(ZeColor::FromUInt32(m.GUIGroupColor)));
         if (include.editorMode)
             p->SetAttribute(Key("EditorMode"),
                             ZeVariant(ZeString::FromUTF8(kControlStyleNames[std::clamp(m.GUIEditorMode, 0, 32)])));

@@ -77,7 +77,7 @@ void Colour(ZeStoreContext& c, const char* key, uint32_t& value)
         if ((value >> 24) == 0)
             value = ZeMultiParameter::kDefaultColor;
         if (value != ZeMultiParameter::kDefaultColor)
-            c.element->SetAttribute(name, ZeVariant(ZeColor::FromUInt32(value).ToHexString()));
+            c.element->SetAttribute(name, ZeVariant(ZeColor::FromUInt32(value)));
         return;
     }
     value = c.element->HasAttribute(name) ? ZeColor::FromHexString(c.element->GetAttribute().ToString()).ToUInt32()

@@ -143,6 +143,26 @@ TEST_F(HelpFixture, TheButtonsEndTheWindowWithTheirResults)
     }
 }
 
+TEST_F(HelpFixture, TheButtonsFollowTheRowInTheChildOrderAndNeitherTakesTheFirstFocus)
+{
+    std::vector<std::string> buttons;
+    std::string focused = "none";
+    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    {
+        dialog->ShowWindow();
+        for (ZeControl* child : dialog->children)
+            if (dynamic_cast<ZeButton*>(child) != nullptr)
+                buttons.push_back(child->id.ToUTF8());
+        if (dynamic_cast<ZeButton*>(dialog->focusedControl) != nullptr)
+            focused = dialog->focusedControl->id.ToUTF8();
+        scope.system.PostKey(dialog, VK_ESCAPE);
+    };
+    PressF1();
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Generate", "Close"}));
+    EXPECT_EQ(focused, "none") << "Space must not open the browser page";
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(HelpFixture, ShowHelpDialogAnswersTrueOnlyForTheBrowserAndTitlesAnEmptyTitle)
 {
     std::string caption;

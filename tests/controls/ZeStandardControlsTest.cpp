@@ -12,9 +12,13 @@
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "style/ZeVellumar.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -151,6 +155,46 @@ TEST(ZeStandardControls, InstallTheStyleCaptionTestAndResizeFactor)
     ZeControl loose{&scope.root, ZeString("L")};
     EXPECT_DOUBLE_EQ(ZeWindows::s_styleResizeFactor(nullptr), 1.0);
     EXPECT_FALSE(ZeWindows::s_styleCaptionHit(nullptr, &loose, ZePoint{1, 1}));
+}
+
+TEST(ZeStandardControls, ControlsTurnStyleUnitsIntoPixelsByTheStylesResizeFactor)
+{
+    StyledScope scope;
+    struct Case
+    {
+        double resize;
+        int32_t length;
+        int32_t scaled;
+        ZeSize client; // the minimal client size of 100 x 40 style units, in pixels
+    };
+    // Halves round to even; a factor within 0.01 of 1 scales nothing.
+    const Case cases[] = {{1.0, 100, 100, {100, 40}}, {1.005, 100, 100, {100, 40}}, {1.01, 100, 101, {101, 40}},
+                          {1.5, 3, 4, {150, 60}},     {1.5, 5, 8, {150, 60}},       {0.8, 32, 26, {80, 32}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.resize) + " x " + std::to_string(c.length));
+        // The style's own "Resize" setting, as its configuration sets it.
+        scope.style->GetDefinition().GetIndex().SetAttribute(ZeHashedString(ZeString("Resize")), ZeVariant(c.resize));
+        scope.style->PrepareElements(nullptr);
+        ASSERT_DOUBLE_EQ(scope.style->GetResizeFactor(), c.resize);
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+        auto* box = new ZeControl(window.get(), ZeString("Box"));
+        box->minimalClientSize = ZeSize{100, 40};
+        EXPECT_EQ(box->ScaleWidth(c.length), c.scaled);
+        EXPECT_EQ(box->ScaleHeight(c.length), c.scaled);
+        // The drawer that paints the box scales its lengths the same way.
+        ZeStyledControlDrawer drawer(box, box->GetPaintState());
+        EXPECT_EQ(drawer.ScaleX(c.length), c.scaled);
+        EXPECT_EQ(drawer.ScaleY(c.length), c.scaled);
+        // The same kind of control without a minimal client size: the frame the style gives it.
+        auto* frame = new ZeControl(window.get(), ZeString("Frame"));
+        window->LayoutWindow();
+        EXPECT_EQ(box->minimalSize.width - frame->minimalSize.width, c.client.width);
+        EXPECT_EQ(box->minimalSize.height - frame->minimalSize.height, c.client.height);
+    }
+    // A control outside any styled window keeps its lengths.
+    ZeControl loose{&scope.root, ZeString("L")};
+    EXPECT_EQ(loose.ScaleWidth(7), 7);
 }
 
 TEST(ZeStandardControls, ABackgroundPressMovesTheWindowOnlyInTheStylesCaption)

@@ -9,18 +9,22 @@
 #include "controls/ZeInformationViewer.h"
 #include "controls/ZeStatic.h"
 #include "dialogs/ZeEditDialog.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
+#include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -480,6 +484,26 @@ TEST(ZeMessageDialogTest, WidthIsCappedAndLongMessagesWrap)
     EXPECT_EQ(narrow.buttonCount, 0);
 }
 
+TEST(ZeMessageDialogTest, AResizedStyleCapsTheWidthAt800ScaledPixelsOnce)
+{
+    StyledScope scope;
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "word" + std::to_string(i) + " ";
+    for (const double resize : {1.0, 1.5})
+    {
+        SCOPED_TRACE(resize);
+        scope.style->GetDefinition().GetIndex().SetAttribute(ZeHashedString(ZeString("Resize")), ZeVariant(resize));
+        scope.style->PrepareElements(nullptr);
+        auto owner = scope.MakeWindow("Owner");
+        ZeMessageDialog wide(owner.get(), ZeString("T"), Text(longText.c_str()), ZeContentPtr(), 2, 5);
+        const int32_t cap = static_cast<int32_t>(std::lround(800 * resize));
+        ASSERT_EQ(wide.ScaleWidth(800), cap);
+        // The minimal client size is in style units: the layout's scaling gives the cap back.
+        EXPECT_NEAR(wide.ScaleWidth(wide.minimalClientSize.width), cap, 1);
+    }
+}
+
 TEST(ZeMessageDialogTest, ButtonsAreNumberedFromZeroAndOnlyAnIndexInsideTheRowIsTheDefault)
 {
     StyledScope scope;
@@ -679,4 +703,38 @@ TEST(ZeMessageDialogTest, ABoxWithoutAnOwnerTakesTheStyleOfTheProgramsModule)
             black += painted.GetPixel(x, y) == ZeColor(0, 0, 0, 255);
     EXPECT_LT(black, painted.GetWidth() * painted.GetHeight() / 2);
     painted.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("message-box-without-owner.png")));
+}
+
+TEST(ZeMessageDialogTest, AResizedStyleScalesTheWholeBoxOnce)
+{
+    // The box's width follows its one-line message: at 150 % the whole box, measured text and frame
+    // together, is half as wide again, not scaled a second time by the layout.
+    ZeSize sizes[2];
+    ZeSize infos[2];
+    const double resizes[2] = {1.0, 1.5};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(resizes[i]);
+        StyledScope scope;
+        scope.style->GetDefinition().GetIndex().SetAttribute(ZeHashedString(ZeString("Resize")), ZeVariant(resizes[i]));
+        scope.style->PrepareElements(nullptr);
+        auto owner = scope.MakeWindow("Owner");
+        scope.system.CreateNativeWindow(owner.get());
+        BoxDriver driver(scope);
+        driver.extra = [&](ZeMessageDialog* d)
+        {
+            d->ShowWindow();
+            sizes[i] = d->size;
+            infos[i] = d->info->size;
+            scope.system.Frame(d);
+            if (ZeBitmap* shot = scope.system.GetBackBuffer(d); shot != nullptr && i == 1)
+                shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("message-box-resized.png")));
+        };
+        ShowInformationBox(owner.get(),
+                           Text("Do you want to save the changes of this preset before you load another one?"),
+                           ZeString());
+        ASSERT_TRUE(driver.seen.sawBox);
+    }
+    EXPECT_NEAR(sizes[1].width, sizes[0].width * 1.5, sizes[0].width * 0.03);
+    EXPECT_NEAR(infos[1].height, infos[0].height * 1.5, infos[0].height * 0.1) << "the message keeps its one line";
 }

@@ -1,6 +1,7 @@
 // Tests of ZeContent and its shared handle: texts, copies, owned pictures, measuring and loading.
 #include "drawing/ZeContent.h"
 
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
@@ -131,6 +132,36 @@ TEST(ZeContentTest, LoadKeepsIconOverBitmapAndReadsKeys)
     EXPECT_EQ(c.flags, ZeContent::kHasText | ZeContent::kHasPicture | ZeContent::kOwnBorderX);
 }
 
+TEST(ZeContentTest, BuildersMakeANewContentWithTheIconOrTheStandardBitmap)
+{
+    static const char kCaption[] = "Enable";
+    const ZeContentPtr enable = ZeContentPtr_LiteralIcon(kCaption, 93, 3, 24);
+    ASSERT_NE(enable.Get(), nullptr);
+    const ZeContent& e = *enable.Get();
+    EXPECT_EQ(enable.GetReferenceCount(), 1);
+    EXPECT_EQ(e.text, ZeString("Enable"));
+    EXPECT_EQ(e.flags, ZeContent::kHasText | ZeContent::kHasPicture);
+    EXPECT_EQ(e.pictureKind, 2);
+    EXPECT_EQ(e.pictureIndex, 93);
+    EXPECT_EQ(e.arrangement, 3);
+    EXPECT_EQ(e.textFlags, 24);
+    EXPECT_EQ(e.alignment, 5);
+
+    // Defaults: the arrangement and text flags of a new content; no text at all without a literal.
+    const ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, 7);
+    EXPECT_EQ(icon.Get()->flags, ZeContent::kHasPicture);
+    EXPECT_EQ(icon.Get()->arrangement, 1);
+    EXPECT_EQ(icon.Get()->textFlags, 8);
+    EXPECT_TRUE(icon.GetText().IsEmpty());
+
+    const ZeContentPtr question = ZeContentPtr_StdBitmap(3, 2);
+    EXPECT_EQ(question.Get()->flags, ZeContent::kHasPicture);
+    EXPECT_EQ(question.Get()->pictureKind, 3);
+    EXPECT_EQ(question.Get()->pictureIndex, 3);
+    EXPECT_EQ(question.Get()->pictureFit, 2);
+    EXPECT_EQ(ZeContentPtr_StdBitmap(4).Get()->pictureFit, 0);
+}
+
 class ZeContentMeasureTest : public ::testing::Test
 {
 protected:
@@ -163,6 +194,11 @@ TEST_F(ZeContentMeasureTest, Sizes)
         {"no kind", nothing, 0, 26},
         {"icon", icon, 9 + 24, 9 + 26},
         {"icon left of text", iconText, 10 + 9 + abWidth + 24, std::max(9, abHeight) + 26},
+        // The builders measure as the contents built by hand.
+        {"built icon", ZeContentPtr_LiteralIcon(nullptr, 1), 9 + 24, 9 + 26},
+        {"built icon with an empty text line", ZeContentPtr_LiteralIcon("", 1), 10 + 9 + 24, std::max(9, line) + 26},
+        {"built icon left of text", ZeContentPtr_LiteralIcon("ab", 1, 1, 0), 10 + 9 + abWidth + 24,
+         std::max(9, abHeight) + 26},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
@@ -30,10 +31,11 @@ ZeString FrameworkText(const char* key)
 /// when iconOnly, else the caption.
 ZeContentPtr StyleContent(const char* caption, int32_t icon, int32_t style, bool iconOnly)
 {
-    ZeContentPtr content(style != 1 && style != 2 && iconOnly ? ZeString() : Text(caption), 24);
-    if (style == 1 || (style != 2 && iconOnly))
-        content.Edit().SetIcon(icon);
-    return content;
+    if (style == 1)
+        return ZeContentPtr_LiteralIcon(caption, icon, 1, 24);
+    if (style != 2 && iconOnly)
+        return ZeContentPtr_LiteralIcon("", icon, 1, 24);
+    return ZeContentPtr(Text(caption), 24);
 }
 
 ZeLayout* LastLayout(ZeControl* parent)
@@ -179,9 +181,8 @@ private:
 ZeControl* ZeAnalyzerButton_Settings(ZeControl* parent, ZeSpectralAnalyzer& analyzer, ZeAnalyzerSettingsTarget* target,
                                      bool fullSettings, bool withIcon)
 {
-    ZeContentPtr content(Text("Settings"), 24);
-    if (withIcon)
-        content.Edit().SetIcon(kZeIconSettings);
+    const ZeContentPtr content =
+        withIcon ? ZeContentPtr_LiteralIcon("Settings", kZeIconSettings, 1, 24) : ZeContentPtr(Text("Settings"), 24);
     auto* button = new SettingsButton(parent, content, analyzer, target, fullSettings);
     LastLayout(parent)->AddControl(button);
     button->SetHelp(Text("<name><img icon=settings> Settings</name> button shows the settings of the spectrum "

@@ -9,6 +9,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
@@ -99,10 +100,7 @@ private:
 
 ZeContentPtr IconCaption(const char* caption, int32_t icon)
 {
-    ZeContentPtr content(Text(caption), 24);
-    if (icon > 0)
-        content.Edit().SetIcon(icon);
-    return content;
+    return icon > 0 ? ZeContentPtr_LiteralIcon(caption, icon, 1, 24) : ZeContentPtr(Text(caption), 24);
 }
 
 /// A push caption button whose click runs the action.
@@ -539,8 +537,7 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         ZeAudioPluginEditor::Of(m_plugin.Master)->BuildEmbeddedEditor(master);
         if (m_plugin.MasterCanBeDisabled)
         {
-            ZeContentPtr icon(Text("Enable"), 24);
-            icon.Edit().SetIcon(kZeIconEnable);
+            ZeContentPtr icon = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
             auto* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin.MasterEnabled),
                                                                    master, false, icon);
             enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));

@@ -3,6 +3,7 @@
 
 #include "core/text/ZeString.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 
 #include <cstdint>
 
@@ -13,12 +14,10 @@ inline ZeString Text(const char* text)
     return ZeString::FromUTF8(text);
 }
 
-/// A caption of the windows' text size, with the standard icon when one is given.
+/// A caption of the windows' text size, with the standard icon when one is given (the text is then
+/// one of the program's literals, which the content borrows).
 inline ZeContentPtr Caption(const char* text, int32_t icon = -1)
 {
-    ZeContentPtr content(Text(text), 24);
-    if (icon >= 0)
-        content.Edit().SetIcon(icon);
-    return content;
+    return icon >= 0 ? ZeContentPtr_LiteralIcon(text, icon, 1, 24) : ZeContentPtr(Text(text), 24);
 }
 } // namespace ze::detail::multiband

@@ -13,6 +13,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -115,8 +116,7 @@ ZeControl* ZeAudioPluginEditor::CreateDeviceScroller(ZeControl* parent)
     m_deviceScroller = scroller;
     if (!m_plugin.m_deviceList)
     {
-        ZeContentPtr eye(ZeString(), kPlainText);
-        eye.Edit().SetIcon(kZeIconEye);
+        ZeContentPtr eye = ZeContentPtr_LiteralIcon("", kZeIconEye, 1, kPlainText);
         auto* image = new ZeCaptionButton(ZeString("Image"), eye, false, ZeBoolBinding());
         image->SetHelp(ZeString::FromLatin1(kImageHelp));
         image->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { StoreDeviceImage(); });

@@ -11,6 +11,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/filters/ZeBiquad.h"
@@ -129,8 +130,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
                                      ZeBoolBinding::Outside(&band->muted));
     AddCaptionButton(muteButton);
     muteButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMute(); });
-    ZeContentPtr enableContent(ZeString("Enable"), 1);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
     enableButton =
         new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&band->enabled));
     AddCaptionButton(enableButton);

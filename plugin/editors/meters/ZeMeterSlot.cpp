@@ -205,7 +205,7 @@ void ZePluginGraphMeter::Store(ZeStoreContext& context)
         if (context.IsSaving())
         {
             if (color != colorDefault)
-                context.element->SetAttribute(key, ZeVariant(color.ToHexString()));
+                context.element->SetAttribute(key, ZeVariant(color));
         }
         else
             color = context.element->HasAttribute(key)

@@ -3,6 +3,7 @@
 #include "plugin/editors/modulation/ZeModulationButton.h"
 
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
@@ -26,8 +27,7 @@ constexpr int32_t kExclusive = 1;
 
 ZeContentPtr ModulationIcon()
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(kZeIconStart);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, kZeIconStart);
     return content;
 }
 

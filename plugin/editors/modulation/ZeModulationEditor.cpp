@@ -12,6 +12,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -102,8 +103,7 @@ ZeString Text(const char* text)
 
 ZeContentPtr IconContent(int32_t icon)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
     return content;
 }
 
@@ -299,8 +299,7 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
     if (ZeAudioPlugin* plugin = PluginOf(*modulation))
         ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);
 
-    ZeContentPtr enableContent(ZeString("Enable"), 1);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
     enableButton = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&modulation->enabled), this, false,
                                                            enableContent);
     enableButton->id = ZeString("Enable");
@@ -604,8 +603,7 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
         return;
     m_transformation = std::make_unique<ZeEnvelopeEditorWindow>(anchor, ZeString("TransformationEditor"),
                                                                 ZeString("Transformation"), shape);
-    ZeContentPtr enableContent(ZeString("Enable"), 1);
-    enableContent.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
     m_transformation->AddEnableButton(enabledFlag, enableContent);
     m_transformation->ShowPositionMarker().ValueRequestEvent.AddHandler(
         this,

@@ -11,6 +11,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
@@ -339,11 +340,8 @@ void ZeConnectParameterControl(ZeParameter& parameter, ZeControl* control)
 
 ZeCaptionButton* ZeGroupParameter::CreateEnableButton(ZeControl* panel)
 {
-    ZeContentPtr content;
-    ZeContent& edit = content.Edit();
-    edit.SetIcon(kZeIconEnable);
-    if ((m_groupOptions & kEnableIconOnly) == 0)
-        edit.SetText(ZeString("Enable"));
+    const ZeContentPtr content =
+        ZeContentPtr_LiteralIcon((m_groupOptions & kEnableIconOnly) == 0 ? "Enable" : nullptr, kZeIconEnable);
     ZeCaptionButton* button =
         ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_value), panel, false, content);
     m_enableButton = button;

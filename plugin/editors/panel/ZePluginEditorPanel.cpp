@@ -12,6 +12,7 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -806,8 +807,7 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         return;
     if ((options & 0x08) == 0)
     {
-        ZeContentPtr icon;
-        icon.Edit().SetIcon(kZeIconRandomize);
+        ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize);
         ZeButton* button = tabSet.AddTabButton(item, ZeString("Randomizer"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=randomize> Randomize</name> button generates random settings for the tab."));
@@ -821,8 +821,7 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
     }
     if ((options & 0x10) == 0)
     {
-        ZeContentPtr icon;
-        icon.Edit().SetIcon(kZeIconPresets);
+        ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconPresets);
         ZeButton* button = tabSet.AddTabButton(item, ZeString("RandomPreset"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=presets> Presets</name> button chooses a random preset for the tab."));

@@ -2,6 +2,7 @@
 // "Enable" button, and the attachment of a control to a parameter.
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
@@ -160,8 +161,7 @@ ZeControl* ZeCreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent
 
 ZeCaptionButton* ZeSwitchParameter::CreateEnableButton(ZeControl* parent, ZeControl* target)
 {
-    ZeContentPtr content(ZeString("Enable"), kSwitchCaptionOption);
-    content.Edit().SetIcon(kZeIconEnable);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, kSwitchCaptionOption);
     ZeCaptionButton* button =
         MirrorSwitchButton(*this, ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding(), target, false, content));
     // The target follows the value it starts with.

@@ -3,6 +3,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "controls/ZeButton.h"
+#include "drawing/ZeContent_Builders.h"
 #include "gui/layouts/ZeLayout.h"
 
 void ZeAudioPluginEditor::ActualiseUndoButtons()
@@ -21,8 +22,7 @@ ZeButton* MakeHistoryButton(ZeControl* parent, ZeEventReceiver* receiver, const 
                             const ZeString& help, Run run)
 {
     ZeLayout* layout = ZeLayout::GetLastLayout(parent);
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
     auto* button = new ZeButton(parent, ZeString::FromLatin1(name), content);
     layout->AddControl(button);
     {

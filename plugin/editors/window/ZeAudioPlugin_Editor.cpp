@@ -17,6 +17,7 @@
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeBitmap.h"
@@ -733,9 +734,8 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateRandomButton(ZeControl* window)
 {
     if (!m_plugin.m_randomButton)
         return nullptr;
-    ZeContentPtr content = m_plugin.m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
-    if (m_plugin.m_randomIcon)
-        content.Edit().SetIcon(kZeIconRandomize);
+    const ZeContentPtr content = m_plugin.m_randomIcon ? ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize)
+                                                       : ZeContentPtr(ZeString("Random"), kCaptionOption);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
     button->ClickEvent.AddHandler(this,
@@ -755,8 +755,7 @@ void ZeAudioPluginEditor::RandomizeFromEditor()
 
 ZeCaptionButton* ZeAudioPluginEditor::CreatePanicButton(ZeControl* window)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(kZeIconPanic);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, kZeIconPanic);
     auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Panic")));
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });
@@ -955,8 +954,7 @@ void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
 
 void ZeAudioPluginEditor::AddSettingsClipboardButtons(ZeControl* window)
 {
-    ZeContentPtr copyIcon;
-    copyIcon.Edit().SetIcon(kZeIconClipboardCopy);
+    ZeContentPtr copyIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconClipboardCopy);
     auto* copy = new ZeCaptionButton(ZeString("Copy"), copyIcon, false, ZeBoolBinding());
     copy->SetHelp(ZeString(
         "<name><img icon=clipboardcopy> Copy</name> button copies the current settings to the system clipboard. "
@@ -968,8 +966,7 @@ void ZeAudioPluginEditor::AddSettingsClipboardButtons(ZeControl* window)
     copy->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnSaveSettings(); }); });
     window->AddCaptionButton(copy);
 
-    ZeContentPtr pasteIcon;
-    pasteIcon.Edit().SetIcon(kZeIconClipboardPaste);
+    ZeContentPtr pasteIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconClipboardPaste);
     auto* paste = new ZeCaptionButton(ZeString("Paste"), pasteIcon, false, ZeBoolBinding());
     paste->SetHelp(ZeString("<name><img icon=clipboardpaste> Paste</name> button pastes settings from the system "
                             "clipboard into the current preset. Hold <control>Ctrl</control> to load the settings "

@@ -12,6 +12,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -370,8 +371,7 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateFactoryDataButton(ZeControl* window)
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateContactButton(ZeControl* window)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(kZeIconWww);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, kZeIconWww);
     auto* button = new ZeCaptionButton(ZeString("Contact"), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginInformation")));
     button->ClickEvent.AddHandler(this,

@@ -9,6 +9,7 @@
 #include "dialogs/ZeProcessingDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
@@ -64,8 +65,7 @@ void ZeAudioPluginEditor::ShowReplacementLog(const ZeString& log)
 
 bool ZeAudioPluginEditor::ShowMissingResourcesViewer(const ZeString& text)
 {
-    ZeContentPtr find(ZeString("Find"), 24);
-    find.Edit().SetIcon(kZeIconSearch);
+    ZeContentPtr find = ZeContentPtr_LiteralIcon("Find", kZeIconSearch, 1, 24);
     return ShowInformationViewerWithButtons(GetEditorWindow(), Plain(text), ZeString("Errors"), find, ZeContentPtr());
 }
 

@@ -11,6 +11,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -34,8 +35,7 @@ ZeContentPtr Text(const char* text)
 
 ZeContentPtr Icon(int32_t icon)
 {
-    ZeContentPtr content;
-    content.Edit().SetIcon(icon);
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, icon);
     return content;
 }
 

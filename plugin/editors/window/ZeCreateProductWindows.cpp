@@ -9,6 +9,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -88,8 +89,7 @@ ZeCreateProductDialog::ZeCreateProductDialog(ZeControl* owner, const ZeString& d
         auto* panel = ZePanel::ZePanel_Caption(this, ProductText(texts.name), ProductText(texts.name), 2);
         (new ZeSideLayout(this, 2))->AddControl(panel);
         panel->help = ProductText(texts.panelHelp);
-        ZeContentPtr enable(ProductText("Enable"), kProductTextFlags);
-        enable.Edit().SetIcon(kZeIconEnable);
+        ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, kProductTextFlags);
         panel->AddCaptionButton(
             ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&groups[i]->enabled), panel, false, enable));
         new ZeLayoutGrid(panel, 2);

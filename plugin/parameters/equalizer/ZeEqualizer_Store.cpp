@@ -155,7 +155,7 @@ void ZeEqArea::Store(ZeStoreContext& context)
     ZeXMLElement& e = *context.element;
     if (context.IsSaving())
     {
-        e.SetAttribute(ZeHashedString(ZeString("Color")), ZeVariant(color.ToHexString()));
+        e.SetAttribute(ZeHashedString(ZeString("Color")), ZeVariant(color));
         e.SetAttribute(ZeHashedString(ZeString("Enabled")), ZeVariant(static_cast<int32_t>(checkState)));
         e.SetAttribute(ZeHashedString(ZeString("Row")), ZeVariant(row));
         e.SetAttribute(ZeHashedString(ZeString("Height")), ZeVariant(height));

@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -841,8 +843,8 @@ TEST(ZeMultiParameterListTest, GroupEnablersLinkTheRunOfTheEnableButtonsGroup)
     };
     const Case cases[] = {
         {"Cutoff", "Filter", false, 2},
-        // Unnamed (unused) multiparameters of another group do not end the run.
-        {"", "", false, -1},
+        // Unnamed (unused) multiparameters of another group do not end the run: they join it.
+        {"", "", false, 2},
         {"On", "Filter", true, -1},
         {"Resonance", "Filter", false, 2},
         // A named one of another group ends it: the same group further on stays unlinked.
@@ -863,5 +865,37 @@ TEST(ZeMultiParameterListTest, GroupEnablersLinkTheRunOfTheEnableButtonsGroup)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(rig.Multi(i).m_groupEnabler, cases[i].enabler < 0 ? nullptr : &rig.Multi(cases[i].enabler));
+    }
+}
+
+TEST(ZeMultiParameterListTest, GroupRunsCompareTheGroupAfterItsTabIgnoringCase)
+{
+    // The head's group "A#x" is "x": a tab prefix and the case do not matter, another text does.
+    struct Case
+    {
+        const char* name;
+        const char* group;
+        bool titleEnable;
+        int32_t head;
+    };
+    const Case cases[] = {
+        {"Far", "x", false, -1},  {"Stop", "x2", false, -1},      {"Before", "B#X", false, 3}, {"On", "A#x", true, -1},
+        {"After", "x", false, 3}, {"Other tab", "C#x", false, 3}, {"End", "x2", false, -1},
+    };
+    constexpr int32_t kCount = static_cast<int32_t>(std::size(cases));
+    Rig rig(kCount);
+    std::vector<ZeMultiParameter*> items;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromLatin1(cases[i].name);
+        rig.Multi(i).Group = ZeString::FromLatin1(cases[i].group);
+        rig.Multi(i).GUIEditorMode = cases[i].titleEnable ? ZeMultiParameter::kTitleEnableButtonMode : 0;
+        items.push_back(&rig.Multi(i));
+    }
+    LinkItemGroups(items.data(), kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(rig.Multi(i).m_groupEnabler, cases[i].head < 0 ? nullptr : &rig.Multi(cases[i].head));
     }
 }

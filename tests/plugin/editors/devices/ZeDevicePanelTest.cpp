@@ -24,6 +24,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
+#include "drawing/ZeContent.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/meters/ZeLevelBar.h"
@@ -2179,6 +2180,10 @@ TEST(ZeDevicePanelTest, TheNoticeOfTheLastLoadOpensItsLink)
     auto* notice = dynamic_cast<ZeLinkLabel*>(DevicePanelFind(panel, "NoEditor"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->link.ToUTF8(), "https://example.org/samples");
+    // It shows the notice, not its address.
+    const ZeContent* shown = notice->GetContentHandle()->Get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->GetSTML(), nullptr);
     EXPECT_EQ(notice->minimalClientSize.width, 150);
     EXPECT_EQ(notice->layoutRatio.x, 100);
     auto* const saved = ZeImageLink::s_openHook;
