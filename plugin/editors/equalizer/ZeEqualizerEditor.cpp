@@ -397,7 +397,7 @@ ZeColor ZeEqGraphColors::Get(Index index, ZeColor tint) const noexcept
     }
 }
 
-ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
+ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     : m_owner(owner)
 {
     flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
@@ -431,9 +431,9 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
                                  });
 }
 
-ZeEqBandHandles::~ZeEqBandHandles() = default;
+ZeEqualizerGraph::~ZeEqualizerGraph() = default;
 
-void ZeEqBandHandles::SyncPoints()
+void ZeEqualizerGraph::SyncPoints()
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     const size_t count = eq != nullptr ? static_cast<size_t>(eq->GetBandCount()) : 0;
@@ -460,7 +460,7 @@ void ZeEqBandHandles::SyncPoints()
     }
 }
 
-void ZeEqBandHandles::RecomputePoints()
+void ZeEqualizerGraph::RecomputePoints()
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -503,12 +503,12 @@ void ZeEqBandHandles::RecomputePoints()
     }
 }
 
-bool ZeEqBandHandles::IsBandSelected(int32_t band) const noexcept
+bool ZeEqualizerGraph::IsBandSelected(int32_t band) const noexcept
 {
     return band >= 0 && static_cast<size_t>(band) < m_records.size() && m_records[static_cast<size_t>(band)].selected;
 }
 
-int32_t ZeEqBandHandles::FirstSelectedBand() const noexcept
+int32_t ZeEqualizerGraph::FirstSelectedBand() const noexcept
 {
     for (size_t i = 0; i < m_records.size(); ++i)
         if (m_records[i].selected)
@@ -516,7 +516,7 @@ int32_t ZeEqBandHandles::FirstSelectedBand() const noexcept
     return -1;
 }
 
-ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
+ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -526,7 +526,7 @@ ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
     return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
 }
 
-int32_t ZeEqBandHandles::BandAt(ZePoint point) const
+int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
@@ -545,17 +545,17 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
     return last;
 }
 
-int32_t ZeEqBandHandles::WidthMarkerInner() const
+int32_t ZeEqualizerGraph::WidthMarkerInner() const
 {
     return m_owner.ScaleWidth(handleSize + 10);
 }
 
-int32_t ZeEqBandHandles::WidthMarkerOuter() const
+int32_t ZeEqualizerGraph::WidthMarkerOuter() const
 {
     return m_owner.ScaleWidth(handleSize + 50);
 }
 
-int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqualizerGraph::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (markerOptions & kWidthMarkers) == 0)
@@ -576,7 +576,7 @@ int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool side
     return -1;
 }
 
-int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+int32_t ZeEqualizerGraph::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || (markerOptions & kGainHandles) == 0)
@@ -601,7 +601,7 @@ int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideR
     return -1;
 }
 
-int32_t ZeEqBandHandles::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
+int32_t ZeEqualizerGraph::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
 {
     if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
@@ -612,7 +612,7 @@ int32_t ZeEqBandHandles::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
     return band;
 }
 
-int32_t ZeEqBandHandles::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t pointer, Handle handle)
+int32_t ZeEqualizerGraph::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t pointer, Handle handle)
 {
     if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
@@ -625,7 +625,7 @@ int32_t ZeEqBandHandles::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t po
     return band;
 }
 
-ZeColor ZeEqBandHandles::BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept
+ZeColor ZeEqualizerGraph::BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept
 {
     const std::array<ZeColor, 10>& table = ZeGraphColorTable();
     ZeColor color = graphColor;
@@ -644,17 +644,17 @@ ZeColor ZeEqBandHandles::BandColor(int32_t index, ZeColor graphColor, int32_t br
     return color;
 }
 
-int32_t ZeEqBandHandles::HandleBrightness(ZeColor shapeColor) noexcept
+int32_t ZeEqualizerGraph::HandleBrightness(ZeColor shapeColor) noexcept
 {
     return std::clamp<int32_t>(std::max({shapeColor.r, shapeColor.g, shapeColor.b}), 50, 200);
 }
 
-uint8_t ZeEqBandHandles::HaloAlpha(uint8_t bandAlpha) noexcept
+uint8_t ZeEqualizerGraph::HaloAlpha(uint8_t bandAlpha) noexcept
 {
     return static_cast<uint8_t>(60 * (bandAlpha + 1) / 256);
 }
 
-const ZeAlphaMask& ZeEqBandHandles::HaloMask(int32_t inner, int32_t outer)
+const ZeAlphaMask& ZeEqualizerGraph::HaloMask(int32_t inner, int32_t outer)
 {
     // Made once per size: the outer disc less the inner one, both anti-aliased.
     if (!m_halo || inner != m_haloInner || outer != m_haloOuter)
@@ -679,7 +679,7 @@ const ZeAlphaMask& ZeEqBandHandles::HaloMask(int32_t inner, int32_t outer)
     return *m_halo;
 }
 
-void ZeEqBandHandles::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i, ZeColor graphColor, int32_t brightness)
+void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i, ZeColor graphColor, int32_t brightness)
 {
     const ZeEqualizerBand& band = m_owner.GetEqualizer()->GetBand(i);
     if ((m_owner.GetBandView(i).flags & ZeGraph::kVisible) == 0)
@@ -765,7 +765,7 @@ void ZeEqBandHandles::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i, 
         drawer.Circle(c, r, color, kBlend);
 }
 
-void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+void ZeEqualizerGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || eq->GetBandCount() == 0)
@@ -791,7 +791,7 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     PaintHint(ed);
 }
 
-void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
+void ZeEqualizerGraph::PaintHint(ZeGraphEditor& ed)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     const int32_t count = eq != nullptr ? eq->GetBandCount() : 0;
@@ -803,7 +803,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     }
     if (gainBand >= 0 && gainBand < count)
     {
-        ed.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        ed.SetHintText(GetDynamicGainText(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
         ed.SetHintPosition(HandleCentre(gainBand));
         return;
     }
@@ -819,7 +819,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
         }
         if (const int32_t band = GainHandleAt(-1, at, false); band >= 0)
         {
-            ed.SetHintText(DynamicGainHint(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            ed.SetHintText(GetDynamicGainText(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
             ed.SetHintPosition(HandleCentre(band));
             return;
         }
@@ -831,12 +831,12 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     ed.SetHintPosition(HandleCentre(band));
 }
 
-ZeString ZeEqBandHandles::DynamicGainHint(double gain)
+ZeString ZeEqualizerGraph::GetDynamicGainText(double gain)
 {
     return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
 }
 
-ZeString ZeEqBandHandles::BandHint(int32_t index) const
+ZeString ZeEqualizerGraph::BandHint(int32_t index) const
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -846,11 +846,11 @@ ZeString ZeEqBandHandles::BandHint(int32_t index) const
     if ((markerOptions & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
         text.Append(ZeString("\n")).Append(FormatFilterQLabel(band.q, band.type));
     if ((markerOptions & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
-        text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
+        text.Append(ZeString("\n")).Append(GetDynamicGainText(band.dynamicGain));
     return text;
 }
 
-void ZeEqBandHandles::ShowWidthHint(int32_t index)
+void ZeEqualizerGraph::ShowWidthHint(int32_t index)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
@@ -860,7 +860,7 @@ void ZeEqBandHandles::ShowWidthHint(int32_t index)
     m_owner.SetHintPosition(HandleCentre(index));
 }
 
-void ZeEqBandHandles::FollowDrag()
+void ZeEqualizerGraph::FollowDrag()
 {
     const PointerState& state = GetPointerState(0);
     dragBand = state.point;
@@ -874,7 +874,7 @@ void ZeEqBandHandles::FollowDrag()
         ShowWidthHint(widthBand);
     else if (gainBand >= 0 && gainBand < count)
     {
-        m_owner.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintText(GetDynamicGainText(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
         m_owner.SetHintPosition(HandleCentre(gainBand));
     }
     else if (dragBand >= 0 && dragBand < count)
@@ -884,7 +884,7 @@ void ZeEqBandHandles::FollowDrag()
     }
 }
 
-void ZeEqBandHandles::EndPress(const PointerState& before, bool picked)
+void ZeEqualizerGraph::EndPress(const PointerState& before, bool picked)
 {
     FollowDrag();
     pickBand = -1;
@@ -903,7 +903,7 @@ void ZeEqBandHandles::EndPress(const PointerState& before, bool picked)
         m_owner.OnBandSelected(band);
 }
 
-int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     if (m_owner.GetEqualizer() == nullptr)
         return 0;
@@ -951,7 +951,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     return answer;
 }
 
-int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor& ed, ZePoint point)
+int32_t ZeEqualizerGraph::GetCursor(ZeGraphEditor& ed, ZePoint point)
 {
     if (m_owner.GetEqualizer() == nullptr)
         return -1;
@@ -959,7 +959,7 @@ int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor& ed, ZePoint point)
     return ZePointGraph::GetCursor(ed, point);
 }
 
-void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
+void ZeEqualizerGraph::GetHelp(ZeXMLElement& element)
 {
     ZePointGraph::GetHelp(element);
     element.AddSubItem(ZeString("controlitem"))

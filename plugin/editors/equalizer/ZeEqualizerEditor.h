@@ -159,11 +159,11 @@ struct ZeEqGraphColors
 /// point records belong to the graph and follow the bands before each message and paint; the bands
 /// change on the GUI thread only, so the graph takes no lock unless given one (painting holds it).
 /// GUI thread.
-class ZeEqBandHandles : public ZePointGraph
+class ZeEqualizerGraph : public ZePointGraph
 {
 public:
-    explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
-    ~ZeEqBandHandles() override;
+    explicit ZeEqualizerGraph(ZeEqualizerEditor& owner);
+    ~ZeEqualizerGraph() override;
 
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
@@ -248,7 +248,7 @@ public:
     int32_t gainBand = -1;
     /// The hint of a band dragged by its handle: its point, then, with the width markers and a band
     /// type that uses the width, its "Q " line (FormatFilterQLabel), then, with gain handles and the
-    /// band's dynamic gain on, the line DynamicGainHint gives.
+    /// band's dynamic gain on, the line GetDynamicGainText gives.
     ZeString BandHint(int32_t band) const;
     /// The hint while a band's width marker is dragged: its "Q " line alone, at the band's handle.
     void ShowWidthHint(int32_t band);
@@ -258,7 +258,7 @@ public:
     /// it then).
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
-    static ZeString DynamicGainHint(double gain);
+    static ZeString GetDynamicGainText(double gain);
     /// The handle pictures by band (the equalizer loads them when its resources carry them), each
     /// at its scaled size; a band without one gets a disc.
     std::vector<ZeEqBandPointImage> images;
@@ -453,7 +453,7 @@ public:
     ZeEqCurveGraph bandCurve;
     /// The band views, one per band (AttachGraph; grown with the bands).
     std::vector<BandView> bandViews;
-    ZeEqBandHandles handles;
+    ZeEqualizerGraph handles;
     ZeEqAreaGraph areaGraph;
     /// The frequency readout and the probe drags (ZeCursorReadout) of a side chain's editor.
     ZeCursorReadout readout;

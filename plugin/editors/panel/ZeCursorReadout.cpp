@@ -40,7 +40,7 @@ void ZeCursorReadout::Paint(ZeGraphEditor& ed, ZeDrawer&)
     if (!m_owner->cursorReadout || !ed.plotRect.Contains(at.x, at.y))
         return;
     // A band's own hint wins while a handle is under the pointer or being dragged.
-    const ZeEqBandHandles& handles = m_owner->handles;
+    const ZeEqualizerGraph& handles = m_owner->handles;
     if (handles.dragBand >= 0 || handles.widthBand >= 0 || handles.gainBand >= 0 || handles.BandAt(at) >= 0)
         return;
     // The handles share the curve's view and were painted just before.

@@ -392,7 +392,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     // Two overlapping handles: the later one in the list answers, unless the other is selected.
     w.Band(2).enabled = true;
     w.Band(2).frequency = w.Band(3).frequency;
@@ -448,7 +448,7 @@ TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     w.Band(3).q = 0.5;
     w.Paint();
     const ZePoint at = w.Handle(3);
@@ -694,7 +694,7 @@ TEST(ZeEqualizerEditor, HandleColoursComeFromTheGraphColourTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ZeColor color = ZeEqBandHandles::BandColor(c.index, graph, c.brightness, c.selected);
+        const ZeColor color = ZeEqualizerGraph::BandColor(c.index, graph, c.brightness, c.selected);
         EXPECT_EQ(std::max({color.r, color.g, color.b}), c.largest);
         EXPECT_EQ(color.a, c.alpha);
         uint8_t h = 0, sat = 0, v = 0, tableHue = 0, tableSat = 0, tableValue = 0;
@@ -702,13 +702,13 @@ TEST(ZeEqualizerEditor, HandleColoursComeFromTheGraphColourTable)
         ZeGraphColorTable()[static_cast<size_t>(c.index)].ToHSV(tableHue, tableSat, tableValue);
         EXPECT_NEAR(h, tableHue, 2) << "the table's hue";
     }
-    const ZeColor past = ZeEqBandHandles::BandColor(10, graph, 200, false);
+    const ZeColor past = ZeEqualizerGraph::BandColor(10, graph, 200, false);
     EXPECT_EQ(past, ZeColor::FromRGBA(90, 90, 90, 255 * 51 / 256)) << "past the table: the graph colour";
-    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(255, 255, 255, 255)), 200);
-    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(0, 0, 0, 255)), 50);
-    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(120, 30, 10, 255)), 120);
-    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(255), 60);
-    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(50), 11);
+    EXPECT_EQ(ZeEqualizerGraph::HandleBrightness(ZeColor::FromRGBA(255, 255, 255, 255)), 200);
+    EXPECT_EQ(ZeEqualizerGraph::HandleBrightness(ZeColor::FromRGBA(0, 0, 0, 255)), 50);
+    EXPECT_EQ(ZeEqualizerGraph::HandleBrightness(ZeColor::FromRGBA(120, 30, 10, 255)), 120);
+    EXPECT_EQ(ZeEqualizerGraph::HaloAlpha(255), 60);
+    EXPECT_EQ(ZeEqualizerGraph::HaloAlpha(50), 11);
 }
 
 // On the screen: the selected band's disc is opaque in its colour with a halo ring around it, an
@@ -718,7 +718,7 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     w.Band(2).enabled = true;
     w.Band(2).gain = 9.0;
     w.Band(3).q = 0.8;
@@ -733,13 +733,13 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
     ZeStyledControlDrawer probe(w.editor, 1);
     probe.SetTarget(&probeTarget);
     const ZeColor graph = h.GetColor(w.editor, probe);
-    const int32_t brightness = ZeEqBandHandles::HandleBrightness(probe.GetStyleColor(1));
+    const int32_t brightness = ZeEqualizerGraph::HandleBrightness(probe.GetStyleColor(1));
     const auto opaque = [](ZeColor c) { return ZeColor::FromRGBA(c.r, c.g, c.b, 255); };
     ASSERT_EQ(graph.a, 255);
-    const ZeColor selected = ZeEqBandHandles::BandColor(3, graph, brightness, true);
+    const ZeColor selected = ZeEqualizerGraph::BandColor(3, graph, brightness, true);
     EXPECT_EQ(opaque(pixel(shot, w.Handle(3), 0, 2)), opaque(selected)) << "the selected disc is opaque";
     const ZeColor faint = pixel(shot, w.Handle(2), 0, 2);
-    EXPECT_NE(opaque(faint), opaque(ZeEqBandHandles::BandColor(2, graph, brightness, true))) << "unselected: faint";
+    EXPECT_NE(opaque(faint), opaque(ZeEqualizerGraph::BandColor(2, graph, brightness, true))) << "unselected: faint";
 
     // The halo ring lies beyond the disc: without it the pixel there is the background's.
     const int32_t r = w.editor->ScaleWidth(h.handleSize);
@@ -754,10 +754,10 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
         static_cast<int32_t>(std::lround(0.8 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
     h.markerOptions = 0;
     const ZeBitmap none = *w.Paint();
-    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+    h.markerOptions = ZeEqualizerGraph::kWidthMarkers;
     const ZeBitmap both = *w.Paint();
-    h.markerOptions = ZeEqBandHandles::kWidthMarkers | ZeEqBandHandles::kOneSideWidth | ZeEqBandHandles::kWidthLeft |
-                      ZeEqBandHandles::kWidthRight;
+    h.markerOptions = ZeEqualizerGraph::kWidthMarkers | ZeEqualizerGraph::kOneSideWidth | ZeEqualizerGraph::kWidthLeft |
+                      ZeEqualizerGraph::kWidthRight;
     const ZeBitmap one = *w.Paint();
     EXPECT_NE(pixel(both, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "the left marker";
     EXPECT_NE(pixel(both, w.Handle(3), d), pixel(none, w.Handle(3), d)) << "the right marker";
@@ -768,19 +768,19 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
     w.Band(3).dynamicGain = 12.0;
     const int32_t e =
         static_cast<int32_t>(std::lround(0.75 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
-    const uint8_t gain = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    const uint8_t gain = ZeEqualizerGraph::kGainHandles | ZeEqualizerGraph::kGainAbove | ZeEqualizerGraph::kGainBelow;
     h.markerOptions = 0;
     const ZeBitmap noGain = *w.Paint();
     h.markerOptions = gain;
     const ZeBitmap bothGains = *w.Paint();
-    h.markerOptions = gain | ZeEqBandHandles::kOneSideGain;
+    h.markerOptions = gain | ZeEqualizerGraph::kOneSideGain;
     const ZeBitmap upper = *w.Paint();
     EXPECT_NE(pixel(bothGains, w.Handle(3), 0, -e), pixel(noGain, w.Handle(3), 0, -e)) << "the upper gain marker";
     EXPECT_NE(pixel(bothGains, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "the lower gain marker";
     EXPECT_EQ(pixel(upper, w.Handle(3), 0, -e), pixel(bothGains, w.Handle(3), 0, -e));
     EXPECT_EQ(pixel(upper, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "no lower one on one side";
     w.Band(3).dynamicGainEnabled = false;
-    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+    h.markerOptions = ZeEqualizerGraph::kWidthMarkers;
 
     // Switched off: a ring alone, no markers; a double click on it switches it on again.
     const ZePoint off = w.Handle(2);
@@ -792,7 +792,7 @@ TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
     w.Band(2).frequency += 1.0; // away: what lies under the handle without it
     const ZeBitmap under = *w.Paint();
     w.Band(2).frequency -= 1.0;
-    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+    h.markerOptions = ZeEqualizerGraph::kWidthMarkers;
     EXPECT_EQ(pixel(offShot, off, 0, 2), pixel(under, off, 0, 2)) << "the inside of the disc is gone";
     EXPECT_NE(pixel(offShot, off, 0, r), pixel(under, off, 0, r)) << "its ring stays";
     EXPECT_EQ(h.BandAt(off), 2);
@@ -816,7 +816,7 @@ TEST(ZeEqualizerEditor, HandlesArePaintedUnderTheGraphsLock)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     EXPECT_EQ(h.lock, nullptr) << "the bands change on the GUI thread only";
     ZeBitmap target(w.window->size.width, w.window->size.height);
     ZeStyledControlDrawer drawer(w.editor, 1);
@@ -1169,14 +1169,14 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 6.0);
     w.Paint();
     w.editor->SetSelectedBand(3);
     const ZePoint at = w.Handle(3);
     const int32_t d = h.WidthMarkerOuter();
     const int32_t r = w.editor->ScaleWidth(h.handleSize);
-    using H = ZeEqBandHandles;
+    using H = ZeEqualizerGraph;
     struct Case
     {
         const char* name;
@@ -1229,9 +1229,9 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 0.0);
-    h.markerOptions = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    h.markerOptions = ZeEqualizerGraph::kGainHandles | ZeEqualizerGraph::kGainAbove | ZeEqualizerGraph::kGainBelow;
     w.Paint();
     w.editor->SetSelectedBand(3);
     ZeBitmap* shot = w.Paint();
@@ -1264,17 +1264,17 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         w.Send(ZeControlMessage::MouseMove, ZePoint{at.x, at.y + c.side * (e + c.away)});
         EXPECT_NEAR(w.Band(3).dynamicGain, c.gain, 1e-9);
         EXPECT_EQ(w.Band(3).gain, gain) << "the band's own gain stays";
-        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(c.gain).ToUTF8());
+        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqualizerGraph::GetDynamicGainText(c.gain).ToUTF8());
         const int32_t before = w.changes;
         ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x, at.y + c.side * (e + c.away)}), 1);
         EXPECT_EQ(h.gainBand, -1);
         EXPECT_GT(w.changes, before);
     }
-    EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+    EXPECT_EQ(ZeEqualizerGraph::GetDynamicGainText(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
     // The pointer over the gain handle: each paint hints that line alone.
     w.editor->mousePosition = ZePoint{at.x, at.y - e};
     w.Paint();
-    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(w.Band(3).dynamicGain).ToUTF8());
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqualizerGraph::GetDynamicGainText(w.Band(3).dynamicGain).ToUTF8());
 
     w.Band(3).dynamicGain = 6.0;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
@@ -1373,7 +1373,7 @@ TEST(ZeEqualizerEditor, SeveralSelectedBandsMoveTogether)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     for (int32_t i = 1; i <= 4; ++i)
         w.Band(i).enabled = true;
     w.Band(5).enabled = false;
@@ -1442,7 +1442,7 @@ TEST(ZeEqualizerEditor, TheRightButtonTheCursorAndTheHelp)
 {
     StyledScope scope;
     EqWindow w(scope);
-    ZeEqBandHandles& h = w.editor->handles;
+    ZeEqualizerGraph& h = w.editor->handles;
     ASSERT_EQ(w.Send(ZeControlMessage::RightDown, w.Handle(3)), 1);
     ASSERT_EQ(w.Send(ZeControlMessage::RightUp, w.Handle(3)), 1);
     ASSERT_NE(w.editor->GetBandMenu(), nullptr);
@@ -1466,7 +1466,7 @@ TEST(ZeEqualizerEditor, TheRightButtonTheCursorAndTheHelp)
     MakeDynamicGainBand(w, 3, -9.0);
     w.Band(1).q = 0.3;
     w.Band(3).q = 0.4;
-    h.markerOptions |= ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove;
+    h.markerOptions |= ZeEqualizerGraph::kGainHandles | ZeEqualizerGraph::kGainAbove;
     w.editor->SetSelectedBand(1);
     w.Send(ZeControlMessage::LeftDown, w.Handle(3), kModifierShift);
     w.Send(ZeControlMessage::LeftUp, w.Handle(3), kModifierShift);
