@@ -7,7 +7,6 @@
 #include "audio/files/ZeWaveStreamWriter.h"
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
@@ -16,6 +15,7 @@
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +37,8 @@ public:
     {
         if (!ZeAudioPlugin::s_testFeaturesEnabled || !ZeAudioPlugin::s_testFeaturesEnabled())
             return;
-        const ZeString folder = ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp);
         const ZeString& preset = plugin.m_presetName;
-        m_text = std::make_unique<ZeFileStream>(ZeFile::CombinePath(folder, ZeString("agc.txt")),
+        m_text = std::make_unique<ZeFileStream>(GetSpecialFolderFile(ZeString("agc.txt")),
                                                 ZeFileStream::kRead | ZeFileStream::kWrite | ZeFileStream::kCreate);
         m_text->Seek(0, ZeSeekOrigin::End);
         m_text->WriteLine(
@@ -49,12 +48,12 @@ public:
         ZeStoreContext context{ZeStoreContext::kSaving, &tree};
         plugin.StoreSettings(context, false, false);
         ZeFileStream settings(
-            ZeFile::CombinePath(folder, ZeFormatter(ZeString("agc-{0}.zesettings")).AddString(preset).GetText()),
+            GetSpecialFolderFile(ZeFormatter(ZeString("agc-{0}.zesettings")).AddString(preset).GetText()),
             ZeFileStream::kWrite | ZeFileStream::kCreate);
         settings.WriteLine(tree.SaveToString(), true);
         settings.Close();
         m_wave = std::make_unique<ZeFileStream>(
-            ZeFile::CombinePath(folder, ZeFormatter(ZeString("agc-{0}.wav")).AddString(preset).GetText()),
+            GetSpecialFolderFile(ZeFormatter(ZeString("agc-{0}.wav")).AddString(preset).GetText()),
             ZeFileStream::kWrite | ZeFileStream::kCreate);
         m_writer.Open(*m_wave, std::max(1, plugin.GetProcessedChannelCount()), std::rint(plugin.GetSampleRate()), 32,
                       true);

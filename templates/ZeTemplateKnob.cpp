@@ -9,6 +9,7 @@
 #include "templates/ZeTemplateCollection.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateImages.h"
+#include "templates/ZeTemplateSlider.h"
 
 #include <algorithm>
 
@@ -24,12 +25,48 @@ void AppendIntegers(const ZeString& text, ZeArray<int32_t>& values)
         values.Add(parts[i].ToInt());
 }
 
+// Where a knob or slider keeps the knob that follows it; null for other controls.
+ZeControl** FollowerSlot(ZeDragValueControl* control)
+{
+    if (auto* knob = dynamic_cast<ZeTemplateKnob*>(control))
+        return &knob->follower;
+    if (auto* slider = dynamic_cast<ZeTemplateSlider*>(control))
+        return &slider->follower;
+    return nullptr;
+}
+
 } // namespace
 
 ZeTemplateKnob::ZeTemplateKnob(ZeControl* parent, ZeValueBinding* valueBinding, const ZeString& id, bool ownsBinding)
     : ZeDragValueControl(parent, id, valueBinding, ownsBinding)
 {
     controlType = 1;
+}
+
+ZeTemplateKnob::~ZeTemplateKnob()
+{
+    // The control followed keeps no pointer to a knob that is gone (one that went first has
+    // cleared partner on its way).
+    if (ZeControl** slot = FollowerSlot(partner); slot != nullptr && *slot == this)
+        *slot = nullptr;
+}
+
+void ZeTemplateKnob::Follow(ZeDragValueControl* previous)
+{
+    partner = previous;
+    if (previous == nullptr)
+        return;
+    if (ZeControl** slot = FollowerSlot(previous))
+        *slot = this;
+    previous->DestroyEvent.AddHandler(this, [this](ZeControlEventArgs&) { partner = nullptr; });
+}
+
+void ZeTemplateKnob::Invalidate()
+{
+    ZeDragValueControl::Invalidate();
+    // The follower shows this knob's drag: it repaints with it, also where it lies outside it.
+    if (follower != nullptr && follower != this)
+        follower->Invalidate();
 }
 
 ZeImageVariants* ZeTemplateKnob::GetMainImages() noexcept

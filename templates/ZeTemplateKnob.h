@@ -16,13 +16,21 @@
 /// come from the item's element or, through "template", from the knob collection ("KNOBS.xml").
 ///
 /// The custom GUI run-time creates it with its parent, the item's binding and id, calls
-/// LoadTemplate, and sets the partner control, the text provider (neither owned), the state display
-/// flag and the scale. GUI thread. LoadTemplate throws ZeException (the messages of its comment);
+/// LoadTemplate, and sets the control it follows (Follow), the text provider (neither owned), the
+/// state display flag and the scale. GUI thread. LoadTemplate throws ZeException (the messages of its comment);
 /// painting never throws.
 class ZeTemplateKnob : public ZeDragValueControl
 {
 public:
     ZeTemplateKnob(ZeControl* parent, ZeValueBinding* binding, const ZeString& id, bool ownsBinding = false);
+    ~ZeTemplateKnob() override;
+
+    /// Follows previous, the knob or slider made just before it ("followprevctrl"; null: none): the
+    /// knob shows the dragged look while previous is dragged, and previous repaints it whenever it
+    /// repaints itself. The link goes with whichever of the two goes first.
+    void Follow(ZeDragValueControl* previous);
+    /// Repaints the knob and the knob that follows it.
+    void Invalidate() override;
 
     /// Loads the knob from the item element and the custom GUI's image map (may be null: then no
     /// template is looked up). Throws "Knob template ({0}) is not available. Please install the
@@ -46,6 +54,7 @@ public:
     uint8_t GetDisabledAlpha() const noexcept { return textTemplate.disabledAlpha; }
 
     ZeTextTemplate textTemplate;
+    /// The control followed (Follow), or null; not owned.
     ZeDragValueControl* partner = nullptr;
     ZeTemplateTextProvider* textProvider = nullptr;
     ZeImageVariants images;
@@ -78,6 +87,8 @@ public:
     ZeColor unitsColor = ZeColor::FromRGBA(255, 255, 255, 255);
     ZeColor unitsBackgroundColor = ZeColor::FromRGBA(255, 255, 255, 255);
     ZePoint unitsBorder;
+    /// The knob that follows this one, or null; not owned.
+    ZeControl* follower = nullptr;
 
 protected:
     /// The set and state alpha of a layer: the normal set at 255 when enabled, the disabled set at

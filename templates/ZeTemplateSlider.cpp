@@ -29,6 +29,14 @@ ZeTemplateSlider::ZeTemplateSlider(ZeControl* parent, ZeValueBinding* valueBindi
     controlType = 1;
 }
 
+void ZeTemplateSlider::Invalidate()
+{
+    ZeDragValueControl::Invalidate();
+    // A knob following the slider shows its drag: it repaints with it.
+    if (follower != nullptr && follower != this)
+        follower->Invalidate();
+}
+
 void ZeTemplateSlider::LoadTemplate(ZeXMLElement& element, ZeDeferredImageMap* imageMap)
 {
     // Colour adjustments of the thumb (A) and of the background (B).

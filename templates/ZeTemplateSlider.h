@@ -31,6 +31,8 @@ public:
     /// Paints the whole slider: background colour and image, the value range's fill and highlight,
     /// the thumb's shadow and the thumb; answers false (no contents follow). Never throws.
     bool PaintStandardLook(ZeDrawer& drawer) override;
+    /// Repaints the slider and the knob that follows it.
+    void Invalidate() override;
 
     ZeImageVariants thumbImages;
     ZeImageVariants disabledThumbImages;
@@ -61,4 +63,6 @@ public:
     uint8_t backgroundBitmapAlpha = 255;
     double scaleX = 1.0;
     double scaleY = 1.0;
+    /// The knob that follows this slider (ZeTemplateKnob::Follow), or null; not owned.
+    ZeControl* follower = nullptr;
 };

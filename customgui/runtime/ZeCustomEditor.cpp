@@ -511,7 +511,7 @@ ZeControl* ZeCustomEditor::ControlKit::Knob()
     followable = knob;
     if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
     {
-        knob->partner = state.previous;
+        knob->Follow(state.previous);
         showHelp = false;
     }
     return knob;

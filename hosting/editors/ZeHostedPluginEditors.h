@@ -27,6 +27,7 @@ class ZeBandGraph;
 class ZeBandMenu;
 class ZeCaptionButton;
 class ZeCollapsiblePanel;
+class ZeLayout;
 class ZePanel;
 class ZeTabSet;
 struct ZeBandGraphEventArgs;
@@ -337,6 +338,15 @@ public:
     /// At most one of the pair on: the clicked one stays, the other goes off.
     void OnDryWetCompareClicked(bool hundred);
     void OnDryCompareClicked(bool hundred);
+    /// The crossover analyzer's graphs into the band graph view, behind the band graph: both
+    /// channels' curves of each of its five graph slots, then its comparison and sonogram, as the
+    /// analyzer's settings show them (ConfigureBandGraph, for the frequency crossovers).
+    void AddBandGraphs(ZeAnalyzerView& view);
+    /// Puts a captioned control into the band editor: the control (when given) becomes the caption
+    /// control's content and is laid out again; the caption control goes to the top of the plug-in
+    /// parameter container; its help becomes the given help, or the control's own help when the
+    /// given one is empty. Nothing before the editor's layout exists.
+    void AttachBandControl(ZeControl* control, ZeControl* caption, const ZeString& help);
     /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
     void RefreshBandGraphView();
     /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
@@ -393,6 +403,8 @@ private:
     ZeCollapsiblePanel* m_crossoverPanel = nullptr;
     std::vector<ZePanel*> m_bandPanels;
     ZeControl* m_bandContainer = nullptr;
+    /// The plug-in parameter container's layout (global parameters, master, band panels).
+    ZeLayout* m_bandEditorLayout = nullptr;
     ZePanel* m_masterPanel = nullptr;
     ZeCaptionButton* m_masterEnable = nullptr;
     ZeControl* m_globalPanel = nullptr;

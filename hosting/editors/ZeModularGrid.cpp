@@ -451,7 +451,10 @@ void ZeModularGrid::OnSettingsResult(Cell cell, int64_t result)
         FireChangeEvent();
     }
     if (result == ZeModularProcessorSettings::kShowInPopup || result == ZeModularProcessorSettings::kDelete)
+    {
         m_owner->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
+        m_owner->NotifyStructureChanged();
+    }
     Invalidate();
 }
 
@@ -476,7 +479,8 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
         // do not parse creates nothing and is reported.
         try
         {
-            const ZeString text = ZeClipboard::GetText();
+            // The text the browser read when it offered the processor: its Paste button names it.
+            const ZeString text = m_browser != nullptr ? m_browser->GetClipboardText() : ZeClipboard::GetText();
             const ZeProcessorType* type = ZeProcessorClipboardText::FindType(*m_owner, text);
             if (type == nullptr)
                 throw ZeException(ZeString("ZeModularGrid::OnBrowserChoice"),
@@ -510,9 +514,16 @@ void ZeModularGrid::OnBrowserChoice(int64_t value)
              value - ZeProcessorBrowser::kFirstEntryChoice < static_cast<int64_t>(types.size()))
     {
         const ZeProcessorType& type = *types[static_cast<size_t>(value - ZeProcessorBrowser::kFirstEntryChoice)];
-        m_owner->PlaceModule(cell.lane, cell.row, type, true);
-        m_owner->SelectedLane = cell.lane;
-        m_owner->SelectedRow = cell.row;
+        try
+        {
+            m_owner->PlaceModule(cell.lane, cell.row, type, true);
+            m_owner->SelectedLane = cell.lane;
+            m_owner->SelectedRow = cell.row;
+        }
+        catch (const ZeException& failure)
+        {
+            ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+        }
     }
     Invalidate();
 }

@@ -88,14 +88,16 @@ ZeSelector* AddSelector(ZeControl* parent, const char* id, const char* label, co
 }
 
 // The "Channel" switcher of the MIDI panels: "All" or one of the 16 channels.
-void AddChannelSwitcher(ZeControl* panel, int32_t& channel)
+ZeControl* AddChannelSwitcher(ZeControl* panel, int32_t& channel)
 {
     channel = std::clamp(channel, 0, 16);
-    ZeAddRow(panel, "Channel",
-             new ZeSwitcher(panel, SettingsText("Channel"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&channel), kChannelNames, 17), true, true))
-        ->SetHelp(SettingsText("<name>Channel</name> defines the MIDI channel(s) that the processor is allowed to "
-                               "receive."));
+    ZeControl* switcher = ZeAddRow(
+        panel, "Channel",
+        new ZeSwitcher(panel, SettingsText("Channel"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&channel), kChannelNames, 17), true, true));
+    switcher->SetHelp(SettingsText("<name>Channel</name> defines the MIDI channel(s) that the processor is allowed to "
+                                   "receive."));
+    return switcher;
 }
 
 std::vector<ZeString> LaneItems(int32_t lanes, bool withAuto)
@@ -211,7 +213,7 @@ void ZeModularProcessorSettings::BuildInputs(int32_t inputs, int32_t lanes)
                                              [this, i](ZeControlEventArgs&) { SetInput(i, m_inputSelection[i]); });
             // The stored byte may hold any value: the box shows it as on or off.
             m.InputSteal[i] = m.InputSteal[i] != 0;
-            AddCheck(panel, i == 0 ? "StealInput" : "StealSideChain", spec.steal, m.InputSteal[i], kStealHelp)
+            AddCheck(panel, "StealInput", spec.steal, m.InputSteal[i], kStealHelp)
                 ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); });
         }
         return;
@@ -321,8 +323,8 @@ void ZeModularProcessorSettings::BuildPhaseSynchronisation()
 
 void ZeModularProcessorSettings::SetSyncGroup(int32_t selection)
 {
+    // The network's graph does not depend on the group: nothing is rebuilt for it.
     m_module->GetPlugin().SynchronizePhaseIndex = std::clamp(selection, 0, kPhaseGroups) - 1;
-    FireChange();
 }
 
 void ZeModularProcessorSettings::BuildFeedback()
@@ -365,18 +367,30 @@ void ZeModularProcessorSettings::BuildMIDIInput()
                                                            IconText("Enable", kZeIconEnable));
     enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); });
     panel->AddCaptionButton(enable);
-    AddChannelSwitcher(panel, m.MIDIChannel);
+    // The MIDI routing of the network follows the channel and the note range.
+    const auto refires = [this](ZeControl* control)
+    { control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); }); };
+    refires(AddChannelSwitcher(panel, m.MIDIChannel));
     const char* const noteHelp = " controls the MIDI note range to be sent to the processor. You can use it to filter "
                                  "only some notes for the processor. Those that are outside the range will simply be "
                                  "ignored. It does not affect the controllers and other MIDI messages however.";
-    ZeAddRow(panel, "Note min",
-             new ZeValueButton(panel, SettingsText("NoteMin"),
-                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m.NoteMin), 0, 127, 0), true))
-        ->SetHelp(SettingsText((std::string("<name>Note min</name>") + noteHelp).c_str()));
-    ZeAddRow(panel, "Note max",
-             new ZeValueButton(panel, SettingsText("NoteMax"),
-                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m.NoteMax), 0, 127, 127), true))
-        ->SetHelp(SettingsText((std::string("<name>Note max</name>") + noteHelp).c_str()));
+    struct NoteRow
+    {
+        const char* label;
+        const char* id;
+        int32_t* field;
+        int32_t defaultValue;
+    };
+    const NoteRow notes[] = {{"Note min", "NoteMin", &m.NoteMin, 0}, {"Note max", "NoteMax", &m.NoteMax, 127}};
+    for (const NoteRow& note : notes)
+    {
+        ZeControl* button = ZeAddRow(
+            panel, note.label,
+            new ZeValueButton(panel, SettingsText(note.id),
+                              new ZeValueBindingInt(ZeValueRef<int32_t>(note.field), 0, 127, note.defaultValue), true));
+        button->SetHelp(SettingsText((std::string("<name>") + note.label + "</name>" + noteHelp).c_str()));
+        refires(button);
+    }
 
     // Folded at first where the notes mostly come from the audio (the root plug-in has inputs).
     auto* collapse = new ZeCollapsiblePanel(panel, SettingsText("Triggering"), SettingsText("Note-on triggering"), 2, 2,

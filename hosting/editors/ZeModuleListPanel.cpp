@@ -28,6 +28,22 @@ ZeString ListText(const char* text)
     return ZeString::FromUTF8(text);
 }
 
+/// A module's "Enabled" as the switch of its row in the order form.
+class ModuleEnabledSwitch final : public ZeOrderSwitch
+{
+public:
+    explicit ModuleEnabledSwitch(ZeSwitchParameter& enabled)
+        : m_enabled(enabled)
+    {
+    }
+    double GetValue() override { return m_enabled.IsOn() ? 1.0 : 0.0; }
+    void SetValueFromUserInterface(double value) override { m_enabled.SetOn(value >= 0.5); }
+    void NotifyChange(bool edited, bool force, bool post) override { m_enabled.NotifyChange(edited, force, post); }
+
+private:
+    ZeSwitchParameter& m_enabled;
+};
+
 void ShowListError(ZeControl* owner, const char* text)
 {
     ShowErrorBox(owner, ZeContentPtr(ListText(text), 24), ZeString());
@@ -41,7 +57,7 @@ bool ze::detail::ConfirmModuleRename(ZeControl* owner)
                                              "may destroy connections to modulators, multiparameters and other "
                                              "subsystems."),
                                     24),
-                       false, ZeString());
+                       true, ZeString());
 }
 
 ZeModuleOrderControl::ZeModuleOrderControl(ZeControl* parent, ZeAudioPluginOrder& owner)
@@ -60,12 +76,14 @@ void ZeModuleOrderControl::Refresh()
 {
     const int32_t previous = GetSelection();
     ClearItems();
+    ClearSwitches();
     // One row per module in module order; the permutation places them in processing order.
     const int32_t count = std::min(m_owner->GetModuleCount(), ZeOrderPermutation::kMaxCount);
     for (int32_t i = 0; i < count; ++i)
     {
-        const ZeAudioPluginListBase::Module& module = m_owner->GetModule(i);
+        ZeAudioPluginListBase::Module& module = m_owner->GetModule(i);
         AddItem(ZeContentPtr(module.Name, 24), module.GetPlugin().GetDefaultColor());
+        AdoptSwitch(std::make_unique<ModuleEnabledSwitch>(module.Enabled));
     }
     ZeOrderPermutation& order = GetPermutation();
     order.Reset(count);
@@ -74,6 +92,25 @@ void ZeModuleOrderControl::Refresh()
         order.items[p] = positions.positions[p];
     order.Encode();
     SetSelection(nullptr, std::min(previous, count - 1), false);
+}
+
+bool ZeModuleOrderControl::IsItemEnabled(int32_t position)
+{
+    const ZeOrderPermutation& order = GetPermutation();
+    if (position < 0 || position >= order.count || order.items[position] >= m_owner->GetModuleCount())
+        return true;
+    return m_owner->GetModule(order.items[position]).Enabled.IsOn();
+}
+
+bool ZeModuleOrderControl::SetItemEnabled(int32_t position, bool on)
+{
+    const ZeOrderPermutation& order = GetPermutation();
+    if (position < 0 || position >= order.count || order.items[position] >= m_owner->GetModuleCount())
+        return false;
+    ZeSwitchParameter& enabled = m_owner->GetModule(order.items[position]).Enabled;
+    enabled.SetOn(on);
+    enabled.NotifyChange(true, false, true);
+    return true;
 }
 
 ZeModuleListPanel::ZeModuleListPanel(ZeControl* parent, ZeAudioPluginListBase& owner, ZeAudioPluginOrder* order)
@@ -241,6 +278,9 @@ void ZeModuleListPanel::Refresh()
     if (m_orderControl != nullptr)
     {
         m_orderControl->Refresh();
+        // The column of rows grows or shrinks with the modules: the editor's window lays out again.
+        if (window != nullptr)
+            window->RequestLayout();
         Invalidate();
         return;
     }
@@ -302,13 +342,15 @@ void ZeModuleListPanel::OnBrowserResult(int64_t value)
     const ZeProcessorType* type = nullptr;
     ZeXMLElement settings{ZeString("Settings")};
     bool paste = false;
+    bool added = false;
     try
     {
         if (value == ZeProcessorBrowser::kPasteChoice)
         {
             // Everything is read before anything changes: a text that names no type or whose
             // settings do not parse adds nothing and is reported.
-            const ZeString text = ZeClipboard::GetText();
+            // The text the browser read when it offered the processor: its Paste button names it.
+            const ZeString text = m_browser != nullptr ? m_browser->GetClipboardText() : ZeClipboard::GetText();
             type = ZeProcessorClipboardText::FindType(*m_owner, text);
             if (type == nullptr)
                 throw ZeException(ZeString("ZeModuleListPanel::OnBrowserResult"),
@@ -345,14 +387,19 @@ void ZeModuleListPanel::OnBrowserResult(int64_t value)
                 m_owner->RemoveModule(m_owner->GetModuleCount() - 1, true);
                 throw;
             }
-            ZeAudioPluginListBaseEditor::Of(*m_owner).ShowSelectedEditor();
         }
+        added = module != nullptr;
     }
     catch (const ZeException& failure)
     {
         ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), 24), ZeString());
     }
     Refresh();
+    if (!added)
+        return;
+    // The new module is always the last row: it is selected and its editor follows the change.
+    SelectRow(GetRowCount() - 1, false);
+    ChangeEvent.Post(ZeControlEventArgs{0, this, {}});
 }
 
 void ZeModuleListPanel::Delete()
@@ -365,6 +412,9 @@ void ZeModuleListPanel::Delete()
     }
     m_owner->RemoveModule(position, true);
     Refresh();
+    // The row that took the deleted one's place (or the new last row) is the selected module now.
+    if (GetRowCount() > 0)
+        m_owner->SetSelected(GetSelectedRow());
     ChangeEvent.Post(ZeControlEventArgs{0, this, {}});
 }
 

@@ -30,6 +30,12 @@ public:
     void Refresh();
     ZeAudioPluginOrder& GetOwner() const noexcept { return *m_owner; }
 
+    /// A row is on while its module's "Enabled" is; a double click switches it, and the row of a
+    /// switched-off module is drawn faded.
+    bool IsItemEnabled(int32_t position) override;
+    /// Writes the module's "Enabled" at the position and announces it; true for any module's row.
+    bool SetItemEnabled(int32_t position, bool on) override;
+
 private:
     ZeAudioPluginOrder* m_owner;
 };

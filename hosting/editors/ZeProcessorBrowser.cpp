@@ -298,7 +298,7 @@ ZeProcessorPasteBrowser::ZeProcessorPasteBrowser(ZeControl* parent, const ZeAudi
     if (m_pasteType == nullptr)
         return;
     ZeString caption = BrowserText("Paste ");
-    caption.Append(ZeProcessorClipboardText::TypeNameOf(m_clipboard));
+    caption.Append(m_pasteType->displayName);
     m_pasteButton = new ZeButton(m_tabsPanel, BrowserText("Paste"), ZeContentPtr(caption, 0));
     m_pasteButton->SetClickTarget(this, kPasteChoice);
     m_pasteButton->SetFont(4);

@@ -482,10 +482,13 @@ void ZeAudioPluginMB::SetupCrossoverAnalysis()
 
 void ZeAudioPluginMB::AutoSetLimitsByAnalyzer()
 {
-    if (!CrossoverAnalyzer.Enabled || !CrossoverAnalysis)
+    // The spectrum of the first graph shown: its averaging kind is the one analysed.
+    const bool* shown = CrossoverAnalyzer.GraphEnabled;
+    const int32_t graph = static_cast<int32_t>(std::find(shown, shown + ZeSpectrumAnalyzer::kKinds, true) - shown);
+    if (!CrossoverAnalyzer.Enabled || graph >= ZeSpectrumAnalyzer::kKinds || !CrossoverAnalysis)
         throw ZeException(ZeString("ZeAudioPluginMB"), ZeString("Analysis is not enabled."));
     float bins[ZeSpectrumAnalyzer::kPoints] = {};
-    if (!CrossoverAnalysis->GetDisplaySpectrum(0, bins, 0))
+    if (!CrossoverAnalysis->GetDisplaySpectrum(0, bins, graph))
         std::fill(std::begin(bins), std::end(bins), 0.0f);
     SetLimitsFromSpectrum(bins);
 }

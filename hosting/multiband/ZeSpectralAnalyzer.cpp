@@ -350,6 +350,10 @@ void ZeSpectralAnalyzer::ConfigureEngine(ZeSpectrumAnalyzer& engine) const
     engine.superResolution = SuperResolution;
     engine.overlap = 1.0 - std::ldexp(1.0, -std::clamp(OverlapPow, 0, 12));
     engine.averagingTime = std::max(0.01, AverageLength);
+    // Each graph shows one averaging kind; the sonogram reads the first. An analyzer switched off
+    // keeps only what its sonogram needs.
+    for (int32_t kind = 0; kind < ZeSpectrumAnalyzer::kKinds; ++kind)
+        engine.kindEnabled[kind] = (Enabled && GraphEnabled[kind]) || (kind == 0 && SonogramEnabled);
     engine.logAveraging = LogAveraging;
     engine.windowType = WindowType;
     engine.timeResolution = TimeResolution;

@@ -115,6 +115,9 @@ public:
     bool ListeningOffered = false;
     ZeAnalyzerListening Listening;
     uint8_t CapabilityFlags = 0xD9;
+    /// What the "Sonogram" button tells the user when the analysis offers no sonogram
+    /// (CapabilityFlags bit 0 clear); set by the owner.
+    ZeString SonogramNotice;
     bool Enabled = true;
     int32_t Source = 1;
     bool SuperResolution = false;

@@ -1447,8 +1447,9 @@ void ZeMultiParameterEditor::OnNameChanged()
 ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
                                                ZeSwitchParameter* parameter, FlagAction action)
 {
-    ZE_ASSERT(m_flagCount < m_flagBoxes.size() && "more flag boxes than records");
-    FlagBox* record = &m_flagBoxes[m_flagCount++];
+    ZE_ASSERT(static_cast<size_t>(m_items.Count()) < m_flagBoxes.size() && "more flag boxes than records");
+    FlagBox* record = &m_flagBoxes[static_cast<size_t>(m_items.Count())];
+    AddItem(record);
     *record =
         FlagBox{static_cast<uint8_t>((flag != nullptr ? *flag : parameter->IsOn()) ? 1 : 0), flag, parameter, action};
     auto* box = new ZeCheckBox(parent, Latin(id), ZeContentPtr(Latin(caption), 0),
@@ -1458,11 +1459,16 @@ ZeCheckBox* ZeMultiParameterEditor::AddFlagBox(ZeControl* parent, const char* id
     return box;
 }
 
+void ZeMultiParameterEditor::AddItem(FlagBox* item)
+{
+    m_items.Add(item);
+}
+
 void ZeMultiParameterEditor::SyncFlagBoxes()
 {
-    for (size_t i = 0; i < m_flagCount; ++i)
+    for (FlagBox* item : m_items)
     {
-        FlagBox& record = m_flagBoxes[i];
+        FlagBox& record = *item;
         const uint8_t state = (record.flag != nullptr ? *record.flag : record.parameter->IsOn()) ? 1 : 0;
         if (record.state == state)
             continue;

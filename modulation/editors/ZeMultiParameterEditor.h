@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeColor.h"
+#include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
 
 #include <array>
@@ -220,6 +221,8 @@ private:
         ZeCheckBox* box = nullptr;
     };
     void OnFlagBoxChanged(const FlagBox& record);
+    /// Appends an item (a flag box's record) to the item list that SyncFlagBoxes walks.
+    void AddItem(FlagBox* item);
     /// Every flag box takes its flag's or parameter's current state (a preset load, a reset,
     /// automation or another multiparameter may have changed it).
     void SyncFlagBoxes();
@@ -267,8 +270,9 @@ private:
     /// OnRandomizeBank's third way: the whole state and the multiparameter's own kept, the random
     /// action run, the targets' values saved into the bank, the state put back, the bank kept.
     void RandomizeBankThroughPlugin(int32_t bank);
+    /// The flag boxes' records (their boxes point into it) and the editor's item list over them.
     std::array<FlagBox, 24> m_flagBoxes{};
-    size_t m_flagCount = 0;
+    ZeArray<FlagBox*> m_items;
     double m_defaultValue = 0.5;
     std::unique_ptr<ZeMultiParameterValueBinding> m_defaultBinding;
     std::unique_ptr<ZeMultiParameterValueBinding> m_originBinding;

@@ -24,6 +24,7 @@
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
+#include <vector>
 
 bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
 bool ZeAudioPlugin::s_silenceWhenBusy = false;
@@ -196,11 +198,26 @@ void ZeAudioPlugin::CreateOwnParameters()
     // object: a parameter that lies outside it is none of them).
     const ZeString noGroup;
     const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+    std::vector<ZeEqualizer*> equalizers;
     for (ZeParameter* parameter : m_parameters)
-        if (reinterpret_cast<uintptr_t>(parameter) - self >= sizeof(ZeAudioPlugin) ||
-            (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
-             parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
-            AddParameter(parameter, noGroup);
+    {
+        if (reinterpret_cast<uintptr_t>(parameter) - self < sizeof(ZeAudioPlugin) &&
+            (parameter == &m_bypass || parameter == &m_oversamplingNormal || parameter == &m_oversamplingOffline ||
+             parameter == &m_hqOversampling || parameter == &m_presetPrevious || parameter == &m_presetNext))
+            continue;
+        // An equalizer's named band parameters go in under their bands' groups, all of that
+        // equalizer's where its first one stands.
+        if (ZeEqualizer* equalizer = ZeEqualizer::FindNamedBandParameterOwner(parameter))
+        {
+            if (std::find(equalizers.begin(), equalizers.end(), equalizer) == equalizers.end())
+            {
+                equalizers.push_back(equalizer);
+                equalizer->RegisterBandParameters(this);
+            }
+            continue;
+        }
+        AddParameter(parameter, noGroup);
+    }
     // The optional parameters of the modulation sources that run on this plug-in (the points of
     // their assignable shapes), as their last update left them.
     for (ZeModulatorSet* set : GetModulatorSets())

@@ -233,11 +233,21 @@ void ZeSpectrumAnalyzer::Setup(double rate)
             level.halfBand.Clear();
             const double framesPerSecond = effectiveRate / std::pow(2.0, l) / (m_size - channel.keep);
             const auto frames = static_cast<int32_t>(framesPerSecond * averagingTime);
+            // Only the kinds in use are averaged; a single-resolution analysis reads the first
+            // level alone, so the deeper ones keep no averagers.
+            const bool levelUsed = superResolution || l == 0;
             for (int32_t kind = 0; kind < kKinds; ++kind)
-                if (!level.averagers[kind] && !(level.averagers[kind] = ZeSpectrumAverager::Create(kind)))
+            {
+                std::unique_ptr<ZeSpectrumAverager>& averager = level.averagers[kind];
+                if (!levelUsed || !kindEnabled[kind])
+                {
+                    averager.reset();
+                    continue;
+                }
+                if (!averager && !(averager = ZeSpectrumAverager::Create(kind)))
                     throw std::bad_alloc();
-            for (auto& averager : level.averagers)
                 averager->SetSize(frames < 2 ? 1 : frames, m_size / 2, framesPerSecond);
+            }
         }
     }
     // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.

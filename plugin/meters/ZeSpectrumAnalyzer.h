@@ -226,6 +226,10 @@ public:
     double overlap = 0.5;
     /// Seconds of the moving averages.
     double averagingTime = 1.0;
+    /// Which averaging kinds are kept (0 Window, 1 Infinite, 2 Decay, 3 Max, 4 WindowMax): Setup
+    /// makes the averagers of the kinds on and deletes those of the kinds off, whose display
+    /// spectra then read nothing. All on unless an owner's settings choose.
+    bool kindEnabled[kKinds] = {true, true, true, true, true};
     bool directSpectrum = false;
 
     double sampleRate = 0.0;

@@ -308,6 +308,11 @@ void EnsureSampleRoot(ZeControl* window)
     }
 }
 
+ZeString GetSpecialFolderFile(const ZeString& name)
+{
+    return ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp), name);
+}
+
 ZeString GetDevicesFolder(const ZeString& identifier, bool create)
 {
     const ZeString name = DevicesFolderName(identifier);

@@ -1,5 +1,5 @@
-// Product files: the sample root and content folders, the preset keyword filter, writing, checking and
-// installing product files and drum packs.
+// Product files: the sample root and content folders, the framework's temporary folder, the preset
+// keyword filter, writing, checking and installing product files and drum packs.
 #pragma once
 
 #include "core/containers/ZeArray.h"
@@ -42,6 +42,9 @@ void EnsureSampleRoot(ZeControl* window);
 /// machine-wide data folder the first time when only that one has it; created when create is set;
 /// else the empty text when it exists nowhere. File-system failures throw as ZeFile's.
 ZeString GetDevicesFolder(const ZeString& identifier, bool create);
+/// The file of that name in the framework's temporary folder ("!temp" of the per-user data folder,
+/// created on demand), where the diagnostic and test-feature files go.
+ZeString GetSpecialFolderFile(const ZeString& name);
 /// True for an existing folder holding both "RhythmGeneratorSettings" and "Samples".
 bool IsDrumDataFolder(const ZeString& path);
 /// The drum instrument's data folder from "ZeKestrinConfig.xml" (its root's "Path"); any failure to

@@ -57,6 +57,42 @@ TEST(ZePermutationCodeTest, CodesDecodeAndEncodeInTheMixedRadix)
     EXPECT_EQ(p.code, 479001599) << "every order of 12 has a code";
 }
 
+TEST(ZePermutationCodeTest, TheSixOrdersOfThreeHaveTheCodesZeroToFiveAndAnAppendGoesLast)
+{
+    const std::vector<std::vector<int32_t>> orders = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    std::vector<int32_t> codes;
+    for (const std::vector<int32_t>& order : orders)
+    {
+        SCOPED_TRACE(order[0] * 100 + order[1] * 10 + order[2]);
+        ZePermutationCode p;
+        p.Reset(3);
+        for (int32_t i = 0; i < 3; ++i)
+            p.positions[i] = order[static_cast<size_t>(i)];
+        p.Encode();
+        EXPECT_GE(p.code, 0);
+        EXPECT_LE(p.code, 5);
+        codes.push_back(p.code);
+        ZePermutationCode decoded;
+        decoded.Reset(3);
+        decoded.code = p.code;
+        decoded.Decode();
+        EXPECT_EQ(Positions(decoded), order) << "decoding gives the order back";
+        // A fourth module goes last; the others keep their places.
+        p.Append();
+        std::vector<int32_t> appended = order;
+        appended.push_back(3);
+        EXPECT_EQ(Positions(p), appended);
+        decoded.Reset(4);
+        decoded.code = p.code;
+        decoded.Decode();
+        EXPECT_EQ(Positions(decoded), appended);
+    }
+    EXPECT_EQ(codes[0], 0) << "the identity";
+    std::vector<int32_t> sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{0, 1, 2, 3, 4, 5})) << "six distinct codes";
+}
+
 TEST(ZeAudioPluginOrderTest, ProcessingTable)
 {
     struct Case

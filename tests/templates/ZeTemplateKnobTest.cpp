@@ -4,6 +4,7 @@
 
 #include "ZeTemplateTestSupport.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "templates/ZeTemplateSlider.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -370,6 +371,61 @@ TEST(ZeTemplateKnob, DisabledLayersFillersAndValueText)
     ZeBitmap target(10, 10);
     drawer.SetTarget(&target);
     EXPECT_TRUE(empty.PaintStandardLook(drawer));
+}
+
+namespace
+{
+// A knob that counts its repaints.
+struct CountingKnob final : ZeTemplateKnob
+{
+    using ZeTemplateKnob::ZeTemplateKnob;
+    void Invalidate() override
+    {
+        ++repaints;
+        ZeTemplateKnob::Invalidate();
+    }
+    int32_t repaints = 0;
+};
+} // namespace
+
+// A knob that follows the knob or slider before it ("followprevctrl") takes its dragged look from
+// it, so it repaints whenever that one repaints; the link goes with whichever goes first.
+TEST(ZeTemplateKnob, AFollowingKnobRepaintsWithTheControlItFollows)
+{
+    TemplateScope scope;
+    for (bool slider : {false, true})
+    {
+        SCOPED_TRACE(slider ? "after a slider" : "after a knob");
+        std::unique_ptr<ZeDragValueControl> previous;
+        if (slider)
+            previous = std::make_unique<ZeTemplateSlider>(scope.window.get(), nullptr, ZeString("s"));
+        else
+            previous = std::make_unique<ZeTemplateKnob>(scope.window.get(), nullptr, ZeString("k"));
+        auto follower = std::make_unique<CountingKnob>(scope.window.get(), nullptr, ZeString("units"));
+        follower->Follow(previous.get());
+        EXPECT_EQ(follower->partner, previous.get());
+        previous->Invalidate();
+        EXPECT_EQ(follower->repaints, 1);
+        follower->Invalidate();
+        EXPECT_EQ(follower->repaints, 2) << "its own repaint does not go back";
+
+        // The followed control goes first: the follower forgets it.
+        previous.reset();
+        EXPECT_EQ(follower->partner, nullptr);
+    }
+
+    // The follower goes first: the knob it followed repaints alone afterwards.
+    ZeTemplateKnob previous(scope.window.get(), nullptr, ZeString("k"));
+    auto follower = std::make_unique<CountingKnob>(scope.window.get(), nullptr, ZeString("units"));
+    follower->Follow(&previous);
+    follower.reset();
+    EXPECT_EQ(previous.follower, nullptr);
+    previous.Invalidate();
+
+    // Nothing followed: no link.
+    CountingKnob alone(scope.window.get(), nullptr, ZeString("alone"));
+    alone.Follow(nullptr);
+    EXPECT_EQ(alone.partner, nullptr);
 }
 
 TEST(ZeTemplateKnob, KnobFacesFollowTheValueAtBothScales)

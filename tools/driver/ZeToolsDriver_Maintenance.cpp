@@ -19,6 +19,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/products/ZeProductFiles.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
@@ -452,29 +453,27 @@ int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& argum
     std::map<std::string, std::string> options;
     if (!ParseWords(arguments, {"--plugin"}, {}, options) || options["--plugin"].empty())
         return Usage();
-    return RunEditorTool(options["--plugin"],
-                         [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
-                         {
-                             ZeAudioPlugin* plugin = &toolPlugin;
-                             plugin->ShowEditor();
-                             ZeControl* editor = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
-                             if (editor == nullptr)
-                                 errors.Append(ZeString("The plugin has no editor.\n"));
-                             else
-                             {
-                                 ZeControl* window = editor->window != nullptr ? editor->window : editor;
-                                 window->ProcessMessages();
-                                 ZeDocumentationGenerator::SaveControlStructure(window);
-                                 ZeString name("ControlStructure_");
-                                 name.Append(window->id).Append(ZeString(".xml"));
-                                 if (errors.IsEmpty())
-                                     lines.Append(ZeString("OK "))
-                                         .Append(
-                                             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp), name))
-                                         .Append(ZeString("\n"));
-                             }
-                             return 0;
-                         });
+    return RunEditorTool(
+        options["--plugin"],
+        [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
+        {
+            ZeAudioPlugin* plugin = &toolPlugin;
+            plugin->ShowEditor();
+            ZeControl* editor = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
+            if (editor == nullptr)
+                errors.Append(ZeString("The plugin has no editor.\n"));
+            else
+            {
+                ZeControl* window = editor->window != nullptr ? editor->window : editor;
+                window->ProcessMessages();
+                ZeDocumentationGenerator::SaveControlStructure(window);
+                ZeString name("ControlStructure_");
+                name.Append(window->id).Append(ZeString(".xml"));
+                if (errors.IsEmpty())
+                    lines.Append(ZeString("OK ")).Append(GetSpecialFolderFile(name)).Append(ZeString("\n"));
+            }
+            return 0;
+        });
 }
 
 int32_t ZeToolsDriver::RunCipherText(const std::vector<std::string>& arguments)

@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZePopupDocumenter.h"
@@ -196,6 +197,21 @@ ZeControl* ZeAnalyzerButton_Sonogram(ZeControl* parent, ZeSpectralAnalyzer& anal
     ZeControl* control =
         ZeAnalyzerSwitchButton(parent, "Sonogram", StyleContent("Sonogram", kZeIconEnable, style, false),
                                FrameworkText("F_Sonogram"), style, &analyzer.SonogramEnabled, 0);
-    OnSwitch(control, style, &analyzer.SonogramEnabled, [target] { SetUpAgain(target); });
+    ZeSpectralAnalyzer* a = &analyzer;
+    ZeControlEvent& event = style == 2 ? control->ChangeEvent : control->ClickEvent;
+    event.AddHandler(control,
+                     [a, target](ZeControlEventArgs& args)
+                     {
+                         // The analysis may have lost its sonogram since the button was made
+                         // (another channel set-up): the user is told why nothing shows.
+                         if ((a->CapabilityFlags & 1) == 0)
+                         {
+                             ZeControl* owner = args.control;
+                             if (owner != nullptr && owner->window != nullptr)
+                                 owner = owner->window;
+                             ShowInformationBox(owner, ZeContentPtr(a->SonogramNotice, 24), ZeString());
+                         }
+                         SetUpAgain(target);
+                     });
     return control;
 }

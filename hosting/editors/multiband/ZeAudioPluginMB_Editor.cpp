@@ -291,7 +291,7 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     case ZeAudioPluginMB::Hybrid:
         along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
         view->levelOnSecondAxis = true;
-        view->AddAnalyzerGraphs();
+        AddBandGraphs(*view);
         break;
     case ZeAudioPluginMB::Level:
         along(0.0, 1.0, m_decibelAxis.get(), &SquaredDecibelText);
@@ -523,22 +523,19 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         rows->AddControl(parameters);
     else
         client->SetOverlayControl(parameters);
-    ZeSideLayout* parts = ZeSideLayout::ZeSideLayout_Top(parameters);
+    m_bandEditorLayout = ZeSideLayout::ZeSideLayout_Top(parameters);
 
     m_globalPanel = nullptr;
     auto* globals = new ZePanel(parameters, Text("GlobalParameters"), false);
     globals->SetCaptionVisible(false);
     BuildGlobalControls(globals);
-    parts->AddControl(globals);
+    AttachBandControl(nullptr, globals, ZeString());
 
     if (m_plugin.Master)
     {
         const ZeString title = m_plugin.MasterPrefix.IsEmpty() ? Text("Master") : m_plugin.MasterPrefix;
         auto* master = new ZePanel(parameters, Text("Master"), true);
         master->SetCaption(title, 2);
-        master->SetHelp(Cat(Text("<name>"), title,
-                            Text(" panel</name> contains parameters of the master effect that is processed after the "
-                                 "individual bands are processed and the signal is mixed back together.")));
         ZeAudioPluginEditor::Of(m_plugin.Master)->BuildEmbeddedEditor(master);
         if (m_plugin.MasterCanBeDisabled)
         {
@@ -550,7 +547,10 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
             master->InsertCaptionButton(0, enable);
             m_masterEnable = enable;
         }
-        parts->AddControl(master);
+        AttachBandControl(nullptr, master,
+                          Cat(Text("<name>"), title,
+                              Text(" panel</name> contains parameters of the master effect that is processed after the "
+                                   "individual bands are processed and the signal is mixed back together.")));
         m_masterPanel = master;
     }
 
@@ -617,6 +617,27 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
     if (!m_plugin.FixedBands)
         InitBandGraph();
     ShowSelectedBandPanel();
+}
+
+void ZeAudioPluginMBEditor::AddBandGraphs(ZeAnalyzerView& view)
+{
+    view.AddAnalyzerGraphs();
+}
+
+void ZeAudioPluginMBEditor::AttachBandControl(ZeControl* control, ZeControl* caption, const ZeString& help)
+{
+    if (caption == nullptr || m_bandEditorLayout == nullptr)
+        return;
+    if (control != nullptr)
+    {
+        caption->SetOverlayControl(control);
+        caption->RequestLayout();
+    }
+    m_bandEditorLayout->AddControl(caption);
+    if (!help.IsEmpty())
+        caption->SetHelp(help);
+    else if (control != nullptr && !control->help.IsEmpty())
+        caption->SetHelp(control->help);
 }
 
 void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
@@ -724,6 +745,7 @@ void ZeAudioPluginMBEditor::DestroyEditorContents()
     m_crossoverPanel = nullptr;
     m_bandPanels.clear();
     m_bandContainer = nullptr;
+    m_bandEditorLayout = nullptr;
     m_masterPanel = nullptr;
     m_masterEnable = nullptr;
     m_globalPanel = nullptr;

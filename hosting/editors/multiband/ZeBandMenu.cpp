@@ -3,8 +3,10 @@
 #include "hosting/editors/multiband/ZeBandMenu.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
@@ -13,6 +15,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
@@ -27,6 +30,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -434,7 +438,27 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
     const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandMenuCrossover"));
     ZePanel* panel = CaptionedPanel(window, CurrentLayout(window), "Crossover", "Crossover", help);
     ZeLineLayout* rows = ZeLineLayout::ZeLineLayout_Vertical(panel);
-    mb.CrossoverTypeChoice.CreateLabel(panel, rows, true, false);
+    // The type's own selector over the offered types; a choice becomes the plug-in's type and both
+    // crossover choices announce their change, so the crossover is built anew.
+    ZeChoiceParameter& type = mb.CrossoverTypeChoice;
+    m_typeIndex = std::min(type.GetIndex(), kOfferedCrossoverTypes - 1);
+    auto* typeLabel = new ZeLabel(panel, Text("CrossoverTypeLabel"), ZeContentPtr(type.GetCaption(), 24), false);
+    auto* typeSelector = new ZeSelector(
+        panel, type.GetId(),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_typeIndex), kCrossoverTypeNames, kOfferedCrossoverTypes),
+        true, true);
+    typeSelector->ChangeEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&)
+                                         {
+                                             ZeAudioPluginMB& p = *m_plugin;
+                                             if (!p.CrossoverTypeChoice.SetIndex(m_typeIndex))
+                                                 return;
+                                             p.CrossoverTypeChoice.NotifyChange(true, false, true);
+                                             p.CrossoverModeChoice.NotifyChange(true, false, true);
+                                         });
+    rows->AddControl(typeLabel);
+    rows->AddControl(typeSelector);
+    m_type = typeSelector;
     auto* params = new ZePanel(panel, Text("Params"), false);
     params->SetCaptionVisible(false);
     rows->AddControl(params);
@@ -520,6 +544,12 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
 void ZeBandMenu::UpdateCrossoverControls()
 {
     const int32_t t = m_plugin->CrossoverTypeChoice.GetIndex();
+    // The selector follows a type set elsewhere (the plug-in's panel, automation, a load).
+    if (m_type != nullptr && m_typeIndex != std::min(t, kOfferedCrossoverTypes - 1))
+    {
+        m_typeIndex = std::min(t, kOfferedCrossoverTypes - 1);
+        m_type->Actualise();
+    }
     using MB = ZeAudioPluginMB;
     const bool analog = t == MB::Analog || t == MB::AnalogLP;
     const bool level = t == MB::Level;

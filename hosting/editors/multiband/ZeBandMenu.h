@@ -32,6 +32,10 @@ public:
     /// The slope selector's row and the rows of the seven crossover parameters (level value, level
     /// slope, transient release, transient resolution, smoothing, tone, spectral resolution).
     ZeControl* GetSlopeControl() const noexcept { return m_slope; }
+    /// The crossover type selector ("CrossoverType"): the first kOfferedCrossoverTypes types.
+    ZeControl* GetTypeControl() const noexcept { return m_type; }
+    /// The types the menu offers, "Analog" to "Serial"; the reserved ones after them are not.
+    static constexpr int32_t kOfferedCrossoverTypes = 11;
     ZeControl* GetCrossoverControl(int32_t i) const noexcept
     {
         return i >= 0 && i < 7 ? m_crossoverControls[i] : nullptr;
@@ -51,6 +55,9 @@ private:
     int32_t m_band;
     ZePoint m_click;
     ZeControl* m_slope = nullptr;
+    ZeControl* m_type = nullptr;
+    /// The type selector's value: the plug-in's type, at most the last offered one.
+    int32_t m_typeIndex = 0;
     /// Level value, level slope, transient release, transient resolution, smoothing, tone,
     /// spectral resolution.
     ZeControl* m_crossoverControls[7] = {};

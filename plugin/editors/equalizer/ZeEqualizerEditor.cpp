@@ -400,23 +400,117 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     : m_owner(owner)
 {
     flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
-    mapping.minX = kLowestFrequency;
-    mapping.maxX = kHighestFrequency;
-    mapping.minY = kMinimumGain;
-    mapping.maxY = kMaximumGain;
+    minX = kLowestFrequency;
+    maxX = kHighestFrequency;
+    minY = kMinimumGain;
+    maxY = kMaximumGain;
+    // The editor follows what the mouse does to the points: the band it shows, the bands' filters
+    // and parameters, the band menu.
+    SelectionChanged.AddHandler(
+        this, [this](ZePointGraphEventArgs& args)
+        { m_owner.FollowSelection(IsBandSelected(args.point) ? args.point : FirstSelectedBand()); });
+    PointPressed.AddHandler(this, [this](ZePointGraphEventArgs& args) { m_owner.FollowSelection(args.point); });
+    // The point graph reports a pressed point as changed too: only a band the mouse did change tells
+    // the parameters' listeners.
+    const auto finish = [this](ZePointGraphEventArgs& args)
+    {
+        if (args.point < 0 || static_cast<size_t>(args.point) >= m_edited.size() ||
+            m_edited[static_cast<size_t>(args.point)] == 0)
+            return;
+        m_edited[static_cast<size_t>(args.point)] = 0;
+        m_owner.BandsEdited(args.point, true);
+    };
+    PointChanged.AddHandler(this, finish);
+    PointEnabledChanged.AddHandler(this, finish);
+    PointRightClicked.AddHandler(this,
+                                 [this](ZePointGraphEventArgs& args)
+                                 {
+                                     m_owner.SetSelectedBand(args.point);
+                                     m_owner.ShowBandMenu(args.point);
+                                 });
 }
 
-void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+void ZeEqBandHandles::SyncPoints()
 {
-    minX = mapping.minX;
-    maxX = mapping.maxX;
-    minY = mapping.minY;
-    maxY = mapping.maxY;
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    const size_t count = eq != nullptr ? static_cast<size_t>(eq->GetBandCount()) : 0;
+    if (m_records.size() != count || static_cast<size_t>(Points.Count()) != count)
+    {
+        m_records.resize(count);
+        m_shown.resize(count);
+        m_edited.resize(count);
+        Points.Clear();
+        for (ZePointGraphPoint& record : m_records)
+            Points.Add(&record);
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ZeEqualizerBand& band = eq->GetBand(static_cast<int32_t>(i));
+        ZePointGraphPoint& record = m_records[i];
+        record.X = band.frequency;
+        record.Y = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, minY, maxY) : 0.0;
+        record.enabled = band.enabled;
+        record.width = band.q;
+        record.type = band.type;
+        record.dynamicGain = band.dynamicGain;
+        m_shown[i] = record;
+    }
 }
 
-void ZeEqBandHandles::UpdateTransform(ZeGraphEditor& ed)
+void ZeEqBandHandles::RecomputePoints()
 {
-    mapping.Update(ed, flags);
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return;
+    const int32_t count = std::min(eq->GetBandCount(), static_cast<int32_t>(m_records.size()));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZePointGraphPoint& record = m_records[static_cast<size_t>(i)];
+        ZePointGraphPoint& shown = m_shown[static_cast<size_t>(i)];
+        ZeEqualizerBand& band = eq->GetBand(i);
+        bool changed = false;
+        // Only what the mouse changed goes back: a band beyond the graph's gain range keeps its gain
+        // until it is dragged.
+        if (record.X != shown.X || record.Y != shown.Y)
+        {
+            m_owner.MoveBand(i, record.X != shown.X ? record.X : NAN, record.Y != shown.Y ? record.Y : NAN);
+            changed = true;
+        }
+        if (record.width != shown.width)
+        {
+            band.q = std::clamp(record.width, 0.0, 1.0);
+            changed = true;
+        }
+        if (record.enabled != shown.enabled)
+        {
+            band.enabled = record.enabled;
+            changed = true;
+        }
+        if (record.dynamicGain != shown.dynamicGain)
+        {
+            band.dynamicGain = std::clamp(record.dynamicGain, -24.0, 24.0);
+            changed = true;
+        }
+        shown = record;
+        if (changed)
+        {
+            m_edited[static_cast<size_t>(i)] = 1;
+            m_owner.BandsEdited(i, false);
+        }
+    }
+}
+
+bool ZeEqBandHandles::IsBandSelected(int32_t band) const noexcept
+{
+    return band >= 0 && static_cast<size_t>(band) < m_records.size() && m_records[static_cast<size_t>(band)].selected;
+}
+
+int32_t ZeEqBandHandles::FirstSelectedBand() const noexcept
+{
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].selected)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
 ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
@@ -425,7 +519,7 @@ ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
         return ZePoint{INT32_MIN / 2, INT32_MIN / 2};
     const ZeEqualizerBand& band = eq->GetBand(index);
-    const double gain = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, mapping.minY, mapping.maxY) : 0.0;
+    const double gain = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, minY, maxY) : 0.0;
     return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
 }
 
@@ -434,15 +528,14 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
     const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
         return -1;
-    const int32_t tolerance = m_owner.ScaleWidth(radius) * 3 / 2;
-    const int32_t selected = m_owner.GetSelectedBand();
+    const int32_t tolerance = m_owner.ScaleWidth(handleSize) * 3 / 2;
     int32_t last = -1;
     for (int32_t i = 0; i < eq->GetBandCount(); ++i)
     {
         const ZePoint c = HandleCentre(i);
         if (std::abs(c.x - point.x) > tolerance || std::abs(c.y - point.y) > tolerance)
             continue;
-        if (i == selected)
+        if (IsBandSelected(i))
             return i;
         last = i;
     }
@@ -451,54 +544,82 @@ int32_t ZeEqBandHandles::BandAt(ZePoint point) const
 
 int32_t ZeEqBandHandles::WidthMarkerInner() const
 {
-    return m_owner.ScaleWidth(radius + 10);
+    return m_owner.ScaleWidth(handleSize + 10);
 }
 
 int32_t ZeEqBandHandles::WidthMarkerOuter() const
 {
-    return m_owner.ScaleWidth(radius + 50);
+    return m_owner.ScaleWidth(handleSize + 50);
 }
 
 int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
-    if (eq == nullptr || (options & kWidthMarkers) == 0)
+    if (eq == nullptr || (markerOptions & kWidthMarkers) == 0)
         return -1;
-    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t r = m_owner.ScaleWidth(handleSize);
     const int32_t reach = WidthMarkerOuter();
-    const int32_t selected = m_owner.GetSelectedBand();
-    if (selected < 0 || selected >= eq->GetBandCount() || !ZeEqualizer::TypeUsesWidth(eq->GetBand(selected).type))
-        return -1;
-    const ZePoint c = HandleCentre(selected);
-    if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
-        return -1;
-    if (pointer >= 0 && pointer < 16)
-        pointerSides[pointer] = sideRequest && (options & kOneSideWidth) == 0 ? point.x < c.x : true;
-    return selected;
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+    {
+        if (!IsBandSelected(i) || !ZeEqualizer::TypeUsesWidth(eq->GetBand(i).type))
+            continue;
+        const ZePoint c = HandleCentre(i);
+        if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
+            continue;
+        if (pointer >= 0 && pointer < 16)
+            pointerSides[pointer] = sideRequest && (markerOptions & kOneSideWidth) == 0 ? point.x < c.x : true;
+        return i;
+    }
+    return -1;
 }
 
 int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
-    if (eq == nullptr || (options & kGainHandles) == 0)
+    if (eq == nullptr || (markerOptions & kGainHandles) == 0)
         return -1;
-    const int32_t selected = m_owner.GetSelectedBand();
-    if (selected < 0 || selected >= eq->GetBandCount())
-        return -1;
-    const ZeEqualizerBand& band = eq->GetBand(selected);
-    if (!ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
-        return -1;
-    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t r = m_owner.ScaleWidth(handleSize);
     const int32_t reach = WidthMarkerOuter();
-    const ZePoint c = HandleCentre(selected);
-    const int32_t above = c.y - point.y;
-    const bool onUpper = (options & kGainAbove) != 0 && above >= 0 && above <= reach;
-    const bool onLower = (options & kGainBelow) != 0 && -above >= 0 && -above <= reach;
-    if (std::abs(c.x - point.x) > r || !(onUpper || onLower))
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+    {
+        const ZeEqualizerBand& band = eq->GetBand(i);
+        if (!IsBandSelected(i) || !ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
+            continue;
+        const ZePoint c = HandleCentre(i);
+        const int32_t above = c.y - point.y;
+        const bool onUpper = (markerOptions & kGainAbove) != 0 && above >= 0 && above <= reach;
+        const bool onLower = (markerOptions & kGainBelow) != 0 && -above >= 0 && -above <= reach;
+        if (std::abs(c.x - point.x) > r || !(onUpper || onLower))
+            continue;
+        if (pointer >= 0 && pointer < 16)
+            pointerSides[pointer] = !sideRequest || (markerOptions & kOneSideGain) != 0 || point.y < c.y;
+        return i;
+    }
+    return -1;
+}
+
+int32_t ZeEqBandHandles::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
+{
+    if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
-    if (pointer >= 0 && pointer < 16)
-        pointerSides[pointer] = !sideRequest || (options & kOneSideGain) != 0 || point.y < c.y;
-    return selected;
+    const int32_t band = BandAt(at);
+    // A selected band's markers reach over the bands beside it: there they take the press.
+    if (!IsBandSelected(band) && (WidthHandleAt(-1, at, false) >= 0 || GainHandleAt(-1, at, false) >= 0))
+        return -1;
+    return band;
+}
+
+int32_t ZeEqBandHandles::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t pointer, Handle handle)
+{
+    if (!ed.plotRect.Contains(at.x, at.y))
+        return -1;
+    const bool press = pointer >= 0 && pointer < kPointerStates;
+    const int32_t band = handle == Handle::Width ? WidthHandleAt(pointer, at, press) : GainHandleAt(pointer, at, press);
+    // The point graph widens to the right and raises upwards; the left marker and the lower gain
+    // handle turn that round, so that away from the band always widens or raises.
+    if (band >= 0 && press)
+        PointerStateOf(pointer).direction = handle == Handle::Width ? pointerSides[pointer] : !pointerSides[pointer];
+    return band;
 }
 
 void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
@@ -510,9 +631,9 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     if (clip.IsEmpty())
         return;
     UpdateTransform(ed);
+    SyncPoints();
     ZeFont* font = drawer.GetStyleFont(-1);
-    const int32_t r = ed.ScaleWidth(radius);
-    const int32_t selected = m_owner.GetSelectedBand();
+    const int32_t r = ed.ScaleWidth(handleSize);
     // A disabled editor shows its handles faded.
     ZeEqGraphColors set = colors;
     if (!m_owner.flags.enabled)
@@ -530,12 +651,12 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         color.ToHSV(h, s, v);
         light.SetHSV(h, 200, 230);
         light.a = 255;
-        if (i == selected)
+        if (IsBandSelected(i))
         {
             drawer.FillCircle(c, r + 3, set.Get(ZeEqGraphColors::kHalo, light), kBlend);
             // The width markers: two short upright bars whose distance from the handle shows the
             // width, between the inner and the outer offset.
-            if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+            if ((markerOptions & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
             {
                 const int32_t inner = WidthMarkerInner();
                 const int32_t d =
@@ -549,17 +670,17 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             }
             // The gain handles: two short flat bars above and below whose distance shows the
             // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
-            if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+            if ((markerOptions & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
             {
                 const int32_t inner = WidthMarkerInner();
                 const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
                 const int32_t e = static_cast<int32_t>(std::lround(position * (WidthMarkerOuter() - inner))) + inner;
                 const int32_t half = ed.ScaleHeight(3) / 2 + 1;
                 const int32_t width = ed.ScaleWidth(6);
-                if ((options & kGainAbove) != 0)
+                if ((markerOptions & kGainAbove) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
                                          set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-                if ((options & kGainBelow) != 0)
+                if ((markerOptions & kGainBelow) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
                                          set.Get(ZeEqGraphColors::kMarker, color), kBlend);
             }
@@ -592,11 +713,20 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
         }
     };
+    // The selected bands come last, over the others.
     for (int32_t i = 0; i < eq->GetBandCount(); ++i)
-        if (i != selected)
+        if (!IsBandSelected(i))
             paintOne(i);
-    if (selected >= 0 && selected < eq->GetBandCount())
-        paintOne(selected);
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+        if (IsBandSelected(i))
+            paintOne(i);
+    // The rubber band of a selection being drawn out: the drawer's selection rectangle.
+    if (GetPointerState(0).rubberBand)
+    {
+        ZeRect band{Round(mapping.PixelX(rubberBand.x1)), Round(mapping.PixelY(rubberBand.y1)),
+                    Round(mapping.PixelX(rubberBand.x2)), Round(mapping.PixelY(rubberBand.y2))};
+        drawer.DrawSelectionRect(band, drawer.GetStyleColor(3));
+    }
     PaintHint(ed);
 }
 
@@ -618,7 +748,7 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
     }
     const ZePoint at = ed.mousePosition;
     const bool inside = ed.plotRect.Contains(at.x, at.y);
-    if (dragBand < 0 && inside && BandAt(at) != m_owner.GetSelectedBand())
+    if (dragBand < 0 && inside && !IsBandSelected(BandAt(at)))
     {
         // Over the selected band's markers, as a press there would take them.
         if (const int32_t band = WidthHandleAt(-1, at, false); band >= 0)
@@ -652,9 +782,9 @@ ZeString ZeEqBandHandles::BandHint(int32_t index) const
         return ZeString();
     const ZeEqualizerBand& band = eq->GetBand(index);
     ZeString text = ZeEqualizer::PointHint(band.frequency, band.gain);
-    if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+    if ((markerOptions & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
         text.Append(ZeString("\n")).Append(FormatFilterQLabel(band.q, band.type));
-    if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+    if ((markerOptions & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
         text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
     return text;
 }
@@ -669,199 +799,111 @@ void ZeEqBandHandles::ShowWidthHint(int32_t index)
     m_owner.SetHintPosition(HandleCentre(index));
 }
 
-int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+void ZeEqBandHandles::FollowDrag()
 {
-    ZeEqualizer* eq = m_owner.GetEqualizer();
+    const PointerState& state = GetPointerState(0);
+    dragBand = state.point;
+    widthBand = state.widthHandle;
+    gainBand = state.secondHandle;
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr)
-        return 0;
-    UpdateTransform(ed);
-    const ZePoint at{message.x, message.y};
-    switch (message.code)
+        return;
+    const int32_t count = eq->GetBandCount();
+    if (widthBand >= 0 && widthBand < count)
+        ShowWidthHint(widthBand);
+    else if (gainBand >= 0 && gainBand < count)
     {
-    case ZeControlMessage::LeftDown:
-    {
-        // The selected band's width markers beside its handle and its gain handles above and
-        // below it are tried first.
-        if (BandAt(at) != m_owner.GetSelectedBand() || BandAt(at) < 0)
-        {
-            if (const int32_t band = WidthHandleAt(0, at, true); band >= 0)
-            {
-                widthBand = band;
-                dragStart = at;
-                startWidth = eq->GetBand(band).q;
-                m_owner.SetFocus();
-                ShowWidthHint(band);
-                return 1;
-            }
-            if (const int32_t band = GainHandleAt(0, at, true); band >= 0)
-            {
-                gainBand = band;
-                dragStart = at;
-                startDynamicGain = eq->GetBand(band).dynamicGain;
-                m_owner.SetFocus();
-                m_owner.SetHintText(DynamicGainHint(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
-                m_owner.SetHintPosition(HandleCentre(band));
-                return 1;
-            }
-        }
-        const int32_t band = BandAt(at);
-        if (band < 0)
-        {
-            m_owner.SetSelectedBand(-1);
-            return 0;
-        }
-        m_owner.SetSelectedBand(band);
-        m_owner.SetFocus();
-        dragBand = band;
-        // Released where it went down, the press picks the band (SelectBand).
-        pickBand = band;
-        dragStart = at;
-        startFrequency = eq->GetBand(band).frequency;
-        startGain = eq->GetBand(band).gain;
-        m_owner.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));
-        m_owner.SetHintPosition(HandleCentre(band));
-        return 1;
+        m_owner.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintPosition(HandleCentre(gainBand));
     }
-    case ZeControlMessage::MouseMove:
+    else if (dragBand >= 0 && dragBand < count)
     {
-        if (widthBand >= 0 && widthBand < eq->GetBandCount())
-        {
-            // Away from the handle widens; the left marker moves the other way.
-            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
-            const double dx = (at.x - dragStart.x) * (pointerSides[0] ? -1.0 : 1.0) / span;
-            eq->GetBand(widthBand).q = startWidth;
-            m_owner.StepWidth(widthBand, dx);
-            ShowWidthHint(widthBand);
-            m_owner.BandsEdited(widthBand, false);
-            return 1;
-        }
-        if (gainBand >= 0 && gainBand < eq->GetBandCount())
-        {
-            // Away from the handle raises the dynamic gain; the upper handle moves up for it.
-            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
-            const double dy = (at.y - dragStart.y) * (pointerSides[0] ? -1.0 : 1.0) / span;
-            ZeEqualizerBand& band = eq->GetBand(gainBand);
-            band.dynamicGain = std::clamp(startDynamicGain + 48.0 * dy, -24.0, 24.0);
-            m_owner.SetHintText(DynamicGainHint(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
-            m_owner.SetHintPosition(HandleCentre(gainBand));
-            m_owner.BandsEdited(gainBand, false);
-            return 1;
-        }
-        if (dragBand < 0 || dragBand >= eq->GetBandCount())
-            return 0;
-        if (std::abs(at.x - dragStart.x) > kPickSlop || std::abs(at.y - dragStart.y) > kPickSlop)
-            pickBand = -1;
-        // Ctrl moves a tenth as far; Shift keeps the gain.
-        const double factor = (message.modifiers & kModifierControl) ? 0.1 : 1.0;
-        const double dx = (at.x - dragStart.x) * factor * mapping.xInverseScale;
-        const double dy = (at.y - dragStart.y) * factor * mapping.yInverseScale;
-        const double gain = (message.modifiers & kModifierShift) ? startGain : startGain + dy;
-        m_owner.MoveBand(dragBand, startFrequency + dx, gain);
         m_owner.SetHintText(BandHint(dragBand), ZeColor::FromRGBA(0, 0, 0, 0));
         m_owner.SetHintPosition(HandleCentre(dragBand));
-        m_owner.BandsEdited(dragBand, false);
-        return 1;
-    }
-    case ZeControlMessage::LeftUp:
-    case ZeControlMessage::CaptureLost:
-    {
-        if (widthBand >= 0)
-        {
-            const int32_t band = widthBand;
-            widthBand = -1;
-            m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
-            if (band < eq->GetBandCount())
-                m_owner.BandsEdited(band, true);
-            return 1;
-        }
-        // A gain handle's drag or the band's own ends alike.
-        if (dragBand < 0 && gainBand < 0)
-            return 0;
-        const int32_t band = gainBand >= 0 ? gainBand : dragBand;
-        const bool picked = message.code == ZeControlMessage::LeftUp && gainBand < 0 && pickBand == band;
-        dragBand = -1;
-        gainBand = -1;
-        pickBand = -1;
-        m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
-        if (band < eq->GetBandCount())
-            m_owner.BandsEdited(band, true);
-        if (picked && band < eq->GetBandCount())
-            m_owner.SelectBand(band);
-        else if (band < eq->GetBandCount())
-            // A dragged band: an open panel goes over to it once the drag is done (opening it
-            // earlier would take the mouse from the drag).
-            m_owner.OnBandSelected(band);
-        return 1;
-    }
-    case ZeControlMessage::LeftDoubleClick:
-    {
-        const int32_t band = BandAt(at);
-        if (band >= 0)
-        {
-            m_owner.RunBandCommand(band, ZeEqualizerEditor::kEnable);
-            return 1;
-        }
-        // A double click beside the handles brings the first switched-off band there.
-        for (int32_t i = 0; i < eq->GetBandCount(); ++i)
-        {
-            if (eq->GetBand(i).enabled)
-                continue;
-            eq->GetBand(i).enabled = true;
-            m_owner.MoveBand(i, mapping.DataX(at.x), mapping.DataY(at.y));
-            m_owner.SetSelectedBand(i);
-            m_owner.BandsEdited(i, true);
-            return 1;
-        }
-        return 0;
-    }
-    case ZeControlMessage::RightDown: return BandAt(at) >= 0 ? 1 : 0;
-    case ZeControlMessage::RightUp:
-    {
-        const int32_t band = BandAt(at);
-        if (band < 0)
-            return 0;
-        m_owner.SetSelectedBand(band);
-        m_owner.ShowBandMenu(band);
-        return 1;
-    }
-    case ZeControlMessage::Wheel:
-    {
-        const int32_t band = BandAt(at);
-        if (band < 0)
-            return 0;
-        const double step = (message.modifiers & kModifierControl) ? 0.005 : 0.02;
-        m_owner.SetSelectedBand(band);
-        m_owner.StepWidth(band, message.GetWheelSteps() * step);
-        m_owner.BandsEdited(band, true);
-        return 1;
-    }
-    default: return 0;
     }
 }
 
-int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
+void ZeEqBandHandles::EndPress(const PointerState& before, bool picked)
 {
-    // The sizing-all cursor over a handle and while dragging one; the horizontal sizing cursor over
-    // the selected band's width markers.
-    if (dragBand >= 0 || BandAt(point) >= 0)
-        return 13;
-    return widthBand >= 0 || WidthHandleAt(-1, point, false) >= 0 ? 12 : -1;
+    FollowDrag();
+    pickBand = -1;
+    if (!before.IsDragging())
+        return;
+    m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    const int32_t band = before.point;
+    if (eq == nullptr || band < 0 || band >= eq->GetBandCount())
+        return;
+    if (picked)
+        m_owner.SelectBand(band);
+    else
+        // A dragged band: an open panel goes over to it once the drag is done (opening it earlier
+        // would take the mouse from the drag).
+        m_owner.OnBandSelected(band);
+}
+
+int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+{
+    if (m_owner.GetEqualizer() == nullptr)
+        return 0;
+    UpdateTransform(ed);
+    SyncPoints();
+    const ZePoint at{message.x, message.y};
+    const int32_t pointer = std::clamp(message.pointerId, 0, kPointerStates - 1);
+    const PointerState before = GetPointerState(pointer);
+    // A lost capture ends the drag as a release does, but picks nothing.
+    const bool lost = message.code == ZeControlMessage::CaptureLost;
+    ZeControlMessage forwarded = message;
+    if (lost)
+        forwarded.code = ZeControlMessage::LeftUp;
+    const int32_t answer = ZePointGraph::OnMessage(ed, forwarded);
+    const PointerState& after = GetPointerState(pointer);
+    switch (forwarded.code)
+    {
+    case ZeControlMessage::LeftDown:
+        if (after.IsDragging() && !after.rubberBand)
+            m_owner.SetFocus();
+        // Released where it went down, a plain press on a band picks it (SelectBand); a Shift
+        // press only adds it to the selection or takes it out.
+        pickBand = (message.modifiers & kModifierShift) != 0 ? -1 : after.point;
+        dragStart = at;
+        FollowDrag();
+        break;
+    case ZeControlMessage::MouseMove:
+        if (std::abs(at.x - dragStart.x) > kPickSlop || std::abs(at.y - dragStart.y) > kPickSlop)
+            pickBand = -1;
+        FollowDrag();
+        break;
+    case ZeControlMessage::LeftUp: EndPress(before, !lost && before.point >= 0 && pickBand == before.point); break;
+    case ZeControlMessage::LeftDoubleClick:
+        // A band brought back by a double click beside the handles is the one shown, ready to drag.
+        if (after.point >= 0)
+        {
+            m_owner.SetSelectedBand(after.point);
+            pickBand = -1;
+            dragStart = at;
+        }
+        FollowDrag();
+        break;
+    default: break;
+    }
+    return answer;
+}
+
+int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor& ed, ZePoint point)
+{
+    if (m_owner.GetEqualizer() == nullptr)
+        return -1;
+    SyncPoints();
+    return ZePointGraph::GetCursor(ed, point);
 }
 
 void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
 {
-    const auto item = [&](const char* text)
-    { element.AddSubItem(ZeString("controlitem"))->SetValue(ZeVariant(ZeString::FromUTF8(text))); };
-    item("<control>Drag a band</control> to change its frequency and gain. Hold <control>Ctrl</control> for "
-         "fine changes and <control>Shift</control> to keep the gain.");
-    item("<control>Mouse wheel over a band</control> changes its width (Q); hold <control>Ctrl</control> for fine "
-         "steps.");
-    item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
-         "first disabled band there.");
-    item("<control>Right mouse button</control> can be used to change filter type of a band.");
-    item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
-         "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
-         "enables or disables it, <control>Tab</control> selects the next band.");
+    ZePointGraph::GetHelp(element);
+    element.AddSubItem(ZeString("controlitem"))
+        ->SetValue(
+            ZeVariant(ZeString("<control>Right mouse button</control> can be used to change filter type of a band.")));
 }
 
 // ---- [SECTION] the editor ----
@@ -1022,7 +1064,9 @@ void ZeEqualizerEditor::Detach() noexcept
     bandCurves.equalizer = nullptr;
     sumCurve.equalizer = nullptr;
     bandCurve.equalizer = nullptr;
-    handles.dragBand = -1;
+    handles.ResetState(*this);
+    handles.dragBand = handles.widthBand = handles.gainBand = -1;
+    handles.SyncPoints();
     m_selected = -1;
     Invalidate();
 }
@@ -1039,7 +1083,11 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
     CloseBandSettings();
     if (!m_attached || m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
         return;
-    SetSelectedBand(index);
+    // A band picked among several selected ones keeps them selected.
+    if (handles.IsBandSelected(index))
+        FollowSelection(index);
+    else
+        SetSelectedBand(index);
     OpenBandSettings(index);
 }
 
@@ -1052,6 +1100,16 @@ bool ZeEqualizerEditor::OnBandSelected(int32_t index)
 }
 
 void ZeEqualizerEditor::SetSelectedBand(int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        index = -1;
+    handles.SyncPoints();
+    if (handles.SelectOnly(index))
+        Invalidate();
+    FollowSelection(index);
+}
+
+void ZeEqualizerEditor::FollowSelection(int32_t index)
 {
     if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
         index = -1;
@@ -1302,6 +1360,11 @@ int32_t ZeEqualizerEditor::OnMessage(ZeControlMessage& message)
 void ZeEqualizerEditor::GetHelp(ZeXMLElement& element) const
 {
     ZeGraphEditor::GetHelp(element);
+    element.AddSubItem(ZeString("controlitem"))
+        ->SetValue(ZeVariant(ZeString::FromUTF8(
+            "<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
+            "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
+            "enables or disables it, <control>Tab</control> selects the next band.")));
     element.SetAttribute(ZeHashedString(ZeString("controlname")), ZeVariant(ZeString("Equalizer editor")));
     element.SetAttribute(
         ZeHashedString(ZeString("control")),

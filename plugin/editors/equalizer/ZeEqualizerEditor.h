@@ -5,6 +5,7 @@
 
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
+#include "plugin/editors/equalizer/ZePointGraph.h"
 #include "plugin/editors/panel/ZeCursorReadout.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
@@ -144,36 +145,60 @@ struct ZeEqGraphColors
     ZeColor Get(Index index, ZeColor tint) const noexcept;
 };
 
-/// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
-/// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
-/// and the right-click menu edit the bands through the editor. GUI thread.
-class ZeEqBandHandles : public ZeGraph
+/// The band graph of an equalizer editor: a point graph whose points are the equalizer's bands (X
+/// the frequency, Y the gain or 0 dB for types without gain, the width the Q position, the type, the
+/// on switch and the dynamic gain), each painted as a numbered disc, filled when the band is on, the
+/// selected bands with their width markers and gain handles. The point graph's mouse handling edits
+/// them (drags with Ctrl, Shift and Alt, the rubber band and Shift selection, double clicks, the
+/// wheel, the handle resets of the right button); every change goes back into the bands at once
+/// (RecomputePoints), and a right click on a band opens the band menu with its filter types. The
+/// point records belong to the graph and follow the bands before each message and paint; the bands
+/// change on the GUI thread only, so the graph takes no lock. GUI thread.
+class ZeEqBandHandles : public ZePointGraph
 {
 public:
     explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
 
-    void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
-    void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
     int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override;
+    /// The point graph's mouse help, then the band menu's line.
     void GetHelp(ZeXMLElement& element) override;
+    /// BandAt inside the plot; beside a selected band's handle, on one of its width markers or gain
+    /// handles, the marker takes the press instead.
+    int32_t HitTestPoint(ZeGraphEditor& editor, ZePoint at, int32_t pointer) override;
+    /// WidthHandleAt or GainHandleAt (the side asked for with a pointer index); the side makes the
+    /// pointer's direction flag, so that dragging a marker away from its band widens the band or
+    /// raises its dynamic gain on either side.
+    int32_t HitTestHandle(ZeGraphEditor& editor, ZePoint at, int32_t pointer, Handle handle) override;
+    /// Writes what the mouse changed in the points into their bands (the frequency and the gain held
+    /// in the equalizer's ranges, the gain only for types with one) and refreshes each changed band's
+    /// filters, parameters and picture.
+    void RecomputePoints() override;
+
+    /// The point records follow the bands: one per band, with the band's values; the selection
+    /// flags stay (a new record starts unselected).
+    void SyncPoints();
+    /// The band's point is selected (shows its markers and handles).
+    bool IsBandSelected(int32_t band) const noexcept;
+    /// The first selected band, or -1.
+    int32_t FirstSelectedBand() const noexcept;
 
     /// The centre of band i's handle (editor coordinates).
     ZePoint HandleCentre(int32_t index) const;
     /// The band whose handle is under the point, within half a radius beyond it on each axis: the
-    /// selected band first, else the last one under it (painted on top), or -1.
+    /// first selected band under it, else the last one under it (painted on top), or -1.
     int32_t BandAt(ZePoint point) const;
-    /// The selected band whose width marker row is under the point (within the radius of the
+    /// The first selected band whose width marker row is under the point (within the radius of the
     /// handle's row and the outer marker offset of its column), or -1; a band type without a width
     /// has none. With a pointer record (0..15), its side becomes whether the point lies left of the
     /// handle when sideRequest is set and the one-side option is off, else true.
     int32_t WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest);
-    /// The selected band whose gain handle is under the point, or -1: with kGainHandles on, a band
-    /// type with a gain and the band's dynamic gain on, within the radius of the handle's column and
-    /// up to the outer marker offset above it (kGainAbove) or below it (kGainBelow). With a pointer
-    /// record (0..15), its side becomes true when sideRequest is clear, kOneSideGain is on or the
-    /// point lies above the handle, else false.
+    /// The first selected band whose gain handle is under the point, or -1: with kGainHandles on, a
+    /// band type with a gain and the band's dynamic gain on, within the radius of the handle's
+    /// column and up to the outer marker offset above it (kGainAbove) or below it (kGainBelow). With
+    /// a pointer record (0..15), its side becomes true when sideRequest is clear, kOneSideGain is on
+    /// or the point lies above the handle, else false.
     int32_t GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest);
     /// The inner and outer offsets of the width markers from the handle (scaled pixels).
     int32_t WidthMarkerInner() const;
@@ -188,22 +213,17 @@ public:
     static constexpr uint8_t kOneSideGain = 0x40;
     static constexpr uint8_t kOneSideWidth = 0x80;
 
-    ZeGraphMapping mapping;
     /// The handles' colours; a disabled editor paints them at half their alpha.
     ZeEqGraphColors colors;
-    int32_t radius = 8;
-    uint8_t options = kWidthMarkers;
+    uint8_t markerOptions = kWidthMarkers;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
     /// the gain handle (true: the upper one).
     bool pointerSides[16] = {};
-    /// The band whose width is being dragged (-1 none) and its width when the drag started.
+    /// What the first pointer drags (mirrors of its pointer state, -1 none): a band by its handle,
+    /// a band's width marker, a band's gain handle.
+    int32_t dragBand = -1;
     int32_t widthBand = -1;
-    double startWidth = 0.0;
-    /// The band whose gain handle is being dragged (-1 none) and its dynamic gain when the drag
-    /// started: away from the handle raises it, -24 dB at the inner marker offset and +24 dB at
-    /// the outer one.
     int32_t gainBand = -1;
-    double startDynamicGain = 0.0;
     /// The hint of a band dragged by its handle: its point, then, with the width markers and a band
     /// type that uses the width, its "Q " line (FormatFilterQLabel), then, with gain handles and the
     /// band's dynamic gain on, the line DynamicGainHint gives.
@@ -220,16 +240,24 @@ public:
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;
-    int32_t dragBand = -1;
     /// The band pressed on until the pointer moves away: its release picks the band.
     int32_t pickBand = -1;
     ZePoint dragStart;
-    /// The dragged band's frequency and gain when the drag started.
-    double startFrequency = 0.0;
-    double startGain = 0.0;
 
 private:
+    /// The mirrors follow the first pointer's state; the hint follows the drag.
+    void FollowDrag();
+    /// The end of a press: the hint goes; a band pressed and released in place is picked, a band
+    /// dragged by its handle takes an open band panel over.
+    void EndPress(const PointerState& before, bool picked);
+
     ZeEqualizerEditor& m_owner;
+    /// One record per band (the graph's Points point into it) and the values last taken from the
+    /// bands, against which RecomputePoints finds what the mouse changed.
+    std::vector<ZePointGraphPoint> m_records;
+    std::vector<ZePointGraphPoint> m_shown;
+    /// Per band: changed by the mouse since its parameters' listeners were last told.
+    std::vector<uint8_t> m_edited;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
@@ -333,9 +361,13 @@ public:
     /// Makes a band the selected one (-1 none) without touching the band panel; the selected band
     /// shows its own curve and its width and gain markers.
     void SetSelectedBand(int32_t index);
+    /// The band graph's selection changed: the band becomes the one the editor shows (its curve,
+    /// the keys, the panel) without touching the other selected bands (-1: none).
+    void FollowSelection(int32_t index);
     /// A band was picked (a click on its handle, the band menu's "Band settings"): picking the band
     /// whose panel is open closes the panel and leaves no band selected; otherwise an open panel is
-    /// closed and, while the editor is attached, the band is selected and its panel opens.
+    /// closed and, while the editor is attached, the band is selected (kept among the selected bands
+    /// when it is one of them) and its panel opens.
     void SelectBand(int32_t index);
     /// The mouse made another band the selected one (at the end of its drag): an open band panel
     /// goes over to it (true), so that the panel follows the band dragged; nothing without an open

@@ -3,12 +3,18 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "graphs/meters/ZeMeters.h"
 #include "gui/layouts/ZeLayout.h"
 
+#include <memory>
+
 namespace
 {
+/// The content options of an axis label, as the axis builders give theirs.
+constexpr uint8_t kAxisLabelOptions = 24;
+
 /// The room of a meter's value box beside an axis: a button like the value box that paints nothing
 /// and takes no input.
 class ContentSpace final : public ZeButton
@@ -62,6 +68,17 @@ ZeAxisPanel::ZeAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace na
     }
 }
 
+void ZeAxisPanel::AddAxisLine(double value, const ZeContentPtr& caption)
+{
+    // A layout may be reading the lines on another thread's paint: append under the lock.
+    ZeLockGuard guard(axis.lock, true, 1);
+    auto line = std::make_unique<ZeGraphAxisLine>();
+    line->label = caption;
+    line->position = value;
+    axis.lines.Add(line.get());
+    line.release();
+}
+
 ZeGraphAxisControl* ZeAxisPanel::AddAxisControl(const ZeString& id)
 {
     auto* control = new ZeGraphAxisControl(this, id, &axis);
@@ -80,10 +97,12 @@ ZeAxisRangePanel::ZeAxisRangePanel(const ZeMeters* meters, ZeControl* parent, do
 ZeWidthAxisPanel::ZeWidthAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace)
     : ZeAxisPanel(meters, parent, nameSpace)
 {
-    axis.AddLine(ZeString("mono"), 0.0, 0);
-    axis.AddLine(ZeString("33%"), 0.25, 0);
-    axis.AddLine(ZeString("66%"), 0.5, 0);
-    axis.AddLine(ZeString("100%"), 0.75, 0);
-    axis.AddLine(ZeString("inv"), 1.0, 0);
+    static constexpr struct
+    {
+        double value;
+        const char* caption;
+    } kLines[] = {{0.0, "mono"}, {0.25, "33%"}, {0.5, "66%"}, {0.75, "100%"}, {1.0, "inv"}};
+    for (const auto& line : kLines)
+        AddAxisLine(line.value, ZeContentPtr(ZeString::FromLatin1(line.caption), kAxisLabelOptions));
     AddAxisControl(ZeString("WAxis"));
 }

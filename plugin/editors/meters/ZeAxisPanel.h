@@ -24,6 +24,10 @@ public:
 
     ZeAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace);
 
+    /// Appends a main line at value (0..1 along the axis) labelled by the caption, under the axis
+    /// lock taken exclusively (throws "Could not acquire lock." when it cannot be taken).
+    void AddAxisLine(double value, const ZeContentPtr& caption);
+
     ZeGraphAxis axis;
 
 protected:

@@ -135,6 +135,12 @@ bool ZeLoudnessMeterSource::HasSettings(const ZeStoreContext&) const
     return true;
 }
 
+bool ZeLoudnessMeterSource::OffersMaximumItem(int32_t) const
+{
+    constexpr int32_t kIntegrated = 3;
+    return modeSelectable || mode != kIntegrated;
+}
+
 void ZeLoudnessMeterSource::Store(ZeStoreContext& context)
 {
     if (modeSelectable && context.element)

@@ -27,6 +27,9 @@ public:
     double MapToDisplay(double level) const noexcept override;
     ZeString GetValueText(double value, bool withUnit) const override;
     bool HasSettings(const ZeStoreContext& context) const override;
+    /// The display's "Maximum value" is offered unless the meter is fixed to the integrated
+    /// loudness, whose running value never falls back.
+    bool OffersMaximumItem(int32_t request) const override;
     void Store(ZeStoreContext& context) override;
     /// Selects a mode and prepares its windows (GUI thread; under the panel's lock when it has one).
     void SetMode(int32_t newMode);

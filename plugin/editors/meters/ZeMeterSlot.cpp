@@ -128,8 +128,10 @@ ZePluginGraphMeter::~ZePluginGraphMeter() = default;
 
 void ZePluginGraphMeter::AttachToEditor(ZeGraphEditor* editor)
 {
-    if (editor)
-        editor->AddGraph(&graph, true);
+    if (editor == nullptr)
+        return;
+    editor->AddGraph(&graph, true);
+    attached = true;
 }
 
 void ZePluginGraphMeter::SetHistoryLength(int32_t pixels)

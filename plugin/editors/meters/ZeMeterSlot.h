@@ -56,9 +56,15 @@ public:
     explicit ZePluginGraphMeter(const ZeString& name);
     ~ZePluginGraphMeter() override;
 
+    /// Registers the meter's graph with the meter panel's time graph and marks the view attached.
     void AttachToEditor(ZeGraphEditor* editor) override;
     void SetHistoryLength(int32_t pixels) override;
-    void Update() override { RefreshHistory(); }
+    /// The source's history reaches the meter's graph only while the view is attached.
+    void Update() override
+    {
+        if (attached)
+            RefreshHistory();
+    }
     void Store(ZeStoreContext& context) override;
     /// Puts the source's history cells in time order: from the write position to the end, then the rest.
     void RefreshHistory();
@@ -68,6 +74,8 @@ public:
 
     ZePluginMeterSource* meterSource = nullptr;
     ZeMeterGraph graph;
+    /// Set once the graph is in a time graph.
+    bool attached = false;
     std::vector<float> ordered;
     std::vector<float> orderedSecond;
     float alpha = 0.5f;

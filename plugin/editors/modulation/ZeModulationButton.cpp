@@ -137,6 +137,26 @@ ZeModulationButton::~ZeModulationButton()
         m_modulation->ForgetButton(this);
 }
 
+bool ZeModulationButton::AcceptsDrag(const ZeString& type)
+{
+    return type.EqualsNoCase(ZeString("modsource"));
+}
+
+bool ZeModulationButton::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    return AcceptsDrag(text) || ZeButton::DragOver(source, text, point);
+}
+
+bool ZeModulationTemplateButton::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    return ZeModulationButton::AcceptsDrag(text) || ZeTemplateButton::DragOver(source, text, point);
+}
+
+bool ZeModulationMeterButton::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    return ZeModulationButton::AcceptsDrag(text) || ZeValueControl::DragOver(source, text, point);
+}
+
 void ZeModulationButton::Click()
 {
     ZeButton::Click();

@@ -68,6 +68,13 @@ public:
     /// The button's standard look, then the drag highlight (under the icon).
     bool PaintStandardLook(ZeDrawer& drawer) override;
 
+    /// Takes a drag of the type "modsource" (in any case) over the button; other drags go to the
+    /// parent.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
+    /// True for the drag type of modulation sources, "modsource", compared without case: the
+    /// modulation buttons accept it.
+    static bool AcceptsDrag(const ZeString& type);
+
     /// The modulation is being destroyed: the button keeps neither it nor its parameter.
     void ForgetModulation() noexcept;
     ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
@@ -111,6 +118,8 @@ public:
     void PaintContents(ZeDrawer& drawer) override;
     /// As the value display; a Ctrl+left click then switches the modulation on or off.
     int32_t OnMessage(ZeControlMessage& message) override;
+    /// As ZeModulationButton::DragOver.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
 
     void ForgetModulation() noexcept;
     ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
@@ -161,6 +170,8 @@ public:
     void FireClick(ZePoint point) override;
     /// A right press is kept for the right-click event (the template's default reset is not).
     int32_t OnMessage(ZeControlMessage& message) override;
+    /// As ZeModulationButton::DragOver.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
 
     void ForgetModulation() noexcept;
     ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }

@@ -85,8 +85,11 @@ void ZeABCDMorphingEditor::ApplyMorph()
 {
     ZeAudioPlugin& plugin = *m_plugin;
     {
-        ZeLockGuard pluginLock(plugin.GetPluginLock(), false, kExclusive);
-        ZeLockGuard processLock(plugin.GetProcessLock(), false, kExclusive);
+        // Both locks for the whole pass, so that the parameters change together; the wait lasts at
+        // most the block in progress. A try would drop the step of a drag that meets a block, and
+        // a last step dropped so leaves the parameters away from the handle.
+        ZeLockGuard pluginLock(plugin.GetPluginLock(), true, kExclusive);
+        ZeLockGuard processLock(plugin.GetProcessLock(), true, kExclusive);
         const int32_t count = std::min(plugin.GetParameterCount(), static_cast<int32_t>(cornerValues.size()));
         ZeAudioPluginInterface* host = plugin.GetHostInterface();
         for (int32_t j = 0; j < count; ++j)

@@ -15,8 +15,8 @@ class ZeAudioPlugin;
 /// every morphable host parameter (option bit 0) to the bilinear blend of its values in the four
 /// slots. At construction the current slot is saved, the whole state is kept as the snapshot, the
 /// four slots (an empty one as the initial state) are read for their values and the snapshot is
-/// loaded back. The plug-in must outlive the window. GUI thread; ApplyMorph takes the plug-in's
-/// and the processing lock and throws "Could not acquire lock." when one is busy.
+/// loaded back. The plug-in must outlive the window. GUI thread; ApplyMorph waits for the plug-in's
+/// and then the processing lock and throws "Could not acquire lock." when one cannot be taken.
 class ZeABCDMorphingEditor : public ZeControl
 {
 public:

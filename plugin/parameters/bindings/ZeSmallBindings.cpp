@@ -215,6 +215,11 @@ std::unique_ptr<ZeValueBinding_Char> ZeValueBinding_Char::CreateUnitFlag()
     return std::make_unique<ZeValueBinding_Char>(ZeValueRef<int8_t>(), int8_t{0}, int8_t{1}, int8_t{1});
 }
 
+bool ZeValueBinding_Char::IsDefault()
+{
+    return (GetValue() != 0) == (m_default != 0);
+}
+
 ZeString ZeValueBinding_Char::Text(int8_t value) const
 {
     if (m_format.IsEmpty())

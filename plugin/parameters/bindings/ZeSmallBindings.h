@@ -96,6 +96,9 @@ public:
     ZeString GetValueText() override;
     ZeString NormalizedToText(double position) override;
     bool StepBy(int32_t delta, int32_t accelerationShift) override;
+    /// True when the byte and the default agree as truth values (both zero or both non-zero), so a
+    /// flag set to any non-zero value is at a default of 1.
+    bool IsDefault() override;
     void SetFormat(const ZeString& format) { m_format = format; }
 
 private:

@@ -15,6 +15,9 @@
 
 namespace
 {
+// The named members come first in a band's set: Enable, Frequency, Gain, Q, Type, Harmonics and
+// Harmonics semitones.
+constexpr int32_t kNamedBandParameters = 7;
 const char* const kHarmonicsHelp = "The depth of the band's harmonics (negative values cut).";
 } // namespace
 
@@ -316,15 +319,34 @@ void ZeEqualizer::RegisterBandParameters(ZeAudioPluginBase* plugin)
     m_registered = true;
     if (plugin == nullptr)
         return;
-    // The named members come first in a set: Enable, Frequency, Gain, Q, Type, Harmonics and
-    // Harmonics semitones.
-    constexpr int32_t kNamedCount = 7;
     for (int32_t i = 0; i < GetParameterSetCount(); ++i)
     {
         const ZeString group = BandGroupText(m_namePrefix, i + 1);
-        for (int32_t k = 0; k < kNamedCount; ++k)
+        for (int32_t k = 0; k < kNamedBandParameters; ++k)
             plugin->AddParameter(GetParameterSet(i).Get(k), group);
     }
+}
+
+ZeEqualizer* ZeEqualizer::FindNamedBandParameterOwner(ZeParameter* parameter) noexcept
+{
+    ZeEqualizer* equalizer = nullptr;
+    if (auto* p = dynamic_cast<ZeBandSwitchParameter*>(parameter))
+        equalizer = p->equalizer;
+    else if (auto* d = dynamic_cast<ZeBandDoubleParameter*>(parameter))
+        equalizer = d->equalizer;
+    else if (auto* g = dynamic_cast<ZeBandDecibelParameter*>(parameter))
+        equalizer = g->equalizer;
+    else if (auto* q = dynamic_cast<ZeBandWidthParameter*>(parameter))
+        equalizer = q->equalizer;
+    else if (auto* c = dynamic_cast<ZeBandChoiceParameter*>(parameter))
+        equalizer = c->equalizer;
+    if (equalizer == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < equalizer->GetParameterSetCount(); ++i)
+        for (int32_t k = 0; k < kNamedBandParameters; ++k)
+            if (equalizer->GetParameterSet(i).Get(k) == parameter)
+                return equalizer;
+    return nullptr;
 }
 
 void ZeEqualizer::BindBandTypes() noexcept

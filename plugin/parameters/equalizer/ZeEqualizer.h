@@ -328,6 +328,9 @@ public:
     /// under the band's group, and marks the equalizer registered.
     void RegisterBandParameters(ZeAudioPluginBase* plugin);
     bool IsRegistered() const noexcept { return m_registered; }
+    /// The equalizer of which the parameter is one of a band's seven named parameters, or null: a
+    /// plug-in registering its own parameters hands those to their equalizer's registration.
+    static ZeEqualizer* FindNamedBandParameterOwner(ZeParameter* parameter) noexcept;
 
     void SetSampleRate(double rate) noexcept { m_sampleRate = rate; }
     double GetSampleRate() const noexcept { return m_sampleRate; }

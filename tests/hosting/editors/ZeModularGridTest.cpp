@@ -35,6 +35,7 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -499,6 +500,57 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     host.DestroyPluginWindow();
 }
 
+TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsDisplayName)
+{
+    ZeHostEditorScope scope;
+    // A processor whose display name differs from its identifier.
+    class EchoHost : public ZeAudioPluginModular
+    {
+    public:
+        EchoHost()
+        {
+            static const ZeProcessorType echo = []
+            {
+                ZeProcessorType type = BrowserType("Time", "EchoTest");
+                type.displayName = ZeString("Echo delay");
+                return type;
+            }();
+            AddProcessorType(&echo);
+        }
+    };
+    ZeTestHost test(new EchoHost());
+    auto& host = static_cast<EchoHost&>(test.plugin());
+    host.ShowEditor();
+    struct Case
+    {
+        const char* name;
+        const char* clipboard;
+        const char* caption; // null: no "Paste" button
+    };
+    const Case cases[] = {
+        {"identifier and settings", "EchoTest;$", "Paste Echo delay"},
+        {"identifier alone", "EchoTest;", "Paste Echo delay"},
+        {"no separator", "EchoTest", nullptr},
+        {"separator first", ";EchoTest", nullptr},
+        {"unknown identifier", "Chorus;$", nullptr},
+        {"character outside the identifier set", "Echo_Test;$", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
+        ZeProcessorPasteBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), host, false, {});
+        if (c.caption == nullptr)
+        {
+            EXPECT_EQ(browser.GetPasteButton(), nullptr);
+            continue;
+        }
+        ASSERT_NE(browser.GetPasteButton(), nullptr);
+        EXPECT_EQ(browser.GetPasteButton()->GetContentHandle()->GetText().ToUTF8(), c.caption);
+    }
+    host.DestroyPluginWindow();
+}
+
 namespace
 {
 // The modules of the stored grid picture: a gain, a delay below it to the right, and a copy with
@@ -781,6 +833,34 @@ TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
     EXPECT_NE(second.Name.ToUTF8(), "Lead");
 }
 
+TEST(ZeModuleListPanelTest, AnEmptyNameGivesTheSmallestFreeNumberWhateverTheCase)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    e.AddEntry(0);
+    e.AddEntry(0);
+    ASSERT_EQ(e.plugin.GetModule(0).Name.ToUTF8(), "GainTest 1");
+    ASSERT_EQ(e.plugin.GetModule(1).Name.ToUTF8(), "GainTest 2");
+    ZeString answer;
+    e.panel->editName = [&](ZeString& text)
+    {
+        text = answer;
+        return true;
+    };
+    e.panel->confirmRename = [] { return true; };
+    const auto rename = [&](int32_t row, const char* name)
+    {
+        answer = ZeString::FromUTF8(name);
+        e.panel->SelectRow(row, false);
+        e.panel->Rename();
+        return e.plugin.GetModule(row).Name.ToUTF8();
+    };
+    EXPECT_EQ(rename(0, "Lead"), "Lead");
+    EXPECT_EQ(rename(1, "gaintest 1"), "gaintest 1");
+    EXPECT_EQ(rename(0, ""), "GainTest 2") << "1 is taken, in another case";
+    EXPECT_EQ(rename(1, ""), "GainTest 3") << "the module's own name counts as taken too";
+}
+
 TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
 {
     ZeHostEditorScope scope;
@@ -806,12 +886,155 @@ TEST(ZeModuleListPanelTest, AModuleTravelsOverTheClipboardBetweenTwoListHosts)
     EXPECT_EQ(target.Steps(), steps + 1);
     EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(0).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
 
+    // The processor the browser offered is the one pasted, also when the clipboard changed since.
+    target.panel->Add();
+    ZeClipboard::SetText(ZeString("Something else"));
+    target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
+    ASSERT_EQ(target.plugin.GetModuleCount(), 2);
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.plugin.GetModule(1).GetPlugin()).gain.GetValue(), -12.0, 1e-9);
+
     // Settings that do not parse add nothing and are reported.
     ZeClipboard::SetText(ZeString("GainTest;$%%%"));
+    target.panel->Add();
     target.panel->OnBrowserResult(ZeProcessorBrowser::kPasteChoice);
-    EXPECT_EQ(target.plugin.GetModuleCount(), 1);
+    EXPECT_EQ(target.plugin.GetModuleCount(), 2);
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Could not read the required data from stream.");
+}
+
+TEST(ZeModuleListPanelTest, TheEditorsListIsWorkedByClicksOnItsButtonsTheBrowserAndItsRows)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    for (const bool selectorForm : {false, true})
+    {
+        SCOPED_TRACE(selectorForm ? "selector" : "order");
+        ZeTestHost test(selectorForm ? static_cast<ZeAudioPlugin*>(new ZeSelectorTestPlugin())
+                                     : static_cast<ZeAudioPlugin*>(new ZeOrderTestPlugin()));
+        auto& host = static_cast<ZeAudioPluginListBase&>(test.plugin());
+        host.ShowEditor();
+        ZeAudioPluginListBaseEditor& editor = ZeAudioPluginListBaseEditor::Of(host);
+        ZeModuleListPanel* panel = editor.ListPanel;
+        ASSERT_NE(panel, nullptr);
+        ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        // A click as the user makes it: through the window's messages, then the posted events.
+        const auto click = [&](ZeControl* control)
+        {
+            ASSERT_NE(control, nullptr);
+            control->window->LayoutWindow();
+            scope.system->Frame(control->window);
+            scope.system->clockMs += 1000;
+            scope.system->PostClick(control->window, ZePoint{control->windowPosition.x + control->size.width / 2,
+                                                             control->windowPosition.y + control->size.height / 2});
+            scope.system->ProcessMessages();
+            // The frame ticks that follow run what the click posted, and what that posted.
+            for (int32_t tick = 0; tick < 8 && ZeGlobalEventQueue().Count() > 0; ++tick)
+                ZeGlobalEventQueue().Run();
+        };
+        const auto button = [&](const char* id) { return hosteditortest::Find(panel, id); };
+        const size_t errorsBefore = errors.shown.size();
+        click(button("Delete"));
+        click(button("Rename"));
+        ASSERT_EQ(errors.shown.size(), errorsBefore + 2);
+        EXPECT_EQ(errors.shown[errorsBefore], "There are no items to delete.");
+        EXPECT_EQ(errors.shown[errorsBefore + 1], "There are no items to rename.");
+
+        // "Add" opens the browser; a click on a processor there adds it as the selected last row,
+        // whose editor the parameters panel shows.
+        ZeClipboard::SetText(ZeString());
+        for (const char* name : {"DelayTest", "GainTest"})
+        {
+            SCOPED_TRACE(name);
+            click(button("Add"));
+            ZeProcessorPasteBrowser* browser = panel->GetBrowser();
+            ASSERT_NE(browser, nullptr);
+            browser->LayoutWindow();
+            ZeButton* entry = nullptr;
+            for (ZeButton* b : browser->GetButtons())
+                if (b->id.ToUTF8() == name && b->IsShown() && entry == nullptr)
+                    entry = b;
+            click(entry);
+            const int32_t last = host.GetModuleCount() - 1;
+            ASSERT_GE(last, 0);
+            EXPECT_EQ(host.GetModule(host.PositionToIndex(last)).GetType().typeName.ToUTF8(), name);
+            EXPECT_EQ(panel->GetSelectedRow(), last) << "the new module's row is selected";
+            EXPECT_EQ(host.GetSelected(), last);
+            ASSERT_NE(editor.ParametersPanel, nullptr);
+            EXPECT_EQ(editor.ParametersPanel->GetPlugin(), &host.GetModule(host.PositionToIndex(last)).GetPlugin())
+                << "the new module's editor shows";
+        }
+        ASSERT_EQ(host.GetModuleCount(), 2);
+
+        // "Rename" asks for the name, then the question with "Yes" recommended.
+        panel->editName = [](ZeString& text)
+        {
+            text = ZeString("Lead");
+            return true;
+        };
+        ZeTestMessageBoxes::Clear();
+        ZeTestMessageBoxes::SetAnswer(0);
+        click(button("Rename"));
+        ZeTestMessageBoxes::SetAnswer(-1);
+        const std::vector<ZeMessageBoxRequest> asked = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Are you sure you want to change the name?\n\nChanging name of a module may destroy "
+                                 "connections to modulators, multiparameters and other subsystems.");
+        ASSERT_FALSE(asked[0].buttons.empty());
+        EXPECT_EQ(asked[0].buttons[0], "Yes");
+        EXPECT_EQ(asked[0].defaultButton, 0) << "\"Yes\" is recommended";
+        EXPECT_EQ(host.GetModule(host.PositionToIndex(1)).Name.ToUTF8(), "Lead");
+        EXPECT_EQ(panel->GetRowText(1).ToUTF8(), "Lead");
+
+        click(button("Delete"));
+        EXPECT_EQ(host.GetModuleCount(), 1);
+        EXPECT_EQ(panel->GetRowCount(), 1);
+        EXPECT_EQ(editor.ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
+        host.DestroyPluginWindow();
+    }
+}
+
+TEST(ZeModuleListPanelTest, ADoubleClickOnARowOfTheOrderFormSwitchesItsModuleAndFadesTheRow)
+{
+    ZeHostEditorScope scope;
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& host = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    host.AddModule(ZeGainTestType(), false);
+    host.AddModule(ZeCopyTestType(), false);
+    host.AddModule(ZeDelayTestType(), false);
+    host.ShowEditor();
+    ZeModuleListPanel* panel = ZeAudioPluginListBaseEditor::Of(host).ListPanel;
+    ASSERT_NE(panel, nullptr);
+    ZeModuleOrderControl* order = panel->GetOrderControl();
+    ASSERT_NE(order, nullptr);
+    ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+    window->LayoutWindow();
+    const auto doubleClick = [&](int32_t position)
+    {
+        order->LayoutItems();
+        const ZeRect r = order->GetItem(order->GetPermutation().items[position]).rect;
+        const ZePoint at{order->windowPosition.x + (r.x1 + r.x2) / 2, order->windowPosition.y + (r.y1 + r.y2) / 2};
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftDoubleClick, at.x, at.y));
+        controlstest::Send(*order, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+        ZeGlobalEventQueue().Run();
+        window->LayoutWindow();
+    };
+    ASSERT_TRUE(order->IsItemEnabled(1));
+    doubleClick(1);
+    EXPECT_FALSE(host.GetModule(1).Enabled.IsOn()) << "the module of the row is switched off";
+    EXPECT_FALSE(order->IsItemEnabled(1));
+    EXPECT_TRUE(order->IsItemEnabled(0));
+    EXPECT_TRUE(host.GetModule(0).Enabled.IsOn());
+    // The row of the switched-off module is drawn faded (for the eye: written to the test output).
+    ZeBitmap faded = controlstest::PaintAlone(*order, order->size, ZeColor::FromRGBA(40, 40, 40, 255));
+    faded.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("hosting-order-list-switched-off.png")));
+    doubleClick(1);
+    EXPECT_TRUE(host.GetModule(1).Enabled.IsOn()) << "a second double click switches it on again";
+    ZeBitmap on = controlstest::PaintAlone(*order, order->size, ZeColor::FromRGBA(40, 40, 40, 255));
+    const ZeRect r = order->GetItem(1).rect;
+    const ZePoint centre{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+    EXPECT_NE(faded.GetRow(centre.y)[r.x1 + 3], on.GetRow(centre.y)[r.x1 + 3]) << "the faded row differs";
+    host.DestroyPluginWindow();
 }
 
 TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
@@ -1249,6 +1472,33 @@ TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithThe
     EXPECT_EQ(cc->GetBinding(false)->GetValueText().ToUTF8(), ZeMIDISource::GetNames()[66]) << "the default, 66";
     ASSERT_TRUE(cc->GetBinding(false)->SetText(ZeString("Global 001 Modulation wheel")));
     EXPECT_EQ(module->TCC, 1);
+    // The channel and the note range write the module and re-fire the window's change, so that
+    // the grid rebuilds the network's MIDI routing.
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    window.ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
+    struct Step
+    {
+        const char* id;
+        int32_t steps;
+        const int32_t* field;
+        int32_t expected;
+    };
+    const Step edits[] = {{"Channel", 1, &module->MIDIChannel, module->MIDIChannel + 1},
+                          {"NoteMin", 1, &module->NoteMin, module->NoteMin + 1},
+                          {"NoteMax", -1, &module->NoteMax, module->NoteMax - 1}};
+    for (const Step& edit : edits)
+    {
+        SCOPED_TRACE(edit.id);
+        auto* control = dynamic_cast<ZeValueControl*>(midi->FindControl(ZeString::FromUTF8(edit.id)));
+        ASSERT_NE(control, nullptr);
+        const int32_t before = changes;
+        control->StepValue(edit.steps, false);
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+        EXPECT_EQ(*edit.field, edit.expected);
+        EXPECT_EQ(changes, before + 1);
+    }
     // The picture, for the eye.
     window.ShowAtCursor();
     window.LayoutWindow();
@@ -1279,6 +1529,53 @@ TEST(ZeModularProcessorSettingsTest, SelectionsWriteTheModuleAndFireTheChange)
 
 // A hosted plug-in that synchronises its phase gets the "Group" panel (never in the voiced mode):
 // the selector shows its group + 1, a choice sets the group, and the module's settings keep it.
+TEST(ZeModularProcessorSettingsTest, TheLaneBoxesAndTheFeedbackChannelWriteTheModule)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(-1, 1), true);
+    e.modular.LaneCount = 3;
+    ZeModularProcessorSettings window(e.modular, *module);
+    e.modular.LaneCount = 6;
+    const auto run = []
+    {
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    // The "Inputs" panel: per lane an "Input" box, then a "Steal input" box.
+    ZeControl* inputs = window.FindControl(ZeString("Inputs"));
+    ASSERT_NE(inputs, nullptr);
+    std::vector<ZeCheckBox*> boxes;
+    for (ZeControl* child : inputs->children)
+        if (auto* box = dynamic_cast<ZeCheckBox*>(child))
+            boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), 6u);
+    boxes[0]->Toggle(); // input of lane 0
+    boxes[4]->Toggle(); // input of lane 2
+    boxes[5]->Toggle(); // steal of lane 2
+    run();
+    EXPECT_EQ(module->MaskIn, 5u) << "bits 0 and 2";
+    EXPECT_EQ(module->MaskInSteal, 4u);
+    boxes[0]->Toggle();
+    boxes[4]->Toggle();
+    run();
+    EXPECT_EQ(module->MaskIn, 0u) << "no box ticked";
+
+    // "Channel" of "Generate feedback": the first cell is none (-1), "16" is channel 15.
+    ZeControl* feedback = window.FindControl(ZeString("Generate feedback"));
+    ASSERT_NE(feedback, nullptr);
+    auto* channel = dynamic_cast<ZeSelector*>(feedback->FindControl(ZeString("Channel")));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->GetItemCount(), 17);
+    channel->SetSelection(16, true);
+    run();
+    EXPECT_EQ(module->FeedbackChannel, 15);
+    channel->SetSelection(0, true);
+    run();
+    EXPECT_EQ(module->FeedbackChannel, -1);
+    window.Finish(ZeModularProcessorSettings::kClose);
+}
+
 TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronisesItsPhase)
 {
     ZeHostEditorScope scope;
@@ -1319,7 +1616,7 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
     EXPECT_EQ(hosted.SynchronizePhaseIndex, 3);
     window.SetSyncGroup(0);
     EXPECT_EQ(hosted.SynchronizePhaseIndex, -1) << "none";
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 0) << "the group fires no change: the network's graph does not depend on it";
     const auto stored = [&]
     {
         ZeXMLElement element;

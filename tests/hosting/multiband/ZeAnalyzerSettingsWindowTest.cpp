@@ -21,6 +21,7 @@
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -463,6 +464,24 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
     args.control = analyzer;
     analyzer->ChangeEvent.ExecuteImmediately(args);
     EXPECT_EQ(s.target.setups, 3) << "the check box's change sets the analysis up again";
+
+    // "Sonogram" sets the analysis up again; when the analysis lost its sonogram after the button
+    // was made, the click first tells the owner's notice in an information box.
+    ZeControl* sonogram = ZeAnalyzerButton_Sonogram(row.get(), a, &s.target, 1);
+    ASSERT_NE(sonogram, nullptr);
+    args.control = sonogram;
+    ZeTestMessageBoxes::Clear();
+    sonogram->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    EXPECT_EQ(s.target.setups, 4);
+    a.SonogramNotice = ZeString("The sonogram needs a mono or stereo signal.");
+    a.CapabilityFlags = 0xD8;
+    sonogram->ClickEvent.ExecuteImmediately(args);
+    a.CapabilityFlags = 0xD9;
+    const std::vector<ZeMessageBoxRequest> told = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "The sonogram needs a mono or stereo signal.");
+    EXPECT_EQ(s.target.setups, 5) << "then the analysis is set up again";
 
     // "Settings" opens the analyzer's window, and a second click replaces it.
     ZeControl* settings = ZeAnalyzerButton_Settings(row.get(), a, &s.target, false, true);

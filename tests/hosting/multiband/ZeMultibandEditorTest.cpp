@@ -9,8 +9,10 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraphAxis.h"
@@ -142,6 +144,15 @@ struct MBEditor
 
 using hosteditortest::CaptionButton;
 using hosteditortest::Find;
+
+/// The open band menu's panel "Create default bands", or null.
+ZeControl* DefaultBandsPanel(ZeAudioPluginMB& mb)
+{
+    for (ZeControl* child : ZeAudioPluginMBEditor::Of(mb).GetBandMenu()->children)
+        if (child->GetCaption().ToUTF8() == "Create default bands")
+            return child;
+    return nullptr;
+}
 
 void Click(ZeControl* control)
 {
@@ -364,21 +375,106 @@ TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
     ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(1, true, true);
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), 0.0) << "every slot, beyond the bands in use too";
+    // A gain whose range leaves 0 out is reset to its nearest bound.
+    e.mb.BandGains[2]->SetRange(3.0, 12.0);
+    e.mb.BandGains[2]->SetValue(8.0);
+    ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(2, false, false);
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[2]->GetValue(), 3.0);
+    e.mb.BandGains[2]->SetRange(-24.0, 24.0);
 
     e.mb.BandGains[0]->SetValue(5.0);
     e.mb.band(0).gain.SetValue(-6.0);
     ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
     // The "3" of the panel of default bands (the colour map's buttons are numbered too).
-    ZeControl* defaults = nullptr;
-    for (ZeControl* child : ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->children)
-        if (child->GetCaption().ToUTF8() == "Create default bands")
-            defaults = child;
+    ZeControl* defaults = DefaultBandsPanel(e.mb);
     ASSERT_NE(defaults, nullptr);
     Click(Find(defaults, "3"));
     EXPECT_EQ(e.mb.BandCount, 3);
     EXPECT_DOUBLE_EQ(e.mb.BandGains[0]->GetValue(), 0.0);
     EXPECT_NEAR(e.mb.band(0).gain.GetValue(), 0.0, 1e-12) << "the band plug-ins are reset";
     EXPECT_EQ(e.Graph().bands.size(), 3u);
+}
+
+TEST(ZeMultibandEditorTest, TheAllBandsResetAndTheDefaultBandsAskFirstUnlessConfirmationsAreOff)
+{
+    MBEditor e(6, 3);
+    // The framework's own question window, answered by clicks.
+    const ZeMessageBoxHook boxes = ZeMessageBox::SetHook(nullptr);
+    const ZeQuestionBoxHook questions = ZeMessageBox::SetQuestionHook(nullptr);
+    std::vector<std::string> asked;
+    bool tick = false;
+    bool yes = false;
+    const auto click = [&](ZeControl* window, ZeControl* control)
+    {
+        e.scope.system->clockMs += 1000;
+        e.scope.system->PostClick(window, ZePoint{control->windowPosition.x + control->size.width / 2,
+                                                  control->windowPosition.y + control->size.height / 2});
+    };
+    ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
+    {
+        asked.push_back(box->info->GetContentHandle()->GetText().ToUTF8());
+        box->LayoutWindow();
+        if (tick)
+        {
+            ZeControl* never = box->FindControl(ZeString("NeverAgain"));
+            ASSERT_NE(never, nullptr);
+            click(box, never);
+        }
+        click(box, box->buttons[yes ? 0 : 1]);
+    };
+    struct Case
+    {
+        const char* name;
+        bool confirmations;
+        bool tick;
+        bool yes;
+        bool asks;
+        bool resets;
+        bool confirmationsAfter;
+    };
+    const Case cases[] = {
+        {"confirmations off: no question", false, false, false, false, true, false},
+        {"No with the box ticked changes nothing", true, true, false, true, false, true},
+        {"Yes", true, false, true, true, true, true},
+        {"Yes with the box ticked turns the questions off", true, true, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin::s_confirmationEnabled = c.confirmations;
+        tick = c.tick;
+        yes = c.yes;
+        asked.clear();
+        for (int32_t i = 0; i < 6; ++i)
+            e.mb.BandPanoramas[i]->SetValue(0.25);
+        ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+        Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input panorama of all bands"));
+        ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
+        if (c.asks)
+            EXPECT_EQ(asked[0], "Are you sure you want to reset the panorama of all bands?");
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), c.resets ? 0.0 : 0.25) << "slot " << i;
+        EXPECT_EQ(ZeAudioPlugin::s_confirmationEnabled, c.confirmationsAfter);
+    }
+    // The other questions' texts; No leaves everything as it was.
+    ZeAudioPlugin::s_confirmationEnabled = true;
+    tick = false;
+    yes = false;
+    asked.clear();
+    e.mb.BandGains[1]->SetValue(4.0);
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input gain of all bands"));
+    ZeControl* defaults = DefaultBandsPanel(e.mb);
+    ASSERT_NE(defaults, nullptr);
+    Click(Find(defaults, "5"));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Are you sure you want to reset the input gain of all bands?",
+                         "Are you sure you want to clear the current band settings and create 5 default bands?"}));
+    EXPECT_DOUBLE_EQ(e.mb.BandGains[1]->GetValue(), 4.0);
+    EXPECT_EQ(e.mb.BandCount, 3);
+    ZeGetMessageDialogHooks().dialogShown = nullptr;
+    ZeMessageBox::SetQuestionHook(questions);
+    ZeMessageBox::SetHook(boxes);
 }
 
 TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
@@ -406,17 +502,44 @@ TEST(ZeMultibandEditorTest, LimitsFromTheAnalyzerSpectrum)
     }
     MBEditor e(6, 4);
     const double before = e.mb.BandLimits[0]->GetValue();
-    e.mb.CrossoverAnalyzer.Enabled = false;
-    try
+    // Switched off, or with no graph shown, there is no analysis to take the limits from.
+    for (bool graphs : {true, false})
     {
-        e.mb.AutoSetLimitsByAnalyzer();
-        FAIL() << "no analysis";
+        SCOPED_TRACE(graphs ? "analyzer off" : "no graph shown");
+        e.mb.CrossoverAnalyzer.Enabled = !graphs;
+        for (bool& shown : e.mb.CrossoverAnalyzer.GraphEnabled)
+            shown = shown && graphs;
+        try
+        {
+            e.mb.AutoSetLimitsByAnalyzer();
+            FAIL() << "no analysis";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
+        }
+        EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
     }
-    catch (const ZeException& error)
-    {
-        EXPECT_EQ(error.GetMessage().ToUTF8(), "Analysis is not enabled.");
-    }
-    EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), before);
+}
+
+// The limits come from the first graph shown, whichever averaging kind it shows: with only the
+// maximum graph on, the first limit settles at a low tone (about 100 Hz, display point 238 of
+// 1024) instead of at the lowest bins, as a spectrum of nothing would put it.
+TEST(ZeMultibandEditorTest, LimitsComeFromTheFirstShownGraph)
+{
+    MBEditor e(6, 4);
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.GraphEnabled[0] = false;
+    settings.GraphEnabled[3] = true;
+    e.mb.SetupCrossoverAnalysis();
+    std::vector<float> tone(24000);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * k / 48000.0));
+    RunSignal(e.host, tone, 512);
+    e.mb.AutoSetLimitsByAnalyzer();
+    const double first = e.mb.BandLimits[0]->GetValue();
+    EXPECT_GT(first, kLog20 + 150 * 3.0 / 1024) << "the limit reaches the tone";
+    EXPECT_LT(first, kLog20 + 330 * 3.0 / 1024) << "and stops there";
 }
 
 TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
@@ -458,6 +581,22 @@ TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
     ZeAudioPluginMBEditor::Of(e.mb).CreateDefaultBands(2);
     Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Paste bands"));
     EXPECT_EQ(e.mb.BandCount, 4);
+
+    // "Copy bands" reads the keys as it runs: Shift held copies the compact form, no key plain XML.
+    struct Keys
+    {
+        uint8_t held;
+        const char* first;
+    };
+    for (const Keys& k : {Keys{kModifierShift, "$"}, Keys{0, "<"}})
+    {
+        SCOPED_TRACE(k.first);
+        ZeClipboard::SetText(ZeString());
+        e.scope.system->modifiers = k.held;
+        Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Copy bands"));
+        e.scope.system->modifiers = 0;
+        EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), k.first);
+    }
 }
 
 TEST(ZeMultibandEditorTest, PreviousAndNextBand)
@@ -469,7 +608,8 @@ TEST(ZeMultibandEditorTest, PreviousAndNextBand)
         int32_t next;
         int32_t previous;
     };
-    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}};
+    // Without bands the selection is left alone.
+    const Case cases[] = {{4, -1, 0, 2}, {4, 0, 1, 3}, {4, 3, 0, 2}, {1, 0, 0, 0}, {3, 5, 0, 1}, {0, 2, 2, 2}};
     MBEditor e(6, 4);
     for (const Case& c : cases)
     {
@@ -560,6 +700,51 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
         EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels().empty());
         EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
         EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), nullptr);
+    }
+}
+
+// The band editor's captioned controls: the global parameters and the master panel stack from the
+// top of the plug-in parameter container with their help texts; a control attached to a caption
+// control becomes its content, and lends it its help when none is given.
+TEST(ZeMultibandEditorTest, CaptionedControlsGoToTheTopOfTheBandEditor)
+{
+    MBEditor e(4, 2);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    ZePanel* master = editor.GetMasterPanel();
+    ZeControl* globals = editor.GetGlobalParametersPanel();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(globals, nullptr);
+    ZeControl* container = master->parent;
+    EXPECT_EQ(container->id.ToUTF8(), "PluginParametersContainer");
+    EXPECT_EQ(globals->parent, container);
+    auto* layout = dynamic_cast<ZeSideLayout*>(ZeLayout::GetLastLayout(container));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->direction, 2) << "from the top";
+    EXPECT_TRUE(master->flags.layoutManaged);
+    EXPECT_LE(globals->windowPosition.y, master->windowPosition.y) << "the global parameters first";
+    EXPECT_EQ(master->help.ToUTF8().rfind("<name>Master panel</name> contains parameters of the master effect", 0), 0u);
+
+    struct Case
+    {
+        const char* name;
+        const char* controlHelp;
+        const char* givenHelp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the given help", "<name>Own</name>", "<name>Given</name>", "<name>Given</name>"},
+        {"the control's own help", "<name>Own</name>", "", "<name>Own</name>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* caption = new ZePanel(container, ZeString("Extra"), true);
+        auto* content = new ZePanel(caption, ZeString("ExtraContent"), false);
+        content->SetHelp(ZeString::FromUTF8(c.controlHelp));
+        editor.AttachBandControl(content, caption, ZeString::FromUTF8(c.givenHelp));
+        EXPECT_EQ(caption->overlayControl, content);
+        EXPECT_TRUE(caption->flags.layoutManaged);
+        EXPECT_EQ(caption->help.ToUTF8(), c.expected);
     }
 }
 
@@ -1614,6 +1799,50 @@ TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
             EXPECT_EQ(menu.GetCrossoverControl(i)->flags.enabled, c.enabled[i]) << i;
         }
     }
+}
+
+TEST(ZeMultibandEditorTest, TheBandMenuOffersTheElevenCrossoverTypesAndItsChoiceRebuildsTheCrossover)
+{
+    MBEditor e(4, 3);
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeBandMenu& menu = *ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+    auto* type = dynamic_cast<ZeValueControl*>(menu.GetTypeControl());
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->id.ToUTF8(), "CrossoverType");
+    ZeValueBinding* binding = type->GetBinding(false);
+    ASSERT_EQ(binding->GetCount(), 11) << "the three reserved types are not offered";
+    EXPECT_EQ(binding->GetItemContent(0).GetText().ToUTF8(), "Analog");
+    EXPECT_EQ(binding->GetItemContent(10).GetText().ToUTF8(), "Serial");
+    // A click on the "Level" cell: the plug-in takes the type, rebuilds the crossover and the menu's
+    // crossover controls follow.
+    ASSERT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Analog);
+    auto* selector = dynamic_cast<ZeSelector*>(type);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->GetItemCount(), 11);
+    menu.LayoutWindow();
+    const auto clickCell = [&](int32_t cell)
+    {
+        const ZeRect r = selector->GetItemRect(cell);
+        const ZePoint at{selector->windowPosition.x + (r.x1 + r.x2) / 2,
+                         selector->windowPosition.y + (r.y1 + r.y2) / 2};
+        controlstest::Send(*selector, controlstest::Message(ZeControlMessage::LeftDown, at.x, at.y));
+        controlstest::Send(*selector, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    clickCell(ZeAudioPluginMB::Level);
+    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Level);
+    EXPECT_EQ(e.mb.BuiltCrossoverType, ZeAudioPluginMB::Level);
+    EXPECT_FALSE(menu.GetSlopeControl()->flags.enabled);
+    EXPECT_TRUE(menu.GetCrossoverControl(0)->flags.enabled) << "the level controls of the new type";
+    clickCell(ZeAudioPluginMB::Serial);
+    EXPECT_EQ(e.mb.CrossoverTypeChoice.GetIndex(), ZeAudioPluginMB::Serial);
+    // A type set elsewhere shows in the selector.
+    e.mb.CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Hybrid);
+    e.mb.CrossoverTypeChoice.NotifyChange(true, false, true);
+    for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+        ZeGlobalEventQueue().Run();
+    EXPECT_EQ(binding->GetValueText().ToUTF8(), "Hybrid");
 }
 
 namespace

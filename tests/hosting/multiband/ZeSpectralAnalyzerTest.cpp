@@ -7,6 +7,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <clocale>
@@ -381,6 +382,85 @@ TEST(ZeSpectralAnalyzerTest, TheEngineTakesTheSettingsItAnalysesBy)
     }
 }
 
+// Only the averaging kinds that a shown graph or the sonogram reads are averaged: the others give
+// no display spectrum, and a kind switched on after a set-up averages from the next one.
+TEST(ZeSpectralAnalyzerTest, OnlyTheKindsOfTheShownGraphsAndTheSonogramAreAveraged)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool graphs[5];
+        bool sonogram;
+        bool averaged[5];
+    };
+    const Case cases[] = {
+        {"the default: the first graph",
+         true,
+         {true, false, false, false, false},
+         false,
+         {true, false, false, false, false}},
+        {"max and decay graphs", true, {false, false, true, true, false}, false, {false, false, true, true, false}},
+        {"the sonogram reads the first kind",
+         true,
+         {false, false, false, false, true},
+         true,
+         {true, false, false, false, true}},
+        {"an analyzer switched off", false, {true, true, true, true, true}, false, {false, false, false, false, false}},
+        {"switched off, with the sonogram",
+         false,
+         {true, true, true, true, true},
+         true,
+         {true, false, false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralAnalyzer settings;
+        settings.Enabled = c.enabled;
+        settings.SonogramEnabled = c.sonogram;
+        std::copy(std::begin(c.graphs), std::end(c.graphs), settings.GraphEnabled);
+        ZeSpectrumAnalyzer engine;
+        settings.ConfigureEngine(engine);
+        // The views are fed whatever the settings say, so that only the kinds decide.
+        engine.spectrumActive = true;
+        engine.openViews = 1;
+        engine.Setup(48000.0);
+        const std::vector<float> tone = SettingsTestSine(1000.0, 48000);
+        {
+            // The blocks skip the kinds not made, and allocate nothing either way.
+            const ZeAllocationCount count;
+            FeedOutputStage(engine, tone);
+            EXPECT_EQ(count.Count(), 0);
+        }
+        float spectrum[1024];
+        for (int32_t kind = 0; kind < 5; ++kind)
+        {
+            SCOPED_TRACE(kind);
+            EXPECT_EQ(engine.kindEnabled[kind], c.averaged[kind]);
+            EXPECT_EQ(engine.GetDisplaySpectrum(0, spectrum, kind), c.averaged[kind]);
+        }
+    }
+
+    // Switching the infinite graph on takes effect with the next set-up; switching the first off
+    // drops its averages.
+    ZeSpectralAnalyzer settings;
+    ZeSpectrumAnalyzer engine;
+    settings.ConfigureEngine(engine);
+    engine.openViews = 1;
+    engine.Setup(48000.0);
+    settings.GraphEnabled[0] = false;
+    settings.GraphEnabled[1] = true;
+    settings.ConfigureEngine(engine);
+    engine.Setup(48000.0);
+    FeedOutputStage(engine, SettingsTestSine(1000.0, 48000));
+    float spectrum[1024];
+    EXPECT_FALSE(engine.GetDisplaySpectrum(0, spectrum, 0));
+    ASSERT_TRUE(engine.GetDisplaySpectrum(0, spectrum, 1));
+    const auto point = static_cast<size_t>(std::lround(1023.0 * std::log(1000.0 / 20.0) / std::log(1000.0)));
+    EXPECT_GT(spectrum[point], 0.1f) << "the tone shows in the kind switched on";
+}
+
 TEST(ZeSpectralAnalyzerTest, TheOverlapSetsHowOftenTheAnalysisUpdates)
 {
     const std::vector<float> x = SettingsTestSine(1000.0, 48000);
@@ -424,6 +504,8 @@ TEST(ZeSpectralAnalyzerTest, ThePrefilterCurveWeighsTheDisplayByItsDepth)
     // Through the engine: a 1 kHz tone shown 10 dB lower under a curve at -10 dB.
     settings.PrefilterDepth = 1.0;
     settings.PrefilterEnvelope.Reset(-10.0, -10.0);
+    // The maximum graph is shown, so its kind is averaged.
+    settings.GraphEnabled[3] = true;
     ZeSpectrumAnalyzer engine;
     settings.ConfigureEngine(engine);
     engine.openViews = 1;

@@ -904,6 +904,75 @@ TEST(ZeSpectrumAnalyzerTest, SecondCurvesFollowTheMappedSourceAndTheChannelMode)
     }
 }
 
+TEST(ZeSpectrumAnalyzerTest, TheFeedRunsWhileAnAnalysisIsShownOrKeptRunningWhenHidden)
+{
+    struct Case
+    {
+        const char* name;
+        bool spectrum;
+        bool sonogram;
+        bool whenHidden;
+        int32_t views;
+        bool freeze;
+        bool fed;
+    };
+    const Case cases[] = {
+        {"a view open", true, false, false, 1, false, true},
+        {"no view open", true, false, false, 0, false, false},
+        {"frozen", true, false, false, 1, true, false},
+        {"hidden but kept running", true, false, true, 0, false, true},
+        {"kept running while frozen", true, false, true, 1, true, true},
+        {"only the sonogram", false, true, false, 1, false, true},
+        {"nothing to analyse", false, false, false, 1, false, false},
+        {"nothing to analyse but kept running", false, false, true, 0, false, true},
+    };
+    const std::vector<float> x = TwoTones(24000, 48000.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumAnalyzer analyzer;
+        Prepared(analyzer, 48000.0);
+        analyzer.spectrumActive = c.spectrum;
+        analyzer.secondActive = c.sonogram;
+        analyzer.enableWhenHidden = c.whenHidden;
+        analyzer.openViews = c.views;
+        analyzer.freeze = c.freeze;
+        FeedMono(analyzer, x);
+        EXPECT_EQ(analyzer.GetFrameCount(0) > 0, c.fed);
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, WithoutASideChainTheThirdSourceShowsTheInputAndTheOutput)
+{
+    // Item 2 of the list without a side-chain, "Input & Output": the input (1 kHz) as the first
+    // curve, the output (5 kHz) as the second.
+    const double rate = 48000.0;
+    std::vector<float> input(24000);
+    std::vector<float> output(24000);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        input[i] = float(0.5 * std::sin(2 * kPi * 1000.0 * double(i) / rate));
+        output[i] = float(0.5 * std::sin(2 * kPi * 5000.0 * double(i) / rate));
+    }
+    ZeSpectrumAnalyzer analyzer;
+    Prepared(analyzer, rate);
+    analyzer.inputAvailable = true;
+    analyzer.sideChainAvailable = false;
+    analyzer.source = 2;
+    for (size_t done = 0; done < input.size(); done += 512)
+    {
+        const float* in = input.data() + done;
+        const float* out = output.data() + done;
+        analyzer.AnalyzeBlock(&in, nullptr, &out, 512, 1);
+    }
+    float first[ZeSpectrumAnalyzer::kPoints];
+    float second[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, first, 3));
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(1, second, 3));
+    EXPECT_GT(Db(first[PointOf(1000.0)]), Db(first[PointOf(5000.0)]) + 30.0) << "the first curve is the input";
+    EXPECT_GT(Db(second[PointOf(5000.0)]), Db(second[PointOf(1000.0)]) + 30.0) << "the second is the output";
+}
+
 TEST(ZeSpectrumAnalyzerTest, DeharmonizeLowersTheMultiplesOfEachFundamental)
 {
     // A fundamental at bin 20 with harmonics at 40 and 60, and a tone of its own at bin 51 that no

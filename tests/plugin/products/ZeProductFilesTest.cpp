@@ -641,6 +641,17 @@ TEST(ZeProductFiles, DevicesFolderNames)
     EXPECT_EQ(ProductReadFile(scope.UserData() + "/ZeSharedDevices/Kit/a.zedevice"), "a");
 }
 
+// The diagnostic files go into the framework's temporary folder of the user's data folder, which
+// is there once asked for.
+TEST(ZeProductFiles, SpecialFolderFilesLieInTheTemporaryFolder)
+{
+    ProductScope scope;
+    EXPECT_EQ(GetSpecialFolderFile(ZeString("agc.txt")).ToUTF8(), scope.UserData() + "/!temp/agc.txt");
+    EXPECT_TRUE(fs::is_directory(scope.UserData() + "/!temp"));
+    EXPECT_EQ(GetSpecialFolderFile(ZeString("ControlStructure_Main.xml")).ToUTF8(),
+              scope.UserData() + "/!temp/ControlStructure_Main.xml");
+}
+
 TEST(ZeProductFiles, DrumDataPathIsStoredInItsConfigurationFile)
 {
     ProductScope scope;

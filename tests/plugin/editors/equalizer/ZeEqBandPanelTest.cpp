@@ -277,6 +277,24 @@ TEST(ZeEqBandPanel, AnOpenPanelFollowsTheBandBeingDragged)
     EXPECT_EQ(ed.GetBandSettingsWindow(), nullptr);
 }
 
+// A right click on a band, through the window's messages, selects it and opens the band menu with
+// the filter types; choosing one gives the band that type.
+TEST(ZeEqBandPanel, ARightClickOnABandOpensTheBandMenu)
+{
+    PanelRig rig;
+    ZeEqualizerEditor& ed = *rig.editor;
+    rig.scope.system.PostClick(rig.window.get(), rig.HandleInWindow(2), WM_RBUTTONDOWN);
+    rig.Pump();
+    ASSERT_NE(ed.GetBandMenu(), nullptr);
+    EXPECT_EQ(ed.GetSelectedBand(), 2);
+    EXPECT_EQ(ed.GetBandSettingsWindow(), nullptr) << "the menu, not the panel";
+    ZeControlEventArgs choice;
+    choice.code = ZeEqualizerEditor::kTypeCommand + 8;
+    ed.GetBandMenu()->ChosenEvent.ExecuteImmediately(choice);
+    EXPECT_EQ(rig.eq.GetBand(2).type, 8);
+    EXPECT_EQ(rig.eq.GetParameterSet(2).type.GetIndex(), 8);
+}
+
 TEST(ZeEqBandPanel, ClosingThePanelLetsItGoAndWithoutTheEqualizerPickingOnlyCloses)
 {
     PanelRig rig;

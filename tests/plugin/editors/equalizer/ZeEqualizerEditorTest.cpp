@@ -253,6 +253,8 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     const double f0 = w.Band(3).frequency;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
     EXPECT_EQ(w.editor->GetSelectedBand(), 3);
+    // Each step moves the pointer from where the last one left it; a fine (Ctrl) step puts the
+    // pointer back, so the next step starts from the same place.
     struct Case
     {
         const char* name;
@@ -261,20 +263,35 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
         uint8_t modifiers;
         double frequencyStep;
         double gainStep;
+        double widthStep;
     };
     const ZeGraphMapping& m = w.editor->handles.mapping;
+    // Ctrl: the visible span (3 decades, 48 dB) times 0.0005 per pixel.
     const Case cases[] = {
-        {"plain drag", 40, -30, 0, 40 * m.xInverseScale, -30 * m.yInverseScale},
-        {"Ctrl: a tenth", 40, -30, kModifierControl, 4 * m.xInverseScale, -3 * m.yInverseScale},
-        {"Shift keeps the gain", 40, -30, kModifierShift, 40 * m.xInverseScale, 0.0},
+        {"plain drag", 40, -30, 0, 40 * m.xInverseScale, -30 * m.yInverseScale, 0.0},
+        {"Ctrl: fine", 20, -10, kModifierControl, 3.0 * 20 * 0.0005, 48.0 * 10 * 0.0005, 0.0},
+        {"Shift keeps the frequency", 10, -10, kModifierShift, 0.0, -10 * m.yInverseScale, 0.0},
+        {"Alt keeps the gain", 10, 10, kModifierAlt, 10 * m.xInverseScale, 0.0, 0.0},
     };
+    ZePoint last = at;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + c.dx, at.y + c.dy}, c.modifiers);
-        EXPECT_NEAR(w.Band(3).frequency, f0 + c.frequencyStep, 1e-9);
-        EXPECT_NEAR(w.Band(3).gain, c.gainStep, 1e-9);
+        const ZeEqualizerBand before = w.Band(3);
+        const ZePoint to{last.x + c.dx, last.y + c.dy};
+        w.Send(ZeControlMessage::MouseMove, to, c.modifiers);
+        EXPECT_NEAR(w.Band(3).frequency - before.frequency, c.frequencyStep, 1e-9);
+        EXPECT_NEAR(w.Band(3).gain - before.gain, c.gainStep, 1e-9);
+        EXPECT_NEAR(w.Band(3).q - before.q, c.widthStep, 1e-9);
+        if ((c.modifiers & kModifierControl) == 0)
+            last = to;
     }
+    // Alt + Shift: the frequency follows the pointer, the width its vertical movement.
+    const double q = w.Band(3).q;
+    w.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 10, last.y - 20}, kModifierAlt | kModifierShift);
+    EXPECT_NEAR(w.Band(3).frequency, m.DataX(last.x + 10), 1e-9);
+    EXPECT_NEAR(w.Band(3).q, q + 20 * 0.005, 1e-9);
+    EXPECT_GT(w.Band(3).frequency, f0);
     w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 40, at.y - 30});
     const int32_t before = w.changes;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 40, at.y - 30}), 1);
@@ -303,9 +320,18 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_EQ(w.Band(1).gain, 0.0);
     EXPECT_LT(w.Band(1).frequency, 2.5);
 
-    // A press beside every handle selects nothing and leaves the press to the editor.
-    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2}), 0);
+    // A press beside every handle selects nothing and starts a rubber band.
+    const ZePoint corner{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2};
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, corner), 1);
     EXPECT_EQ(w.editor->GetSelectedBand(), -1);
+    EXPECT_TRUE(w.editor->handles.GetPointerState(0).rubberBand);
+    w.Send(ZeControlMessage::LeftUp, corner);
+
+    // A press and release that move nothing tell nobody of a change.
+    const int32_t still = w.changes;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, w.Handle(3)), 1);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(3));
+    EXPECT_EQ(w.changes, still);
 }
 
 TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
@@ -323,7 +349,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     w.editor->SetSelectedBand(2);
     EXPECT_EQ(h.BandAt(at), 2);
     // The tolerance is half a radius beyond the handle on each axis, a square.
-    const int32_t t = w.editor->ScaleWidth(h.radius) * 3 / 2;
+    const int32_t t = w.editor->ScaleWidth(h.handleSize) * 3 / 2;
     EXPECT_EQ(h.BandAt(ZePoint{at.x + t, at.y - t}), 2);
     EXPECT_EQ(h.BandAt(ZePoint{at.x + t + 1, at.y}), -1);
     // Width markers only for the selected band, within the outer offset on the handle's row.
@@ -334,7 +360,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer, at.y}, true), 3);
     EXPECT_FALSE(h.pointerSides[1]);
     EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer + 1, at.y}, true), -1);
-    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y + w.editor->ScaleWidth(h.radius) + 1}, false), -1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y + w.editor->ScaleWidth(h.handleSize) + 1}, false), -1);
     w.editor->SetSelectedBand(-1);
     EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y}, false), -1) << "an unselected band has none";
     // Dragging the right marker outward widens the band, the left one the same way outward.
@@ -417,29 +443,52 @@ TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
     StyledScope scope;
     EqWindow w(scope);
     const double q = w.Band(3).q;
+    // A notch changes the width by one step over the width markers' span (1/40 at 100 %), a
+    // notch with Ctrl by 0.0005.
+    const double notch = 1.0 / (w.editor->ScaleWidth(w.editor->handles.handleSize + 50) -
+                                w.editor->ScaleWidth(w.editor->handles.handleSize + 10));
     EXPECT_EQ(w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 240), 1);
-    EXPECT_NEAR(w.Band(3).q, q + 0.04, 1e-12);
+    EXPECT_NEAR(w.Band(3).q, q + 2 * notch, 1e-12);
     w.Send(ZeControlMessage::Wheel, w.Handle(3), kModifierControl, -120);
-    EXPECT_NEAR(w.Band(3).q, q + 0.035, 1e-12);
+    EXPECT_NEAR(w.Band(3).q, q + 2 * notch - 0.0005, 1e-12);
     EXPECT_NEAR(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q, 1e-12);
     for (int32_t i = 0; i < 100; ++i)
         w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
     EXPECT_EQ(w.Band(3).q, 1.0) << "the width stops at its end";
     EXPECT_EQ(w.Send(ZeControlMessage::Wheel, ZePoint{w.editor->plotRect.x1 + 1, w.editor->plotRect.y1 + 1}, 0, 120), 0)
         << "beside the handles the wheel zooms";
+    EXPECT_EQ(w.Send(ZeControlMessage::Wheel, w.Handle(3), kModifierAlt, 120), 0) << "Alt leaves the wheel alone";
 
-    // A double click on a handle switches the band; beside them it brings the first disabled band.
+    // A double click on a handle switches the band off and on.
     ASSERT_FALSE(w.Band(0).enabled);
     EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, w.Handle(3)), 1);
     EXPECT_FALSE(w.Band(3).enabled);
     EXPECT_FALSE(w.eq.GetParameterSet(3).enable.IsOn());
-    const ZePoint empty{(w.editor->plotRect.x1 + w.editor->plotRect.x2) / 2, w.editor->plotRect.y1 + 20};
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, w.Handle(3)), 1);
+    EXPECT_TRUE(w.Band(3).enabled);
+
+    // Beside the handles it brings the switched-off band nearest to the pointer there, with its
+    // type and its width and dynamic gain back at their defaults, ready to be dragged on.
+    w.Band(1).q = 0.2;
+    w.Band(1).dynamicGain = 5.0;
+    const ZePoint empty{w.Handle(1).x + 5, w.editor->plotRect.y1 + 20};
     EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
-    EXPECT_TRUE(w.Band(0).enabled);
-    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
-    EXPECT_NEAR(w.Band(0).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
-    EXPECT_EQ(w.Band(0).type, 2) << "a low shelf keeps its type";
-    EXPECT_NEAR(w.Band(0).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+    EXPECT_TRUE(w.Band(1).enabled);
+    EXPECT_FALSE(w.Band(0).enabled) << "not the first switched-off band, the nearest";
+    EXPECT_EQ(w.editor->GetSelectedBand(), 1);
+    EXPECT_NEAR(w.Band(1).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
+    EXPECT_NEAR(w.Band(1).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+    EXPECT_EQ(w.Band(1).q, ZeEqualizerBand::kDefaultBandwidth);
+    EXPECT_EQ(w.Band(1).dynamicGain, 0.0);
+    EXPECT_TRUE(w.eq.GetParameterSet(1).enable.IsOn());
+    w.Send(ZeControlMessage::MouseMove, ZePoint{empty.x + 30, empty.y});
+    EXPECT_NEAR(w.Band(1).frequency, w.editor->handles.mapping.DataX(empty.x + 30), 1e-9) << "the drag goes on";
+    w.Send(ZeControlMessage::LeftUp, ZePoint{empty.x + 30, empty.y});
+    // Every band on: a double click beside the handles does nothing.
+    for (int32_t i = 0; i < 6; ++i)
+        w.Band(i).enabled = true;
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, ZePoint{w.editor->plotRect.x1 + 3, w.editor->plotRect.y2 - 3}),
+              0);
 }
 
 TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
@@ -907,7 +956,7 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     w.editor->SetSelectedBand(3);
     const ZePoint at = w.Handle(3);
     const int32_t d = h.WidthMarkerOuter();
-    const int32_t r = w.editor->ScaleWidth(h.radius);
+    const int32_t r = w.editor->ScaleWidth(h.handleSize);
     using H = ZeEqBandHandles;
     struct Case
     {
@@ -930,11 +979,11 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        h.options = c.options;
+        h.markerOptions = c.options;
         EXPECT_EQ(h.GainHandleAt(-1, c.point, true), c.expected);
     }
     // The side: above (true) or below (false) on request; always true with the one-side option.
-    h.options = both;
+    h.markerOptions = both;
     EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
     EXPECT_FALSE(h.pointerSides[2]);
     EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y - 4}, true), 3);
@@ -942,7 +991,7 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     h.pointerSides[2] = false;
     EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, false), 3);
     EXPECT_TRUE(h.pointerSides[2]) << "no side asked for";
-    h.options = both | H::kOneSideGain;
+    h.markerOptions = both | H::kOneSideGain;
     h.pointerSides[2] = false;
     EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
     EXPECT_TRUE(h.pointerSides[2]);
@@ -954,8 +1003,8 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
 }
 
-// Dragging a gain handle away from the band's handle raises its dynamic gain (-24 dB at the inner
-// marker offset, +24 dB at the outer one), the hint showing that line alone; a band dragged by its
+// Dragging a gain handle away from the band's handle raises its dynamic gain by 0.24 dB a pixel
+// (0.005 of its 48 dB range) on either side, the hint showing that line alone; a band dragged by its
 // handle adds the line to its point's hint.
 TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
 {
@@ -963,7 +1012,7 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
     EqWindow w(scope);
     ZeEqBandHandles& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 0.0);
-    h.options = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    h.markerOptions = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
     w.Paint();
     w.editor->SetSelectedBand(3);
     ZeBitmap* shot = w.Paint();
@@ -983,9 +1032,8 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         double gain;
     };
     const Case cases[] = {
-        {"upper, away", -1, quarter, 48.0 * quarter / span},
-        {"upper, toward", -1, -quarter, -48.0 * quarter / span},
-        {"lower, away", 1, quarter, 48.0 * quarter / span},
+        {"upper, away", -1, quarter, 0.24 * quarter},         {"upper, toward", -1, -quarter, -0.24 * quarter},
+        {"lower, away", 1, quarter, 0.24 * quarter},          {"lower, toward", 1, -quarter, -0.24 * quarter},
         {"far beyond the outer offset", -1, 10 * span, 24.0},
     };
     for (const Case& c : cases)
@@ -1098,4 +1146,145 @@ TEST(ZeEqualizerEditor, FrequencyLinePositions)
         EXPECT_NEAR(line.ValueToPosition(c[0]), c[1], 1e-9) << c[0];
     EXPECT_NEAR(line.PositionToValue(0.5), 632.4555320336759, 1e-9);
     EXPECT_EQ(line.ValueToPosition(0.0), 0.0);
+}
+
+// Shift clicks and the rubber band select several bands, which then move together and each show
+// their markers; the selection leaves out switched-off bands.
+TEST(ZeEqualizerEditor, SeveralSelectedBandsMoveTogether)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    for (int32_t i = 1; i <= 4; ++i)
+        w.Band(i).enabled = true;
+    w.Band(5).enabled = false;
+    w.Paint();
+    // A rubber band around bands 2 to 4 (indexes 1 to 3), drawn from above the left one.
+    const ZePoint from{w.Handle(1).x - 5, w.editor->plotRect.y1 + 2};
+    const ZePoint to{w.Handle(3).x + 5, w.editor->plotRect.y2 - 2};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, from), 1);
+    w.Send(ZeControlMessage::MouseMove, to);
+    w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-rubber-band.png")));
+    w.Send(ZeControlMessage::LeftUp, to);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(h.IsBandSelected(i), i >= 1 && i <= 3) << i;
+    EXPECT_EQ(w.editor->GetSelectedBand(), 1) << "the editor shows the first of them";
+    // Each selected band has its width markers.
+    const int32_t outer = h.WidthMarkerOuter();
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{w.Handle(2).x + outer, w.Handle(2).y}, false), 2);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{w.Handle(4).x + outer, w.Handle(4).y}, false), -1);
+
+    // Shift-click takes band 3 (index 2) out and puts band 5 (index 4) in; a plain press on a
+    // selected band keeps the selection, and its drag moves every selected band alike.
+    w.Send(ZeControlMessage::LeftDown, w.Handle(2), kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(2), kModifierShift);
+    w.Send(ZeControlMessage::LeftDown, w.Handle(4), kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(4), kModifierShift);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(h.IsBandSelected(i), i == 1 || i == 3 || i == 4) << i;
+    double frequency[6];
+    double gain[6];
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        frequency[i] = w.Band(i).frequency;
+        gain[i] = w.Band(i).gain;
+    }
+    const ZePoint at = w.Handle(3);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 12, at.y - 20});
+    const int32_t before = w.changes;
+    w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 12, at.y - 20});
+    EXPECT_GT(w.changes, before);
+    const double dx = w.Band(3).frequency - frequency[3];
+    const double dy = w.Band(3).gain - gain[3];
+    EXPECT_GT(dx, 0.0);
+    EXPECT_GT(dy, 0.0);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool moved = i == 1 || i == 3 || i == 4;
+        EXPECT_NEAR(w.Band(i).frequency - frequency[i], moved ? dx : 0.0, 1e-9);
+        EXPECT_NEAR(w.Band(i).gain - gain[i], moved ? dy : 0.0, 1e-9);
+        EXPECT_NEAR(w.eq.GetParameterSet(i).frequency.GetValue(), w.Band(i).frequency, 1e-9);
+    }
+    // A rubber band around switched-off bands only selects nothing.
+    const ZePoint off{w.Handle(5).x - 5, w.editor->plotRect.y1 + 2};
+    w.Send(ZeControlMessage::LeftDown, off);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{w.editor->plotRect.x2 - 1, w.editor->plotRect.y2 - 2});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{w.editor->plotRect.x2 - 1, w.editor->plotRect.y2 - 2});
+    EXPECT_EQ(h.FirstSelectedBand(), -1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), -1);
+}
+
+// The right button: on a band it opens the band menu with the filter types, on the selected bands'
+// width marker it puts their widths back, on a gain handle their dynamic gains; the cursor and the
+// mouse help are the point graph's, with the filter-type line.
+TEST(ZeEqualizerEditor, TheRightButtonTheCursorAndTheHelp)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    ASSERT_EQ(w.Send(ZeControlMessage::RightDown, w.Handle(3)), 1);
+    ASSERT_EQ(w.Send(ZeControlMessage::RightUp, w.Handle(3)), 1);
+    ASSERT_NE(w.editor->GetBandMenu(), nullptr);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 3);
+    int32_t types = 0;
+    for (int32_t i = 0; i < w.editor->GetBandMenu()->GetCount(); ++i)
+    {
+        const int64_t value = w.editor->GetBandMenu()->GetMenuItem(i)->GetValue();
+        types += value >= ZeEqualizerEditor::kTypeCommand && value < ZeEqualizerEditor::kTypeCommand + 10 ? 1 : 0;
+    }
+    EXPECT_EQ(types, 10) << "the filter types";
+    ZeControlEventArgs choice;
+    choice.code = ZeEqualizerEditor::kTypeCommand + 2;
+    w.editor->GetBandMenu()->ChosenEvent.ExecuteImmediately(choice);
+    EXPECT_EQ(w.Band(3).type, 2) << "the menu's filter type";
+
+    // Two selected bands (far enough apart for their markers to leave each other alone): a right click on one's width
+    // marker resets both widths.
+    w.Band(1).enabled = true;
+    MakeDynamicGainBand(w, 1, 9.0);
+    MakeDynamicGainBand(w, 3, -9.0);
+    w.Band(1).q = 0.3;
+    w.Band(3).q = 0.4;
+    h.markerOptions |= ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove;
+    w.editor->SetSelectedBand(1);
+    w.Send(ZeControlMessage::LeftDown, w.Handle(3), kModifierShift);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(3), kModifierShift);
+    ASSERT_TRUE(h.IsBandSelected(1) && h.IsBandSelected(3));
+    const ZePoint marker{w.Handle(3).x + (h.WidthMarkerInner() + h.WidthMarkerOuter()) / 2, w.Handle(3).y};
+    EXPECT_EQ(h.GetCursor(*w.editor, marker), 12);
+    w.Send(ZeControlMessage::RightDown, marker);
+    w.Send(ZeControlMessage::RightUp, marker);
+    EXPECT_EQ(w.Band(1).q, ZeEqualizerBand::kDefaultBandwidth);
+    EXPECT_EQ(w.Band(3).q, ZeEqualizerBand::kDefaultBandwidth);
+    EXPECT_EQ(w.eq.GetParameterSet(1).q.GetValue(), ZeEqualizerBand::kDefaultBandwidth);
+    const ZePoint gainHandle{w.Handle(3).x, w.Handle(3).y - h.WidthMarkerInner()};
+    EXPECT_EQ(h.GetCursor(*w.editor, gainHandle), 11);
+    w.Send(ZeControlMessage::RightDown, gainHandle);
+    w.Send(ZeControlMessage::RightUp, gainHandle);
+    EXPECT_EQ(w.Band(1).dynamicGain, 0.0);
+    EXPECT_EQ(w.Band(3).dynamicGain, 0.0);
+
+    // The cursor: over a band, while dragging, elsewhere.
+    EXPECT_EQ(h.GetCursor(*w.editor, w.Handle(4)), 9);
+    EXPECT_EQ(h.GetCursor(*w.editor, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2}), -1);
+    w.Send(ZeControlMessage::LeftDown, w.Handle(4));
+    EXPECT_EQ(h.GetCursor(*w.editor, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2}), 13);
+    w.Send(ZeControlMessage::LeftUp, w.Handle(4));
+
+    ZeXMLElement help(ZeString("help"));
+    h.GetHelp(help);
+    ZeArray<ZeXMLElement*> items;
+    help.GetSubItems(ZeString("controlitem"), items);
+    ASSERT_EQ(items.Count(), 5);
+    EXPECT_EQ(items[0]->GetValue().ToString().ToUTF8().rfind("<control>Left mouse button</control> can be used to "
+                                                             "drag a <i>point</i> or <i>point width</i>.",
+                                                             0),
+              0u);
+    EXPECT_EQ(items[3]->GetValue().ToString().ToUTF8(),
+              "<control>Mouse wheel</control> modifies a <i>point width</i>. Hold <control>Ctrl</control> for more "
+              "accuracy.");
+    EXPECT_EQ(items[4]->GetValue().ToString().ToUTF8(),
+              "<control>Right mouse button</control> can be used to change filter type of a band.");
 }

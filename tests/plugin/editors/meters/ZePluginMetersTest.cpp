@@ -756,6 +756,32 @@ TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)
     EXPECT_EQ(view.graph.pointCount, 5);
 }
 
+// A graph view hands its source's history to its graph only once it is attached to a time graph.
+TEST(ZePluginMetersTest, AGraphViewUpdatesItsGraphOnlyWhileAttached)
+{
+    controlstest::StyledScope scope;
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(5);
+    for (int i = 0; i < 5; ++i)
+        source.own.history[size_t(i)] = float(i);
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    view.Update();
+    EXPECT_FALSE(view.attached);
+    EXPECT_EQ(view.graph.pointCount, 0);
+    view.AttachToEditor(nullptr);
+    EXPECT_FALSE(view.attached) << "no time graph";
+    auto window = scope.MakeWindow("Meters");
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("TimeGraph"));
+    view.AttachToEditor(editor);
+    EXPECT_TRUE(view.attached);
+    ASSERT_EQ(editor->graphs.Count(), 1);
+    EXPECT_EQ(editor->graphs[0], &view.graph);
+    view.Update();
+    EXPECT_EQ(view.graph.pointCount, 5);
+    editor->ForgetGraph(&view.graph);
+}
+
 TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
 {
     ZeLevelDetectorMeterSource source;
@@ -885,6 +911,18 @@ TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
     EXPECT_GT(range->axis.GetLineCount(), 0);
     EXPECT_NE(PluginMetersFind(range, "dB"), nullptr);
     EXPECT_EQ(range->id, ZeString("Axis"));
+
+    // A line added to a built scale keeps its caption's content as given (its own colour too) and
+    // goes after the others, as a main line.
+    ZeContentPtr caption(ZeString("0 dB"), 24);
+    caption.Edit().textColorIndex = 3;
+    range->AddAxisLine(0.5, caption);
+    const ZeGraphAxisLine& added = range->axis.GetLine(range->axis.GetLineCount() - 1);
+    EXPECT_EQ(added.label.GetText(), ZeString("0 dB"));
+    ASSERT_NE(added.label.Get(), nullptr);
+    EXPECT_EQ(added.label.Get()->textColorIndex, 3);
+    EXPECT_EQ(added.position, 0.5);
+    EXPECT_EQ(added.level, 0);
 }
 
 TEST(ZePluginMetersTest, LoudnessSettingsStoreTheModeByName)
@@ -982,6 +1020,20 @@ TEST(ZePluginMetersTest, TheMeterMenusShowTheSourcesOptions)
     ExpectMenuRows(loudness, {{1000, "Maximum value", maxHint, on},
                               {110, "Loudness prefiltering", prefilter, off},
                               {111, "Target : -18.0 LUFS", "Lets you change the target LUFS value.", kZeIconPencil}});
+    // A meter fixed to the integrated loudness offers no maximum of it.
+    lu->SetMode(3);
+    ExpectMenuRows(loudness, {{110, "Loudness prefiltering", prefilter, off},
+                              {111, "Target : -18.0 LUFS", "Lets you change the target LUFS value.", kZeIconPencil}});
+    lu->modeSelectable = true;
+    ExpectMenuRows(loudness,
+                   {{100, "Momentary loudness", "Uses 0.4 seconds integration window", off},
+                    {101, "Short-term loudness", "Uses 3 seconds integration window", off},
+                    {102, "Short-term loudness maximum", "Uses 3 seconds integration window, displays maximum", off},
+                    {103, "Integrated loudness", "Infinite integration with gating", on},
+                    {0, "separator", "", 0},
+                    {1000, "Maximum value", maxHint, on},
+                    {110, "Loudness prefiltering", prefilter, off},
+                    {111, "Target : -18.0 LUFS", "Lets you change the target LUFS value.", kZeIconPencil}});
 
     ZeMeterSlot crest(ZeMeterKind::Crest, "Crest", "Output crest");
     crest.Create(panel.meters, ZeMeterSlotSettings{});

@@ -603,3 +603,42 @@ TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)
     }
 }
 } // namespace
+
+namespace
+{
+// Drag types against whether the modulation buttons take them.
+struct DragTypeCase
+{
+    const char* type;
+    bool accepted;
+};
+constexpr DragTypeCase kDragTypes[] = {{"modsource", true},   {"ModSource", true}, {"MODSOURCE", true},
+                                       {"modsources", false}, {"preset", false},   {"", false}};
+} // namespace
+
+// The buttons take the modulation-source drag type in any case; any other type goes up to the
+// window, which takes nothing here.
+TEST(ZeModulationButton, TheButtonsAcceptTheModulationSourceDragTypeInAnyCase)
+{
+    StyledScope scope;
+    ButtonWindow w(scope);
+    for (const DragTypeCase& c : kDragTypes)
+    {
+        SCOPED_TRACE(c.type);
+        const ZeString type = ZeString::FromLatin1(c.type);
+        EXPECT_EQ(ZeModulationButton::AcceptsDrag(type), c.accepted);
+        EXPECT_EQ(w.small->DragOver(nullptr, type, graphstest::Centre(*w.small)), c.accepted);
+        EXPECT_EQ(w.large->DragOver(nullptr, type, graphstest::Centre(*w.large)), c.accepted);
+    }
+}
+
+TEST(ZeModulationTemplateButton, ItAcceptsTheModulationSourceDragTypeInAnyCase)
+{
+    stylescopetest::ModuleScope scope;
+    TemplateWindow w(scope);
+    for (const DragTypeCase& c : kDragTypes)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(w.button->DragOver(nullptr, ZeString::FromLatin1(c.type), graphstest::Centre(*w.button)), c.accepted);
+    }
+}

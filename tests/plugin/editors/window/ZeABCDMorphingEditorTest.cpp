@@ -10,8 +10,10 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -169,6 +171,45 @@ TEST(ZeABCDMorphingEditorTest, TheCentreIsTheMeanOfMorphableParameters)
     EXPECT_DOUBLE_EQ(ZeABCDMorphingEditor::Blend(0, 1, 2, 3, 0.5, 0.5), 1.5);
     EXPECT_DOUBLE_EQ(ZeABCDMorphingEditor::Blend(0, 1, 2, 3, 1.0, 0.0), 1.0);
     EXPECT_DOUBLE_EQ(ZeABCDMorphingEditor::Blend(0, 1, 2, 3, 0.0, 1.0), 2.0);
+}
+
+// A morph that meets a block in progress (the processing lock held on another thread) waits for it
+// and then applies the whole step, instead of dropping it.
+TEST(ZeABCDMorphingEditorTest, AMorphWaitsForTheBlockInProgress)
+{
+    MorphFixture f;
+    ZeABCDMorphingEditor editor(f.window.get(), &f.plugin);
+    editor.positionX = 1.0;
+    editor.positionY = 1.0;
+    auto& process = dynamic_cast<ZeCriticalSectionPair::Section&>(f.plugin.GetProcessLock());
+    std::atomic<bool> held{false};
+    std::atomic<bool> morphEnded{false};
+    std::thread block(
+        [&]
+        {
+            ASSERT_TRUE(process.Lock(true, 1, false));
+            held = true;
+            // Released once the morph waits for it (or, should it not wait, once it has ended).
+            while (!process.HasWaiters() && !morphEnded)
+                std::this_thread::yield();
+            process.Unlock(1);
+        });
+    while (!held)
+        std::this_thread::yield();
+    bool threw = false;
+    try
+    {
+        editor.ApplyMorph();
+    }
+    catch (const ZeException&)
+    {
+        threw = true;
+    }
+    morphEnded = true;
+    block.join();
+    EXPECT_FALSE(threw);
+    EXPECT_NEAR(f.plugin.gain.GetValue(), 24.0, 1e-3) << "corner D, applied after the block";
+    EXPECT_NEAR(f.plugin.extras[0]->GetValue(), 0.6, 1e-5);
 }
 
 TEST(ZeABCDMorphingEditorTest, PointerJumpsOrDragsTheHandle)

@@ -123,6 +123,29 @@ TEST(ZeSmallBindingsTest, CharBindingStepsAndTexts)
     EXPECT_EQ(single.GetCount(), 1);
 }
 
+// The byte is at its default when both are zero or both are not: 5 stands at a default of 1.
+TEST(ZeSmallBindingsTest, CharBindingIsAtItsDefaultByTruthValue)
+{
+    struct Case
+    {
+        const char* name;
+        int8_t defaultValue;
+        int8_t value;
+        bool expected;
+    } cases[] = {
+        {"5 at default 1", 1, 5, true},  {"-3 at default 1", 1, -3, true}, {"0 at default 0", 0, 0, true},
+        {"0 at default 1", 1, 0, false}, {"2 at default 0", 0, 2, false},  {"equal values", 7, 7, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int8_t value = c.defaultValue;
+        ZeValueBinding_Char binding(ZeValueRef<int8_t>(&value), -10, 10, 1);
+        value = c.value;
+        EXPECT_EQ(binding.IsDefault(), c.expected);
+    }
+}
+
 TEST(ZeSmallBindingsTest, UnitFlagIsAnOwnZeroToOneByte)
 {
     const std::unique_ptr<ZeValueBinding_Char> flag = ZeValueBinding_Char::CreateUnitFlag();

@@ -4,6 +4,7 @@
 
 #include "core/text/format/ZeValueText.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -203,6 +204,61 @@ TEST(ZeEqualizerTest, RegisteringAddsEachBandsSevenNamedParametersUnderItsGroup)
             EXPECT_EQ(record->id.rfind(group + " - ", 0), 0u) << record->id;
             EXPECT_NE(record->id.find(names[k]), std::string::npos) << record->id;
         }
+}
+
+namespace
+{
+/// A gain with an equalizer of two bands whose parameters are the plug-in's own.
+class EqualizerTestPlugin : public ZeGainTestPlugin
+{
+public:
+    EqualizerTestPlugin()
+    {
+        eq.SetWantedBandCount(2);
+        eq.SetBandCount(false);
+        eq.SetNamePrefix(ZeString("Side chain - "));
+        eq.CreateBandParameters(this, ZeString());
+    }
+    ~EqualizerTestPlugin() override { ClearParameters(); }
+
+    ZeEqualizer eq;
+};
+} // namespace
+
+// A plug-in that owns an equalizer's band parameters lists them for the host under their bands'
+// groups, each band's seven in their stored order, once, and its other parameters as before.
+TEST(ZeEqualizerTest, APluginListsItsEqualizersBandParametersUnderTheirBands)
+{
+    ZeTestHost host(new EqualizerTestPlugin());
+    auto& plugin = static_cast<EqualizerTestPlugin&>(host.plugin());
+    EXPECT_TRUE(plugin.eq.IsRegistered());
+    int32_t first = -1;
+    int32_t gain = -1;
+    int32_t bandRecords = 0;
+    for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+    {
+        const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i);
+        if (record->parameter == &plugin.gain)
+            gain = i;
+        if (record->parameter == plugin.eq.GetParameterSet(0).Get(0))
+            first = i;
+        bandRecords += ZeEqualizer::FindNamedBandParameterOwner(record->parameter) == &plugin.eq ? 1 : 0;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(bandRecords, 14) << "each named band parameter once";
+    EXPECT_EQ(gain, 0) << "the plug-in's own parameters keep their places";
+    for (int32_t band = 0; band < 2; ++band)
+        for (int32_t k = 0; k < 7; ++k)
+        {
+            SCOPED_TRACE(band * 7 + k);
+            const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(first + band * 7 + k);
+            EXPECT_EQ(record->parameter, plugin.eq.GetParameterSet(band).Get(k));
+            const std::string group = "Side chain - EQ " + std::to_string(band + 1);
+            EXPECT_EQ(record->id.rfind(group + " - ", 0), 0u) << record->id;
+        }
+    EXPECT_EQ(ZeEqualizer::FindNamedBandParameterOwner(&plugin.gain), nullptr);
+    EXPECT_EQ(ZeEqualizer::FindNamedBandParameterOwner(&plugin.eq.GetParameterSet(0).threshold), nullptr)
+        << "not one of the seven";
 }
 
 TEST(ZeEqualizerTest, TheWidthTextFollowsTheTypeOfItsBand)

@@ -537,8 +537,9 @@ TEST(ZeEqualizerStoreTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
     EXPECT_NEAR(SideChainGain(d.sideChain, hz), content->GetBand(3).gain, 0.1);
     EXPECT_GT(w->changes, afterEnable) << "the editor's edits are the panel's changes";
 
-    // Double clicking beside the handles brings the first band that is off there: a second section.
-    const ZePoint beside{from.x - 60, from.y + 30};
+    // Double clicking beside the handles brings the band that is off nearest to the pointer there: a
+    // second section.
+    const ZePoint beside{w->Handle(0).x + 4, from.y + 30};
     scope.system.PostMouse(&w->panel, WM_LBUTTONDBLCLK, beside, kModifierLeftButton);
     scope.system.PostMouse(&w->panel, WM_LBUTTONUP, beside);
     w->Pump();
@@ -678,7 +679,7 @@ TEST(ZeEqualizerStoreTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstClose
 
 // On the level detector panel, Shift and a drag over the side chain's graph move its equalizer's
 // probe across 20 Hz .. 20 kHz and the graph's height; a Shift drag that starts on a band handle
-// still moves the band at its gain.
+// still moves the band, at its frequency.
 TEST(ZeEqualizerStoreTest, TheSideChainEditorDragsTheProbe)
 {
     DetectorContentScope installed;
@@ -729,7 +730,8 @@ TEST(ZeEqualizerStoreTest, TheSideChainEditorDragsTheProbe)
     w.Pump();
     EXPECT_FALSE(probe.probeDragging) << "the release ends the probe drag";
 
-    // Shift on the middle band's handle: the band moves sideways at its gain; the probe stays.
+    // Shift on the middle band's handle: the band moves up and down at its frequency; the probe
+    // stays.
     const double gain = content->GetBand(3).gain;
     const double frequency = content->GetBand(3).frequency;
     const ZePoint handle = w.Handle(3);
@@ -738,8 +740,8 @@ TEST(ZeEqualizerStoreTest, TheSideChainEditorDragsTheProbe)
     scope.system.PostMouse(&w.panel, WM_LBUTTONUP, ZePoint{handle.x + 40, handle.y - 40});
     w.Pump();
     EXPECT_FALSE(probe.probeDragging);
-    EXPECT_GT(content->GetBand(3).frequency, frequency);
-    EXPECT_EQ(content->GetBand(3).gain, gain);
+    EXPECT_EQ(content->GetBand(3).frequency, frequency);
+    EXPECT_GT(content->GetBand(3).gain, gain);
     scope.system.modifiers = 0;
 }
 

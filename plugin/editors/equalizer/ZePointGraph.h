@@ -95,10 +95,20 @@ public:
     void GetHelp(ZeXMLElement& element) override;
     void ResetState(ZeGraphEditor& editor) override;
 
-    // Hit tests in editor coordinates (inside the plot only); -1 when nothing is hit.
-    int32_t HitPoint(ZeGraphEditor& editor, ZePoint at) const;
-    int32_t HitWidthHandle(ZeGraphEditor& editor, ZePoint at) const;
-    int32_t HitSecondHandle(ZeGraphEditor& editor, ZePoint at) const;
+    /// The two kinds of handle beside a point.
+    enum class Handle
+    {
+        Width,
+        Second
+    };
+    /// The point under a position in editor coordinates (inside the plot only), or -1. A press asks
+    /// with its pointer index; the cursor and the right button with -1.
+    virtual int32_t HitTestPoint(ZeGraphEditor& editor, ZePoint at, int32_t pointer);
+    /// The point whose width handle or second handle lies under the position, or -1. With a pointer
+    /// index (0 to 15) a derived graph may set that pointer state's direction flag, which reverses
+    /// the drag of the handle (here: the width handle right of the point, the second one above it,
+    /// so the flag stays clear).
+    virtual int32_t HitTestHandle(ZeGraphEditor& editor, ZePoint at, int32_t pointer, Handle handle);
     /// Where a point and its two handles are drawn (editor coordinates).
     ZePoint PointPixel(const ZePointGraphPoint& point) const noexcept;
     ZePoint WidthHandlePixel(const ZePointGraphPoint& point) const noexcept;
@@ -121,6 +131,8 @@ public:
     virtual void RecomputePoints() {}
 
     const PointerState& GetPointerState(int32_t index) const noexcept { return m_pointers[index]; }
+    /// Makes the point the only selected one (-1: none); true when the selection changed.
+    bool SelectOnly(int32_t point);
 
     ZeArray<ZePointGraphPoint*> Points;
     double minX = 0.0;
@@ -151,6 +163,11 @@ public:
     ZeEvent<ZePointGraphEventArgs> WidthHandlePressed;
     ZeEvent<ZePointGraphEventArgs> SecondHandlePressed;
 
+protected:
+    /// The rubber band of the first pointer while it is drawn out (Paint calls it last).
+    void PaintRubberBand(ZeGraphEditor& editor, ZeDrawer& drawer);
+    PointerState& PointerStateOf(int32_t pointer) noexcept { return m_pointers[pointer]; }
+
 private:
     int32_t OnLeftDown(ZeGraphEditor& editor, ZeControlMessage& message, PointerState& state);
     int32_t OnMove(ZeGraphEditor& editor, ZeControlMessage& message, PointerState& state);
@@ -171,7 +188,6 @@ private:
     /// point is one of several selected.
     void ResetHandle(int32_t point, bool width);
     int32_t SelectedCount() const noexcept;
-    bool SelectOnly(int32_t point);
 
     PointerState m_pointers[kPointerStates];
 };

@@ -1,5 +1,5 @@
 // ZePointGraph: construction, hit tests, mouse handling and drawing of the point graph.
-#include "hosting/editors/ZePointGraph.h"
+#include "plugin/editors/equalizer/ZePointGraph.h"
 
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
@@ -119,7 +119,7 @@ ZePoint ZePointGraph::SecondHandlePixel(const ZePointGraphPoint& p) const noexce
     return ZePoint{c.x, c.y - 2 * secondSize - static_cast<int32_t>(std::lround(u * 3 * secondSize))};
 }
 
-int32_t ZePointGraph::HitPoint(ZeGraphEditor& ed, ZePoint at) const
+int32_t ZePointGraph::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
 {
     if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
@@ -130,25 +130,20 @@ int32_t ZePointGraph::HitPoint(ZeGraphEditor& ed, ZePoint at) const
     return -1;
 }
 
-int32_t ZePointGraph::HitWidthHandle(ZeGraphEditor& ed, ZePoint at) const
+int32_t ZePointGraph::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t, Handle handle)
 {
     if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
-    const int32_t size = ed.ScaleWidth(handleSize) / 2;
+    const bool width = handle == Handle::Width;
+    const int32_t size = ed.ScaleWidth(width ? handleSize : secondSize) / 2;
     for (int32_t i = Points.Count() - 1; i >= 0; --i)
-        if (Points[i]->enabled && Points[i]->HasWidth() && Near(WidthHandlePixel(*Points[i]), at, size))
+    {
+        const ZePointGraphPoint& p = *Points[i];
+        if (!p.enabled || (width && !p.HasWidth()))
+            continue;
+        if (Near(width ? WidthHandlePixel(p) : SecondHandlePixel(p), at, size))
             return i;
-    return -1;
-}
-
-int32_t ZePointGraph::HitSecondHandle(ZeGraphEditor& ed, ZePoint at) const
-{
-    if (!ed.plotRect.Contains(at.x, at.y))
-        return -1;
-    const int32_t size = ed.ScaleWidth(secondSize) / 2;
-    for (int32_t i = Points.Count() - 1; i >= 0; --i)
-        if (Points[i]->enabled && Near(SecondHandlePixel(*Points[i]), at, size))
-            return i;
+    }
     return -1;
 }
 
@@ -249,7 +244,8 @@ int32_t ZePointGraph::OnLeftDown(ZeGraphEditor& ed, ZeControlMessage& message, P
     const ZePoint at{message.x, message.y};
     state.Clear();
     state.last = at;
-    if (const int32_t i = HitPoint(ed, at); i >= 0)
+    const int32_t pointer = std::clamp(message.pointerId, 0, kPointerStates - 1);
+    if (const int32_t i = HitTestPoint(ed, at, pointer); i >= 0)
     {
         if (pressedPoint != nullptr)
             *pressedPoint = i;
@@ -270,8 +266,8 @@ int32_t ZePointGraph::OnLeftDown(ZeGraphEditor& ed, ZeControlMessage& message, P
         ed.Invalidate();
         return 1;
     }
-    const int32_t w = HitWidthHandle(ed, at);
-    const int32_t s = w >= 0 ? -1 : HitSecondHandle(ed, at);
+    const int32_t w = HitTestHandle(ed, at, pointer, Handle::Width);
+    const int32_t s = w >= 0 ? -1 : HitTestHandle(ed, at, pointer, Handle::Second);
     if (w >= 0 || s >= 0)
     {
         const int32_t i = w >= 0 ? w : s;
@@ -494,11 +490,11 @@ int32_t ZePointGraph::OnLeftUp(ZeGraphEditor& ed, PointerState& state)
 int32_t ZePointGraph::OnRightDown(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     const ZePoint at{message.x, message.y};
-    rightPressedPoint = HitPoint(ed, at);
+    rightPressedPoint = HitTestPoint(ed, at, -1);
     if (rightPressedPoint < 0)
-        rightPressedPoint = HitWidthHandle(ed, at);
+        rightPressedPoint = HitTestHandle(ed, at, -1, Handle::Width);
     if (rightPressedPoint < 0)
-        rightPressedPoint = HitSecondHandle(ed, at);
+        rightPressedPoint = HitTestHandle(ed, at, -1, Handle::Second);
     return rightPressedPoint >= 0 ? 1 : 0;
 }
 
@@ -530,11 +526,11 @@ int32_t ZePointGraph::OnRightUp(ZeGraphEditor& ed, ZeControlMessage& message)
     if (pressed < 0 || pressed >= Points.Count())
         return 0;
     const ZePoint at{message.x, message.y};
-    if (HitPoint(ed, at) == pressed)
+    if (HitTestPoint(ed, at, -1) == pressed)
         Post(PointRightClicked, pressed);
-    else if (HitWidthHandle(ed, at) == pressed)
+    else if (HitTestHandle(ed, at, -1, Handle::Width) == pressed)
         ResetHandle(pressed, true);
-    else if (HitSecondHandle(ed, at) == pressed)
+    else if (HitTestHandle(ed, at, -1, Handle::Second) == pressed)
         ResetHandle(pressed, false);
     else
         return 0;
@@ -545,7 +541,7 @@ int32_t ZePointGraph::OnRightUp(ZeGraphEditor& ed, ZeControlMessage& message)
 int32_t ZePointGraph::OnDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message, PointerState& state)
 {
     const ZePoint at{message.x, message.y};
-    if (const int32_t i = HitPoint(ed, at); i >= 0)
+    if (const int32_t i = HitTestPoint(ed, at, -1); i >= 0)
     {
         {
             PointLock guard(lock);
@@ -564,7 +560,7 @@ int32_t ZePointGraph::OnDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message
         ed.Invalidate();
         return 1;
     }
-    if (const int32_t w = HitWidthHandle(ed, at); w >= 0)
+    if (const int32_t w = HitTestHandle(ed, at, -1, Handle::Width); w >= 0)
     {
         {
             PointLock guard(lock);
@@ -575,7 +571,7 @@ int32_t ZePointGraph::OnDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message
         ed.Invalidate();
         return 1;
     }
-    if (const int32_t s = HitSecondHandle(ed, at); s >= 0)
+    if (const int32_t s = HitTestHandle(ed, at, -1, Handle::Second); s >= 0)
     {
         {
             PointLock guard(lock);
@@ -629,7 +625,7 @@ int32_t ZePointGraph::OnWheel(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     if (message.modifiers & kModifierAlt)
         return 0;
-    const int32_t i = HitPoint(ed, ZePoint{message.x, message.y});
+    const int32_t i = HitTestPoint(ed, ZePoint{message.x, message.y}, -1);
     if (i < 0 || !Points[i]->HasWidth())
         return 0;
     double k = 0.0005;
@@ -668,11 +664,11 @@ int32_t ZePointGraph::GetCursor(ZeGraphEditor& ed, ZePoint point)
 {
     if (m_pointers[0].IsDragging())
         return 13;
-    if (HitPoint(ed, point) >= 0)
+    if (HitTestPoint(ed, point, -1) >= 0)
         return 9;
-    if (HitWidthHandle(ed, point) >= 0)
+    if (HitTestHandle(ed, point, -1, Handle::Width) >= 0)
         return 12;
-    if (HitSecondHandle(ed, point) >= 0)
+    if (HitTestHandle(ed, point, -1, Handle::Second) >= 0)
         return 11;
     return -1;
 }
@@ -721,6 +717,12 @@ void ZePointGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         if (p->selected)
             drawer.Circle(c, 2 * h, color, BlendMode::AlphaBlend);
     }
+    PaintRubberBand(ed, drawer);
+}
+
+void ZePointGraph::PaintRubberBand(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    const ZeColor color = GetColor(&ed, drawer);
     if (m_pointers[0].rubberBand)
     {
         const auto px = [&](double x) { return static_cast<int32_t>(std::lround(mapping.PixelX(x))); };

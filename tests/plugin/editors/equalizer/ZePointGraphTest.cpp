@@ -1,8 +1,11 @@
 // The point graph inside a headless graph editor: point drags with their modifier keys, the width
 // and second handles, selection by click, Shift-click and rubber band, double-clicks, the wheel and
-// the change events collected until release; the guide lines and the saved point list.
-#include "hosting/editors/ZePointGraph.h"
+// the change events collected until release, the press events and a lock that cannot be taken; the guide lines
+// and the saved point list.
+#include "plugin/editors/equalizer/ZePointGraph.h"
 
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
@@ -171,8 +174,9 @@ TEST(ZePointGraphTest, HandlesStayInTheirRanges)
             w.points[0].width = c.start;
         const ZePoint handle =
             c.secondHandle ? w.graph.SecondHandlePixel(w.points[0]) : w.graph.WidthHandlePixel(w.points[0]);
-        ASSERT_EQ(
-            c.secondHandle ? w.graph.HitSecondHandle(*w.editor, handle) : w.graph.HitWidthHandle(*w.editor, handle), 0);
+        ASSERT_EQ(c.secondHandle ? w.graph.HitTestHandle(*w.editor, handle, -1, ZePointGraph::Handle::Second)
+                                 : w.graph.HitTestHandle(*w.editor, handle, -1, ZePointGraph::Handle::Width),
+                  0);
         // The width follows horizontal movement, the second handle vertical movement upwards.
         const ZePoint to = c.secondHandle ? w.Plus(handle, 0, -c.pixels) : w.Plus(handle, c.pixels, 0);
         w.Drag(handle, to, c.modifiers);
@@ -206,6 +210,80 @@ TEST(ZePointGraphTest, SelectionByClickShiftClickAndRubberBand)
     w.Drag(w.Plus(w.At(0), -10, 10), w.Plus(w.At(1), 10, -10));
     EXPECT_TRUE(w.points[0].selected && w.points[1].selected);
     EXPECT_FALSE(w.points[2].selected);
+}
+
+namespace
+{
+/// A lock that some other thread always holds.
+class TakenLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+} // namespace
+
+// The press events in their order (the click and the right click posted, the rest at once, the
+// presses with their message), and a drag step whose lock cannot be taken: "Could not acquire
+// lock.", the point unchanged and the drag still going.
+TEST(ZePointGraphTest, PressEventsAndALockThatCannotBeTaken)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.2, 0.2), Point(0.6, 0.6)});
+    w.graph.SelectOnly(1);
+    std::vector<std::string> events;
+    const auto log = [&](const char* name)
+    {
+        return [&events, name](ZePointGraphEventArgs& a)
+        { events.push_back(std::string(name) + " " + std::to_string(a.point) + (a.message != nullptr ? " +" : "")); };
+    };
+    w.graph.PointClicked.AddHandler(&w.graph, log("clicked"));
+    w.graph.PointRightClicked.AddHandler(&w.graph, log("right"));
+    w.graph.PointPressed.AddHandler(&w.graph, log("pressed"));
+    w.graph.SelectionChanged.AddHandler(&w.graph, log("selection"));
+    w.graph.WidthHandlePressed.AddHandler(&w.graph, log("width"));
+    w.graph.SecondHandlePressed.AddHandler(&w.graph, log("second"));
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, w.At(0)), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"pressed 0 +", "selection 0"})) << "the click is posted";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(events.back(), "clicked 0");
+    w.Send(ZeControlMessage::LeftUp, w.At(0));
+    events.clear();
+    w.Send(ZeControlMessage::LeftDown, w.graph.WidthHandlePixel(w.points[0]));
+    w.Send(ZeControlMessage::LeftUp, w.graph.WidthHandlePixel(w.points[0]));
+    w.Send(ZeControlMessage::LeftDown, w.graph.SecondHandlePixel(w.points[0]));
+    w.Send(ZeControlMessage::LeftUp, w.graph.SecondHandlePixel(w.points[0]));
+    EXPECT_EQ(events, (std::vector<std::string>{"width 0 +", "second 0 +"}));
+    events.clear();
+    // The right button on a point: posted when it goes up on the same point, not elsewhere.
+    w.Send(ZeControlMessage::RightDown, w.At(1));
+    w.Send(ZeControlMessage::RightUp, w.At(0));
+    w.Send(ZeControlMessage::RightDown, w.At(1));
+    w.Send(ZeControlMessage::RightUp, w.At(1));
+    EXPECT_TRUE(events.empty());
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(events, (std::vector<std::string>{"right 1"}));
+
+    TakenLock taken;
+    w.graph.lock = &taken;
+    const ZePoint from = w.At(1);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, from), 1);
+    try
+    {
+        w.Send(ZeControlMessage::MouseMove, w.Plus(from, 20, -20));
+        ADD_FAILURE() << "the drag step went through";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    EXPECT_DOUBLE_EQ(w.points[1].X, 0.6);
+    EXPECT_DOUBLE_EQ(w.points[1].Y, 0.6);
+    EXPECT_EQ(w.graph.GetPointerState(0).point, 1) << "the drag goes on";
+    w.graph.lock = nullptr;
+    w.Send(ZeControlMessage::MouseMove, w.Plus(from, 20, -20));
+    EXPECT_GT(w.points[1].X, 0.6);
+    w.Send(ZeControlMessage::LeftUp, w.Plus(from, 20, -20));
 }
 
 TEST(ZePointGraphTest, SelectedPointsMoveTogetherUntilEachMeetsItsRange)
