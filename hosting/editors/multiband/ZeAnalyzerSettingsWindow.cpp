@@ -39,7 +39,6 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
-#include "style/ZeStyle.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/multiband/ZeEditorTexts_Internal.h"
@@ -49,6 +48,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
+#include "style/ZeStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBinding.h"
