@@ -17,14 +17,14 @@ constexpr int32_t kMixLength = 4096;
 constexpr int32_t kMaxPointers = 64;
 
 /// Whether the product takes no triggering panel: a name containing "ZeKestrin" (case ignored) or
-/// the name "ZeRuvanto".
+/// the name "ZeRuvanto" (case kept, accented letters read as their base letters).
 bool WithoutTriggering(const ZeString& product)
 {
     const ZeString kestrin("ZeKestrin");
     for (int32_t i = 0; i + kestrin.Length() <= product.Length(); ++i)
         if (product.CompareNoCase(i, kestrin, 0, kestrin.Length()) == 0)
             return true;
-    return product == ZeString("ZeRuvanto");
+    return product.CompareRange(0, ZeString("ZeRuvanto"), 0, 2147483647) == 0;
 }
 } // namespace
 

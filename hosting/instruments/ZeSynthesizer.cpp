@@ -1062,6 +1062,8 @@ void ZeSynthesizer::PrepareEditor(ZeControl*)
     };
     for (const auto& [parameter, count] : columns)
         parameter->editorHints.columnCount = count;
+    // The voicing mode follows the two quality selectors, in a row of its own.
+    voicingMode.editorHints.moveBy = 2;
 }
 
 bool ZeSynthesizer::ResetParameters()

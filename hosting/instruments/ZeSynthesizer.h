@@ -156,6 +156,8 @@ public:
     bool ProcessRegisteredParameter(int32_t channel, int32_t number, int32_t value);
     /// Clamps and sets "Pitch-bend range"; true.
     virtual bool SetPitchBendRange(double range);
+    /// Whether the voices are mixed into the output bus; every bus here.
+    virtual bool IsBusActive(int32_t /*bus*/) const noexcept { return true; }
     /// With "Learn" on: the keys down, lowest first, set the harmony notes' offsets from the lowest
     /// (handed to the periodic update; audio thread, no allocation).
     void LearnHarmony();

@@ -510,7 +510,8 @@ void ZeSynthesizer::ClearMIDIState()
 
 bool ZeSynthesizer::MaySleep()
 {
-    return m_activeCount == 0;
+    // A hosted effect still sounding out (a reverb tail) keeps the instrument awake.
+    return m_activeCount == 0 && IsReadyToSleep();
 }
 
 // ---- [SECTION] block processing ---------------------------------------------------------------------------
@@ -560,7 +561,7 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
     m_mixChannels = std::min({channels, stride, ZeSynthesizerVoice::kMaxChannels});
     for (int32_t b = 0; b < buses; ++b)
         for (int32_t c = 0; c < m_mixChannels; ++c)
-            m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c] = outputs[b * stride + c];
+            m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c] = IsBusActive(b) ? outputs[b * stride + c] : nullptr;
 
     // Events in order of offset, equal offsets by channel, keeping the order of equal keys.
     for (size_t i = 1; i < m_queue.size(); ++i)

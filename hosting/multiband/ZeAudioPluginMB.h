@@ -371,6 +371,9 @@ public:
     /// ignored.
     void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
                              int32_t channels) noexcept override;
+    /// The plug-in's own (merged) gains to its gain meters; a plug-in that is itself a band of a
+    /// parent reports them on to the parent as a band plug-in does.
+    void FeedGainMeters(int32_t channels, int32_t count) noexcept override;
     /// A band plug-in's level detector signal to the band's level-detector meter.
     void ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
                              int32_t channels) noexcept override;

@@ -73,6 +73,25 @@ void ZeAudioPluginMB::ReportGainReduction(ZeAudioPlugin& child, const float* con
     GetMeterLock().Unlock(1);
 }
 
+void ZeAudioPluginMB::FeedGainMeters(int32_t channels, int32_t count) noexcept
+{
+    ZeAudioPlugin::FeedGainMeters(channels, count);
+    ZeAudioPlugin* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    // The merged gains already carry the dry/wet mix (ReportGainReduction). The meter set, once
+    // made, lives as long as the plug-in, so its buffers outlast the lock.
+    const float* const* gains = nullptr;
+    int32_t gainChannels = 0;
+    if (!GetMeterLock().Lock(false, 1, false))
+        return;
+    if (ZeMeterFeed* set = GetMeterFeed())
+        gains = set->GetGains(count, gainChannels);
+    GetMeterLock().Unlock(1);
+    if (gains != nullptr)
+        parent->ReportGainReduction(*this, gains, count, std::min(channels, gainChannels));
+}
+
 void ZeAudioPluginMB::ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
                                           int32_t channels) noexcept
 {

@@ -33,6 +33,9 @@ public:
     virtual void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept = 0;
     /// The gain buffers that SetGains filled, for a block of count samples, to the gain meters.
     virtual void FeedGains(int32_t count, int32_t channels) noexcept = 0;
+    /// The gain buffers themselves, one per channel (they live as long as the object), and their
+    /// channel count; null when a block of count samples is longer than they are.
+    virtual const float* const* GetGains(int32_t count, int32_t& channels) const noexcept = 0;
     /// The same processed sub-block to the stereo, width, loudness, loudness range, crest and PLR
     /// meters.
     virtual void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept = 0;

@@ -64,8 +64,8 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
         const char* product;
         bool setUp;
     };
-    for (const Case& c :
-         {Case{"Click", true}, Case{"MyZEKESTRINDrums", false}, Case{"ZeRuvanto", false}, Case{"zeruvanto", true}})
+    for (const Case& c : {Case{"Click", true}, Case{"MyZEKESTRINDrums", false}, Case{"ZeRuvanto", false},
+                          Case{"zeruvanto", true}, Case{"Z\u00e9R\u00fcv\u00e0nto", false}, Case{"ZeRuvantoX", true}})
     {
         SCOPED_TRACE(c.product);
         ZeTestHost test(new ZeClickTestPlugin(c.product));

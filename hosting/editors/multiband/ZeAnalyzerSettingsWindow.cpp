@@ -48,6 +48,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
+#include "style/ZeStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -691,7 +692,7 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
         "frequency. However you can for example use the predefined loudness curves, which makes the analyzer show how "
         "the human auditory system responds to the frequencies, so it in fact provides more accurate analysis taking "
         "into account the fact that human hearing is more complicated than the mathematical model.",
-        true);
+        false);
     new ZeLayoutGrid(page, 2);
     auto* depth = new ZeTracker(page, Text("Depth"),
                                 new ZeValueBindingPercent(ZeValueRef<double>(&a.PrefilterDepth), 0, 1, 1), true);
@@ -706,7 +707,11 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
         a.PrefilterEnvelope.lock = a.Lock;
     m_prefilterCurve = std::make_unique<ZeEnvelopeCurve>();
     m_prefilterCurve->SetEnvelope(&a.PrefilterEnvelope, false);
+    // The editor's own caption bar, between the depth tracker and the curve, carries the curve's
+    // preset buttons. It takes the panel's frame: the display frame of a graph has no caption bar.
     auto* editor = new ZeGraphEditor(page, Text("Prefiltering"));
+    editor->controlType = static_cast<int32_t>(ZeControlType::Panel);
+    editor->SetCaption(Text("Prefiltering"), 2);
     page->SetOverlayControl(editor);
     editor->xAxis = m_frequencyAxis.get();
     editor->firstAxis = m_levelAxis.get();
@@ -722,7 +727,7 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
 
     prefilterPresets.Setup(&prefilterPresetObject, Text("ZeSpectralAnalyzerPrefilter"), this, ZeString());
     prefilterPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { AfterLoad(false); });
-    prefilterPresets.CreatePresetButtons(page, 1, false, false, true);
+    prefilterPresets.CreatePresetButtons(editor, 1, false, false, true);
 }
 
 // [SECTION] reactions -------------------------------------------------------------------------------

@@ -174,6 +174,15 @@ void ZePluginMeterSet::FeedOutputLevels(float* const* buffers, int32_t count, in
     outputWaveform.FeedBlock(buffers, count, c);
 }
 
+const float* const* ZePluginMeterSet::GetGains(int32_t count, int32_t& channels) const noexcept
+{
+    channels = static_cast<int32_t>(std::min(gainPointers.size(), gainBuffers.size()));
+    for (int32_t c = 0; c < channels; ++c)
+        if (count > static_cast<int32_t>(gainBuffers[size_t(c)].size()))
+            return nullptr;
+    return channels > 0 ? gainPointers.data() : nullptr;
+}
+
 bool ZePluginMeterSet::SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept
 {
     channels = std::min(channels, static_cast<int32_t>(gainBuffers.size()));

@@ -40,6 +40,7 @@ struct ZePluginMeterSet : ZeMeterFeed
     void FeedInput(float* const* inputs, float* const* sideChain, int32_t count, int32_t channels) noexcept override;
     void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
     void FeedGains(int32_t count, int32_t channels) noexcept override;
+    const float* const* GetGains(int32_t count, int32_t& channels) const noexcept override;
     void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     void FeedOutputLevels(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept override;

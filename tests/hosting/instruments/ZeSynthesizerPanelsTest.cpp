@@ -403,3 +403,27 @@ TEST(ZeSynthesizerPanelsTest, TheEditorLaysThePedalSwitchesOutThreeToARow)
     EXPECT_NE(s.editorOptions & ZeAudioPluginBase::kEditorFill, 0) << "the editor fills its area";
     rig.plugin->DestroyPluginWindow();
 }
+
+TEST(ZeSynthesizerPanelsTest, TheVoicingModeFollowsTheQualitySelectorsInARowOfItsOwn)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    ZeSynthesizer& s = *rig.plugin;
+    ZeControl* voicing = s.voicingMode.GetMainControl();
+    ZeControl* quality = s.quality.GetMainControl();
+    ZeControl* rendering = s.qualityRendering.GetMainControl();
+    ZeControl* gain = s.gainOut.GetMainControl();
+    ASSERT_NE(voicing, nullptr);
+    ASSERT_NE(quality, nullptr);
+    ASSERT_NE(rendering, nullptr);
+    ASSERT_NE(gain, nullptr);
+    EXPECT_GT(quality->windowPosition.y, gain->windowPosition.y) << "the four output values fill the first row";
+    EXPECT_EQ(rendering->windowPosition.y, quality->windowPosition.y);
+    EXPECT_GT(rendering->windowPosition.x, quality->windowPosition.x);
+    EXPECT_GT(voicing->windowPosition.y, quality->windowPosition.y) << "the voicing mode comes after both";
+    rig.plugin->DestroyPluginWindow();
+}

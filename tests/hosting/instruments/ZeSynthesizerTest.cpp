@@ -2034,3 +2034,35 @@ TEST(ZeSynthesizerTest, GlobalsReadInTheirKindsTexts)
     }
     EXPECT_NEAR(s.driftDepth.GetNormalisedValue(), std::sqrt(0.1), 1e-12) << "the quadratic law";
 }
+
+namespace
+{
+/// An effect whose tail is still sounding while `awake` is set.
+class ZeTailTestEffect : public ZeCopyTestPlugin
+{
+public:
+    bool MaySleep() override { return !awake; }
+    bool awake = true;
+};
+} // namespace
+
+TEST(ZeSynthesizerTest, TheInstrumentMaySleepOnlyWithoutVoicesAndWithItsEffectsQuiet)
+{
+    synth_test::Rig rig;
+    auto effect = std::make_unique<ZeTailTestEffect>();
+    ZeTailTestEffect& tail = *effect;
+    auto* record = new ZeAudioPluginWithFX::SubPlugin(rig.synth(), ZeString("Reverb"), ZeString("Reverb"),
+                                                      ZeString("Reverb"), std::move(effect), true);
+    ASSERT_EQ(rig.synth().GetSubPluginCount(), 1);
+    EXPECT_FALSE(rig.synth().MaySleep()) << "the effect's tail keeps the instrument awake";
+    tail.awake = false;
+    EXPECT_TRUE(rig.synth().MaySleep());
+    record->Enabled.SetOn(false);
+    tail.awake = true;
+    EXPECT_TRUE(rig.synth().MaySleep()) << "a switched-off effect plays no tail";
+    record->Enabled.SetOn(true);
+    tail.awake = false;
+    rig.Midi(0, 0x90, 60, 100);
+    rig.Render(1, 64);
+    EXPECT_FALSE(rig.synth().MaySleep()) << "a sounding voice keeps it awake";
+}

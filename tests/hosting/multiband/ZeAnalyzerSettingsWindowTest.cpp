@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -360,6 +361,34 @@ TEST(ZeAnalyzerSettingsWindowTest, PresetsOfTheSettingsAndOfThePrefilteringCurve
     for (int32_t i = 0; i < 4; ++i)
         ZeGlobalEventQueue().Run();
     EXPECT_EQ(changes, 2) << "each load posts the window's change event";
+}
+
+// The curve's preset buttons sit in the curve editor's own caption bar, below the depth tracker,
+// so that they read as the curve's and not as the page's.
+TEST(ZeAnalyzerSettingsWindowTest, TheCurvePresetButtonsSitOnTheCurveEditorBelowTheDepth)
+{
+    SettingsWindow s;
+    s.Build(true);
+    s.scope.system.CreateNativeWindow(s.window.get());
+    s.window->SelectPage(4);
+    s.window->LayoutWindow();
+    ZeGraphEditor* editor = s.window->GetPrefilterEditor();
+    ASSERT_NE(editor, nullptr);
+    ZeControl* page = editor->parent;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(editor->GetCaption().ToUTF8(), "Prefiltering");
+    EXPECT_EQ(editor->id.ToUTF8(), "Prefiltering");
+    ZeCaptionButton* presets = FindCaptionButton(editor, "Presets");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(FindCaptionButton(page, "Presets"), nullptr) << "the page itself carries no preset buttons";
+    EXPECT_TRUE(page->GetCaption().IsEmpty());
+    ZeControl* depth = s.window->FindControl("Depth");
+    ASSERT_NE(depth, nullptr);
+    ASSERT_GT(depth->size.height, 0);
+    EXPECT_GE(editor->windowPosition.y, depth->windowPosition.y + depth->size.height)
+        << "the caption bar lies between the tracker and the curve";
+    // The button opens the curve's presets, not the whole settings' ones.
+    EXPECT_EQ(s.window->prefilterPresets.GetPresetsButton(), presets);
 }
 
 TEST(ZeAnalyzerSettingsWindowTest, PicturesOfTheFivePages)

@@ -32,6 +32,8 @@ public:
     {
         return static_cast<ZeDelayTestPlugin&>(*BandPlugins[static_cast<size_t>(i)]);
     }
+    /// Puts the plug-in below parent (null: below none) without the hosting itself.
+    void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
     /// Selects the crossover type and rebuilds as its change does.
     void SetType(int32_t type)
     {

@@ -1449,6 +1449,28 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     report(band0, halves);
     EXPECT_EQ(own->gainBuffers[0][10], 0.75f);
     e.mb.DryWet.SetValue(1.0);
+    // A multiband plug-in that is itself a band of a parent reports its merged gains on, as a band
+    // plug-in reports its own.
+    struct Recorder : ZeGainTestPlugin
+    {
+        void ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                                 int32_t channels) noexcept override
+        {
+            ++reports;
+            from = &child;
+            last = gains != nullptr && count == 64 && channels == 2 ? gains[1][63] : -1.0f;
+        }
+        int32_t reports = 0;
+        const ZeAudioPlugin* from = nullptr;
+        float last = 0.0f;
+    } parent;
+    report(band0, halves);
+    e.mb.SetParentPlugin(&parent);
+    e.mb.FeedGainMeters(2, 64);
+    e.mb.SetParentPlugin(nullptr);
+    EXPECT_EQ(parent.reports, 1);
+    EXPECT_EQ(parent.from, &e.mb);
+    EXPECT_EQ(parent.last, 0.5f);
     // A band bypassed in the multiband plug-in shows no gain change on its meter.
     e.mb.BandBypasses[1]->SetNormalizedValue(1.0);
     report(band1, mosts);
