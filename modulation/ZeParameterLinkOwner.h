@@ -434,8 +434,8 @@ public:
         return true;
     }
     LinkParameterBlock* GetLinkParameters() const noexcept { return m_linkParameters.get(); }
-    /// Keeps the links' host faces marked as in use only while the root plug-in owns one of the 24
-    /// parameter objects of the block (a copied owner may carry a block no host knows).
+    /// Keeps the links' host faces marked as in use only while the root plug-in owns or lists one of
+    /// the 24 parameter objects of the block (a copied owner may carry a block no host knows).
     void UpdateLinkParametersUse()
     {
         if (!ParameterRangesEnabled || m_linkParameters == nullptr)
@@ -446,7 +446,7 @@ public:
             ZeAudioPlugin& root = plugin->GetRoot();
             for (const ZeLinkParameterSet& set : *m_linkParameters)
                 for (const ZeLinkParameter& parameter : set.parameters)
-                    if (root.OwnsParameterObject(&parameter))
+                    if (root.OwnsParameterObject(&parameter) || root.FindParameterObject(&parameter) >= 0)
                         return;
         }
         ParameterRangesEnabled = false;

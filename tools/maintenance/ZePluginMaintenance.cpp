@@ -501,14 +501,18 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     // The root's multiparameters and modulators refresh (their switched-off links go) and the
     // editor's controls of them follow.
     root.RefreshLinkOwners();
-    // The links' range parameters stay offered only where something targets them; the reset below
-    // makes or drops them.
+    // The links' range parameters stay offered only where the root lists them and something
+    // targets them; the reset below makes or drops them.
     for (int32_t m = 0; m < root.GetMultiParameterCount(); ++m)
         if (ZeMultiParameter* multi = root.GetMultiParameter(m))
+        {
+            multi->UpdateLinkParametersUse();
             multi->KeepRangesWhileTargeted(root);
+        }
     for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
         if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
         {
+            modulator->UpdateLinkParametersUse();
             modulator->KeepRangesWhileTargeted(root);
             // The advanced shape parameters likewise: the generator's "Assignable" option goes off
             // when none of them is targeted.
