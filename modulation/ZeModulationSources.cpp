@@ -7,6 +7,7 @@
 // [SECTION] ZeRandomSource
 // [SECTION] note sources
 // [SECTION] ZeProcessSource
+// [SECTION] ZeVoiceSourceRamp
 // [SECTION] ZeControllerSource
 // [SECTION] ZeTimerSource
 // [SECTION] ZeAttackSource
@@ -1237,6 +1238,41 @@ void ZeProcessSource::Store(ZeStoreContext& context)
     transformation.Store(context, ZeString("Envelope"));
 }
 
+// ---- [SECTION] ZeVoiceSourceRamp ------------------------------------------------------------------
+
+void ZeVoiceSourceRamp::Render(Context& context, int32_t k, double* buffer) noexcept
+{
+    if (k <= 0)
+        return;
+    const double a = MapRampValue(context, context.start);
+    const double b = MapRampValue(context, context.end);
+    const double step = (b - a) / k;
+    const bool moves = std::fabs(step) >= 1e-10;
+    if (moves && (rampEnabled || !smoothingEnabled))
+    {
+        for (int32_t i = 0; i < k; ++i)
+            buffer[i] = a + i * step;
+    }
+    else
+        std::fill(buffer, buffer + k, a);
+    if (smoothingEnabled)
+        SmoothRamp(context, buffer, k);
+    PostProcessRamp(context, buffer, k);
+}
+
+double ZeVoiceSourceRamp::MapRampValue(const Context&, double value) noexcept
+{
+    return value;
+}
+
+void ZeVoiceSourceRamp::SmoothRamp(Context&, double*, int32_t) noexcept
+{
+}
+
+void ZeVoiceSourceRamp::PostProcessRamp(const Context&, double*, int32_t) noexcept
+{
+}
+
 // ---- [SECTION] ZeControllerSource -----------------------------------------------------------------
 
 struct ZeControllerSource::VoiceState : ZeModulationVoiceState
@@ -1248,6 +1284,8 @@ struct ZeControllerSource::VoiceState : ZeModulationVoiceState
 ZeControllerSource::ZeControllerSource()
 {
     SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceNoteStart));
+    // The controller holds one value per block; the glide is the smoother's.
+    rampEnabled = false;
 }
 
 void ZeControllerSource::ClearLastValues()
@@ -1301,13 +1339,29 @@ void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     if (state == nullptr || n <= 0)
         return;
     auto* s = static_cast<VoiceState*>(state);
-    double a = s->current;
-    const double b = ComputeValue(voice, state, target, n);
-    if (std::fabs(a - b) < 1e-10)
+    const double value = ComputeValue(voice, state, target, n);
+    // Every target of the voice renders this block from the same start (current); the value the
+    // voice reaches is the next block's start.
+    Context context{voice, state, value, value, s->current};
+    double block[kSourceChunk];
+    for (int32_t done = 0; done < n;)
     {
-        std::fill(out, out + n, static_cast<float>(b));
-        s->next = b;
-        StoreLastValue(voice, target, b);
+        const int32_t k = std::min(n - done, kSourceChunk);
+        ZeVoiceSourceRamp::Render(context, k, block);
+        std::transform(block, block + k, out + done, [](double v) { return static_cast<float>(v); });
+        done += k;
+    }
+    s->next = context.held;
+    StoreLastValue(voice, target, out[n - 1]);
+}
+
+void ZeControllerSource::SmoothRamp(Context& context, double* buffer, int32_t k) noexcept
+{
+    double a = context.held;
+    const double first = buffer[0];
+    if (std::fabs(a - first) < 1e-10 && buffer[k - 1] == first)
+    {
+        context.held = first;
         return;
     }
     if (smoothingTime != m_lastTime)
@@ -1320,22 +1374,23 @@ void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     }
     if (linearMode != nullptr && *linearMode != 0)
     {
-        for (int32_t i = 0; i < n; ++i)
+        for (int32_t i = 0; i < k; ++i)
         {
-            out[i] = static_cast<float>(a);
+            const double b = buffer[i];
+            buffer[i] = a;
             a = a >= b ? std::max(b, a - m_step) : std::min(b, a + m_step);
         }
     }
     else
     {
-        for (int32_t i = 0; i < n; ++i)
+        for (int32_t i = 0; i < k; ++i)
         {
-            out[i] = static_cast<float>(a);
+            const double b = buffer[i];
+            buffer[i] = a;
             a = m_coefficient * a + b * (1.0 - m_coefficient);
         }
     }
-    s->next = a;
-    StoreLastValue(voice, target, out[n - 1]);
+    context.held = a;
 }
 
 // ---- [SECTION] ZeTimerSource ----------------------------------------------------------------------
@@ -1349,6 +1404,8 @@ ZeTimerSource::ZeTimerSource()
 {
     SetDescription(ZeString("<name>Time</name> source produces a timer going up from 0 to 1 at 10 seconds. You can do "
                             "the same thing using an envelope, but this requires much less resources."));
+    // A straight ramp, unsmoothed.
+    smoothingEnabled = false;
 }
 
 int32_t ZeTimerSource::InitVoiceState(void* memory)
@@ -1383,8 +1440,16 @@ void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState
         return;
     auto* s = static_cast<VoiceState*>(state);
     const double step = 0.1 / GetSampleRate();
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = static_cast<float>(s->timer + i * step);
+    // The block ramps from the timer's value to its value one block later.
+    double block[kSourceChunk];
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t k = std::min(n - done, kSourceChunk);
+        Context context{voice, state, s->timer + done * step, s->timer + (done + k) * step, 0.0};
+        ZeVoiceSourceRamp::Render(context, k, block);
+        std::transform(block, block + k, out + done, [](double v) { return static_cast<float>(v); });
+        done += k;
+    }
     s->timer += n * step;
     StoreLastValue(voice, target, out[n - 1]);
 }

@@ -359,10 +359,56 @@ private:
     struct VoiceState;
 };
 
+/// The block renderer of a voice source whose values move from a start to an end value over the
+/// block: both ends go through the source's value mapping, the block becomes the straight ramp
+/// between them (or holds the mapped start), runs through the source's smoother and ends in the
+/// source's post-processing. The source supplies the three steps (the base maps nothing, smooths
+/// nothing and post-processes nothing). Audio thread: renders into the caller's buffer and never
+/// allocates.
+class ZeVoiceSourceRamp
+{
+public:
+    /// One block of one voice: the voice, its state record of the source, the block's start and end
+    /// values (before the mapping), and the smoother's running value (on entry the voice's value at
+    /// the block's start, on return its value for the next block).
+    struct Context
+    {
+        ZeVoiceModulationState* voice = nullptr;
+        ZeModulationVoiceState* state = nullptr;
+        double start = 0.0;
+        double end = 0.0;
+        double held = 0.0;
+    };
+
+    virtual ~ZeVoiceSourceRamp() = default;
+
+    /// Writes k values: a and b are the mapped start and end, step = (b - a) / k. With smoothing the
+    /// buffer holds the ramp a + i x step when the ramp switch is on and |step| is at least 1e-10,
+    /// else the constant a, and the smoother runs over it; without smoothing it holds the ramp
+    /// whenever |step| is at least 1e-10, else the constant a. The post-processing ends the block.
+    void Render(Context& context, int32_t k, double* buffer) noexcept;
+
+    /// Whether a smoothed block ramps from start to end (else it holds the start for the smoother).
+    bool rampEnabled = true;
+    /// Whether the smoother runs over the block.
+    bool smoothingEnabled = true;
+
+protected:
+    /// The source's value mapping of a start or end value.
+    virtual double MapRampValue(const Context& context, double value) noexcept;
+    /// The source's smoother over the block's k values, carrying context.held on.
+    virtual void SmoothRamp(Context& context, double* buffer, int32_t k) noexcept;
+    /// The source's post-processing of the block's k values.
+    virtual void PostProcessRamp(const Context& context, double* buffer, int32_t k) noexcept;
+};
+
 /// A source that follows a controller value of the engine (pitch bend, a CC, pressure ...), smoothed
 /// per voice so that a jump becomes a short glide: exponential by default, linear while the engine's
 /// flag says so. The value and the flag belong to the engine (set after construction, may be null).
-class ZeControllerSource : public ZeModulationSource
+/// Its blocks go through the ramp renderer: the controller is read once per block, so the block's
+/// start and end are both that value, held (no ramp) for the smoother, which glides the voice's
+/// value towards it.
+class ZeControllerSource : public ZeModulationSource, private ZeVoiceSourceRamp
 {
 public:
     ZeControllerSource();
@@ -386,14 +432,19 @@ public:
 
 private:
     struct VoiceState;
+    /// The glide: a voice already within 1e-10 of a flat block takes its value at once; otherwise
+    /// each sample is the voice's value, which then moves towards the block's value (linearly by one
+    /// smoothing time per full swing, or exponentially with that time constant).
+    void SmoothRamp(Context& context, double* buffer, int32_t k) noexcept override;
     double m_coefficient = 0.0;
     double m_step = 0.0;
     double m_lastTime = -1.0;
 };
 
 /// The "Time" source: a timer per voice rising by 0.1 per second from the note's start (1.0 after ten
-/// seconds, and on beyond).
-class ZeTimerSource : public ZeModulationSource
+/// seconds, and on beyond). Its blocks are the ramp renderer's unsmoothed ramps from the timer's
+/// value at the block's start to its value at the block's end.
+class ZeTimerSource : public ZeModulationSource, private ZeVoiceSourceRamp
 {
 public:
     ZeTimerSource();

@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/text/format/ZeValueText.h"
+#include "modulation/ZeNamedPointerList.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "networks/expressions/ZeExpression.h"
@@ -109,17 +110,11 @@ void ZeParameterExpressionProgram::Compile(const ZeString& text)
                 m_references.push_back(reference);
             a = work.Find(p, a + 1 + c);
         }
-        m_variables = std::make_unique<ZeExpressionVariables>();
-        m_variables->Add(ZeString("x"), 0.0);
-        m_variables->SetSource(0, &m_x);
-        m_variables->Add(ZeString("SR"), 0.0);
-        m_variables->SetSource(1, &m_sampleRate);
-        for (size_t i = 0; i < m_references.size(); ++i)
-        {
-            Reference& reference = m_references[i];
-            m_variables->Add(work.Mid(reference.start, reference.length), 0.0);
-            m_variables->SetSource(static_cast<int32_t>(i) + 2, &reference.value);
-        }
+        m_variables = std::make_unique<ZeNamedPointerList>();
+        m_variables->Add(ZeString("x"), &m_x);
+        m_variables->Add(ZeString("SR"), &m_sampleRate);
+        for (Reference& reference : m_references)
+            m_variables->Add(work.Mid(reference.start, reference.length), &reference.value);
         try
         {
             m_root.reset(ZeExpression::Parse(work, *m_variables));

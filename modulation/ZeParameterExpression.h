@@ -12,7 +12,7 @@
 
 class ZeAudioPlugin;
 class ZeExpressionNode;
-class ZeExpressionVariables;
+class ZeNamedPointerList;
 class ZeParameterLink;
 
 /// One replacement of a renumbering: the text at position (length characters) becomes text.
@@ -64,7 +64,7 @@ public:
 
 private:
     std::vector<Reference> m_references;
-    std::unique_ptr<ZeExpressionVariables> m_variables;
+    std::unique_ptr<ZeNamedPointerList> m_variables;
     std::unique_ptr<ZeExpressionNode> m_root;
     ZeString m_text;
     ZeString m_error;

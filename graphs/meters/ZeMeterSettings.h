@@ -82,13 +82,9 @@ public:
     /// Sort key of the graph meters.
     int32_t orderValue = 0;
     ZeString category;
-    /// What a meter group hands down to its displays (a multiband plug-in's band meters): two
-    /// breadths and a length, the upper and lower text, and an enabled state. Kept for the display
-    /// kinds that lay themselves out by them; the bar display lays out by its channels.
-    std::array<int32_t, 3> sizeFields{};
+    /// The upper text (a multiband plug-in's band caption) and the second label (the lower text).
     ZeString textA;
     ZeString textB;
-    int32_t enabled = 1;
     /// Right-clicks of the display's value box and bars.
     ZeEvent<ZeControlEventArgs> rightClickEvent;
 };

@@ -157,7 +157,13 @@ void ZeSpectrumAverager_WindowMax::GetResult(float* out, int32_t bins) const noe
 // [SECTION] set-up ----------------------------------------------------------------------------------
 
 ZeSpectrumAnalyzer::ZeSpectrumAnalyzer() = default;
-ZeSpectrumAnalyzer::~ZeSpectrumAnalyzer() = default;
+ZeSpectrumAnalyzer::~ZeSpectrumAnalyzer()
+{
+    // The views that outlive the analyzer forget it.
+    for (int32_t i = 0; i < m_listenerCount; ++i)
+        m_listeners[i]->RemoveSource(this);
+    m_listenerCount = 0;
+}
 
 int32_t ZeSpectrumAnalyzer::DecimationFactor(double rate) noexcept
 {
@@ -227,7 +233,7 @@ void ZeSpectrumAnalyzer::Setup(double rate)
         ConfigureChannel(c, settings);
     // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
     for (int32_t i = 0; i < m_listenerCount; ++i)
-        m_listeners[i]->OnSpectrumSetup();
+        m_listeners[i]->OnSourceSetup();
 }
 
 void ZeSpectrumAnalyzer::ConfigureChannel(int32_t index, const ChannelSettings& settings)
@@ -482,7 +488,8 @@ void ZeSpectrumAnalyzer::ProcessFrame(Channel& channel, int32_t l) noexcept
         // The listeners see every first-level frame while the channel's results stay still.
         if (l == 0)
             for (int32_t i = 0; i < m_listenerCount; ++i)
-                m_listeners[i]->OnSpectrumFrame(*this, static_cast<int32_t>(&channel - m_channels));
+                if (m_listeners[i]->listenedChannel == static_cast<int32_t>(&channel - m_channels))
+                    m_listeners[i]->AddFrame();
         channel.lock.Unlock(1);
     }
     std::copy(level.frame.begin() + (m_size - keep), level.frame.end(), level.frame.begin());
@@ -675,21 +682,64 @@ bool ZeSpectrumAnalyzer::GetFrameDisplaySpectrum(int32_t c, float* out, int32_t 
     return true;
 }
 
-void ZeSpectrumAnalyzer::AddFrameListener(ZeSpectrumFrameListener* listener)
+void ZeSpectrumAnalyzer::AddFrameListener(ZeSourceListener* listener)
 {
     ZeLockGuard guard(m_lock, true, 1);
     if (listener == nullptr || m_listenerCount == kMaxListeners ||
         std::find(m_listeners, m_listeners + m_listenerCount, listener) != m_listeners + m_listenerCount)
         return;
-    m_listeners[m_listenerCount++] = listener;
+    if (listener->AddSource(this))
+        m_listeners[m_listenerCount++] = listener;
 }
 
-void ZeSpectrumAnalyzer::RemoveFrameListener(ZeSpectrumFrameListener* listener)
+void ZeSpectrumAnalyzer::RemoveFrameListener(ZeSourceListener* listener)
 {
     ZeLockGuard guard(m_lock, true, 1);
-    ZeSpectrumFrameListener** end = std::remove(m_listeners, m_listeners + m_listenerCount, listener);
+    ZeSourceListener** end = std::remove(m_listeners, m_listeners + m_listenerCount, listener);
+    if (end != m_listeners + m_listenerCount)
+        listener->RemoveSource(this);
     m_listenerCount = static_cast<int32_t>(end - m_listeners);
     std::fill(end, m_listeners + kMaxListeners, nullptr);
+}
+
+// [SECTION] ZeSourceListener ------------------------------------------------------------------------
+
+ZeSourceListener::~ZeSourceListener()
+{
+    LeaveSources();
+}
+
+void ZeSourceListener::LeaveSources() noexcept
+{
+    // Each source removes this listener and, through RemoveSource, shortens the list.
+    while (m_sourceCount > 0)
+    {
+        ZeSpectrumAnalyzer* source = m_sources[m_sourceCount - 1];
+        try
+        {
+            source->RemoveFrameListener(this);
+        }
+        catch (...)
+        {
+            // The source's lock could not be taken: the entry goes all the same, so that the loop ends.
+        }
+        RemoveSource(source);
+    }
+}
+
+bool ZeSourceListener::AddSource(ZeSpectrumAnalyzer* source) noexcept
+{
+    if (m_sourceCount == kMaxSources)
+        return false;
+    m_sources[m_sourceCount++] = source;
+    return true;
+}
+
+void ZeSourceListener::RemoveSource(ZeSpectrumAnalyzer* source) noexcept
+{
+    ZeSpectrumAnalyzer** end = std::remove(m_sources, m_sources + m_sourceCount, source);
+    m_sourceCount = static_cast<int32_t>(end - m_sources);
+    std::fill(end, m_sources + kMaxSources, nullptr);
 }
 
 void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& shaping) noexcept

@@ -5,7 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/spectral/ZeFFT.h"
-#include "plugin/meters/ZeSpectrumFrameListener.h"
+#include "plugin/meters/ZeSourceListener.h"
 
 #include <cstdint>
 #include <memory>
@@ -179,13 +179,16 @@ public:
     /// The display spectrum (linear magnitudes) of an analyzer channel and averaging kind; false when
     /// the channel's lock was busy or the kind has nothing yet.
     bool GetDisplaySpectrum(int32_t channel, float* out, int32_t kind);
-    /// The display spectrum of the frame a listener is being told of (from OnSpectrumFrame only:
-    /// the channel's lock is held already, and the analyzer's own scratch is used).
+    /// The display spectrum of the frame a listener is being told of (from ZeSourceListener::AddFrame
+    /// only: the channel's lock is held already, and the analyzer's own scratch is used).
     bool GetFrameDisplaySpectrum(int32_t channel, float* out, int32_t kind) noexcept;
-    /// Registers a listener (at most kMaxListeners; GUI thread, waits for the analyzer's lock). A
+    /// Registers a listener and enters the analyzer in the listener's sources (at most kMaxListeners
+    /// here and ZeSourceListener::kMaxSources there; GUI thread, waits for the analyzer's lock). A
     /// listener registered twice is told once.
-    void AddFrameListener(ZeSpectrumFrameListener* listener);
-    void RemoveFrameListener(ZeSpectrumFrameListener* listener);
+    void AddFrameListener(ZeSourceListener* listener);
+    /// Takes the listener out of the list and the analyzer out of the listener's sources.
+    void RemoveFrameListener(ZeSourceListener* listener);
+    int32_t GetFrameListenerCount() const noexcept { return m_listenerCount; }
     static constexpr int32_t kMaxListeners = 4;
     /// The weight of resolution band `band` at display point `point` in the multi-resolution
     /// display: 1 inside the band, linear ramps where it overlaps a neighbour (the weights of the
@@ -302,7 +305,7 @@ private:
     Channel m_channels[2];
     /// The listeners' display spectra are built here (audio thread only).
     std::vector<float> m_frameBins;
-    ZeSpectrumFrameListener* m_listeners[kMaxListeners] = {};
+    ZeSourceListener* m_listeners[kMaxListeners] = {};
     int32_t m_listenerCount = 0;
     float m_weighting[kPoints] = {};
     bool m_weighted = false;

@@ -621,6 +621,96 @@ TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
     }
 }
 
+namespace
+{
+/// A ramped source's three steps made visible: the mapping doubles, the smoother adds 0.5 and
+/// carries its last value on, the post-processing adds 100.
+class DoublingRamp : public ZeVoiceSourceRamp
+{
+protected:
+    double MapRampValue(const Context&, double value) noexcept override { return 2.0 * value; }
+    void SmoothRamp(Context& context, double* buffer, int32_t k) noexcept override
+    {
+        for (int32_t i = 0; i < k; ++i)
+            buffer[i] += 0.5;
+        context.held = buffer[k - 1];
+    }
+    void PostProcessRamp(const Context&, double* buffer, int32_t k) noexcept override
+    {
+        for (int32_t i = 0; i < k; ++i)
+            buffer[i] += 100.0;
+    }
+};
+} // namespace
+
+TEST(ZeModulationSourcesTest, RampRendererFollowsItsSwitches)
+{
+    struct Case
+    {
+        const char* name;
+        bool smoothing;
+        bool ramp;
+        double start;
+        double end;
+        double expected[4];
+    } cases[] = {
+        {"smoothed ramp", true, true, 0.0, 1.0, {100.5, 101.0, 101.5, 102.0}},
+        {"smoothed, ramp off: the mapped start held", true, false, 0.0, 1.0, {100.5, 100.5, 100.5, 100.5}},
+        {"unsmoothed ramps even with the ramp off", false, false, 0.0, 1.0, {100.0, 100.5, 101.0, 101.5}},
+        {"unsmoothed ramp", false, true, 0.0, 1.0, {100.0, 100.5, 101.0, 101.5}},
+        {"flat block", false, true, 1.0, 1.0, {102.0, 102.0, 102.0, 102.0}},
+        {"a step below 1e-10 holds the start", true, true, 0.0, 1e-11, {100.5, 100.5, 100.5, 100.5}},
+        {"falling ramp", false, true, 1.0, 0.0, {102.0, 101.5, 101.0, 100.5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DoublingRamp ramp;
+        ramp.smoothingEnabled = c.smoothing;
+        ramp.rampEnabled = c.ramp;
+        ZeVoiceSourceRamp::Context context;
+        context.start = c.start;
+        context.end = c.end;
+        context.held = -7.0;
+        double out[4] = {};
+        const ZeAllocationCount count;
+        ramp.Render(context, 4, out);
+        EXPECT_EQ(count.Count(), 0);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(out[i], c.expected[i]) << i;
+        EXPECT_EQ(context.held, c.smoothing ? c.expected[3] - 100.0 : -7.0) << "only the smoother moves it";
+    }
+}
+
+TEST(ZeModulationSourcesTest, ControllerBlocksAllocateNothingAndSettleOnTheValue)
+{
+    for (uint8_t linear : {uint8_t(0), uint8_t(1)})
+    {
+        SCOPED_TRACE(int(linear));
+        double controller = 0.25;
+        ZeControllerSource wheel;
+        wheel.valueSource = &controller;
+        wheel.linearMode = &linear;
+        wheel.smoothingTime = 0.001;
+        SourceRig rig(wheel);
+        rig.set.StartVoice(rig.voice);
+        controller = 0.75;
+        std::vector<float> out(256);
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 8; ++block)
+        {
+            rig.set.ProcessGlobal(256);
+            rig.set.ProcessVoice(rig.voice, 256);
+            const float* buffer = rig.set.GetBuffer(&rig.voice, nullptr, 0, 256);
+            ASSERT_NE(buffer, nullptr);
+            std::copy(buffer, buffer + 256, out.begin());
+        }
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.75f; }))
+            << "the glide of 48 samples has ended on the value itself";
+    }
+}
+
 TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
 {
     struct Case

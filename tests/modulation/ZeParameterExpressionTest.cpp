@@ -4,9 +4,12 @@
 
 #include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeNamedPointerList.h"
+#include "networks/expressions/ZeExpression.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(ZeParameterExpressionTest, IdentityTextsCompileToNothing)
 {
@@ -83,6 +86,32 @@ TEST(ZeParameterExpressionTest, VariablesReadTheSampleRateAndTheLinksTargets)
     ASSERT_TRUE(expression.FillVariables(plugin, &lfo.GetLinks()));
     // p1 = 0.25; p2 targets no parameter and p3 no link: both 0; no multiparameters: 0.
     EXPECT_DOUBLE_EQ(expression.Evaluate(0.1), 0.1 + 0.25 + 0.5);
+}
+
+TEST(ZeParameterExpressionTest, ANamedPointerListReadsItsOwnersValuesPastSixteenNames)
+{
+    // The formula's owner keeps the values; the list only points at them.
+    double values[20] = {};
+    ZeNamedPointerList list;
+    ZeString text("0");
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        ZeString name("p");
+        name.Append(ZeString::FromInteger(i + 1));
+        EXPECT_EQ(list.Add(name, &values[i]), &values[i]) << "returns the pointer it was given";
+        text.Append(ZeString("+"));
+        text.Append(name);
+    }
+    EXPECT_EQ(list.GetCount(), 20);
+    EXPECT_EQ(list.Find(ZeString("P17")), 16) << "found by name, case ignored";
+    EXPECT_EQ(list.GetSource(19), &values[19]);
+    std::unique_ptr<ZeExpressionNode> formula(ZeExpression::Parse(text, list));
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->Evaluate(list), 0.0);
+    values[0] = 1.0;
+    values[16] = 0.5;
+    values[19] = 0.25;
+    EXPECT_DOUBLE_EQ(formula->Evaluate(list), 1.75) << "written by the owner after the parse";
 }
 
 TEST(ZeParameterExpressionTest, TemplatesRenderTheirBlocks)

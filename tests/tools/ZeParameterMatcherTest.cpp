@@ -202,6 +202,7 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
         {"equal signals, log difference", "dry.wav", ZeMatcherSettings::kPeakLevelLogDifference, 1.0, 0.0, 0.0},
         {"equal signals, correlation", "dry.wav", ZeMatcherSettings::kCorrelation, 1.0, 0.0, std::sqrt(1.0 / m)},
         {"silent output, correlation", "silence.wav", ZeMatcherSettings::kCorrelation, 1.0, 0.0, std::sqrt(1e10 / m)},
+        {"equal signals, spectrum difference", "dry.wav", ZeMatcherSettings::kSpectrumDifference, 1.0, 0.0, 0.0},
         {"ignoring more than the signal compares the last sample", "dry.wav", ZeMatcherSettings::kPeakLevelDifference,
          1.0, 5.0, 0.0},
     };
@@ -342,6 +343,67 @@ TEST(ZeParameterMatcherTest, PreparesTheSignalsFromTheFilesAndTheSettings)
 
 // The two choices are stored by name and read back through the shared name tables: any case, and
 // a missing or unknown name gives the default (powered peak level, peak-level difference).
+// The spectrum analysis of the spectrum comparison: nothing without a sample rate; otherwise the
+// FFT of the chosen size, a workspace of two frames, and the first compared bin at the minimum
+// frequency (within the half spectrum). Equal signals differ by nothing; a silent output differs.
+TEST(ZeParameterMatcherTest, TheSpectrumAnalysisIsSetUpFromTheSettingsAndTheRate)
+{
+    ZeMatcherSettings settings;
+    {
+        ZeMatcherSpectrumAnalysis none(settings, 0.5);
+        none.Setup();
+        EXPECT_FALSE(none.IsReady());
+        EXPECT_EQ(none.GetFFTSize(), 0);
+    }
+    struct Case
+    {
+        const char* name;
+        int32_t fftSize;
+        double minFrequency;
+        int32_t size;
+        int32_t limitBin;
+    };
+    const Case cases[] = {
+        {"4096 points from 20 Hz", 12, 20.0, 4096, 2}, // 4096 x 20 / 48000 = 1.71
+        {"256 points from 1 kHz", 8, 1000.0, 256, 5},  // 5.33
+        {"a limit above the half spectrum", 10, 30000.0, 1024, 511},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings.fftSize = c.fftSize;
+        settings.fftMinFrequency = c.minFrequency;
+        ZeMatcherSpectrumAnalysis analysis(settings, kRate);
+        analysis.Setup();
+        ASSERT_TRUE(analysis.IsReady());
+        EXPECT_TRUE(analysis.IsSetUpFor(kRate));
+        EXPECT_FALSE(analysis.IsSetUpFor(44100.0));
+        EXPECT_EQ(analysis.GetFFTSize(), c.size);
+        EXPECT_EQ(analysis.GetWorkspaceLength(), c.size * ZeMatcherSpectrumAnalysis::kOverlap);
+        EXPECT_EQ(analysis.GetLimitBin(), c.limitBin);
+        EXPECT_EQ(analysis.GetFrameCount(), 0);
+    }
+
+    settings.fftSize = 10;
+    settings.fftMinFrequency = 20.0;
+    ZeMatcherSpectrumAnalysis analysis(settings, kRate);
+    analysis.Setup();
+    ZeSampleBuffer noise = Noise();
+    ZeSampleBuffer silence;
+    silence.SetFormat(noise.GetChannelCount(), kRate, noise.GetLength(), true);
+    const int32_t m = 4096;
+    const ZeMatcherSpectrumAnalysis::Result same = analysis.Compare(noise, noise, 0, m, 1e-4);
+    EXPECT_EQ(same.total, 0.0);
+    // Frames of 1024 every 512 samples over 4096: 7 per channel.
+    EXPECT_EQ(same.count, 2.0 * 7 * (512 - analysis.GetLimitBin()));
+    EXPECT_EQ(analysis.GetFrameCount(), 2 * 7);
+    const ZeMatcherSpectrumAnalysis::Result apart = analysis.Compare(silence, noise, 0, m, 1e-4);
+    EXPECT_GT(apart.total, 0.0);
+    EXPECT_GT(apart.peak, 0.5) << "a silent frame against the noise's own peak";
+    settings.fftSize = 11;
+    EXPECT_FALSE(analysis.IsSetUpFor(kRate)) << "a changed FFT size asks for a new set-up";
+}
+
 TEST(ZeParameterMatcherTest, SettingsChoicesRoundTripByName)
 {
     ZeMatcherSettings saved;

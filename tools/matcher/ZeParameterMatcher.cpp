@@ -1,6 +1,7 @@
 // ZeParameterMatcher: signal preparation, the instances and their threads, the search (mutate,
 // evaluate, accept) and the reports written for every new best result.
 //
+// [SECTION] Spectrum analysis
 // [SECTION] Settings and records
 // [SECTION] Instances, threads and signals
 // [SECTION] The search
@@ -20,6 +21,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
@@ -70,39 +72,12 @@ void RunningMaximum(ZeSlidingMaximum& filter, float* x, int32_t n, int32_t windo
         x[i] = filter.Process(std::fabs(x[i]));
 }
 
-/// The sum of the log differences of one channel: with power 1 the plain log ratio of the levels
-/// above the threshold, else the difference of both levels' powers on a 0..1 scale from the
-/// threshold to full scale.
-float LogDifferenceSum(const float* o, const float* d, int32_t n, double theta, double p, double q)
-{
-    double sum = 0.0;
-    if (Near(q, 1.0))
-    {
-        for (int32_t i = 0; i < n; ++i)
-            sum += PowerOf(
-                std::log(std::max(theta, double(std::fabs(o[i]))) / std::max(theta, double(std::fabs(d[i])))), p);
-        return static_cast<float>(sum);
-    }
-    const double c = std::log(theta);
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const double a = std::clamp((std::log(std::max(theta, double(std::fabs(o[i])))) - c) / -c, 0.0, 1.0);
-        const double b = std::clamp((std::log(std::max(theta, double(std::fabs(d[i])))) - c) / -c, 0.0, 1.0);
-        sum += PowerOf(std::pow(a, q) - std::pow(b, q), p);
-    }
-    return static_cast<float>(sum);
-}
-
 /// The peak of the normalised cross-correlation of two signals over every lag, through one FFT
 /// of each (zero-padded to twice the length, so the products do not wrap).
 double PeakCorrelation(const float* o, const float* d, int32_t n)
 {
-    double eo = 0.0, ed = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        eo += double(o[i]) * o[i];
-        ed += double(d[i]) * d[i];
-    }
+    const double eo = SumOfProducts(o, o, n);
+    const double ed = SumOfProducts(d, d, n);
     if (eo <= 0.0 || ed <= 0.0)
         return 0.0;
     int32_t size = 2;
@@ -133,134 +108,6 @@ double PeakCorrelation(const float* o, const float* d, int32_t n)
     return peak * scale / std::sqrt(eo * ed);
 }
 
-/// Our spectrum comparison: Hann-windowed frames of the FFT size (hop of half a frame) of both
-/// signals, magnitudes normalised to their frame's peak (not below the floor), optionally in dB
-/// above the threshold, optionally mapped onto a logarithmic frequency axis from 20 Hz to 20 kHz,
-/// smoothed with a Gaussian of the given width in bins, and compared bin by bin from the lowest bin
-/// with the norm. Returns the sum of the differences, their count and the peak difference.
-struct SpectrumResult
-{
-    double total = 0.0;
-    double count = 0.0;
-    double peak = 0.0;
-};
-
-void Spectrum(ZeFFT& fft, const float* x, int32_t n, std::vector<float>& frame, std::vector<double>& magnitudes)
-{
-    const int32_t size = fft.GetSize();
-    for (int32_t i = 0; i < size; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / size);
-        frame[static_cast<size_t>(i)] = i < n ? static_cast<float>(x[i] * w) : 0.0f;
-    }
-    fft.ForwardInPlace(frame.data());
-    const int32_t half = size / 2;
-    magnitudes.assign(static_cast<size_t>(half), 0.0);
-    magnitudes[0] = std::fabs(frame[0]);
-    for (int32_t k = 1; k < half; ++k)
-        magnitudes[static_cast<size_t>(k)] = std::hypot(frame[2 * k], frame[2 * k + 1]);
-}
-
-void ShapeSpectrum(std::vector<double>& m, const ZeMatcherSettings& s, double theta, double rate,
-                   const std::vector<double>& kernel, std::vector<double>& work)
-{
-    const int32_t half = static_cast<int32_t>(m.size());
-    double peak = 0.0;
-    for (double v : m)
-        peak = std::max(peak, v);
-    const double floor = std::pow(10.0, s.fftNormalizeMin / 20.0);
-    const double divisor = std::max(peak, floor);
-    for (double& v : m)
-    {
-        v /= divisor;
-        if (s.logDifference)
-            v = std::clamp(std::log(std::max(theta, v) / theta) / -std::log(theta), 0.0, 1.0);
-    }
-    if (s.logScaleSpectrum && rate >= 1.0)
-    {
-        work.assign(m.begin(), m.end());
-        const double binHz = rate / (2.0 * half);
-        for (int32_t k = 0; k < half; ++k)
-        {
-            const double f = 20.0 * std::pow(1000.0, double(k) / std::max(1, half - 1));
-            const double bin = std::min(f / binHz, double(half - 1));
-            const int32_t i = static_cast<int32_t>(bin);
-            const double t = bin - i;
-            m[static_cast<size_t>(k)] =
-                work[static_cast<size_t>(i)] * (1.0 - t) + work[static_cast<size_t>(std::min(i + 1, half - 1))] * t;
-        }
-    }
-    if (kernel.size() > 1)
-    {
-        work.assign(m.begin(), m.end());
-        const int32_t r = static_cast<int32_t>(kernel.size()) - 1;
-        for (int32_t k = 0; k < half; ++k)
-        {
-            double sum = 0.0, weight = 0.0;
-            for (int32_t j = -r; j <= r; ++j)
-            {
-                const int32_t i = k + j;
-                if (i < 0 || i >= half)
-                    continue;
-                const double w = kernel[static_cast<size_t>(std::abs(j))];
-                sum += work[static_cast<size_t>(i)] * w;
-                weight += w;
-            }
-            m[static_cast<size_t>(k)] = weight > 0.0 ? sum / weight : 0.0;
-        }
-    }
-}
-
-SpectrumResult CompareSpectra(const ZeSampleBuffer& output, const ZeSampleBuffer& ideal, int32_t from, int32_t m,
-                              const ZeMatcherSettings& s, double theta, double rate)
-{
-    SpectrumResult result;
-    const int32_t size = 1 << std::clamp(s.fftSize, 1, 16);
-    const int32_t half = size / 2;
-    ZeFFT fft;
-    fft.SetSize(size);
-    int32_t lowBin = 0;
-    if (rate >= 1.0)
-        lowBin = std::clamp(static_cast<int32_t>(std::lround(size * s.fftMinFrequency / rate)), 0, half - 1);
-    std::vector<double> kernel;
-    const double width = size * s.fftSmoothing;
-    if (width >= 1.0)
-    {
-        // The width covers about four standard deviations.
-        const double sigma = width / 4.0;
-        const int32_t r = std::min(half, static_cast<int32_t>(std::ceil(width / 2.0)));
-        for (int32_t j = 0; j <= r; ++j)
-            kernel.push_back(std::exp(-0.5 * (j / sigma) * (j / sigma)));
-    }
-    std::vector<float> frame(static_cast<size_t>(size));
-    std::vector<double> a, b, work;
-    const int32_t hop = std::max(1, half);
-    const int32_t channels = std::min(output.GetChannelCount(), ideal.GetChannelCount());
-    for (int32_t c = 0; c < channels; ++c)
-    {
-        const float* o = output.GetChannel(c) + from;
-        const float* d = ideal.GetChannel(c) + from;
-        for (int32_t start = 0; start == 0 || start + size <= m; start += hop)
-        {
-            const int32_t n = std::min(size, m - start);
-            Spectrum(fft, o + start, n, frame, a);
-            ShapeSpectrum(a, s, theta, rate, kernel, work);
-            Spectrum(fft, d + start, n, frame, b);
-            ShapeSpectrum(b, s, theta, rate, kernel, work);
-            for (int32_t k = lowBin; k < half; ++k)
-            {
-                const double difference = std::fabs(a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
-                result.total += PowerOf(difference, s.norm);
-                result.count += 1.0;
-                result.peak = std::max(result.peak, difference);
-            }
-            if (size > m)
-                break;
-        }
-    }
-    return result;
-}
-
 /// A buffer converted to the rate (resampled when it differs) and set to the channel count.
 void ConformBuffer(ZeSampleBuffer& buffer, double rate, int32_t channels)
 {
@@ -273,6 +120,163 @@ void ConformBuffer(ZeSampleBuffer& buffer, double rate, int32_t channels)
     buffer.SetSampleRate(rate);
 }
 } // namespace
+
+// ---- [SECTION] Spectrum analysis ----------------------------------------------------------------
+
+ZeMatcherSpectrumAnalysis::ZeMatcherSpectrumAnalysis(const ZeMatcherSettings& settings, double sampleRate)
+    : m_settings(settings)
+    , m_sampleRate(sampleRate)
+{
+}
+
+ZeMatcherSpectrumAnalysis::~ZeMatcherSpectrumAnalysis() = default;
+
+void ZeMatcherSpectrumAnalysis::Setup()
+{
+    if (m_sampleRate < 1.0)
+        return;
+    const int32_t size = 1 << std::clamp(m_settings.fftSize, 1, 16);
+    const int32_t half = size / 2;
+    auto fft = std::make_unique<ZeFFT>();
+    fft->SetSize(size);
+    // The band map: display bin k of the logarithmic axis lies between two bins of the FFT.
+    std::vector<int32_t> index(static_cast<size_t>(half));
+    std::vector<double> weight(static_cast<size_t>(half));
+    const double binHz = m_sampleRate / (2.0 * half);
+    for (int32_t k = 0; k < half; ++k)
+    {
+        const double f = 20.0 * std::pow(1000.0, double(k) / std::max(1, half - 1));
+        const double bin = std::min(f / binHz, double(half - 1));
+        index[static_cast<size_t>(k)] = static_cast<int32_t>(bin);
+        weight[static_cast<size_t>(k)] = bin - static_cast<int32_t>(bin);
+    }
+    std::vector<double> kernel;
+    const double width = size * m_settings.fftSmoothing;
+    if (width >= 1.0)
+    {
+        // The width covers about four standard deviations.
+        const double sigma = width / 4.0;
+        const int32_t r = std::min(half, static_cast<int32_t>(std::ceil(width / 2.0)));
+        for (int32_t j = 0; j <= r; ++j)
+            kernel.push_back(std::exp(-0.5 * (j / sigma) * (j / sigma)));
+    }
+    m_workspace.assign(static_cast<size_t>(size) * kOverlap, 0.0f);
+    m_fft = std::move(fft);
+    m_mapIndex = std::move(index);
+    m_mapWeight = std::move(weight);
+    m_kernel = std::move(kernel);
+    m_size = size;
+    m_half = half;
+    m_limitBin = std::clamp(static_cast<int32_t>(std::lround(size * m_settings.fftMinFrequency / m_sampleRate)), 0,
+                            std::max(0, half - 1));
+    m_frames = 0;
+    m_setupFFTSize = m_settings.fftSize;
+    m_setupSmoothing = m_settings.fftSmoothing;
+    m_setupMinFrequency = m_settings.fftMinFrequency;
+    m_ready = true;
+}
+
+bool ZeMatcherSpectrumAnalysis::IsSetUpFor(double sampleRate) const noexcept
+{
+    return m_ready && m_sampleRate == sampleRate && m_setupFFTSize == m_settings.fftSize &&
+           m_setupSmoothing == m_settings.fftSmoothing && m_setupMinFrequency == m_settings.fftMinFrequency;
+}
+
+void ZeMatcherSpectrumAnalysis::Magnitudes(const float* x, int32_t n, std::vector<double>& magnitudes)
+{
+    float* frame = m_workspace.data();
+    for (int32_t i = 0; i < m_size; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / m_size);
+        frame[i] = i < n ? static_cast<float>(x[i] * w) : 0.0f;
+    }
+    m_fft->ForwardInPlace(frame);
+    magnitudes.assign(static_cast<size_t>(m_half), 0.0);
+    magnitudes[0] = std::fabs(frame[0]);
+    for (int32_t k = 1; k < m_half; ++k)
+        magnitudes[static_cast<size_t>(k)] = std::hypot(frame[2 * k], frame[2 * k + 1]);
+}
+
+void ZeMatcherSpectrumAnalysis::Shape(std::vector<double>& m, double theta)
+{
+    const ZeMatcherSettings& s = m_settings;
+    double peak = 0.0;
+    for (double v : m)
+        peak = std::max(peak, v);
+    const double floor = std::pow(10.0, s.fftNormalizeMin / 20.0);
+    const double divisor = std::max(peak, floor);
+    for (double& v : m)
+    {
+        v /= divisor;
+        if (s.logDifference)
+            v = std::clamp(std::log(std::max(theta, v) / theta) / -std::log(theta), 0.0, 1.0);
+    }
+    if (s.logScaleSpectrum)
+    {
+        m_scratch.assign(m.begin(), m.end());
+        for (int32_t k = 0; k < m_half; ++k)
+        {
+            const int32_t i = m_mapIndex[static_cast<size_t>(k)];
+            const double t = m_mapWeight[static_cast<size_t>(k)];
+            m[static_cast<size_t>(k)] = m_scratch[static_cast<size_t>(i)] * (1.0 - t) +
+                                        m_scratch[static_cast<size_t>(std::min(i + 1, m_half - 1))] * t;
+        }
+    }
+    if (m_kernel.size() > 1)
+    {
+        m_scratch.assign(m.begin(), m.end());
+        const int32_t r = static_cast<int32_t>(m_kernel.size()) - 1;
+        for (int32_t k = 0; k < m_half; ++k)
+        {
+            double sum = 0.0, weight = 0.0;
+            for (int32_t j = -r; j <= r; ++j)
+            {
+                const int32_t i = k + j;
+                if (i < 0 || i >= m_half)
+                    continue;
+                const double w = m_kernel[static_cast<size_t>(std::abs(j))];
+                sum += m_scratch[static_cast<size_t>(i)] * w;
+                weight += w;
+            }
+            m[static_cast<size_t>(k)] = weight > 0.0 ? sum / weight : 0.0;
+        }
+    }
+}
+
+ZeMatcherSpectrumAnalysis::Result ZeMatcherSpectrumAnalysis::Compare(const ZeSampleBuffer& output,
+                                                                     const ZeSampleBuffer& ideal, int32_t from,
+                                                                     int32_t m, double theta)
+{
+    Result result;
+    if (!m_ready)
+        return result;
+    const int32_t hop = std::max(1, m_size / kOverlap);
+    const int32_t channels = std::min(output.GetChannelCount(), ideal.GetChannelCount());
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* o = output.GetChannel(c) + from;
+        const float* d = ideal.GetChannel(c) + from;
+        for (int32_t start = 0; start == 0 || start + m_size <= m; start += hop)
+        {
+            const int32_t n = std::min(m_size, m - start);
+            Magnitudes(o + start, n, m_a);
+            Shape(m_a, theta);
+            Magnitudes(d + start, n, m_b);
+            Shape(m_b, theta);
+            for (int32_t k = m_limitBin; k < m_half; ++k)
+            {
+                const double difference = std::fabs(m_a[static_cast<size_t>(k)] - m_b[static_cast<size_t>(k)]);
+                result.total += PowerOf(difference, m_settings.norm);
+                result.count += 1.0;
+                result.peak = std::max(result.peak, difference);
+            }
+            ++m_frames;
+            if (m_size > m)
+                break;
+        }
+    }
+    return result;
+}
 
 // ---- [SECTION] Settings and records ---------------------------------------------------------------
 
@@ -894,12 +898,19 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
     case ZeMatcherSettings::kPeakLevelLogDifference:
         mode = 0.0;
         for (int32_t c = 0; c < channels; ++c)
-            mode = std::max(mode, double(LogDifferenceSum(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from,
-                                                          m, theta, p, settings.power)));
+            mode =
+                std::max(mode, double(LogSpectralDistance(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from,
+                                                          m, p, theta, settings.power)));
         break;
     case ZeMatcherSettings::kSpectrumDifference:
     {
-        const SpectrumResult r = CompareSpectra(m_output, m_ideal, from, m, settings, theta, rate);
+        // Made again only when the rate or the analysis settings moved.
+        if (!m_spectrum || !m_spectrum->IsSetUpFor(rate))
+        {
+            m_spectrum = std::make_unique<ZeMatcherSpectrumAnalysis>(settings, rate);
+            m_spectrum->Setup();
+        }
+        const ZeMatcherSpectrumAnalysis::Result r = m_spectrum->Compare(m_output, m_ideal, from, m, theta);
         mode = r.count < 1.0 ? 0.0 : r.total / r.count;
         maximum = r.peak;
         maximumSet = true;

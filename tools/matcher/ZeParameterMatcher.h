@@ -14,6 +14,7 @@
 #include <vector>
 
 class ZeAudioPlugin;
+class ZeFFT;
 class ZeMultiParameter;
 class ZePluginFactoryRegistry;
 class ZeSlidingMaximum;
@@ -73,6 +74,76 @@ struct ZeMatcherSettings
     /// The names of the two choices, in enumerator order.
     static const char* const kLevelCompensationNames[4];
     static const char* const kComparisonModeNames[4];
+};
+
+/// The spectrum analysis of the "Spectrum difference" comparison: Hann-windowed frames of the FFT
+/// size (2 to the power "FFTSize"), overlapping by half, of the output and of the ideal signal; each
+/// frame's magnitudes normalised to their peak (not below "FFTNormalizeMin"), optionally on the
+/// log scale above the threshold, optionally mapped onto a logarithmic axis from 20 Hz to 20 kHz
+/// (the band map), smoothed by a Gaussian of "FFTSmoothing" x the FFT size bins, and compared bin
+/// by bin with the norm from the limit bin (the bin of "FFTMinFrequency") up. The settings are
+/// borrowed; the matcher's thread owns the analysis.
+class ZeMatcherSpectrumAnalysis
+{
+public:
+    /// What a comparison adds up: the normed differences, their count and the largest difference.
+    struct Result
+    {
+        double total = 0.0;
+        double count = 0.0;
+        double peak = 0.0;
+    };
+
+    ZeMatcherSpectrumAnalysis(const ZeMatcherSettings& settings, double sampleRate);
+    virtual ~ZeMatcherSpectrumAnalysis();
+    ZeMatcherSpectrumAnalysis(const ZeMatcherSpectrumAnalysis&) = delete;
+    ZeMatcherSpectrumAnalysis& operator=(const ZeMatcherSpectrumAnalysis&) = delete;
+
+    /// Nothing below a sample rate of 1. Otherwise prepares the FFT, the band map for the FFT
+    /// size, half of it, the rate and 20 Hz to 20 kHz, a workspace of the FFT size x kOverlap, the
+    /// limit bin min(size / 2 - 1, round(size x "FFTMinFrequency" / rate)) (at least 0) and the
+    /// smoothing kernel; the frame count starts again at 0.
+    virtual void Setup();
+    /// Compares m samples from `from` of every channel both buffers have; an empty result before a
+    /// set-up. theta is the threshold as a level.
+    Result Compare(const ZeSampleBuffer& output, const ZeSampleBuffer& ideal, int32_t from, int32_t m, double theta);
+    /// Whether the analysis was set up for these settings and this rate.
+    bool IsSetUpFor(double sampleRate) const noexcept;
+
+    bool IsReady() const noexcept { return m_ready; }
+    int32_t GetFFTSize() const noexcept { return m_size; }
+    int32_t GetLimitBin() const noexcept { return m_limitBin; }
+    int32_t GetWorkspaceLength() const noexcept { return static_cast<int32_t>(m_workspace.size()); }
+    /// Frames compared since the set-up (each a frame of both signals).
+    int64_t GetFrameCount() const noexcept { return m_frames; }
+
+    /// Frames overlap by half.
+    static constexpr int32_t kOverlap = 2;
+
+private:
+    void Magnitudes(const float* x, int32_t n, std::vector<double>& magnitudes);
+    void Shape(std::vector<double>& m, double theta);
+
+    const ZeMatcherSettings& m_settings;
+    double m_sampleRate = 0.0;
+    std::unique_ptr<ZeFFT> m_fft;
+    int32_t m_size = 0;
+    int32_t m_half = 0;
+    int32_t m_limitBin = 0;
+    int64_t m_frames = 0;
+    bool m_ready = false;
+    /// The settings the analysis was made for.
+    int32_t m_setupFFTSize = -1;
+    double m_setupSmoothing = -1.0;
+    double m_setupMinFrequency = -1.0;
+    std::vector<float> m_workspace;
+    /// The band map: display bin k reads bins m_mapIndex[k] and the next, weighted by m_mapWeight[k].
+    std::vector<int32_t> m_mapIndex;
+    std::vector<double> m_mapWeight;
+    std::vector<double> m_kernel;
+    std::vector<double> m_a;
+    std::vector<double> m_b;
+    std::vector<double> m_scratch;
 };
 
 /// One instance's best result. Written by the instance's thread and read by the GUI thread, both
@@ -211,4 +282,5 @@ private:
     std::unique_ptr<ZeSlidingMaximum> m_runningMaximum;
     std::vector<float> m_scratchOut;
     std::vector<float> m_work;
+    std::unique_ptr<ZeMatcherSpectrumAnalysis> m_spectrum;
 };

@@ -44,6 +44,13 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
     m_comparison->peakLabels = false;
     m_sonogram->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
     m_sonogram->name = ZeString("Sonogram");
+    if (m_settings != nullptr)
+    {
+        // The rows are tilted and raised as the curves are.
+        m_sonogram->links.first = &m_settings->Slope;
+        m_sonogram->links.second = &m_settings->Gain;
+        m_sonogram->links.flag = reinterpret_cast<const uint8_t*>(&m_settings->Normalize);
+    }
     if (m_engine != nullptr)
         ++m_engine->openViews;
 }
@@ -130,6 +137,10 @@ void ZeAnalyzerView::ActualiseGraphs()
     m_sonogram->minimumLevel = minimumLevel;
     std::copy(std::begin(s.SonogramPalette), std::end(s.SonogramPalette), std::begin(m_sonogram->levelColors));
     m_sonogram->opacity = s.SonogramAlpha * s.Alpha;
+    // Smoothed as the curves are: the maximised smoothing's half width, else the variable bank.
+    m_sonogram->smoothingHalfWidth =
+        s.MaximizedSmoothing ? static_cast<int32_t>(std::lround(s.SmoothingWidth / 2.0)) : 0;
+    m_sonogram->smoother = s.MaximizedSmoothing ? nullptr : m_smoothing.get();
     if (levelOnFirstAxis || levelOnSecondAxis)
     {
         // The scale is made again only when the resolution moved, so that a settings change
@@ -232,9 +243,18 @@ bool ZeAnalyzerView::Refresh()
     m_settings->ApplyLiveSettings(*m_engine);
     bool any = false;
     float spectrum[ZeSpectrumAnalyzer::kPoints];
-    m_smoothing->SetWidths(m_settings->SmoothingMinWidth, m_settings->SmoothingWidth);
+    if (m_smoothingWidths[0] != m_settings->SmoothingMinWidth || m_smoothingWidths[1] != m_settings->SmoothingWidth)
+    {
+        m_smoothing->SetWidths(m_settings->SmoothingMinWidth, m_settings->SmoothingWidth);
+        m_smoothingWidths[0] = m_settings->SmoothingMinWidth;
+        m_smoothingWidths[1] = m_settings->SmoothingWidth;
+        ++m_sonogram->smoothingStamp;
+    }
     if (m_smoothingShape != m_settings->SmoothnessEnvelope.changeCounter || m_smoothingShape == 0)
     {
+        // The sonogram draws its rows again for a shape that moved.
+        if (m_smoothingShape != m_settings->SmoothnessEnvelope.changeCounter)
+            ++m_sonogram->smoothingStamp;
         m_smoothing->shape = m_settings->SmoothnessEnvelope;
         m_smoothingShape = m_settings->SmoothnessEnvelope.changeCounter;
     }

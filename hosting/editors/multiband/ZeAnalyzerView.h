@@ -105,6 +105,8 @@ private:
     /// their smoothness envelope (copied again when that changes).
     std::unique_ptr<ZeSpectrumSmootherBank> m_smoothing;
     int32_t m_smoothingShape = -1;
+    /// The widths the bank was given last (minimum, maximum).
+    double m_smoothingWidths[2] = {-1.0, -1.0};
     float m_sharedMaximum = 0.0f;
     /// The engine's frame count of each channel at the last refresh (-1: start the decay again).
     int64_t m_lastFrames[2] = {-1, -1};

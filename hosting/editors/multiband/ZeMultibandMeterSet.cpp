@@ -12,6 +12,7 @@
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 ZeMultibandMeterSet::ZeMultibandMeterSet(ZeAudioPluginMB& plugin) noexcept
@@ -83,7 +84,14 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
         slot->graphView->textA = caption;
     // A two-source meter's bar and first view as well.
     if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()))
-        dual->group.SetTextA(caption);
+        for (ZeMeterSettings* meter : dual->group.meters)
+            if (meter != nullptr)
+                meter->textA = caption;
+    // Below the caption each meter names what it shows (its first group), and the band is its
+    // category: the time graph's settings list a band's views together under its caption.
+    const std::string kindText(groups, std::strcspn(groups, ","));
+    slot->SetSecondLabel(ZeString::FromUTF8(kindText));
+    slot->SetCategories(caption);
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).

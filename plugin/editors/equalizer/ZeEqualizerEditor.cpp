@@ -12,10 +12,11 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
@@ -29,6 +30,7 @@
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // [SECTION] helpers
@@ -42,7 +44,6 @@ constexpr double kMaximumGain = 24.0;
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 // A press that moves no further than this (pixels) before its release is a click.
 constexpr int32_t kPickSlop = 2;
-constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
 
 int32_t Round(double v) noexcept
 {
@@ -430,6 +431,8 @@ ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
                                  });
 }
 
+ZeEqBandHandles::~ZeEqBandHandles() = default;
+
 void ZeEqBandHandles::SyncPoints()
 {
     const ZeEqualizer* eq = m_owner.GetEqualizer();
@@ -622,104 +625,162 @@ int32_t ZeEqBandHandles::HitTestHandle(ZeGraphEditor& ed, ZePoint at, int32_t po
     return band;
 }
 
+ZeColor ZeEqBandHandles::BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept
+{
+    const std::array<ZeColor, 10>& table = ZeGraphColorTable();
+    ZeColor color = graphColor;
+    if (index >= 0 && static_cast<size_t>(index) < table.size() && table[static_cast<size_t>(index)].a != 0)
+    {
+        color = table[static_cast<size_t>(index)];
+        const int32_t largest = std::max({color.r, color.g, color.b});
+        if (largest > 0)
+        {
+            const auto scaled = [&](uint8_t v)
+            { return static_cast<uint8_t>(std::min(255, v * brightness / largest)); };
+            color = ZeColor::FromRGBA(scaled(color.r), scaled(color.g), scaled(color.b), 255);
+        }
+    }
+    color.a = selected ? graphColor.a : static_cast<uint8_t>(graphColor.a * 51 / 256);
+    return color;
+}
+
+int32_t ZeEqBandHandles::HandleBrightness(ZeColor shapeColor) noexcept
+{
+    return std::clamp<int32_t>(std::max({shapeColor.r, shapeColor.g, shapeColor.b}), 50, 200);
+}
+
+uint8_t ZeEqBandHandles::HaloAlpha(uint8_t bandAlpha) noexcept
+{
+    return static_cast<uint8_t>(60 * (bandAlpha + 1) / 256);
+}
+
+const ZeAlphaMask& ZeEqBandHandles::HaloMask(int32_t inner, int32_t outer)
+{
+    // Made once per size: the outer disc less the inner one, both anti-aliased.
+    if (!m_halo || inner != m_haloInner || outer != m_haloOuter)
+    {
+        if (!m_halo)
+            m_halo = std::make_unique<ZeAlphaMask>();
+        const int32_t size = 2 * outer + 1;
+        m_halo->SetSize(size, size);
+        m_halo->Fill(0);
+        m_halo->FillCircle(ZePoint{outer, outer}, outer, 255);
+        ZeAlphaMask hole;
+        hole.SetSize(size, size);
+        hole.Fill(0);
+        hole.FillCircle(ZePoint{outer, outer}, inner, 255);
+        uint8_t* ring = m_halo->GetBytes();
+        const uint8_t* cut = hole.GetBytes();
+        for (int64_t i = 0; i < m_halo->GetByteCount(); ++i)
+            ring[i] = static_cast<uint8_t>(std::max(0, ring[i] - cut[i]));
+        m_haloInner = inner;
+        m_haloOuter = outer;
+    }
+    return *m_halo;
+}
+
+void ZeEqBandHandles::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i, ZeColor graphColor, int32_t brightness)
+{
+    const ZeEqualizerBand& band = m_owner.GetEqualizer()->GetBand(i);
+    if ((m_owner.GetBandView(i).flags & ZeGraph::kVisible) == 0)
+        return;
+    const bool selected = IsBandSelected(i);
+    const ZeColor color = BandColor(i, graphColor, brightness, selected);
+    const ZePoint c = HandleCentre(i);
+    // A picture gives the handle its scaled size, and the radius half its width.
+    const ZeEqBandPointImage* image =
+        static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+    const bool pictured = image != nullptr && image->loaded && !image->bitmap.IsEmpty();
+    int32_t r = ed.ScaleWidth(handleSize);
+    ZeSize picture{};
+    if (pictured)
+    {
+        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth())),
+                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()))};
+        r = picture.width / 2;
+    }
+    const int32_t inner = WidthMarkerInner();
+    const int32_t span = WidthMarkerOuter() - inner;
+    const int32_t thickness = std::max(1, ed.ScaleWidth(3));
+    const int32_t length = ed.ScaleHeight(6);
+    // One marker of each pair only, with the one-side option: the side of the value from the
+    // middle, both near it.
+    const auto sides =
+        [](uint8_t set, uint8_t oneSide, uint8_t low, uint8_t high, double position, bool& lowSide, bool& highSide)
+    {
+        lowSide = highSide = true;
+        if ((set & oneSide) == 0 || std::fabs(position - 0.5) <= 0.001)
+            return;
+        lowSide = (set & low) != 0 && position < 0.5;
+        highSide = (set & high) != 0 && position > 0.5;
+    };
+    if (band.enabled && (markerOptions & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+    {
+        const double width = std::clamp(band.q, 0.0, 1.0);
+        const int32_t d = static_cast<int32_t>(std::lround(width * span)) + inner;
+        bool left = true, right = true;
+        sides(markerOptions, kOneSideWidth, kWidthLeft, kWidthRight, width, left, right);
+        for (const int32_t x : {left ? c.x - d : INT32_MIN, right ? c.x + d : INT32_MIN})
+            if (x != INT32_MIN)
+                drawer.FillRectangle(
+                    ZeRect{x - thickness / 2, c.y - length, x - thickness / 2 + thickness - 1, c.y + length}, color,
+                    kBlend);
+    }
+    if (band.enabled && (markerOptions & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) &&
+        band.dynamicGainEnabled)
+    {
+        const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
+        const int32_t e = static_cast<int32_t>(std::lround(position * span)) + inner;
+        bool below = true, above = true;
+        sides(markerOptions, kOneSideGain, kGainBelow, kGainAbove, position, below, above);
+        for (const int32_t y : {above ? c.y - e : INT32_MIN, below ? c.y + e : INT32_MIN})
+            if (y != INT32_MIN)
+                drawer.FillRectangle(
+                    ZeRect{c.x - length, y - thickness / 2, c.x + length, y - thickness / 2 + thickness - 1}, color,
+                    kBlend);
+    }
+    if (selected && (extraOptions & kSelectionHalo) != 0)
+    {
+        const int32_t outer = r + ed.ScaleWidth(8);
+        ZeColor halo = color;
+        halo.a = HaloAlpha(color.a);
+        drawer.AlphaMask(ZeRect{c.x - outer, c.y - outer, c.x + outer, c.y + outer}, HaloMask(r, outer), ZePoint{0, 0},
+                         halo, kBlend);
+    }
+    if (pictured)
+    {
+        const int32_t left = c.x - picture.width / 2, top = c.y - picture.height / 2;
+        const ZeRect box{left, top, left + picture.width - 1, top + picture.height - 1};
+        const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
+        if (picture.width == image->bitmap.GetWidth() && picture.height == image->bitmap.GetHeight())
+            drawer.BitBlt(box, image->bitmap, ZePoint{0, 0}, 255, kBlend);
+        else
+            drawer.StretchBlt(box, image->bitmap, whole, 255, kBlend);
+        return;
+    }
+    // A switched-off band keeps a ring, where a double click switches it on again.
+    if (band.enabled)
+        drawer.FillCircle(c, r, color, kBlend);
+    else
+        drawer.Circle(c, r, color, kBlend);
+}
+
 void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
-    if (eq == nullptr)
+    if (eq == nullptr || eq->GetBandCount() == 0)
         return;
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty())
         return;
+    ZeLockGuard guard(lock, true, 1);
     UpdateTransform(ed);
     SyncPoints();
-    ZeFont* font = drawer.GetStyleFont(-1);
-    const int32_t r = ed.ScaleWidth(handleSize);
-    // A disabled editor shows its handles faded.
-    ZeEqGraphColors set = colors;
-    if (!m_owner.flags.enabled)
-        set.ScaleAlpha(0.5);
-    const auto paintOne = [&](int32_t i)
-    {
-        const ZeEqualizerBand& band = eq->GetBand(i);
-        const ZePoint c = HandleCentre(i);
-        const ZeEqualizerEditor::BandView view = m_owner.GetBandView(i);
-        if ((view.flags & ZeGraph::kVisible) == 0)
-            return;
-        const ZeColor color = view.color;
-        ZeColor light;
-        uint8_t h = 0, s = 0, v = 0;
-        color.ToHSV(h, s, v);
-        light.SetHSV(h, 200, 230);
-        light.a = 255;
-        if (IsBandSelected(i))
-        {
-            drawer.FillCircle(c, r + 3, set.Get(ZeEqGraphColors::kHalo, light), kBlend);
-            // The width markers: two short upright bars whose distance from the handle shows the
-            // width, between the inner and the outer offset.
-            if ((markerOptions & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
-            {
-                const int32_t inner = WidthMarkerInner();
-                const int32_t d =
-                    static_cast<int32_t>(std::lround(std::clamp(band.q, 0.0, 1.0) * (WidthMarkerOuter() - inner))) +
-                    inner;
-                const int32_t half = ed.ScaleWidth(3) / 2 + 1;
-                const int32_t height = ed.ScaleHeight(6);
-                for (const int32_t x : {c.x - d, c.x + d})
-                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-            }
-            // The gain handles: two short flat bars above and below whose distance shows the
-            // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
-            if ((markerOptions & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
-            {
-                const int32_t inner = WidthMarkerInner();
-                const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
-                const int32_t e = static_cast<int32_t>(std::lround(position * (WidthMarkerOuter() - inner))) + inner;
-                const int32_t half = ed.ScaleHeight(3) / 2 + 1;
-                const int32_t width = ed.ScaleWidth(6);
-                if ((markerOptions & kGainAbove) != 0)
-                    drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-                if ((markerOptions & kGainBelow) != 0)
-                    drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
-                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
-            }
-        }
-        const ZeEqBandPointImage* image =
-            static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
-        if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
-        {
-            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
-            drawer.StretchBlt(box, image->bitmap, whole, band.enabled ? 255 : 110, kBlend);
-            return;
-        }
-        if (band.enabled)
-        {
-            drawer.FillCircle(c, r, set.Get(band.muted ? ZeEqGraphColors::kMutedFill : ZeEqGraphColors::kFill, light),
-                              kBlend);
-            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOutline, color), kBlend);
-        }
-        else
-        {
-            drawer.FillCircle(c, r, set.Get(ZeEqGraphColors::kOffFill, light), kBlend);
-            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOffOutline, light), kBlend);
-        }
-        if (font != nullptr)
-        {
-            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeColor text =
-                band.enabled ? set.Get(ZeEqGraphColors::kText, light) : set.Get(ZeEqGraphColors::kOffText, light);
-            drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
-        }
-    };
-    // The selected bands come last, over the others.
-    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
-        if (!IsBandSelected(i))
-            paintOne(i);
-    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
-        if (IsBandSelected(i))
-            paintOne(i);
+    const ZeColor graphColor = GetColor(&ed, drawer);
+    const int32_t brightness = HandleBrightness(drawer.GetStyleColor(1));
+    // The last band first: the first bands lie on top.
+    for (int32_t i = eq->GetBandCount() - 1; i >= 0; --i)
+        PaintBand(ed, drawer, i, graphColor, brightness);
     // The rubber band of a selection being drawn out: the drawer's selection rectangle.
     if (GetPointerState(0).rubberBand)
     {
@@ -1132,11 +1193,44 @@ void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
     if (m_equalizer == nullptr)
         return;
     m_equalizer->UpdateFilters(false);
-    m_equalizer->WriteBandParameters(index);
+    WriteBandParameters(index);
     if (final)
         m_equalizer->UpdateFilters(true);
     Invalidate();
     FireChangeEvent();
+}
+
+void ZeEqualizerEditor::WriteBandParameters(int32_t index)
+{
+    // The parameters' positions before they take the band's values: what a parameter never
+    // applied last announced.
+    double before[ZeEqualizerBandParameters::kCount] = {};
+    const bool hasSet =
+        index >= 0 && index < std::min(m_equalizer->GetBandCount(), m_equalizer->GetParameterSetCount());
+    if (hasSet)
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+            if (ZeParameter* parameter = m_equalizer->GetParameterSet(index).Get(i))
+                before[i] = parameter->GetNormalisedValue();
+    m_equalizer->WriteBandParameters(index);
+    if (hasSet)
+        OnBandChanged(index, before);
+}
+
+void ZeEqualizerEditor::OnBandChanged(int32_t index, const double* before)
+{
+    ZeEqualizerBandParameters& set = m_equalizer->GetParameterSet(index);
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+    {
+        ZeParameter* parameter = set.Get(i);
+        if (parameter == nullptr || parameter->GetName(false).IsEmpty())
+            break;
+        const double last = parameter->HasAppliedPosition() ? parameter->GetAppliedPosition() : before[i];
+        if (std::fabs(parameter->GetNormalisedValue() - last) >= 1e-10)
+            parameter->NotifyChange(true, true, false);
+    }
+    ZeSideChainEqualizer& sideChain = m_equalizer->sideChainEqualizer;
+    if (sideChain.autoMark)
+        sideChain.changedMark = true;
 }
 
 void ZeEqualizerEditor::MoveBand(int32_t index, double frequency, double gain)
@@ -1288,7 +1382,8 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
     }
     // Solo and mute change other bands too: every band's parameters follow.
     for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
-        m_equalizer->WriteBandParameters(i);
+        if (i != index)
+            WriteBandParameters(i);
     BandsEdited(index, true);
 }
 

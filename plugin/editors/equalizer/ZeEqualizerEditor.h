@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ZeAlphaMask;
 class ZeEqArea;
 class ZeEqBandSettingsWindow;
 class ZeEqualizer;
@@ -116,8 +117,9 @@ private:
     ZeArray<ZePointD> m_lowerPoints;
 };
 
-/// The nine colours the band handles are painted with. The band-tinted ones take their alpha from
-/// here and their colour from the band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
+/// A nine-colour set of the equalizer graph whose alphas scale together (the band handles take
+/// their colours from the graph colour table instead). The band-tinted ones take their alpha from
+/// here and their colour from a band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
 /// kOffOutline, kOffText: its light tint); the others are used as they are.
 struct ZeEqGraphColors
 {
@@ -147,17 +149,21 @@ struct ZeEqGraphColors
 
 /// The band graph of an equalizer editor: a point graph whose points are the equalizer's bands (X
 /// the frequency, Y the gain or 0 dB for types without gain, the width the Q position, the type, the
-/// on switch and the dynamic gain), each painted as a numbered disc, filled when the band is on, the
-/// selected bands with their width markers and gain handles. The point graph's mouse handling edits
+/// on switch and the dynamic gain), each painted as a disc in its entry of the framework's graph
+/// colour table brought to the brightness of the style's shape colour: opaque when selected, faint
+/// otherwise, a ring alone when the band is off; the bands on carry their width markers and gain
+/// handles, a selected band a halo ring. The point graph's mouse handling edits
 /// them (drags with Ctrl, Shift and Alt, the rubber band and Shift selection, double clicks, the
 /// wheel, the handle resets of the right button); every change goes back into the bands at once
 /// (RecomputePoints), and a right click on a band opens the band menu with its filter types. The
 /// point records belong to the graph and follow the bands before each message and paint; the bands
-/// change on the GUI thread only, so the graph takes no lock. GUI thread.
+/// change on the GUI thread only, so the graph takes no lock unless given one (painting holds it).
+/// GUI thread.
 class ZeEqBandHandles : public ZePointGraph
 {
 public:
     explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
+    ~ZeEqBandHandles() override;
 
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
@@ -205,17 +211,33 @@ public:
     int32_t WidthMarkerOuter() const;
 
     /// The width markers are painted (and dragged) with kWidthMarkers; kOneSideWidth keeps the
-    /// side a drag started on.
+    /// side a drag started on and paints one marker only: the left one (kWidthLeft) for a width
+    /// below one half, the right one (kWidthRight) above it, both within 0.001 of it. The gain
+    /// markers likewise with kOneSideGain: the upper one (kGainAbove) for a dynamic gain above 0 dB,
+    /// the lower one (kGainBelow) below it. Without the one-side options both markers are painted.
     static constexpr uint8_t kGainHandles = 0x01;
     static constexpr uint8_t kGainAbove = 0x02;
     static constexpr uint8_t kGainBelow = 0x04;
     static constexpr uint8_t kWidthMarkers = 0x08;
+    static constexpr uint8_t kWidthLeft = 0x10;
+    static constexpr uint8_t kWidthRight = 0x20;
     static constexpr uint8_t kOneSideGain = 0x40;
     static constexpr uint8_t kOneSideWidth = 0x80;
+    /// The extra option: the selected band's handle is ringed by a halo.
+    static constexpr uint8_t kSelectionHalo = 0x20;
 
-    /// The handles' colours; a disabled editor paints them at half their alpha.
-    ZeEqGraphColors colors;
+    /// A band's handle colour: entry index of the graph colour table scaled so that its largest
+    /// component becomes the brightness (the graph colour itself past the table or for an entry
+    /// without alpha), at the graph colour's alpha when selected and 51/256 of it otherwise.
+    static ZeColor BandColor(int32_t index, ZeColor graphColor, int32_t brightness, bool selected) noexcept;
+    /// The brightness handles are brought to: the largest component of the shape colour, kept
+    /// within 50..200.
+    static int32_t HandleBrightness(ZeColor shapeColor) noexcept;
+    /// The halo's alpha for a band colour's alpha: 60 x (alpha + 1) / 256.
+    static uint8_t HaloAlpha(uint8_t bandAlpha) noexcept;
+
     uint8_t markerOptions = kWidthMarkers;
+    uint8_t extraOptions = kSelectionHalo;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
     /// the gain handle (true: the upper one).
     bool pointerSides[16] = {};
@@ -237,14 +259,18 @@ public:
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
     static ZeString DynamicGainHint(double gain);
-    /// The handle pictures by band (the equalizer loads them when its resources carry them); a
-    /// band without one gets a numbered disc.
+    /// The handle pictures by band (the equalizer loads them when its resources carry them), each
+    /// at its scaled size; a band without one gets a disc.
     std::vector<ZeEqBandPointImage> images;
     /// The band pressed on until the pointer moves away: its release picks the band.
     int32_t pickBand = -1;
     ZePoint dragStart;
 
 private:
+    /// Paints band i's markers, halo and handle.
+    void PaintBand(ZeGraphEditor& editor, ZeDrawer& drawer, int32_t index, ZeColor graphColor, int32_t brightness);
+    /// The ring between the radius and the radius plus the ring width (rebuilt when they change).
+    const ZeAlphaMask& HaloMask(int32_t inner, int32_t outer);
     /// The mirrors follow the first pointer's state; the hint follows the drag.
     void FollowDrag();
     /// The end of a press: the hint goes; a band pressed and released in place is picked, a band
@@ -258,6 +284,9 @@ private:
     std::vector<ZePointGraphPoint> m_shown;
     /// Per band: changed by the mouse since its parameters' listeners were last told.
     std::vector<uint8_t> m_edited;
+    std::unique_ptr<ZeAlphaMask> m_halo;
+    int32_t m_haloInner = -1;
+    int32_t m_haloOuter = -1;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
@@ -376,6 +405,11 @@ public:
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);
+    /// After a band's parameters took its values: each of them, in order up to the first unnamed
+    /// one, whose position moved by 1e-10 or more from the one last applied (from before, when
+    /// none was) announces its change as an edit, applied at once; then, with the side chain's
+    /// auto-mark on, its changed mark is set.
+    void OnBandChanged(int32_t index, const double* before);
 
     /// Moves a band to a frequency (log10 Hz, clamped to 20 Hz .. 20 kHz) and a gain (clamped to
     /// the display's limits; kept for types without gain).
@@ -428,6 +462,8 @@ public:
     bool cursorReadout = false;
 
 private:
+    /// Band index's parameters take its values, and those that moved announce it (OnBandChanged).
+    void WriteBandParameters(int32_t index);
     /// The key commands on the selected band; non-zero when handled.
     int32_t OnKey(const ZeControlMessage& message);
 

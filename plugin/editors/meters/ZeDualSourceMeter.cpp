@@ -206,8 +206,8 @@ void ZeBandMeterGroup::SetSizes(const int32_t* size)
     if (!active || !size)
         return;
     for (size_t i = 1; i < meters.size(); ++i)
-        if (meters[i])
-            meters[i]->sizeFields[0] = meters[i]->sizeFields[1] = *size;
+        if (auto* view = dynamic_cast<ZeGraphMeterSettings*>(meters[i]))
+            view->color = view->colorDefault = ZeColor::FromUInt32(static_cast<uint32_t>(*size));
 }
 
 void ZeBandMeterGroup::SetSize(int32_t size)
@@ -215,8 +215,8 @@ void ZeBandMeterGroup::SetSize(int32_t size)
     if (!active)
         return;
     for (size_t i = 1; i < meters.size(); ++i)
-        if (meters[i])
-            meters[i]->sizeFields[2] = size;
+        if (auto* view = dynamic_cast<ZeGraphMeterSettings*>(meters[i]))
+            view->hasColor = size != 0;
 }
 
 void ZeBandMeterGroup::SetTextA(const ZeString& text)
@@ -225,7 +225,7 @@ void ZeBandMeterGroup::SetTextA(const ZeString& text)
         return;
     for (ZeMeterSettings* meter : meters)
         if (meter)
-            meter->textA = text;
+            meter->textB = text;
 }
 
 void ZeBandMeterGroup::SetTextB(const ZeString& text)
@@ -234,7 +234,7 @@ void ZeBandMeterGroup::SetTextB(const ZeString& text)
         return;
     for (ZeMeterSettings* meter : meters)
         if (meter)
-            meter->textB = text;
+            meter->category = text;
 }
 
 void ZeBandMeterGroup::SetEnabled(int32_t enabled)
@@ -243,7 +243,7 @@ void ZeBandMeterGroup::SetEnabled(int32_t enabled)
         return;
     for (ZeMeterSettings* meter : meters)
         if (meter)
-            meter->enabled = enabled;
+            meter->available = enabled != 0;
 }
 
 bool ZeBandMeterGroup::OnMenuCommand(int64_t command)

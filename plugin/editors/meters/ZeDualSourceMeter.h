@@ -87,9 +87,10 @@ public:
 };
 
 /// The meters of one band of a multiband plug-in: three displays and the two sources that feed
-/// them, driven as one. Every operation does nothing until the group is active (its band's meters
-/// exist in the editor). The pushes run on the audio thread and never allocate; a source is fed only
-/// while a meter it shows is fed by the panel. Ownership: meters and sources are borrowed.
+/// them, driven as one through the setters of a meter slot (ZeDualSourceMeterSlot forwards its
+/// colour, own-colour, category, second label and availability setters here). Every operation does nothing until the
+/// group is active (its band's meters exist in the editor). The pushes run on the audio thread and never allocate; a
+/// source is fed only while a meter it shows is fed by the panel. Ownership: meters and sources are borrowed.
 class ZeBandMeterGroup
 {
 public:
@@ -97,13 +98,19 @@ public:
     ZeBandMeterGroup(ZeMeterSettings* first, ZeMeterSettings* second, ZeMeterSettings* third,
                      ZePluginMeterSource* sourceA, ZePluginMeterSource* sourceB);
 
+    /// The shown and available flags of the three meters.
     void SetVisible(bool visible);
-    /// Both size fields of the second and the third meter.
+    /// The colour and its default of the second and the third meter (the graph views), from a
+    /// 32-bit colour word.
     void SetSizes(const int32_t* size);
-    /// The third size field of the second and the third meter.
+    /// Whether the second and the third meter have a colour of their own (non-zero: yes).
     void SetSize(int32_t size);
+    /// The second label (the lower text) of the three meters.
     void SetTextA(const ZeString& text);
+    /// The category text of the three meters.
     void SetTextB(const ZeString& text);
+    /// Whether the three meters are available (non-zero: yes); the panel refreshes a meter only
+    /// while it is shown and available.
     void SetEnabled(int32_t enabled);
     bool OnMenuCommand(int64_t command);
 

@@ -905,8 +905,6 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
         auto* view = new ZePluginGraphMeter(*v.name);
         view->meterSource = v.source;
         view->source = v.source;
-        view->hasColor = settings.hasColor;
-        view->color = view->colorDefault = settings.color;
         view->groupList = settings.groups;
         view->SetTrace(v.first, v.second, v.style, settings.traceOffset);
         meters.AddGraphMeter(view);
@@ -915,6 +913,9 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
     group = ZeBandMeterGroup(bar, firstView, graphView, firstSource, source);
     group.active = true;
     created = true;
+    // Both views take the band's colour through the group.
+    SetColour(settings.color);
+    SetHasColour(settings.hasColor);
 }
 
 void ZeDualSourceMeterSlot::Forget() noexcept
@@ -972,15 +973,31 @@ void ZeDualSourceMeterSlot::SetVisible(bool visible)
 
 void ZeDualSourceMeterSlot::SetAvailable(bool available)
 {
-    for (ZeMeterSettings* view : group.meters)
-        if (created && view)
-            view->available = available;
-    group.SetEnabled(available ? 1 : 0);
+    if (created)
+        group.SetEnabled(available ? 1 : 0);
+}
+
+void ZeDualSourceMeterSlot::SetHasColour(bool has)
+{
+    if (created)
+        group.SetSize(has ? 1 : 0);
+}
+
+void ZeDualSourceMeterSlot::SetCategories(const ZeString& text)
+{
+    if (created)
+        group.SetTextB(text);
+}
+
+void ZeDualSourceMeterSlot::SetSecondLabel(const ZeString& text)
+{
+    if (created)
+        group.SetTextA(text);
 }
 
 void ZeDualSourceMeterSlot::SetColour(ZeColor colour)
 {
-    for (ZePluginGraphMeter* view : {firstView, graphView})
-        if (created && view)
-            view->color = view->colorDefault = colour;
+    const int32_t word = static_cast<int32_t>(colour.ToUInt32());
+    if (created)
+        group.SetSizes(&word);
 }

@@ -321,8 +321,13 @@ public:
     void AddMenuItems(ZeMenu& menu) override;
     void SetVisible(bool visible) override;
     /// The views' availability, and the three meters' enabled state through the group.
+    /// The setters go through the band meter group: availability and the texts to all three
+    /// meters, the colour and the own-colour switch to both views.
     void SetAvailable(bool available) override;
     void SetColour(ZeColor colour) override;
+    void SetHasColour(bool has) override;
+    void SetCategories(const ZeString& text) override;
+    void SetSecondLabel(const ZeString& text) override;
 
     ZeString firstName;
     ZeDualSourceMeter* bar = nullptr;

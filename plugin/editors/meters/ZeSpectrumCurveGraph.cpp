@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "plugin/core/ZeChannelArrays.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -411,64 +412,150 @@ uint32_t SonogramGradientColor(const uint32_t (&colors)[5], double level) noexce
 }
 
 Sonogram::Sonogram()
-    : m_pending(size_t(kPending) * kPoints, 0.0f)
 {
     flags = static_cast<uint8_t>(flags & ~kInteractive);
 }
 
-void Sonogram::AddSpectrum(const float* spectrum) noexcept
+Sonogram::~Sonogram()
 {
+    // No source may tell of a frame while the buffers go.
+    LeaveSources();
+}
+
+bool Sonogram::FillFrame(float* frame, int32_t /*position*/) noexcept
+{
+    ZeSpectrumAnalyzer* source = GetSource(0);
+    return source != nullptr && source->GetFrameDisplaySpectrum(listenedChannel, frame, 0);
+}
+
+void Sonogram::TakeFrame(const float* spectrum) noexcept
+{
+    // The audio thread only tries the lock: a paint holding it makes this frame wait for nothing.
     if (!m_lock.Lock(false, 1, false))
         return;
-    if (m_pendingCount == kPending)
+    if (m_historyLength > 0 && m_pending && m_pendingCount < kMaxPending)
     {
-        m_pendingStart = (m_pendingStart + 1) % kPending;
-        --m_pendingCount;
+        float* frame = m_pending.get() + size_t(m_pendingCount) * kPoints;
+        bool filled = true;
+        if (spectrum != nullptr)
+            std::copy(spectrum, spectrum + kPoints, frame);
+        else
+            filled = FillFrame(frame, m_pendingCount);
+        if (filled)
+            ++m_pendingCount;
     }
-    const int32_t slot = (m_pendingStart + m_pendingCount) % kPending;
-    std::copy(spectrum, spectrum + kPoints, m_pending.data() + size_t(slot) * kPoints);
-    ++m_pendingCount;
     m_lock.Unlock(1);
 }
 
-void Sonogram::OnSpectrumFrame(ZeSpectrumAnalyzer& analyzer, int32_t channel) noexcept
+void Sonogram::AddFrame() noexcept
 {
-    if (channel == 0 && analyzer.GetFrameDisplaySpectrum(0, m_frame, 0))
-        AddSpectrum(m_frame);
+    TakeFrame(nullptr);
+}
+
+void Sonogram::AddSpectrum(const float* spectrum) noexcept
+{
+    if (spectrum != nullptr)
+        TakeFrame(spectrum);
 }
 
 void Sonogram::Clear()
 {
     ZeLockGuard guard(m_lock, true, 1);
+    m_pending.reset();
     m_pendingCount = 0;
-    std::fill(m_ring.begin(), m_ring.end(), 0.0f);
+    m_tiles.clear();
+    m_tiles.shrink_to_fit();
+    m_history.clear();
+    m_history.shrink_to_fit();
+    m_historyLength = 0;
     m_write = 0;
-    m_rendered = 0;
+    m_read = 0;
+    m_wraps = 0;
     m_width = 0;
 }
 
-void Sonogram::RenderRow(int32_t row, int32_t width, double x0, double x1) noexcept
+void Sonogram::MakeHistory(int32_t rows)
 {
-    const float* s = m_ring.data() + size_t(row) * kPoints;
-    uint32_t* out = m_picture.GetRow(row);
-    // Levels in dB, the minimum level at 0 and 0 dB at 1.
-    const double range = std::max(1.0, -minimumLevel);
+    // Made before they replace the old ones: a failed allocation leaves the sonogram as it was.
+    std::vector<std::unique_ptr<float[]>> history(static_cast<size_t>(rows));
+    for (auto& frame : history)
+        frame = std::make_unique<float[]>(kPoints);
+    std::vector<std::unique_ptr<ZeBitmap>> tiles(static_cast<size_t>((rows + kTileRows - 1) / kTileRows));
+    for (auto& tile : tiles)
+        tile = std::make_unique<ZeBitmap>();
+    std::unique_ptr<float[]> pending = m_pending ? nullptr : std::make_unique<float[]>(size_t(kMaxPending) * kPoints);
+    ZeLockGuard guard(m_lock, true, 1);
+    m_history = std::move(history);
+    m_tiles = std::move(tiles);
+    if (pending)
+        m_pending = std::move(pending);
+    m_historyLength = rows;
+    m_write = 0;
+    m_read = 0;
+    m_wraps = 0;
+    // The new tiles are drawn whole at this paint.
+    m_width = 0;
+}
+
+void Sonogram::SpectrumToDecibels(float* values) noexcept
+{
     for (int32_t i = 0; i < kPoints; ++i)
+        values[i] = static_cast<float>(8.685889638065037 * std::log(std::max(double(values[i]), 1e-10)));
+}
+
+void Sonogram::CreateBitmap(ZeGraphEditor& view, int32_t index)
+{
+    if (index < 0 || index >= m_historyLength)
+        return;
+    const ZeRect& plot = view.plotRect;
+    const int32_t w = plot.x2 - plot.x1 + 1;
+    ZeBitmap& tile = *m_tiles[size_t(index / kTileRows)];
+    tile.SetSize(w, kTileRows);
+    if (tile.GetPixels() == nullptr)
+        return;
+    uint32_t* out = tile.GetRow(index % kTileRows);
+    // The row's post-processing: tilt, gain and smoothing, as the curves have it.
+    std::copy(m_history[size_t(index)].get(), m_history[size_t(index)].get() + kPoints, m_work);
+    ZeDisplayShaping shaping;
+    shaping.slope = links.first;
+    if (links.GetFlag() == 0)
+        shaping.gain = links.second;
+    shaping.smoothingHalfWidth = smoothingHalfWidth;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(m_work, shaping);
+    if (smoother != nullptr)
     {
-        const double db = 20.0 * std::log10(std::max(double(s[i]), 1e-10));
-        m_sampler.values[i] = static_cast<float>(std::clamp((db - minimumLevel) / range, 0.0, 1.0));
+        ZeSpectrumSmootherBank::Arguments arguments;
+        arguments.smoothers = &smoother->GetSmoothers();
+        smoother->ProcessGaussian(m_work, m_work, kPoints, arguments);
     }
-    m_sampler.SetDensity((x1 - x0) * kPoints / width);
-    // The first pixel shows x0 and the last x1.
-    const double step = (x1 - x0) / std::max(1, width - 1);
+    std::copy(m_work, m_work + kPoints, m_sampler.values);
+    SpectrumToDecibels(m_sampler.values);
+    // The floor at 0 and 0 dB at 1.
+    const double floor = m_lastMinimum < -1e-10 ? m_lastMinimum : -100.0;
+    for (float& v : m_sampler.values)
+        v = static_cast<float>(std::clamp((v - floor) / -floor, 0.0, 1.0));
+    const double x0 = m_viewStart;
+    const double span = m_viewEnd - m_viewStart;
+    m_sampler.SetDensity(span * kPoints / w);
+    // The first pixel shows the view's start and the last its end.
+    const double step = plot.x2 > plot.x1 ? span / (plot.x2 - plot.x1) : 0.0;
     const double power = m_lastExponent >= 0.0 ? 1.0 + 8.0 * m_lastExponent : 1.0;
-    for (int32_t x = 0; x < width; ++x)
+    for (int32_t i = 0; i < w; ++i)
     {
-        double level = m_sampler.Sample(x0 + x * step);
+        double level = m_sampler.Sample(x0 + i * step);
         if (m_lastExponent >= 0.0)
             level = std::pow(level, power);
-        out[x] = m_lastSingleMode ? SingleColorPixel(m_lastColor, level) : SonogramGradientColor(levelColors, level);
+        out[i] =
+            m_lastSingleMode ? SingleColorPixel(m_lastColor, level) : SonogramGradientColor(m_lastLevelColors, level);
     }
+}
+
+uint32_t Sonogram::GetRowPixel(int32_t row, int32_t x) const noexcept
+{
+    const ZeBitmap* tile = row >= 0 && row < m_historyLength ? GetTile(row / kTileRows) : nullptr;
+    if (tile == nullptr || tile->GetPixels() == nullptr || x < 0 || x >= tile->GetWidth())
+        return 0;
+    return tile->GetPixels()[size_t(row % kTileRows) * size_t(tile->GetWidth()) + size_t(x)];
 }
 
 uint32_t Sonogram::SingleColorPixel(uint32_t color, double level) noexcept
@@ -490,52 +577,70 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     ZeGraph::Paint(editor, drawer);
     const ZeRect plot = editor.plotRect;
     const int32_t h = plot.GetHeight();
-    // The rows cover the plot from x1 to x2 - 1.
-    const int32_t w = plot.x2 - plot.x1;
+    const int32_t w = plot.GetWidth();
     if (h <= 0 || w <= 0)
         return;
+    if (h != m_historyLength)
+        MakeHistory(h);
+    // The pending frames become rows, in order.
+    int32_t fresh = 0;
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (int32_t i = 0; i < m_pendingCount; ++i)
+        {
+            const float* frame = m_pending.get() + size_t(i) * kPoints;
+            std::copy(frame, frame + kPoints, m_history[size_t(m_write)].get());
+            if (++m_write == m_historyLength)
+            {
+                m_write = 0;
+                ++m_wraps;
+            }
+        }
+        fresh = m_pendingCount;
+        m_pendingCount = 0;
+    }
     const double x0 = std::clamp(editor.viewXStart.Get(), 0.0, 1.0);
     const double x1 = std::clamp(editor.viewXEnd.Get(), x0, 1.0);
     const uint32_t color = singleColorMode ? ResolveSingleColor(editor) : 0u;
     const double setting = exponent != nullptr ? std::max(0.0, *exponent) : -1.0;
-    // The picture's shape, the visible frequencies or the look change: every row again.
-    if (h != m_rows || w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 ||
-        std::fabs(x0 - m_viewStart) >= 1e-10 || std::fabs(x1 - m_viewEnd) >= 1e-10 ||
-        singleColorMode != m_lastSingleMode || color != m_lastColor || std::fabs(setting - m_lastExponent) >= 1e-10)
+    // The width, the visible frequencies, the floor, the look or the post-processing changed:
+    // every row again.
+    const bool all = w != m_width || links.GetFirst() != m_lastSlope || links.GetSecond() != m_lastGain ||
+                     links.GetFlag() != m_lastFlag || smoothingHalfWidth != m_lastHalfWidth ||
+                     smoother != m_lastSmoother || smoothingStamp != m_lastStamp ||
+                     std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 || std::fabs(x0 - m_viewStart) >= 1e-10 ||
+                     std::fabs(x1 - m_viewEnd) >= 1e-10 || singleColorMode != m_lastSingleMode ||
+                     color != m_lastColor || std::fabs(setting - m_lastExponent) >= 1e-10 ||
+                     !std::equal(std::begin(levelColors), std::end(levelColors), std::begin(m_lastLevelColors));
+    if (all)
     {
-        m_lastSingleMode = singleColorMode;
-        m_lastColor = color;
-        m_lastExponent = setting;
-        if (h != m_rows)
-        {
-            m_ring.assign(size_t(h) * kPoints, 0.0f);
-            m_write = 0;
-        }
-        m_rows = h;
         m_width = w;
         m_lastMinimum = minimumLevel;
         m_viewStart = x0;
         m_viewEnd = x1;
-        m_picture.SetSize(w, h);
-        for (int32_t r = 0; r < h; ++r)
-            RenderRow(r, w, x0, x1);
+        m_lastSingleMode = singleColorMode;
+        m_lastColor = color;
+        m_lastExponent = setting;
+        std::copy(std::begin(levelColors), std::end(levelColors), std::begin(m_lastLevelColors));
+        m_lastSlope = links.GetFirst();
+        m_lastGain = links.GetSecond();
+        m_lastFlag = links.GetFlag();
+        m_lastHalfWidth = smoothingHalfWidth;
+        m_lastSmoother = smoother;
+        m_lastStamp = smoothingStamp;
+        for (int32_t r = 0; r < m_historyLength; ++r)
+            CreateBitmap(editor, r);
         ++m_renders;
-        m_rendered = m_write;
     }
+    else
     {
-        ZeLockGuard guard(m_lock, true, 1);
-        for (; m_pendingCount > 0; --m_pendingCount)
-        {
-            const float* s = m_pending.data() + size_t(m_pendingStart) * kPoints;
-            std::copy(s, s + kPoints, m_ring.data() + size_t(m_write) * kPoints);
-            m_write = (m_write + 1) % m_rows;
-            m_pendingStart = (m_pendingStart + 1) % kPending;
-        }
+        // Only the rows written since the last paint, from the read position on.
+        for (int32_t k = 0, r = m_read; k < std::min(fresh, m_historyLength); ++k, r = (r + 1) % m_historyLength)
+            CreateBitmap(editor, fresh > m_historyLength ? (m_write + k) % m_historyLength : r);
     }
-    for (; m_rendered != m_write; m_rendered = (m_rendered + 1) % m_rows)
-        RenderRow(m_rendered, w, x0, x1);
+    m_read = m_write;
     // Oldest row at the top: from the write position to the end, then the rest; a strip never
-    // crosses a tile of kTileRows rows.
+    // crosses a tile.
     const ZeColor base = customColor.a != 0 ? customColor : drawer.GetStyleColor(colorIndex);
     const int32_t level = std::clamp(static_cast<int32_t>(opacity * 255.0f), 0, 255);
     const auto alpha = static_cast<uint8_t>((level + 1) * base.a / 256);
@@ -545,12 +650,12 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         for (int32_t r = from; r <= to;)
         {
             const int32_t last = std::min(to, r / kTileRows * kTileRows + kTileRows - 1);
-            drawer.BitBlt(ZeRect{plot.x1, y, plot.x2 - 1, y + last - r}, m_picture, ZePoint{0, r}, alpha,
-                          BlendMode::AlphaBlend);
+            drawer.BitBlt(ZeRect{plot.x1, y, plot.x2, y + last - r}, *m_tiles[size_t(r / kTileRows)],
+                          ZePoint{0, r % kTileRows}, alpha, BlendMode::AlphaBlend);
             y += last - r + 1;
             r = last + 1;
         }
     };
-    blit(m_write, m_rows - 1);
+    blit(m_write, m_historyLength - 1);
     blit(0, m_write - 1);
 }

@@ -6,11 +6,13 @@
 #include "core/threads/ZeLock.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraph.h"
-#include "plugin/meters/ZeSpectrumFrameListener.h"
+#include "plugin/meters/ZeSourceListener.h"
 
 class ZeSpectrumCurveSource;
+class ZeSpectrumSmootherBank;
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// Values an analyzer graph reads from its owner: three doubles and a flag, each linked by a
@@ -169,37 +171,65 @@ private:
 /// (colour_a (255 - w) + colour_a+1 w) / 256 per byte.
 uint32_t SonogramGradientColor(const uint32_t (&colors)[5], double level) noexcept;
 
-/// The scrolling sonogram: one 1024-point spectrum per pixel row, the newest at the bottom. The audio
-/// side (or the owner) adds spectra to a fixed pending ring under the sonogram's lock; painting moves
-/// them into the rows and draws the rows in time order. Levels from the minimum to 0 dB run through
-/// the five level colours.
-class Sonogram : public ZeGraph, public ZeSpectrumFrameListener
+/// The scrolling sonogram: one 1024-point spectrum (linear magnitudes) per pixel row, the newest at
+/// the bottom. Frames come from its source analyzer (AddFrame, on the audio thread) or from the
+/// owner (AddSpectrum) into at most kMaxPending pending buffers under the sonogram's lock; a frame
+/// that finds them all used, or the lock busy, is dropped. Painting moves the pending frames into
+/// the history ring (one frame per row of the view's height), draws each new row into its tile of
+/// kTileRows rows (CreateBitmap) and blits the tiles in time order, so that a scroll draws only the
+/// new rows; a change of the view's width, the visible frequencies, the floor or the colours draws
+/// every row again. Levels from minimumLevel to 0 dB run through the five level colours, or through
+/// the alpha of one colour.
+///
+/// The history, the tiles and the pending buffers are made on the GUI thread by the paint that
+/// first knows the view's height (until then frames are dropped) and freed by Clear.
+class Sonogram : public ZeGraph, public ZeSourceListener
 {
 public:
     static constexpr int32_t kPoints = 1024;
-    static constexpr int32_t kPending = 64;
-    /// The rows of one blit strip at most (the picture's tiles).
+    /// The most frames that wait for a paint.
+    static constexpr int32_t kMaxPending = 256;
+    /// The rows of one tile: tile k holds rows 64k to 64k + 63.
     static constexpr int32_t kTileRows = 64;
 
     Sonogram();
+    ~Sonogram() override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
-    /// Queues a spectrum (linear magnitudes); when the pending ring is full the oldest waiting one
-    /// is replaced. Never allocates; tries the lock only (a busy lock drops the spectrum).
+    /// A frame of the source's listened channel: its display spectrum becomes a pending frame
+    /// (audio thread; never allocates, only tries the lock).
+    void AddFrame() noexcept override;
+    /// The owner's frame (linear magnitudes), taken as AddFrame takes the source's.
     void AddSpectrum(const float* spectrum) noexcept;
-    /// Forgets every row.
+    /// Frees the history, the tiles and the pending frames; the history length becomes 0, so that
+    /// frames are dropped until the next paint makes them again. Waits for the lock ("Could not
+    /// acquire lock." when it cannot be taken).
     void Clear();
-    /// Attached to an analyzer: one row per first-level frame of its channel 0, the display
-    /// spectrum of the moving average (audio thread, through AddSpectrum).
-    void OnSpectrumFrame(ZeSpectrumAnalyzer& analyzer, int32_t channel) noexcept override;
-    /// The analyzer was set up again: the rows of the old set-up go.
-    void OnSpectrumSetup() override { Clear(); }
-    int32_t GetRowCount() const noexcept { return m_rows; }
-    /// Spectra queued since the last paint.
-    int32_t GetPendingCount() const noexcept { return m_pendingCount; }
-    int32_t GetRenderCount() const noexcept { return m_renders; }
-    /// The rows as drawn (row r of the ring at line r).
-    const ZeBitmap& GetPicture() const noexcept { return m_picture; }
+    /// The source was set up again: the rows of the old set-up go.
+    void OnSourceSetup() override { Clear(); }
+    /// Draws history row index into row index mod kTileRows of its tile, over the view's plot width
+    /// and visible frequencies (GUI thread, after the paint released the lock).
+    void CreateBitmap(ZeGraphEditor& view, int32_t index);
+    /// Linear magnitudes to decibels in place: 20 log10 of each, at least -200 dB.
+    static void SpectrumToDecibels(float* values) noexcept;
 
+    /// Rows of the history ring (the view's height when last painted; 0 after Clear).
+    int32_t GetHistoryLength() const noexcept { return m_historyLength; }
+    /// The ring row the next frame goes to.
+    int32_t GetWritePosition() const noexcept { return m_write; }
+    /// Frames waiting for the next paint.
+    int32_t GetPendingCount() const noexcept { return m_pendingCount; }
+    /// How often every row was drawn again.
+    int32_t GetRenderCount() const noexcept { return m_renders; }
+    int32_t GetTileCount() const noexcept { return static_cast<int32_t>(m_tiles.size()); }
+    /// Tile k (rows 64k to 64k + 63), or null.
+    const ZeBitmap* GetTile(int32_t k) const noexcept
+    {
+        return k >= 0 && k < GetTileCount() ? m_tiles[size_t(k)].get() : nullptr;
+    }
+    /// The pixel of history row r at x, as drawn.
+    uint32_t GetRowPixel(int32_t row, int32_t x) const noexcept;
+
+    /// The floor in dB (negative): it maps to 0 and 0 dB to 1.
     double minimumLevel = -100.0;
     /// A R G B.
     uint32_t levelColors[5] = {0xFF000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
@@ -212,36 +242,64 @@ public:
     /// When set, a level v (0 to 1) is shown as v to the power 1 + 8 x *exponent. Borrowed; read at
     /// every paint.
     const double* exponent = nullptr;
+    /// The post-processing of every row, as the analyzer's curves get it: the tilt (first) and,
+    /// while the normalisation switch (flag) is off, the gain (second) of the linked values, and
+    /// the maximised smoothing's half width (ZeSpectrumAnalyzer::ShapeDisplayCurve); then, when
+    /// set, the variable smoothing of the smoother bank (borrowed). A change of a linked value, of
+    /// the half width, of the bank or of smoothingStamp (the owner's count of the bank's changes)
+    /// draws every row again.
+    ZeAnalyzerGraphLinks links;
+    int32_t smoothingHalfWidth = 0;
+    ZeSpectrumSmootherBank* smoother = nullptr;
+    int32_t smoothingStamp = 0;
 
     /// The colour of level (0 to 1) in single-colour mode with the resolved colour (A R G B): its
     /// red, green and blue, alpha ((A + 1) x k) >> 8 with k = trunc(level x 255).
     static uint32_t SingleColorPixel(uint32_t color, double level) noexcept;
 
+protected:
+    /// Copies the source's display spectrum of the frame being told into frame (the pending buffer
+    /// at position); false when there is none.
+    virtual bool FillFrame(float* frame, int32_t position) noexcept;
+
 private:
-    /// Draws a ring row over the visible part x0..x1 (fractions of the frequency axis).
-    void RenderRow(int32_t row, int32_t width, double x0, double x1) noexcept;
+    /// Takes a pending buffer under the tried lock and fills it (from spectrum, or by FillFrame).
+    void TakeFrame(const float* spectrum) noexcept;
+    /// Makes the ring, its tiles and the pending buffers for a view of height rows.
+    void MakeHistory(int32_t rows);
     /// The single colour with a style index resolved through the view.
     uint32_t ResolveSingleColor(ZeGraphEditor& editor) const;
 
     ZeCriticalSectionLock m_lock;
-    /// The frame being built for AddSpectrum (audio thread).
-    float m_frame[kPoints] = {};
-    std::vector<float> m_pending;
-    int32_t m_pendingCount = 0;
-    int32_t m_pendingStart = 0;
-    std::vector<float> m_ring;
-    int32_t m_rows = 0;
+    /// The row being drawn: linear magnitudes, then normalised levels in the sampler.
+    float m_work[kPoints] = {};
+    ZeSpectrumSampler m_sampler;
+    /// One frame per row, a ring.
+    std::vector<std::unique_ptr<float[]>> m_history;
+    std::vector<std::unique_ptr<ZeBitmap>> m_tiles;
+    int32_t m_historyLength = 0;
     int32_t m_write = 0;
-    int32_t m_rendered = 0;
+    int32_t m_read = 0;
+    int32_t m_wraps = 0;
+    /// kMaxPending buffers of kPoints floats, made with the history.
+    std::unique_ptr<float[]> m_pending;
+    int32_t m_pendingCount = 0;
     int32_t m_renders = 0;
-    ZeBitmap m_picture;
+    /// The look the rows were drawn with.
     int32_t m_width = 0;
     double m_lastMinimum = 0.0;
     double m_viewStart = 0.0;
     double m_viewEnd = 1.0;
-    /// The look the rows were drawn with: mode, resolved colour and exponent (-1: none).
     bool m_lastSingleMode = false;
     uint32_t m_lastColor = 0;
+    /// -1: no exponent.
     double m_lastExponent = -1.0;
-    ZeSpectrumSampler m_sampler;
+    uint32_t m_lastLevelColors[5] = {};
+    /// The post-processing the rows were drawn with.
+    double m_lastSlope = 0.0;
+    double m_lastGain = 0.0;
+    uint8_t m_lastFlag = 0;
+    int32_t m_lastHalfWidth = 0;
+    const ZeSpectrumSmootherBank* m_lastSmoother = nullptr;
+    int32_t m_lastStamp = 0;
 };

@@ -819,12 +819,15 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
-    // Rows come from the frames the blocks complete, without the view's refresh.
+    // The first paint gives the rows their count; from then on rows come from the frames the
+    // blocks complete, without the view's refresh.
+    ViewPicture(e);
+    ASSERT_GT(e.View().GetSonogram().GetHistoryLength(), 0);
     const int64_t before = e.mb.CrossoverAnalysis->GetFrameCount(0);
     RunSignal(e.host, Noise(24000, 3), 512);
     const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(0) - before;
     ASSERT_GT(frames, 0);
-    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kPending));
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), std::min<int64_t>(frames, Sonogram::kMaxPending));
     // Switched off, it takes no more; the analysis set up again clears what it held.
     e.mb.CrossoverAnalyzer.SonogramEnabled = false;
     e.mb.SetupCrossoverAnalysis();
@@ -1395,7 +1398,11 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
         for (ZeMeterSettings* meter : dual->group.meters)
-            EXPECT_EQ(meter->enabled, i < 3 ? 1 : 0) << "a band out of use disables its three meters";
+        {
+            EXPECT_EQ(meter->available, i < 3) << "a band out of use takes its three meters out";
+            EXPECT_EQ(meter->category.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band is their category";
+            EXPECT_EQ(meter->textB.ToUTF8(), "Gain reduction") << "each of the three names what the band shows";
+        }
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
         EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
         ASSERT_NE(dual->firstView, nullptr);
@@ -1542,6 +1549,8 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
         ASSERT_NE(waveform, nullptr);
         ASSERT_NE(waveform->graphView, nullptr);
         EXPECT_EQ(waveform->graphView->textA.ToUTF8(), caption) << "every meter of a band carries its caption";
+        EXPECT_EQ(meter->display->textB.ToUTF8(), "Band peak") << "and below it what it shows";
+        EXPECT_EQ(waveform->graphView->textB.ToUTF8(), "Band waveform");
     }
     // A third band shows the third band's existing meter.
     ZeMeterSlot* third = Bands(e.mb).GetBandMeter(2);
@@ -2186,6 +2195,8 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
     settings.OverlapPow = 4;
     e.mb.SetupCrossoverAnalysis();
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    // The sonogram takes frames once a paint has given it its rows.
+    ViewPicture(e);
     ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
     const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
     RunWithSideChain(e.host, shortMain, shortSide, 512);

@@ -165,31 +165,6 @@ TEST(ZeSpectrumAnalyzerTest, TheResolutionBandsBlendAcrossTheirOverlaps)
     EXPECT_LT(Db(peak), Db(0.5) + 0.05);
 }
 
-TEST(ZeSpectrumAnalyzerTest, AnAttachedSonogramTakesARowFromEveryFrame)
-{
-    ZeSpectrumAnalyzer analyzer;
-    Prepared(analyzer, 48000.0);
-    Sonogram sonogram;
-    analyzer.AddFrameListener(&sonogram);
-    analyzer.AddFrameListener(&sonogram);
-    const std::vector<float> x = TwoTones(24000, 48000.0);
-    {
-        const ZeAllocationCount count;
-        FeedMono(analyzer, x);
-        EXPECT_EQ(count.Count(), 0);
-    }
-    ASSERT_GT(analyzer.GetFrameCount(0), 1);
-    EXPECT_EQ(sonogram.GetPendingCount(), analyzer.GetFrameCount(0)) << "told once per frame";
-
-    // A new set-up clears the rows; a removed sonogram hears no more.
-    analyzer.Setup(48000.0);
-    EXPECT_EQ(sonogram.GetPendingCount(), 0);
-    analyzer.RemoveFrameListener(&sonogram);
-    FeedMono(analyzer, x);
-    EXPECT_GT(analyzer.GetFrameCount(0), 1);
-    EXPECT_EQ(sonogram.GetPendingCount(), 0);
-}
-
 TEST(ZeSpectrumAnalyzerTest, SonogramSamplingFollowsThePointsPerPixel)
 {
     ZeSpectrumSampler sampler;
@@ -398,7 +373,7 @@ public:
     }
     void BitBlt(ZeRect dst, const ZeBitmap& source, ZePoint from, uint8_t alpha, BlendMode blend) override
     {
-        blits.push_back({dst, from, alpha});
+        blits.push_back({dst, from, alpha, &source});
         ZeDrawerToZeBitmap::BitBlt(dst, source, from, alpha, blend);
     }
     void Line(ZePoint from, ZePoint to, ZePen pen) override
@@ -416,6 +391,7 @@ public:
         ZeRect dst;
         ZePoint from;
         uint8_t alpha;
+        const ZeBitmap* source;
     };
     std::vector<Gradient> gradients;
     std::vector<Blit> blits;
@@ -434,9 +410,9 @@ struct SpectrumWindow
     ZeGraphEditor* editor = nullptr;
     ZeBitmap target;
 
-    explicit SpectrumWindow(ZeGraph& graph)
+    explicit SpectrumWindow(ZeGraph& graph, ZeSize size = ZeSize{480, 320})
     {
-        window->minimalClientSize = ZeSize{480, 320};
+        window->minimalClientSize = size;
         editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
         window->SetOverlayControl(editor);
         editor->AddGraph(&graph, true);
@@ -455,6 +431,251 @@ struct SpectrumWindow
     ZeDrawer* styled = nullptr;
 };
 } // namespace
+
+// The sonogram follows the frames of its source from the paint that made its rows on; a set-up of
+// the source clears them, and a removed sonogram hears no more. Taking the frames allocates nothing.
+TEST(ZeSpectrumAnalyzerTest, AnAttachedSonogramTakesARowFromEveryFrame)
+{
+    ZeSpectrumAnalyzer analyzer;
+    Prepared(analyzer, 48000.0);
+    Sonogram sonogram;
+    analyzer.AddFrameListener(&sonogram);
+    analyzer.AddFrameListener(&sonogram);
+    EXPECT_EQ(analyzer.GetFrameListenerCount(), 1);
+    EXPECT_EQ(sonogram.GetSourceCount(), 1);
+    const std::vector<float> x = TwoTones(24000, 48000.0);
+    FeedMono(analyzer, x);
+    EXPECT_EQ(sonogram.GetPendingCount(), 0) << "no rows before a paint gave the history its length";
+
+    SpectrumWindow w(sonogram);
+    ASSERT_EQ(sonogram.GetHistoryLength(), w.editor->plotRect.GetHeight());
+    const int64_t before = analyzer.GetFrameCount(0);
+    {
+        const ZeAllocationCount count;
+        FeedMono(analyzer, x);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    const int64_t frames = analyzer.GetFrameCount(0) - before;
+    ASSERT_GT(frames, 1);
+    ASSERT_LT(frames, Sonogram::kMaxPending);
+    EXPECT_EQ(sonogram.GetPendingCount(), frames) << "told once per frame";
+
+    analyzer.Setup(48000.0);
+    EXPECT_EQ(sonogram.GetPendingCount(), 0);
+    EXPECT_EQ(sonogram.GetHistoryLength(), 0);
+    EXPECT_EQ(sonogram.GetTileCount(), 0);
+    w.editor->Invalidate();
+    w.scope.system.Frame(w.window.get());
+    analyzer.RemoveFrameListener(&sonogram);
+    EXPECT_EQ(sonogram.GetSourceCount(), 0);
+    FeedMono(analyzer, x);
+    EXPECT_GT(analyzer.GetFrameCount(0), 1);
+    EXPECT_EQ(sonogram.GetPendingCount(), 0);
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
+// An analyzer and the sonograms that follow it know each other; whichever goes first leaves the
+// other side's list.
+TEST(ZeSpectrumAnalyzerTest, AnalyzerAndSonogramsLeaveEachOthersListsWhenDestroyed)
+{
+    auto first = std::make_unique<Sonogram>();
+    auto second = std::make_unique<Sonogram>();
+    {
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.AddFrameListener(first.get());
+        analyzer.AddFrameListener(second.get());
+        EXPECT_EQ(analyzer.GetFrameListenerCount(), 2);
+        second.reset();
+        EXPECT_EQ(analyzer.GetFrameListenerCount(), 1) << "a destroyed sonogram leaves the analyzer";
+        ZeSpectrumAnalyzer other;
+        other.AddFrameListener(first.get());
+        EXPECT_EQ(first->GetSourceCount(), 2);
+        EXPECT_EQ(first->GetSource(1), &other);
+    }
+    EXPECT_EQ(first->GetSourceCount(), 0) << "both destroyed analyzers left the sonogram's sources";
+    EXPECT_EQ(first->GetSource(0), nullptr);
+}
+
+// The pending frames: none while the history has no length, at most 256 until the next paint (the
+// 257th is dropped), then rows of the ring in order.
+TEST(ZeSpectrumAnalyzerTest, SonogramKeepsAtMost256PendingFrames)
+{
+    Sonogram sonogram;
+    std::vector<float> spectrum(Sonogram::kPoints, 0.5f);
+    sonogram.AddSpectrum(spectrum.data());
+    EXPECT_EQ(sonogram.GetPendingCount(), 0) << "a history length of 0 takes nothing";
+    SpectrumWindow w(sonogram);
+    const int32_t rows = sonogram.GetHistoryLength();
+    ASSERT_GT(rows, 2 * Sonogram::kTileRows);
+    EXPECT_EQ(sonogram.GetTileCount(), (rows + Sonogram::kTileRows - 1) / Sonogram::kTileRows);
+    for (int32_t i = 0; i < Sonogram::kMaxPending + 1; ++i)
+        sonogram.AddSpectrum(spectrum.data());
+    EXPECT_EQ(sonogram.GetPendingCount(), Sonogram::kMaxPending) << "the 257th frame is dropped";
+    w.editor->Invalidate();
+    w.scope.system.Frame(w.window.get());
+    EXPECT_EQ(sonogram.GetPendingCount(), 0);
+    EXPECT_EQ(sonogram.GetWritePosition(), Sonogram::kMaxPending % rows) << "one row a frame";
+    sonogram.Clear();
+    EXPECT_EQ(sonogram.GetHistoryLength(), 0);
+    EXPECT_EQ(sonogram.GetWritePosition(), 0);
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
+// A row drawn by CreateBitmap: magnitudes in dB (a magnitude of 0 is -200 dB), the floor at 0 and
+// 0 dB at 1, the first pixel at the view's start and the last at its end, into row index mod 64
+// of tile index / 64, as wide as the plot.
+TEST(ZeSpectrumAnalyzerTest, SonogramRowsAreDrawnIntoTheirTiles)
+{
+    float values[Sonogram::kPoints] = {};
+    values[1] = 1.0f;
+    values[2] = 0.1f;
+    Sonogram::SpectrumToDecibels(values);
+    EXPECT_FLOAT_EQ(values[0], -200.0f);
+    EXPECT_NEAR(values[1], 0.0f, 1e-6);
+    EXPECT_NEAR(values[2], -20.0f, 1e-5);
+
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    SpectrumWindow w(sonogram);
+    const ZeRect plot = w.editor->plotRect;
+    const int32_t width = plot.x2 - plot.x1 + 1;
+    // Silence at the two bottom points (about two points a pixel: the larger neighbour is shown),
+    // full level at the top one, -50 dB (level 0.5) between.
+    std::vector<float> spectrum(Sonogram::kPoints, static_cast<float>(std::pow(10.0, -50.0 / 20.0)));
+    spectrum[0] = 0.0f;
+    spectrum[1] = 0.0f;
+    spectrum[Sonogram::kPoints - 1] = 1.0f;
+    for (int32_t i = 0; i < Sonogram::kTileRows + 2; ++i)
+        sonogram.AddSpectrum(spectrum.data());
+    w.editor->Invalidate();
+    w.scope.system.Frame(w.window.get());
+    const int32_t row = Sonogram::kTileRows + 1;
+    const ZeBitmap* tile = sonogram.GetTile(1);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->GetWidth(), width);
+    EXPECT_EQ(tile->GetHeight(), Sonogram::kTileRows);
+    EXPECT_EQ(sonogram.GetRowPixel(row, 0), sonogram.levelColors[0]) << "silence is the floor's colour";
+    EXPECT_EQ(sonogram.GetRowPixel(row, width / 2), SonogramGradientColor(sonogram.levelColors, 0.5));
+    EXPECT_EQ(sonogram.GetRowPixel(row, width - 1), sonogram.levelColors[4]) << "the last pixel shows the end";
+    EXPECT_EQ(tile->GetPixels()[size_t(row % Sonogram::kTileRows) * size_t(width) + size_t(width - 1)],
+              sonogram.levelColors[4]);
+    EXPECT_EQ(sonogram.GetRowPixel(row + 1, width / 2), 0xFF000000u) << "a row not written yet holds silence";
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
+// The bins per pixel of the visible frequencies choose how a row samples the spectrum: up to one
+// interpolates, up to three shows the larger of two neighbours, more the largest of a window of
+// half that width. A comb with every fourth bin at 0 dB tells the three apart.
+TEST(ZeSpectrumAnalyzerTest, SonogramRowsSampleByTheBinsPerPixel)
+{
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    SpectrumWindow w(sonogram, ZeSize{240, 200});
+    const ZeRect plot = w.editor->plotRect;
+    const int32_t width = plot.GetWidth();
+    std::vector<float> comb(Sonogram::kPoints, 0.0f);
+    for (int32_t i = 0; i < Sonogram::kPoints; i += 4)
+        comb[size_t(i)] = 1.0f;
+    sonogram.AddSpectrum(comb.data());
+    const uint32_t silent = sonogram.levelColors[0];
+    const uint32_t full = sonogram.levelColors[4];
+    struct Case
+    {
+        const char* name;
+        double binsPerPixel;
+        bool between; // some pixel neither silent nor full
+        bool silence; // some pixel silent
+    };
+    const Case cases[] = {
+        {"half a bin a pixel: interpolated", 0.5, true, true},
+        {"two bins a pixel: the larger neighbour", 2.0, false, true},
+        {"4.5 bins a pixel: the largest of bins a - 2 to a + 2", 4.5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double span = c.binsPerPixel * width / Sonogram::kPoints;
+        ASSERT_LE(span, 1.0);
+        w.editor->viewXStart.Set(0.25);
+        w.editor->viewXEnd.Set(0.25 + span);
+        w.editor->Invalidate();
+        w.scope.system.Frame(w.window.get());
+        bool between = false;
+        bool silence = false;
+        bool any = false;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint32_t pixel = sonogram.GetRowPixel(0, x);
+            any = any || pixel == full;
+            silence = silence || pixel == silent;
+            between = between || (pixel != silent && pixel != full);
+        }
+        EXPECT_TRUE(any) << "the comb's teeth show";
+        EXPECT_EQ(between, c.between);
+        EXPECT_EQ(silence, c.silence);
+    }
+    w.editor->RemoveGraph(&sonogram, false);
+}
+
+// Every row is post-processed as the curves are: the linked gain (ignored while the normalisation
+// switch is on) and tilt; a change of a linked value draws every row again.
+TEST(ZeSpectrumAnalyzerTest, SonogramRowsFollowTheLinkedGainAndTilt)
+{
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    double slope = 0.0;
+    double gain = 10.0;
+    uint8_t normalize = 0;
+    sonogram.links.first = &slope;
+    sonogram.links.second = &gain;
+    sonogram.links.flag = &normalize;
+    SpectrumWindow w(sonogram);
+    const int32_t width = w.editor->plotRect.GetWidth();
+    std::vector<float> flat(Sonogram::kPoints, static_cast<float>(std::pow(10.0, -50.0 / 20.0)));
+    sonogram.AddSpectrum(flat.data());
+    const auto paint = [&]
+    {
+        w.editor->Invalidate();
+        w.scope.system.Frame(w.window.get());
+    };
+    paint();
+    struct Case
+    {
+        const char* name;
+        double gain;
+        uint8_t normalize;
+        double level;
+    };
+    const Case cases[] = {
+        {"raised by 10 dB", 10.0, 0, 0.6},
+        {"no gain", 0.0, 0, 0.5},
+        {"lowered by 10 dB", -10.0, 0, 0.4},
+        {"normalised: the gain is not used", -20.0, 1, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gain = c.gain;
+        normalize = c.normalize;
+        const int32_t renders = sonogram.GetRenderCount();
+        paint();
+        if (c.gain != 10.0)
+            EXPECT_EQ(sonogram.GetRenderCount(), renders + 1) << "every row again";
+        EXPECT_EQ(sonogram.GetRowPixel(0, width / 2), SonogramGradientColor(sonogram.levelColors, c.level));
+    }
+    // A tilt turns the row about 1 kHz: both ends leave the flat level, each its own way.
+    normalize = 0;
+    gain = 0.0;
+    slope = 6.0;
+    paint();
+    const uint32_t unchanged = SonogramGradientColor(sonogram.levelColors, 0.5);
+    const uint32_t low = sonogram.GetRowPixel(0, 2);
+    const uint32_t high = sonogram.GetRowPixel(0, width - 3);
+    EXPECT_NE(low, unchanged);
+    EXPECT_NE(high, unchanged);
+    EXPECT_NE(low, high);
+    w.editor->RemoveGraph(&sonogram, false);
+}
 
 // The curve refresh before a paint: the source's new curve is scaled to its reference maximum, an
 // unchanged one only by autoscaling and only when it runs above 1.
@@ -599,8 +820,8 @@ TEST(ZeSpectrumAnalyzerTest, TheSonogramBlitsItsRowsInTimeOrderAndByTiles)
     const ZeRect plot = w.editor->plotRect;
     ASSERT_GT(plot.GetHeight(), 2 * Sonogram::kTileRows);
     std::vector<float> spectrum(Sonogram::kPoints, 0.5f);
-    // Fewer than the pending ring holds, so that every one becomes a row.
-    const int32_t added = Sonogram::kPending - 4;
+    // Fewer than the rows, so that every one becomes a row of its own.
+    const int32_t added = Sonogram::kTileRows + 36;
     for (int32_t i = 0; i < added; ++i)
         sonogram.AddSpectrum(spectrum.data());
     SpectrumRecorder drawer(&w.target);
@@ -613,11 +834,11 @@ TEST(ZeSpectrumAnalyzerTest, TheSonogramBlitsItsRowsInTimeOrderAndByTiles)
     for (const SpectrumRecorder::Blit& b : drawer.blits)
     {
         EXPECT_EQ(b.dst.x1, plot.x1);
-        EXPECT_EQ(b.dst.x2, plot.x2 - 1);
+        EXPECT_EQ(b.dst.x2, plot.x2);
         EXPECT_EQ(b.dst.y1, y) << "the strips follow each other down the plot";
-        EXPECT_EQ(b.from.y, row) << "oldest row first";
-        EXPECT_EQ(b.from.y / Sonogram::kTileRows, (b.from.y + b.dst.y2 - b.dst.y1) / Sonogram::kTileRows)
-            << "a strip stays inside one tile";
+        EXPECT_EQ(b.source, sonogram.GetTile(row / Sonogram::kTileRows)) << "oldest row first";
+        EXPECT_EQ(b.from.y, row % Sonogram::kTileRows);
+        EXPECT_LE(b.from.y + b.dst.y2 - b.dst.y1, Sonogram::kTileRows - 1) << "a strip stays inside one tile";
         EXPECT_EQ(b.alpha, alpha);
         y = b.dst.y2 + 1;
         row = (row + b.dst.y2 - b.dst.y1 + 1) % plot.GetHeight();
@@ -1131,6 +1352,7 @@ TEST(ZeSpectrumAnalyzerTest, HarmonicsRemovalAndWeightingOfTheFramesAllocateNoth
     analyzer.SetDisplayWeighting(gains);
     Sonogram sonogram;
     analyzer.AddFrameListener(&sonogram);
+    SpectrumWindow w(sonogram);
     const std::vector<float> x = TwoTones(24000, 48000.0);
     {
         const ZeAllocationCount count;
@@ -1139,6 +1361,7 @@ TEST(ZeSpectrumAnalyzerTest, HarmonicsRemovalAndWeightingOfTheFramesAllocateNoth
     }
     EXPECT_GT(sonogram.GetPendingCount(), 1) << "the frames reached the sonogram";
     analyzer.RemoveFrameListener(&sonogram);
+    w.editor->RemoveGraph(&sonogram, false);
 }
 
 // The sonogram's single-colour mode keeps the colour's red, green and blue and lets the level set
@@ -1180,7 +1403,7 @@ TEST(ZeSpectrumAnalyzerTest, SonogramSingleColourModeAndExponent)
     {
         editor->Invalidate();
         scope.system.Frame(window.get());
-        return sonogram.GetPicture().GetRow(0)[3];
+        return sonogram.GetRowPixel(0, 3);
     };
     EXPECT_EQ(newest(), SonogramGradientColor(sonogram.levelColors, 0.5)) << "the five colours by default";
 

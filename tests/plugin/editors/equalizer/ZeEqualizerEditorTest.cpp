@@ -4,14 +4,18 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/panel/ZeCursorReadout.h"
 #include "plugin/editors/panel/ZePluginEditorHelpers.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
@@ -19,6 +23,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -310,6 +315,7 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_DOUBLE_EQ(w.Band(3).gain, 24.0);
 
     // A high-pass has no gain: only its frequency moves.
+    w.Band(1).enabled = true;
     w.Band(1).type = 5;
     w.Band(1).gain = 0.0;
     w.Paint();
@@ -334,12 +340,61 @@ TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
     EXPECT_EQ(w.changes, still);
 }
 
+// A band's edit announces the parameters it moved, each as it moves, and no other: a sideways drag
+// its frequency alone, a move that changes nothing nobody, the wheel its width.
+TEST(ZeEqualizerEditor, ABandsEditAnnouncesOnlyTheParametersThatMoved)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqualizerBandParameters& set = w.eq.GetParameterSet(3);
+    int32_t edits[ZeEqualizerBandParameters::kCount] = {};
+    ZeEventReceiver listener;
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        set.Get(i)->OnEdited.AddHandler(&listener, [&edits, i](ZeParameterEventArgs&) { ++edits[i]; });
+    const auto count = [&](const ZeParameter& p)
+    {
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+            if (set.Get(i) == &p)
+                return edits[i];
+        return -1;
+    };
+    const ZePoint at = w.Handle(3);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 30, at.y});
+    EXPECT_EQ(count(set.frequency), 1);
+    EXPECT_EQ(count(set.gain), 0) << "a sideways drag keeps the gain";
+    EXPECT_DOUBLE_EQ(set.frequency.GetAppliedPosition(), set.frequency.GetNormalisedValue());
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 30, at.y});
+    EXPECT_EQ(count(set.frequency), 1) << "nothing moved";
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 50, at.y});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 50, at.y});
+    EXPECT_EQ(count(set.frequency), 2);
+    // With the auto-mark on an edit marks the side chain changed.
+    w.eq.sideChainEqualizer.autoMark = true;
+    w.eq.sideChainEqualizer.changedMark = false;
+    w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
+    EXPECT_TRUE(w.eq.sideChainEqualizer.changedMark);
+    EXPECT_EQ(count(set.q), 1);
+    EXPECT_EQ(count(set.gain), 0);
+    EXPECT_EQ(count(set.enable), 0);
+    EXPECT_EQ(count(set.type), 0);
+    // The band menu: a type change announces the type, a solo of another band nothing here.
+    w.editor->RunBandCommand(3, ZeEqualizerEditor::kTypeCommand + 2);
+    EXPECT_EQ(count(set.type), 1);
+    w.editor->RunBandCommand(4, ZeEqualizerEditor::kSolo);
+    EXPECT_EQ(count(set.type), 1);
+    EXPECT_EQ(count(set.enable), 0);
+    for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        set.Get(i)->OnEdited.RemoveHandlersOf(&listener);
+}
+
 TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
 {
     StyledScope scope;
     EqWindow w(scope);
     ZeEqBandHandles& h = w.editor->handles;
     // Two overlapping handles: the later one in the list answers, unless the other is selected.
+    w.Band(2).enabled = true;
     w.Band(2).frequency = w.Band(3).frequency;
     w.Band(2).gain = w.Band(3).gain;
     w.Band(2).type = w.Band(3).type;
@@ -617,6 +672,170 @@ TEST(ZeEqualizerEditor, Picture)
     w.eq.UpdateFilters(false);
     w.editor->SetSelectedBand(2);
     graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
+}
+
+// A handle's colour is its entry of the graph colour table brought to the shape colour's
+// brightness (kept within 50..200), opaque when selected and at 51/256 of the graph colour's alpha
+// otherwise; past the table the graph colour itself. The selected band's halo is at 60/256 of it.
+TEST(ZeEqualizerEditor, HandleColoursComeFromTheGraphColourTable)
+{
+    const ZeColor graph = ZeColor::FromRGBA(90, 90, 90, 255);
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        int32_t brightness;
+        bool selected;
+        int32_t largest;
+        uint8_t alpha;
+    } cases[] = {{"first band, selected", 0, 200, true, 200, 255},
+                 {"second band, unselected", 1, 50, false, 50, 50},
+                 {"tenth band", 9, 120, true, 120, 255}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeColor color = ZeEqBandHandles::BandColor(c.index, graph, c.brightness, c.selected);
+        EXPECT_EQ(std::max({color.r, color.g, color.b}), c.largest);
+        EXPECT_EQ(color.a, c.alpha);
+        uint8_t h = 0, sat = 0, v = 0, tableHue = 0, tableSat = 0, tableValue = 0;
+        color.ToHSV(h, sat, v);
+        ZeGraphColorTable()[static_cast<size_t>(c.index)].ToHSV(tableHue, tableSat, tableValue);
+        EXPECT_NEAR(h, tableHue, 2) << "the table's hue";
+    }
+    const ZeColor past = ZeEqBandHandles::BandColor(10, graph, 200, false);
+    EXPECT_EQ(past, ZeColor::FromRGBA(90, 90, 90, 255 * 51 / 256)) << "past the table: the graph colour";
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(255, 255, 255, 255)), 200);
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(0, 0, 0, 255)), 50);
+    EXPECT_EQ(ZeEqBandHandles::HandleBrightness(ZeColor::FromRGBA(120, 30, 10, 255)), 120);
+    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(255), 60);
+    EXPECT_EQ(ZeEqBandHandles::HaloAlpha(50), 11);
+}
+
+// On the screen: the selected band's disc is opaque in its colour with a halo ring around it, an
+// unselected one is faint, a switched-off band keeps a ring alone, and the one-side options paint
+// the width and gain markers on the side of the value only.
+TEST(ZeEqualizerEditor, HandlesShowTheSelectionTheirWidthAndARingWhenOff)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.Band(3).q = 0.8;
+    w.eq.UpdateFilters(false);
+    w.editor->SetSelectedBand(3);
+    const ZePoint origin = w.editor->windowPosition;
+    const auto pixel = [&](const ZeBitmap& b, ZePoint p, int32_t dx = 0, int32_t dy = 0)
+    { return b.GetPixel(origin.x + p.x + dx, origin.y + p.y + dy); };
+    ZeBitmap shot = *w.Paint();
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-handles.png")));
+    ZeBitmap probeTarget(4, 4);
+    ZeStyledControlDrawer probe(w.editor, 1);
+    probe.SetTarget(&probeTarget);
+    const ZeColor graph = h.GetColor(w.editor, probe);
+    const int32_t brightness = ZeEqBandHandles::HandleBrightness(probe.GetStyleColor(1));
+    const auto opaque = [](ZeColor c) { return ZeColor::FromRGBA(c.r, c.g, c.b, 255); };
+    ASSERT_EQ(graph.a, 255);
+    const ZeColor selected = ZeEqBandHandles::BandColor(3, graph, brightness, true);
+    EXPECT_EQ(opaque(pixel(shot, w.Handle(3), 0, 2)), opaque(selected)) << "the selected disc is opaque";
+    const ZeColor faint = pixel(shot, w.Handle(2), 0, 2);
+    EXPECT_NE(opaque(faint), opaque(ZeEqBandHandles::BandColor(2, graph, brightness, true))) << "unselected: faint";
+
+    // The halo ring lies beyond the disc: without it the pixel there is the background's.
+    const int32_t r = w.editor->ScaleWidth(h.handleSize);
+    const ZePoint ring{w.Handle(3).x, w.Handle(3).y - r - w.editor->ScaleWidth(4)};
+    h.extraOptions = 0;
+    const ZeBitmap bare = *w.Paint();
+    EXPECT_NE(pixel(shot, ring), pixel(bare, ring)) << "the halo";
+    EXPECT_EQ(pixel(bare, w.Handle(3), 0, 2), pixel(shot, w.Handle(3), 0, 2));
+
+    // One side: a width of 0.8 keeps the right marker only.
+    const int32_t d =
+        static_cast<int32_t>(std::lround(0.8 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
+    h.markerOptions = 0;
+    const ZeBitmap none = *w.Paint();
+    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+    const ZeBitmap both = *w.Paint();
+    h.markerOptions = ZeEqBandHandles::kWidthMarkers | ZeEqBandHandles::kOneSideWidth | ZeEqBandHandles::kWidthLeft |
+                      ZeEqBandHandles::kWidthRight;
+    const ZeBitmap one = *w.Paint();
+    EXPECT_NE(pixel(both, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "the left marker";
+    EXPECT_NE(pixel(both, w.Handle(3), d), pixel(none, w.Handle(3), d)) << "the right marker";
+    EXPECT_EQ(pixel(one, w.Handle(3), -d), pixel(none, w.Handle(3), -d)) << "no left marker on one side";
+    EXPECT_EQ(pixel(one, w.Handle(3), d), pixel(both, w.Handle(3), d));
+    // The gain markers likewise: a dynamic gain above 0 dB keeps the upper one.
+    w.Band(3).dynamicGainEnabled = true;
+    w.Band(3).dynamicGain = 12.0;
+    const int32_t e =
+        static_cast<int32_t>(std::lround(0.75 * (h.WidthMarkerOuter() - h.WidthMarkerInner()))) + h.WidthMarkerInner();
+    const uint8_t gain = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    h.markerOptions = 0;
+    const ZeBitmap noGain = *w.Paint();
+    h.markerOptions = gain;
+    const ZeBitmap bothGains = *w.Paint();
+    h.markerOptions = gain | ZeEqBandHandles::kOneSideGain;
+    const ZeBitmap upper = *w.Paint();
+    EXPECT_NE(pixel(bothGains, w.Handle(3), 0, -e), pixel(noGain, w.Handle(3), 0, -e)) << "the upper gain marker";
+    EXPECT_NE(pixel(bothGains, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "the lower gain marker";
+    EXPECT_EQ(pixel(upper, w.Handle(3), 0, -e), pixel(bothGains, w.Handle(3), 0, -e));
+    EXPECT_EQ(pixel(upper, w.Handle(3), 0, e), pixel(noGain, w.Handle(3), 0, e)) << "no lower one on one side";
+    w.Band(3).dynamicGainEnabled = false;
+    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+
+    // Switched off: a ring alone, no markers; a double click on it switches it on again.
+    const ZePoint off = w.Handle(2);
+    w.Band(2).enabled = false;
+    w.eq.UpdateFilters(false);
+    ZeBitmap offShot = *w.Paint();
+    offShot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-handle-off.png")));
+    h.markerOptions = 0;
+    w.Band(2).frequency += 1.0; // away: what lies under the handle without it
+    const ZeBitmap under = *w.Paint();
+    w.Band(2).frequency -= 1.0;
+    h.markerOptions = ZeEqBandHandles::kWidthMarkers;
+    EXPECT_EQ(pixel(offShot, off, 0, 2), pixel(under, off, 0, 2)) << "the inside of the disc is gone";
+    EXPECT_NE(pixel(offShot, off, 0, r), pixel(under, off, 0, r)) << "its ring stays";
+    EXPECT_EQ(h.BandAt(off), 2);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, off), 1);
+    EXPECT_TRUE(w.Band(2).enabled);
+}
+
+namespace
+{
+/// A lock that is never had.
+struct RefusingLock final : ZeLock
+{
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+} // namespace
+
+// The handles are painted under the graph's lock when it has one; one that cannot be had stops the
+// painting with the lock's error, and nothing is painted without bands.
+TEST(ZeEqualizerEditor, HandlesArePaintedUnderTheGraphsLock)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    EXPECT_EQ(h.lock, nullptr) << "the bands change on the GUI thread only";
+    ZeBitmap target(w.window->size.width, w.window->size.height);
+    ZeStyledControlDrawer drawer(w.editor, 1);
+    drawer.SetTarget(&target);
+    RefusingLock refusing;
+    h.lock = &refusing;
+    try
+    {
+        h.Paint(*w.editor, drawer);
+        ADD_FAILURE() << "painted without the lock";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    w.eq.SetWantedBandCount(0);
+    w.eq.SetBandCount(true);
+    EXPECT_NO_THROW(h.Paint(*w.editor, drawer)) << "no bands: nothing to paint, no lock asked for";
+    h.lock = nullptr;
 }
 
 // The gradient runs through its nine stops; between two stops each channel is mixed by the

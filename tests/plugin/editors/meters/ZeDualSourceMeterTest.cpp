@@ -193,62 +193,73 @@ TEST(ZeDualSourceMeter, UpdateMovesBarsBetweenTheSourcesAndShowsTheChosenText)
 
 TEST(ZeBandMeterGroup, AnInactiveGroupIgnoresEveryCall)
 {
-    ZeChannelMeterSettings a(ZeString("A")), b(ZeString("B")), c(ZeString("C"));
+    ZeChannelMeterSettings a(ZeString("A"));
+    ZeGraphMeterSettings b(ZeString("B")), c(ZeString("C"));
     ZeBandMeterGroup group(&a, &b, &c, nullptr, nullptr);
     group.active = false;
-    int32_t size = 7;
+    const int32_t colour = static_cast<int32_t>(ZeColor::FromRGBA(10, 20, 30, 255).ToUInt32());
     group.SetTextA(ZeString("band"));
     group.SetTextB(ZeString("low"));
     group.SetVisible(false);
-    group.SetSizes(&size);
-    group.SetSize(9);
+    group.SetSizes(&colour);
+    group.SetSize(1);
     group.SetEnabled(0);
     EXPECT_FALSE(group.OnMenuCommand(ZeMeterSettings::kMaximumValueCommand));
     for (ZeMeterSettings* m :
          {static_cast<ZeMeterSettings*>(&a), static_cast<ZeMeterSettings*>(&b), static_cast<ZeMeterSettings*>(&c)})
     {
-        EXPECT_TRUE(m->textA.IsEmpty());
         EXPECT_TRUE(m->textB.IsEmpty());
+        EXPECT_TRUE(m->category.IsEmpty());
         EXPECT_TRUE(m->shown);
-        EXPECT_EQ(m->sizeFields[0], 0);
-        EXPECT_EQ(m->sizeFields[2], 0);
-        EXPECT_EQ(m->enabled, 1);
+        EXPECT_TRUE(m->available);
         EXPECT_FALSE(m->displayMaximum);
+    }
+    for (const ZeGraphMeterSettings* m : {&b, &c})
+    {
+        EXPECT_NE(m->color, ZeColor::FromRGBA(10, 20, 30, 255));
+        EXPECT_FALSE(m->hasColor);
     }
 }
 
 TEST(ZeBandMeterGroup, AnActiveGroupForwardsToItsMeters)
 {
-    ZeChannelMeterSettings a(ZeString("A")), b(ZeString("B")), c(ZeString("C"));
+    // The bar display first, then the two graph views.
+    ZeChannelMeterSettings a(ZeString("A"));
+    ZeGraphMeterSettings b(ZeString("B")), c(ZeString("C"));
     ZeBandMeterGroup group(&a, &b, &c, nullptr, nullptr);
-    int32_t size = 7;
+    const ZeColor red = ZeColor::FromRGBA(200, 20, 30, 255);
+    const int32_t colour = static_cast<int32_t>(red.ToUInt32());
     group.SetTextA(ZeString("band"));
     group.SetTextB(ZeString("low"));
     group.SetVisible(false);
-    group.SetSizes(&size);
-    group.SetSize(9);
-    group.SetEnabled(0);
+    group.SetSizes(&colour);
+    group.SetSize(1);
     EXPECT_TRUE(group.OnMenuCommand(ZeMeterSettings::kMaximumValueCommand));
     EXPECT_TRUE(a.displayMaximum);
     EXPECT_FALSE(b.displayMaximum);
     for (ZeMeterSettings* m :
          {static_cast<ZeMeterSettings*>(&a), static_cast<ZeMeterSettings*>(&b), static_cast<ZeMeterSettings*>(&c)})
     {
-        EXPECT_EQ(m->textA.ToUTF8(), "band");
-        EXPECT_EQ(m->textB.ToUTF8(), "low");
+        EXPECT_EQ(m->textB.ToUTF8(), "band") << "the second label";
+        EXPECT_EQ(m->category.ToUTF8(), "low");
         EXPECT_FALSE(m->shown);
         EXPECT_FALSE(m->available);
-        EXPECT_EQ(m->enabled, 0);
     }
-    // The sizes go to the second and the third meter only.
-    EXPECT_EQ(a.sizeFields[0], 0);
-    EXPECT_EQ(a.sizeFields[2], 0);
-    for (ZeMeterSettings* m : {static_cast<ZeMeterSettings*>(&b), static_cast<ZeMeterSettings*>(&c)})
+    // The colour and the own-colour switch go to the two views only.
+    for (const ZeGraphMeterSettings* m : {&b, &c})
     {
-        EXPECT_EQ(m->sizeFields[0], 7);
-        EXPECT_EQ(m->sizeFields[1], 7);
-        EXPECT_EQ(m->sizeFields[2], 9);
+        EXPECT_EQ(m->color, red);
+        EXPECT_EQ(m->colorDefault, red);
+        EXPECT_TRUE(m->hasColor);
     }
+    group.SetSize(0);
+    EXPECT_FALSE(b.hasColor);
+    // Availability alone: the meters stay hidden until shown.
+    group.SetEnabled(1);
+    EXPECT_TRUE(a.available);
+    EXPECT_FALSE(a.shown);
+    group.SetEnabled(0);
+    EXPECT_FALSE(c.available);
 }
 
 TEST(ZeBandMeterGroup, FeedsItsSourcesOnlyWhileTheirMetersAreFedAndNeverAllocates)

@@ -364,6 +364,45 @@ TEST(ZePluginMeterSourceTest, WidthOfMonoEqualAndInvertedChannels)
     EXPECT_EQ(width.GetValueText(0.8, true), ZeString("inv"));
 }
 
+// The mid source measures the channels' sum and the side source their difference: two identical
+// channels give a silent side and inverted ones a silent mid.
+TEST(ZePluginMeterSourceTest, MidAndSideOfEqualAndInvertedChannels)
+{
+    struct Case
+    {
+        const char* name;
+        bool inverted;
+        bool side;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"equal channels, side", false, true, true},
+        {"equal channels, mid", false, false, false},
+        {"inverted channels, side", true, true, false},
+        {"inverted channels, mid", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZePluginMeterSource> source;
+        if (c.side)
+            source = std::make_unique<ZeSideMeterSource>();
+        else
+            source = std::make_unique<ZeMidMeterSource>();
+        source->samplesPerPixel = 240;
+        source->Prepare(2, 48000.0);
+        Signal s = Sine(2, 24000, 440.0, 0.5);
+        if (c.inverted)
+            for (float& x : s.data[1])
+                x = -x;
+        Feed(*source, s);
+        if (c.silent)
+            EXPECT_EQ(source->GetLevel(), 0.0);
+        else
+            EXPECT_GT(source->GetLevel(), 0.4);
+    }
+}
+
 TEST(ZePluginMeterSourceTest, CrestOfSilenceSquareAndSine)
 {
     struct Case
