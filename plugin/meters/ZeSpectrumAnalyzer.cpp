@@ -1,5 +1,11 @@
 // ZeSpectrumAnalyzer: set-up for a rate, the signal choice, gathering and frames at five levels,
 // magnitudes with peak detection, the averagers, the display spectrum and its shaping.
+//
+// [SECTION] averagers
+// [SECTION] set-up
+// [SECTION] audio thread
+// [SECTION] display
+// [SECTION] ZeSourceListener
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include "dsp/spectral/ZeSignalWindow.h"
