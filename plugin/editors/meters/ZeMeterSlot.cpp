@@ -419,8 +419,7 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
     m_meters = &meters;
     maximumChannels = meters.maximumChannels;
     source = MakeSource();
-    if (kind != ZeMeterKind::Gain && kind != ZeMeterKind::GainReduction && kind != ZeMeterKind::Saturation &&
-        kind != ZeMeterKind::Crest)
+    if (kind != ZeMeterKind::Gain)
         source->levelFloor = meters.levelFloor;
     meters.AddSource(source);
     const bool barView = kind != ZeMeterKind::Waveform && kind != ZeMeterKind::LevelDetector;
