@@ -242,6 +242,8 @@ public:
     void ShutdownPlugin() override;
     double GetInputGainFactor() const;
     double GetOutputGainFactor() const;
+    /// The input meters show the input after the plug-in's input gain (GetInputGainFactor).
+    double GetInputGain() override { return GetInputGainFactor(); }
     /// With HasOutputGain the plug-in's own OutputGain takes the gain matching's factor; without
     /// it the base's host parameter marked as the output gain does.
     bool HasOutputGainControl() override;

@@ -929,9 +929,11 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
     const int32_t meterBuses = i == 2 ? 2 : std::min(i, 1);
     const int32_t meterLines = lp > 0 ? meterBuses * std::max(meterChannels, 0) : 0;
     SizeLines(m_inputMeterLines, meterLines, lp);
+    // The meters' own buffers also take the input gain (GetInputGain) without latency.
+    const int32_t meterBuffers = meterBuses * std::max(meterChannels, 0);
     const size_t longest = static_cast<size_t>(m_maximumBlockSize) * static_cast<size_t>(std::max(m_oversampling, 1));
-    m_inputMeterScratch.resize(static_cast<size_t>(meterLines) * longest);
-    m_inputMeterPointers.resize(meterLines > 0 ? static_cast<size_t>(std::max(i, 1) * std::max(m_stride, 1)) : 0);
+    m_inputMeterScratch.resize(static_cast<size_t>(meterBuffers) * longest);
+    m_inputMeterPointers.resize(meterBuffers > 0 ? static_cast<size_t>(std::max(i, 1) * std::max(m_stride, 1)) : 0);
     UpdateRoadLayout();
 }
 

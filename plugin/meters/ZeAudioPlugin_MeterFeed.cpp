@@ -8,6 +8,7 @@
 #include "plugin/meters/ZeMeterFeed.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZeMeterFeed::~ZeMeterFeed() = default;
 
@@ -88,26 +89,45 @@ void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcep
 {
     if (!inputs || m_inputBusCount == 0)
         return;
+    // The main input is metered after the plug-in's input gain (the host's channels stay as they
+    // are: the gain goes into the meters' own buffers). A gain within 1e-10 of 1 is skipped.
+    const double gain = GetInputGain();
+    const bool scaled = std::fabs(gain - 1.0) >= 1e-10;
     // With latency, the metered channels pass their lines first (whether or not the meters take
     // this block, so that the lines run on without a gap).
     const size_t lines = m_inputMeterLines.size();
-    if (lines > 0 && !m_inputMeterPointers.empty() && static_cast<size_t>(count) * lines <= m_inputMeterScratch.size())
+    const int32_t buses = m_inputBusCount == 2 ? 2 : 1;
+    const int32_t channels = lines > 0 ? static_cast<int32_t>(lines) / buses : std::min(8, m_activeChannels);
+    const size_t own = static_cast<size_t>(buses) * static_cast<size_t>(std::max(channels, 0));
+    if ((lines > 0 || scaled) && channels > 0 && !m_inputMeterPointers.empty() &&
+        static_cast<size_t>(count) * own <= m_inputMeterScratch.size())
     {
         const int32_t stride = std::max(m_stride, 1);
-        const int32_t buses = m_inputBusCount == 2 ? 2 : 1;
-        const int32_t channels = static_cast<int32_t>(lines) / buses;
         const size_t entries = std::min(m_inputMeterPointers.size(), static_cast<size_t>(m_inputBusCount * stride));
         for (size_t e = 0; e < entries; ++e)
             m_inputMeterPointers[e] = inputs[e];
+        const float factor = static_cast<float>(gain);
         for (int32_t b = 0; b < buses; ++b)
             for (int32_t c = 0; c < channels && c < stride; ++c)
             {
                 const size_t index = static_cast<size_t>(b * stride + c);
                 if (index >= entries || inputs[index] == nullptr)
                     continue;
-                float* delayed = m_inputMeterScratch.data() + static_cast<size_t>(b * channels + c) * count;
-                m_inputMeterLines[static_cast<size_t>(b * channels + c)].Process(inputs[index], delayed, count);
-                m_inputMeterPointers[index] = delayed;
+                float* buffer = m_inputMeterScratch.data() + static_cast<size_t>(b * channels + c) * count;
+                const float* source = inputs[index];
+                if (lines > 0)
+                {
+                    m_inputMeterLines[static_cast<size_t>(b * channels + c)].Process(inputs[index], buffer, count);
+                    source = buffer;
+                }
+                if (scaled && b == 0)
+                {
+                    for (int32_t k = 0; k < count; ++k)
+                        buffer[k] = source[k] * factor;
+                    source = buffer;
+                }
+                if (source == buffer)
+                    m_inputMeterPointers[index] = buffer;
             }
         inputs = m_inputMeterPointers.data();
     }

@@ -1,5 +1,11 @@
 // ZeSpectrumAnalyzer: set-up for a rate, the signal choice, gathering and frames at five levels,
 // magnitudes with peak detection, the averagers, the display spectrum and its shaping.
+//
+// [SECTION] averagers
+// [SECTION] set-up
+// [SECTION] audio thread
+// [SECTION] display
+// [SECTION] ZeSourceListener
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include "dsp/spectral/ZeSignalWindow.h"
@@ -224,41 +230,60 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     m_scratch.assign(size_t(m_size), 0.0f);
     m_bins.assign(size_t(m_size / 2), 0.0f);
     m_frameBins.assign(size_t(kLevels) * size_t(m_size / 2), 0.0f);
-    const int32_t keep = static_cast<int32_t>(m_size * overlap) & ~3;
-    for (Channel& channel : m_channels)
-    {
-        ZeLockGuard channelGuard(channel.lock, true, 1);
-        channel.keep = std::clamp(keep, 0, m_size - 4);
-        channel.frames = 0;
-        for (int32_t l = 0; l < kLevels; ++l)
-        {
-            Level& level = channel.levels[l];
-            level.frame.assign(size_t(m_size), 0.0f);
-            level.scratch.assign(size_t(m_size), 0.0f);
-            level.fill = 0;
-            level.halfBand.Clear();
-            const double framesPerSecond = effectiveRate / std::pow(2.0, l) / (m_size - channel.keep);
-            const auto frames = static_cast<int32_t>(framesPerSecond * averagingTime);
-            // Only the kinds in use are averaged; a single-resolution analysis reads the first
-            // level alone, so the deeper ones keep no averagers.
-            const bool levelUsed = superResolution || l == 0;
-            for (int32_t kind = 0; kind < kKinds; ++kind)
-            {
-                std::unique_ptr<ZeSpectrumAverager>& averager = level.averagers[kind];
-                if (!levelUsed || !kindEnabled[kind])
-                {
-                    averager.reset();
-                    continue;
-                }
-                if (!averager && !(averager = ZeSpectrumAverager::Create(kind)))
-                    throw std::bad_alloc();
-                averager->SetSize(frames < 2 ? 1 : frames, m_size / 2, framesPerSecond);
-            }
-        }
-    }
+    ChannelSettings settings;
+    settings.averagingTime = averagingTime;
+    settings.overlap = overlap;
+    settings.superResolution = superResolution;
+    std::copy(std::begin(kindEnabled), std::end(kindEnabled), std::begin(settings.kinds));
+    for (int32_t c = 0; c < 2; ++c)
+        ConfigureChannel(c, settings);
     // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
     for (int32_t i = 0; i < m_listenerCount; ++i)
         m_listeners[i]->OnSourceSetup();
+}
+
+void ZeSpectrumAnalyzer::ConfigureChannel(int32_t index, const ChannelSettings& settings)
+{
+    if (index < 0 || index > 1 || m_size == 0)
+        return;
+    Channel& channel = m_channels[index];
+    ZeLockGuard channelGuard(channel.lock, true, 1);
+    const int32_t keep = static_cast<int32_t>(m_size * settings.overlap) & ~3;
+    channel.keep = std::clamp(keep, 0, m_size - 4);
+    channel.frames = 0;
+    for (int32_t l = 0; l < kLevels; ++l)
+    {
+        // Only the kinds in use are averaged; a single-resolution analysis reads the first level
+        // alone, so the deeper ones keep no averagers.
+        const bool levelUsed = settings.superResolution || l == 0;
+        for (int32_t kind = 0; kind < kKinds; ++kind)
+        {
+            std::unique_ptr<ZeSpectrumAverager>& averager = channel.levels[l].averagers[kind];
+            if (!levelUsed || !settings.kinds[kind])
+                averager.reset();
+            else if (!averager && !(averager = ZeSpectrumAverager::Create(kind)))
+                throw std::bad_alloc();
+        }
+        const double framesPerSecond = effectiveRate / std::pow(2.0, l) / (m_size - channel.keep);
+        const auto frames = static_cast<int32_t>(framesPerSecond * settings.averagingTime);
+        channel.ResetBand(l, frames < 2 ? 1 : frames, m_size, framesPerSecond);
+    }
+}
+
+void ZeSpectrumAnalyzer::Channel::ResetBand(int32_t band, int32_t frameCount, int32_t size, double framesPerSecond)
+{
+    if (band < 0 || band >= kLevels)
+        return;
+    Level& level = levels[band];
+    // The deeper bands keep their buffers in a single-resolution analysis too: the frames still
+    // pass down the decimation chain.
+    level.frame.assign(size_t(size), 0.0f);
+    level.scratch.assign(size_t(size), 0.0f);
+    level.fill = 0;
+    level.halfBand.Clear();
+    for (std::unique_ptr<ZeSpectrumAverager>& averager : level.averagers)
+        if (averager)
+            averager->SetSize(frameCount, size / 2, framesPerSecond);
 }
 
 void ZeSpectrumAnalyzer::SetupWithFFTSize(double rate, int32_t n)

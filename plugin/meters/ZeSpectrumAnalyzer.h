@@ -128,8 +128,21 @@ public:
     ZeSpectrumAnalyzer(const ZeSpectrumAnalyzer&) = delete;
     ZeSpectrumAnalyzer& operator=(const ZeSpectrumAnalyzer&) = delete;
 
-    /// Prepares for a rate (nothing below 1 Hz): decimation, FFT size, window, channels, averagers.
+    /// What ConfigureChannel applies to a channel: the seconds of its moving averages, the
+    /// overlapped part of its frames, whether all five resolution bands are analysed and which
+    /// averaging kinds are kept.
+    struct ChannelSettings
+    {
+        double averagingTime = 1.0;
+        double overlap = 0.5;
+        bool superResolution = true;
+        bool kinds[kKinds] = {true, true, true, true, true};
+    };
+
+    /// Prepares for a rate (nothing below 1 Hz): decimation, FFT size, window, then both channels
+    /// through ConfigureChannel with the analyzer's settings.
     void Setup(double sampleRate);
+
     /// Setup with the FFT size n (a power of two from 64 to 65536; others are rounded down to one
     /// and clamped) in place of the one fftOrder gives; fftOrder then holds n's order.
     void SetupWithFFTSize(double sampleRate, int32_t n);
@@ -254,7 +267,17 @@ private:
         int32_t keep = 0;
         Level levels[kLevels];
         int64_t frames = 0;
+
+        /// Band `band` starts afresh for frames of `size` samples: its buffers empty, and each
+        /// averager it has sized for `frameCount` frames at `framesPerSecond`. Under the lock.
+        void ResetBand(int32_t band, int32_t frameCount, int32_t size, double framesPerSecond);
     };
+    /// Applies the settings to channel 0 or 1 under its lock ("Could not acquire lock." when it
+    /// cannot be taken): its overlap, the averagers of the kinds on made (those of the kinds off
+    /// deleted) in every band analysed, a single-resolution analysis keeping none in bands 1 to 4,
+    /// and each band reset for frames of averagingTime at its rate. Nothing before a set-up or for
+    /// another channel. Under the analyzer's lock (Setup), which keeps the audio thread out.
+    void ConfigureChannel(int32_t channel, const ChannelSettings& settings);
     void ProcessFrame(Channel& channel, int32_t level) noexcept;
     /// Each level's result of the kind into bins (kLevels x half); under the channel's lock.
     bool CopyResults(const Channel& channel, float* bins, int32_t kind) const noexcept;

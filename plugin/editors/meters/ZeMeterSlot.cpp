@@ -361,6 +361,31 @@ void ZePluginBarDisplay::Refresh()
     }
 }
 
+ZeGainMeterSettings::ZeGainMeterSettings(const ZeString& displayName)
+    : ZePluginBarDisplay(displayName, ZeBarLayout::Bipolar)
+{
+}
+
+float ZeGainMeterSettings::GainDisplayValue(double minimumDecibels, double maximumDecibels) noexcept
+{
+    return maximumDecibels > minimumDecibels
+               ? static_cast<float>(-minimumDecibels / (maximumDecibels - minimumDecibels))
+               : 0.5f;
+}
+
+void ZeGainMeterSettings::ApplyToControls()
+{
+    const double x = gainDisplayValue;
+    markers[0] = x;
+    markers[1] = 1.0 - x / 2.0;
+    markers[2] = x / 2.0;
+    reference = markers[0];
+    SetZoneSplits(markers[2], markers[1]);
+    // Before its panel is made there are no bars to lay out yet.
+    if (panel != nullptr)
+        Refresh();
+}
+
 // [SECTION] slot ------------------------------------------------------------------------------------
 
 ZeMeterSlot::ZeMeterSlot(ZeMeterKind meterKind, const char* meterLabel, const char* meterName)
@@ -426,12 +451,19 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
     const bool graphOnlyView = kind != ZeMeterKind::TruePeak;
     if (barView)
     {
-        display = new ZePluginBarDisplay(name, BarLayout());
+        ZeGainMeterSettings* gainDisplay = nullptr;
+        if (kind == ZeMeterKind::Gain)
+            display = gainDisplay = new ZeGainMeterSettings(name);
+        else
+            display = new ZePluginBarDisplay(name, BarLayout());
         display->source = source;
         display->displayMaximum = display->displayMaximumDefault = settings.displayMaximum;
         display->groupList = settings.groups;
-        if (kind == ZeMeterKind::Gain)
-            display->reference = gainMaximum > gainMinimum ? -gainMinimum / (gainMaximum - gainMinimum) : 0.5;
+        if (gainDisplay != nullptr)
+        {
+            gainDisplay->gainDisplayValue = ZeGainMeterSettings::GainDisplayValue(gainMinimum, gainMaximum);
+            gainDisplay->ApplyToControls();
+        }
         // The kinds with a range of their own split their bars' colour zones there.
         if (kind == ZeMeterKind::Width)
             display->SetZoneSplits(0.5, 0.75);

@@ -144,6 +144,26 @@ private:
     std::vector<std::array<ZeMeterBarSpan, 4>> m_layers;
 };
 
+/// The bar display of the gain meter: bipolar bars around the zero line at the gain display value
+/// x (the position of 0 dB on the meter's decibel range). Applying the settings stores the three
+/// markers x, 1 - x / 2 and x / 2: the zero line and the two target marks that split the bars'
+/// colour zones (upper and lower), then lays the bars out again. GUI thread.
+class ZeGainMeterSettings final : public ZePluginBarDisplay
+{
+public:
+    explicit ZeGainMeterSettings(const ZeString& name);
+
+    /// The position of 0 dB on a decibel range (0.5 for an empty range).
+    static float GainDisplayValue(double minimumDecibels, double maximumDecibels) noexcept;
+    /// Stores the markers from gainDisplayValue, makes them the zero line and the target marks, and
+    /// refreshes the bars once the panel exists.
+    void ApplyToControls();
+
+    float gainDisplayValue = 0.5f;
+    /// The zero line, the upper and the lower target mark.
+    double markers[3] = {0.5, 0.75, 0.25};
+};
+
 /// The meter kinds a slot can hold.
 enum class ZeMeterKind : uint8_t
 {

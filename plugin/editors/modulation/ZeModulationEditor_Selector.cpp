@@ -24,27 +24,12 @@ namespace
 {
 using Source = ZeParameterModulation::Source;
 
-/// The slot takes the other's source, inversion, operation, depth (clamped to its own range),
-/// transformation switch and a copy of its shape.
+/// The slot takes the other's place: cleared first, so that a source without a shape leaves none
+/// behind from the one it replaces.
 void CopySlot(Source& to, const Source& from)
 {
-    to.index = from.index;
-    to.invert = from.invert;
-    to.op = from.op;
-    if (to.amount && from.amount)
-        to.amount->SetValue(std::clamp(from.amount->GetValue(), to.amount->GetMinimum(), to.amount->GetMaximum()));
-    to.transformationEnabled = from.transformationEnabled;
-    ZeLockGuard guard(*to.lock, true, 1);
-    to.function.reset();
-    if (from.transformation)
-    {
-        auto shape = std::make_unique<ZeEnvelope>(*from.transformation);
-        shape->lock = to.lock.get();
-        to.transformation = std::move(shape);
-        to.PrepareTransformation();
-    }
-    else
-        to.transformation.reset();
+    to.Clear();
+    to.CopyFrom(from);
 }
 
 /// The group of a source: the one its set filed it under, else its group name without the trailing

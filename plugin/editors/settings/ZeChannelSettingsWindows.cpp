@@ -24,6 +24,7 @@
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,15 @@ ZeContentPtr Caption(const char* text)
 ZeValueBinding* VolumeBinding(double& volume)
 {
     auto* binding = new ZeValueBinding_DecibelsQuadratic(ZeValueRef<double>(&volume), 0.0, 2.0);
+    binding->SetDefault(1.0);
+    return binding;
+}
+
+/// The gain of one ambisonic channel: 0 to 2 in decibels like a surround channel's, on the centred
+/// square law, so that the finest travel lies around 0 dB in the middle of the button.
+ZeValueBinding* AmbisonicVolumeBinding(double& volume)
+{
+    auto* binding = new ZeValueBinding_CenteredSquare(ZeValueRef<double>(&volume), 0.0, 2.0);
     binding->SetDefault(1.0);
     return binding;
 }
@@ -306,8 +316,8 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
         button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OrderChanged(); });
         line->AddControl(button);
         if (static_cast<size_t>(i) < settings.volumes.size())
-            line->AddControl(
-                new ZeValueButton(cell, ZeString(), VolumeBinding(settings.volumes[static_cast<size_t>(i)]), true));
+            line->AddControl(new ZeValueButton(cell, ZeString(),
+                                               AmbisonicVolumeBinding(settings.volumes[static_cast<size_t>(i)]), true));
         grid->AddControl(cell);
         m_cells[i] = cell;
     }

@@ -322,3 +322,32 @@ void ZeValueBinding_DoubleLog::UpdateSteps()
     ZeValueBindingDouble::UpdateSteps();
     UpdateLogs();
 }
+
+// ---- ZeValueBinding_CenteredSquare ----------------------------------------------------------------
+
+double ZeValueBinding_CenteredSquare::CurveForward(double x) noexcept
+{
+    const double d = 2.0 * (x - 0.5);
+    return d >= 0.0 ? 0.5 + 0.5 * std::sqrt(d) : 0.5 - 0.5 * std::sqrt(-d);
+}
+
+double ZeValueBinding_CenteredSquare::CurveInverse(double x) noexcept
+{
+    const double d = 2.0 * (x - 0.5);
+    return 0.5 + 0.5 * d * std::fabs(d);
+}
+
+void ZeValueBinding_CenteredSquare::CurveInverseBlock(double* values, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        values[i] = CurveInverse(values[i]);
+}
+
+void ZeValueBinding_CenteredSquare::CurveInverseBlockFloat(float* values, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float d = 2.0f * (values[i] - 0.5f);
+        values[i] = 0.5f + 0.5f * d * std::fabs(d);
+    }
+}

@@ -1,8 +1,10 @@
 // Small value bindings of the settings pop-ups: a signed byte (mostly an on/off value) with an
-// optional typing pattern, and the typed-text readings of a percentage and a base-2 logarithm.
+// optional typing pattern, the typed-text readings of a percentage and a base-2 logarithm, and the
+// centred square-law gain of the ambisonics channels.
 #pragma once
 
 #include "gui/bindings/ZeValueBinding.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <cstdint>
 #include <memory>
@@ -147,4 +149,26 @@ public:
     using ZeValueBindingDouble::ZeValueBindingDouble;
     double TextToNormalized(const ZeString& text) override;
     bool SetText(const ZeString& text) override;
+};
+
+/// A gain shown and typed in decibels on a square law centred on the middle of its range: with
+/// d = 2 (x - 0.5) of the linear position x, the knob stands at 0.5 + 0.5 sqrt(d) (0.5 - 0.5 sqrt(-d)
+/// below the middle), so the travel is finest around the middle value (0 dB over 0..2) and coarsest
+/// at both ends. The ends and the middle map onto themselves. GUI thread.
+class ZeValueBinding_CenteredSquare final : public ZeValueBindingVolume
+{
+public:
+    using ZeValueBindingVolume::ZeValueBindingVolume;
+
+    /// The knob position of a linear position.
+    static double CurveForward(double x) noexcept;
+    /// The linear position of a knob position: 0.5 + 0.5 d |d|.
+    static double CurveInverse(double x) noexcept;
+    static void CurveInverseBlock(double* values, int32_t count) noexcept;
+    static void CurveInverseBlockFloat(float* values, int32_t count) noexcept;
+
+    double WarpPosition(double position) override { return CurveForward(position); }
+    double UnwarpPosition(double position) override { return CurveInverse(position); }
+    void UnwarpPositions(double* positions, int32_t count) override { CurveInverseBlock(positions, count); }
+    void UnwarpPositions(float* positions, int32_t count) override { CurveInverseBlockFloat(positions, count); }
 };

@@ -96,6 +96,10 @@ public:
         void PrepareTransformation();
         /// Index -1, not inverted, op 0, amount 1, transformation disabled and deleted.
         void Clear();
+        /// Takes the other's index, inversion, operation, amount (clamped to this amount's range,
+        /// announced as an edit), transformation switch and a copy of its shape; without a shape
+        /// in the other this source keeps its own.
+        void CopyFrom(const Source& other);
     };
 
     /// A direct slot: a source outside any set, scaled by an amount.

@@ -239,6 +239,34 @@ void ZeParameterModulation::Source::Clear()
     transformation.reset();
 }
 
+void ZeParameterModulation::Source::CopyFrom(const Source& other)
+{
+    if (&other == this)
+        return;
+    index = other.index;
+    invert = other.invert;
+    op = other.op;
+    if (amount != nullptr && other.amount != nullptr)
+    {
+        double value = other.amount->GetValue();
+        value = std::min(value, amount->GetMaximum());
+        value = std::max(value, amount->GetMinimum());
+        amount->SetValue(value);
+        amount->NotifyChange(true, false, true);
+    }
+    transformationEnabled = other.transformationEnabled;
+    if (other.transformation == nullptr)
+        return;
+    auto shape = std::make_unique<ZeEnvelope>(*other.transformation);
+    {
+        ZeLockGuard guard(*lock, true, 1);
+        shape->lock = lock.get();
+        transformation = std::move(shape);
+        function.reset();
+    }
+    PrepareTransformation();
+}
+
 // ---- [SECTION] construction ----------------------------------------------------------------------
 
 ZeParameterModulation::ZeParameterModulation() = default;

@@ -1616,6 +1616,33 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
     }
 }
 
+// The input meters of a multiband plug-in show its input after its "Input gain".
+TEST(ZeMultibandEditorTest, TheInputMetersShowTheInputAfterTheInputGain)
+{
+    const auto inputsAndOutputs = [](ZeMBTestPlugin& mb)
+    { mb.m_meterKinds |= ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput; };
+    const struct Case
+    {
+        const char* name;
+        double decibels;
+        double maximum;
+    } cases[] = {{"0 dB", 0.0, 0.5}, {"-6 dB", -6.0, 0.5 * 0.5011872}, {"+6 dB", 6.0, 0.5 * 1.9952623}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MBEditor e(4, 2, false, true, inputsAndOutputs);
+        e.mb.m_sleepAllowed = false;
+        e.mb.InputGain.SetValue(c.decibels);
+        e.scope.system->Frame(e.View().window);
+        e.mb.ProcessUpdate(); // the panel learns that it is on screen
+        const ZePluginMeterSet* set = ZePluginMeterSet::Of(e.mb);
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(set->input.IsLive());
+        RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
+        EXPECT_NEAR(set->input.source->GetSourceMaximum(), c.maximum, 1e-3);
+    }
+}
+
 TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
 {
     MBEditor e(4, 2, false, true);

@@ -177,3 +177,35 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
     volume->GetBinding(false)->ResetToDefault();
     EXPECT_DOUBLE_EQ(p.m_surround.volumes[0], 1.0);
 }
+
+TEST(ZeChannelSettingsWindowsTest, AnAmbisonicVolumeIsFinestAroundZeroDecibels)
+{
+    ChannelScope scope;
+    ZeAudioPlugin& p = scope.plugin;
+    p.m_surround.Reset(64);
+    p.m_surround.ambisonicsOrder = 0;
+    ZeAmbisonicsWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
+    ASSERT_NE(window.GetCell(1), nullptr);
+    ZeValueControl* volume = nullptr;
+    for (ZeControl* child : window.GetCell(1)->children)
+        if ((volume = dynamic_cast<ZeValueControl*>(child)) != nullptr)
+            break;
+    ASSERT_NE(volume, nullptr);
+    ZeValueBinding* binding = volume->GetBinding(false);
+    ASSERT_NE(binding, nullptr);
+    // 0 dB stands in the middle of the button; 1.5 (linear position 0.75) lies well above it.
+    p.m_surround.volumes[1] = 1.0;
+    EXPECT_NEAR(binding->GetNormalized(), 0.5, 1e-12);
+    p.m_surround.volumes[1] = 1.5;
+    EXPECT_NEAR(binding->GetNormalized(), 0.8535533905932737, 1e-9);
+    // Dragging to three quarters of the button gives +1.9 dB only (1.25), not 1.5.
+    binding->SetNormalized(0.75);
+    EXPECT_NEAR(p.m_surround.volumes[1], 1.25, 1e-9);
+    binding->SetNormalized(1.0);
+    EXPECT_NEAR(p.m_surround.volumes[1], 2.0, 1e-12);
+    binding->SetNormalized(0.0);
+    EXPECT_NEAR(p.m_surround.volumes[1], 0.0, 1e-12);
+    binding->ResetToDefault();
+    EXPECT_DOUBLE_EQ(p.m_surround.volumes[1], 1.0);
+    EXPECT_EQ(binding->GetValueText().ToUTF8(), "0.00 dB");
+}

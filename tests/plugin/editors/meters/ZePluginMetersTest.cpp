@@ -139,11 +139,8 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
         ZeMeterSlot* slot;
         double lower;
         double upper;
-    } splits[] = {{&set->width, 0.5, 0.75},
-                  {&set->gainReduction, 0.25, 0.5},
-                  {&set->saturation, 0.25, 0.5},
-                  {&set->crest, 0.75, 0.85},
-                  {&set->output, 0.5, 8.0 / 9.0}};
+    } splits[] = {{&set->width, 0.5, 0.75},  {&set->gainReduction, 0.25, 0.5}, {&set->saturation, 0.25, 0.5},
+                  {&set->crest, 0.75, 0.85}, {&set->gain, 0.25, 0.75},         {&set->output, 0.5, 8.0 / 9.0}};
     for (const Splits& c : splits)
     {
         SCOPED_TRACE(c.slot->name.ToUTF8());
@@ -336,6 +333,53 @@ TEST(ZePluginMetersTest, InputMetersWaitForThePluginsLatency)
         plugin.DestroyPluginWindow();
     }
     EXPECT_EQ(firstSeen[1], firstSeen[0] + 8) << "eight blocks later";
+}
+
+// The input meters show the input after the plug-in's input gain, without touching the host's
+// buffers and without allocating; a gain within 1e-10 of 1 is left out.
+TEST(ZePluginMetersTest, InputMetersShowTheInputAfterThePluginsInputGain)
+{
+    struct GainedInput : ZeGainTestPlugin
+    {
+        double inputGain = 1.0;
+        double GetInputGain() override { return inputGain; }
+    };
+    const struct Case
+    {
+        const char* name;
+        double gain;
+        double maximum;
+    } cases[] = {
+        {"unity", 1.0, 0.5}, {"within 1e-10 of 1", 1.0 + 5e-11, 0.5}, {"half", 0.5, 0.25}, {"double", 2.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PluginMetersEditorScope scope;
+        auto* gained = new GainedInput();
+        gained->inputGain = c.gain;
+        ZeTestHost host(gained);
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_sleepAllowed = false;
+        ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, kAllMeters);
+        ASSERT_TRUE(set->input.IsLive());
+        int32_t offset = 0;
+        FillInputs(host, 512, offset);
+        host.Process(512);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t block = 0; block < 20; ++block)
+                {
+                    offset += 512;
+                    FillInputs(host, 512, offset);
+                    host.Process(512);
+                }
+            });
+        EXPECT_EQ(counts.first + counts.later, 0);
+        EXPECT_NEAR(set->input.source->GetSourceMaximum(), c.maximum, 0.01 * c.maximum);
+        EXPECT_FLOAT_EQ(host.inputs[0][100], float(0.5 * std::sin(0.06 * (offset + 100)))) << "the host's input stays";
+        plugin.DestroyPluginWindow();
+    }
 }
 
 // The meters' history runs at the rate the meters are fed at: a set-up at another rate, or with
@@ -740,6 +784,51 @@ TEST(ZePluginMetersTest, BarLayoutsOfTheDisplayKinds)
     EXPECT_EQ(range.GetLayers(0)[ZePluginBarDisplay::kBar].lower, 0.4);
     EXPECT_EQ(range.GetLayers(0)[ZePluginBarDisplay::kBar].upper, 0.6);
     EXPECT_FALSE(range.GetLayers(0)[ZePluginBarDisplay::kSecondBar].upperSet) << "no second pair";
+}
+
+// The gain meter's settings put its zero line at 0 dB of its decibel range and its two target
+// marks halfway out from the ends: the markers x, 1 - x / 2 and x / 2.
+TEST(ZePluginMetersTest, TheGainMeterSettingsMarkTheirZeroLineAndTargets)
+{
+    const struct Case
+    {
+        const char* name;
+        double minimum;
+        double maximum;
+        double zero;
+    } cases[] = {{"symmetric", -48.0, 48.0, 0.5},
+                 {"more cut than boost", -24.0, 12.0, 2.0 / 3.0},
+                 {"boost only", 0.0, 12.0, 0.0},
+                 {"empty range", 6.0, 6.0, 0.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainMeterSettings gain(ZeString("Gain"));
+        gain.gainDisplayValue = ZeGainMeterSettings::GainDisplayValue(c.minimum, c.maximum);
+        EXPECT_NEAR(gain.gainDisplayValue, c.zero, 1e-6);
+        gain.ApplyToControls();
+        const double x = gain.gainDisplayValue;
+        EXPECT_DOUBLE_EQ(gain.markers[0], x);
+        EXPECT_DOUBLE_EQ(gain.markers[1], 1.0 - x / 2.0);
+        EXPECT_DOUBLE_EQ(gain.markers[2], x / 2.0);
+        EXPECT_DOUBLE_EQ(gain.reference, x) << "the bars grow from the zero line";
+        EXPECT_DOUBLE_EQ(gain.targetMarks[0], x / 2.0);
+        EXPECT_DOUBLE_EQ(gain.targetMarks[1], 1.0 - x / 2.0);
+        gain.SetBars(0, x + 0.2, 0.9);
+        EXPECT_NEAR(gain.GetLayers(0)[ZePluginBarDisplay::kSecondBar].lower, x, 1e-6);
+    }
+    // The editor's gain meter is made with these settings from the plug-in's gain range.
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_gainMeterMinimum = -24.0;
+    plugin.m_gainMeterMaximum = 12.0;
+    ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, kAllMeters);
+    auto* display = dynamic_cast<ZeGainMeterSettings*>(set->gain.display);
+    ASSERT_NE(display, nullptr);
+    EXPECT_NEAR(display->markers[0], 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(display->reference, 2.0 / 3.0, 1e-6);
+    plugin.DestroyPluginWindow();
 }
 
 TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)

@@ -206,3 +206,36 @@ TEST(ZeSmallBindingsTest, LogarithmicBindingPlacesValuesOnALogScale)
     binding.Load(layout);
     EXPECT_NEAR(binding.ValueToNormalized(1000.0), 0.5, 1e-12) << "a loaded range takes new logarithms";
 }
+
+TEST(ZeSmallBindingsTest, CenteredSquareCurveKeepsTheMiddleAndBothEnds)
+{
+    struct Case
+    {
+        const char* name;
+        double linear;
+        double knob;
+    };
+    const Case cases[] = {
+        {"the middle", 0.5, 0.5},
+        {"the top", 1.0, 1.0},
+        {"the bottom", 0.0, 0.0},
+        {"three quarters", 0.75, 0.8535533905932737},
+        {"one quarter", 0.25, 0.1464466094067262},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ZeValueBinding_CenteredSquare::CurveForward(c.linear), c.knob, 1e-12);
+        EXPECT_NEAR(ZeValueBinding_CenteredSquare::CurveInverse(c.knob), c.linear, 1e-12);
+    }
+    double values[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+    float floats[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    ZeValueBinding_CenteredSquare::CurveInverseBlock(values, 5);
+    ZeValueBinding_CenteredSquare::CurveInverseBlockFloat(floats, 5);
+    const double expected[] = {0.0, 0.375, 0.5, 0.625, 1.0};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_DOUBLE_EQ(values[i], expected[i]) << i;
+        EXPECT_FLOAT_EQ(floats[i], static_cast<float>(expected[i])) << i;
+    }
+}

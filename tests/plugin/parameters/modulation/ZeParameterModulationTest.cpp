@@ -2,6 +2,7 @@
 // clamp, the double-precision twin, and the modulated value buffer of a floating parameter.
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -324,4 +325,48 @@ TEST(ZeParameterModulationTest, SlotDepthsAreFineAroundTheirMiddle)
     // "Analog drift" is a square law: a quarter of drift sits halfway along the control.
     m.GetAnalogDrift()->SetValue(0.25);
     EXPECT_NEAR(m.GetAnalogDrift()->GetBinding()->GetNormalized(), 0.5, 1e-12);
+}
+
+TEST(ZeParameterModulationTest, ASourceCopiesAnotherWithinItsOwnAmountRange)
+{
+    ConstantSource source(0.5f);
+    ZeModulatorSet set;
+    set.Add(&source, ZeString("LFO 1"), ZeString());
+    ZeDoubleParameter target{ZeDoubleLaw::Percent};
+    ZeParameterModulation m(&set, &target, nullptr);
+    using Source = ZeParameterModulation::Source;
+    Source& first = m.GetSource(0, 0);   // amount -1..1
+    Source& further = m.GetSource(0, 1); // amount 0..1
+    first.index = 0;
+    first.invert = true;
+    first.op = ZeParameterModulation::Add;
+    first.amount->SetValue(-0.75);
+    first.transformationEnabled = true;
+    first.transformation = std::make_unique<ZeEnvelope>();
+    first.transformation->ResetToDefaultWave();
+    first.transformation->lock = first.lock.get();
+    first.PrepareTransformation();
+
+    further.CopyFrom(first);
+    EXPECT_EQ(further.index, 0);
+    EXPECT_TRUE(further.invert);
+    EXPECT_EQ(further.op, ZeParameterModulation::Add);
+    EXPECT_DOUBLE_EQ(further.amount->GetValue(), 0.0) << "clamped to the copy's own range";
+    EXPECT_TRUE(further.transformationEnabled);
+    ASSERT_NE(further.transformation, nullptr);
+    EXPECT_NE(further.transformation.get(), first.transformation.get()) << "a copy, not the same shape";
+    EXPECT_EQ(further.transformation->lock, further.lock.get()) << "the copy is guarded by its own source";
+    EXPECT_EQ(further.transformation->GetPointCount(), first.transformation->GetPointCount());
+    EXPECT_NEAR(further.Transform(0.3), first.Transform(0.3), 1e-12) << "the copy transforms as the original";
+
+    // A source without a shape leaves the copy's own shape in place; a value within range is kept.
+    Source& plain = m.GetSource(1, 0);
+    plain.index = 0;
+    plain.amount->SetValue(0.4);
+    const ZeEnvelope* kept = further.transformation.get();
+    further.CopyFrom(plain);
+    EXPECT_DOUBLE_EQ(further.amount->GetValue(), 0.4);
+    EXPECT_FALSE(further.invert);
+    EXPECT_FALSE(further.transformationEnabled);
+    EXPECT_EQ(further.transformation.get(), kept);
 }
