@@ -868,8 +868,7 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
     firstSource->levelFloor = meters.levelFloor;
     // The reciprocal gain source reads 1 (no reduction) for a band that reports nothing.
     source = MakeSource();
-    if (!gain)
-        source->levelFloor = meters.levelFloor;
+    source->levelFloor = meters.levelFloor;
     meters.AddSource(firstSource);
     meters.AddSource(source);
     if (gain)
