@@ -315,7 +315,7 @@ void ZeEffectPipelineEditor::ShowEffectBrowser()
     const ZePluginFactoryRegistry& registry = ZeEffectPipeline::GetEffectRegistry();
     std::vector<ZeProcessorBrowser::Entry> entries;
     for (int32_t i = 0; i < registry.GetCount(); ++i)
-        entries.push_back(ZeProcessorBrowser::Entry{ZeString(), registry.GetName(i)});
+        entries.push_back(ZeProcessorBrowser::Entry{registry.GetCategory(i), registry.GetName(i)});
     const int32_t perRow = (static_cast<int32_t>(entries.size()) + 1) / 2;
     m_browser.reset();
     m_browser = std::make_unique<ZeProcessorBrowser>(this, std::move(entries), perRow, false, AcceptAnyBrowserEntry);

@@ -462,7 +462,9 @@ void ZeModularGrid::OpenBrowser(Cell cell)
 {
     m_browserCell = cell;
     m_browser.reset();
-    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, false, ZeProcessorBrowser::Filter());
+    // In the voiced mode the browser shows the voiced processors' help.
+    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, m_owner->m_inactiveInstance,
+                                                          ZeProcessorBrowser::Filter());
     m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnBrowserChoice(args.code); });
     m_browser->ShowAtCursor();
 }

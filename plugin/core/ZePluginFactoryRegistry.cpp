@@ -17,9 +17,9 @@ ZeString WithoutBlanks(const ZeString& text)
 }
 } // namespace
 
-void ZePluginFactoryRegistry::Register(const ZeString& name, CreateFunction create)
+void ZePluginFactoryRegistry::Register(const ZeString& name, CreateFunction create, const ZeString& category)
 {
-    m_records.push_back({name, create});
+    m_records.push_back({name, create, category});
     const auto index = static_cast<int32_t>(m_records.size() - 1);
     if (int32_t* known = m_byName.Find(name))
         *known = index;

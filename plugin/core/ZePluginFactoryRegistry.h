@@ -27,10 +27,12 @@ class ZePluginFactoryRegistry
 public:
     using CreateFunction = ZeAudioPlugin* (*)(const ZePluginCreationContext& context);
 
-    /// Adds a factory; a second factory of the same name replaces the first in the map.
-    void Register(const ZeString& name, CreateFunction create);
+    /// Adds a factory, under a category (browsers group by it; empty: none); a second factory of the
+    /// same name replaces the first in the map.
+    void Register(const ZeString& name, CreateFunction create, const ZeString& category = ZeString());
     int32_t GetCount() const noexcept { return static_cast<int32_t>(m_records.size()); }
     const ZeString& GetName(int32_t index) const { return m_records[static_cast<size_t>(index)].name; }
+    const ZeString& GetCategory(int32_t index) const { return m_records[static_cast<size_t>(index)].category; }
 
     /// A new plug-in (owned by the caller) from the factory matching the name: blanks removed, then
     /// an exact match, the name without the "Ze" prefix, and finally the first record whose name
@@ -44,6 +46,7 @@ private:
     {
         ZeString name;
         CreateFunction create;
+        ZeString category;
     };
 
     std::vector<Record> m_records;

@@ -366,54 +366,67 @@ void ZeInstallDeviceFolderTestData()
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 {
     ZeInstallModulationParts();
-    registry.Register(ZeString("GainTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    registry.Register(
+        ZeString("GainTest"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); },
+        ZeString("Dynamics"));
     // The gain with two multiparameters, shown in the utilities of its editor's right panel.
-    registry.Register(ZeString("GainMPTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
-                      {
-                          auto* plugin = new ZeGainTestPlugin(0, 2);
-                          plugin->m_hasRightPanel = true;
-                          return plugin;
-                      });
-    registry.Register(ZeString("SineTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
+    registry.Register(
+        ZeString("GainMPTest"),
+        [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+        {
+            auto* plugin = new ZeGainTestPlugin(0, 2);
+            plugin->m_hasRightPanel = true;
+            return plugin;
+        },
+        ZeString("Dynamics"));
+    registry.Register(
+        ZeString("SineTest"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); },
+        ZeString("Generators"));
     // The instrument with a gain knob, four MIDI controllers and the "MIDI" button in its caption.
-    registry.Register(ZeString("SineMIDITest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
-                      {
-                          auto* plugin = new ZeSineTestPlugin();
-                          plugin->m_midiControllerCount = 4;
-                          plugin->m_midiButtonInCaption = true;
-                          plugin->gain.SetupRange(plugin, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0,
-                                                  1.0);
-                          return plugin;
-                      });
+    registry.Register(
+        ZeString("SineMIDITest"),
+        [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+        {
+            auto* plugin = new ZeSineTestPlugin();
+            plugin->m_midiControllerCount = 4;
+            plugin->m_midiButtonInCaption = true;
+            plugin->gain.SetupRange(plugin, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0, 1.0);
+            return plugin;
+        },
+        ZeString("Generators"));
     // The instrument with an arpeggiator and its "Arp" button in the toolbar.
-    registry.Register(ZeString("SineArpTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
-                      {
-                          auto* plugin = new ZeSineTestPlugin();
-                          plugin->m_hasArpeggiator = true;
-                          plugin->m_showArpButton = true;
-                          return plugin;
-                      });
-    registry.Register(ZeString("CopyTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
-    registry.Register(ZeString("DelayTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
-    registry.Register(ZeString("DeviceFolderTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
-                      {
-                          ZeInstallDeviceFolderTestData();
-                          return new ZeDeviceFolderTestPlugin();
-                      });
-    registry.Register(ZeString("DeviceTest"),
-                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
-                      {
-                          ZeInstallDeviceTestData();
-                          return new ZeDeviceTestPlugin();
-                      });
+    registry.Register(
+        ZeString("SineArpTest"),
+        [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+        {
+            auto* plugin = new ZeSineTestPlugin();
+            plugin->m_hasArpeggiator = true;
+            plugin->m_showArpButton = true;
+            return plugin;
+        },
+        ZeString("Generators"));
+    registry.Register(
+        ZeString("CopyTest"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); },
+        ZeString("Utility"));
+    registry.Register(
+        ZeString("DelayTest"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); },
+        ZeString("Utility"));
+    registry.Register(
+        ZeString("DeviceFolderTest"),
+        [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+        {
+            ZeInstallDeviceFolderTestData();
+            return new ZeDeviceFolderTestPlugin();
+        },
+        ZeString("Devices"));
+    registry.Register(
+        ZeString("DeviceTest"),
+        [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+        {
+            ZeInstallDeviceTestData();
+            return new ZeDeviceTestPlugin();
+        },
+        ZeString("Devices"));
 }
 
 ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)

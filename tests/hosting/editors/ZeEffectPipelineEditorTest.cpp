@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace fxeditortest
@@ -98,6 +99,15 @@ TEST(ZeEffectPipelineEditorTest, ChosenEffectsAreAddedAndDeletedWithUndoSteps)
     EXPECT_EQ(fx.editor->GetModel()->GetCount(), 1) << "an empty pipeline shows the plus row alone";
     fx.editor->ShowEffectBrowser();
     ASSERT_NE(fx.editor->GetBrowser(), nullptr);
+    // The effects stand in their registry categories, one group per run of a category.
+    ZeControl* byCategory = fx.editor->GetBrowser()->FindControl(ZeString("ByCategory"));
+    ASSERT_NE(byCategory, nullptr);
+    std::vector<std::string> groups;
+    for (ZeControl* child : byCategory->children)
+        groups.push_back(child->id.ToUTF8());
+    ASSERT_GE(groups.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + 4),
+              (std::vector<std::string>{"Dynamics", "Generators", "Utility", "Devices"}));
     fx.Choose("GainTest");
     fx.Choose("CopyTest");
     EXPECT_EQ(fx.Names(), "GainTest,CopyTest");

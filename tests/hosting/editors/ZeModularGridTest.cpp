@@ -37,6 +37,7 @@
 #include "tests/support/ZeLockHeldElsewhere.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <type_traits>
 
@@ -476,6 +477,32 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
         ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), host, 1, false,
                                    [](const ZeProcessorType& type) { return type.category != ZeString("Time"); });
         EXPECT_EQ(browser.GetButtons().size(), 6u);
+    }
+    {
+        // The browser opens on the tab used last, one memory per kind of entries.
+        ZeControl* parent = ZeAudioPluginEditor::Of(host).GetEditorContainer();
+        const std::function<ZeTabSet*(ZeControl*)> firstTabSet = [&firstTabSet](ZeControl* control) -> ZeTabSet*
+        {
+            for (ZeControl* child : control->children)
+            {
+                if (auto* set = dynamic_cast<ZeTabSet*>(child))
+                    return set;
+                if (ZeTabSet* inner = firstTabSet(child))
+                    return inner;
+            }
+            return nullptr;
+        };
+        {
+            ZeProcessorBrowser browser(parent, host, 1, false, {});
+            ZeTabSet* tabs = firstTabSet(&browser);
+            ASSERT_NE(tabs, nullptr);
+            tabs->SetSelection(1, true);
+        }
+        ZeProcessorBrowser again(parent, host, 1, false, {});
+        ZeTabSet* tabs = firstTabSet(&again);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetSelection(), 1);
+        tabs->SetSelection(0, true);
     }
     {
         // An empty catalogue: two empty tabs and no letters.
