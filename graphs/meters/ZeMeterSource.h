@@ -38,6 +38,11 @@ public:
     virtual void FormatValue(ZeString& out, double value, bool compact) const = 0;
     /// A measured value as a bar position 0..1.
     virtual double TransformValue(double value) const = 0;
+    /// A linear level on the fixed decibel scale of the source's kind, unclamped; the level itself here.
+    virtual double MapFixed(double level) const noexcept { return level; }
+    /// A linear level on the decibel range of the panel the source reports to, unclamped; the level
+    /// itself here.
+    virtual double MapToRange(double level) const noexcept { return level; }
 
     // Single-channel values.
     virtual double GetValue() const = 0;

@@ -26,6 +26,7 @@ float PeakOf(const float* x, int32_t n) noexcept
 ZePeakMeterSource::ZePeakMeterSource()
 {
     m_channelRecords = true;
+    fixedRange = 80.0;
 }
 
 void ZePeakMeterSource::PrepareKind()
@@ -258,9 +259,15 @@ void ZeWidthMeterSource::Store(ZeStoreContext& context)
 ZeReciprocalMeterSource::ZeReciprocalMeterSource()
 {
     m_channelRecords = true;
-    levelFloor = -20.0;
+    fixedRange = 40.0;
     fillValue = 1.0f;
     channelUpdate = ChannelUpdate::Reduction;
+}
+
+double ZeReciprocalMeterSource::MapToDisplay(double level) const noexcept
+{
+    // The reduction bars keep their own fixed scale whatever the panel's level range.
+    return std::clamp(MapFixed(level), 0.0, 1.0);
 }
 
 void ZeReciprocalMeterSource::Process(const float* const* data, int32_t count, int32_t n) noexcept
@@ -333,7 +340,6 @@ float ZeSaturationMeterSource::MeasureBlock(int32_t, const float* samples, int32
 ZeCrestMeterSource::ZeCrestMeterSource()
 {
     m_hold = true;
-    levelFloor = -40.0;
 }
 
 void ZeCrestMeterSource::PrepareKind()
@@ -392,11 +398,6 @@ float ZeCrestMeterSource::MeasureBlock(int32_t channel, const float* samples, in
     return 1.0f;
 }
 
-double ZeCrestMeterSource::MapToDisplay(double level) const noexcept
-{
-    return ZePluginMeterSource::MapToDisplay(level);
-}
-
 bool ZeCrestMeterSource::HasSettings(const ZeStoreContext&) const
 {
     return true;
@@ -450,11 +451,15 @@ double ZeGainMeterSource::GetPeakLevel() const noexcept
 
 double ZeGainMeterSource::MapToDisplay(double level) const noexcept
 {
+    return std::clamp(MapToRange(level), 0.0, 1.0);
+}
+
+double ZeGainMeterSource::MapToRange(double level) const noexcept
+{
     const double span = maximumDecibels - minimumDecibels;
     if (!(span > 0.0))
         return 0.0;
-    const double db = 20.0 * std::log10(std::max(level, 1e-20));
-    return std::clamp((db - minimumDecibels) / span, 0.0, 1.0);
+    return (ToDecibels(level) - minimumDecibels) / span;
 }
 
 void ZeLevelDetectorMeterSource::Process(const float* const* data, int32_t count, int32_t n) noexcept

@@ -63,6 +63,7 @@ public:
     explicit ZeMidSideMeterSource(bool sideSignal)
         : m_side(sideSignal)
     {
+        fixedRange = 80.0;
     }
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
     void SetLevel(double level, int32_t n) noexcept override;
@@ -137,6 +138,8 @@ public:
     double GetPeakLevel() const noexcept override;
     double GetHoldValue() const noexcept override;
     double GetChannelLevel(int32_t channel) const noexcept override;
+    /// The fixed scale, clamped to the bar.
+    double MapToDisplay(double level) const noexcept override;
     /// 1 / min(max(v, 1), 1e10).
     static double Inverse(double v) noexcept { return 1.0 / std::min(std::max(v, 1.0), 1e10); }
     /// The reduction factor of a gain: 1 / max(min(gain, 1), 1e-5).
@@ -151,7 +154,11 @@ protected:
 class ZeGainReductionMeterSource : public ZeReciprocalMeterSource
 {
 public:
-    ZeGainReductionMeterSource() { channelUpdate = ChannelUpdate::LimitedReduction; }
+    ZeGainReductionMeterSource()
+    {
+        channelUpdate = ChannelUpdate::LimitedReduction;
+        fixedRange = 20.0;
+    }
     float MeasureBlock(int32_t channel, const float* samples, int32_t count) noexcept override;
 };
 
@@ -170,7 +177,6 @@ public:
     ZeCrestMeterSource();
     float MeasureBlock(int32_t channel, const float* samples, int32_t count) noexcept override;
     double GetHoldValue() const noexcept override { return GetPeakLevel(); }
-    double MapToDisplay(double level) const noexcept override;
     bool HasSettings(const ZeStoreContext& context) const override;
     void Store(ZeStoreContext& context) override;
 
@@ -199,7 +205,11 @@ public:
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
     void SetLevel(double level, int32_t n) noexcept override;
     double GetPeakLevel() const noexcept override;
+    /// The gain range, clamped to the bar.
     double MapToDisplay(double level) const noexcept override;
+    /// (d - lo) / (hi - lo) over the gain range, unclamped; both mappings.
+    double MapFixed(double level) const noexcept override { return MapToRange(level); }
+    double MapToRange(double level) const noexcept override;
 
     double minimumDecibels = -48.0;
     double maximumDecibels = 48.0;
@@ -209,6 +219,7 @@ public:
 class ZeLevelDetectorMeterSource : public ZePluginMeterSource
 {
 public:
+    ZeLevelDetectorMeterSource() { fixedRange = 40.0; }
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
     float MeasureBlock(int32_t channel, const float* samples, int32_t count) noexcept override;
 };

@@ -444,8 +444,7 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
     m_meters = &meters;
     maximumChannels = meters.maximumChannels;
     source = MakeSource();
-    if (kind != ZeMeterKind::Gain && kind != ZeMeterKind::GainReduction && kind != ZeMeterKind::Saturation &&
-        kind != ZeMeterKind::Crest)
+    if (kind != ZeMeterKind::Gain)
         source->levelFloor = meters.levelFloor;
     meters.AddSource(source);
     const bool barView = kind != ZeMeterKind::Waveform && kind != ZeMeterKind::LevelDetector;
@@ -869,8 +868,7 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
     firstSource->levelFloor = meters.levelFloor;
     // The reciprocal gain source reads 1 (no reduction) for a band that reports nothing.
     source = MakeSource();
-    if (!gain)
-        source->levelFloor = meters.levelFloor;
+    source->levelFloor = meters.levelFloor;
     meters.AddSource(firstSource);
     meters.AddSource(source);
     if (gain)

@@ -375,8 +375,28 @@ double ZePluginMeterSource::GetChannelHold(int32_t channel) const noexcept
     return channels[static_cast<size_t>(channel)].heldValue;
 }
 
+double ZePluginMeterSource::ToDecibels(double level) noexcept
+{
+    return 8.685889638065037 * std::log(std::max(1e-20, level));
+}
+
+double ZePluginMeterSource::MapFixed(double level) const noexcept
+{
+    return fixedRange > 0.0 ? (ToDecibels(level) + fixedRange) / fixedRange : level;
+}
+
+double ZePluginMeterSource::MapToRange(double level) const noexcept
+{
+    if (!(fixedRange > 0.0))
+        return level;
+    const double floor = levelFloor < 0.0 ? levelFloor : -80.0;
+    return (ToDecibels(level) - floor) / -floor;
+}
+
 double ZePluginMeterSource::MapToDisplay(double level) const noexcept
 {
+    if (fixedRange > 0.0)
+        return std::clamp(MapToRange(level), 0.0, 1.0);
     // Clamped to the scale: silence maps to the bottom, not to a point below the bar.
     const double floor = levelFloor < 0.0 ? levelFloor : -80.0;
     const double v = (20.0 * std::log10(std::max(level, 1e-20)) - floor) / -floor;

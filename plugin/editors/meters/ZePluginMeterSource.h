@@ -101,6 +101,12 @@ public:
     virtual double GetChannelHold(int32_t channel) const noexcept;
     /// A level on the display scale 0..1 (clamped): decibels over the panel's level floor here.
     virtual double MapToDisplay(double level) const noexcept;
+    /// (d + F) / F for the kind's fixed span F in dB (d the level in dB); the level without a span.
+    double MapFixed(double level) const noexcept override;
+    /// (d - R) / -R over the level floor R for a kind with a fixed span; the level without one.
+    double MapToRange(double level) const noexcept override;
+    /// 20 log10 of a level, at least -400 dB.
+    static double ToDecibels(double level) noexcept;
     /// The text of a value; decibels here.
     virtual ZeString GetValueText(double value, bool withUnit) const;
     double GetSourceMaximum() const noexcept { return maximum; }
@@ -134,6 +140,8 @@ public:
     bool staticHistory = false;
     /// The level floor in dB of the display mapping (the plug-in's lowest level).
     double levelFloor = -80.0;
+    /// The span in dB of the kind's fixed scale (80, 40 or 20); 0 for a kind without one.
+    double fixedRange = 0.0;
     ZeMeterValueBuffer own;
     /// The second record of two-value sources (second history).
     ZeMeterValueBuffer second;

@@ -280,6 +280,75 @@ TEST(ZePluginMeterSourceTest, HistoryCellsAreClampedToTheDisplayScale)
     EXPECT_EQ(source.MapToDisplay(4.0), 1.0);
 }
 
+TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
+{
+    ZePeakMeterSource peak;
+    ZeTruePeakMeterSource truePeak;
+    ZeMidMeterSource mid;
+    ZeSideMeterSource side;
+    ZeCrestMeterSource crest;
+    ZeSaturationMeterSource saturation;
+    ZeLevelDetectorMeterSource detector;
+    ZeGainReductionMeterSource reduction;
+    ZeGainMeterSource gain;
+    gain.minimumDecibels = -36.0;
+    gain.maximumDecibels = 18.0;
+    ZeWaveformMeterSource waveform;
+    struct Case
+    {
+        const char* name;
+        ZePluginMeterSource* source;
+        double level;
+        double fixed;
+        double range;
+    };
+    // The panel's range is 60 dB for every source below; 0.1 is -20 dB.
+    const Case cases[] = {
+        {"peak silence", &peak, 0.0, -4.0, -400.0 / 60.0 + 1.0},
+        {"peak full scale", &peak, 1.0, 1.0, 1.0},
+        {"peak -20 dB", &peak, 0.1, 0.75, 2.0 / 3.0},
+        {"true peak -20 dB", &truePeak, 0.1, 0.75, 2.0 / 3.0},
+        {"mid -20 dB", &mid, 0.1, 0.75, 2.0 / 3.0},
+        {"side full scale", &side, 1.0, 1.0, 1.0},
+        {"crest -20 dB", &crest, 0.1, 0.5, 2.0 / 3.0},
+        {"saturation -20 dB", &saturation, 0.1, 0.5, 2.0 / 3.0},
+        {"detector full scale", &detector, 1.0, 1.0, 1.0},
+        {"reduction -20 dB", &reduction, 0.1, 0.0, 2.0 / 3.0},
+        {"reduction +20 dB", &reduction, 10.0, 2.0, 4.0 / 3.0},
+        {"gain own range 0 dB", &gain, 1.0, 36.0 / 54.0, 36.0 / 54.0},
+        {"gain above its range", &gain, 100.0, 76.0 / 54.0, 76.0 / 54.0},
+        {"waveform keeps the level", &waveform, 0.25, 0.25, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.source->levelFloor = -60.0;
+        EXPECT_NEAR(c.source->MapFixed(c.level), c.fixed, 1e-12);
+        EXPECT_NEAR(c.source->MapToRange(c.level), c.range, 1e-12);
+    }
+    // The base measuring object keeps the level in both mappings.
+    const ZeMeterSource& base = waveform;
+    EXPECT_EQ(base.MapFixed(3.0), 3.0);
+}
+
+TEST(ZePluginMeterSourceTest, BarsClampThePanelRangeAndTheReductionKindsTheirFixedScale)
+{
+    ZePeakMeterSource peak;
+    ZeGainReductionMeterSource reduction;
+    ZeSaturationMeterSource saturation;
+    for (ZePluginMeterSource* s : std::initializer_list<ZePluginMeterSource*>{&peak, &reduction, &saturation})
+        s->levelFloor = -60.0;
+    EXPECT_EQ(peak.TransformValue(0.0), 0.0);
+    EXPECT_EQ(peak.TransformValue(4.0), 1.0);
+    EXPECT_NEAR(peak.TransformValue(0.1), 2.0 / 3.0, 1e-12);
+    // A gain of -6 dB on the 20 dB scale, -20 dB on the 40 dB scale of saturation; the panel's
+    // 60 dB range does not move them.
+    EXPECT_NEAR(reduction.TransformValue(std::pow(10.0, -6.0 / 20.0)), 14.0 / 20.0, 1e-12);
+    EXPECT_EQ(reduction.TransformValue(2.0), 1.0);
+    EXPECT_NEAR(saturation.TransformValue(0.1), 0.5, 1e-12);
+    EXPECT_EQ(saturation.TransformValue(1e-9), 0.0);
+}
+
 // [SECTION] level readings --------------------------------------------------------------------------
 
 TEST(ZePluginMeterSourceTest, PeakReadingsOfSineSquareAndNoiseMatchTheirAmplitudes)
