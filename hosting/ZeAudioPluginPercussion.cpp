@@ -111,14 +111,18 @@ void ZeAudioPluginPercussion::SetupProduct()
     m_pitchShiftPerSemitone.SetNames(ZeString("Pitch shift per semitone"), ZeString("Per semitone"));
 }
 
-std::unique_ptr<ZePercussionVoiceState> ZeAudioPluginPercussion::NewVoiceState()
+std::unique_ptr<ZeVoiceState> ZeAudioPluginPercussion::NewVoiceState()
 {
-    return std::make_unique<ZePercussionVoiceState>();
+    std::unique_ptr<ZeVoiceState> state = CreateVoiceState();
+    if (state == nullptr)
+        state = std::make_unique<ZeVoiceState>(this);
+    return state;
 }
 
-int32_t ZeAudioPluginPercussion::ProcessVoice(ZePercussionVoice&, float**, float**, int32_t)
+bool ZeAudioPluginPercussion::StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
 {
-    return 3;
+    SetVoicePitch(voice, state);
+    return true;
 }
 
 void ZeAudioPluginPercussion::Setup_Locked()
@@ -162,9 +166,12 @@ bool ZeAudioPluginPercussion::StartNewVoice(int32_t id, double velocity, double 
     voice->levels[2] = 1.0;
     std::fill(std::begin(voice->work), std::end(voice->work), 0.0);
     voice->pitchRatio = ratio;
-    if (voice->state != nullptr)
-        voice->state->Reset();
-    if (!StartVoice(*voice))
+    if (auto* state = dynamic_cast<ZePercussionVoiceState*>(voice->state.get()))
+    {
+        state->Reset();
+        state->pitchRatio = ratio;
+    }
+    if (!StartVoice(ZeVoiceNote{note, 0, velocity}, voice->state.get()))
     {
         m_free.push_back(voice);
         return false;
@@ -175,8 +182,16 @@ bool ZeAudioPluginPercussion::StartNewVoice(int32_t id, double velocity, double 
 
 void ZeAudioPluginPercussion::ProcessNote(int32_t id, int32_t note, bool on, double velocity)
 {
-    if (IsBypassed() || m_inactiveInstance || !on)
+    if (IsBypassed() || m_inactiveInstance)
         return;
+    if (!on)
+    {
+        // A one-shot voice plays on past its note-off: the note-off is the base note handling's.
+        const uint8_t message[3] = {kMidiNoteOff, static_cast<uint8_t>(note & 0x7f),
+                                    static_cast<uint8_t>(std::lrint(std::clamp(velocity, 0.0, 1.0) * 127.0))};
+        ZeAudioPlugin::ProcessMIDIEvent(message);
+        return;
+    }
     StartNewVoice(id, velocity, PitchRatio(note), note);
 }
 
@@ -185,6 +200,8 @@ void ZeAudioPluginPercussion::ProcessMIDIEvent(const uint8_t* message)
     const uint8_t status = message[0] & kMidiKindMask;
     if (status == kMidiNoteOn || status == kMidiNoteOff)
         ProcessNote(message[1], message[1], status == kMidiNoteOn && message[2] > 0, message[2] / 127.0);
+    else
+        ZeAudioPlugin::ProcessMIDIEvent(message);
 }
 
 void ZeAudioPluginPercussion::OnTrigger()
@@ -214,19 +231,21 @@ void ZeAudioPluginPercussion::ClearMIDIState()
     ResetPlaybackState();
 }
 
-void ZeAudioPluginPercussion::RestartVoice(ZePercussionVoice& voice)
+void ZeAudioPluginPercussion::RestartVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
 {
     if (!m_autoRestart.IsOn())
         return;
-    if (voice.state != nullptr)
-        voice.state->Reset();
-    StartVoice(voice);
+    if (auto* own = dynamic_cast<ZePercussionVoiceState*>(state))
+        own->Reset();
+    StartVoice(voice, state);
 }
 
-void ZeAudioPluginPercussion::SetVoicePitch(ZePercussionVoice& voice)
+void ZeAudioPluginPercussion::SetVoicePitch(const ZeVoiceNote& voice, ZeVoiceState* state)
 {
-    if (m_inactiveInstance)
-        voice.pitchRatio = PitchRatio(voice.note);
+    if (!m_inactiveInstance)
+        return;
+    if (auto* own = dynamic_cast<ZePercussionVoiceState*>(state))
+        own->pitchRatio = PitchRatio(voice.note);
 }
 
 void ZeAudioPluginPercussion::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
@@ -252,7 +271,9 @@ void ZeAudioPluginPercussion::ProcessBasicPlugin(float** inputs, float** outputs
     for (size_t i = 0; i < m_active.size();)
     {
         ClearChannels(blocks, channels, n);
-        const int32_t result = ProcessVoice(*m_active[i], inputs, blocks, n);
+        ZePercussionVoice& voice = *m_active[i];
+        const int32_t result =
+            ProcessVoice(ZeVoiceNote{voice.note, 0, voice.velocity}, voice.state.get(), inputs, blocks, n, false);
         AddChannels(blocks, channels, outputs, channels, n);
         if (result == 1 || result == 3)
             ReleaseVoice(i);

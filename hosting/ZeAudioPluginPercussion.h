@@ -4,19 +4,27 @@
 
 #include "core/containers/ZeArray.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-/// What a derived percussion plug-in keeps per voice (its sound's state).
-class ZePercussionVoiceState
+/// What a derived percussion plug-in keeps per voice (its sound's state), made by its
+/// CreateVoiceState. The pitch ratio is the voice's playback-rate factor: the plug-in writes it
+/// before the voice starts, both for its own notes and for voices a voiced network starts.
+class ZePercussionVoiceState : public ZeVoiceState
 {
 public:
-    virtual ~ZePercussionVoiceState() = default;
+    explicit ZePercussionVoiceState(ZeAudioPlugin* plugin) noexcept
+        : ZeVoiceState(plugin)
+    {
+    }
     /// Back to the start of the sound (a restarted voice).
     virtual void Reset() {}
+
+    double pitchRatio = 1.0;
 };
 
 /// One sounding voice.
@@ -28,7 +36,7 @@ struct ZePercussionVoice
     double velocity = 0.0;
     double levels[3] = {0.0, 0.0, 1.0};
     double work[4] = {};
-    std::unique_ptr<ZePercussionVoiceState> state;
+    std::unique_ptr<ZeVoiceState> state;
 };
 
 /// The center note: a MIDI note 0..127 (default 48) read with its name, "48 (C3)". Earlier saves
@@ -46,7 +54,10 @@ public:
 
 /// Every note-on (MIDI, or a rising edge of "Trigger") starts a voice; every voice renders until it
 /// reports its end (1 or 3), and the voices are mixed into the outputs. The derived class gives the
-/// sound through NewVoiceState, StartVoice and ProcessVoice.
+/// sound through the plug-in's voice operations (CreateVoiceState, StartVoice, ProcessVoice), so
+/// that it plays the same as a plug-in of its own and as a module of a voiced network, where the
+/// network starts, restarts and renders the voices. A derived StartVoice calls this class's first
+/// (it gives a voice from outside its pitch).
 /// The audio thread never allocates: the voices and their states come from a pool made at set-up,
 /// and a trigger changed on another thread is handed to the next block. Audio thread for notes and
 /// blocks; the parameters are set up on the GUI thread.
@@ -68,10 +79,15 @@ public:
     void ProcessNote(int32_t id, int32_t note, bool on, double velocity);
     /// Deletes every running voice (back to the pool).
     void ResetPlaybackState();
-    /// A restarted voice plays again from its start when "Auto-restart" is on.
-    void RestartVoice(ZePercussionVoice& voice);
-    /// The pitch of a voice started from outside (only for an inactive instance).
-    void SetVoicePitch(ZePercussionVoice& voice);
+    /// A restarted voice (the network's retrigger, as in monophonic modes) plays again from its
+    /// start when "Auto-restart" is on: the state is reset and the voice started again.
+    void RestartVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
+    void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override { RestartVoice(voice, state); }
+    /// The pitch of a voice started from outside (only for an inactive instance): the state's
+    /// pitch ratio from the voice's note.
+    void SetVoicePitch(const ZeVoiceNote& voice, ZeVoiceState* state);
+    /// Gives a voice from outside its pitch; true. Derived classes call it before their own start.
+    bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     /// The playback-rate factor of a note: 2^(((note - center) x per-semitone + shift) / 12).
     double PitchRatio(int32_t note);
 
@@ -89,12 +105,9 @@ public:
     ZeValueParameter_PlusMinus12 m_pitchShiftPerSemitone;
 
 protected:
-    /// A new state for a voice; the base gives a state without sound.
-    virtual std::unique_ptr<ZePercussionVoiceState> NewVoiceState();
-    /// Starts the voice's sound; false refuses the voice.
-    virtual bool StartVoice(ZePercussionVoice& /*voice*/) { return true; }
-    /// Renders one voice into the outputs (zeroed); 1 or 3 when the voice has ended. The base: 3.
-    virtual int32_t ProcessVoice(ZePercussionVoice& voice, float** inputs, float** outputs, int32_t n);
+    /// A new state for a pooled voice: the derived class's CreateVoiceState, or a state without
+    /// sound when it keeps none.
+    std::unique_ptr<ZeVoiceState> NewVoiceState();
 
 private:
     void OnTrigger();

@@ -7,15 +7,18 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-/// A click: velocity x pitch ratio for length samples, then the voice ends (3), or keeps (0).
+/// A click: velocity x pitch ratio for length samples, then silence and the voice ends (3), or
+/// keeps (0).
 class ClickState : public ZePercussionVoiceState
 {
 public:
+    using ZePercussionVoiceState::ZePercussionVoiceState;
     void Reset() override { played = 0; }
     int32_t played = 0;
 };
@@ -34,16 +37,25 @@ public:
     int32_t length = 100;
     bool refuse = false;
 
-protected:
-    std::unique_ptr<ZePercussionVoiceState> NewVoiceState() override { return std::make_unique<ClickState>(); }
-    bool StartVoice(ZePercussionVoice&) override { return !refuse; }
-    int32_t ProcessVoice(ZePercussionVoice& voice, float**, float** outputs, int32_t n) override
+    std::atomic<int32_t> starts{0};
+
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<ClickState>(this); }
+    bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override
     {
-        auto& state = static_cast<ClickState&>(*voice.state);
+        if (refuse || !ZeAudioPluginPercussion::StartVoice(voice, state))
+            return false;
+        starts.fetch_add(1);
+        return true;
+    }
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* voiceState, float**, float** outputs, int32_t n,
+                         bool) override
+    {
+        auto& state = static_cast<ClickState&>(*voiceState);
         const int32_t count = std::min(n, length - state.played);
-        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
-            for (int32_t k = 0; k < count; ++k)
-                outputs[c][k] = static_cast<float>(voice.velocity * voice.pitchRatio);
+        for (int32_t c = 0; c < std::max(1, GetActiveChannelCount()); ++c)
+            if (outputs[c] != nullptr)
+                for (int32_t k = 0; k < n; ++k)
+                    outputs[c][k] = k < count ? static_cast<float>(voice.velocity * state.pitchRatio) : 0.0f;
         state.played += count;
         return state.played >= length ? 3 : 0;
     }
@@ -222,4 +234,45 @@ TEST(ZeAudioPluginPercussionTest, BlocksDoNotAllocate)
     }
     EXPECT_EQ(count.Count(), 0);
     EXPECT_EQ(plugin.GetVoiceCount(), 4);
+}
+
+// In a voiced network the percussion plays the network's voices: the voice's note gives the pitch,
+// the network's restart starts the sound again only with "Auto-restart" on, and the voice blocks
+// allocate nothing.
+TEST(ZeAudioPluginPercussionTest, AVoicedNetworkPlaysItsVoicesThroughThePercussion)
+{
+    ZeProcessorType click;
+    click.displayName = click.typeName = click.baseName = ZeString("ClickTest");
+    click.inputCount = 0;
+    click.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeClickTestPlugin(); };
+    for (const bool autoRestart : {false, true})
+    {
+        SCOPED_TRACE(autoRestart ? "auto-restart on" : "auto-restart off");
+        auto* modular = new ZeVoicedModularTestPlugin();
+        modular->AddProcessorType(&click);
+        ZeTestHost host(modular);
+        modular->SetVoicedMode(true);
+        auto& plugin = static_cast<ZeClickTestPlugin&>(modular->PlaceModule(0, 0, click, true)->GetPlugin());
+        plugin.length = 40;
+        plugin.m_pitchShiftPerSemitone.SetValue(1.0);
+        plugin.m_autoRestart.SetOn(autoRestart);
+
+        std::unique_ptr<ZeVoiceState> state = modular->CreateVoiceState();
+        const ZeVoiceNote note{60, 0, 0.5};
+        std::vector<float> left(32, -1.0f), right(32, -1.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        ASSERT_TRUE(modular->StartVoice(note, state.get()));
+        EXPECT_EQ(plugin.starts.load(), 1);
+        ZeAllocationCount count;
+        modular->ProcessVoiceLocked(note, state.get(), nullptr, outputs, 16, true);
+        EXPECT_FLOAT_EQ(left[0], 1.0f) << "velocity 0.5 an octave up: note 60, center 48, one semitone per semitone";
+        EXPECT_FLOAT_EQ(right[15], 1.0f);
+        modular->RetriggerVoice(note, state.get());
+        modular->ProcessVoiceLocked(note, state.get(), nullptr, outputs, 32, true);
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(plugin.starts.load(), autoRestart ? 2 : 1);
+        EXPECT_FLOAT_EQ(left[23], 1.0f);
+        EXPECT_FLOAT_EQ(left[24], autoRestart ? 1.0f : 0.0f) << "a restarted click plays its whole length again";
+        EXPECT_EQ(plugin.GetVoiceCount(), 0) << "the network's voices are not the plug-in's own";
+    }
 }
