@@ -749,13 +749,17 @@ void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i,
     }
     if (pictured)
     {
+        // A picture of the handle's own size goes on 1:1, centred on the band; any other is stretched
+        // into the same box.
+        if (picture.width == image->bitmap.GetWidth() && picture.height == image->bitmap.GetHeight())
+        {
+            drawer.BitBltCentered(c, image->bitmap, 255, kBlend);
+            return;
+        }
         const int32_t left = c.x - picture.width / 2, top = c.y - picture.height / 2;
         const ZeRect box{left, top, left + picture.width - 1, top + picture.height - 1};
-        const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
-        if (picture.width == image->bitmap.GetWidth() && picture.height == image->bitmap.GetHeight())
-            drawer.BitBlt(box, image->bitmap, ZePoint{0, 0}, 255, kBlend);
-        else
-            drawer.StretchBlt(box, image->bitmap, whole, 255, kBlend);
+        drawer.StretchBlt(box, image->bitmap, ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight()),
+                          255, kBlend);
         return;
     }
     // A switched-off band keeps a ring, where a double click switches it on again.
