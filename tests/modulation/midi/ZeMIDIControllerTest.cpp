@@ -1036,7 +1036,19 @@ TEST(ZeMIDIControllerTest, AGlideBegunAsThePluginFallsAsleepReachesItsTarget)
     ControllerRig rig;
     OnOffNoteController(rig);
     rig.Send(0x90, 24, 100);
-    rig.Run();
+    rig.set->RefreshMappings();
+    {
+        // The block that begins the glide and falls asleep finishes it without an allocation (the
+        // test host's buffers are sized first: that is the host's work, not the block's).
+        for (auto* channels : {&rig.host->inputs, &rig.host->outputs})
+            for (std::vector<float>& channel : *channels)
+                channel.resize(kBlock);
+        rig.host->inputPointers.reserve(rig.host->inputs.size());
+        rig.host->outputPointers.reserve(rig.host->outputs.size());
+        const ZeAllocationCount count;
+        rig.host->Process(kBlock);
+        EXPECT_EQ(count.Count(), 0);
+    }
     ASSERT_TRUE(rig.plugin->IsSleepingFlag());
     EXPECT_NEAR(rig.First(), 0.8, 1e-9);
     rig.Run(4);
