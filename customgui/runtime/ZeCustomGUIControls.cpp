@@ -12,6 +12,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ void ZeCustomGUILockBinding::WriteFlag()
 // [SECTION] note button ------------------------------------------------------------------------------
 
 ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note)
-    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+    : ZeTemplateButton(parent, ZeValueBinding_Char::CreateUnitFlag().release(), id, true)
     , m_plugin(plugin)
     , m_note(note)
 {
@@ -165,7 +166,7 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
 
 ZeCustomGUITriggerButton::ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin,
                                                    int32_t index)
-    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+    : ZeTemplateButton(parent, ZeValueBinding_Char::CreateUnitFlag().release(), id, true)
     , m_plugin(plugin)
     , m_index(index)
 {
