@@ -12,7 +12,6 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/parameters/bindings/ZeSmallBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +110,9 @@ void ZeCustomGUILockBinding::WriteFlag()
 
 // [SECTION] note button ------------------------------------------------------------------------------
 
-ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note)
-    : ZeTemplateButton(parent, ZeValueBinding_Char::CreateUnitFlag().release(), id, true)
+ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note,
+                                             std::unique_ptr<ZeValueBinding> press)
+    : ZeTemplateButton(parent, press.release(), id, true)
     , m_plugin(plugin)
     , m_note(note)
 {
@@ -165,8 +165,8 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
 // [SECTION] trigger button --------------------------------------------------------------------------
 
 ZeCustomGUITriggerButton::ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin,
-                                                   int32_t index)
-    : ZeTemplateButton(parent, ZeValueBinding_Char::CreateUnitFlag().release(), id, true)
+                                                   int32_t index, std::unique_ptr<ZeValueBinding> press)
+    : ZeTemplateButton(parent, press.release(), id, true)
     , m_plugin(plugin)
     , m_index(index)
 {
