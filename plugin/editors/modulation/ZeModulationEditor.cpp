@@ -16,7 +16,6 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
-#include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -25,7 +24,6 @@
 #include "gui/windowing/ZePopupWindow.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/modulation/ZeModulationGraph.h"
 #include "plugin/editors/modulation/ZeModulationSourceDrag.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -324,12 +322,7 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
 
     ActualiseSlots();
     if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this,
-                                      [this](ZeTimerEventArgs&)
-                                      {
-                                          m_graph->Sample();
-                                          Invalidate();
-                                      });
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { Invalidate(); });
     // Depth's text tells the value it reaches from the parameter's value: its controls follow that.
     if (ZeValueParameter* target = modulation->GetParameter())
         target->OnChange.AddHandler(this,
@@ -350,7 +343,6 @@ ZeModulationEditor::~ZeModulationEditor()
     m_selector.reset();
     m_transformation.reset();
     m_sourceSettings.reset();
-    m_graph.reset();
 }
 
 void ZeModulationEditor::BuildTop()
@@ -394,16 +386,6 @@ void ZeModulationEditor::BuildTop()
     indicator = new ZeModulationIndicator(this, m_modulation);
     indicator->minimalSize = {12, 12};
     (new ZeSideLayout(this, 2))->AddControl(indicator);
-
-    // The rows over time; every gesture in it is an undo step of the editor.
-    m_graph = std::make_unique<ZeModulationGraph>(m_modulation);
-    m_graph->runAction = [this](const std::function<void()>& action) { RunAction(action); };
-    m_graph->AmountEditedEvent.AddHandler(this, [this](ZeModulationGraph*&) { Invalidate(); });
-    graphEditor = new ZeGraphEditor(this, ZeString("ModulationGraph"));
-    graphEditor->HideAxesAndZoomers();
-    graphEditor->minimalClientSize = ZeSize{200, 40};
-    graphEditor->AddGraph(m_graph.get(), false);
-    (new ZeSideLayout(this, 2))->AddControl(graphEditor);
 }
 
 void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
@@ -522,7 +504,6 @@ void ZeModulationEditor::ActualiseSlots()
         upAndDownButtons[r]->SetEnabled(r < n);
     }
     m_circular = m.circular ? 1 : 0;
-    m_graph->SetRows(n);
 }
 
 void ZeModulationEditor::Refresh()

@@ -13,8 +13,6 @@
 class ZeButton;
 class ZeCaptionButton;
 class ZeEnvelopeEditorWindow;
-class ZeGraphEditor;
-class ZeModulationGraph;
 class ZeModulationSource;
 class ZeParameterModulation;
 class ZePopupWindow;
@@ -83,8 +81,7 @@ public:
 
 /// The window "Modulation" ("Mod: " and the parameter's name) on one ZeParameterModulation: the
 /// "Enable" caption button, Depth and Analog drift, "Circular", the output "Transformation", the
-/// output domain, the green indicator, the rows' graph (ZeModulationGraph: the rows in use over
-/// time, where a drag sets a row's first amount) and four rows A..D of four slots, each with its source
+/// output domain, the green indicator and four rows A..D of four slots, each with its source
 /// button (which opens the source selector), settings pop-up, invert and transformation buttons,
 /// operation switcher (columns 2..4), depth control and blue meter; each row has its "Up & Down"
 /// switch and red meter. Every edit goes straight into the modulation: there is no apply step.
@@ -153,7 +150,6 @@ public:
     ZeEnvelopeEditorWindow* GetTransformationEditor() const noexcept { return m_transformation.get(); }
     ZeControl* GetSourceSettingsWindow() const noexcept { return m_sourceSettings.get(); }
     ZePopupWindow* GetSourceSelector() const noexcept { return m_selector.get(); }
-    ZeModulationGraph* GetGraph() const noexcept { return m_graph.get(); }
 
     ZeButton* sourceButtons[kRows][kColumns] = {};
     ZeButton* popupButtons[kRows][kColumns] = {};
@@ -166,8 +162,6 @@ public:
     ZeModulationRowMeter* rowMeters[kRows] = {};
     ZeCaptionButton* upAndDownButtons[kRows] = {};
     ZeModulationIndicator* indicator = nullptr;
-    /// The control that shows the rows' graph.
-    ZeGraphEditor* graphEditor = nullptr;
     ZeCaptionButton* enableButton = nullptr;
     ZeButton* outputTransformationButton = nullptr;
     ZeButton* outputTransformationEnable = nullptr;
@@ -198,7 +192,6 @@ private:
     int32_t m_transformationColumn = -2;
     int32_t m_transformationRow = -1;
     uint8_t m_circular = 0;
-    std::unique_ptr<ZeModulationGraph> m_graph;
     std::unique_ptr<ZeEnvelopeEditorWindow> m_transformation;
     std::unique_ptr<ZePopupWindow> m_selector;
     std::unique_ptr<ZeControl> m_sourceSettings;

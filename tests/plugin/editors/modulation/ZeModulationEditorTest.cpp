@@ -9,8 +9,6 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/fonts/ZeFont.h"
-#include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -22,7 +20,6 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
-#include "plugin/editors/modulation/ZeModulationGraph.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -31,7 +28,6 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -771,143 +767,4 @@ TEST(ZeModulationEditorTest, ASourceDroppedOnTheEditorGetsASlot)
         drop(text);
     EXPECT_EQ(f.Modulation().count, 1);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
-}
-
-namespace
-{
-/// A pointer message at a point of the graph editor (editor coordinates).
-int32_t SendToGraph(ZeModulationGraph& graph, ZeGraphEditor& ed, int32_t code, ZePoint p, uint8_t modifiers = 0)
-{
-    ZeControlMessage m;
-    m.code = code;
-    m.x = p.x + ed.windowPosition.x;
-    m.y = p.y + ed.windowPosition.y;
-    m.modifiers = modifiers;
-    return graph.OnMessage(ed, m);
-}
-} // namespace
-
-// The editor's graph has a band for every row in use, and asks for a text line and four pixels a
-// row across the bands for their letters.
-TEST(ZeModulationEditorTest, TheGraphHasABandForEveryRowInUseWithRoomForItsLabel)
-{
-    ModEditorFixture f;
-    ZeParameterModulation& m = f.Modulation();
-    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 3);
-    ZeModulationEditor::ApplySourceChoice(m, 0, 1, 1, 3);
-    auto editor = f.Open();
-    ZeModulationGraph& graph = *editor->GetGraph();
-    ASSERT_NE(editor->graphEditor, nullptr);
-    EXPECT_EQ(graph.GetRows(), 2);
-    ZeModulationEditor::ApplySourceChoice(m, 0, 2, 2, 3);
-    editor->Refresh();
-    EXPECT_EQ(graph.GetRows(), 3) << "a row taken into use gets its band";
-
-    ZeFont* font = editor->graphEditor->GetFont();
-    ASSERT_TRUE(font != nullptr && font->HasFace());
-    const int32_t line = font->GetFace()->GetLineHeight();
-    struct Case
-    {
-        const char* name;
-        int32_t rows;
-        bool vertical;
-        ZeSize expected;
-    };
-    const Case cases[] = {
-        {"no rows", 0, false, {0, 0}},
-        {"one row", 1, false, {0, line + 4}},
-        {"three rows, one under another", 3, false, {0, 3 * (line + 4)}},
-        {"three rows, side by side", 3, true, {3 * (line + 4), 0}},
-        {"four rows at most", 6, false, {0, 4 * (line + 4)}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        graph.SetRows(c.rows);
-        graph.vertical = c.vertical;
-        ZeSize space;
-        graph.GetMinimalSize(space.width, space.height, *editor->graphEditor);
-        EXPECT_EQ(space.width, c.expected.width);
-        EXPECT_EQ(space.height, c.expected.height);
-    }
-}
-
-// Each tick the graph keeps one more value of every row shown, the last 128 at most; a row no longer
-// in use loses its history.
-TEST(ZeModulationEditorTest, TheGraphKeepsTheRecentValuesOfTheRowsShown)
-{
-    ModEditorFixture f;
-    ZeParameterModulation& m = f.Modulation();
-    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 3);
-    ZeModulationEditor::ApplySourceChoice(m, 0, 1, 1, 3);
-    auto editor = f.Open();
-    ZeModulationGraph& graph = *editor->GetGraph();
-    for (int32_t i = 0; i < 130; ++i)
-        graph.Sample();
-    EXPECT_EQ(graph.GetTraceCount(), 2);
-    EXPECT_EQ(graph.GetTrace(0).count, ZeModulationGraph::kHistoryLength);
-    const double row0 = std::clamp(m.GetSlotDisplayValue(0), -1.0, 1.0);
-    EXPECT_FLOAT_EQ(graph.GetTrace(0).At(ZeModulationGraph::kHistoryLength - 1), static_cast<float>(row0));
-    graph.SetRows(1);
-    EXPECT_EQ(graph.GetTraceCount(), 1) << "the second row's history is dropped";
-    graph.SetRows(2);
-    EXPECT_EQ(graph.GetTrace(1).count, 0) << "and starts afresh";
-}
-
-// A left press in a row's band sets the amount of its first source to the value there, a drag
-// moves it (a tenth as fast with Ctrl), a right press puts it back to its default; the pointer
-// shows while a press lasts and hides with Ctrl; without a press the graph has no cursor of its own.
-TEST(ZeModulationEditorTest, DraggingInARowsBandSetsItsFirstAmount)
-{
-    ModEditorFixture f;
-    ZeParameterModulation& m = f.Modulation();
-    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 3);
-    ZeModulationEditor::ApplySourceChoice(m, 0, 1, 1, 3);
-    auto editor = f.Open();
-    ZeModulationGraph& graph = *editor->GetGraph();
-    ZeGraphEditor& ed = *editor->graphEditor;
-    ASSERT_TRUE(ed.IsShown());
-    const ZeRect band = graph.GetBand(ed.plotRect, 1);
-    ASSERT_GT(band.y2 - band.y1, 8) << "the band is tall enough to drag in";
-    const int32_t x = (band.x1 + band.x2) / 2;
-    const int32_t middle = band.y1 + (band.y2 - band.y1) / 2;
-    ZeDoubleParameter& amount = *m.GetSource(1, 0).amount;
-    ZeDoubleParameter& other = *m.GetSource(0, 0).amount;
-    int32_t edits = 0;
-    graph.AmountEditedEvent.AddHandler(editor.get(), [&edits](ZeModulationGraph*&) { ++edits; });
-
-    for (const uint8_t mods : {uint8_t{0}, kModifierControl, kModifierShift})
-    {
-        f.scope.system.modifiers = mods;
-        EXPECT_EQ(graph.GetCursor(ed, ZePoint{x, middle}), 0) << "no press, no cursor of its own";
-    }
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::LeftDown, ZePoint{x, band.y1}), 1);
-    EXPECT_DOUBLE_EQ(amount.GetValue(), 1.0) << "the top of the band is 1";
-    EXPECT_DOUBLE_EQ(other.GetValue(), 1.0);
-    f.scope.system.modifiers = 0;
-    EXPECT_EQ(graph.GetCursor(ed, ZePoint{x, middle}), 6);
-    f.scope.system.modifiers = kModifierControl;
-    EXPECT_EQ(graph.GetCursor(ed, ZePoint{x, middle}), 13);
-    f.scope.system.modifiers = 0;
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::MouseMove, ZePoint{x, band.y2}), 1);
-    EXPECT_DOUBLE_EQ(amount.GetValue(), -1.0) << "the drag follows to the bottom";
-    const double step = graph.ValueAt(ed, 1, ZePoint{x, band.y2 - 10}) - graph.ValueAt(ed, 1, ZePoint{x, band.y2});
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::MouseMove, ZePoint{x, band.y2 - 10}, kModifierControl), 1);
-    EXPECT_NEAR(amount.GetValue(), -1.0 + 0.1 * step, 1e-12) << "Ctrl moves a tenth as far";
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::LeftUp, ZePoint{x, band.y2 - 10}), 1);
-    EXPECT_EQ(graph.GetCursor(ed, ZePoint{x, middle}), 0);
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::MouseMove, ZePoint{x, band.y1}), 0) << "no press, no drag";
-
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::RightDown, ZePoint{x, middle}), 1);
-    EXPECT_DOUBLE_EQ(amount.GetValue(), amount.GetDefault());
-    EXPECT_EQ(graph.GetCursor(ed, ZePoint{x, middle}), 6);
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::RightUp, ZePoint{x, middle}), 1);
-    EXPECT_GE(edits, 4);
-
-    // Outside every band, or in a row without a source, a press is not the graph's.
-    graph.SetRows(4);
-    const ZeRect unused = graph.GetBand(ed.plotRect, 3);
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::LeftDown, ZePoint{x, (unused.y1 + unused.y2) / 2}), 0);
-    EXPECT_EQ(SendToGraph(graph, ed, ZeControlMessage::LeftDown, ZePoint{ed.plotRect.x2 + 5, middle}), 0);
-    EXPECT_FALSE(graph.leftDrag);
 }
