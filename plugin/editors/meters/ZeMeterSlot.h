@@ -65,6 +65,13 @@ public:
         if (attached)
             RefreshHistory();
     }
+    /// Applying the settings to an attached view refreshes its graph from the history at once (the
+    /// meters panel's relayout, after a new history length or size).
+    void UpdateLayout() override
+    {
+        if (attached)
+            RefreshHistory();
+    }
     void Store(ZeStoreContext& context) override;
     /// Puts the source's history cells in time order: from the write position to the end, then the rest.
     void RefreshHistory();

@@ -886,6 +886,28 @@ TEST(ZePluginMetersTest, AGraphViewUpdatesItsGraphOnlyWhileAttached)
     editor->ForgetGraph(&view.graph);
 }
 
+// Applying the settings (the panel's relayout) brings an attached view's graph up to its source's
+// history at once; a view that is not attached is left alone.
+TEST(ZePluginMetersTest, ALaidOutGraphViewShowsTheHistoryAtOnce)
+{
+    controlstest::StyledScope scope;
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(4);
+    for (int i = 0; i < 4; ++i)
+        source.own.history[size_t(i)] = float(10 + i);
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    view.UpdateLayout();
+    EXPECT_EQ(view.graph.pointCount, 0) << "not attached";
+    auto window = scope.MakeWindow("Meters");
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("TimeGraph"));
+    view.AttachToEditor(editor);
+    view.UpdateLayout();
+    EXPECT_EQ(view.graph.pointCount, 4);
+    EXPECT_EQ(view.ordered, (std::vector<float>{10, 11, 12, 13}));
+    editor->ForgetGraph(&view.graph);
+}
+
 TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
 {
     ZeLevelDetectorMeterSource source;
