@@ -837,7 +837,11 @@ bool ZeSpectrumAnalyzer::GetDisplaySpectrum(int32_t c, float* out, int32_t kind)
     {
         ZeLockGuard guard(channel->lock, true, 1);
         if (!CopyResults(*channel, bins.data(), kind))
+        {
+            // A kind the channel does not average reads as silence.
+            std::fill(out, out + kPoints, 0.0f);
             return false;
+        }
     }
     MapDisplay(*channel, bins.data(), out);
     return true;

@@ -215,7 +215,8 @@ public:
 
     // ---- GUI thread ----
     /// The display spectrum (linear magnitudes) of an analyzer channel (main or listed) and averaging
-    /// kind; false when the channel's lock was busy or the kind has nothing yet.
+    /// kind, under the channel's lock ("Could not acquire lock." when it cannot be taken); false,
+    /// and for a channel that does not average the kind every point 0, when there is none.
     bool GetDisplaySpectrum(int32_t channel, float* out, int32_t kind);
     /// The display spectrum of the frame a listener is being told of (from ZeSourceListener::AddFrame
     /// only: the channel's lock is held already, and the analyzer's own scratch is used).

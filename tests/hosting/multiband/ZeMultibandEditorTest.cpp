@@ -851,6 +851,25 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     --e.mb.CrossoverAnalysis->openViews;
 }
 
+TEST(ZeMultibandEditorTest, ASonogramSwitchedOffForgetsItsRows)
+{
+    MBEditor e;
+    e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.SetupCrossoverAnalysis();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    ViewPicture(e);
+    RunSignal(e.host, Noise(24000, 3), 512);
+    ASSERT_GT(e.View().GetSonogram().GetPendingCount(), 0);
+    ASSERT_GT(e.View().GetSonogram().GetHistoryLength(), 0);
+    // Only the graphs change (no set-up of the analysis): the sonogram is cleared all the same.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = false;
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    EXPECT_EQ(e.View().GetSonogram().GetHistoryLength(), 0);
+    EXPECT_EQ(e.View().GetSonogram().GetTileCount(), 0);
+}
+
 TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAndItsView)
 {
     MBEditor e;

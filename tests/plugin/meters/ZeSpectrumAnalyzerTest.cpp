@@ -1493,6 +1493,7 @@ TEST(ZeSpectrumAnalyzerTest, AListedChannelAveragesItsOwnKindsOfWhatItsMainChann
         for (int32_t j = 0; j < ZeSpectrumAnalyzer::kPoints; j += 31)
             EXPECT_FLOAT_EQ(listed[j], main[j]) << "point " << j;
         EXPECT_FALSE(analyzer.GetDisplaySpectrum(0, main, 2)) << "the main channel averages no Decay";
+        EXPECT_EQ(*std::max_element(std::begin(main), std::end(main)), 0.0f) << "a kind not averaged is silent";
         ASSERT_TRUE(analyzer.GetDisplaySpectrum(2, listed, 2));
         const double lift = c.superResolution ? BandLiftDb(1000.0) : 0.0;
         EXPECT_NEAR(Db(listed[PointOf(1000.0)]) - lift, Db(0.5), 4.0) << "the 1 kHz tone in the Decay";
@@ -1607,4 +1608,35 @@ TEST(ZeSpectrumAnalyzerTest, FeedingListedChannelsAllocatesNothing)
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
     EXPECT_GT(analyzer.GetFrameCount(3), 0);
+}
+
+// An averaging time shorter than two frames averages one: the display shows the newest frame only.
+TEST(ZeSpectrumAnalyzerTest, AnAveragingTimeOfLessThanTwoFramesAveragesOne)
+{
+    for (const bool superResolution : {false, true})
+    {
+        SCOPED_TRACE(superResolution ? "five bands" : "one band");
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.superResolution = superResolution;
+        analyzer.fftOrder = 11;
+        analyzer.averagingTime = 1e-4;
+        Prepared(analyzer, 48000.0);
+        // A long 1 kHz tone, then a long 5 kHz tone: the average keeps nothing of the first.
+        std::vector<float> x(96000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = float(0.5 * std::sin(2 * kPi * (i < 48000 ? 1000.0 : 5000.0) * double(i) / 48000.0));
+        FeedMono(analyzer, x);
+        float s[ZeSpectrumAnalyzer::kPoints];
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, s, 0));
+        EXPECT_GT(Db(s[PointOf(5000.0)]), Db(s[PointOf(1000.0)]) + 40.0);
+        // A second's average still holds the first tone.
+        ZeSpectrumAnalyzer longer;
+        longer.superResolution = superResolution;
+        longer.fftOrder = 11;
+        longer.averagingTime = 60.0;
+        Prepared(longer, 48000.0);
+        FeedMono(longer, x);
+        ASSERT_TRUE(longer.GetDisplaySpectrum(0, s, 0));
+        EXPECT_LT(std::fabs(Db(s[PointOf(5000.0)]) - Db(s[PointOf(1000.0)])), 20.0);
+    }
 }
