@@ -111,8 +111,10 @@ struct ZeDisplayShaping
 
 /// The analyzer: the plug-in's block processing feeds it (AnalyzeBlock, audio thread; it only tries
 /// the analyzer's lock and drops a block that meets it busy), views read display spectra under a
-/// channel's lock (GUI thread). Setup allocates every buffer for a rate (GUI thread, under the
-/// analyzer's lock), so frames and spectra never allocate.
+/// channel's lock (GUI thread). Two main channels take the chosen signals; listed channels, which
+/// an owner attaches, analyse what a main channel gathers with averaging kinds of their own. Setup
+/// allocates every buffer for a rate (GUI thread, under the analyzer's lock), and so does listing
+/// a channel, so frames and spectra never allocate. The analyzer owns its channels.
 class ZeSpectrumAnalyzer
 {
 public:

@@ -559,6 +559,11 @@ TEST(ZeSpectralAnalyzerTest, TheListedChannelsReachTheEngineWithTheirOwnKinds)
     EXPECT_TRUE(engine.AveragesKind(2, 4));
     EXPECT_FALSE(engine.AveragesKind(2, 0));
     EXPECT_FALSE(engine.IsListedChannel(3));
+    // Another main channel to follow lists the channel again at its index.
+    settings.ListedChannels[0].Follows = 1;
+    settings.ConfigureEngine(engine);
+    EXPECT_EQ(engine.GetChannelFollows(2), 1);
+    EXPECT_EQ(engine.GetChannelKindMask(2), 0x5);
     settings.ListedChannels.clear();
     settings.ConfigureEngine(engine);
     EXPECT_EQ(engine.GetListedChannelCount(), 0);
