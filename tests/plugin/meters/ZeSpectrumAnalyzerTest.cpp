@@ -1640,3 +1640,24 @@ TEST(ZeSpectrumAnalyzerTest, AnAveragingTimeOfLessThanTwoFramesAveragesOne)
         EXPECT_LT(std::fabs(Db(s[PointOf(5000.0)]) - Db(s[PointOf(1000.0)])), 20.0);
     }
 }
+
+// A shorter window from the time resolution reaches the listed channels with the main ones.
+TEST(ZeSpectrumAnalyzerTest, TheTimeResolutionWindowsTheListedChannelsToo)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.superResolution = false;
+    analyzer.fftOrder = 13;
+    Prepared(analyzer, 48000.0);
+    const int32_t listed = analyzer.ListChannel(0x1);
+    analyzer.SetTimeResolution(1.0);
+    EXPECT_EQ(analyzer.GetWindowLength(), 960) << "20 ms at 48 kHz";
+    FeedMono(analyzer, TwoTones(48000, 48000.0));
+    float main[ZeSpectrumAnalyzer::kPoints];
+    float other[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, main, 0));
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(listed, other, 0));
+    // Listed after the set-up, the channel's frames start later than the main channel's: the
+    // averages of a steady signal agree all the same.
+    EXPECT_NEAR(Db(other[PointOf(1000.0)]), Db(main[PointOf(1000.0)]), 0.5);
+    EXPECT_NEAR(Db(other[PointOf(5000.0)]), Db(main[PointOf(5000.0)]), 0.5);
+}
