@@ -199,6 +199,11 @@ double ZeSpectrumAnalyzer::PointFrequency(double point) noexcept
     return kLowest * std::pow(kHighest / kLowest, point / (kPoints - 1));
 }
 
+double ZeSpectrumAnalyzer::DisplayFrequency(double point) const noexcept
+{
+    return kLowest * std::pow(m_topFrequency / kLowest, point / (kPoints - 1));
+}
+
 int32_t ZeSpectrumAnalyzer::SourceCode(int32_t s, bool input, bool side) noexcept
 {
     static constexpr int32_t kInputOnly[6] = {0, 1, 3, 3, 3, 3};
@@ -219,23 +224,7 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     if (rate < 1.0)
         return;
     ZeLockGuard guard(m_lock, true, 1);
-    sampleRate = rate;
-    decimation = DecimationFactor(rate);
-    effectiveRate = rate / decimation;
-    if (decimation > 1)
-        m_antiAlias.SetupButterworth(4, 24900.0, rate, 4);
-    m_antiAliasStates[0].Clear();
-    m_antiAliasStates[1].Clear();
-    // The half-band low-pass before each level's decimation by two.
-    m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
-    m_size = 1 << std::clamp(fftOrder, 6, 16);
-    m_fft.SetSize(m_size);
-    m_window.assign(size_t(m_size), 0.0f);
-    BuildWindow(TimeResolutionLength(m_size, effectiveRate, timeResolution));
-    m_fftBuffer.assign(size_t(m_size), 0.0f);
-    m_scratch.assign(size_t(m_size), 0.0f);
-    m_bins.assign(size_t(m_size / 2), 0.0f);
-    m_frameBins.assign(size_t(kLevels) * size_t(m_size / 2), 0.0f);
+    SetupBands(rate, 1 << std::clamp(fftOrder, 6, 16), kHighest, timeResolution);
     const ChannelSettings settings = MainChannelSettings();
     for (int32_t c = 0; c < kMainChannels; ++c)
         ConfigureChannel(c, settings);
@@ -245,6 +234,28 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
     for (int32_t i = 0; i < m_listenerCount; ++i)
         m_listeners[i]->OnSourceSetup();
+}
+
+void ZeSpectrumAnalyzer::SetupBands(double rate, int32_t size, double topFrequency, double resolution)
+{
+    sampleRate = rate;
+    decimation = DecimationFactor(rate);
+    effectiveRate = rate / decimation;
+    if (decimation > 1)
+        m_antiAlias.SetupButterworth(4, 24900.0, rate, 4);
+    m_antiAliasStates[0].Clear();
+    m_antiAliasStates[1].Clear();
+    m_size = size;
+    m_fft.SetSize(m_size);
+    m_window.assign(size_t(m_size), 0.0f);
+    BuildWindow(TimeResolutionLength(m_size, effectiveRate, resolution));
+    m_fftBuffer.assign(size_t(m_size), 0.0f);
+    m_scratch.assign(size_t(m_size), 0.0f);
+    m_bins.assign(size_t(m_size / 2), 0.0f);
+    m_frameBins.assign(size_t(kLevels) * size_t(m_size / 2), 0.0f);
+    m_topFrequency = topFrequency;
+    // The half-band low-pass before each band's decimation by two.
+    m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
 }
 
 ZeSpectrumAnalyzer::ChannelSettings ZeSpectrumAnalyzer::MainChannelSettings() const noexcept
@@ -778,8 +789,8 @@ float ZeSpectrumAnalyzer::PointValue(const float* b, int32_t l, int32_t j) const
 {
     const int32_t half = m_size / 2;
     const double binWidth = effectiveRate / std::pow(2.0, l) / m_size;
-    const double lo = PointFrequency(j - 0.5) / binWidth;
-    const double hi = PointFrequency(j + 0.5) / binWidth;
+    const double lo = DisplayFrequency(j - 0.5) / binWidth;
+    const double hi = DisplayFrequency(j + 0.5) / binWidth;
     if (hi - lo >= 1.0)
     {
         // Several bins in the point: the largest.
@@ -790,7 +801,7 @@ float ZeSpectrumAnalyzer::PointValue(const float* b, int32_t l, int32_t j) const
             v = std::max(v, b[k]);
         return v;
     }
-    const double at = PointFrequency(j) / binWidth;
+    const double at = DisplayFrequency(j) / binWidth;
     const auto k = static_cast<int32_t>(at);
     if (k + 1 >= half)
         return ZeSpectrumAverager::kSilence;

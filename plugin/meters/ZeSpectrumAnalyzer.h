@@ -331,6 +331,13 @@ private:
     /// The main or listed channel of an index; null for none.
     Channel* ChannelAt(int32_t index) noexcept;
     const Channel* ChannelAt(int32_t index) const noexcept;
+    /// Prepares the analysis for a rate (decimation above 100 kHz with its anti-alias low-pass, the
+    /// effective rate), the FFT size, the window's length for the time resolution, the arrays and
+    /// the half-band low-pass of the resolution bands, the display running from 20 Hz to
+    /// topFrequency. Under the analyzer's lock (Setup).
+    void SetupBands(double rate, int32_t size, double topFrequency, double resolution);
+    /// The frequency of display point i: 20 Hz to the top frequency of the set-up, logarithmically.
+    double DisplayFrequency(double point) const noexcept;
     /// The settings the analyzer's own fields give a channel (all kinds of kindEnabled).
     ChannelSettings MainChannelSettings() const noexcept;
     /// Configures a listed channel with the main settings and the kinds of its mask.
@@ -356,6 +363,7 @@ private:
     ZeCriticalSectionLock m_lock;
     ZeFFT m_fft;
     int32_t m_size = 0;
+    double m_topFrequency = 20000.0;
     /// Builds the window of the current type over the newest `length` samples of a frame.
     void BuildWindow(int32_t length);
 
