@@ -305,7 +305,8 @@ TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSilentBeyondTheSmoothingWidths)
 }
 
 // A stored comparison curve of any length is brought to the 1024 display points end to end: the
-// first and last points line up and the points between interpolate linearly.
+// first and last points line up and the points between interpolate linearly. Both roads: a pasted
+// curve and the comparison of stored analyzer settings (those of a custom GUI's analyzer too).
 TEST(ZeSpectralAnalyzerTest, AStoredCurveOfAnyLengthFillsTheDisplayPoints)
 {
     const struct
@@ -322,14 +323,26 @@ TEST(ZeSpectralAnalyzerTest, AStoredCurveOfAnyLengthFillsTheDisplayPoints)
             stored[static_cast<size_t>(i)] = c.stored == 1 ? 0.5f : static_cast<float>(i) / (c.stored - 1);
         ZeXMLElement element(ZeString("ZeAnalyzerSpectrum"));
         element.SetBuffer(stored.data(), int64_t(c.stored) * 4, false);
-        float curve[1024] = {};
+        float pasted[1024] = {};
         ZeStoreContext load{0, &element};
-        ZeSpectralAnalyzer::StoreSpectrumCurve(curve, load);
-        for (int32_t i = 0; i < 1024; ++i)
-            ASSERT_NEAR(curve[i], c.stored == 1 ? 0.5 : i / 1023.0, 1e-6) << i;
-        if (c.stored == 1024)
-            EXPECT_EQ(std::memcmp(curve, stored.data(), sizeof curve), 0) << "a plain copy";
-        EXPECT_EQ(curve[1023], stored.back());
+        ZeSpectralAnalyzer::StoreSpectrumCurve(pasted, load);
+        ZeXMLElement settings(ZeString("a"));
+        settings.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+        settings.FindOrAddSubItem(ZeString("Comparison"))
+            ->GetValue()
+            .SetBuffer(stored.data(), int64_t(c.stored) * 4, false);
+        ZeSpectralAnalyzer loaded = Offering();
+        SpectralAnalyzerLoad(loaded, settings);
+        for (const float* curve :
+             {static_cast<const float*>(pasted), static_cast<const float*>(loaded.ComparisonCurve)})
+        {
+            SCOPED_TRACE(curve == pasted ? "pasted" : "from the settings");
+            for (int32_t i = 0; i < 1024; ++i)
+                ASSERT_NEAR(curve[i], c.stored == 1 ? 0.5 : i / 1023.0, 1e-6) << i;
+            if (c.stored == 1024)
+                EXPECT_EQ(std::memcmp(curve, stored.data(), sizeof pasted), 0) << "a plain copy";
+            EXPECT_EQ(curve[1023], stored.back());
+        }
     }
 }
 
