@@ -12,7 +12,9 @@
 namespace
 {
 constexpr int32_t kStackBins = 1024;
-constexpr int32_t kStackLevels = 8;
+// SetWidths makes at most 11 levels (widths of 1 to 1024 bins give e <= 10): every bank of its
+// own keeps its level outputs on the stack; a longer list of the caller's takes the pool.
+constexpr int32_t kStackLevels = 11;
 } // namespace
 
 ZeSpectrumSmootherBank::ZeSpectrumSmootherBank() = default;
@@ -80,7 +82,7 @@ void ZeSpectrumSmootherBank::Process(const float* input, float* output, int32_t 
         m_positions.AddCopies(count - previousCount, 0.0f);
     }
 
-    // Up to 1024 bins and 8 levels on the stack, else one pooled block.
+    // Up to 1024 bins and 11 levels on the stack, else one pooled block.
     ZePooledBuffer* pooled = nullptr;
     alignas(32) float local[kStackBins * kStackLevels];
     float* block = local;
