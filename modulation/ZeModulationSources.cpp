@@ -538,9 +538,11 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     double speed = 1.0;
     if (speedPerSample)
     {
-        VoiceBuffer(time, voice, speeds, samples);
+        // The times in double precision, each taken to its speed before the speed is rounded.
+        double times[kSourceChunk];
+        VoiceBufferDouble(time, voice, times, samples);
         for (int32_t i = 0; i < samples; ++i)
-            speeds[i] = static_cast<float>(std::exp(-speeds[i] * 0.6931472));
+            speeds[i] = static_cast<float>(std::exp(-times[i] * 0.6931472));
     }
     else
     {
