@@ -1718,6 +1718,32 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
     }
 }
 
+// A title given to the plug-in takes the name's place in the editor's caption; without one the
+// caption is the name.
+TEST(ZeAudioPluginEditorTest, AGivenTitleReplacesTheNameInTheCaption)
+{
+    AudioPluginEditorEditorScope scope;
+    const struct
+    {
+        const char* title;
+        const char* caption;
+    } cases[] = {{"", "GainTest"}, {"Gain Deluxe", "Gain Deluxe"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString("GainTest"));
+        plugin.SetTitle(ZeString::FromUTF8(c.title));
+        plugin.ShowEditor();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetCaption().ToUTF8(), c.caption);
+        EXPECT_EQ(plugin.GetName().ToUTF8(), "GainTest") << "the name stays";
+        EXPECT_EQ(plugin.GetTitle().ToUTF8(), c.title);
+    }
+}
+
 TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
 {
     // The caption is the name with the application icon and the version in parentheses; at its
