@@ -1718,6 +1718,31 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
     }
 }
 
+// The editor lays itself out again only while it is shown: a hidden editor (its host closed the
+// view) and a plug-in without an editor window are left as they are.
+TEST(ZeAudioPluginEditorTest, TheEditorsRelayoutWaitsForTheEditorToBeShown)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    ZeAudioPluginEditor::Of(plugin).RepaintEditor();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), nullptr) << "nothing was made";
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->ComputeMinimalSize();
+    const int32_t before = window->minimalSize.width;
+    // The editor's content now asks for more room than the window was measured for.
+    window->minimalClientSize.width = before + 400;
+    plugin.SetEditorShown(false);
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    EXPECT_EQ(window->minimalSize.width, before) << "hidden: not measured again";
+    plugin.SetEditorShown(true);
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    EXPECT_GE(window->minimalSize.width, before + 400) << "shown: measured again";
+}
+
 // A title given to the plug-in takes the name's place in the editor's caption; without one the
 // caption is the name.
 TEST(ZeAudioPluginEditorTest, AGivenTitleReplacesTheNameInTheCaption)
