@@ -466,6 +466,19 @@ TEST(ZeBlockToolboxTest, TheProcessorFlagsFollowWhetherAHostListsThePlugin)
     }
 }
 
+// A host asking for the id of a parameter outside the list gets an empty text, not a neighbour's.
+TEST(ZeBlockToolboxTest, AParameterIdOutsideTheHostListIsEmpty)
+{
+    ZeTestHost host(new ZeGainTestPlugin(), 48000.0, 2);
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t count = plugin.GetRecordCount();
+    ASSERT_GT(count, 0);
+    EXPECT_FALSE(plugin.GetParameterID(0).IsEmpty());
+    EXPECT_FALSE(plugin.GetParameterID(count - 1).IsEmpty());
+    for (const int32_t index : {-1, count, count + 1})
+        EXPECT_TRUE(plugin.GetParameterID(index).IsEmpty()) << index;
+}
+
 // A plug-in's own list row: its name as a one-line text; the name its host gives it wins.
 TEST(ZeBlockToolboxTest, APluginsListContentIsItsDisplayName)
 {
