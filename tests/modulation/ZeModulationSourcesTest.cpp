@@ -1069,7 +1069,7 @@ TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
     alignas(16) unsigned char memory[4096];
     std::memset(memory, 0x5A, sizeof memory);
     envelope.InitVoiceState(memory);
-    auto* state = reinterpret_cast<ZeEnvelopeSource::VoiceState*>(memory);
+    auto* state = reinterpret_cast<ZeEnvelopeVoiceState*>(memory);
     ZeModulatorSet set;
     set.Add(&envelope, ZeString("Env 1"), ZeString());
     EXPECT_TRUE(envelope.IsFinished(reinterpret_cast<ZeModulationVoiceState*>(state))) << "never started";
