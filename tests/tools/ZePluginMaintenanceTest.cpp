@@ -750,3 +750,51 @@ TEST(ZeProcessingSettingsGuard, GivesBackTheHostChannelCountThatARunChanged)
     EXPECT_EQ(plugin.GetProcessedChannelCount(), 2);
     EXPECT_DOUBLE_EQ(plugin.GetSampleRate(), rate);
 }
+
+TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsLeaveOutTheNamesAndPrefixesOfTheSkipList)
+{
+    EditorScope scope;
+    static std::vector<std::string> s_made;
+    const auto makeDevicePlugin = [](const ZePluginCreationContext& context) -> ZeAudioPlugin*
+    {
+        s_made.push_back(context.name.ToUTF8());
+        ZeInstallDeviceTestData();
+        return new ZeDeviceTestPlugin();
+    };
+    ZePluginFactoryRegistry registry;
+    for (const char* name : {"DeviceTest", "Modular", "ModularSynth", "modularX", "Edition"})
+        registry.Register(ZeString::FromUTF8(name), makeDevicePlugin);
+    ZePluginMaintenance::s_deviceRunSkipList.names.Add(ZeString("EDITION"));
+    ZePluginMaintenance::s_deviceRunSkipList.prefixes.Add(ZeString("Modular"));
+    struct Case
+    {
+        const char* name;
+        ZeString (*run)(const ZePluginFactoryRegistry& registry, ZeAudioPlugin* current);
+        // Whole names are compared without case, prefixes with case; the fix run keeps the prefix's
+        // own name, the export run leaves it out too.
+        const char* lines;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {"fix",
+         &ZePluginMaintenance::FixAssignablesForAllPlugins,
+         "DeviceTest: OK\nModular: OK\nmodularX: OK\n",
+         {"DeviceTest", "Modular", "modularX"}},
+        {"export",
+         &ZePluginMaintenance::CreateSettingsFilesForAllPlugins,
+         "DeviceTest: OK\nmodularX: OK\n",
+         {"DeviceTest", "modularX"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_made.clear();
+        EXPECT_EQ(c.run(registry, nullptr).ToUTF8(), c.lines);
+        EXPECT_EQ(s_made, c.made) << "a plug-in left out is not even made";
+    }
+    ZePluginMaintenance::s_deviceRunSkipList = ZePluginSkipList();
+    s_made.clear();
+    EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry, nullptr).ToUTF8(),
+              "DeviceTest: OK\nModular: OK\nModularSynth: OK\nmodularX: OK\nEdition: OK\n")
+        << "an empty list leaves nothing out";
+}

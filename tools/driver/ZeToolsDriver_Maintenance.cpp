@@ -54,8 +54,9 @@ bool ParseWords(const std::vector<std::string>& arguments, std::initializer_list
             known = known || word == key;
         if (!known || i + 1 >= arguments.size())
             return false;
-        // "--set" may repeat: its values are kept in order, one per line.
-        if (word == "--set" && !options[word].empty())
+        // "--set", "--skip" and "--skip-prefix" may repeat: their values are kept in order, one per line.
+        const bool repeats = word == "--set" || word == "--skip" || word == "--skip-prefix";
+        if (repeats && !options[word].empty())
             options[word] += "\n";
         else
             options[word].clear();
@@ -76,7 +77,8 @@ int32_t Usage()
 {
     std::fputs(
         "usage: resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
-        "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+        "       fix-devices --plugin <name> [--export]\n"
+        "       fix-devices --all [--export] [--skip <name>]... [--skip-prefix <name prefix>]...\n"
         "       auto-gain --plugin <name> [--devices]\n"
         "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
@@ -90,6 +92,20 @@ int32_t Usage()
         "       cipher-text --plugin <name> --encrypt <text> | cipher-text --plugin <name> --decrypt <text>\n",
         stderr);
     return 2;
+}
+
+/// The values of a repeated option, one per line, as a list of texts.
+ZeArray<ZeString> OptionLines(const std::string& values)
+{
+    ZeArray<ZeString> lines;
+    size_t start = 0;
+    while (start < values.size())
+    {
+        const size_t end = std::min(values.find('\n', start), values.size());
+        lines.Add(ZeString::FromUTF8(values.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
 }
 
 int32_t Failed(const ZeException& failure)
@@ -127,10 +143,13 @@ int32_t ZeToolsDriver::RunResavePresets(const std::vector<std::string>& argument
 int32_t ZeToolsDriver::RunFixDevices(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
-    if (!ParseWords(arguments, {"--plugin"}, {"--all", "--export"}, options) ||
-        options["--plugin"].empty() == options["--all"].empty())
+    if (!ParseWords(arguments, {"--plugin", "--skip", "--skip-prefix"}, {"--all", "--export"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty() ||
+        (options["--all"].empty() && !(options["--skip"] + options["--skip-prefix"]).empty()))
         return Usage();
     const bool exportFiles = !options["--export"].empty();
+    ZePluginMaintenance::s_deviceRunSkipList.names = OptionLines(options["--skip"]);
+    ZePluginMaintenance::s_deviceRunSkipList.prefixes = OptionLines(options["--skip-prefix"]);
     try
     {
         if (!options["--all"].empty())

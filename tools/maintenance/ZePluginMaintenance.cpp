@@ -236,7 +236,8 @@ enum class ProgressStep
 };
 
 ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin),
-                              ZeAudioPlugin* current, const char* title, ProgressStep step)
+                              ZeAudioPlugin* current, const char* title, ProgressStep step,
+                              ZePluginSkipList::PrefixRule prefixRule)
 {
     ZeControl* owner = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr;
     std::unique_ptr<ZeProcessingDialog> dialog;
@@ -252,6 +253,8 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         const ZeString name = registry.GetName(i);
         if (dialog && step == ProgressStep::EveryName)
             dialog->AdvanceProgress(1.0, 0, false);
+        if (ZePluginMaintenance::s_deviceRunSkipList.Skips(name, prefixRule))
+            continue;
         // A plug-in that cannot be made, shown or set up ends the whole run.
         std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
         plugin->Setup();
@@ -634,6 +637,8 @@ int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plu
     return written;
 }
 
+ZePluginSkipList ZePluginMaintenance::s_deviceRunSkipList;
+
 ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry,
                                                           ZeAudioPlugin* current)
 {
@@ -642,7 +647,7 @@ ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryR
         ZeFile::Delete(log);
     return RunOverDevicePlugins(
         registry, [](ZeAudioPlugin& plugin) { FixAssignablesForAllDevices(plugin); }, current,
-        "Fixing assignables for all plugins", ProgressStep::EveryName);
+        "Fixing assignables for all plugins", ProgressStep::EveryName, ZePluginSkipList::PrefixRule::LongerNamesOnly);
 }
 
 ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry,
@@ -650,7 +655,8 @@ ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFac
 {
     return RunOverDevicePlugins(
         registry, [](ZeAudioPlugin& plugin) { CreateSettingsFilesForAllDevices(plugin); }, current,
-        "Creating zesettings for all plugin devices", ProgressStep::DevicePluginsOnly);
+        "Creating zesettings for all plugin devices", ProgressStep::DevicePluginsOnly,
+        ZePluginSkipList::PrefixRule::NameItselfToo);
 }
 
 // ---- The editor's tools ---------------------------------------------------------------------------
