@@ -14,6 +14,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "gui/ZeSortedArray.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -476,10 +477,7 @@ bool ZeGraphAxis::LayoutLabels(ZeDrawer& drawer, ZeRect strip, int32_t orientati
         copy->pixel = pixel;
         copy->viewPosition = v;
         copy->labelRect = ZeRect{start, 0, end, 0};
-        int32_t index = 0;
-        while (index < layout.labels.Count() && layout.labels[index]->pixel < pixel - 1e-10)
-            ++index;
-        layout.labels.Insert(index, copy);
+        ZeSortedLists::InsertSortedByValue(layout.labels, copy, [](const ZeGraphAxisLine* l) { return l->pixel; });
     };
 
     {
