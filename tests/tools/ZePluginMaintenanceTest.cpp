@@ -6,6 +6,7 @@
 
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
+#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
 #include "dialogs/ZeProcessingDialog.h"
@@ -797,4 +798,58 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsLeaveOutTheNamesAndPrefixesOf
     EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry, nullptr).ToUTF8(),
               "DeviceTest: OK\nModular: OK\nModularSynth: OK\nmodularX: OK\nEdition: OK\n")
         << "an empty list leaves nothing out";
+}
+
+// A device list with directories shows only the devices inside them; the fix run still walks every
+// "preset" of the file, and one the plug-in's list does not show is fixed from its own state text.
+TEST(ZePluginMaintenanceTest, TheFixRunRepairsDevicesOfTheFileThatTheListDoesNotShow)
+{
+    HomeScope scope;
+    ZeInstallDeviceTestData();
+    const ZeString path = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices"));
+    {
+        ZeXMLElement file;
+        file.LoadFromFile(path);
+        const ZeXMLElement* warm =
+            file.FindSubItemByAttribute(ZeString("preset"), ZeString("Name"), ZeVariant(ZeString("Warm")));
+        ASSERT_NE(warm, nullptr);
+        ZeXMLElement* directory = file.AddSubItem(ZeString("Directory"));
+        directory->SetAttribute(ZeString("Name"), ZeVariant(ZeString("Shown")));
+        ZeXMLElement* shown = directory->AddSubItem(ZeString("preset"));
+        shown->SetAttribute(ZeString("Name"), ZeVariant(ZeString("Warm")));
+        shown->SetValue(warm->GetValue());
+        file.SaveXMLToFile(path, false);
+    }
+    // Made directly: the registry's factory would install the authored list again.
+    auto plugin = std::make_unique<ZeDeviceTestPlugin>();
+    plugin->SetName(ZeString("DeviceTest"));
+    plugin->InitializePlugin();
+    plugin->Setup();
+    ASSERT_EQ(plugin->GetDeviceCount(), 1) << "only the directory's device is listed";
+
+    const auto fixAssignables = ZePluginMaintenance::s_fixAssignables;
+    ZePluginMaintenance::s_fixAssignables = &MarkFixed;
+    g_fixedDevices.clear();
+    ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+    ZePluginMaintenance::s_fixAssignables = fixAssignables;
+    EXPECT_EQ(g_fixedDevices, (std::vector<std::string>{"Warm", "Bright", "Wide", "Warm"}));
+
+    // Each device keeps its own values with the repair on top.
+    ZeXMLElement rewritten;
+    rewritten.LoadFromFile(path);
+    struct Case
+    {
+        const char* device;
+        const char* value;
+    };
+    for (const Case& c : {Case{"Bright", "Value=\"0.55\""}, Case{"Wide", "Value=\"0.1\""}})
+    {
+        SCOPED_TRACE(c.device);
+        const ZeXMLElement* device = rewritten.FindSubItemByAttribute(ZeString("preset"), ZeString("Name"),
+                                                                      ZeVariant(ZeString::FromUTF8(c.device)));
+        ASSERT_NE(device, nullptr);
+        const std::string text = device->GetValue().ToString().ToUTF8();
+        EXPECT_NE(text.find("Name=\"Drive fixed\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.value), std::string::npos) << text;
+    }
 }

@@ -164,6 +164,19 @@ ZeString StateText(ZeAudioPlugin& plugin)
         std::string_view(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
 }
 
+/// Loads the plug-in's settings from a state text of a device list (StateText's form).
+void LoadStateText(ZeAudioPlugin& plugin, const ZeString& text)
+{
+    const std::string bytes = text.ToUTF8();
+    ZeMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement state;
+    state.LoadFromStream(stream);
+    ZeStoreContext loading{0, &state};
+    plugin.StoreSettings(loading, false, true);
+}
+
 void CollectDeviceElements(ZeXMLElement& element, std::vector<ZeXMLElement*>& found)
 {
     for (ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
@@ -588,7 +601,13 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
         const ZeString name = device->GetAttributeString(Text("Name"), ZeString());
         log.Append(Text("DEVICE ")).Append(name).Append(Text("\n"));
         if (!plugin.SetCurrentDevice(name, true))
-            throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        {
+            // A device the plug-in's list does not show (outside its directories) is fixed all the same: its state
+            // is loaded from its own text, and it is current under its name without a place in the list.
+            LoadStateText(plugin, device->GetValue().ToString());
+            plugin.m_currentDeviceName = name;
+            plugin.m_currentDevice = -1;
+        }
         ShowDevice(plugin);
         if (s_fixAssignables)
             s_fixAssignables(plugin, log);
