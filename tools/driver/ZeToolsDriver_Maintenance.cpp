@@ -82,9 +82,9 @@ int32_t Usage()
         "       auto-gain --plugin <name> [--devices]\n"
         "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
-        "                   [--process] [--document [--doc 0|1|2]] | screenshots --all [--list <file>]\n"
+        "                   [--process] [--document [--doc 0|1|2] [--pdf]] | screenshots --all [--list <file>]\n"
         "                   [--all-styles]"
-        " [--double] [--document [--doc 0|1|2]]\n"
+        " [--double] [--document [--doc 0|1|2] [--pdf]]\n"
         "       structure --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
@@ -389,9 +389,11 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
     if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
-                    {"--all", "--all-styles", "--double", "--document", "--process"}, options) ||
-        options["--plugin"].empty() == options["--all"].empty())
+                    {"--all", "--all-styles", "--double", "--document", "--process", "--pdf"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty() ||
+        (!options["--pdf"].empty() && options["--document"].empty()))
         return Usage();
+    const bool pdf = !options["--pdf"].empty();
     const bool allPlugins = !options["--all"].empty();
     // The runs over all plug-ins are started from one plug-in's editor: here the first registered one,
     // whose editor stays closed, so that the runs show no dialog and their result lines are the output.
@@ -418,8 +420,13 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                                      ZeDocumentationGenerator::Register();
                                      if (!mode.empty())
                                          ZeGetGlobalSettings().doc = mode[0] - '0';
-                                     ZeScreenshotGenerator::s_documentEditor = [&pages](ZeControl& editor)
-                                     { pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor)); };
+                                     ZeScreenshotGenerator::s_documentEditor = [&pages, pdf](ZeControl& editor)
+                                     {
+                                         pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor));
+                                         if (pdf)
+                                             pages.Add(ZeDocumentationGenerator::ConvertPageToPDF(
+                                                 &editor, pages[pages.Count() - 1], nullptr));
+                                     };
                                  }
                                  const ZeString results =
                                      options["--document"].empty()
@@ -443,12 +450,19 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                                  if (!mode.empty())
                                      ZeGetGlobalSettings().doc = mode[0] - '0';
                                  ZeString page;
-                                 ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
-                                 { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
+                                 ZeString document;
+                                 ZeScreenshotGenerator::s_documentEditor = [&page, &document, pdf](ZeControl& editor)
+                                 {
+                                     page = ZeDocumentationGenerator::WriteIndexPage(&editor);
+                                     // As the editor's run, without its dialog and without opening the PDF.
+                                     if (pdf)
+                                         document = ZeDocumentationGenerator::ConvertPageToPDF(&editor, page, nullptr);
+                                 };
                                  ZeScreenshotGenerator::DocumentPlugin(*plugin);
                                  ZeScreenshotGenerator::s_documentEditor = nullptr;
-                                 if (!page.IsEmpty())
-                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+                                 for (const ZeString& written : {page, document})
+                                     if (!written.IsEmpty())
+                                         lines.Append(ZeString("OK ")).Append(written).Append(ZeString("\n"));
                              }
                              else
                              {
