@@ -402,83 +402,83 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
     const std::string& mode = options["--doc"];
     if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
         return Usage();
-    return RunEditorTool(options["--plugin"],
-                         [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
-                         {
-                             ZeAudioPlugin* plugin = &toolPlugin;
-                             int32_t result = 0;
-                             if (!options["--list"].empty())
-                                 ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
-                             ZeScreenshotGenerator::s_settleSteps = 25;
-                             if (allPlugins)
-                             {
-                                 // As for one plug-in: each listed plug-in's page and pictures, without
-                                 // the PDF and the desktop's opener, in the mode asked for.
-                                 ZeArray<ZeString> pages;
-                                 if (!options["--document"].empty())
-                                 {
-                                     ZeDocumentationGenerator::Register();
-                                     if (!mode.empty())
-                                         ZeGetGlobalSettings().doc = mode[0] - '0';
-                                     ZeScreenshotGenerator::s_documentEditor = [&pages, pdf](ZeControl& editor)
-                                     {
-                                         pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor));
-                                         if (pdf)
-                                             pages.Add(ZeDocumentationGenerator::ConvertPageToPDF(
-                                                 &editor, pages[pages.Count() - 1], nullptr));
-                                     };
-                                 }
-                                 const ZeString results =
-                                     options["--document"].empty()
-                                         ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
-                                               *plugin, m_registry, !options["--all-styles"].empty(),
-                                               !options["--double"].empty())
-                                         : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
-                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
-                                 lines.Append(results);
-                                 for (const ZeString& page : pages)
-                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
-                                 if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
-                                     result = 1;
-                             }
-                             else if (!options["--document"].empty())
-                             {
-                                 plugin->ShowEditor();
-                                 // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
-                                 // is installed.
-                                 ZeDocumentationGenerator::Register();
-                                 if (!mode.empty())
-                                     ZeGetGlobalSettings().doc = mode[0] - '0';
-                                 ZeString page;
-                                 ZeString document;
-                                 ZeScreenshotGenerator::s_documentEditor = [&page, &document, pdf](ZeControl& editor)
-                                 {
-                                     page = ZeDocumentationGenerator::WriteIndexPage(&editor);
-                                     // As the editor's run, without its dialog and without opening the PDF.
-                                     if (pdf)
-                                         document = ZeDocumentationGenerator::ConvertPageToPDF(&editor, page, nullptr);
-                                 };
-                                 ZeScreenshotGenerator::DocumentPlugin(*plugin);
-                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
-                                 for (const ZeString& written : {page, document})
-                                     if (!written.IsEmpty())
-                                         lines.Append(ZeString("OK ")).Append(written).Append(ZeString("\n"));
-                             }
-                             else
-                             {
-                                 plugin->ShowEditor();
-                                 const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
-                                     *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
-                                     !options["--double"].empty(), !options["--process"].empty(), nullptr);
-                                 if (errors.IsEmpty())
-                                     lines.Append(ZeString("OK "))
-                                         .Append(ZeString::FromInteger(saved))
-                                         .Append(ZeString(" pictures in "))
-                                         .Append(ZeScreenshotGenerator::GetOutputFolder())
-                                         .Append(ZeString("\n"));
-                             }
-                             return result;
-                         });
+    return RunEditorTool(
+        options["--plugin"],
+        [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
+        {
+            ZeAudioPlugin* plugin = &toolPlugin;
+            int32_t result = 0;
+            if (!options["--list"].empty())
+                ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
+            ZeScreenshotGenerator::s_settleSteps = 25;
+            if (allPlugins)
+            {
+                // As for one plug-in: each listed plug-in's page and pictures, without
+                // the PDF and the desktop's opener, in the mode asked for.
+                ZeArray<ZeString> pages;
+                if (!options["--document"].empty())
+                {
+                    ZeDocumentationGenerator::Register();
+                    if (!mode.empty())
+                        ZeGetGlobalSettings().doc = mode[0] - '0';
+                    ZeScreenshotGenerator::s_documentEditor = [&pages, pdf](ZeControl& editor)
+                    {
+                        pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor));
+                        if (pdf)
+                            pages.Add(
+                                ZeDocumentationGenerator::ConvertPageToPDF(&editor, pages[pages.Count() - 1], nullptr));
+                    };
+                }
+                const ZeString results =
+                    options["--document"].empty()
+                        ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
+                              *plugin, m_registry, !options["--all-styles"].empty(), !options["--double"].empty())
+                        : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
+                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                lines.Append(results);
+                for (const ZeString& page : pages)
+                    lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+                if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
+                    result = 1;
+            }
+            else if (!options["--document"].empty())
+            {
+                plugin->ShowEditor();
+                // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
+                // is installed.
+                ZeDocumentationGenerator::Register();
+                if (!mode.empty())
+                    ZeGetGlobalSettings().doc = mode[0] - '0';
+                ZeString page;
+                ZeString document;
+                ZeScreenshotGenerator::s_documentEditor = [&page, &document, pdf](ZeControl& editor)
+                {
+                    page = ZeDocumentationGenerator::WriteIndexPage(&editor);
+                    // As the editor's run, without its dialog and without opening the PDF.
+                    if (pdf)
+                        document = ZeDocumentationGenerator::ConvertPageToPDF(&editor, page, nullptr);
+                };
+                ZeScreenshotGenerator::DocumentPlugin(*plugin);
+                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                for (const ZeString& written : {page, document})
+                    if (!written.IsEmpty())
+                        lines.Append(ZeString("OK ")).Append(written).Append(ZeString("\n"));
+            }
+            else
+            {
+                plugin->ShowEditor();
+                const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
+                    *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
+                    !options["--double"].empty(), !options["--process"].empty(), nullptr);
+                if (errors.IsEmpty())
+                    lines.Append(ZeString("OK "))
+                        .Append(ZeString::FromInteger(saved))
+                        .Append(ZeString(" pictures in "))
+                        .Append(ZeScreenshotGenerator::GetOutputFolder())
+                        .Append(ZeString("\n"));
+            }
+            return result;
+        });
 }
 
 int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& arguments)
