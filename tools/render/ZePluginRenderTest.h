@@ -64,8 +64,8 @@ public:
     /// "Testing all plugins" shows the progress over the registered names and the one under test.
     static ZeString RunRenderTestsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry,
                                                 bool show);
-    /// The plug-ins "Test all plugins" never tests, even with a folder of settings files: their
-    /// whole names only (no prefixes). Empty unless the product or the command line fills it.
+    /// The plug-ins "Test all plugins" never tests, even with a folder of settings files (a prefix
+    /// leaves out its own name too). Empty unless the product or the command line fills it.
     static ZePluginSkipList s_neverTested;
 
     /// Writes the authored test signal: half a second of 48 kHz stereo, a logarithmic chirp from
