@@ -35,6 +35,7 @@
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -173,6 +174,14 @@ void LoadStateText(ZeAudioPlugin& plugin, const ZeString& text)
     stream.Seek(0, ZeSeekOrigin::Begin);
     ZeXMLElement state;
     state.LoadFromStream(stream);
+    // As a device switch of the run, the load stores no undo step of its own.
+    std::atomic<int32_t>& suspension = plugin.GetRoot().m_undoSuspension;
+    suspension.fetch_add(1);
+    struct Resume
+    {
+        std::atomic<int32_t>& suspension;
+        ~Resume() { suspension.fetch_sub(1); }
+    } resume{suspension};
     ZeStoreContext loading{0, &state};
     plugin.StoreSettings(loading, false, true);
 }
