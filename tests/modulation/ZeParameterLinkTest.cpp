@@ -304,6 +304,15 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     auto& block = *lfo.GetLinkParameters();
     EXPECT_EQ(block[0].parameters[0].GetName(false), ZeString("Parameter 1 Value"));
     EXPECT_EQ(block[7].parameters[2].GetName(false), ZeString("Parameter 8 Range"));
+    // Sets 1 to 4 keep a new parameter's defaults; sets 5 to 8 carry the 120000 layout and are not
+    // offered for automation.
+    for (int32_t set = 0; set < 8; ++set)
+        for (const ZeLinkParameter& parameter : block[static_cast<size_t>(set)].parameters)
+        {
+            SCOPED_TRACE(parameter.GetName(false).ToUTF8());
+            EXPECT_EQ(parameter.GetOrderValue(), set < 4 ? 0 : 120000);
+            EXPECT_EQ(parameter.HasFlag(ZeParameterFlag::Automatable), set < 4);
+        }
 
     ZeLinkParameter& maxValue = block[0].parameters[1];
     int32_t notified = 0;
