@@ -693,10 +693,15 @@ void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i,
     const bool pictured = image != nullptr && image->loaded && !image->bitmap.IsEmpty();
     int32_t r = ed.ScaleWidth(handleSize);
     ZeSize picture{};
+    ZeRect frame{};
     if (pictured)
     {
-        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth())),
-                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()))};
+        // A picture of several frames shows its first cell: width and height divided by the count.
+        const int32_t frames = std::max(1, image->frameCount);
+        frame = ZeRect::FromSize(std::max(1, image->bitmap.GetWidth() / frames),
+                                 std::max(1, image->bitmap.GetHeight() / frames));
+        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth()) / frames),
+                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()) / frames)};
         r = picture.width / 2;
     }
     const int32_t inner = WidthMarkerInner();
@@ -758,8 +763,7 @@ void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i,
         }
         const int32_t left = c.x - picture.width / 2, top = c.y - picture.height / 2;
         const ZeRect box{left, top, left + picture.width - 1, top + picture.height - 1};
-        drawer.StretchBlt(box, image->bitmap, ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight()),
-                          255, kBlend);
+        drawer.StretchBlt(box, image->bitmap, frame, 255, kBlend);
         return;
     }
     // A switched-off band keeps a ring, where a double click switches it on again.

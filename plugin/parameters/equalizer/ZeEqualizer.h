@@ -169,6 +169,9 @@ struct ZeEqBandPointImage
 {
     ZeBitmap bitmap;
     bool loaded = false;
+    /// Frames the picture holds (at least 1): the handle is the top-left cell of width / frames by
+    /// height / frames, which the graph shows.
+    int32_t frameCount = 1;
 };
 
 /// The equalizer's editor as the equalizer sees it: it repaints, shows the band rows and lets the

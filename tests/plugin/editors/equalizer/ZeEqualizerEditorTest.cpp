@@ -1067,6 +1067,38 @@ TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
     EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
 }
 
+// A picture of two frames a side shows its first cell only, at the cell's size.
+TEST(ZeEqualizerEditor, AHandlePictureOfSeveralFramesShowsItsFirstCell)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const ZeColor green = ZeColor::FromRGBA(10, 200, 30, 255);
+    const ZeColor red = ZeColor::FromRGBA(220, 20, 20, 255);
+    w.editor->handles.images.resize(2);
+    ZeEqBandPointImage& image = w.editor->handles.images[1];
+    image.bitmap.SetSize(34, 34);
+    image.bitmap.Fill(red);
+    image.bitmap.FillRect(ZeRect::FromSize(17, 17), green);
+    image.loaded = true;
+    image.frameCount = 2;
+    w.Band(1).enabled = true;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    const ZePoint origin = w.editor->windowPosition;
+    const ZePoint one = w.Handle(1);
+    for (const ZePoint offset : {ZePoint{0, 0}, ZePoint{4, 4}, ZePoint{-4, -4}, ZePoint{-7, 7}})
+    {
+        SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y);
+        EXPECT_EQ(shot->GetPixel(origin.x + one.x + offset.x, origin.y + one.y + offset.y), green);
+    }
+    // The other cells stay out, beside the handle as well.
+    for (const ZePoint offset : {ZePoint{12, 0}, ZePoint{0, 12}, ZePoint{12, 12}, ZePoint{-12, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y);
+        EXPECT_NE(shot->GetPixel(origin.x + one.x + offset.x, origin.y + one.y + offset.y), red);
+    }
+}
+
 namespace
 {
 /// Counts the probe drags that ended.
