@@ -390,6 +390,85 @@ TEST(ZeParameterLinkTest, ATextRequestThatComesBackIntoTheLinkParameterGetsAnEmp
     EXPECT_EQ(forwarding.GetValueText(), ZeString("outer"));
 }
 
+namespace
+{
+// A forwarding parameter in front of another forwarding parameter (a host face of a host face).
+struct ToForwarding final : ZeForwardingParameter
+{
+    ZeParameter* target = nullptr;
+    ZeParameter* GetTarget() override { return target; }
+};
+} // namespace
+
+// An offered position is taken when the link's range value moves; the answer and the posted change
+// come back through every forwarding parameter in front of it.
+TEST(ZeParameterLinkTest, AnOfferedPositionIsTakenOnlyWhenTheLinksValueMoves)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->m_automationCompatibilityV10 = true;
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ASSERT_TRUE(lfo.CreateLinkParameters());
+    ZeLinkParameter& value = (*lfo.GetLinkParameters())[0].parameters[0];
+    ToForwarding front;
+    front.target = &value;
+    int32_t posted = 0;
+    front.OnChange.AddHandler(&front, [&posted](ZeParameterEventArgs&) { ++posted; });
+    ZeGlobalEventQueue().Run();
+
+    EXPECT_FALSE(value.OfferNormalizedValue(0.4)) << "no link 1 yet";
+    EXPECT_FALSE(front.OfferNormalizedValue(0.4));
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    struct Case
+    {
+        const char* name;
+        double position;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a new position", 0.4, true},
+        {"the same position again", 0.4, false},
+        {"another position", 0.9, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        posted = 0;
+        EXPECT_EQ(front.OfferNormalizedValue(c.position), c.taken);
+        EXPECT_DOUBLE_EQ(link->m_value.GetNormalisedValue(), c.position);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(posted, c.taken ? 1 : 0);
+    }
+    // A busy lock that the call must not wait for leaves the offer untaken.
+    struct NoWait final : ZeForwardingParameter
+    {
+        ZeParameter* target = nullptr;
+        ZeParameter* GetTarget() override { return target; }
+        bool MustNotWait() override { return true; }
+    } hurried;
+    hurried.target = &link->m_value;
+    ZeCriticalSectionLock busy;
+    hurried.SetLock(&busy);
+    std::atomic<bool> held{false};
+    std::atomic<bool> done{false};
+    std::thread holder(
+        [&]
+        {
+            ZeLockGuard guard(busy, true, 1);
+            held.store(true);
+            while (!done.load())
+                std::this_thread::yield();
+        });
+    while (!held.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(hurried.OfferNormalizedValue(0.1));
+    done.store(true);
+    holder.join();
+    EXPECT_DOUBLE_EQ(link->m_value.GetNormalisedValue(), 0.9);
+    EXPECT_TRUE(hurried.OfferNormalizedValue(0.1)) << "free again";
+}
+
 TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)
 {
     auto* plugin = new ZeGainTestPlugin();
