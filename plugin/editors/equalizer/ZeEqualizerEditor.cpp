@@ -410,7 +410,17 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     SelectionChanged.AddHandler(
         this, [this](ZePointGraphEventArgs& args)
         { m_owner.FollowSelection(IsBandSelected(args.point) ? args.point : FirstSelectedBand()); });
-    PointPressed.AddHandler(this, [this](ZePointGraphEventArgs& args) { m_owner.FollowSelection(args.point); });
+    PointPressed.AddHandler(this,
+                            [this](ZePointGraphEventArgs& args)
+                            {
+                                m_owner.FollowSelection(args.point);
+                                ForwardPress(args, &ZeEqualizerBand::OnPressed);
+                            });
+    // The presses on a band's markers reach the band's own events as well.
+    WidthHandlePressed.AddHandler(this, [this](ZePointGraphEventArgs& args)
+                                  { ForwardPress(args, &ZeEqualizerBand::OnSecondHandlePressed); });
+    SecondHandlePressed.AddHandler(this, [this](ZePointGraphEventArgs& args)
+                                   { ForwardPress(args, &ZeEqualizerBand::OnThirdHandlePressed); });
     // The point graph reports a pressed point as changed too: only a band the mouse did change tells
     // the parameters' listeners.
     const auto finish = [this](ZePointGraphEventArgs& args)
@@ -432,6 +442,21 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
 }
 
 ZeEqualizerGraph::~ZeEqualizerGraph() = default;
+
+void ZeEqualizerGraph::ForwardPress(const ZePointGraphEventArgs& args, ZeEvent<ZeEqBandPressArgs> ZeEqualizerBand::*event)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || args.point < 0 || args.point >= eq->GetBandCount())
+        return;
+    ZeEqBandPressArgs press{args.point, 0, 0, 0};
+    if (args.message != nullptr)
+    {
+        press.x = args.message->x;
+        press.y = args.message->y;
+        press.modifiers = args.message->modifiers;
+    }
+    (eq->GetBand(args.point).*event).ExecuteImmediately(press);
+}
 
 void ZeEqualizerGraph::SyncPoints()
 {
