@@ -274,6 +274,8 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     view->levelOnSecondAxis = false;
     view->secondAxis = nullptr;
     view->flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_SecondAxisShown);
+    view->flagsB |= ZeGraphEditor::kB_HorizontalGrid;
+    view->SetY2ValueFormatter(nullptr);
     const auto along =
         [view](double minimum, double maximum, ZeGraphAxis* axis, void (*text)(ZeString&, ZeGraphEditor*, double))
     {
@@ -287,10 +289,21 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     case ZeAudioPluginMB::AnalogLP:
     case ZeAudioPluginMB::LinearPhase:
     case ZeAudioPluginMB::Hybrid:
+    {
         along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
-        view->levelOnSecondAxis = true;
+        // The analysis says how its levels are labelled over the frequency axis.
+        const ZeSpectralAnalyzer& analysis = m_plugin.CrossoverAnalyzer;
+        view->SetYValueFormatter(analysis.LevelAxisTexts ? &GainText : nullptr);
+        if (analysis.SecondLevelAxis)
+        {
+            view->levelOnSecondAxis = true;
+            view->SetY2ValueFormatter(&GainText);
+            if (!analysis.GridWithSecondAxis)
+                view->flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_HorizontalGrid);
+        }
         AddBandGraphs(*view);
         break;
+    }
     case ZeAudioPluginMB::Level:
         along(0.0, 1.0, m_decibelAxis.get(), &SquaredDecibelText);
         view->AddGraph(m_levelDisplay.get(), false);
