@@ -136,7 +136,12 @@ ZeAudioPluginMBEditor::ZeAudioPluginMBEditor(ZeAudioPluginMB& plugin)
                                     });
 }
 
-ZeAudioPluginMBEditor::~ZeAudioPluginMBEditor() = default;
+ZeAudioPluginMBEditor::~ZeAudioPluginMBEditor()
+{
+    // The plug-in outlives its editor: the sonogram this editor took away is the analysis' again.
+    if (m_sonogramWithdrawn)
+        m_plugin.CrossoverAnalyzer.CapabilityFlags |= 1;
+}
 
 void ZeAudioPluginMBEditor::OnStateLoaded()
 {
@@ -283,7 +288,25 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
         view->SetXValueFormatter(text);
         view->xAxis = axis;
     };
-    switch (m_plugin.CrossoverTypeChoice.GetIndex())
+    // Only a frequency crossover shows the analysis behind its bands, and with it the sonogram: over
+    // the others the analysis offers none, and its "Sonogram" button says why.
+    ZeSpectralAnalyzer& analysis = m_plugin.CrossoverAnalyzer;
+    const int32_t type = m_plugin.CrossoverTypeChoice.GetIndex();
+    const bool frequencyAxis = type >= ZeAudioPluginMB::Analog && type <= ZeAudioPluginMB::Hybrid;
+    if (!frequencyAxis && (analysis.CapabilityFlags & 1) != 0)
+    {
+        analysis.CapabilityFlags &= static_cast<uint8_t>(~1);
+        m_sonogramWithdrawn = true;
+    }
+    else if (frequencyAxis && m_sonogramWithdrawn)
+    {
+        analysis.CapabilityFlags |= 1;
+        m_sonogramWithdrawn = false;
+    }
+    if (analysis.SonogramNotice.IsEmpty())
+        analysis.SonogramNotice = Text("The sonogram is shown with the crossover types Analog, Analog LP, Linear-phase "
+                                       "and Hybrid only.");
+    switch (type)
     {
     case ZeAudioPluginMB::Analog:
     case ZeAudioPluginMB::AnalogLP:
@@ -292,7 +315,6 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     {
         along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
         // The analysis says how its levels are labelled over the frequency axis.
-        const ZeSpectralAnalyzer& analysis = m_plugin.CrossoverAnalyzer;
         view->SetYValueFormatter(analysis.LevelAxisTexts ? &GainText : nullptr);
         if (analysis.SecondLevelAxis)
         {

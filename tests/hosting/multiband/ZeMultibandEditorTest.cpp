@@ -1932,6 +1932,55 @@ TEST(ZeMultibandEditorTest, TheBandMenuOffersTheElevenCrossoverTypesAndItsChoice
     EXPECT_EQ(binding->GetValueText().ToUTF8(), "Hybrid");
 }
 
+// Over a crossover without a frequency axis the analysis offers no sonogram: the "Sonogram" button of
+// a band menu opened before the switch tells why, a menu opened after it has no sonogram button, and
+// a frequency crossover (or the editor's end) gives the sonogram back.
+TEST(ZeMultibandEditorTest, WithoutAFrequencyAxisTheSonogramButtonSaysWhy)
+{
+    MBEditor e(4, 3);
+    ZeSpectralAnalyzer& analysis = e.mb.CrossoverAnalyzer;
+    ASSERT_NE(analysis.CapabilityFlags & 1, 0);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    const auto setType = [&](int32_t type)
+    {
+        e.mb.CrossoverTypeChoice.SetIndex(type);
+        e.mb.CrossoverTypeChoice.NotifyChange(true, false, true);
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeControl* sonogram = Find(editor.GetBandMenu(), "Sonogram");
+    ASSERT_NE(sonogram, nullptr);
+    MBEditor::Boxes().clear();
+    Click(sonogram);
+    EXPECT_TRUE(MBEditor::Boxes().empty()) << "a frequency crossover shows its sonogram";
+
+    setType(ZeAudioPluginMB::Level);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
+    Click(sonogram);
+    ASSERT_EQ(MBEditor::Boxes().size(), 1u);
+    EXPECT_EQ(MBEditor::Boxes()[0],
+              "The sonogram is shown with the crossover types Analog, Analog LP, Linear-phase and Hybrid only.");
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    EXPECT_EQ(Find(editor.GetBandMenu(), "Sonogram"), nullptr) << "a menu opened now offers none";
+
+    setType(ZeAudioPluginMB::Hybrid);
+    EXPECT_NE(analysis.CapabilityFlags & 1, 0);
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    EXPECT_NE(Find(editor.GetBandMenu(), "Sonogram"), nullptr);
+
+    // The plug-in outlives its editor: closed over a level crossover, the sonogram is offered again.
+    setType(ZeAudioPluginMB::Level);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
+    e.mb.DestroyPluginWindow();
+    EXPECT_NE(analysis.CapabilityFlags & 1, 0);
+    // An owner without a sonogram keeps that whatever the type.
+    analysis.CapabilityFlags &= static_cast<uint8_t>(~1);
+    e.mb.ShowEditor();
+    setType(ZeAudioPluginMB::Analog);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
+}
+
 namespace
 {
 bool HasAttributeAnywhere(const ZeXMLElement& element, const char* name)
