@@ -2501,8 +2501,8 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
                 plugin->GetRecord(i)->parameter == &lfo.Sync.Header)
                 continue;
             const ZeParameter* parameter = plugin->GetRecord(i)->parameter;
-            const bool laterFace = id.rfind("Modulators - Mod 1 - Parameter ", 0) == 0 &&
-                                   id.size() > 31 && id[31] >= '5' && id[31] <= '8';
+            const bool laterFace =
+                id.rfind("Modulators - Mod 1 - Parameter ", 0) == 0 && id.size() > 31 && id[31] >= '5' && id[31] <= '8';
             if (laterFace)
             {
                 ++laterFaces;

@@ -443,7 +443,8 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
 
 ZeEqualizerGraph::~ZeEqualizerGraph() = default;
 
-void ZeEqualizerGraph::ForwardPress(const ZePointGraphEventArgs& args, ZeEvent<ZeEqBandPressArgs> ZeEqualizerBand::*event)
+void ZeEqualizerGraph::ForwardPress(const ZePointGraphEventArgs& args,
+                                    ZeEvent<ZeEqBandPressArgs> ZeEqualizerBand::*event)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || args.point < 0 || args.point >= eq->GetBandCount())
