@@ -528,6 +528,27 @@ TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThe
     EXPECT_FALSE(plugin->OwnsParameterObject(nullptr));
 }
 
+// Every kind of link owner makes the host faces of its links while it is built when the plug-in keeps
+// the older automation layouts, and none otherwise.
+TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
+{
+    for (const bool compatible : {false, true})
+    {
+        SCOPED_TRACE(compatible ? "older layouts" : "current layout");
+        auto* plugin = new ZeGainTestPlugin(3, 1);
+        plugin->m_automationCompatibilityV10 = compatible;
+        ZeTestHost host(plugin);
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        ZeParamLock lock(plugin);
+        EXPECT_EQ(lock.GetLinkParameters() != nullptr, compatible) << "parameter lock";
+        EXPECT_EQ(plugin->GetModulator(0)->GetLinkParameters() != nullptr, compatible) << "modulator";
+        EXPECT_EQ(plugin->GetMultiParameter(0)->GetLinkParameters() != nullptr, compatible) << "multiparameter";
+        if (compatible)
+            EXPECT_EQ((*lock.GetLinkParameters())[4].parameters[0].GetOrderValue(), 120000);
+    }
+}
+
 TEST(ZeParameterLinkTest, AssignableRangesMakeOrDropTheLinkParametersAtTheReset)
 {
     auto* plugin = new ZeGainTestPlugin(3, 2);
