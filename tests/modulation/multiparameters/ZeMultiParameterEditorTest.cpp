@@ -87,7 +87,7 @@ struct Rig
         Multi(0).AddLink(Target(0));
         Multi(0).AddLink(Target(1));
         ZeMultiParameterEditor& editor = Show(scope, 0);
-        editor.OnModeChanged(ZeMultiParameter::kBanks);
+        editor.OnModeChange(ZeMultiParameter::kBanks);
         editor.OnBankCountChanged(count);
         return editor;
     }
@@ -115,7 +115,7 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(editor.id, ZeString("MultiParameter_Settings"));
     EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4 : Cutoff"));
     editor.nameEdit->SetText(ZeString());
-    editor.OnNameChanged();
+    editor.OnNameChange();
     EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4"));
     EXPECT_TRUE(rig.Multi(3).Name.IsEmpty());
 
@@ -131,7 +131,7 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        editor.OnModeChanged(c.mode);
+        editor.OnModeChange(c.mode);
         EXPECT_EQ(rig.Multi(3).Mode, c.mode);
         EXPECT_EQ(editor.FindControl(ZeString("SwitchTime"))->flags.enabled, c.switchTime);
         EXPECT_EQ(editor.FindControl(ZeString("Speed"))->flags.enabled, c.speed);
@@ -241,7 +241,7 @@ TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNorm
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.Show(scope, 2);
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     ASSERT_NE(editor.bankPanel, nullptr);
     editor.ResetState();
     EXPECT_EQ(rig.Multi(2).Mode, ZeMultiParameter::kNormal);
@@ -348,11 +348,11 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(editor.linkList->GetCount(), 3);
 
     // Up and Down store no step; at the ends they do nothing; Make first stores one.
-    editor.OnLinkSelected(2);
+    editor.OnListSelection(2);
     int32_t undo = rig.UndoCount();
-    editor.OnMoveLink(1);
+    editor.OnMoveParameter(1);
     EXPECT_EQ(editor.GetSelectedLink(), 2);
-    editor.OnMoveLink(-1);
+    editor.OnMoveParameter(-1);
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(2), rig.Target(1)}));
     EXPECT_EQ(rig.UndoCount(), undo);
     editor.OnMakeFirst();
@@ -363,16 +363,16 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(rig.UndoCount(), undo + 1) << "the first one stays first, no step";
 
     // Delete removes the selected link in one step.
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(1)}));
     EXPECT_EQ(rig.UndoCount(), undo + 2);
 
     // "Use first parameter's range" on the second link disables its range controls.
     rig.Multi(0).GetLink(1)->m_useFirstRange = true;
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
         EXPECT_FALSE(editor.normalPanel->FindControl(ZeString::FromUTF8(id))->flags.enabled) << id;
-    editor.OnLinkSelected(0);
+    editor.OnListSelection(0);
     EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("UseFirstRange"))->flags.enabled);
     EXPECT_TRUE(editor.normalPanel->FindControl(ZeString("MaxValue"))->flags.enabled) << "an interval link";
     EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("Depth"))->flags.enabled);
@@ -383,7 +383,7 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     for (int32_t i : {0, 1, 2})
         rig.Multi(0).AddLink(rig.Target(i));
     editor.UpdateLinkControls();
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     const std::unique_ptr<ZeXMLElement> stored = rig.Stored(0);
     undo = rig.UndoCount();
     editor.OnAddLinks({rig.Target(3), rig.plugin->FindParameterObject(&rig.plugin->gain)});
@@ -483,7 +483,7 @@ TEST(ZeMultiParameterEditorTest, LinkEditsRefreshTheDependentsAndTheSteps)
     ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
     rig.Multi(1).GUIFineControl = true;
     const int32_t told = rig.host.adapter.namesChanged;
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
     EXPECT_TRUE(rig.Multi(2).GetDependents().empty()) << "the deleted link's reference is gone";
     EXPECT_NEAR(rig.Multi(1).Value.GetDoubleBinding().GetFineStep(), 2.5e-5, 1e-12);
@@ -525,17 +525,17 @@ TEST(ZeMultiParameterEditorTest, ValueExpressionsShowTheirCompileMessage)
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     rig.Multi(0).ValueMode = ZeMultiParameter::kExpressionValueMode;
     editor.UpdateModeControls();
     EXPECT_TRUE(editor.expressionEdit->flags.enabled);
     editor.expressionEdit->SetText(ZeString("x*(2+"));
-    editor.OnValueExpressionsChanged();
+    editor.OnExpressionChange();
     EXPECT_EQ(rig.Multi(0).VMExpression, ZeString("x*(2+"));
     const ZeString message = editor.expressionMessage->GetContentHandle()->GetText();
     EXPECT_EQ(message.Find(ZeString("Expression: ")), 0) << message.ToUTF8();
     editor.expressionEdit->SetText(ZeString("x*100"));
-    editor.OnValueExpressionsChanged();
+    editor.OnExpressionChange();
     EXPECT_TRUE(editor.expressionMessage->GetContentHandle()->GetText().IsEmpty());
 }
 
@@ -710,7 +710,7 @@ TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
     ZeMultiParameter& y = rig.Multi(1);
     x.AddLink(rig.Target(0));
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     editor.OnBankCountChanged(4);
     // The four corners: top left 0, top right 1, bottom left 0.25, bottom right 0.75.
     const double corners[4] = {0.0, 1.0, 0.25, 0.75};
@@ -925,7 +925,7 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     {
         SCOPED_TRACE(c.mode * 10 + c.banks);
         rig.Multi(0).BankCount = c.banks;
-        editor.OnModeChanged(c.mode);
+        editor.OnModeChange(c.mode);
         EXPECT_EQ(editor.randomizerButton->enabled, c.randomizer);
         EXPECT_EQ(editor.actLikeRandomizerButton->enabled, c.randomizer);
         EXPECT_EQ(editor.xyPadButton->enabled, c.xyPad);
@@ -934,11 +934,11 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     // Default and origin.
     ZeMultiParameter& m = rig.Multi(0);
     m.SetValue(0.3);
-    editor.OnSetDefaultFromCurrent();
+    editor.OnSetDefaultFromValue();
     EXPECT_EQ(m.Value.GetDefault(), 0.3);
     editor.OnSetOriginCenter();
     EXPECT_EQ(m.Origin, 0.5);
-    editor.OnSetOriginFromCurrent();
+    editor.OnSetOriginFromValue();
     EXPECT_EQ(m.Origin, 0.3);
 
     // A flag box writes its flag.
@@ -973,7 +973,7 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     rig.Multi(1).Name = ZeString("Gain");
     ZeString offered;
     ZeGetEditDialogHooks().dialogShown = [&offered](ZeEditDialog* d) { offered = d->editor->GetText(); };
-    second->OnEditInfo();
+    second->OnInfo();
     ZeGetEditDialogHooks().dialogShown = nullptr;
     EXPECT_EQ(offered, ZeString("<name>Gain</name>"));
     second->OnInfoEdited(ZeString("Loudness"));
@@ -993,7 +993,7 @@ TEST(ZeMultiParameterEditorTest, TheInfoDialogGoesWithItsWindow)
         ASSERT_NE(editor, nullptr);
         ZeEditDialog* shown = nullptr;
         ZeGetEditDialogHooks().dialogShown = [&shown](ZeEditDialog* d) { shown = d; };
-        editor->OnEditInfo();
+        editor->OnInfo();
         ZeGetEditDialogHooks().dialogShown = nullptr;
         ASSERT_NE(shown, nullptr);
         ZeEventReceiver watcher;
@@ -1033,7 +1033,7 @@ TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
         link.m_shape.AdvanceChangeCounter();
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
     };
-    editor.OnEditTransformationShape();
+    editor.OnTransformationShape();
     ZeMultiParameterEditor::ShapeEditorShownHook() = nullptr;
     EXPECT_EQ(shownId, "MultiParameter_TransformationShape");
     m.SetValue(0.9);
@@ -1051,7 +1051,7 @@ TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
     EXPECT_TRUE(link.m_expression.IsPostProcess());
 
     // Bank names through the rename dialog; an empty name shows "Name".
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     ZeGetEditDialogHooks().dialogShown = [&scope](ZeEditDialog* d)
     {
         d->editor->SetText(ZeString("Soft"));
@@ -1554,12 +1554,12 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     // Names and descriptions: the own name wins; without one the target's description shows.
     const std::string description = m.GetLink(0)->GetTargetDisplayName().ToUTF8();
     EXPECT_EQ(rowText(0), description);
-    editor.OnLinkSelected(1);
-    editor.OnLinkSelected(0);
-    editor.OnLinkNameChanged(ZeString("Drive"));
+    editor.OnListSelection(1);
+    editor.OnListSelection(0);
+    editor.OnLinkNameChange(ZeString("Drive"));
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), "Drive");
-    editor.OnLinkNameChanged(ZeString());
+    editor.OnLinkNameChange(ZeString());
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), description);
     // A link whose target is gone shows an empty text unless it has a name of its own.
@@ -1576,7 +1576,7 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     EXPECT_FALSE(enabled("UseFirstRange"));
     EXPECT_TRUE(enabled("Value"));
     m.GetLink(1)->m_useFirstRange = true;
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     EXPECT_TRUE(enabled("UseFirstRange"));
     for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
         EXPECT_FALSE(enabled(id)) << id;
@@ -1587,13 +1587,13 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     editor.UpdateLinkControls();
     EXPECT_FALSE(enabled("MaxValue"));
     EXPECT_TRUE(enabled("Depth"));
-    editor.OnModeChanged(ZeMultiParameter::kMeter);
+    editor.OnModeChange(ZeMultiParameter::kMeter);
     EXPECT_TRUE(enabled("MaxValue"));
     EXPECT_FALSE(enabled("Depth"));
     EXPECT_FALSE(enabled("RangeMode"));
     EXPECT_FALSE(enabled("TransformationShape"));
     EXPECT_FALSE(enabled("ShapeEnabled"));
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     EXPECT_TRUE(enabled("RangeMode"));
 
     // The expression panel is open exactly while the link's expression is on.
@@ -1608,10 +1608,10 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
 
     // Deleting the selected last link selects the new last one; deleting all clears the settings.
     ASSERT_EQ(editor.GetSelectedLink(), 1);
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     EXPECT_EQ(editor.GetSelectedLink(), 0);
     EXPECT_EQ(editor.linkList->GetSelection(), 0);
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     expectEmpty();
 }
 
@@ -1651,7 +1651,7 @@ TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
     EXPECT_GT(editor.GetBankHighlight(1), editor.GetBankHighlight(2));
     EXPECT_GT(editor.GetBankHighlight(2), 0);
 
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     for (int32_t b = 0; b < 4; ++b)
         EXPECT_EQ(editor.GetBankHighlight(b), 0) << "no bank rows outside Banks mode";
 }
@@ -1701,7 +1701,7 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
 
     // Without links the rows hold no value buttons to mark.
     while (rig.Multi(0).GetLinkCount() > 0)
-        editor.OnDeleteLink();
+        editor.OnDeleteParameter();
     EXPECT_EQ(editor.GetBankValueButton(0), nullptr);
 }
 
@@ -1778,7 +1778,7 @@ TEST(ZeMultiParameterEditorTest, ATypedLinkExpressionFollowsTheMultiParameterItR
     enable->SetSwitched(true);
     ZeParameterLink& link = *rig.Multi(0).GetLink(0);
     ASSERT_TRUE(link.m_expression.IsEnabled());
-    editor.OnLinkExpressionChanged(ZeString("mp2"));
+    editor.OnParameterExpression(ZeString("mp2"));
     EXPECT_EQ(rig.Multi(1).GetDependents(), std::vector<int32_t>{0}) << "registered without a refresh";
     rig.Multi(1).SetValue(0.7);
     EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), 0.7, 1e-9);
@@ -1835,10 +1835,10 @@ TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)
             [&](int32_t face)
             { return std::find(log.begin(), log.end(), "automate " + std::to_string(face)) != log.end(); });
     };
-    EXPECT_FALSE(heard([&]() { editor->OnMoveLink(-1); }, {first})) << "a move that goes nowhere";
-    EXPECT_TRUE(heard([&]() { editor->OnMoveLink(1); }, {first})) << "moved";
+    EXPECT_FALSE(heard([&]() { editor->OnMoveParameter(-1); }, {first})) << "a move that goes nowhere";
+    EXPECT_TRUE(heard([&]() { editor->OnMoveParameter(1); }, {first})) << "moved";
     EXPECT_TRUE(heard([&]() { editor->OnMakeFirst(); }, {first})) << "made first";
-    EXPECT_TRUE(heard([&]() { editor->OnDeleteLink(); }, {first})) << "deleted";
+    EXPECT_TRUE(heard([&]() { editor->OnDeleteParameter(); }, {first})) << "deleted";
     multi.GetLink(0)->m_value.SetValue(0.2);
     ZeAudioPluginInterface::SendAllAutomation(*plugin, false);
     EXPECT_TRUE(heard([&]() { editor->OnAddLinks({plugin->FindParameterObject(plugin->extras[2])}); }, secondFaces))
@@ -1895,14 +1895,14 @@ TEST(ZeMultiParameterEditorTest, TheValuesImmediateFlagFollowsTheModeAndTheRando
     const bool byTargets = m.Value.HasFlag(ZeParameterFlag::Immediate);
     ASSERT_FALSE(byTargets) << "the target takes its changes through the timed road";
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    editor.OnModeChange(ZeMultiParameter::kTrigger);
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "a trigger without Randomizer";
     m.Randomizer = true;
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "Randomizer switched on";
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "back to Normal";
-    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    editor.OnModeChange(ZeMultiParameter::kTrigger);
     m.Randomizer = true;
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "a randomizing trigger again";
@@ -1979,7 +1979,7 @@ TEST(ZeMultiParameterEditorTest, TheLinkAndBankControlsCarryTheirHelp)
         EXPECT_TRUE(HasHelp(*editor, text)) << key;
     }
 
-    editor->OnModeChanged(ZeMultiParameter::kBanks);
+    editor->OnModeChange(ZeMultiParameter::kBanks);
     ASSERT_NE(editor->bankPanel, nullptr);
     const std::string banks[] = {
         "<name>Cyclic mode</name> switches the multiparameter into so-called cyclic mode. If you have say 4 banks, "
@@ -2078,7 +2078,7 @@ TEST(ZeMultiParameterEditorTest, ClickedLinkAndOriginButtonsDoWhatTheySay)
     ClickByHelp(scope, editor, "<name>Make first</name> button");
     EXPECT_EQ(rig.Targets(0), start) << "Make first on the first link";
     EXPECT_EQ(rig.UndoCount(), undo);
-    editor.OnLinkSelected(2);
+    editor.OnListSelection(2);
     ClickByHelp(scope, editor, "<name><img icon=down> Down</name> button");
     EXPECT_EQ(rig.Targets(0), start) << "Down on the last link";
 
