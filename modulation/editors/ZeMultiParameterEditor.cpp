@@ -1095,7 +1095,7 @@ void ZeMultiParameterEditor::BuildBankRows()
                                             {
                                                 if (ZeMultiParameterLink* selected = m_multi.GetBankLink(m_selected))
                                                     selected->m_interpolate = interpolate->IsChecked();
-                                                m_multi.ApplyValue(true, true);
+                                                OnRefreshParameters();
                                             });
         auto* setToAll = AddRow(bankPanel, nullptr,
                                 new ZeButton(bankPanel, ZeString("SetToAll"),

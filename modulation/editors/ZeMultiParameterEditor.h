@@ -62,7 +62,7 @@ public:
     /// The link list, the selected link's controls and the bank rows rebuilt.
     void UpdateLinkControls();
     /// A range setting of the selected link changed ("Range mode", "Invert", "Use first parameter's
-    /// range"): the value is applied again and the link's controls follow.
+    /// range", "Interpolate values"): the value is applied again and the link's controls follow.
     void OnRefreshParameters();
     /// The repaint after a change: the link list, and in "Banks" mode the highlight of the bank
     /// numbers, which fades from one bank to the next as the value moves between them.

@@ -206,6 +206,38 @@ TEST(ZeMultiParameterEditorTest, AClickOnAModeTabSetsTheModeAndTheHelpsAreTheBui
 // multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
 // The value mode, editor mode and panel type switchers take typed names by their name lists; a
 // name outside the list, or a number, gives the first entry.
+// The range settings of the selected link ("Invert", "Use first parameter's range" and, in "Banks"
+// mode, "Interpolate values") take the click and the link's controls follow it at once.
+TEST(ZeMultiParameterEditorTest, TheLinksRangeSwitchesRefreshItsControls)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 4);
+    ZeMultiParameter& multi = rig.Multi(0);
+    auto box = [&](const char* id) { return dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString::FromUTF8(id))); };
+    editor.OnListSelection(1);
+    ASSERT_NE(box("Interpolate"), nullptr);
+    const bool interpolated = multi.GetBankLink(1)->m_interpolate;
+    EXPECT_EQ(box("Interpolate")->IsChecked(), interpolated);
+    box("Interpolate")->Toggle();
+    EXPECT_EQ(multi.GetBankLink(1)->m_interpolate, !interpolated);
+    EXPECT_EQ(multi.GetBankLink(0)->m_interpolate, interpolated) << "only the selected link's";
+    ASSERT_NE(box("Interpolate"), nullptr);
+    EXPECT_EQ(box("Interpolate")->IsChecked(), !interpolated) << "the rebuilt box shows it";
+
+    editor.OnModeChange(ZeMultiParameter::kNormal);
+    editor.OnListSelection(1);
+    ASSERT_NE(box("Invert"), nullptr);
+    box("Invert")->Toggle();
+    EXPECT_TRUE(multi.GetLink(1)->m_invert);
+    EXPECT_TRUE(box("Invert")->IsChecked());
+    ASSERT_TRUE(editor.normalPanel->FindControl(ZeString("Value"))->flags.enabled);
+    box("UseFirstRange")->Toggle();
+    EXPECT_TRUE(multi.GetLink(1)->m_useFirstRange);
+    for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
+        EXPECT_FALSE(editor.normalPanel->FindControl(ZeString::FromUTF8(id))->flags.enabled) << id;
+}
+
 TEST(ZeMultiParameterEditorTest, ChoiceSwitchersTakeTypedNamesThroughTheirNameLists)
 {
     StyledScope scope;
