@@ -18,9 +18,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
