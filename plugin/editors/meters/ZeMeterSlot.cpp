@@ -138,6 +138,7 @@ void ZePluginGraphMeter::SetHistoryLength(int32_t pixels)
 {
     if (!meterSource)
         return;
+    m_historyPixels = pixels;
     ZeLockGuard guard(owner ? owner->lock : nullptr, true, 1);
     meterSource->SetHistoryLength(pixels);
     // The panel shows the sweep position of its static graph where the first view writes.
@@ -163,6 +164,9 @@ void ZePluginGraphMeter::RefreshHistory()
 {
     if (!meterSource)
         return;
+    // A new preparation (another rate) dropped the history: the graph starts a new one of its length.
+    if (m_historyPixels > 0 && meterSource->own.history.empty())
+        SetHistoryLength(m_historyPixels);
     auto order = [this](int32_t which, std::vector<float>& out)
     {
         int32_t position = 0;

@@ -86,6 +86,8 @@ public:
 
 private:
     std::vector<float> m_copy;
+    /// The time graph's length in pixels that the source's history was last sized to.
+    int32_t m_historyPixels = 0;
 };
 
 /// One span of a bar layer in normalised display units (1.01 lies above the top).
