@@ -425,8 +425,16 @@ ZePluginMeterSource* ZeMeterSlot::MakeSource() const
         return gain;
     }
     case ZeMeterKind::LevelDetector: return new ZeLevelDetectorMeterSource();
+    case ZeMeterKind::ModulatorLevel: return new ZeModulatorLevelMeterSource();
+    case ZeMeterKind::ModulatorValue: return new ZeModulatorValueMeterSource();
     }
     return nullptr;
+}
+
+bool ZeMeterSlot::IsGraphOnly() const noexcept
+{
+    return kind == ZeMeterKind::Waveform || kind == ZeMeterKind::LevelDetector || kind == ZeMeterKind::ModulatorLevel ||
+           kind == ZeMeterKind::ModulatorValue;
 }
 
 ZeBarLayout ZeMeterSlot::BarLayout() const noexcept
@@ -451,7 +459,7 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
     if (kind != ZeMeterKind::Gain)
         source->levelFloor = meters.levelFloor;
     meters.AddSource(source);
-    const bool barView = kind != ZeMeterKind::Waveform && kind != ZeMeterKind::LevelDetector;
+    const bool barView = !IsGraphOnly();
     const bool graphOnlyView = kind != ZeMeterKind::TruePeak;
     if (barView)
     {
@@ -526,7 +534,7 @@ bool ZeMeterSlot::IsLive() const noexcept
     const bool graph = graphView && m_meters->IsGraphFed(*graphView);
     if (kind == ZeMeterKind::TruePeak)
         return bar;
-    if (kind == ZeMeterKind::Waveform || kind == ZeMeterKind::LevelDetector)
+    if (IsGraphOnly())
         return graph;
     return bar || graph;
 }

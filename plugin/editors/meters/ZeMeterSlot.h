@@ -183,6 +183,9 @@ enum class ZeMeterKind : uint8_t
     Saturation,
     Gain,
     LevelDetector,
+    /// A modulator's detector level and its value, on the modulator editor's time graph.
+    ModulatorLevel,
+    ModulatorValue,
 };
 
 /// What a slot gets when its meter is added: colour, display maximum, the trace of its graph view
@@ -251,6 +254,9 @@ public:
     /// Asks for the loudness target in a text-entry dialog; the entry hook lets tests answer.
     using TargetEntry = bool (*)(ZeString& text);
     static TargetEntry s_targetEntry;
+
+    /// Whether the kind shows in the time graph alone (no bar).
+    bool IsGraphOnly() const noexcept;
 
     ZeMeterKind kind;
     ZeString label;

@@ -342,6 +342,8 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
     gain.minimumDecibels = -36.0;
     gain.maximumDecibels = 18.0;
     ZeWaveformMeterSource waveform;
+    ZeModulatorLevelMeterSource modulatorLevel;
+    ZeModulatorValueMeterSource modulatorValue;
     struct Case
     {
         const char* name;
@@ -366,6 +368,9 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
         {"gain own range 0 dB", &gain, 1.0, 36.0 / 54.0, 36.0 / 54.0},
         {"gain above its range", &gain, 100.0, 76.0 / 54.0, 76.0 / 54.0},
         {"waveform keeps the level", &waveform, 0.25, 0.25, 0.25},
+        {"modulator level -20 dB", &modulatorLevel, 0.1, 0.75, 2.0 / 3.0},
+        {"modulator level silence", &modulatorLevel, 0.0, -4.0, -400.0 / 60.0 + 1.0},
+        {"modulator value keeps the value", &modulatorValue, 0.25, 0.25, 0.25},
     };
     for (const Case& c : cases)
     {
@@ -377,6 +382,11 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
     // The base measuring object keeps the level in both mappings.
     const ZeMeterSource& base = waveform;
     EXPECT_EQ(base.MapFixed(3.0), 3.0);
+    // A modulator's value is drawn where it lies on the graph's percent axis, clamped to it.
+    for (const double v : {0.0, 0.25, 0.5, 1.0})
+        EXPECT_EQ(modulatorValue.MapToDisplay(v), v);
+    EXPECT_EQ(modulatorValue.MapToDisplay(-0.5), 0.0);
+    EXPECT_EQ(modulatorValue.MapToDisplay(2.0), 1.0);
 }
 
 TEST(ZePluginMeterSourceTest, BarsClampThePanelRangeAndTheReductionKindsTheirFixedScale)
