@@ -302,7 +302,7 @@ void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)
 
 // ---- [SECTION] ZeEnvelopeSource -----------------------------------------------------------------
 
-struct ZeEnvelopeSource::VoiceState : ZeModulationVoiceState
+struct ZeEnvelopeVoiceState : ZeModulationVoiceState
 {
     ZeADSRVoice adsr;
     bool gate = false;
@@ -387,25 +387,26 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
     if (memory != nullptr)
     {
         // Made on the set-up side: the notes of the voice then build its envelope in this room.
-        auto* state = new (memory) VoiceState();
+        auto* state = new (memory) ZeEnvelopeVoiceState();
         adsr.PrepareVoice(state->adsr);
         // The voice states are being built anew: the state shown may be gone.
         DisplayState().store(nullptr, std::memory_order_relaxed);
     }
-    return sizeof(VoiceState);
+    return sizeof(ZeEnvelopeVoiceState);
 }
 
 void ZeEnvelopeSource::TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->levelOnTrigger = static_cast<float>(VoiceValue(levelOnTrigger, voice, 0));
+        static_cast<ZeEnvelopeVoiceState*>(state)->levelOnTrigger =
+            static_cast<float>(VoiceValue(levelOnTrigger, voice, 0));
 }
 
 void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     if (state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeEnvelopeVoiceState*>(state);
     s->adsr = ZeADSRVoice();
     s->gate = false;
     // The settings edited since the last note become the ADSR's current ones for this note (voices
@@ -438,21 +439,23 @@ void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationV
     // A note-off releases while the pedal still holds the voice only when asked to.
     if (state == nullptr || Option(customRun) || !Option(releaseOnNoteOff) || !IsReleasePermitted())
         return;
-    adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
+    adsr.ReleaseVoice(static_cast<ZeEnvelopeVoiceState*>(state)->adsr, 0.0, true,
+                      voice != nullptr ? &voice->context : nullptr);
 }
 
 void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     if (state == nullptr || Option(customRun) || !IsReleasePermitted())
         return;
-    adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
+    adsr.ReleaseVoice(static_cast<ZeEnvelopeVoiceState*>(state)->adsr, 0.0, true,
+                      voice != nullptr ? &voice->context : nullptr);
 }
 
 void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     if (state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeEnvelopeVoiceState*>(state);
     if (Option(brutal))
         s->adsr = ZeADSRVoice();
     if (Option(customRun))
@@ -470,7 +473,7 @@ void ZeEnvelopeSource::VoiceStop(ZeVoiceModulationState*, ZeModulationVoiceState
     if (state == nullptr)
         return;
     // Only while this voice is the one shown: a worker may have made another voice the shown one.
-    ZeADSRVoice* shown = &static_cast<VoiceState*>(state)->adsr;
+    ZeADSRVoice* shown = &static_cast<ZeEnvelopeVoiceState*>(state)->adsr;
     DisplayState().compare_exchange_strong(shown, nullptr, std::memory_order_relaxed);
 }
 
@@ -478,7 +481,7 @@ bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulation
 {
     if (state == nullptr)
         return false;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeEnvelopeVoiceState*>(state);
     const bool running = !IsFinished(state);
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
     if (gate)
@@ -519,7 +522,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
 {
     if (state == nullptr || samples <= 0)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeEnvelopeVoiceState*>(state);
     // The editor's display follows the last reporting voice.
     if (voice != nullptr && voice->reporting && DisplayState().load(std::memory_order_relaxed) != &s->adsr)
         DisplayState().store(&s->adsr, std::memory_order_relaxed);
@@ -620,7 +623,7 @@ bool ZeEnvelopeSource::IsFinished(ZeModulationVoiceState* state) const noexcept
 {
     if (state == nullptr)
         return true;
-    ZeADSRVoice& v = static_cast<VoiceState*>(state)->adsr;
+    ZeADSRVoice& v = static_cast<ZeEnvelopeVoiceState*>(state)->adsr;
     if (!v.finished && (v.position >= v.end || v.position <= -1e10))
         v.finished = true;
     return v.finished;
@@ -667,11 +670,11 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
 
 // ---- [SECTION] ZeRandomSource -------------------------------------------------------------------
 
-struct ZeRandomSource::VoiceState : ZeModulationVoiceState
+struct ZeRandomVoiceState : ZeModulationVoiceState
 {
     /// Reserved when the state is built (InitVoiceState), never grown by a block.
-    std::vector<Stream> streams;
-    Stream embedded;
+    std::vector<ZeRandomSource::Stream> streams;
+    ZeRandomSource::Stream embedded;
     int32_t next = 0;
 };
 
@@ -742,10 +745,10 @@ int32_t ZeRandomSource::InitVoiceState(void* memory)
     {
         // Room for a stream per target the source drives now (at least sixteen), made here where
         // voice states are built: the blocks never grow the list.
-        auto* state = new (memory) VoiceState();
+        auto* state = new (memory) ZeRandomVoiceState();
         state->streams.reserve(static_cast<size_t>(std::max(16, GetUseCount())));
     }
-    return sizeof(VoiceState);
+    return sizeof(ZeRandomVoiceState);
 }
 
 float ZeRandomSource::Point(ZeVoiceModulationState& voice) noexcept
@@ -767,7 +770,7 @@ void ZeRandomSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoice
 {
     if (voice == nullptr || state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeRandomVoiceState*>(state);
     s->streams.clear();
     s->next = 0;
     InitializeStream(*voice, s->embedded);
@@ -780,7 +783,7 @@ void ZeRandomSource::ProcessGlobal(int32_t /*samples*/)
 void ZeRandomSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->next = 0;
+        static_cast<ZeRandomVoiceState*>(state)->next = 0;
 }
 
 void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
@@ -788,7 +791,7 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 {
     if (voice == nullptr || state == nullptr || n <= 0)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeRandomVoiceState*>(state);
     Stream* stream = &s->embedded;
     if (randomTarget.IsOn())
     {
@@ -905,11 +908,6 @@ void ZeRandomSource::Store(ZeStoreContext& context)
 
 // ---- [SECTION] note sources ---------------------------------------------------------------------
 
-struct ZeNoteSource::VoiceState : ZeModulationVoiceState
-{
-    double value = 0.0;
-};
-
 ZeNoteSource::ZeNoteSource() = default;
 ZeNoteSource::~ZeNoteSource() = default;
 
@@ -942,8 +940,8 @@ void ZeNoteSource::AfterLoad()
 int32_t ZeNoteSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+        new (memory) ZeBasicVoiceState();
+    return sizeof(ZeBasicVoiceState);
 }
 
 void ZeNoteSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
@@ -952,7 +950,7 @@ void ZeNoteSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         return;
     const double note = GetNoteValue(*voice);
     inputMarker.store(note, std::memory_order_relaxed);
-    static_cast<VoiceState*>(state)->value = transformation.Evaluate(note);
+    static_cast<ZeBasicVoiceState*>(state)->value = transformation.Evaluate(note);
 }
 
 bool ZeNoteSource::IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t)
@@ -965,7 +963,7 @@ double ZeNoteSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoi
 {
     if (voice == nullptr || state == nullptr)
         return 0.0;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeBasicVoiceState*>(state);
     if (FollowsVoice())
         s->value = transformation.Evaluate(GetNoteValue(*voice));
     StoreLastValue(voice, target, s->value);
@@ -1034,7 +1032,7 @@ ZeVelocityOffScaleSource::ZeVelocityOffScaleSource()
 
 // ---- [SECTION] ZeProcessSource ------------------------------------------------------------------
 
-struct ZeProcessSource::VoiceState : ZeModulationVoiceState
+struct ZeProcessVoiceState : ZeModulationVoiceState
 {
     bool first = true;
     double s1 = 0.0;
@@ -1112,15 +1110,15 @@ void ZeProcessSource::Actualise(ZeAudioPlugin& root)
 int32_t ZeProcessSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+        new (memory) ZeProcessVoiceState();
+    return sizeof(ZeProcessVoiceState);
 }
 
 void ZeProcessSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
 {
     if (state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeProcessVoiceState*>(state);
     s->first = true;
     s->s1 = 0.0;
     s->s2 = 0.0;
@@ -1135,7 +1133,7 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
 {
     if (state == nullptr || n <= 0)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeProcessVoiceState*>(state);
     const bool inputPerSample = ReadsPerSample(input, n);
     const bool levelPerSample = ReadsPerSample(level, n);
     const bool offsetPerSample = ReadsPerSample(offset, n);
@@ -1465,12 +1463,6 @@ void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState
 
 // ---- [SECTION] ZeAttackSource ---------------------------------------------------------------------
 
-struct ZeAttackSource::VoiceState : ZeModulationVoiceState
-{
-    /// 0 at the curve's start, 1 at its end, growing on beyond.
-    double phase = 0.0;
-};
-
 ZeAttackSource::ZeAttackSource()
 {
     SetDescription(
@@ -1522,21 +1514,21 @@ void ZeAttackSource::AfterLoad()
 int32_t ZeAttackSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+        new (memory) ZeBasicVoiceState();
+    return sizeof(ZeBasicVoiceState);
 }
 
 void ZeAttackSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->phase = 0.0;
+        static_cast<ZeBasicVoiceState*>(state)->value = 0.0;
 }
 
 void ZeAttackSource::VoiceRetrigger(ZeVoiceModulationState*, ZeModulationVoiceState* state)
 {
     // Without mono restart a legato note lets the running curve go on.
     if (state != nullptr && monoRestart)
-        static_cast<VoiceState*>(state)->phase = 0.0;
+        static_cast<ZeBasicVoiceState*>(state)->value = 0.0;
 }
 
 void ZeAttackSource::ProcessGlobal(int32_t)
@@ -1555,7 +1547,7 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 {
     if (state == nullptr || samples <= 0)
         return;
-    auto* s = static_cast<VoiceState*>(state);
+    auto* s = static_cast<ZeBasicVoiceState*>(state);
     const double rate = GetSampleRate();
     // The phase step per sample: one over the length in samples. A synchronised length of zero
     // samples (the host's tempo unknown) ends the curve at once instead of stepping by infinity.
@@ -1566,8 +1558,8 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     else if (!perSample)
         step = 1.0 / (std::max(VoiceValue(time, voice, samples), 1e-9) * rate);
     if (m_syncedLength == 0)
-        s->phase = std::max(s->phase, 1.0);
-    double x = s->phase;
+        s->value = std::max(s->value, 1.0);
+    double x = s->value;
     if (perSample)
     {
         // A modulated Time: each sample advances by one over its own length.
@@ -1590,7 +1582,7 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
                 x += step;
         }
     }
-    s->phase = x;
+    s->value = x;
     if (voice != nullptr && voice->reporting)
         inputMarker.store(std::min(x, 1.0), std::memory_order_relaxed);
     curve.EvaluateBuffer(buffer, buffer, samples);

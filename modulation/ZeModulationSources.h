@@ -20,6 +20,22 @@ class ZeEnvelope;
 class ZeEnvelopeFunction;
 class ZeSignalGenerator;
 
+/// The per-voice record of the sources that keep one number per voice: the value of the key and
+/// velocity scales and other note sources, or the attack curve's position (0 at the start, 1 at the
+/// end, growing on beyond). Zero when built.
+struct ZeBasicVoiceState : ZeModulationVoiceState
+{
+    double value = 0.0;
+};
+
+/// The envelope source's per-voice record: the ADSR's voice, the previous gate and the level-on-trigger
+/// factor.
+struct ZeEnvelopeVoiceState;
+/// The random source's per-voice record: its streams (room reserved when built) and the next one to use.
+struct ZeRandomVoiceState;
+/// The process source's per-voice record: its filter memory and whether the next block is the first.
+struct ZeProcessVoiceState;
+
 /// Makes the settings panel of a source of one kind under the parent (which owns it). The modulation
 /// editors install one per kind (ZeInstallModulationParts); without one a source has no panel.
 template <class Source> using ZeSettingsPanelMaker = ZeControl* (*)(Source& source, ZeControl* parent);
@@ -162,9 +178,6 @@ public:
         std::atomic_ref<uint8_t>(option).store(on ? 1 : 0, std::memory_order_relaxed);
     }
 
-    /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
-    struct VoiceState;
-
 private:
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
@@ -234,7 +247,6 @@ public:
     };
 
 private:
-    struct VoiceState;
     float Point(ZeVoiceModulationState& voice) noexcept;
     void InitializeStream(ZeVoiceModulationState& voice, Stream& stream) noexcept;
 };
@@ -277,7 +289,6 @@ public:
     std::atomic<double> inputMarker{-1.0};
 
 protected:
-    struct VoiceState;
     /// Re-evaluates the held value at every request (the key scale following the pitch bend).
     virtual bool FollowsVoice() const noexcept { return false; }
 };
@@ -354,9 +365,6 @@ public:
     /// The shown voice's processed input (before the shape), for the settings window's input
     /// marker; -1 before any. Written by the audio thread, read by the window.
     std::atomic<double> inputMarker{-1.0};
-
-private:
-    struct VoiceState;
 };
 
 /// The block renderer of a voice source whose values move from a start to an end value over the
@@ -503,7 +511,6 @@ public:
     std::atomic<double> inputMarker{-1.0};
 
 private:
-    struct VoiceState;
     /// The curve's length in samples for this block, from the sync when it is on (0 while the
     /// host's tempo is unknown), else -1.
     int32_t m_syncedLength = -1;

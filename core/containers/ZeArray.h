@@ -471,6 +471,21 @@ public:
         return false;
     }
 
+    /// Stable insertion sort of the items first..last (both included): an item moves down while
+    /// its predecessor must come after it (compare answers above 0). Equal items keep their order;
+    /// nothing is allocated, so it suits short or nearly sorted runs on the audio thread.
+    template <class Compare> void InsertionSort(int32_t first, int32_t last, Compare compare) noexcept
+    {
+        InsertionSort(m_items, first, last, compare);
+    }
+    /// The same over items held elsewhere (a queue kept in another container).
+    template <class Compare> static void InsertionSort(T* items, int32_t first, int32_t last, Compare compare) noexcept
+    {
+        for (int32_t i = first + 1; i <= last; ++i)
+            for (int32_t j = i; j > first && compare(items[j - 1], items[j]) > 0; --j)
+                std::swap(items[j - 1], items[j]);
+    }
+
     /// Stable bottom-up merge sort. Items that move as bytes take a stack scratch buffer below
     /// 200 KB (no allocation), a heap one above; other items use a heap scratch buffer.
     template <class Compare> void Sort(Compare compare)

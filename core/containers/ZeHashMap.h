@@ -129,9 +129,18 @@ public:
         if (m_buckets.Count() <= 0)
             SetBucketCount(32);
         Bucket& bucket = BucketOf(key);
-        const int32_t index = bucket.InsertSorted(Entry{std::move(key), std::move(value)}, Order());
+        const int32_t index = InsertIntoBucket(bucket, Entry{std::move(key), std::move(value)});
         ++m_count;
         return bucket[index].value;
+    }
+
+    /// Stores an entry at its place in a bucket kept in ascending key order, before any entry with
+    /// an equal key, and answers its index: buckets under 8 entries are scanned from the front,
+    /// longer ones append after a last key not above it, go first before a first key not below it,
+    /// or are bisected. Does not count the entry.
+    static int32_t InsertIntoBucket(Bucket& bucket, Entry entry)
+    {
+        return bucket.InsertSorted(std::move(entry), Order());
     }
 
     /// Text maps: adds an entry under a copy of the given text (any text type, or a program's

@@ -117,11 +117,6 @@ void ZePlainVoiceSource::DrawOnNote() noexcept
 
 // ---- per-note values -------------------------------------------------------------------------------
 
-struct ZeNoteRandomSource::VoiceState : ZeModulationVoiceState
-{
-    double held = 0.0;
-};
-
 ZeNoteRandomSource::ZeNoteRandomSource(Kind k, int32_t count)
     : kind(k)
     , n(count)
@@ -142,8 +137,8 @@ void ZeNoteRandomSource::ClearLastValues()
 int32_t ZeNoteRandomSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+        new (memory) ZeBasicVoiceState();
+    return sizeof(ZeBasicVoiceState);
 }
 
 double ZeNoteRandomSource::Generate(ZeVoiceModulationState& voice) noexcept
@@ -196,7 +191,7 @@ void ZeNoteRandomSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationV
 {
     if (voice == nullptr || state == nullptr)
         return;
-    static_cast<VoiceState*>(state)->held = Generate(*voice);
+    static_cast<ZeBasicVoiceState*>(state)->value = Generate(*voice);
 }
 
 void ZeNoteRandomSource::VoiceRelease(ZeVoiceModulationState*, ZeModulationVoiceState*)
@@ -213,7 +208,7 @@ bool ZeNoteRandomSource::IsConstantForBlock(ZeVoiceModulationState*, ZeModulatio
 double ZeNoteRandomSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
                                         ZeParameter* target, int32_t)
 {
-    const double v = state != nullptr ? static_cast<VoiceState*>(state)->held : 0.0;
+    const double v = state != nullptr ? static_cast<ZeBasicVoiceState*>(state)->value : 0.0;
     StoreLastValue(voice, target, v);
     return v;
 }

@@ -110,9 +110,6 @@ public:
     /// The instrument's MIDI processor (held-note count) and its clock in seconds; set by the owner.
     const ZeMIDIProcessorBase* notes = nullptr;
     const double* now = nullptr;
-
-private:
-    struct VoiceState;
 };
 
 /// "True random": per voice a start value and a rate drawn at the note's start; each value request

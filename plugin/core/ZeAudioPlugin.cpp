@@ -12,6 +12,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalSettings.h"
 #include "core/ZeHostTempo.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
@@ -2434,14 +2435,9 @@ void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t len
     {
         // In order of position, equal positions in the order of queueing: an insertion sort in
         // place, since a stable sort may take a buffer from the heap and the queue comes nearly in order.
-        for (size_t i = 1; i < m_midiQueue.size(); ++i)
-        {
-            const ZeMIDIQueueEntry entry = m_midiQueue[i];
-            size_t j = i;
-            for (; j > 0 && entry.position < m_midiQueue[j - 1].position; --j)
-                m_midiQueue[j] = m_midiQueue[j - 1];
-            m_midiQueue[j] = entry;
-        }
+        ZeArray<ZeMIDIQueueEntry>::InsertionSort(m_midiQueue.data(), 0, static_cast<int32_t>(m_midiQueue.size()) - 1,
+                                                 [](const ZeMIDIQueueEntry& a, const ZeMIDIQueueEntry& b)
+                                                 { return a.position > b.position ? 1 : 0; });
         for (const ZeMIDIQueueEntry& entry : m_midiQueue)
             if (entry.position > 0)
             {

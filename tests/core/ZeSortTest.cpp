@@ -134,6 +134,44 @@ TEST(ZeSortTest, InsertSortedPlacesEqualKeys)
     }
 }
 
+// Timed events (sample offset, data) sorted by offset in a range: equal offsets keep their order and
+// items outside the range stay where they are.
+TEST(ZeSortTest, InsertionSortOrdersTimedEventsStably)
+{
+    struct Event
+    {
+        int32_t offset;
+        int32_t data;
+    };
+    const auto byOffset = [](const Event& a, const Event& b) { return a.offset > b.offset ? 1 : 0; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> events;
+        int32_t first;
+        int32_t last;
+        std::vector<int32_t> expectedData;
+    } cases[] = {
+        {"equal offsets keep their order", {{5, 0}, {0, 1}, {5, 2}, {0, 3}, {2, 4}}, 0, 4, {1, 3, 4, 0, 2}},
+        {"already in order", {{0, 0}, {1, 1}, {1, 2}, {7, 3}}, 0, 3, {0, 1, 2, 3}},
+        {"only the range moves", {{9, 0}, {4, 1}, {3, 2}, {1, 3}, {0, 4}}, 1, 3, {0, 3, 2, 1, 4}},
+        {"one item", {{3, 0}}, 0, 0, {0}},
+        {"empty range", {{3, 0}, {1, 1}}, 0, -1, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<Event> a;
+        for (const Event& e : c.events)
+            a.Add(e);
+        a.InsertionSort(c.first, c.last, byOffset);
+        std::vector<int32_t> data;
+        for (const Event& e : a)
+            data.push_back(e.data);
+        EXPECT_EQ(data, c.expectedData);
+    }
+}
+
 TEST(ZeSortTest, SortedStringListsIgnoreCaseAndFileNamesSortNaturally)
 {
     ZeArray<ZeString> names;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -1048,6 +1049,38 @@ TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
     EXPECT_FALSE(held.customRun);
 }
 
+// The note sources and the attack curve keep one number per voice in the shared basic record: each
+// asks for its size, and the record starts at zero whatever the memory held before.
+TEST(ZeModulationSourcesTest, NoteAndAttackSourcesKeepTheBasicVoiceRecord)
+{
+    ZeKeyScaleSource key;
+    ZeVelocityScaleSource velocity;
+    ZeVelocityOffScaleSource releaseVelocity;
+    ZeAttackSource attack;
+    struct Case
+    {
+        const char* name;
+        ZeModulationSource* source;
+    } cases[] = {{"key scale", &key},
+                 {"velocity scale", &velocity},
+                 {"release velocity scale", &releaseVelocity},
+                 {"attack", &attack}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        alignas(16) unsigned char memory[sizeof(ZeBasicVoiceState)];
+        std::memset(memory, 0x5A, sizeof memory);
+        EXPECT_EQ(c.source->InitVoiceState(nullptr), static_cast<int32_t>(sizeof(ZeBasicVoiceState)));
+        EXPECT_EQ(memory[0], 0x5A) << "asking for the size writes nothing";
+        EXPECT_EQ(c.source->InitVoiceState(memory), static_cast<int32_t>(sizeof(ZeBasicVoiceState)));
+        auto* state = std::launder(reinterpret_cast<ZeBasicVoiceState*>(memory));
+        EXPECT_EQ(state->value, 0.0);
+        for (uint64_t word : state->words)
+            EXPECT_EQ(word, 0u);
+        state->~ZeBasicVoiceState();
+    }
+}
+
 TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
 {
     ZeEnvelopeSource envelope;
@@ -1069,7 +1102,7 @@ TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
     alignas(16) unsigned char memory[4096];
     std::memset(memory, 0x5A, sizeof memory);
     envelope.InitVoiceState(memory);
-    auto* state = reinterpret_cast<ZeEnvelopeSource::VoiceState*>(memory);
+    auto* state = reinterpret_cast<ZeEnvelopeVoiceState*>(memory);
     ZeModulatorSet set;
     set.Add(&envelope, ZeString("Env 1"), ZeString());
     EXPECT_TRUE(envelope.IsFinished(reinterpret_cast<ZeModulationVoiceState*>(state))) << "never started";

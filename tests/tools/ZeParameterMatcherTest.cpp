@@ -34,7 +34,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -644,7 +646,15 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     EXPECT_FALSE(matcher.IsRunning());
     EXPECT_TRUE(window->startButton->flags.enabled);
     window->Start();
+    const std::shared_ptr<ZeMatcherLog> log = matcher.GetLog();
     delete window;
     GetHelpHooks().showErrorBox = nullptr;
     EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, "ml/ML log.txt"), false));
+    // What the workers logged since the file was opened is in it, whole and in order (how much they
+    // log before the close depends on their threads).
+    std::ifstream file(PathIn(folder, "ml/ML log.txt").ToUTF8(), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string logged = log->text.ToUTF8();
+    ASSERT_LE(written.size(), logged.size());
+    EXPECT_EQ(logged.substr(logged.size() - written.size()), written);
 }

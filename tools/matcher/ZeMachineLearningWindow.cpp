@@ -408,21 +408,40 @@ void ZeMachineLearningWindow::BuildProgress(int32_t threads)
     }
 }
 
+namespace
+{
+/// The log file of a search: the workers that find results write to it from their own threads, one
+/// write at a time under the stream's own lock. Closed (and its lock released) when it goes.
+class ZeLockedFileStream final : public ZeFileStream
+{
+public:
+    using ZeFileStream::ZeFileStream;
+
+    /// Appends the text and flushes it to the file, under the lock.
+    void WriteLocked(const ZeString& text)
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        WriteText(text);
+        Flush();
+    }
+
+private:
+    ZeCriticalSectionLock m_lock;
+};
+} // namespace
+
 void ZeMachineLearningWindow::OpenLog()
 {
     try
     {
         const ZeString folder = ZeParameterMatcher::GetOutputFolder();
         ZeFile::CreatePath(folder);
-        m_log = std::make_unique<ZeFileStream>(ZeFile::CombinePath(folder, Text("ML log.txt")),
-                                               ZeFileStream::kWrite | ZeFileStream::kCreate);
-        ZeFileStream* log = m_log.get();
-        // Written by the worker that found a result, under the log's lock.
-        m_matcher->GetLog()->changed = [log](const ZeString& lines)
-        {
-            log->WriteText(lines);
-            log->Flush();
-        };
+        auto stream = std::make_unique<ZeLockedFileStream>(ZeFile::CombinePath(folder, Text("ML log.txt")),
+                                                           ZeFileStream::kWrite | ZeFileStream::kCreate);
+        ZeLockedFileStream* log = stream.get();
+        m_log = std::move(stream);
+        // Written by the worker that found a result.
+        m_matcher->GetLog()->changed = [log](const ZeString& lines) { log->WriteLocked(lines); };
     }
     catch (const ZeException&)
     {

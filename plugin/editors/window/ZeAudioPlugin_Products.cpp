@@ -134,7 +134,7 @@ void ZeAudioPluginEditor::CreateProduct()
             EnsureSampleRoot(window);
         const ZeString devicesFolder = m_plugin.GetDeviceFolder();
         const ZeString sampleRoot = ZeGetGlobalSettings().sampleRoot;
-        ZeCreateProductDialog dialog(window, devicesFolder, sampleRoot);
+        ZeCreateProductWindow dialog(window, devicesFolder, sampleRoot);
         if (dialog.RunModal() != kProductModalOk)
             return;
         dialog.ReadChoices();

@@ -75,7 +75,7 @@ ZeEdit* AddProductEdit(ZePanel* panel, const char* id, const char* label, const 
 }
 } // namespace
 
-ZeCreateProductDialog::ZeCreateProductDialog(ZeControl* owner, const ZeString& devicesFolder,
+ZeCreateProductWindow::ZeCreateProductWindow(ZeControl* owner, const ZeString& devicesFolder,
                                              const ZeString& sampleRoot)
     : ZeControl(ze::detail::DialogRootFor(owner), ZeString::FromUTF8("CreateProduct"))
 {
@@ -111,7 +111,7 @@ ZeCreateProductDialog::ZeCreateProductDialog(ZeControl* owner, const ZeString& d
     AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
-void ZeCreateProductDialog::ReadChoices()
+void ZeCreateProductWindow::ReadChoices()
 {
     ZeProductChoices::Group* groups[3] = {&choices.presets, &choices.devices, &choices.samples};
     for (int32_t i = 0; i < 3; ++i)

@@ -1,4 +1,4 @@
-// ZeCreateProductDialog and ZeCreateProductResultsWindow: what a product file includes, asked before
+// ZeCreateProductWindow and ZeCreateProductResultsWindow: what a product file includes, asked before
 // the search and shown after it.
 #pragma once
 
@@ -15,11 +15,11 @@ class ZePathSelector;
 /// Devices and Samples, each with an "Enable" caption button, a folder and two keyword fields.
 /// The enable buttons edit `choices` in place; ReadChoices copies the texts once the dialog ended.
 /// The caller owns it (usually on its stack). GUI thread.
-class ZeCreateProductDialog : public ZeControl
+class ZeCreateProductWindow : public ZeControl
 {
 public:
     /// devicesFolder and sampleRoot are the roots of the two path selectors.
-    ZeCreateProductDialog(ZeControl* owner, const ZeString& devicesFolder, const ZeString& sampleRoot);
+    ZeCreateProductWindow(ZeControl* owner, const ZeString& devicesFolder, const ZeString& sampleRoot);
 
     /// Copies the fields' texts into `choices` (the enable flags are there already).
     void ReadChoices();

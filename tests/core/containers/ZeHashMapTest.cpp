@@ -330,3 +330,38 @@ TEST(ZeHashMapTest, MatchesStdMultimapOnRandomOperations)
         });
     EXPECT_EQ(actualCounts, expectedCounts);
 }
+
+// A new entry goes before an entry with an equal key, in short (scanned) and long (bisected) buckets
+// alike, and its index comes back.
+TEST(ZeHashMapTest, InsertIntoBucketPlacesANewKeyBeforeAnEqualOne)
+{
+    using Map = ZeHashMap<int64_t, int32_t>;
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> keys;
+        int64_t key;
+        int32_t expected;
+    } cases[] = {
+        {"short: before the existing 5", {1, 5, 9}, 5, 1},
+        {"short: append", {1, 5, 9}, 10, 3},
+        {"short: first", {1, 5, 9}, -3, 0},
+        {"eight keys: at the existing 5", {1, 2, 3, 4, 5, 6, 7, 8}, 5, 4},
+        {"eight keys: equal to the last appends", {1, 2, 3, 4, 5, 6, 7, 8}, 8, 8},
+        {"eight keys: equal to the first goes first", {1, 2, 3, 4, 5, 6, 7, 8}, 1, 0},
+        {"negative keys order as signed numbers", {-9, -5, -1, 0, 2, 4, 6, 8, 10}, -2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Map::Bucket bucket;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            bucket.Add(Map::Entry{c.keys[i], static_cast<int32_t>(i)});
+        const int32_t index = Map::InsertIntoBucket(bucket, Map::Entry{c.key, -1});
+        EXPECT_EQ(index, c.expected);
+        ASSERT_EQ(bucket.Count(), static_cast<int32_t>(c.keys.size()) + 1);
+        EXPECT_EQ(bucket[index].value, -1);
+        for (int32_t i = 1; i < bucket.Count(); ++i)
+            EXPECT_LE(bucket[i - 1].key, bucket[i].key);
+    }
+}

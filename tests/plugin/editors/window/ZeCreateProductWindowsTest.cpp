@@ -35,7 +35,7 @@ TEST(ZeCreateProductWindows, TheDialogStartsWithDevicesAndSamplesAndHandsTextsOn
     StyledScope scope;
     auto owner = scope.MakeWindow("Owner");
     const std::string devices = scope.home.Path() + "/Devices";
-    ZeCreateProductDialog dialog(owner.get(), ZeString::FromUTF8(devices), ZeString::FromUTF8(scope.home.Path()));
+    ZeCreateProductWindow dialog(owner.get(), ZeString::FromUTF8(devices), ZeString::FromUTF8(scope.home.Path()));
     EXPECT_EQ(dialog.GetCaption(), ZeString("Create a product"));
     EXPECT_EQ(dialog.minimalClientSize.width, 600);
     EXPECT_FALSE(dialog.choices.presets.enabled);
