@@ -42,6 +42,7 @@ constexpr char kUsage[] =
     "                   [--process] [--document [--doc 0|1|2]]\n"
     "       screenshots --all [--list <file>] [--all-styles] [--double] [--document [--doc 0|1|2]]\n"
     "       structure --plugin <name>\n"
+    "       window-screenshot --plugin <name>\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
     "       auto-gain --plugin <name> [--devices]\n"
@@ -295,6 +296,7 @@ int32_t ZeToolsDriver::Main()
         {"match", &ZeToolsDriver::RunMatch},
         {"screenshots", &ZeToolsDriver::RunScreenshots},
         {"structure", &ZeToolsDriver::RunControlStructure},
+        {"window-screenshot", &ZeToolsDriver::RunWindowScreenshot},
         {"cipher-text", &ZeToolsDriver::RunCipherText},
     };
     for (const auto& [name, command] : kCommands)
