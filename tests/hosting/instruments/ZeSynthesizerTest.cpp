@@ -1051,6 +1051,19 @@ TEST(ZeSynthesizerTest, EveryVoiceKeepsTheControllerRandomAndSequenceRecords)
     }
 }
 
+TEST(ZeSynthesizerTest, MoreVoicesThanHalfThePoolRenderTogetherWithoutAllocating)
+{
+    Rig rig;
+    // 200 notes at once: 100 on each of two channels.
+    for (int32_t i = 0; i < 200; ++i)
+        rig.Midi(0, static_cast<uint8_t>(0x90 | (i / 100)), static_cast<uint8_t>(20 + i % 100), 100);
+    rig.Render(2, 64);
+    EXPECT_EQ(rig.synth().GetActiveCount(), 200);
+    EXPECT_EQ(rig.synth().generator.started.load(), 200);
+    EXPECT_EQ(AllocationsOfBlocks(rig, 2, 64), 0) << "the list of rendering voices holds the whole pool already";
+    EXPECT_EQ(rig.synth().GetActiveCount(), 200) << "every voice still plays";
+}
+
 TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
 {
     Rig rig;
