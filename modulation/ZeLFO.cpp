@@ -561,16 +561,7 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelopeGenerator()
 
 void ZeAudioPlugin::ZeLFO::StopEnvelopeRun() noexcept
 {
-    ZeADSRVoice& run = m_envelope.run;
-    run.position = -1e50;
-    run.countdown = 1e50;
-    run.releaseScale = 1.0;
-    run.inRelease = false;
-    run.releasePending = false;
-    run.finished = false;
-    run.tremoloFadingIn = false;
-    run.tremoloPhase = 0.0;
-    run.tremoloFade = 0.0;
+    m_envelope.run.Reset();
 }
 
 void ZeAudioPlugin::ZeLFO::ResetRandom()

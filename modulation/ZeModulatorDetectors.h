@@ -13,35 +13,6 @@
 
 struct ZeTransientDetector;
 
-/// The running range of a modulator's followed value: the bounds found so far (open at first),
-/// the factor that maps the range, and the running sum with the last value. Reset starts a new
-/// round in the direction the last value points to. Audio thread; a plain value.
-struct ZeRangeTracker
-{
-    static constexpr double kOpenBound = 1e50;
-
-    /// belowHalf := (last value < 0.5); the three other flags off; the bounds open (-1e50, 1e50);
-    /// factor 1; the sum and the last value 0.
-    void Reset() noexcept
-    {
-        belowHalf = last < 0.5;
-        flags[0] = flags[1] = flags[2] = false;
-        lower = -kOpenBound;
-        upper = kOpenBound;
-        factor = 1.0;
-        sum = 0.0;
-        last = 0.0;
-    }
-
-    bool belowHalf = false;
-    bool flags[3] = {false, false, false};
-    double lower = -kOpenBound;
-    double upper = kOpenBound;
-    double factor = 1.0;
-    double sum = 0.0;
-    double last = 0.0;
-};
-
 /// What the modulator blends into the level block before the envelope stage: the linear
 /// pitch value (0..1, below 0 for none) by the pitch amount, and the transient measure of the
 /// transient mode (0 "Enhanced", 1 "Basic", 2 "Enhanced (attack only)", 3 "Basic (attack only)")

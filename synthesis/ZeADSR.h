@@ -83,6 +83,23 @@ public:
 /// Times in samples. Plain record (the function is copied by value).
 struct ZeADSRVoice
 {
+    /// Back before the first stage: the tremolo fades in again unless it had faded in at least half
+    /// way; the release and finished flags off; the position before every stage (-1e50), no release
+    /// countdown (1e50), release scale 1, tremolo phase and fade 0. The stage times and the function
+    /// stay. Audio thread; touches only the record.
+    void Reset() noexcept
+    {
+        tremoloFadingIn = tremoloFade < 0.5;
+        inRelease = false;
+        releasePending = false;
+        finished = false;
+        position = -1e50;
+        countdown = 1e50;
+        releaseScale = 1.0;
+        tremoloPhase = 0.0;
+        tremoloFade = 0.0;
+    }
+
     double attackStart = 0.0;
     double attackEnd = 0.0;
     double holdEnd = 0.0;

@@ -149,14 +149,7 @@ double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* con
         }
     }
 
-    voice.inRelease = false;
-    voice.releasePending = false;
-    voice.finished = false;
-    voice.tremoloFadingIn = voice.tremoloFade < 0.5;
-    voice.countdown = 1e50;
-    voice.releaseScale = 1.0;
-    voice.tremoloPhase = 0.0;
-    voice.tremoloFade = 0.0;
+    voice.Reset();
     voice.position = x;
 
     if (tremoloRandomPhase)

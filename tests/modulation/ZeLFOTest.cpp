@@ -17,6 +17,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
+#include "synthesis/ZeADSR.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -1586,34 +1587,36 @@ TEST(ZeLFOTest, ThePitchKindsFirstFramesAfterSetUpAllocateNothing)
     }
 }
 
-TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
+TEST(ZeLFOTest, AnEnvelopeRunResetGoesBackBeforeItsFirstStageAndKeepsTheTremoloFadeDirection)
 {
-    ZeRangeTracker tracker;
+    // The tremolo fades in again after a reset unless it had faded in at least half way.
     struct Case
     {
         const char* name;
-        double last;
-        bool belowHalf;
+        double fade;
+        bool fadingIn;
     };
-    const Case cases[] = {
-        {"last value 0.2", 0.2, true}, {"last value 0.5", 0.5, false}, {"last value 0.9", 0.9, false}};
+    const Case cases[] = {{"fade 0.2", 0.2, true}, {"fade 0.5", 0.5, false}, {"fade 0.9", 0.9, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        tracker.last = c.last;
-        tracker.lower = 0.1;
-        tracker.upper = 0.8;
-        tracker.factor = 3.0;
-        tracker.sum = 7.0;
-        tracker.flags[0] = tracker.flags[1] = tracker.flags[2] = true;
-        tracker.Reset();
-        EXPECT_EQ(tracker.belowHalf, c.belowHalf);
-        EXPECT_FALSE(tracker.flags[0] || tracker.flags[1] || tracker.flags[2]);
-        EXPECT_EQ(tracker.lower, -1e50);
-        EXPECT_EQ(tracker.upper, 1e50);
-        EXPECT_EQ(tracker.factor, 1.0);
-        EXPECT_EQ(tracker.sum, 0.0);
-        EXPECT_EQ(tracker.last, 0.0);
+        ZeADSRVoice run;
+        run.decayEnd = 480.0;
+        run.tremoloFade = c.fade;
+        run.position = 120.0;
+        run.countdown = 64.0;
+        run.releaseScale = 3.0;
+        run.tremoloPhase = 0.25;
+        run.inRelease = run.releasePending = run.finished = true;
+        run.Reset();
+        EXPECT_EQ(run.tremoloFadingIn, c.fadingIn);
+        EXPECT_FALSE(run.inRelease || run.releasePending || run.finished);
+        EXPECT_EQ(run.position, -1e50);
+        EXPECT_EQ(run.countdown, 1e50);
+        EXPECT_EQ(run.releaseScale, 1.0);
+        EXPECT_EQ(run.tremoloPhase, 0.0);
+        EXPECT_EQ(run.tremoloFade, 0.0);
+        EXPECT_EQ(run.decayEnd, 480.0);
     }
 }
 
