@@ -21,6 +21,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "templates/ZeNeedle.h"
@@ -413,6 +414,8 @@ struct ZeCustomEditor::ControlKit
     static const Factory kFactories[];
 };
 
+const ZeCustomEditor::OwnValueCreator ZeCustomEditor::kOwnValueCreator = &ZeValueBinding_Char::CreateUnitFlag;
+
 const ZeCustomEditor::ControlKit::Factory ZeCustomEditor::ControlKit::kFactories[] = {
     {ZeGUIControlKind::Knob, &ControlKit::Knob},
     {ZeGUIControlKind::Switch, &ControlKit::Switch},
@@ -521,7 +524,7 @@ ZeControl* ZeCustomEditor::ControlKit::Switch()
 {
     // A trigger's button fires it and shows its press, not the value.
     auto* button = mp->Mode == ZeMultiParameter::kTrigger
-                       ? new ZeCustomGUITriggerButton(&editor, target, editor.m_plugin, n - 1)
+                       ? new ZeCustomGUITriggerButton(&editor, target, editor.m_plugin, n - 1, kOwnValueCreator())
                        : new ZeTemplateButton(&editor, &mp->Value.GetDoubleBinding(), target);
     button->LoadTemplate(element, &custom.images);
     scale = &button->scaleX;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ZeAudioPlugin;
 class ZeCustomPlugin;
@@ -18,6 +19,7 @@ class ZeException;
 class ZeCustomGUIActionButton;
 class ZeMultiParameter;
 class ZeTemplateOrder;
+class ZeValueBinding_Char;
 struct ZeParameterEventArgs;
 
 /// Where one created control goes: its design rectangle (inclusive, pixels of the base background
@@ -119,6 +121,12 @@ public:
     }
 
 private:
+    /// The creator of the value that a control holds for itself when its state is its own press,
+    /// not its multiparameter's value (the note button, the switch of a trigger): an on/off flag kept
+    /// in the binding, off at first. The caller owns the binding.
+    using OwnValueCreator = std::unique_ptr<ZeValueBinding_Char> (*)();
+    static const OwnValueCreator kOwnValueCreator;
+
     struct LoadState;
     /// The factories of the multiparameter controls by kind, and what they share (the .cpp).
     struct ControlKit;

@@ -17,6 +17,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/settings/ZePluginOnline.h"
 
 #include <memory>
@@ -115,7 +116,7 @@ void ZeCustomEditor::LoadNoteButton(ZeXMLElement& element, ZeCustomPlugin& custo
                                     const ZeString& target)
 {
     const int8_t note = static_cast<int8_t>(element.GetRequiredAttribute(ZeHashedString("note")).ToInt() & 255);
-    auto* button = new ZeCustomGUINoteButton(this, target, m_plugin, note);
+    auto* button = new ZeCustomGUINoteButton(this, target, m_plugin, note, kOwnValueCreator());
     button->LoadTemplate(element, &custom.images);
     built.control = button;
     built.scale = &button->scaleX;

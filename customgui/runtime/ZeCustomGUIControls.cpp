@@ -110,8 +110,9 @@ void ZeCustomGUILockBinding::WriteFlag()
 
 // [SECTION] note button ------------------------------------------------------------------------------
 
-ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note)
-    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note,
+                                             std::unique_ptr<ZeValueBinding> press)
+    : ZeTemplateButton(parent, press.release(), id, true)
     , m_plugin(plugin)
     , m_note(note)
 {
@@ -164,8 +165,8 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
 // [SECTION] trigger button --------------------------------------------------------------------------
 
 ZeCustomGUITriggerButton::ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin,
-                                                   int32_t index)
-    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+                                                   int32_t index, std::unique_ptr<ZeValueBinding> press)
+    : ZeTemplateButton(parent, press.release(), id, true)
     , m_plugin(plugin)
     , m_index(index)
 {

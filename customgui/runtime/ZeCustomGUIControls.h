@@ -84,7 +84,9 @@ private:
 class ZeCustomGUINoteButton : public ZeTemplateButton
 {
 public:
-    ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note);
+    /// press is the button's own value (the loader's on/off flag), taken over by the button.
+    ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note,
+                          std::unique_ptr<ZeValueBinding> press);
     int32_t OnMessage(ZeControlMessage& message) override;
     /// Plays the note on or off with the velocity of the point's height (control coordinates).
     void PlayAt(bool on, ZePoint point);
@@ -103,7 +105,9 @@ private:
 class ZeCustomGUITriggerButton : public ZeTemplateButton
 {
 public:
-    ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int32_t index);
+    /// press is the button's own value (the loader's on/off flag), taken over by the button.
+    ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int32_t index,
+                             std::unique_ptr<ZeValueBinding> press);
     int32_t OnMessage(ZeControlMessage& message) override;
     int32_t GetMultiParameterIndex() const noexcept { return m_index; }
 

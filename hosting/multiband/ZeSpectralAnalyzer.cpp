@@ -360,6 +360,27 @@ void ZeSpectralAnalyzer::ConfigureEngine(ZeSpectrumAnalyzer& engine) const
     ApplyLiveSettings(engine);
     float gains[1024];
     engine.SetDisplayWeighting(RenderPrefilter(gains) ? gains : nullptr);
+    // The engine's listed channels become those of the list, one index each from the first
+    // listed index on; a channel that stays listed keeps its averages until the set-up.
+    const int32_t listed =
+        std::min(static_cast<int32_t>(ListedChannels.size()), ZeSpectrumAnalyzer::kMaxListedChannels);
+    for (int32_t slot = 0; slot < ZeSpectrumAnalyzer::kMaxListedChannels; ++slot)
+    {
+        const int32_t channel = ZeSpectrumAnalyzer::kMainChannels + slot;
+        if (slot >= listed)
+        {
+            engine.UnlistChannel(channel);
+            continue;
+        }
+        const ListedChannel& wanted = ListedChannels[size_t(slot)];
+        const int32_t follows = wanted.Follows == 1 ? 1 : 0;
+        if (engine.IsListedChannel(channel) && engine.GetChannelFollows(channel) != follows)
+            engine.UnlistChannel(channel);
+        if (!engine.IsListedChannel(channel))
+            engine.ListChannel(wanted.KindMask, follows);
+        else if (engine.GetChannelKindMask(channel) != wanted.KindMask)
+            engine.SetChannelKindMask(channel, wanted.KindMask);
+    }
 }
 
 void ZeSpectralAnalyzer::Store(ZeStoreContext& context)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ZeFilterBandAnalyzer;
 class ZeLock;
@@ -175,10 +176,26 @@ public:
     void SetupSmoothing();
 
     // ---- the analysis engine behind the settings ----
+    /// A further analysis attached to the analyzer: it analyses what main channel `Follows` (0 or
+    /// 1) of the engine gathers, with every setting of the analyzer but its own averaging kinds,
+    /// named by `KindMask` (ZeSpectrumAnalyzer::KindsOfMask: 0x21 kinds 0 and 1, a negative mask
+    /// all five), whether or not the analyzer's graphs are shown.
+    struct ListedChannel
+    {
+        int32_t KindMask = -1;
+        int32_t Follows = 0;
+    };
+    /// The listed channels, in the order of their engine channels (2 and up; at most
+    /// ZeSpectrumAnalyzer::kMaxListedChannels). An owner that attaches an analysis of its own
+    /// (a display, a meter) adds it here; ConfigureEngine hands the list to the engine, whose
+    /// set-up then configures each with its kinds. They are run-time state, not stored.
+    std::vector<ListedChannel> ListedChannels;
     /// Hands every setting the engine analyses by to it (what is fed, channel mode, FFT size: 2048
     /// with SuperResolution, overlap 1 - 1 / 2^OverlapPow, window, averaging, peak detection,
-    /// harmonics removal, the prefiltering gains) without setting it up; the caller runs
-    /// ZeSpectrumAnalyzer::Setup afterwards. GUI thread; waits for the engine's lock for the gains.
+    /// harmonics removal, the prefiltering gains, the listed channels with their masks: the
+    /// engine's listed channels become those of ListedChannels) without setting it up; the caller
+    /// runs ZeSpectrumAnalyzer::Setup afterwards. GUI thread; waits for the engine's lock for the
+    /// gains and the listing.
     void ConfigureEngine(ZeSpectrumAnalyzer& engine) const;
     /// Hands the engine the settings it reads while it runs, which the settings window changes
     /// without a set-up: peak detection with its threshold and Deharmonize. GUI thread.

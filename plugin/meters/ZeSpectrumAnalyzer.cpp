@@ -3,6 +3,7 @@
 //
 // [SECTION] averagers
 // [SECTION] set-up
+// [SECTION] listed channels
 // [SECTION] audio thread
 // [SECTION] display
 // [SECTION] ZeSourceListener
@@ -14,6 +15,7 @@
 #include <bitset>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -162,7 +164,11 @@ void ZeSpectrumAverager_WindowMax::GetResult(float* out, int32_t bins) const noe
 
 // [SECTION] set-up ----------------------------------------------------------------------------------
 
-ZeSpectrumAnalyzer::ZeSpectrumAnalyzer() = default;
+ZeSpectrumAnalyzer::ZeSpectrumAnalyzer()
+{
+    for (int32_t c = 0; c < kMainChannels; ++c)
+        m_channels[c].index = c;
+}
 ZeSpectrumAnalyzer::~ZeSpectrumAnalyzer()
 {
     // The views that outlive the analyzer forget it.
@@ -193,6 +199,11 @@ double ZeSpectrumAnalyzer::PointFrequency(double point) noexcept
     return kLowest * std::pow(kHighest / kLowest, point / (kPoints - 1));
 }
 
+double ZeSpectrumAnalyzer::DisplayFrequency(double point) const noexcept
+{
+    return kLowest * std::pow(m_topFrequency / kLowest, point / (kPoints - 1));
+}
+
 int32_t ZeSpectrumAnalyzer::SourceCode(int32_t s, bool input, bool side) noexcept
 {
     static constexpr int32_t kInputOnly[6] = {0, 1, 3, 3, 3, 3};
@@ -213,6 +224,20 @@ void ZeSpectrumAnalyzer::Setup(double rate)
     if (rate < 1.0)
         return;
     ZeLockGuard guard(m_lock, true, 1);
+    SetupBands(rate, 1 << std::clamp(fftOrder, 6, 16), kHighest, timeResolution);
+    const ChannelSettings settings = MainChannelSettings();
+    for (int32_t c = 0; c < kMainChannels; ++c)
+        ConfigureChannel(c, settings);
+    // The listed channels take the same settings with the kinds of their own masks.
+    for (int32_t slot = 0; slot < kMaxListedChannels; ++slot)
+        ConfigureListedChannel(slot);
+    // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
+    for (int32_t i = 0; i < m_listenerCount; ++i)
+        m_listeners[i]->OnSourceSetup();
+}
+
+void ZeSpectrumAnalyzer::SetupBands(double rate, int32_t size, double topFrequency, double resolution)
+{
     sampleRate = rate;
     decimation = DecimationFactor(rate);
     effectiveRate = rate / decimation;
@@ -220,46 +245,64 @@ void ZeSpectrumAnalyzer::Setup(double rate)
         m_antiAlias.SetupButterworth(4, 24900.0, rate, 4);
     m_antiAliasStates[0].Clear();
     m_antiAliasStates[1].Clear();
-    // The half-band low-pass before each level's decimation by two.
-    m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
-    m_size = 1 << std::clamp(fftOrder, 6, 16);
+    m_size = size;
     m_fft.SetSize(m_size);
     m_window.assign(size_t(m_size), 0.0f);
-    BuildWindow(TimeResolutionLength(m_size, effectiveRate, timeResolution));
+    BuildWindow(TimeResolutionLength(m_size, effectiveRate, resolution));
     m_fftBuffer.assign(size_t(m_size), 0.0f);
     m_scratch.assign(size_t(m_size), 0.0f);
     m_bins.assign(size_t(m_size / 2), 0.0f);
     m_frameBins.assign(size_t(kLevels) * size_t(m_size / 2), 0.0f);
+    m_topFrequency = topFrequency;
+    // The half-band low-pass before each band's decimation by two.
+    m_halfBand.SetupButterworth(4, 1.0, 4.0, 4);
+}
+
+ZeSpectrumAnalyzer::ChannelSettings ZeSpectrumAnalyzer::MainChannelSettings() const noexcept
+{
     ChannelSettings settings;
     settings.averagingTime = averagingTime;
     settings.overlap = overlap;
     settings.superResolution = superResolution;
+    settings.exponentialOutput = logAveraging;
     std::copy(std::begin(kindEnabled), std::end(kindEnabled), std::begin(settings.kinds));
-    for (int32_t c = 0; c < 2; ++c)
-        ConfigureChannel(c, settings);
-    // What the listeners kept of the old set-up (a sonogram's rows) no longer matches it.
-    for (int32_t i = 0; i < m_listenerCount; ++i)
-        m_listeners[i]->OnSourceSetup();
+    return settings;
+}
+
+void ZeSpectrumAnalyzer::ConfigureListedChannel(int32_t slot)
+{
+    const ListedChannel& listed = m_listed[slot];
+    if (!listed.channel)
+        return;
+    ChannelSettings settings = MainChannelSettings();
+    KindsOfMask(listed.mask, settings.kinds);
+    ConfigureChannel(listed.channel->index, settings);
 }
 
 void ZeSpectrumAnalyzer::ConfigureChannel(int32_t index, const ChannelSettings& settings)
 {
-    if (index < 0 || index > 1 || m_size == 0)
+    Channel* target = ChannelAt(index);
+    if (target == nullptr || m_size == 0)
         return;
-    Channel& channel = m_channels[index];
+    Channel& channel = *target;
     ZeLockGuard channelGuard(channel.lock, true, 1);
     const int32_t keep = static_cast<int32_t>(m_size * settings.overlap) & ~3;
     channel.keep = std::clamp(keep, 0, m_size - 4);
+    channel.superResolution = settings.superResolution;
+    channel.exponentialOutput = settings.exponentialOutput;
     channel.frames = 0;
-    for (int32_t l = 0; l < kLevels; ++l)
+    // A single-resolution analysis reads the first band alone: the deeper ones are not fed and
+    // keep neither buffers nor averagers.
+    const int32_t bands = settings.superResolution ? kLevels : 1;
+    for (int32_t l = bands; l < kLevels; ++l)
+        channel.FreeBand(l);
+    for (int32_t l = 0; l < bands; ++l)
     {
-        // Only the kinds in use are averaged; a single-resolution analysis reads the first level
-        // alone, so the deeper ones keep no averagers.
-        const bool levelUsed = settings.superResolution || l == 0;
+        // Only the kinds in use are averaged.
         for (int32_t kind = 0; kind < kKinds; ++kind)
         {
             std::unique_ptr<ZeSpectrumAverager>& averager = channel.levels[l].averagers[kind];
-            if (!levelUsed || !settings.kinds[kind])
+            if (!settings.kinds[kind])
                 averager.reset();
             else if (!averager && !(averager = ZeSpectrumAverager::Create(kind)))
                 throw std::bad_alloc();
@@ -275,8 +318,6 @@ void ZeSpectrumAnalyzer::Channel::ResetBand(int32_t band, int32_t frameCount, in
     if (band < 0 || band >= kLevels)
         return;
     Level& level = levels[band];
-    // The deeper bands keep their buffers in a single-resolution analysis too: the frames still
-    // pass down the decimation chain.
     level.frame.assign(size_t(size), 0.0f);
     level.scratch.assign(size_t(size), 0.0f);
     level.fill = 0;
@@ -284,6 +325,127 @@ void ZeSpectrumAnalyzer::Channel::ResetBand(int32_t band, int32_t frameCount, in
     for (std::unique_ptr<ZeSpectrumAverager>& averager : level.averagers)
         if (averager)
             averager->SetSize(frameCount, size / 2, framesPerSecond);
+}
+
+void ZeSpectrumAnalyzer::Channel::FreeBand(int32_t band) noexcept
+{
+    if (band < 0 || band >= kLevels)
+        return;
+    Level& level = levels[band];
+    std::vector<float>().swap(level.frame);
+    std::vector<float>().swap(level.scratch);
+    level.fill = 0;
+    level.halfBand.Clear();
+    for (std::unique_ptr<ZeSpectrumAverager>& averager : level.averagers)
+        averager.reset();
+}
+
+// [SECTION] listed channels -------------------------------------------------------------------------
+
+void ZeSpectrumAnalyzer::KindsOfMask(int32_t mask, bool (&kinds)[kKinds]) noexcept
+{
+    std::fill(std::begin(kinds), std::end(kinds), mask < 0);
+    if (mask < 0)
+        return;
+    for (int32_t digits = 0; digits < 4 && mask > 0; ++digits, mask >>= 4)
+    {
+        const int32_t d = mask & 15;
+        if (d >= 1 && d <= kKinds)
+            kinds[d - 1] = true;
+    }
+}
+
+ZeSpectrumAnalyzer::Channel* ZeSpectrumAnalyzer::ChannelAt(int32_t index) noexcept
+{
+    if (index >= 0 && index < kMainChannels)
+        return &m_channels[index];
+    const int32_t slot = index - kMainChannels;
+    return slot >= 0 && slot < kMaxListedChannels ? m_listed[slot].channel.get() : nullptr;
+}
+
+const ZeSpectrumAnalyzer::Channel* ZeSpectrumAnalyzer::ChannelAt(int32_t index) const noexcept
+{
+    return const_cast<ZeSpectrumAnalyzer*>(this)->ChannelAt(index);
+}
+
+int32_t ZeSpectrumAnalyzer::ListChannel(int32_t kindMask, int32_t follows)
+{
+    // The audio thread reads the list under this lock (it only tries it).
+    ZeLockGuard guard(m_lock, true, 1);
+    for (int32_t slot = 0; slot < kMaxListedChannels; ++slot)
+    {
+        ListedChannel& listed = m_listed[slot];
+        if (listed.channel)
+            continue;
+        auto channel = std::make_unique<Channel>();
+        channel->index = kMainChannels + slot;
+        listed.mask = kindMask;
+        listed.follows = follows == 1 ? 1 : 0;
+        listed.channel = std::move(channel);
+        try
+        {
+            ConfigureListedChannel(slot);
+        }
+        catch (...)
+        {
+            listed.channel.reset();
+            throw;
+        }
+        return kMainChannels + slot;
+    }
+    return -1;
+}
+
+void ZeSpectrumAnalyzer::SetChannelKindMask(int32_t channel, int32_t kindMask)
+{
+    if (!IsListedChannel(channel))
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    const int32_t slot = channel - kMainChannels;
+    m_listed[slot].mask = kindMask;
+    ConfigureListedChannel(slot);
+}
+
+void ZeSpectrumAnalyzer::UnlistChannel(int32_t channel)
+{
+    if (!IsListedChannel(channel))
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    ListedChannel& listed = m_listed[channel - kMainChannels];
+    // A view reading the channel holds its lock: the channel goes only after it.
+    {
+        ZeLockGuard channelGuard(listed.channel->lock, true, 1);
+    }
+    listed.channel.reset();
+    listed.mask = 0;
+    listed.follows = 0;
+}
+
+bool ZeSpectrumAnalyzer::IsListedChannel(int32_t channel) const noexcept
+{
+    return channel >= kMainChannels && ChannelAt(channel) != nullptr;
+}
+
+int32_t ZeSpectrumAnalyzer::GetChannelKindMask(int32_t channel) const noexcept
+{
+    return IsListedChannel(channel) ? m_listed[channel - kMainChannels].mask : 0;
+}
+
+int32_t ZeSpectrumAnalyzer::GetChannelFollows(int32_t channel) const noexcept
+{
+    return IsListedChannel(channel) ? m_listed[channel - kMainChannels].follows : -1;
+}
+
+int32_t ZeSpectrumAnalyzer::GetListedChannelCount() const noexcept
+{
+    return static_cast<int32_t>(std::count_if(std::begin(m_listed), std::end(m_listed),
+                                              [](const ListedChannel& listed) { return listed.channel != nullptr; }));
+}
+
+bool ZeSpectrumAnalyzer::AveragesKind(int32_t channel, int32_t kind) const noexcept
+{
+    const Channel* c = ChannelAt(channel);
+    return c != nullptr && kind >= 0 && kind < kKinds && c->levels[0].averagers[kind] != nullptr;
 }
 
 void ZeSpectrumAnalyzer::SetupWithFFTSize(double rate, int32_t n)
@@ -304,9 +466,11 @@ void ZeSpectrumAnalyzer::SetTimeResolution(double t)
     const int32_t length = TimeResolutionLength(m_size, effectiveRate, timeResolution);
     if (length == m_windowLength)
         return;
-    // The channels' frames are windowed under their own locks: change the table under them too.
-    ZeLockGuard first(m_channels[0].lock, true, 1);
-    ZeLockGuard second(m_channels[1].lock, true, 1);
+    // The channels' frames are windowed under their own locks: change the table under them all.
+    std::optional<ZeLockGuard> guards[kMainChannels + kMaxListedChannels];
+    for (int32_t c = 0; c < kMainChannels + kMaxListedChannels; ++c)
+        if (Channel* channel = ChannelAt(c))
+            guards[c].emplace(channel->lock, true, 1);
     BuildWindow(length);
 }
 
@@ -338,7 +502,8 @@ void ZeSpectrumAnalyzer::BuildWindow(int32_t length)
 
 int64_t ZeSpectrumAnalyzer::GetFrameCount(int32_t channel) const noexcept
 {
-    return channel >= 0 && channel < 2 ? m_channels[channel].frames : 0;
+    const Channel* c = ChannelAt(channel);
+    return c != nullptr ? c->frames : 0;
 }
 
 double ZeSpectrumAnalyzer::GetFrameSeconds() const noexcept
@@ -436,10 +601,8 @@ void ZeSpectrumAnalyzer::FeedAnalyzer(const float* const* data, int32_t n, int32
 
 void ZeSpectrumAnalyzer::GatherSamples(int32_t c, const float* samples, int32_t count) noexcept
 {
-    if (!samples || c < 0 || c > 1 || m_size == 0)
+    if (!samples || c < 0 || c >= kMainChannels || m_size == 0)
         return;
-    Channel& channel = m_channels[c];
-    Level& level = channel.levels[0];
     alignas(32) float block[kChunk];
     for (int32_t done = 0; done < count; done += kChunk)
     {
@@ -454,15 +617,27 @@ void ZeSpectrumAnalyzer::GatherSamples(int32_t c, const float* samples, int32_t 
             k = kept;
             x = block;
         }
-        for (int32_t i = 0; i < k;)
-        {
-            const int32_t take = std::min(k - i, m_size - level.fill);
-            std::copy(x + i, x + i + take, level.frame.data() + level.fill);
-            level.fill += take;
-            i += take;
-            if (level.fill == m_size)
-                ProcessFrame(channel, 0);
-        }
+        GatherFrames(m_channels[c], x, k);
+        // The listed channels that follow this one analyse the same decimated samples.
+        for (ListedChannel& listed : m_listed)
+            if (listed.channel && listed.follows == c)
+                GatherFrames(*listed.channel, x, k);
+    }
+}
+
+void ZeSpectrumAnalyzer::GatherFrames(Channel& channel, const float* x, int32_t k) noexcept
+{
+    Level& level = channel.levels[0];
+    if (level.frame.size() != size_t(m_size))
+        return;
+    for (int32_t i = 0; i < k;)
+    {
+        const int32_t take = std::min(k - i, m_size - level.fill);
+        std::copy(x + i, x + i + take, level.frame.data() + level.fill);
+        level.fill += take;
+        i += take;
+        if (level.fill == m_size)
+            ProcessFrame(channel, 0);
     }
 }
 
@@ -473,7 +648,7 @@ void ZeSpectrumAnalyzer::ProcessFrame(Channel& channel, int32_t l) noexcept
     // A view reading this channel keeps the frame from being analysed; the overlap still moves on.
     if (channel.lock.Lock(false, 1, false))
     {
-        if (superResolution && l < kLevels - 1)
+        if (channel.superResolution && l < kLevels - 1)
         {
             Level& next = channel.levels[l + 1];
             const int32_t fresh = m_size - keep;
@@ -494,7 +669,7 @@ void ZeSpectrumAnalyzer::ProcessFrame(Channel& channel, int32_t l) noexcept
         // The listeners see every first-level frame while the channel's results stay still.
         if (l == 0)
             for (int32_t i = 0; i < m_listenerCount; ++i)
-                if (m_listeners[i]->listenedChannel == static_cast<int32_t>(&channel - m_channels))
+                if (m_listeners[i]->listenedChannel == channel.index)
                     m_listeners[i]->AddFrame();
         channel.lock.Unlock(1);
     }
@@ -527,7 +702,7 @@ void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l
         for (int32_t j = 0; j < half; ++j)
             bins[j] *= m_scratch[size_t(j)];
     }
-    if (logAveraging)
+    if (channel.exponentialOutput)
         for (int32_t k = 0; k < half; ++k)
             bins[k] = std::log(std::max(bins[k], 1e-10f));
     for (auto& averager : channel.levels[l].averagers)
@@ -598,14 +773,14 @@ double ZeSpectrumAnalyzer::BandWeight(int32_t band, int32_t point) noexcept
 bool ZeSpectrumAnalyzer::CopyResults(const Channel& channel, float* bins, int32_t kind) const noexcept
 {
     const int32_t half = m_size / 2;
-    const int32_t levels = superResolution ? kLevels : 1;
+    const int32_t levels = channel.superResolution ? kLevels : 1;
     for (int32_t l = 0; l < levels; ++l)
     {
         if (!channel.levels[l].averagers[kind])
             return false;
         float* levelBins = bins + size_t(l) * size_t(half);
         channel.levels[l].averagers[kind]->GetResult(levelBins, half);
-        Deharmonize(levelBins, half, deharmonize, logAveraging);
+        Deharmonize(levelBins, half, deharmonize, channel.exponentialOutput);
     }
     return true;
 }
@@ -614,8 +789,8 @@ float ZeSpectrumAnalyzer::PointValue(const float* b, int32_t l, int32_t j) const
 {
     const int32_t half = m_size / 2;
     const double binWidth = effectiveRate / std::pow(2.0, l) / m_size;
-    const double lo = PointFrequency(j - 0.5) / binWidth;
-    const double hi = PointFrequency(j + 0.5) / binWidth;
+    const double lo = DisplayFrequency(j - 0.5) / binWidth;
+    const double hi = DisplayFrequency(j + 0.5) / binWidth;
     if (hi - lo >= 1.0)
     {
         // Several bins in the point: the largest.
@@ -626,21 +801,22 @@ float ZeSpectrumAnalyzer::PointValue(const float* b, int32_t l, int32_t j) const
             v = std::max(v, b[k]);
         return v;
     }
-    const double at = PointFrequency(j) / binWidth;
+    const double at = DisplayFrequency(j) / binWidth;
     const auto k = static_cast<int32_t>(at);
     if (k + 1 >= half)
         return ZeSpectrumAverager::kSilence;
     return float(b[k] + (at - k) * (b[k + 1] - b[k]));
 }
 
-void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcept
+void ZeSpectrumAnalyzer::MapDisplay(const Channel& channel, const float* bins, float* out) const noexcept
 {
-    if (!superResolution)
+    const bool logarithms = channel.exponentialOutput;
+    if (!channel.superResolution)
     {
         for (int32_t j = 0; j < kPoints; ++j)
         {
             const float v = PointValue(bins, 0, j);
-            out[j] = logAveraging ? std::exp(v) : std::max(v, 0.0f);
+            out[j] = logarithms ? std::exp(v) : std::max(v, 0.0f);
         }
         if (m_weighted)
             for (int32_t j = 0; j < kPoints; ++j)
@@ -655,7 +831,7 @@ void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcep
         for (int32_t j = kBandStart[i]; j <= kBandEnd[i]; ++j)
         {
             const float v = PointValue(bins + size_t(i) * half, i, j);
-            const double linear = logAveraging ? std::exp(double(v)) : double(v);
+            const double linear = logarithms ? std::exp(double(v)) : double(v);
             const double level = std::log(std::max(linear, 1e-10)) + i * kBandOffset;
             out[j] += float(BandWeight(i, j) * level);
         }
@@ -665,26 +841,30 @@ void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcep
 
 bool ZeSpectrumAnalyzer::GetDisplaySpectrum(int32_t c, float* out, int32_t kind)
 {
-    if (c < 0 || c > 1 || kind < 0 || kind >= kKinds || m_size == 0)
+    Channel* channel = ChannelAt(c);
+    if (channel == nullptr || kind < 0 || kind >= kKinds || m_size == 0)
         return false;
-    Channel& channel = m_channels[c];
     std::vector<float> bins(size_t(kLevels) * size_t(m_size / 2));
     {
-        ZeLockGuard guard(channel.lock, true, 1);
-        if (!CopyResults(channel, bins.data(), kind))
+        ZeLockGuard guard(channel->lock, true, 1);
+        if (!CopyResults(*channel, bins.data(), kind))
+        {
+            // A kind the channel does not average reads as silence.
+            std::fill(out, out + kPoints, 0.0f);
             return false;
+        }
     }
-    MapDisplay(bins.data(), out);
+    MapDisplay(*channel, bins.data(), out);
     return true;
 }
 
 bool ZeSpectrumAnalyzer::GetFrameDisplaySpectrum(int32_t c, float* out, int32_t kind) noexcept
 {
-    if (c < 0 || c > 1 || kind < 0 || kind >= kKinds || m_size == 0 ||
-        m_frameBins.size() < size_t(kLevels) * size_t(m_size / 2) ||
-        !CopyResults(m_channels[c], m_frameBins.data(), kind))
+    const Channel* channel = ChannelAt(c);
+    if (channel == nullptr || kind < 0 || kind >= kKinds || m_size == 0 ||
+        m_frameBins.size() < size_t(kLevels) * size_t(m_size / 2) || !CopyResults(*channel, m_frameBins.data(), kind))
         return false;
-    MapDisplay(m_frameBins.data(), out);
+    MapDisplay(*channel, m_frameBins.data(), out);
     return true;
 }
 

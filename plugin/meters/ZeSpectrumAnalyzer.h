@@ -111,8 +111,10 @@ struct ZeDisplayShaping
 
 /// The analyzer: the plug-in's block processing feeds it (AnalyzeBlock, audio thread; it only tries
 /// the analyzer's lock and drops a block that meets it busy), views read display spectra under a
-/// channel's lock (GUI thread). Setup allocates every buffer for a rate (GUI thread, under the
-/// analyzer's lock), so frames and spectra never allocate.
+/// channel's lock (GUI thread). Two main channels take the chosen signals; listed channels, which
+/// an owner attaches, analyse what a main channel gathers with averaging kinds of their own. Setup
+/// allocates every buffer for a rate (GUI thread, under the analyzer's lock), and so does listing
+/// a channel, so frames and spectra never allocate. The analyzer owns its channels.
 class ZeSpectrumAnalyzer
 {
 public:
@@ -129,15 +131,49 @@ public:
     ZeSpectrumAnalyzer& operator=(const ZeSpectrumAnalyzer&) = delete;
 
     /// What ConfigureChannel applies to a channel: the seconds of its moving averages, the
-    /// overlapped part of its frames, whether all five resolution bands are analysed and which
-    /// averaging kinds are kept.
+    /// overlapped part of its frames, whether all five resolution bands are analysed, whether its
+    /// averages hold natural logarithms that the display spectrum turns back into magnitudes, and
+    /// which averaging kinds are kept.
     struct ChannelSettings
     {
         double averagingTime = 1.0;
         double overlap = 0.5;
         bool superResolution = true;
+        bool exponentialOutput = true;
         bool kinds[kKinds] = {true, true, true, true, true};
     };
+
+    // ---- listed channels ----
+    /// Besides its two main channels the analyzer keeps up to this many listed channels: further
+    /// analyses that an owner attaches to it (index 2 and up). Each analyses what one main channel
+    /// gathers, with the analyzer's settings, but keeps the averaging kinds of its own mask.
+    static constexpr int32_t kMaxListedChannels = 8;
+    static constexpr int32_t kMainChannels = 2;
+    /// The averaging kinds a listed channel's mask names: a negative mask names all five; else its
+    /// hexadecimal digits, read from the lowest, at most four and only while the rest of the mask is
+    /// above 0: a digit d from 1 to 5 names kind d - 1 (0x21: kinds 0 and 1). A digit 0 or above 5
+    /// names nothing and the reading goes on with the next digit.
+    static void KindsOfMask(int32_t mask, bool (&kinds)[kKinds]) noexcept;
+    /// Lists a channel that analyses what main channel `follows` (0 or 1, others read as 0) gathers
+    /// and averages the kinds of `kindMask`; after a set-up it is configured at once. Returns its
+    /// channel index, or -1 when kMaxListedChannels are listed. GUI thread; waits for the analyzer's
+    /// lock ("Could not acquire lock." when it cannot be taken).
+    int32_t ListChannel(int32_t kindMask, int32_t follows = 0);
+    /// Gives a listed channel another mask and configures it again (its averages start afresh).
+    /// Nothing for another channel. GUI thread, as ListChannel.
+    void SetChannelKindMask(int32_t channel, int32_t kindMask);
+    /// Takes a listed channel out; its index is free for the next ListChannel. GUI thread, as
+    /// ListChannel.
+    void UnlistChannel(int32_t channel);
+    bool IsListedChannel(int32_t channel) const noexcept;
+    /// The mask of a listed channel; 0 for another channel.
+    int32_t GetChannelKindMask(int32_t channel) const noexcept;
+    /// The main channel a listed channel follows; -1 for another channel.
+    int32_t GetChannelFollows(int32_t channel) const noexcept;
+    int32_t GetListedChannelCount() const noexcept;
+    /// Whether a channel's first resolution band has an averager of the kind (what its display
+    /// spectra of that kind read).
+    bool AveragesKind(int32_t channel, int32_t kind) const noexcept;
 
     /// Prepares for a rate (nothing below 1 Hz): decimation, FFT size, window, then both channels
     /// through ConfigureChannel with the analyzer's settings.
@@ -170,14 +206,19 @@ public:
     static double PointFrequency(double point) noexcept;
 
     // ---- audio thread ----
+    /// Feeds the signals the settings choose to the main channels (and through them to the listed
+    /// channels that follow them); tries the analyzer's lock and drops a block that meets it busy.
     void AnalyzeBlock(const float* const* input, const float* const* sideChain, const float* const* output, int32_t n,
                       int32_t channels) noexcept;
     void FeedAnalyzer(const float* const* channels, int32_t n, int32_t channelCount, int32_t index) noexcept;
+    /// Decimates the samples of a main channel and gathers them into its frames and those of the
+    /// listed channels that follow it. Under the analyzer's lock (AnalyzeBlock holds it).
     void GatherSamples(int32_t channel, const float* samples, int32_t count) noexcept;
 
     // ---- GUI thread ----
-    /// The display spectrum (linear magnitudes) of an analyzer channel and averaging kind; false when
-    /// the channel's lock was busy or the kind has nothing yet.
+    /// The display spectrum (linear magnitudes) of an analyzer channel (main or listed) and averaging
+    /// kind, under the channel's lock ("Could not acquire lock." when it cannot be taken); false,
+    /// and for a channel that does not average the kind every point 0, when there is none.
     bool GetDisplaySpectrum(int32_t channel, float* out, int32_t kind);
     /// The display spectrum of the frame a listener is being told of (from ZeSourceListener::AddFrame
     /// only: the channel's lock is held already, and the analyzer's own scratch is used).
@@ -229,6 +270,8 @@ public:
     double deharmonize = 0.0;
     bool inputAvailable = true;
     bool sideChainAvailable = false;
+    /// All five resolution bands analysed, and averages of logarithms: Setup hands both to every
+    /// channel, which keeps them until the next set-up.
     bool superResolution = true;
     bool logAveraging = true;
     /// FFT size 2^fftOrder.
@@ -264,25 +307,55 @@ private:
     struct Channel
     {
         ZeCriticalSectionLock lock;
+        /// The channel's index in the analyzer (what listeners listen to).
+        int32_t index = 0;
         int32_t keep = 0;
+        /// From the last ConfigureChannel: all five bands analysed, and averages of logarithms.
+        bool superResolution = true;
+        bool exponentialOutput = true;
         Level levels[kLevels];
         int64_t frames = 0;
 
         /// Band `band` starts afresh for frames of `size` samples: its buffers empty, and each
         /// averager it has sized for `frameCount` frames at `framesPerSecond`. Under the lock.
         void ResetBand(int32_t band, int32_t frameCount, int32_t size, double framesPerSecond);
+        /// Band `band` is not analysed: its buffers freed and its averagers deleted. Under the lock.
+        void FreeBand(int32_t band) noexcept;
     };
-    /// Applies the settings to channel 0 or 1 under its lock ("Could not acquire lock." when it
-    /// cannot be taken): its overlap, the averagers of the kinds on made (those of the kinds off
-    /// deleted) in every band analysed, a single-resolution analysis keeping none in bands 1 to 4,
-    /// and each band reset for frames of averagingTime at its rate. Nothing before a set-up or for
-    /// another channel. Under the analyzer's lock (Setup), which keeps the audio thread out.
+    struct ListedChannel
+    {
+        std::unique_ptr<Channel> channel;
+        int32_t mask = 0;
+        int32_t follows = 0;
+    };
+    /// The main or listed channel of an index; null for none.
+    Channel* ChannelAt(int32_t index) noexcept;
+    const Channel* ChannelAt(int32_t index) const noexcept;
+    /// Prepares the analysis for a rate (decimation above 100 kHz with its anti-alias low-pass, the
+    /// effective rate), the FFT size, the window's length for the time resolution, the arrays and
+    /// the half-band low-pass of the resolution bands, the display running from 20 Hz to
+    /// topFrequency. Under the analyzer's lock (Setup).
+    void SetupBands(double rate, int32_t size, double topFrequency, double resolution);
+    /// The frequency of display point i: 20 Hz to the top frequency of the set-up, logarithmically.
+    double DisplayFrequency(double point) const noexcept;
+    /// The settings the analyzer's own fields give a channel (all kinds of kindEnabled).
+    ChannelSettings MainChannelSettings() const noexcept;
+    /// Configures a listed channel with the main settings and the kinds of its mask.
+    void ConfigureListedChannel(int32_t slot);
+    /// Applies the settings to a channel (main or listed) under its lock ("Could not acquire
+    /// lock." when it cannot be taken): its overlap and both flags, the averagers of the kinds on
+    /// made (those of the kinds off deleted) in every band analysed, a single-resolution analysis
+    /// freeing bands 1 to 4, and each band analysed reset for frames of averagingTime at its rate.
+    /// Nothing before a set-up or for no channel. Under the analyzer's lock (Setup, the listing),
+    /// which keeps the audio thread out.
     void ConfigureChannel(int32_t channel, const ChannelSettings& settings);
+    /// Appends decimated samples to a channel's first-level frame, processing each full frame.
+    void GatherFrames(Channel& channel, const float* samples, int32_t count) noexcept;
     void ProcessFrame(Channel& channel, int32_t level) noexcept;
     /// Each level's result of the kind into bins (kLevels x half); under the channel's lock.
     bool CopyResults(const Channel& channel, float* bins, int32_t kind) const noexcept;
-    /// The 1024 display points from CopyResults' bins.
-    void MapDisplay(const float* bins, float* out) const noexcept;
+    /// The 1024 display points from CopyResults' bins of the channel.
+    void MapDisplay(const Channel& channel, const float* bins, float* out) const noexcept;
     /// The value of display point j in one level's bins (the averagers' domain).
     float PointValue(const float* bins, int32_t level, int32_t j) const noexcept;
     void ProcessSpectrum(Channel& channel, float* spectrum, int32_t level) noexcept;
@@ -290,6 +363,7 @@ private:
     ZeCriticalSectionLock m_lock;
     ZeFFT m_fft;
     int32_t m_size = 0;
+    double m_topFrequency = 20000.0;
     /// Builds the window of the current type over the newest `length` samples of a frame.
     void BuildWindow(int32_t length);
 
@@ -302,7 +376,8 @@ private:
     ZeBiquadCascade m_antiAlias;
     ZeBiquadState m_antiAliasStates[2];
     ZeBiquadCascade m_halfBand;
-    Channel m_channels[2];
+    Channel m_channels[kMainChannels];
+    ListedChannel m_listed[kMaxListedChannels];
     /// The listeners' display spectra are built here (audio thread only).
     std::vector<float> m_frameBins;
     ZeSourceListener* m_listeners[kMaxListeners] = {};

@@ -190,6 +190,9 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     if (m_settings->SonogramEnabled)
         AddGraph(m_sonogram.get(), false);
     FollowEngineFrames(m_settings->SonogramEnabled);
+    // A sonogram switched off forgets its rows: switched on again it starts from the newest frame.
+    if (!m_settings->SonogramEnabled)
+        m_sonogram->Clear();
     UpdateSharedMaximum();
 }
 

@@ -381,6 +381,7 @@ void ZeGainMeterSettings::ApplyToControls()
     markers[2] = x / 2.0;
     reference = markers[0];
     SetZoneSplits(markers[2], markers[1]);
+    ZeChannelMeterSettings::UpdateLayout();
     // Before its panel is made there are no bars to lay out yet.
     if (panel != nullptr)
         Refresh();

@@ -65,6 +65,13 @@ public:
         if (attached)
             RefreshHistory();
     }
+    /// Applying the settings to an attached view refreshes its graph from the history at once (the
+    /// meters panel's relayout, after a new history length or size).
+    void UpdateLayout() override
+    {
+        if (attached)
+            RefreshHistory();
+    }
     void Store(ZeStoreContext& context) override;
     /// Puts the source's history cells in time order: from the write position to the end, then the rest.
     void RefreshHistory();
@@ -155,9 +162,12 @@ public:
 
     /// The position of 0 dB on a decibel range (0.5 for an empty range).
     static float GainDisplayValue(double minimumDecibels, double maximumDecibels) noexcept;
-    /// Stores the markers from gainDisplayValue, makes them the zero line and the target marks, and
-    /// refreshes the bars once the panel exists.
+    /// Stores the markers from gainDisplayValue and makes them the zero line and the target marks,
+    /// then lays its panel out as every channel meter does (ZeChannelMeterSettings::UpdateLayout)
+    /// and moves the bars once the panel exists.
     void ApplyToControls();
+    /// The meters panel's relayout applies the settings (ApplyToControls).
+    void UpdateLayout() override { ApplyToControls(); }
 
     float gainDisplayValue = 0.5f;
     /// The zero line, the upper and the lower target mark.

@@ -91,8 +91,9 @@ class ZeValueBinding_Char : public ZeSmallIntValue
 {
 public:
     ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t step);
-    /// An on/off flag for a unit switch of the custom GUI controls: range 0 to 1, step 1, its value
-    /// held in the binding itself (initially 0). The caller owns the binding.
+    /// An on/off flag held in the binding itself (initially 0; range 0 to 1, step 1): the value of
+    /// the custom GUI controls whose state is their own press, not a multiparameter's value (the
+    /// note button, the switch of a trigger). The caller owns the binding.
     static std::unique_ptr<ZeValueBinding_Char> CreateUnitFlag();
 
     ZeString GetValueText() override;

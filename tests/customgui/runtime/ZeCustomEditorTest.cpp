@@ -33,6 +33,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
@@ -530,6 +531,49 @@ TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
     ZeControlMessage up = PointerAt(toggle, ZeControlMessage::LeftUp, ZePoint{5, 5});
     toggle.OnMessage(up);
     EXPECT_DOUBLE_EQ(switchRig.plugin->GetMultiParameter(3)->GetValue(), 1.0);
+}
+
+// The note button and a trigger's switch hold their press in an on/off flag of their own: off when
+// loaded, on while held, off again at the release, whatever the multiparameter's value; a typed
+// text turns it on unless it begins with '0'.
+TEST(ZeCustomEditorTest, ControlsWithAPressOfTheirOwnHoldItInAnOnOffFlag)
+{
+    struct Case
+    {
+        const char* name;
+        const char* definition;
+    };
+    const Case cases[] = {
+        {"note button", "<GUI Background=\"panel\"><control type=\"generatenote\" target=\"play\" note=\"60\" "
+                        "image=\"button\" pos=\"10,10\"/></GUI>"},
+        {"switch of a trigger", "<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" pos=\"20,150\" "
+                                "image=\"button\" count=\"2\"/></GUI>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZeMultiParameter& trigger = *rig.plugin->GetMultiParameter(3);
+        trigger.Mode = ZeMultiParameter::kTrigger;
+        trigger.SetValue(0.25);
+        ASSERT_EQ(rig.LoadFailure(c.definition), "");
+        auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+        ASSERT_NE(button, nullptr);
+        auto* flag = dynamic_cast<ZeValueBinding_Char*>(button->GetBinding(false));
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(flag->GetValue(), 0) << "off when loaded";
+        EXPECT_EQ(flag->GetCount(), 2) << "two positions, 0 and 1";
+        ZeControlMessage down = PointerAt(*button, ZeControlMessage::LeftDown, ZePoint{2, 2});
+        button->OnMessage(down);
+        EXPECT_EQ(flag->GetValue(), 1) << "on while held";
+        ZeControlMessage up = PointerAt(*button, ZeControlMessage::LeftUp, ZePoint{2, 2});
+        button->OnMessage(up);
+        EXPECT_EQ(flag->GetValue(), 0) << "off at the release";
+        EXPECT_TRUE(flag->SetText(ZeString("7")));
+        EXPECT_EQ(flag->GetValue(), 1) << "a typed 7 is on, not 7";
+        EXPECT_TRUE(flag->SetText(ZeString("0")));
+        EXPECT_EQ(flag->GetValue(), 0);
+    }
 }
 
 // A menu lists its multiparameter's items: the banks (names, or the value texts of the steps). A

@@ -851,6 +851,25 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     --e.mb.CrossoverAnalysis->openViews;
 }
 
+TEST(ZeMultibandEditorTest, ASonogramSwitchedOffForgetsItsRows)
+{
+    MBEditor e;
+    e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
+    e.mb.CrossoverAnalyzer.SonogramEnabled = true;
+    e.mb.SetupCrossoverAnalysis();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    ViewPicture(e);
+    RunSignal(e.host, Noise(24000, 3), 512);
+    ASSERT_GT(e.View().GetSonogram().GetPendingCount(), 0);
+    ASSERT_GT(e.View().GetSonogram().GetHistoryLength(), 0);
+    // Only the graphs change (no set-up of the analysis): the sonogram is cleared all the same.
+    e.mb.CrossoverAnalyzer.SonogramEnabled = false;
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
+    EXPECT_EQ(e.View().GetSonogram().GetHistoryLength(), 0);
+    EXPECT_EQ(e.View().GetSonogram().GetTileCount(), 0);
+}
+
 TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAndItsView)
 {
     MBEditor e;
@@ -1264,6 +1283,40 @@ TEST(ZeMultibandEditorTest, LeftAndRightShowEachChannelInItsOwnCurve)
     // The picture, for the eye: each channel in its own colour.
     ZeBitmap picture = ViewPicture(e);
     picture.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-left-and-right.png")));
+}
+
+// A channel listed with the crossover analyzer analyses the plug-in's signal with the kinds of its
+// own mask, whichever graphs the band graph shows, and starts afresh with the analyzer's Reset.
+TEST(ZeMultibandEditorTest, AListedChannelOfTheCrossoverAnalyzerAveragesItsOwnKinds)
+{
+    MBEditor e(6, 4);
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    ASSERT_FALSE(settings.GraphEnabled[3]);
+    settings.ListedChannels.push_back({0x4, 0});
+    e.mb.SetupCrossoverAnalysis();
+    std::vector<float> tone(24000);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * k / 48000.0));
+    RunSignal(e.host, tone, 512);
+    ZeSpectrumAnalyzer& analysis = *e.mb.CrossoverAnalysis;
+    float curve[1024];
+    EXPECT_FALSE(analysis.GetDisplaySpectrum(0, curve, 3)) << "no graph shows the maximum";
+    ASSERT_TRUE(analysis.GetDisplaySpectrum(2, curve, 3));
+    EXPECT_NEAR(PeakFrequency(curve), 1000.0, 100.0);
+    EXPECT_GT(analysis.GetFrameCount(2), 0);
+
+    // The settings window's Reset clears it with the main analysis.
+    const ZePoint limit = e.LimitPoint(0);
+    e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
+    ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Settings"));
+    ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Find(&settings);
+    ASSERT_NE(window, nullptr);
+    Click(window->FindControl("Reset"));
+    EXPECT_EQ(analysis.GetFrameCount(2), 0);
+    EXPECT_EQ(analysis.GetFrameCount(0), 0);
+    EXPECT_TRUE(analysis.AveragesKind(2, 3));
+    EXPECT_EQ(CountBlockAllocations(e.host, 64), 0) << "the listed channel is fed without allocating";
 }
 
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)

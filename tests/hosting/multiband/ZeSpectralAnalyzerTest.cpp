@@ -518,3 +518,68 @@ TEST(ZeSpectralAnalyzerTest, ThePrefilterCurveWeighsTheDisplayByItsDepth)
     const auto point = static_cast<size_t>(std::lround(1023.0 * std::log(1000.0 / 20.0) / std::log(1000.0)));
     EXPECT_NEAR(20.0 * std::log10(weighted[point] / plain[point]), -10.0, 1e-3);
 }
+
+// The settings' listed channels become the engine's, each with its own averaging kinds, also
+// while the analyzer's own graphs are off; they are the owner's run-time state and stay out of
+// the stored settings.
+TEST(ZeSpectralAnalyzerTest, TheListedChannelsReachTheEngineWithTheirOwnKinds)
+{
+    ZeSpectralAnalyzer settings;
+    settings.Enabled = false;
+    settings.ListedChannels.push_back({0x21, 0});
+    settings.ListedChannels.push_back({-1, 1});
+    ZeSpectrumAnalyzer engine;
+    settings.ConfigureEngine(engine);
+    engine.openViews = 1;
+    engine.enableWhenHidden = true;
+    engine.Setup(48000.0);
+    ASSERT_EQ(engine.GetListedChannelCount(), 2);
+    EXPECT_EQ(engine.GetChannelKindMask(2), 0x21);
+    EXPECT_EQ(engine.GetChannelFollows(3), 1);
+    const bool first[5] = {true, true, false, false, false};
+    for (int32_t kind = 0; kind < 5; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(engine.AveragesKind(0, kind)) << "the analyzer is off";
+        EXPECT_EQ(engine.AveragesKind(2, kind), first[kind]);
+        EXPECT_TRUE(engine.AveragesKind(3, kind));
+    }
+    FeedOutputStage(engine, SettingsTestSine(1000.0, 48000));
+    float spectrum[1024];
+    ASSERT_TRUE(engine.GetDisplaySpectrum(2, spectrum, 1));
+    const auto point = static_cast<size_t>(std::lround(1023.0 * std::log(1000.0 / 20.0) / std::log(1000.0)));
+    EXPECT_GT(spectrum[point], 0.1f) << "the listed channel analyses the tone";
+
+    // A changed list: the first channel takes its new mask, the second goes.
+    settings.ListedChannels[0].KindMask = 0x5;
+    settings.ListedChannels.pop_back();
+    settings.ConfigureEngine(engine);
+    engine.Setup(48000.0);
+    EXPECT_EQ(engine.GetListedChannelCount(), 1);
+    EXPECT_TRUE(engine.AveragesKind(2, 4));
+    EXPECT_FALSE(engine.AveragesKind(2, 0));
+    EXPECT_FALSE(engine.IsListedChannel(3));
+    // Another main channel to follow lists the channel again at its index.
+    settings.ListedChannels[0].Follows = 1;
+    settings.ConfigureEngine(engine);
+    EXPECT_EQ(engine.GetChannelFollows(2), 1);
+    EXPECT_EQ(engine.GetChannelKindMask(2), 0x5);
+    settings.ListedChannels.clear();
+    settings.ConfigureEngine(engine);
+    EXPECT_EQ(engine.GetListedChannelCount(), 0);
+
+    // Saved alike with or without listed channels, and a load leaves the owner's list.
+    ZeSpectralAnalyzer listing;
+    listing.ListedChannels.push_back({0x3, 0});
+    ZeXMLElement with(ZeString("a"));
+    ZeXMLElement without(ZeString("a"));
+    ZeStoreContext saveWith{ZeStoreContext::kSaving, &with};
+    ZeStoreContext saveWithout{ZeStoreContext::kSaving, &without};
+    listing.Store(saveWith);
+    ZeSpectralAnalyzer().Store(saveWithout);
+    EXPECT_EQ(with.SaveToString().ToUTF8(), without.SaveToString().ToUTF8());
+    ZeStoreContext load{0, &without};
+    listing.Store(load);
+    ASSERT_EQ(listing.ListedChannels.size(), 1u);
+    EXPECT_EQ(listing.ListedChannels[0].KindMask, 0x3);
+}

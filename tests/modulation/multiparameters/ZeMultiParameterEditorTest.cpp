@@ -18,6 +18,7 @@
 #include "core/ZeEvent.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/ZeGlobalSettings.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -1240,6 +1241,52 @@ TEST(ZeMultiParameterEditorTest, BarGraphSizeAndPointerFollowTheBarsAndTheMouse)
     scope.system.modifiers = 0;
     b.Send(ZeControlMessage::LeftUp, at, 0, 0);
     EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 0);
+}
+
+// The bars' pointer has no opinion of its own (0) while the mouse holds no bar, whatever keys are
+// down; while the left or the right button holds one it is the drag pointer (6), hidden (13) with
+// Ctrl; a touch contact holding a bar leaves the mouse's pointer alone.
+TEST(ZeMultiParameterEditorTest, BarGraphPointerFollowsEitherMouseButtonAndCtrl)
+{
+    StyledScope scope;
+    BarRig b(scope);
+    const ZePoint at = b.At(0.1, 0.5);
+    const ZePoint local{at.x - b.editor->windowPosition.x, at.y - b.editor->windowPosition.y};
+    const uint8_t anyKeys[] = {0, kModifierControl, kModifierShift, kModifierAlt,
+                               static_cast<uint8_t>(kModifierControl | kModifierAlt)};
+    for (const uint8_t keys : anyKeys)
+    {
+        scope.system.modifiers = keys;
+        EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 0) << "keys " << int(keys);
+    }
+    // A right press that resets rather than opens the bar menu.
+    const uint8_t resetKeys = ZeGetGlobalSettings().rightClickDefault ? 0 : kModifierControl;
+    struct Case
+    {
+        const char* name;
+        int32_t down;
+        int32_t up;
+        uint8_t keys;
+        int32_t pointer;
+        int32_t held;
+    };
+    const Case cases[] = {
+        {"left button", ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, 0, 0, 6},
+        {"right button", ZeControlMessage::RightDown, ZeControlMessage::RightUp, resetKeys, 0, 6},
+        {"a touch contact", ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system.modifiers = 0;
+        b.Send(c.down, at, c.keys, c.pointer);
+        EXPECT_EQ(b.graph.GetCursor(*b.editor, local), c.held);
+        scope.system.modifiers = kModifierControl;
+        EXPECT_EQ(b.graph.GetCursor(*b.editor, local), c.held == 0 ? 0 : 13);
+        scope.system.modifiers = 0;
+        b.Send(c.up, at, c.keys, c.pointer);
+        EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 0);
+    }
 }
 
 // The fine drag is relative: (maximum - minimum) x 0.001 per pixel moved since the last position,

@@ -1423,3 +1423,241 @@ TEST(ZeSpectrumAnalyzerTest, SonogramSingleColourModeAndExponent)
     EXPECT_EQ(newest(), Sonogram::SingleColorPixel(style, 0.5));
     editor->RemoveGraph(&sonogram, false);
 }
+
+TEST(ZeSpectrumAnalyzerTest, AListedChannelsMaskNamesItsAveragingKinds)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mask;
+        bool kinds[ZeSpectrumAnalyzer::kKinds];
+    };
+    const Case cases[] = {
+        {"0x21: the first two kinds", 0x21, {true, true, false, false, false}},
+        {"0x543: the last three", 0x543, {false, false, true, true, true}},
+        {"0: none", 0, {false, false, false, false, false}},
+        {"negative: all five", -1, {true, true, true, true, true}},
+        {"another negative: all five", -0x21, {true, true, true, true, true}},
+        {"0x12345: only the lowest four digits count", 0x12345, {false, true, true, true, true}},
+        {"a digit 0 names nothing, the digits above it still count", 0x302, {false, true, true, false, false}},
+        {"digits above 5 name nothing", 0x6F4, {false, false, false, true, false}},
+        {"a repeated digit", 0x11, {true, false, false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool kinds[ZeSpectrumAnalyzer::kKinds] = {true, true, true, true, true};
+        ZeSpectrumAnalyzer::KindsOfMask(c.mask, kinds);
+        for (int32_t k = 0; k < ZeSpectrumAnalyzer::kKinds; ++k)
+            EXPECT_EQ(kinds[k], c.kinds[k]) << "kind " << k;
+    }
+}
+
+// A listed channel analyses what its main channel gathers, with the analyzer's settings and the
+// kinds of its own mask: the kinds both average read alike, the others only where they are made.
+TEST(ZeSpectrumAnalyzerTest, AListedChannelAveragesItsOwnKindsOfWhatItsMainChannelGathers)
+{
+    struct Case
+    {
+        const char* name;
+        bool superResolution;
+        bool logarithms;
+        double rate;
+    };
+    const Case cases[] = {
+        {"five resolution bands", true, true, 48000.0},
+        {"one band", false, true, 48000.0},
+        {"averages of magnitudes", false, false, 48000.0},
+        {"a decimated analysis", true, true, 192000.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.superResolution = c.superResolution;
+        analyzer.logAveraging = c.logarithms;
+        analyzer.fftOrder = c.superResolution ? 11 : 13;
+        const bool mainKinds[ZeSpectrumAnalyzer::kKinds] = {true, false, false, true, false};
+        std::copy(std::begin(mainKinds), std::end(mainKinds), analyzer.kindEnabled);
+        // Kinds 2 and 3 (Decay and Max): one the main channel averages, one it does not.
+        EXPECT_EQ(analyzer.ListChannel(0x43), 2) << "listed before the set-up";
+        Prepared(analyzer, c.rate);
+        FeedMono(analyzer, TwoTones(int32_t(c.rate), c.rate));
+        EXPECT_EQ(analyzer.GetFrameCount(2), analyzer.GetFrameCount(0));
+        EXPECT_GT(analyzer.GetFrameCount(2), 0);
+
+        float main[ZeSpectrumAnalyzer::kPoints];
+        float listed[ZeSpectrumAnalyzer::kPoints];
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, main, 3));
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(2, listed, 3));
+        for (int32_t j = 0; j < ZeSpectrumAnalyzer::kPoints; j += 31)
+            EXPECT_FLOAT_EQ(listed[j], main[j]) << "point " << j;
+        EXPECT_FALSE(analyzer.GetDisplaySpectrum(0, main, 2)) << "the main channel averages no Decay";
+        EXPECT_EQ(*std::max_element(std::begin(main), std::end(main)), 0.0f) << "a kind not averaged is silent";
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(2, listed, 2));
+        const double lift = c.superResolution ? BandLiftDb(1000.0) : 0.0;
+        EXPECT_NEAR(Db(listed[PointOf(1000.0)]) - lift, Db(0.5), 4.0) << "the 1 kHz tone in the Decay";
+        EXPECT_FALSE(analyzer.GetDisplaySpectrum(2, listed, 0)) << "the listed channel averages no Window";
+        for (int32_t k = 0; k < ZeSpectrumAnalyzer::kKinds; ++k)
+            EXPECT_EQ(analyzer.AveragesKind(2, k), k == 2 || k == 3) << "kind " << k;
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, ListedChannelsFollowTheirMainChannelAndChangeWithTheirMasks)
+{
+    // Left and right: a 1 kHz tone on the left, 5 kHz on the right.
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.channelMode = 3;
+    Prepared(analyzer, 48000.0);
+    const int32_t left = analyzer.ListChannel(0x1, 0);
+    const int32_t right = analyzer.ListChannel(-1, 1);
+    ASSERT_EQ(left, 2);
+    ASSERT_EQ(right, 3);
+    EXPECT_EQ(analyzer.GetListedChannelCount(), 2);
+    EXPECT_EQ(analyzer.GetChannelFollows(right), 1);
+    EXPECT_EQ(analyzer.GetChannelKindMask(right), -1);
+    std::vector<float> a(48000), b(48000);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = float(0.5 * std::sin(2 * kPi * 1000.0 * double(i) / 48000.0));
+        b[i] = float(0.5 * std::sin(2 * kPi * 5000.0 * double(i) / 48000.0));
+    }
+    auto feed = [&]
+    {
+        for (size_t done = 0; done < a.size(); done += 512)
+        {
+            const float* channels[2] = {a.data() + done, b.data() + done};
+            analyzer.AnalyzeBlock(nullptr, nullptr, channels, 512, 2);
+        }
+    };
+    feed();
+    float s[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(left, s, 0));
+    EXPECT_GT(Db(s[PointOf(1000.0)]), Db(s[PointOf(5000.0)]) + 40.0) << "the left channel's tone";
+    for (int32_t k = 0; k < ZeSpectrumAnalyzer::kKinds; ++k)
+    {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(right, s, k)) << "a negative mask averages every kind";
+        EXPECT_GT(Db(s[PointOf(5000.0)]), Db(s[PointOf(1000.0)]) + 40.0) << "the right channel's tone";
+    }
+
+    // A new mask configures the channel again: its averages start afresh.
+    analyzer.SetChannelKindMask(left, 0x5);
+    EXPECT_EQ(analyzer.GetFrameCount(left), 0);
+    EXPECT_FALSE(analyzer.GetDisplaySpectrum(left, s, 0));
+    EXPECT_TRUE(analyzer.AveragesKind(left, 4));
+    // A set-up starts every channel afresh, the listed ones with their own kinds.
+    feed();
+    analyzer.Setup(48000.0);
+    EXPECT_EQ(analyzer.GetFrameCount(right), 0);
+    EXPECT_TRUE(analyzer.AveragesKind(left, 4));
+    EXPECT_FALSE(analyzer.AveragesKind(left, 0));
+
+    // An unlisted channel reads nothing and its index is the next one listed.
+    analyzer.UnlistChannel(left);
+    EXPECT_FALSE(analyzer.IsListedChannel(left));
+    EXPECT_FALSE(analyzer.GetDisplaySpectrum(left, s, 4));
+    EXPECT_EQ(analyzer.GetChannelKindMask(left), 0);
+    EXPECT_EQ(analyzer.ListChannel(0x2), left);
+    analyzer.UnlistChannel(0);
+    EXPECT_TRUE(analyzer.GetDisplaySpectrum(0, s, 0)) << "a main channel is never taken out";
+    EXPECT_FALSE(analyzer.IsListedChannel(0));
+    // At most kMaxListedChannels.
+    int32_t last = 0;
+    for (int32_t i = analyzer.GetListedChannelCount(); i < ZeSpectrumAnalyzer::kMaxListedChannels; ++i)
+        last = analyzer.ListChannel(0x1);
+    EXPECT_EQ(last, ZeSpectrumAnalyzer::kMainChannels + ZeSpectrumAnalyzer::kMaxListedChannels - 1);
+    EXPECT_EQ(analyzer.ListChannel(0x1), -1);
+}
+
+TEST(ZeSpectrumAnalyzerTest, ASonogramFollowsAListedChannelsFrames)
+{
+    ZeSpectrumAnalyzer analyzer;
+    Prepared(analyzer, 48000.0);
+    struct Counter final : ZeSourceListener
+    {
+        void AddFrame() noexcept override { ++frames; }
+        int32_t frames = 0;
+    } counter;
+    counter.listenedChannel = analyzer.ListChannel(0x1);
+    analyzer.AddFrameListener(&counter);
+    FeedMono(analyzer, TwoTones(24000, 48000.0));
+    EXPECT_EQ(counter.frames, analyzer.GetFrameCount(counter.listenedChannel));
+    EXPECT_GT(counter.frames, 0);
+    analyzer.RemoveFrameListener(&counter);
+}
+
+TEST(ZeSpectrumAnalyzerTest, FeedingListedChannelsAllocatesNothing)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.channelMode = 3;
+    analyzer.source = 0;
+    analyzer.openViews = 1;
+    analyzer.ListChannel(-1, 0);
+    analyzer.ListChannel(0x543, 1);
+    analyzer.Setup(192000.0);
+    const std::vector<float> left = TwoTones(1024, 192000.0), right = TwoTones(1024, 192000.0, 7);
+    const float* channels[2] = {left.data(), right.data()};
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t block = 0; block < 200; ++block)
+                for (int32_t n : {64, 1024})
+                    analyzer.AnalyzeBlock(channels, nullptr, channels, n, 2);
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    EXPECT_GT(analyzer.GetFrameCount(3), 0);
+}
+
+// An averaging time shorter than two frames averages one: the display shows the newest frame only.
+TEST(ZeSpectrumAnalyzerTest, AnAveragingTimeOfLessThanTwoFramesAveragesOne)
+{
+    for (const bool superResolution : {false, true})
+    {
+        SCOPED_TRACE(superResolution ? "five bands" : "one band");
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.superResolution = superResolution;
+        analyzer.fftOrder = 11;
+        analyzer.averagingTime = 1e-4;
+        Prepared(analyzer, 48000.0);
+        // A long 1 kHz tone, then a long 5 kHz tone: the average keeps nothing of the first.
+        std::vector<float> x(96000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = float(0.5 * std::sin(2 * kPi * (i < 48000 ? 1000.0 : 5000.0) * double(i) / 48000.0));
+        FeedMono(analyzer, x);
+        float s[ZeSpectrumAnalyzer::kPoints];
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, s, 0));
+        EXPECT_GT(Db(s[PointOf(5000.0)]), Db(s[PointOf(1000.0)]) + 40.0);
+        // A second's average still holds the first tone.
+        ZeSpectrumAnalyzer longer;
+        longer.superResolution = superResolution;
+        longer.fftOrder = 11;
+        longer.averagingTime = 60.0;
+        Prepared(longer, 48000.0);
+        FeedMono(longer, x);
+        ASSERT_TRUE(longer.GetDisplaySpectrum(0, s, 0));
+        EXPECT_LT(std::fabs(Db(s[PointOf(5000.0)]) - Db(s[PointOf(1000.0)])), 20.0);
+    }
+}
+
+// A shorter window from the time resolution reaches the listed channels with the main ones.
+TEST(ZeSpectrumAnalyzerTest, TheTimeResolutionWindowsTheListedChannelsToo)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.superResolution = false;
+    analyzer.fftOrder = 13;
+    Prepared(analyzer, 48000.0);
+    const int32_t listed = analyzer.ListChannel(0x1);
+    analyzer.SetTimeResolution(1.0);
+    EXPECT_EQ(analyzer.GetWindowLength(), 960) << "20 ms at 48 kHz";
+    FeedMono(analyzer, TwoTones(48000, 48000.0));
+    float main[ZeSpectrumAnalyzer::kPoints];
+    float other[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, main, 0));
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(listed, other, 0));
+    // Listed after the set-up, the channel's frames start later than the main channel's: the
+    // averages of a steady signal agree all the same.
+    EXPECT_NEAR(Db(other[PointOf(1000.0)]), Db(main[PointOf(1000.0)]), 0.5);
+    EXPECT_NEAR(Db(other[PointOf(5000.0)]), Db(main[PointOf(5000.0)]), 0.5);
+}

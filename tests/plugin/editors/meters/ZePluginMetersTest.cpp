@@ -8,6 +8,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeLevelBar.h"
+#include "graphs/meters/ZeMeters.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
@@ -21,6 +22,7 @@
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -828,6 +830,19 @@ TEST(ZePluginMetersTest, TheGainMeterSettingsMarkTheirZeroLineAndTargets)
     ASSERT_NE(display, nullptr);
     EXPECT_NEAR(display->markers[0], 2.0 / 3.0, 1e-6);
     EXPECT_NEAR(display->reference, 2.0 / 3.0, 1e-6);
+    // The panel's relayout applies the settings again, then lays the meter out as every channel
+    // meter: a share of 50 per channel shown, at least 100.
+    ASSERT_NE(display->owner, nullptr);
+    ASSERT_NE(display->panel, nullptr);
+    display->gainDisplayValue = 0.25f;
+    display->owner->Relayout();
+    EXPECT_DOUBLE_EQ(display->markers[0], 0.25);
+    EXPECT_DOUBLE_EQ(display->markers[1], 0.875);
+    EXPECT_DOUBLE_EQ(display->markers[2], 0.125);
+    EXPECT_DOUBLE_EQ(display->reference, 0.25);
+    const int32_t channels = std::min(display->source->GetChannelCount(), display->channelCount);
+    const bool rows = (display->owner->displayFlags & ZeMeters::kRows) != 0;
+    EXPECT_EQ(rows ? display->panel->layoutRatio.y : display->panel->layoutRatio.x, std::max(100, 50 * channels));
     plugin.DestroyPluginWindow();
 }
 
@@ -868,6 +883,28 @@ TEST(ZePluginMetersTest, AGraphViewUpdatesItsGraphOnlyWhileAttached)
     EXPECT_EQ(editor->graphs[0], &view.graph);
     view.Update();
     EXPECT_EQ(view.graph.pointCount, 5);
+    editor->ForgetGraph(&view.graph);
+}
+
+// Applying the settings (the panel's relayout) brings an attached view's graph up to its source's
+// history at once; a view that is not attached is left alone.
+TEST(ZePluginMetersTest, ALaidOutGraphViewShowsTheHistoryAtOnce)
+{
+    controlstest::StyledScope scope;
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(4);
+    for (int i = 0; i < 4; ++i)
+        source.own.history[size_t(i)] = float(10 + i);
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    view.UpdateLayout();
+    EXPECT_EQ(view.graph.pointCount, 0) << "not attached";
+    auto window = scope.MakeWindow("Meters");
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("TimeGraph"));
+    view.AttachToEditor(editor);
+    view.UpdateLayout();
+    EXPECT_EQ(view.graph.pointCount, 4);
+    EXPECT_EQ(view.ordered, (std::vector<float>{10, 11, 12, 13}));
     editor->ForgetGraph(&view.graph);
 }
 
