@@ -407,8 +407,14 @@ bool ZeADSR::BuildVoiceEnvelope(ZeADSRVoice& voice)
 
 void ZeADSR::FillEnvelope(ZeEnvelope& target)
 {
+    FillEnvelope(target, effective);
+}
+
+void ZeADSR::FillEnvelope(ZeEnvelope& target, const ZeADSRSettings& values)
+{
+    // A neutral voice of its own: the template voice keeps its stage times.
     ZeADSRVoice voice;
-    BuildEnvelope(voice, target, effective);
+    BuildEnvelope(voice, target, values);
 }
 
 double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)

@@ -606,6 +606,23 @@ TEST(ZeADSRTest, FillEnvelopeDrawsTheEffectiveShape)
     ExpectPoints(picture, {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}});
 }
 
+// The editor draws the values being edited: FillEnvelope with values follows them, not the
+// effective ones.
+TEST(ZeADSRTest, FillEnvelopeFromGivenValues)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.Update();
+    ZeADSRSettings edited;
+    edited.Attack = 0.05;
+    ZeEnvelope picture;
+    adsr.FillEnvelope(picture, edited);
+    ASSERT_GE(picture.GetPointCount(), 2);
+    EXPECT_NEAR(picture.GetPoint(1).x, 2400, 1e-9);
+    adsr.FillEnvelope(picture);
+    ExpectPoints(picture, {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}});
+}
+
 TEST(ZeADSRTest, StoredForm)
 {
     // A default ADSR writes nothing of its own.
