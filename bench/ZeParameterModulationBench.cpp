@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -37,7 +38,8 @@ std::vector<float> ModulationSignal(int32_t n, double frequency)
     return v;
 }
 
-void BM_RenderModulatedBuffer(benchmark::State& state)
+// The block render of a modulated gain that ramps in every block, in float or in double.
+template <typename Sample> void RenderModulatedBlocks(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     TableModulationSource first(ModulationSignal(n, 0.01));
@@ -50,7 +52,7 @@ void BM_RenderModulatedBuffer(benchmark::State& state)
     modulation->directCount = 2;
     gain.SetModulation(std::move(modulation));
     gain.SetRampWhileModulated(true);
-    std::vector<float> out(static_cast<size_t>(n));
+    std::vector<Sample> out(static_cast<size_t>(n));
     const double up = std::pow(10.0, 3.0 / 20.0);
     bool rising = true;
     for (auto _ : state)
@@ -58,11 +60,24 @@ void BM_RenderModulatedBuffer(benchmark::State& state)
         // Every block moves the value by 3 dB, so every block ramps.
         gain.ScaleGain(rising ? up : 1.0 / up);
         rising = !rising;
-        gain.RenderModulatedBuffer(nullptr, n, out.data());
+        if constexpr (std::is_same_v<Sample, double>)
+            gain.RenderModulatedBufferDouble(nullptr, n, out.data());
+        else
+            gain.RenderModulatedBuffer(nullptr, n, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_RenderModulatedBuffer(benchmark::State& state)
+{
+    RenderModulatedBlocks<float>(state);
+}
+
+void BM_RenderModulatedBufferDouble(benchmark::State& state)
+{
+    RenderModulatedBlocks<double>(state);
 }
 
 void BM_ModulatedBufferPlainLoop(benchmark::State& state)
@@ -231,4 +246,5 @@ BENCHMARK(BM_FourSlotModulation);
 BENCHMARK(BM_FourSlotPlainLoop);
 BENCHMARK(BM_FourSlotBlockRealTime);
 BENCHMARK(BM_RenderModulatedBuffer)->Arg(32)->Arg(512);
+BENCHMARK(BM_RenderModulatedBufferDouble)->Arg(32)->Arg(512);
 BENCHMARK(BM_ModulatedBufferPlainLoop)->Arg(32)->Arg(512);

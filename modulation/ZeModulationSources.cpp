@@ -127,6 +127,13 @@ inline void VoiceBuffer(ZeDoubleParameter& parameter, ZeVoiceModulationState* vo
     parameter.RenderModulatedBuffer(voice != nullptr ? &voice->context : nullptr, samples, out);
 }
 
+// The same values in double precision, for the sources that step a phase or make a time constant
+// from them in double precision.
+inline void VoiceBufferDouble(ZeDoubleParameter& parameter, ZeVoiceModulationState* voice, double* out, int32_t samples)
+{
+    parameter.RenderModulatedBufferDouble(voice != nullptr ? &voice->context : nullptr, samples, out);
+}
+
 // Multiplies n values by Level: per sample when it is read so (samples is the block's length, n <=
 // samples the part written), else by its one value.
 void ApplySourceLevel(ZeDoubleParameter& level, ZeVoiceModulationState* voice, float* out, int32_t n, int32_t samples)
@@ -531,9 +538,11 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     double speed = 1.0;
     if (speedPerSample)
     {
-        VoiceBuffer(time, voice, speeds, samples);
+        // The times in double precision, each taken to its speed before the speed is rounded.
+        double times[kSourceChunk];
+        VoiceBufferDouble(time, voice, times, samples);
         for (int32_t i = 0; i < samples; ++i)
-            speeds[i] = static_cast<float>(std::exp(-speeds[i] * 0.6931472));
+            speeds[i] = static_cast<float>(std::exp(-times[i] * 0.6931472));
     }
     else
     {
@@ -1174,12 +1183,12 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
         if (perSample[0] || perSample[1] || perSample[2])
         {
             // A time moving within the block gives each sample its own coefficient.
-            float values[3][kSourceChunk];
+            double values[3][kSourceChunk];
             double fixed[3] = {};
             for (int32_t k = 0; k < 3; ++k)
             {
                 if (perSample[k])
-                    VoiceBuffer(*times[k], voice, values[k], n);
+                    VoiceBufferDouble(*times[k], voice, values[k], n);
                 else
                     fixed[k] = coefficient(VoiceValue(*times[k], voice, n));
             }
@@ -1562,12 +1571,12 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     if (perSample)
     {
         // A modulated Time: each sample advances by one over its own length.
-        float lengths[kSourceChunk];
-        VoiceBuffer(time, voice, lengths, samples);
+        double lengths[kSourceChunk];
+        VoiceBufferDouble(time, voice, lengths, samples);
         for (int32_t i = 0; i < samples; ++i)
         {
             buffer[i] = static_cast<float>(std::min(x, 1.0));
-            x += 1.0 / (std::max(static_cast<double>(lengths[i]), 1e-9) * rate);
+            x += 1.0 / (std::max(lengths[i], 1e-9) * rate);
         }
     }
     else
@@ -1911,10 +1920,10 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             perSamplePitch = ReadsPerSample(semitones, samples) || ReadsPerSample(cents, samples);
             if (perSamplePitch)
             {
-                float semis[kSourceChunk];
-                float hundredths[kSourceChunk];
-                VoiceBuffer(semitones, voice, semis, samples);
-                VoiceBuffer(cents, voice, hundredths, samples);
+                double semis[kSourceChunk];
+                double hundredths[kSourceChunk];
+                VoiceBufferDouble(semitones, voice, semis, samples);
+                VoiceBufferDouble(cents, voice, hundredths, samples);
                 for (int32_t i = 0; i < samples; ++i)
                     steps[i] = scale * std::exp2((base + semis[i] + hundredths[i] / 100.0) / 12.0);
             }
@@ -1945,14 +1954,14 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             // moves by each sample's own step; a modulated Depth: each sample takes its own. The
             // shape is rendered a sample at a time; a limited oscillator goes silent once the phase
             // reaches its cycle count, as the block form does.
-            float rates[kSourceChunk];
-            float depths[kSourceChunk];
+            double rates[kSourceChunk];
+            double depths[kSourceChunk];
             if (perSampleRate)
-                VoiceBuffer(rate, voice, rates, samples);
+                VoiceBufferDouble(rate, voice, rates, samples);
             if (perSampleDepth)
-                VoiceBuffer(depth, voice, depths, samples);
-            const float* r = rates + (samples - n);
-            const float* d = depths + (samples - n);
+                VoiceBufferDouble(depth, voice, depths, samples);
+            const double* r = rates + (samples - n);
+            const double* d = depths + (samples - n);
             const double* p = steps + (samples - n);
             const double period = 1.0 / GetSampleRate();
             const bool limited = limit < 64;
@@ -1963,7 +1972,7 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
                 int32_t kind = shape;
                 if (perSampleDepth)
                 {
-                    a = std::clamp(static_cast<double>(d[k]), 0.0, 1.0);
+                    a = std::clamp(d[k], 0.0, 1.0);
                     kind = warp == 1 && std::fabs(a - 0.5) < 1e-10 ? 0 : warp;
                 }
                 RenderShapeBlock(&table, kind, out + k, limited ? phase - std::floor(phase) : phase, 0.0, a, 0.0, 1,

@@ -710,16 +710,16 @@ bool ZeSynthesizer::ComputePitch(const ZeSynthesizerVoice& voice, double* out, i
     const bool perSample = n > 1 && (followGlide || IsPitchModulated(semitones, cents));
     const int32_t count = perSample ? n : 1;
     const ZeVoiceContext* context = &voice.context;
-    float block[ZeSynthesizerVoice::kMaxBlock];
     const int32_t m = std::min(count, ZeSynthesizerVoice::kMaxBlock);
     if (perSample)
     {
-        semitones.RenderModulatedBuffer(context, m, block);
+        // The pitch is a sum of semitones taken to a ratio by exp: both parameters render in
+        // double precision, so that a modulated pitch carries no float rounding into the ratio.
+        double cent[ZeSynthesizerVoice::kMaxBlock];
+        semitones.RenderModulatedBufferDouble(context, m, out);
+        cents.RenderModulatedBufferDouble(context, m, cent);
         for (int32_t i = 0; i < m; ++i)
-            out[i] = block[i];
-        cents.RenderModulatedBuffer(context, m, block);
-        for (int32_t i = 0; i < m; ++i)
-            out[i] += 0.01 * block[i];
+            out[i] += 0.01 * cent[i];
     }
     else
     {

@@ -8,13 +8,16 @@
 #include "core/threads/ZeReadWriteLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -492,20 +495,13 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
                 const int64_t count = block.GetSize() / 4;
                 if (count == 1024)
                     std::memcpy(ComparisonCurve, block.GetData(), sizeof(ComparisonCurve));
-                else if (count >= 1)
+                else if (count >= 1 && count <= INT32_MAX)
                 {
-                    // Stretched or squeezed to 1024 values by linear interpolation.
-                    const float* values = reinterpret_cast<const float*>(block.GetData());
-                    for (int32_t i = 0; i < 1024; ++i)
-                    {
-                        const double x = count == 1 ? 0.0 : i * static_cast<double>(count - 1) / 1023.0;
-                        const int64_t k = std::min<int64_t>(static_cast<int64_t>(x), count - 1);
-                        const int64_t k1 = std::min<int64_t>(k + 1, count - 1);
-                        float a, b;
-                        std::memcpy(&a, values + k, 4);
-                        std::memcpy(&b, values + k1, 4);
-                        ComparisonCurve[i] = static_cast<float>(a + (b - a) * (x - static_cast<double>(k)));
-                    }
+                    // Stretched or squeezed to 1024 values by linear interpolation, from an
+                    // aligned copy of the stored floats.
+                    std::vector<float> values(static_cast<size_t>(count));
+                    std::memcpy(values.data(), block.GetData(), static_cast<size_t>(count) * 4);
+                    ResampleLinear(values.data(), static_cast<int32_t>(count), ComparisonCurve, 1024);
                 }
             }
             GraphStyles[5].Store(sub);

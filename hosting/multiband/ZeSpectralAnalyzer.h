@@ -104,7 +104,7 @@ public:
     static void WriteAnalysisCSV(const ZeString& path, const float* curve);
     /// Smooths a 1024-point curve in place as the analyzer's views smooth their spectra: Gaussian
     /// widths from SmoothingMinWidth to SmoothingWidth, their strength along SmoothnessEnvelope
-    /// (nothing changes without widths). The caller holds Lock. GUI thread.
+    /// (nothing changes without widths), by direct sums. The caller holds Lock. GUI thread.
     void SmoothCurve(float* curve) const;
 
     double PeakDetection = 0.0;

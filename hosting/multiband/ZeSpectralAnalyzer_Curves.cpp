@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,22 +39,14 @@ void ZeSpectralAnalyzer::StoreSpectrumCurve(float* curve, ZeStoreContext& contex
     const int64_t n = bytes / 4;
     if (n < 1)
         return;
+    // A count that does not fit an int is no curve of ours.
+    if (n > INT32_MAX)
+        return;
     std::vector<float> values(static_cast<size_t>(n));
     std::memcpy(values.data(), stream.GetData(), static_cast<size_t>(n) * 4);
-    if (n == kPoints)
-    {
-        std::copy(values.begin(), values.end(), curve);
-        return;
-    }
-    // Stretched or shrunk along the same axis: point i sits at i / 1023 of the stored curve.
-    for (int32_t i = 0; i < kPoints; ++i)
-    {
-        const double at = n == 1 ? 0.0 : double(i) * double(n - 1) / (kPoints - 1);
-        const auto k = std::min(static_cast<int64_t>(at), n - 1);
-        const double f = at - double(k);
-        const double next = k + 1 < n ? values[static_cast<size_t>(k + 1)] : values[static_cast<size_t>(k)];
-        curve[i] = static_cast<float>(values[static_cast<size_t>(k)] * (1.0 - f) + next * f);
-    }
+    // Stretched or shrunk along the same axis (point i sits at i / 1023 of the stored curve); a
+    // curve of 1024 points is copied as it is.
+    ResampleLinear(values.data(), static_cast<int32_t>(n), curve, kPoints);
 }
 
 ZeString ZeSpectralAnalyzer::AnalysisCSVText(const float* curve)
@@ -102,5 +95,8 @@ void ZeSpectralAnalyzer::SmoothCurve(float* curve) const
     bank.shape = SmoothnessEnvelope;
     ZeSpectrumSmootherBank::Arguments arguments;
     arguments.smoothers = &bank.GetSmoothers();
-    bank.ProcessGaussian(curve, curve, kPoints, arguments);
+    arguments.allowFFT = false;
+    // The views take the FFT form of the wide widths for speed; a curve made once for the user
+    // takes the direct sums, which leave no rounding noise far from the curve's peaks.
+    bank.ProcessDirect(curve, curve, kPoints, arguments);
 }

@@ -182,8 +182,8 @@ void ZeAudioPlugin::ApplyBalance(const ZeVoiceContext* context, ZeDoubleParamete
                        nullptr);
         return;
     }
-    float values[kMovingLength];
-    balance.RenderModulatedBuffer(context, n, values);
+    double values[kMovingLength];
+    balance.RenderModulatedBufferDouble(context, n, values);
     for (int32_t k = 0; k < n; ++k)
         BalanceSample(values[k], 1.0, inputs, outputs, k, add);
 }
@@ -212,8 +212,8 @@ void ZeAudioPlugin::ApplyStereoWidth(const ZeVoiceContext* context, ZeDoublePara
             widen(0, n, v);
         return;
     }
-    float values[kMovingLength];
-    width.RenderModulatedBuffer(context, n, values);
+    double values[kMovingLength];
+    width.RenderModulatedBufferDouble(context, n, values);
     const int32_t step = std::max(1, GetEffectiveModulationBlockSize());
     for (int32_t from = 0; from < n; from += step)
         widen(from, std::min(step, n - from), values[from]);
@@ -229,12 +229,12 @@ void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParam
         PassThrough(*this, inputs, outputs, n, add);
         return;
     }
-    float pans[kMovingLength];
-    float laws[kMovingLength];
+    double pans[kMovingLength];
+    double laws[kMovingLength];
     if (moving)
     {
-        pan.RenderModulatedBuffer(context, n, pans);
-        law.RenderModulatedBuffer(context, n, laws);
+        pan.RenderModulatedBufferDouble(context, n, pans);
+        law.RenderModulatedBufferDouble(context, n, laws);
     }
     const double constantLaw = moving ? 0.0 : law.GetModulatedValue(context, n);
     for (int32_t k = 0; k < n; ++k)
@@ -269,12 +269,12 @@ void ZeAudioPlugin::ApplyGainSquaredWithBalance(const ZeVoiceContext* context, Z
             BalanceSample(h, t * t, inputs, outputs, k, add);
         return;
     }
-    float gains[kMovingLength];
-    float balances[kMovingLength];
-    gain.RenderModulatedBuffer(context, n, gains);
-    balance.RenderModulatedBuffer(context, n, balances);
+    double gains[kMovingLength];
+    double balances[kMovingLength];
+    gain.RenderModulatedBufferDouble(context, n, gains);
+    balance.RenderModulatedBufferDouble(context, n, balances);
     for (int32_t k = 0; k < n; ++k)
-        BalanceSample(balances[k], static_cast<double>(gains[k]) * gains[k], inputs, outputs, k, add);
+        BalanceSample(balances[k], gains[k] * gains[k], inputs, outputs, k, add);
 }
 
 void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry,
@@ -299,8 +299,8 @@ void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParame
                 wet[c][k] = wet[c][k] * g + dry[c][k] * f;
         return;
     }
-    float values[kMovingLength];
-    mix.RenderModulatedBuffer(context, n, values);
+    double values[kMovingLength];
+    mix.RenderModulatedBufferDouble(context, n, values);
     for (int32_t c = 0; c < channels; ++c)
         for (int32_t k = 0; k < n; ++k)
         {
@@ -322,8 +322,8 @@ bool ZeAudioPlugin::ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDou
         out[0] = curve(parameter.GetModulatedValue(context, n));
         return false;
     }
-    float values[kMovingLength];
-    parameter.RenderModulatedBuffer(context, n, values);
+    double values[kMovingLength];
+    parameter.RenderModulatedBufferDouble(context, n, values);
     for (int32_t k = 0; k < n; k += stride)
         out[k] = curve(values[k]);
     return true;
@@ -366,12 +366,12 @@ bool ZeAudioPlugin::ComputeFrequency(const FrequencySettings& settings, const Ze
     }
     else
     {
-        float values[kMovingLength];
+        double values[kMovingLength];
         const bool moving = IsMoving(parameter, n);
         const int32_t length = moving ? std::min(n, kMovingLength) : n;
         const double constant = moving ? 0.0 : parameter.GetModulatedValue(context, n);
         if (moving)
-            parameter.RenderModulatedBuffer(context, length, values);
+            parameter.RenderModulatedBufferDouble(context, length, values);
         for (int32_t k = 0; k < length; k += stride)
         {
             last = frequencyLog(moving ? values[k] : constant, k);

@@ -12,7 +12,9 @@
 namespace
 {
 constexpr int32_t kStackBins = 1024;
-constexpr int32_t kStackLevels = 8;
+// SetWidths makes at most 11 levels (widths of 1 to 1024 bins give e <= 10): every bank of its
+// own keeps its level outputs on the stack; a longer list of the caller's takes the pool.
+constexpr int32_t kStackLevels = 11;
 } // namespace
 
 ZeSpectrumSmootherBank::ZeSpectrumSmootherBank() = default;
@@ -38,7 +40,7 @@ void ZeSpectrumSmootherBank::SetWidths(double minimum, double maximum)
         m_levelPointers.push_back(level.get());
     }
     // The positions are made again for the new level count.
-    m_positions.clear();
+    m_positions.Truncate(0, false);
 }
 
 void ZeSpectrumSmootherBank::ProcessGaussian(const float* input, float* output, int32_t count,
@@ -73,12 +75,14 @@ void ZeSpectrumSmootherBank::Process(const float* input, float* output, int32_t 
     }
 
     ZeLockGuard guard(m_lock, true, 1);
-    const int32_t previousCount = static_cast<int32_t>(m_positions.size());
+    const int32_t previousCount = m_positions.Count();
     if (previousCount < count)
-        m_positions.resize(static_cast<size_t>(count));
+    {
+        m_positions.Reserve(count);
+        m_positions.AddCopies(count - previousCount, 0.0f);
+    }
 
-    // Up to 1024 bins and 8 levels on the stack, else one pooled block.
-    std::vector<float*> outputs(static_cast<size_t>(levels));
+    // Up to 1024 bins and 11 levels on the stack, else one pooled block.
     ZePooledBuffer* pooled = nullptr;
     alignas(32) float local[kStackBins * kStackLevels];
     float* block = local;
@@ -87,34 +91,34 @@ void ZeSpectrumSmootherBank::Process(const float* input, float* output, int32_t 
         pooled = ZeBufferPool::Shared().Allocate(static_cast<int32_t>(sizeof(float)) * count * levels);
         block = static_cast<float*>(pooled->GetData());
     }
-    for (int32_t l = 0; l < levels; ++l)
-        outputs[static_cast<size_t>(l)] = block + static_cast<size_t>(l) * static_cast<size_t>(count);
+    // Level l's output: count floats of the block.
+    const auto outputs = [block, count](int32_t l)
+    { return block + static_cast<size_t>(l) * static_cast<size_t>(count); };
 
     try
     {
         if (m_shapeFunction.Build(shape, false, false) || count != previousCount)
         {
-            m_shapeFunction.Render(m_positions.data(), 0.0, count > 1 ? 1.0 / (count - 1) : 1.0, count);
+            float* positions = m_positions.Items();
+            m_shapeFunction.Render(positions, 0.0, count > 1 ? 1.0 / (count - 1) : 1.0, count);
             const float scale = static_cast<float>(levels - 1);
             for (int32_t i = 0; i < count; ++i)
-                m_positions[static_cast<size_t>(i)] =
-                    m_positions[static_cast<size_t>(i)] * m_positions[static_cast<size_t>(i)] * scale;
+                positions[i] = positions[i] * positions[i] * scale;
         }
         for (int32_t l = 0; l < levels; ++l)
-            smoothers[static_cast<size_t>(l)]->Process(input, outputs[static_cast<size_t>(l)], count, allowFFT);
+            smoothers[static_cast<size_t>(l)]->Process(input, outputs(l), count, allowFFT);
+        const float* positions = m_positions.Items();
         for (int32_t i = 0; i < count; ++i)
         {
-            const float p = m_positions[static_cast<size_t>(i)];
+            const float p = positions[i];
             const int32_t k = static_cast<int32_t>(p);
             float v;
             if (p < 0.0f)
-                v = outputs[0][i];
+                v = outputs(0)[i];
             else if (k < levels - 1)
-                v = outputs[static_cast<size_t>(k)][i] +
-                    (outputs[static_cast<size_t>(k) + 1][i] - outputs[static_cast<size_t>(k)][i]) *
-                        (p - static_cast<float>(k));
+                v = outputs(k)[i] + (outputs(k + 1)[i] - outputs(k)[i]) * (p - static_cast<float>(k));
             else
-                v = outputs[static_cast<size_t>(levels) - 1][i];
+                v = outputs(levels - 1)[i];
             output[i] = v;
         }
     }

@@ -3,6 +3,7 @@
 // spectral distance).
 #pragma once
 
+#include "core/containers/ZeArray.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
@@ -54,7 +55,8 @@ private:
     void Process(const float* input, float* output, int32_t count, const Arguments& arguments, bool allowFFT);
 
     ZeEnvelopeFunction m_shapeFunction;
-    std::vector<float> m_positions;
+    /// Per bin the fractional level; its count is the bin count last prepared.
+    ZeAlignedArray<float> m_positions;
     std::vector<std::unique_ptr<ZeGaussianSmoother>> m_levels;
     std::vector<ZeGaussianSmoother*> m_levelPointers;
     double m_minimumWidth = -1.0;

@@ -180,6 +180,10 @@ public:
     /// position (or the constant), with the modulation of the voice (context may be null) added,
     /// converted to values. The base gives the processing position, modulated.
     virtual void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer);
+    /// RenderModulatedBuffer in double precision, for callers whose arithmetic on the values is
+    /// double (pitch in semitones, phase steps, time constants): the ramp, the modulation and the
+    /// conversion keep every digit.
+    virtual void RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer);
     /// The value for the voice now (context may be null): without an active modulation the plain
     /// value (a floating parameter's control value, else the normalised value); otherwise that value
     /// normalised, moved by the modulation for the voice and mapped back. Audio thread.
@@ -671,6 +675,8 @@ public:
     /// constant; the ramp start then moves to the processing value (for voices rendered under a
     /// ZeVoiceRampHold, at the hold's Release).
     void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
+    /// The same block in double precision; the ramp start moves on in the same way.
+    void RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer) override;
     /// Takes the modulation over (null removes it) and sets Modulated to match; the modulation
     /// control is forgotten.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;

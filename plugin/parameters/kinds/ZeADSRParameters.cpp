@@ -84,14 +84,16 @@ double ZeADSRParameters::BlockStartValue(ZeDoubleParameter& parameter, const ZeV
     const double current = binding.ValueToNormalized(parameter.GetProcessingValue());
     const double slope = (current - previous) / count;
     const bool modulated = modulation->IsActive();
-    alignas(16) float block[kBlockLimit];
+    // The value is wanted in double precision: the block is rendered so, and only its first value
+    // is read (the rest moves the voice's modulation sources on by the block).
+    alignas(16) double block[kBlockLimit];
     if (std::fabs(slope) >= 1e-10 && (!modulated || parameter.GetRampWhileModulated()))
         for (int32_t i = 0; i < n; ++i)
-            block[i] = static_cast<float>(previous + slope * i);
+            block[i] = previous + slope * i;
     else
-        std::fill(block, block + n, static_cast<float>(previous));
+        std::fill(block, block + n, previous);
     if (modulated)
-        modulation->ProcessBuffer(context, block, n);
+        modulation->ProcessBufferDouble(context, block, n);
     return binding.NormalizedToValue(block[0]);
 }
 

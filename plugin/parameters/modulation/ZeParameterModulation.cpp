@@ -155,6 +155,14 @@ void ZeParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n
         modulation->ProcessBuffer(context, buffer, n);
 }
 
+void ZeParameter::RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer)
+{
+    const double position = GetNormalisedProcessingValue();
+    std::fill(buffer, buffer + std::max(n, 0), position);
+    if (ZeParameterModulation* modulation = GetModulation())
+        modulation->ProcessBufferDouble(context, buffer, n);
+}
+
 namespace
 {
 // The ramp start a modulated block leaves for the next. Every voice renders through here, with a
@@ -385,6 +393,30 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         m_binding->NormalizedToValues(buffer, n);
     }
     // The next block ramps from where this one ended.
+    MoveRampStartAfterBlock();
+}
+
+void ZeDoubleParameter::RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer)
+{
+    if (n <= 0)
+        return;
+    // The steps of the float block, each kept in double precision.
+    const double start = m_binding->ValueToNormalized(m_rampStart);
+    const double end = m_binding->ValueToNormalized(GetProcessingValue());
+    const double slope = (end - start) / n;
+    const bool modulated = m_modulation != nullptr && m_modulation->IsActive();
+    if (std::fabs(slope) >= 1e-10 && (!modulated || m_rampWhileModulated))
+    {
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = start + slope * static_cast<double>(i);
+    }
+    else
+    {
+        std::fill(buffer, buffer + n, start);
+    }
+    if (modulated)
+        m_modulation->ProcessBufferDouble(context, buffer, n);
+    m_binding->NormalizedToValues(buffer, n);
     MoveRampStartAfterBlock();
 }
 

@@ -10,6 +10,7 @@
 #include "modulation/midi/ZeArp.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -1063,6 +1064,70 @@ TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
         EXPECT_EQ(ZeSynthesizer::NeedsPitchBlock(v, b.mode, semitones, cents), b.needs);
     }
     v.gliding = false;
+}
+
+/// A modulation source holding one value.
+class HeldSource : public ZeModulationSource
+{
+public:
+    explicit HeldSource(float v)
+        : value(v)
+    {
+    }
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        std::fill(out, out + n, value);
+    }
+    float value;
+};
+
+// A modulated oscillator pitch is worked out in double precision from the semitones and cents to
+// the ratio: a value that a float cannot hold (33.3 cents moved by a tenth of the range to 53.3)
+// gives the exact ratio in every sample of the block, without allocating.
+TEST(ZeSynthesizerTest, AModulatedPitchKeepsDoublePrecision)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeChoiceParameter mode;
+    ZeValueParameter_Int octaves;
+    ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
+    ZeDoubleParameter cents{ZeDoubleLaw::Plain};
+    s.SetupPitchControls(mode, octaves, semitones, cents, ZeString("Osc "));
+    HeldSource tenth(0.1f);
+    ZeParameterModulation* modulation = cents.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    modulation->directSlots.push_back({&tenth, 1.0f});
+    modulation->directCount = 1;
+    const double moved = -100.0 + 200.0 * ((33.3 + 100.0) / 200.0 + static_cast<double>(0.1f));
+    const struct
+    {
+        const char* name;
+        int32_t octaves;
+        double semitones;
+        double expected; // semitones above the voice
+    } cases[] = {
+        {"cents alone", 0, 0.0, 0.01 * moved},
+        {"with semitones", 0, 7.0, 7.0 + 0.01 * moved},
+        {"an octave down", -1, 2.5, -12.0 + 2.5 + 0.01 * moved},
+    };
+    ZeSynthesizerVoice& v = s.GetVoice(2);
+    v.glideBuffer = nullptr;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        octaves.SetValue(c.octaves);
+        semitones.SetValue(c.semitones);
+        semitones.Snapshot();
+        cents.SetValue(33.3);
+        cents.Snapshot();
+        double out[64] = {};
+        const ZeAllocationCount count;
+        ASSERT_TRUE(ZeSynthesizer::ComputePitchRatio(v, out, 64, octaves, semitones, cents)) << "one value a sample";
+        EXPECT_EQ(count.Count(), 0);
+        const double ratio = std::exp(c.expected * 0.057762265046662105);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_NEAR(out[i] / ratio, 1.0, 1e-13) << i;
+    }
 }
 
 TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModulations)

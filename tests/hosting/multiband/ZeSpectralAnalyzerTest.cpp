@@ -12,6 +12,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -279,6 +280,70 @@ TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSmoothedAlongTheSmoothnessCurve)
     const std::vector<std::string> lines = CSVLines(ZeSpectralAnalyzer::AnalysisCSVText(curve.data()).ToUTF8());
     EXPECT_EQ(lines[500].substr(lines[500].find(',')), ",0.0000");
     EXPECT_GT(Level(lines[505]), -200.0);
+}
+
+// A wide smoothing spreads a spike only as far as its widths reach: the exported file shows the
+// floor of -200 dB beyond them, with no rounding noise of a fast convolution.
+TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSilentBeyondTheSmoothingWidths)
+{
+    ZeSpectralAnalyzer analyzer;
+    analyzer.Smoothness = 0.05; // widths of up to 52 points
+    analyzer.SetupSmoothing();
+    std::vector<float> curve(1024, 0.0f);
+    curve[500] = 1.0f;
+    analyzer.SmoothCurve(curve.data());
+    const std::vector<std::string> lines = CSVLines(ZeSpectralAnalyzer::AnalysisCSVText(curve.data()).ToUTF8());
+    ASSERT_EQ(lines.size(), 1024u);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const size_t distance = i > 500 ? i - 500 : 500 - i;
+        if (distance > 60)
+            ASSERT_EQ(lines[i].substr(lines[i].find(',')), ",-200.0000") << i;
+        else if (distance < 20)
+            ASSERT_GT(Level(lines[i]), -200.0) << i;
+    }
+}
+
+// A stored comparison curve of any length is brought to the 1024 display points end to end: the
+// first and last points line up and the points between interpolate linearly. Both roads: a pasted
+// curve and the comparison of stored analyzer settings (those of a custom GUI's analyzer too).
+TEST(ZeSpectralAnalyzerTest, AStoredCurveOfAnyLengthFillsTheDisplayPoints)
+{
+    const struct
+    {
+        const char* name;
+        int32_t stored;
+    } cases[] = {{"one value", 1}, {"stretched", 300}, {"as it is", 1024}, {"shrunk", 2500}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A straight line from 0 to 1 (a constant 0.5 for one value): every display point on it.
+        std::vector<float> stored(static_cast<size_t>(c.stored));
+        for (int32_t i = 0; i < c.stored; ++i)
+            stored[static_cast<size_t>(i)] = c.stored == 1 ? 0.5f : static_cast<float>(i) / (c.stored - 1);
+        ZeXMLElement element(ZeString("ZeAnalyzerSpectrum"));
+        element.SetBuffer(stored.data(), int64_t(c.stored) * 4, false);
+        float pasted[1024] = {};
+        ZeStoreContext load{0, &element};
+        ZeSpectralAnalyzer::StoreSpectrumCurve(pasted, load);
+        ZeXMLElement settings(ZeString("a"));
+        settings.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+        settings.FindOrAddSubItem(ZeString("Comparison"))
+            ->GetValue()
+            .SetBuffer(stored.data(), int64_t(c.stored) * 4, false);
+        ZeSpectralAnalyzer loaded = Offering();
+        SpectralAnalyzerLoad(loaded, settings);
+        for (const float* curve :
+             {static_cast<const float*>(pasted), static_cast<const float*>(loaded.ComparisonCurve)})
+        {
+            SCOPED_TRACE(curve == pasted ? "pasted" : "from the settings");
+            for (int32_t i = 0; i < 1024; ++i)
+                ASSERT_NEAR(curve[i], c.stored == 1 ? 0.5 : i / 1023.0, 1e-6) << i;
+            if (c.stored == 1024)
+                EXPECT_EQ(std::memcmp(curve, stored.data(), sizeof pasted), 0) << "a plain copy";
+            EXPECT_EQ(curve[1023], stored.back());
+        }
+    }
 }
 
 TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)

@@ -231,6 +231,66 @@ TEST_F(ZeAudioPluginHostedTest, BalanceAndStereoWidth)
     EXPECT_NE(inL[0], inL[static_cast<size_t>(n - 1)]);
 }
 
+// A value moving within the block reaches each sample at its point of the ramp, without an
+// allocation: halfway through the block the stage applies the halfway value.
+TEST_F(ZeAudioPluginHostedTest, MovingStagesTakeEachSamplesValueWithoutAllocating)
+{
+    constexpr int32_t n = 64;
+    MovingValue moving;
+    ZeDoubleParameter still(ZeDoubleLaw::Plain);
+    enum class Stage
+    {
+        PanWithLaw,
+        GainWithBalance,
+        DryWet
+    };
+    const struct
+    {
+        const char* name;
+        Stage stage;
+        double minimum, maximum, from, to; // the moving value
+        double other;                      // the still one: the law (dB) or the balance
+        float left, right;                 // halfway
+    } cases[] = {
+        {"pan to the right, 6 dB law", Stage::PanWithLaw, -1.0, 1.0, 0.0, 1.0, 6.0, 0.25f, 0.5f},
+        {"pan to the left, 0 dB law", Stage::PanWithLaw, -1.0, 1.0, 0.0, -1.0, 0.0,
+         static_cast<float>(0.625 * (1.0 + 0.5 * (std::exp(-6.0 * 0.11512925464970228) - 1.0))),
+         static_cast<float>(0.125 * (1.0 + 0.5 * (std::exp(-6.0 * 0.11512925464970228) - 1.0)))},
+        {"gain up, centred", Stage::GainWithBalance, 0.0, 2.0, 0.0, 2.0, 0.0, 0.5f, 0.25f},
+        {"gain up, balanced right", Stage::GainWithBalance, 0.0, 2.0, 0.0, 2.0, 0.5, 0.25f, 0.5f},
+        {"dry to wet", Stage::DryWet, 0.0, 1.0, 0.0, 1.0, 0.0, 1.25f, 1.125f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        inL.assign(n, 0.5f);
+        inR.assign(n, 0.25f);
+        outL.assign(n, 2.0f);
+        outR.assign(n, 2.0f);
+        Set(moving, c.minimum, c.maximum, c.from);
+        moving.SetValue(c.to);
+        moving.Working() = moving.GetValue();
+        Set(still, c.stage == Stage::PanWithLaw ? 0.0 : -1.0, c.stage == Stage::PanWithLaw ? 6.0 : 1.0, c.other);
+        {
+            const ZeAllocationCount count;
+            switch (c.stage)
+            {
+            case Stage::PanWithLaw:
+                plugin().ApplyPanWithLaw(nullptr, moving, still, Inputs(), Outputs(), n, false);
+                break;
+            case Stage::GainWithBalance:
+                plugin().ApplyGainSquaredWithBalance(nullptr, moving, still, Inputs(), Outputs(), n, false);
+                break;
+            case Stage::DryWet: plugin().ApplyDryWetMix(nullptr, moving, Inputs(), Outputs(), n, false); break;
+            }
+            EXPECT_EQ(count.Count(), 0);
+        }
+        EXPECT_NEAR(outL[n / 2], c.left, 1e-6);
+        EXPECT_NEAR(outR[n / 2], c.right, 1e-6);
+        EXPECT_EQ(moving.GetRampStart(), moving.GetProcessingValue()) << "the next block starts where this one ended";
+    }
+}
+
 TEST_F(ZeAudioPluginHostedTest, FourthPowerCurve)
 {
     ZeDoubleParameter value(ZeDoubleLaw::Percent);

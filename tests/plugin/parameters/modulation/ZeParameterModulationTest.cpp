@@ -151,6 +151,96 @@ TEST(ZeParameterModulationTest, RenderModulatedBuffer)
     EXPECT_FALSE(gain.HasFlag(ZeParameterFlag::Modulated));
 }
 
+// The double block of a gain from -24 to 24 dB, against values worked out by hand: the ramp, the
+// constant start of a modulated block, the clamp, the wrap and the frequency axis. The float twin
+// gives the same values to its own precision; the double block keeps every digit.
+TEST(ZeParameterModulationTest, RenderModulatedBufferDoubleKeepsEveryDigit)
+{
+    const double ln1000 = std::log(1000.0);
+    const auto gainAt = [](double position) { return -24.0 + 48.0 * position; };
+    // The value 6 dB is position 0.625; a scaling to 18 dB (0.875) makes the block a ramp. The
+    // source's value times its amount is a float: 2.5 Hz on the frequency axis as a float holds it.
+    const double quarterHz = static_cast<double>(-0.25f * -0.001f);
+    const auto frequencyPosition = [&](double position, double m)
+    { return (std::log(20.0 * std::pow(1000.0, position) + 10000.0 * m) - std::log(20.0)) / ln1000; };
+    const struct Case
+    {
+        const char* name;
+        bool ramp;               // the value moves from 6 to 18 dB in the block
+        bool modulated;          // a constant source of -0.25 x amount
+        float amount;            // the source's amount
+        int32_t domain;          // 1: frequency axis
+        bool circular;           // wrap into 0..1
+        bool rampWhileModulated; // keep the ramp under modulation
+        double first;            // the first value of 32
+        double last;             // the last value of 32
+    } cases[] = {
+        {"unchanged, unmodulated", false, false, 0.0f, 0, false, false, 6.0, 6.0},
+        {"ramp, unmodulated", true, false, 0.0f, 0, false, false, 6.0, 6.0 + 12.0 * 31.0 / 32.0},
+        {"ramp under modulation: the start", true, true, 1.0f, 0, false, false, gainAt(0.375), gainAt(0.375)},
+        {"ramp kept under modulation", true, true, 1.0f, 0, false, true, gainAt(0.375),
+         gainAt(0.625 + 0.25 * 31.0 / 32.0 - 0.25)},
+        {"clamped below", false, true, 3.0f, 0, false, false, -24.0, -24.0},
+        {"clamped above", false, true, -2.0f, 0, false, false, 24.0, 24.0},
+        {"wrapped upwards", false, true, -2.0f, 0, true, false, gainAt(0.125), gainAt(0.125)},
+        {"wrapped downwards", false, true, 3.0f, 0, true, false, gainAt(0.875), gainAt(0.875)},
+        {"frequency axis", false, true, -0.001f, 1, false, false, gainAt(frequencyPosition(0.625, quarterHz)),
+         gainAt(frequencyPosition(0.625, quarterHz))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDecibelParameter doubleGain;
+        ZeDecibelParameter floatGain;
+        ConstantSource source(-0.25f);
+        for (ZeDecibelParameter* gain : {&doubleGain, &floatGain})
+        {
+            gain->SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 6.0);
+            if (c.modulated)
+                gain->SetModulation(MakeModulation(source, c.amount, c.domain, c.circular));
+            gain->SetRampWhileModulated(c.rampWhileModulated);
+            if (c.ramp)
+                ASSERT_TRUE(gain->ScaleGain(std::pow(10.0, 12.0 / 20.0)));
+        }
+        std::vector<double> values(32, -100.0);
+        doubleGain.RenderModulatedBufferDouble(nullptr, 32, values.data());
+        std::vector<float> floats(32, -100.0f);
+        floatGain.RenderModulatedBuffer(nullptr, 32, floats.data());
+        EXPECT_NEAR(values.front(), c.first, 1e-12);
+        EXPECT_NEAR(values.back(), c.last, 1e-12);
+        for (int32_t i = 0; i < 32; ++i)
+        {
+            const size_t k = static_cast<size_t>(i);
+            EXPECT_NEAR(values[k], floats[k], 2e-4) << i << ": the float twin means the same";
+            if (i > 0 && i < 31)
+                EXPECT_NEAR(values[k], c.first + (c.last - c.first) * i / 31.0, 1e-12) << i << ": a straight line";
+        }
+        // Both forms move the ramp start on: the next block is flat at the value reached.
+        doubleGain.RenderModulatedBufferDouble(nullptr, 32, values.data());
+        EXPECT_EQ(values.front(), values.back());
+        EXPECT_EQ(doubleGain.GetRampStart(), floatGain.GetRampStart());
+    }
+}
+
+// The double block allocates nothing: long blocks are modulated piece by piece on the stack.
+TEST(ZeParameterModulationTest, RenderModulatedBufferDoubleAllocatesNothing)
+{
+    ZeDecibelParameter gain;
+    gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 6.0);
+    ConstantSource wave(0.2f, 0.01);
+    gain.SetModulation(MakeModulation(wave, 1.0f, 1, false));
+    gain.SetRampWhileModulated(true);
+    std::vector<double> values(3000);
+    for (const int32_t n : {1, 32, 1024, 3000})
+    {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 1.0 / 20.0)));
+        const ZeAllocationCount count;
+        gain.RenderModulatedBufferDouble(nullptr, n, values.data());
+        EXPECT_EQ(count.Count(), 0);
+    }
+}
+
 TEST(ZeParameterModulationTest, VoiceValues)
 {
     ZeDecibelParameter gain;
