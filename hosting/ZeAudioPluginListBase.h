@@ -68,6 +68,8 @@ public:
     virtual int32_t GetActiveIndex() = 0;
     /// The plug-in of the active module; null when there is none.
     virtual ZeAudioPlugin* GetActiveProcessor() = 0;
+    /// The active module's plug-in is the active one of the list (its row shows it).
+    bool IsHostedActive(const ZeAudioPlugin& hosted) override { return &hosted == GetActiveProcessor(); }
 
     // ---- what the editor is told (its members in hosting/editors/ZeAudioPluginListBase_Editors.cpp) ----
     /// The plug-in's own update, then the selected module's, then the editor's (the modules shown

@@ -224,6 +224,12 @@ int32_t ZeAudioPluginWithFX::FindSubPlugin(const ZeAudioPlugin* plugin) const no
     return -1;
 }
 
+ZeString ZeAudioPluginWithFX::GetHostedName(const ZeAudioPlugin& hosted) const
+{
+    const int32_t index = FindSubPlugin(&hosted);
+    return index >= 0 ? m_subPlugins[index]->Name : ZeString();
+}
+
 ZeString ZeAudioPluginWithFX::MakeUniqueName(const ZeString& base) const
 {
     for (int32_t n = 1;; ++n)

@@ -114,6 +114,8 @@ public:
     void DeleteSubPlugins() noexcept;
     /// The index of the record that holds the plug-in; -1 when none does.
     int32_t FindSubPlugin(const ZeAudioPlugin* plugin) const noexcept;
+    /// The Name of the record that holds the plug-in (empty when none does).
+    ZeString GetHostedName(const ZeAudioPlugin& hosted) const override;
 
     /// base + " " + n for the first n = 1, 2, ... that no record's Name equals (case and accents
     /// ignored).

@@ -52,6 +52,8 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
         overlay->AddControl(page);
         ZeTabItem* tab = m_tabSet->AddTab(ZeContentPtr(module.Caption, ze::detail::kCaptionContentOption), page, 0);
         tab->enableFlag = &module.PluginEnabled;
+        // The module's editor is one page of the tab list.
+        module.GetPlugin().SetListedInHost(true);
         ZeAudioPluginEditor::Of(module.GetPlugin()).BuildEmbeddedEditor(page);
         ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
         auto* enable =

@@ -83,7 +83,7 @@ void ZeModuleOrderControl::Refresh()
     for (int32_t i = 0; i < count; ++i)
     {
         ZeAudioPluginListBase::Module& module = m_owner->GetModule(i);
-        AddItem(ZeContentPtr(module.Name, 24), module.GetPlugin().GetDefaultColor());
+        AddItem(module.GetPlugin().GetContent(), module.GetPlugin().GetDefaultColor());
         AdoptSwitch(std::make_unique<ModuleEnabledSwitch>(module.Enabled));
     }
     ZeOrderPermutation& order = GetPermutation();
@@ -285,7 +285,8 @@ void ZeModuleListPanel::Refresh()
     const int32_t count = m_owner->GetModuleCount();
     // The order form lists the modules in processing order, the selector form in module order.
     for (int32_t position = 0; position < count; ++position)
-        m_model->Add(new ZeListBoxItem(m_owner->GetModule(m_owner->PositionToIndex(position)).Name));
+        m_model->Add(
+            new ZeListBoxItem(m_owner->GetModule(m_owner->PositionToIndex(position)).GetPlugin().GetContent()));
     m_list->SelectIndex(std::min(previous, count - 1), false);
     Invalidate();
 }

@@ -57,6 +57,9 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             SetEnabled(true);
             if (m_captionMode)
                 SetCaption(GetCaption(), 2);
+            // The hosted editor learns whether it sits beside its host's list or in a window of
+            // its own before it is built: its layout follows.
+            plugin->SetListedInHost(window != this);
             ZeAudioPluginEditor::Of(plugin)->BuildEmbeddedEditor(this);
             if (m_captionMode)
             {
@@ -115,8 +118,6 @@ ZePluginPanel* ZeExternalEditors::Open(std::unique_ptr<ZePluginPanel> window, Ze
     window->InitializeAsWindow(ZeAudioPluginEditor::Of(host).GetEditorWindow(), caption);
     window->SetCaption(caption, 2);
     window->ShowPlugin(&shown, false);
-    if (!shown.m_noDefaultEditorHeight)
-        window->minimalClientSize.height = std::max(window->minimalClientSize.height, 300);
     window->ComputeMinimalSize();
     window->ShowWindow();
     m_windows.push_back(std::move(window));

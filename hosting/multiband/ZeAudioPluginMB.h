@@ -244,6 +244,8 @@ public:
     double GetOutputGainFactor() const;
     /// The input meters show the input after the plug-in's input gain (GetInputGainFactor).
     double GetInputGain() override { return GetInputGainFactor(); }
+    /// The plug-in's second gain factor is its output gain (GetOutputGainFactor).
+    double GetGainFactor() override { return GetOutputGainFactor(); }
     /// With HasOutputGain the plug-in's own OutputGain takes the gain matching's factor; without
     /// it the base's host parameter marked as the output gain does.
     bool HasOutputGainControl() override;

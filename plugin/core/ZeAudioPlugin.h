@@ -30,6 +30,7 @@ class ZeBitmap;
 class ZeButton;
 class ZeCaptionButton;
 class ZeCustomPlugin;
+class ZeContentPtr;
 class ZeControl;
 class ZeArp;
 class ZeLayout;
@@ -951,6 +952,19 @@ public:
     void SetName(const ZeString& name) { m_pluginName = name; }
     /// True when the plug-in's name is the text, character for character.
     bool HasName(const ZeString& text) const noexcept { return m_pluginName == text; }
+    /// The name the plug-in is listed by: its host's name for it (a module's name), else the
+    /// display name set on the plug-in, else its name.
+    ZeString GetDisplayName() const;
+    void SetDisplayName(const ZeString& name) { m_displayName = name; }
+    /// Whether the plug-in is its host's active one (a list host's selected module).
+    bool IsListActive() const { return m_parent != nullptr && m_parent->IsHostedActive(*this); }
+    /// What a list row of the plug-in shows: a new one-line text content (text option 24) of the
+    /// display name; the active plug-in's text takes style colour 2. GUI thread.
+    ZeContentPtr GetContent() const;
+    /// The name under which this host lists a plug-in it holds; empty here (no name of its own).
+    virtual ZeString GetHostedName(const ZeAudioPlugin& /*hosted*/) const { return ZeString(); }
+    /// Whether this host treats a plug-in it holds as its active one; none here.
+    virtual bool IsHostedActive(const ZeAudioPlugin& /*hosted*/) { return false; }
     /// Whether the drum instrument's content is installed: the folder that "ZeKestrinConfig.xml"
     /// names (its default when unset) exists with its "RhythmGeneratorSettings" and "Samples".
     static bool HasDrumContent();
@@ -2112,6 +2126,7 @@ protected:
     /// Held notes per key (top-most plug-in only); written by the audio thread, read by the GUI.
     std::array<std::atomic<int16_t>, 128> m_heldNotes{};
     ZeString m_pluginName;
+    ZeString m_displayName;
     bool m_initialized = false;
     bool m_inSetup = false;
 

@@ -339,6 +339,14 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddAliasParameter(ZeParameter* 
     return record;
 }
 
+void ZeAudioPluginBase::UpdateFlags()
+{
+    if ((m_processorFlags & kProcessorInList) != 0)
+        m_processorFlags = static_cast<uint8_t>(m_processorFlags & ~kProcessorStandsAlone);
+    else
+        m_processorFlags = static_cast<uint8_t>(m_processorFlags | kProcessorStandsAlone);
+}
+
 void ZeAudioPluginBase::CreateParameters()
 {
     for (ZeParameter* parameter : m_parameters)

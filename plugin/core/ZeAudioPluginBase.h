@@ -125,6 +125,28 @@ public:
     ZeAudioPluginBase(const ZeAudioPluginBase&) = delete;
     ZeAudioPluginBase& operator=(const ZeAudioPluginBase&) = delete;
 
+    // ---- title and processor flags ----
+    /// The text the plug-in's editor title shows in place of its name; empty (the name) until set.
+    ZeString GetTitle() const { return m_title; }
+    void SetTitle(const ZeString& title) { m_title = title; }
+    /// Bit 0 of the processor flags: a host that lists its plug-ins sets it when it builds the
+    /// plug-in's editor into its list panel and clears it when it opens the editor on its own.
+    static constexpr uint8_t kProcessorInList = 0x01;
+    /// Bit 1, worked out by UpdateFlags from bit 0 and read by the editor layout: the hosted editor
+    /// stands on its own (it then asks for the default editor height).
+    static constexpr uint8_t kProcessorStandsAlone = 0x02;
+    /// The processor flags: 0x10 after construction.
+    uint8_t GetProcessorFlags() const noexcept { return m_processorFlags; }
+    /// Sets or clears bit 0 and brings the others up to date (UpdateFlags). GUI thread.
+    void SetListedInHost(bool inList)
+    {
+        m_processorFlags = inList ? static_cast<uint8_t>(m_processorFlags | kProcessorInList)
+                                  : static_cast<uint8_t>(m_processorFlags & ~kProcessorInList);
+        UpdateFlags();
+    }
+    /// Bit 1 becomes the opposite of bit 0; the other bits stay.
+    virtual void UpdateFlags();
+
     // ---- parameter list ----
     /// Appends a parameter to the plug-in's own list (ZeParameter::Initialize does so).
     void AddToParameterList(ZeParameter* parameter);
@@ -809,6 +831,8 @@ protected:
     int32_t m_inputBusCount = 1;
     int32_t m_outputBusCount = 1;
     int32_t m_activeChannels = 1;
+    ZeString m_title;
+    uint8_t m_processorFlags = 0x10;
     double m_processingSampleRate = 0.0;
     bool m_isSubPlugin = false;
     ZeAudioTimeInfo m_time;

@@ -2,9 +2,29 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "drawing/ZeContent.h"
 #include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
+
+ZeString ZeAudioPlugin::GetDisplayName() const
+{
+    if (m_parent != nullptr)
+    {
+        ZeString hosted = m_parent->GetHostedName(*this);
+        if (!hosted.IsEmpty())
+            return hosted;
+    }
+    return m_displayName.IsEmpty() ? m_pluginName : m_displayName;
+}
+
+ZeContentPtr ZeAudioPlugin::GetContent() const
+{
+    ZeContentPtr content(GetDisplayName(), 24);
+    if (IsListActive())
+        content.Edit().textColorIndex = 2;
+    return content;
+}
 
 ZeString ZeAudioPlugin::GetParameterNameFromRoot(int32_t hostIndex)
 {

@@ -3,6 +3,7 @@
 // parameters, and failures inside a block kept from the host.
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
+#include "drawing/ZeContent.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -443,4 +444,53 @@ TEST(ZeBlockToolboxTest, SmallPluginHelpers)
     std::vector<ZeAudioPlugin*> processors;
     plugin.CollectProcessors(processors);
     EXPECT_EQ(processors, std::vector<ZeAudioPlugin*>{&plugin});
+}
+
+// The processor flags start at 0x10; bit 1 always answers bit 0 the other way round (a plug-in
+// placed in a host's list does not stand alone), and the other bits stay as they are.
+TEST(ZeBlockToolboxTest, TheProcessorFlagsFollowWhetherAHostListsThePlugin)
+{
+    ZeCopyTestPlugin plugin;
+    EXPECT_EQ(plugin.GetProcessorFlags(), 0x10);
+    plugin.UpdateFlags();
+    EXPECT_EQ(plugin.GetProcessorFlags(), 0x12) << "not listed: stands alone";
+    const struct
+    {
+        bool inList;
+        uint8_t flags;
+    } steps[] = {{true, 0x11}, {true, 0x11}, {false, 0x12}, {true, 0x11}, {false, 0x12}};
+    for (const auto& step : steps)
+    {
+        plugin.SetListedInHost(step.inList);
+        EXPECT_EQ(plugin.GetProcessorFlags(), step.flags) << step.inList;
+    }
+}
+
+// A host asking for the id of a parameter outside the list gets an empty text, not a neighbour's.
+TEST(ZeBlockToolboxTest, AParameterIdOutsideTheHostListIsEmpty)
+{
+    ZeTestHost host(new ZeGainTestPlugin(), 48000.0, 2);
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t count = plugin.GetRecordCount();
+    ASSERT_GT(count, 0);
+    EXPECT_FALSE(plugin.GetParameterID(0).IsEmpty());
+    EXPECT_FALSE(plugin.GetParameterID(count - 1).IsEmpty());
+    for (const int32_t index : {-1, count, count + 1})
+        EXPECT_TRUE(plugin.GetParameterID(index).IsEmpty()) << index;
+}
+
+// A plug-in's own list row: its name as a one-line text; the name its host gives it wins.
+TEST(ZeBlockToolboxTest, APluginsListContentIsItsDisplayName)
+{
+    ZeCopyTestPlugin plugin;
+    plugin.SetName(ZeString("ZeCopy"));
+    ZeContentPtr content = plugin.GetContent();
+    ASSERT_NE(content.Get(), nullptr);
+    EXPECT_EQ(content.GetText().ToUTF8(), "ZeCopy");
+    EXPECT_EQ(content.Get()->textFlags, 24);
+    EXPECT_EQ(content.Get()->textColorIndex, 0) << "a plug-in no host holds is never the active one";
+    plugin.SetDisplayName(ZeString("Copy 1"));
+    EXPECT_EQ(plugin.GetContent().GetText().ToUTF8(), "Copy 1");
+    EXPECT_EQ(plugin.GetName().ToUTF8(), "ZeCopy") << "the name stays";
+    EXPECT_TRUE(plugin.GetTitle().IsEmpty());
 }

@@ -68,6 +68,21 @@ void WriteRamp(const ZeString& path, int32_t n, double rate, int32_t bits)
     buffer.SaveWAVE(path, ZeString());
 }
 
+/// An echo: the input comes back after a delay of 1000 samples, which it does not report as
+/// latency; it asks the batch for a least length.
+class EchoPlugin : public ZeDelayTestPlugin
+{
+public:
+    EchoPlugin()
+        : ZeDelayTestPlugin(1000)
+    {
+    }
+    int32_t GetProcessingLatency() override { return 0; }
+    double GetBatchMinimumLength() override { return leastSeconds; }
+
+    double leastSeconds = -1.0;
+};
+
 /// A gain plug-in that asks for an analysis pass and counts what it hears in it.
 class AnalysingGainPlugin : public ZeGainTestPlugin
 {
@@ -267,6 +282,49 @@ TEST(ZePluginOfflineTools, BatchProcessingAlignsForLatencyAndReportsEachFailure)
     // The plug-in's own format is back.
     EXPECT_DOUBLE_EQ(plugin->GetSampleRate(), 48000.0);
     EXPECT_EQ(plugin->GetHostChannelCount(), 2);
+}
+
+// A plug-in's least batch length lengthens a shorter file with silence, so that its echo past the
+// file's end is written; a longer file, or no least length, keeps its length.
+TEST(ZePluginOfflineTools, BatchProcessingGoesOnForThePluginsLeastLength)
+{
+    const struct
+    {
+        const char* name;
+        double leastSeconds;
+        int32_t frames;
+        int32_t expected;
+    } cases[] = {
+        {"none", -1.0, 2000, 2000},
+        {"zero", 0.0, 2000, 2000},
+        {"longer than the file", 0.1, 2000, 4800},
+        {"shorter than the file", 0.01, 2000, 2000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestTempFolder folder;
+        auto plugin = MakeOffline<EchoPlugin>();
+        plugin->leastSeconds = c.leastSeconds;
+        const ZeString path = OfflinePath(folder, "echo.wav");
+        WriteRamp(path, c.frames, 48000.0, 24);
+        ZeSampleBuffer before;
+        before.LoadWAVE(path);
+        ZeArray<ZeString> files;
+        files.Add(path);
+        EXPECT_EQ(ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8(),
+                  "1 files have been processed successfully.\n");
+        ZeSampleBuffer after;
+        after.LoadWAVE(path);
+        ASSERT_EQ(after.GetLength(), c.expected);
+        // The echo of the file's last sample lies 1000 samples after it: written only past the end.
+        const int32_t lastEcho = c.frames - 1 + 1000;
+        if (lastEcho < after.GetLength())
+            EXPECT_NEAR(after.GetChannel(0)[lastEcho], before.GetChannel(0)[c.frames - 1], 1e-6);
+        EXPECT_NEAR(after.GetChannel(0)[1000 + 99], before.GetChannel(0)[99], 1e-6) << "the echo inside the file";
+        if (c.expected > c.frames)
+            EXPECT_EQ(after.GetChannel(0)[c.expected - 1], 0.0f) << "silence after the echo";
+    }
 }
 
 TEST(ZePluginOfflineTools, BatchProcessingRunsUnderTheWaitCursor)

@@ -266,6 +266,23 @@ void ZePluginOfflineTools::AskAnalysisSettings(ZeAudioPlugin& plugin, double& st
         window->RunModal();
 }
 
+namespace
+{
+/// A plug-in that asks for a least batch length (its tail, say) gets a shorter file lengthened
+/// with silence to that length, so that what it makes after the file's end is written too.
+void LengthenToBatchMinimum(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer)
+{
+    const double seconds = plugin.GetBatchMinimumLength();
+    if (!(seconds > 0.0))
+        return;
+    // Kept well inside the buffer's 32-bit length, whatever a plug-in answers.
+    constexpr double kMostSamples = 1 << 30;
+    const double samples = std::min(std::ceil(seconds * buffer.GetSampleRate()), kMostSamples);
+    if (samples > buffer.GetLength())
+        buffer.SetLength(static_cast<int32_t>(samples), true, false);
+}
+} // namespace
+
 ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
                                                  bool analyse, double start, double maximumLength)
 {
@@ -315,6 +332,7 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
             plugin.Setup();
             if (analyse)
                 AnalyseFile(plugin, buffer, start, maximumLength);
+            LengthenToBatchMinimum(plugin, buffer);
             const int32_t original = buffer.GetLength();
             const int32_t latency = write ? plugin.GetLatency() : 0;
             if (latency > 0)

@@ -82,6 +82,8 @@ std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPluginEditor::s_
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
+/// The least height of a hosted editor that stands on its own, in style units.
+constexpr int32_t kDefaultEditorHeight = 300;
 
 /// The application icon of the module's resources ("Generalappicon"), loaded on first use and
 /// shared by every editor; null when the resources carry none (the title then has no picture).
@@ -432,6 +434,11 @@ void ZeAudioPluginEditor::BuildEmbeddedEditor(ZeControl* parent)
     ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     m_embeddingParent = parent;
     BuildEditorContents();
+    // An editor that stands on its own (its host opened it in a window, not beside its list) asks
+    // for the default editor height unless the plug-in declines it.
+    if ((m_plugin.GetProcessorFlags() & ZeAudioPluginBase::kProcessorStandsAlone) != 0 &&
+        !m_plugin.m_noDefaultEditorHeight && parent != nullptr)
+        parent->minimalClientSize.height = std::max(parent->minimalClientSize.height, kDefaultEditorHeight);
 }
 
 void ZeAudioPluginEditor::RemoveEmbeddedEditor()
@@ -640,7 +647,9 @@ ZeString ZeAudioPluginEditor::GetEditorTitleText(const ZeString& name)
 
 void ZeAudioPluginEditor::BuildEditorTitle(ZeControl* container)
 {
-    const ZeString name = m_plugin.GetName();
+    // A title given to the plug-in replaces its name in the window's caption.
+    const ZeString title = m_plugin.GetTitle();
+    const ZeString name = title.IsEmpty() ? m_plugin.GetName() : title;
     container->SetCaption(name, 3);
     auto document = std::make_unique<ZeSTMLDocument>();
     if (ZeBitmap* icon = ApplicationIcon())

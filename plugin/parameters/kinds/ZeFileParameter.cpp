@@ -280,7 +280,9 @@ void ZeFileParameter::Store(ZeStoreContext& context, bool force)
 
 ZeString ZeFileParameter::GetFullPath() const
 {
-    return ZeFile::CombinePath(m_absolute ? ZeString() : m_baseFolder, m_path);
+    // In the uniform form: absolute, with no backslash and no trailing separator, whatever the base
+    // folder and the path were given as.
+    return ZeFile::GetFullPath(ZeFile::CombinePath(m_absolute ? ZeString() : m_baseFolder, m_path));
 }
 
 void ZeFileParameter::TakePathFromControl(const ZeString& path, bool absolute)

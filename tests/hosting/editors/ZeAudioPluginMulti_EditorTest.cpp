@@ -41,6 +41,8 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
         EXPECT_FALSE(page->children.IsEmpty()) << "the module's editor is built into its page";
         ASSERT_NE(CaptionButton(page, "Enable"), nullptr);
     }
+    for (int32_t i = 0; i < multi.GetSubPluginCount(); ++i)
+        EXPECT_EQ(multi.GetModule(i).GetPlugin().GetProcessorFlags(), 0x11) << "each editor is a page of the list";
 
     // The page's "Enable" switch takes the module out of the chain and its latency with it.
     const int32_t latency = multi.GetProcessingLatency();

@@ -170,6 +170,101 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     order.DestroyPluginWindow();
 }
 
+// A module's editor beside the list takes only its own height; the same editor in a window of its
+// own asks for the default height. The host tells the plug-in which it is before it builds the editor.
+TEST(ZePluginPanelTest, AHostedEditorTakesTheDefaultHeightOnlyInAWindowOfItsOwn)
+{
+    EditorScope scope;
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModule(ZeGainTestType(), false);
+    order.SetSelected(0);
+    order.ShowEditor();
+    ZeAudioPluginListBaseEditor& editor = ZeAudioPluginListBaseEditor::Of(order);
+    ZePluginPanel* panel = editor.ParametersPanel;
+    ASSERT_NE(panel, nullptr);
+    ZeAudioPlugin& gain = order.GetModule(0).GetPlugin();
+    ASSERT_EQ(panel->GetPlugin(), &gain);
+    EXPECT_EQ(gain.GetProcessorFlags(), 0x11) << "beside the list";
+    EXPECT_LT(panel->minimalClientSize.height, 300) << "the gain editor's own height is smaller";
+
+    ZePluginPanel* window = editor.ExternalEditor(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(gain.GetProcessorFlags(), 0x12) << "in a window of its own";
+    EXPECT_GE(window->minimalClientSize.height, 300);
+
+    // Closed, the editor returns beside the list and forgets the window's height.
+    window->CloseWindow();
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(panel->GetPlugin(), &gain);
+    EXPECT_EQ(gain.GetProcessorFlags(), 0x11);
+    EXPECT_LT(panel->minimalClientSize.height, 300);
+    order.DestroyPluginWindow();
+}
+
+// Each row of a list host's module list is its module's plug-in as the list shows it: the module's
+// name, with the active module (the selected one) in the style's active colour. A renamed module's
+// row shows the new name.
+TEST(ZePluginPanelTest, TheModuleListShowsTheModulesByNameWithTheActiveOneInItsOwnColour)
+{
+    EditorScope scope;
+    for (const bool selectorForm : {false, true})
+    {
+        SCOPED_TRACE(selectorForm ? "selector" : "order");
+        ZeTestHost test(selectorForm ? static_cast<ZeAudioPlugin*>(new ZeSelectorTestPlugin())
+                                     : static_cast<ZeAudioPlugin*>(new ZeOrderTestPlugin()));
+        auto& host = static_cast<ZeAudioPluginListBase&>(test.plugin());
+        host.AddModule(ZeGainTestType(), false);
+        host.AddModule(ZeCopyTestType(), false);
+        host.SetSelected(0);
+        host.ShowEditor();
+        ZeModuleListPanel* list = ZeAudioPluginListBaseEditor::Of(host).ListPanel;
+        ASSERT_NE(list, nullptr);
+        const auto rowContent = [&](int32_t row)
+        {
+            if (list->GetOrderControl() != nullptr)
+                return list->GetOrderControl()->GetItem(list->GetOrderControl()->GetPermutation().items[row]).content;
+            return list->GetList()->GetItem(row)->GetContent();
+        };
+        const auto colours = [&]
+        {
+            std::vector<int32_t> indexes;
+            for (int32_t row = 0; row < list->GetRowCount(); ++row)
+                indexes.push_back(rowContent(row).Get()->textColorIndex);
+            return indexes;
+        };
+        ASSERT_EQ(list->GetRowCount(), 2);
+        for (int32_t row = 0; row < 2; ++row)
+        {
+            EXPECT_EQ(list->GetRowText(row).ToUTF8(), host.GetModule(row).Name.ToUTF8());
+            EXPECT_EQ(host.GetModule(row).GetPlugin().GetDisplayName().ToUTF8(), host.GetModule(row).Name.ToUTF8());
+        }
+        EXPECT_EQ(colours(), (std::vector<int32_t>{2, 0}));
+        EXPECT_TRUE(host.GetModule(0).GetPlugin().IsListActive());
+
+        list->SelectRow(1, true);
+        ZeGlobalEventQueue().Run();
+        ASSERT_EQ(host.GetSelected(), 1);
+        EXPECT_EQ(colours(), (std::vector<int32_t>{0, 2})) << "the colour follows the selection";
+        EXPECT_FALSE(host.GetModule(0).GetPlugin().IsListActive());
+
+        host.RenameModule(host.GetModule(0), ZeString("Lead"));
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(list->GetRowText(0).ToUTF8(), "Lead");
+        EXPECT_EQ(host.GetModule(0).GetPlugin().GetContent().GetText().ToUTF8(), "Lead");
+
+        // The list with its active row, for the eye (written to the test output).
+        ZeControl* window = ZeAudioPluginEditor::Of(host).GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        window->LayoutWindow();
+        ZeBitmap shot;
+        if (scope.system->CaptureWindow(window, shot))
+            shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(
+                selectorForm ? "hosting-selector-active-row.png" : "hosting-order-active-row.png")));
+        host.DestroyPluginWindow();
+    }
+}
+
 // The editor of a list host: the module list on the left, the selected module's editor beside
 // it; a row chosen in the list shows its module, and the editor's teardown forgets both panels.
 TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedModulesEditor)

@@ -385,6 +385,8 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     EXPECT_EQ(mb.OutputGain.GetValue(), 0.0);
     EXPECT_TRUE(mb.ApplyOutputGainFactor(2.0));
     EXPECT_NEAR(mb.OutputGain.GetValue(), 6.0205999, 1e-6);
+    // Through the base the plug-in's second gain factor is that output gain.
+    EXPECT_NEAR(static_cast<ZeAudioPlugin&>(mb).GetGainFactor(), 2.0, 1e-6);
     // The automatic gain matching reaches the plug-in's own output gain through the base's service.
     ZeAudioPlugin& base = mb;
     EXPECT_TRUE(base.HasOutputGainControl());
@@ -397,6 +399,7 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     plain->OutputScale = 0.5f;
     ZeTestHost other(plain);
     EXPECT_EQ(MB(other).GetOutputGainFactor(), 0.5);
+    EXPECT_EQ(static_cast<ZeAudioPlugin&>(MB(other)).GetGainFactor(), 0.5);
     // Without an output gain of its own the base answers: no host parameter carries one here.
     ZeAudioPlugin& plainBase = MB(other);
     EXPECT_EQ(plainBase.HasOutputGainControl(), plainBase.HasOutputGain());

@@ -1718,6 +1718,57 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
     }
 }
 
+// The editor lays itself out again only while it is shown: a hidden editor (its host closed the
+// view) and a plug-in without an editor window are left as they are.
+TEST(ZeAudioPluginEditorTest, TheEditorsRelayoutWaitsForTheEditorToBeShown)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    ZeAudioPluginEditor::Of(plugin).RepaintEditor();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), nullptr) << "nothing was made";
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->ComputeMinimalSize();
+    const int32_t before = window->minimalSize.width;
+    // The editor's content now asks for more room than the window was measured for.
+    window->minimalClientSize.width = before + 400;
+    plugin.SetEditorShown(false);
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    EXPECT_EQ(window->minimalSize.width, before) << "hidden: not measured again";
+    plugin.SetEditorShown(true);
+    ZeAudioPluginEditor::Of(plugin).RelayoutEditor();
+    EXPECT_GE(window->minimalSize.width, before + 400) << "shown: measured again";
+}
+
+// A title given to the plug-in takes the name's place in the editor's caption; without one the
+// caption is the name.
+TEST(ZeAudioPluginEditorTest, AGivenTitleReplacesTheNameInTheCaption)
+{
+    AudioPluginEditorEditorScope scope;
+    const struct
+    {
+        const char* title;
+        const char* caption;
+    } cases[] = {{"", "GainTest"}, {"Gain Deluxe", "Gain Deluxe"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString("GainTest"));
+        plugin.SetTitle(ZeString::FromUTF8(c.title));
+        plugin.ShowEditor();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetCaption().ToUTF8(), c.caption);
+        EXPECT_EQ(plugin.GetName().ToUTF8(), "GainTest") << "the name stays";
+        EXPECT_EQ(plugin.GetTitle().ToUTF8(), c.title);
+    }
+}
+
 TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
 {
     // The caption is the name with the application icon and the version in parentheses; at its

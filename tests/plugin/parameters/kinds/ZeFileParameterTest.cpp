@@ -144,6 +144,36 @@ TEST(ZeFileParameterTest, OtherPresentationsKeepThePathAsItIs)
     EXPECT_EQ(empty.GetAttributeCount(), 0) << "an empty path writes nothing";
 }
 
+// The full path is the path under the base folder (a path outside it stands alone), in the uniform
+// form: absolute, '/' only, no trailing '/'.
+TEST(ZeFileParameterTest, TheFullPathIsAbsoluteAndUniform)
+{
+    const std::string current = ZeFile::GetCurrentDirectory().ToUTF8();
+    const struct
+    {
+        const char* name;
+        const char* base;
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"under the base", "/data/base", "/data/base/sub/x.txt", "/data/base/sub/x.txt"},
+        {"outside the base", "/data/base", "/other/x.txt", "/other/x.txt"},
+        {"a folder with a trailing separator", "/data/base", "/data/base/sub/", "/data/base/sub"},
+        {"a relative base folder", "presets", "presets/x.txt", current + "/presets/x.txt"},
+        {"no path", "/data/base", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeFileParameter parameter;
+        parameter.Setup(nullptr, Text("Folder"), Text("folder"), ZeString(), ZeString(), ZeFilePresentation::EditBox,
+                        nullptr);
+        parameter.SetBaseFolder(Text(c.base));
+        parameter.SetPath(Text(c.path));
+        EXPECT_EQ(parameter.GetFullPath().ToUTF8(), c.expected);
+    }
+}
+
 TEST(ZeFileParameterTest, DocumentsFolderComesFromTheUserDirsElseHome)
 {
     ZeTestTempFolder temp;
