@@ -407,14 +407,9 @@ bool ZeADSR::BuildVoiceEnvelope(ZeADSRVoice& voice)
 
 void ZeADSR::FillEnvelope(ZeEnvelope& target)
 {
-    FillEnvelope(target, effective);
-}
-
-void ZeADSR::FillEnvelope(ZeEnvelope& target, const ZeADSRSettings& values)
-{
     // A neutral voice of its own: the template voice keeps its stage times.
     ZeADSRVoice voice;
-    BuildEnvelope(voice, target, values);
+    BuildEnvelope(voice, target, settings);
 }
 
 double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)

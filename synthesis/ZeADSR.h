@@ -181,12 +181,10 @@ public:
     /// Whether a rebuild that a block could not make waits (see Update); the owner's next block
     /// calls Update again.
     bool IsUpdatePending() const noexcept { return m_updatePending.load(std::memory_order_acquire); }
-    /// Writes the envelope of the effective values into target (an editor's picture of the shape),
+    /// Writes the envelope of the edited settings (not the effective values, which lag behind them
+    /// while the owner defers its rebuilds) into target: an editor's picture of the shape, built
     /// through a voice of its own; the template and the ADSR's envelope stay as they are.
     void FillEnvelope(ZeEnvelope& target);
-    /// As FillEnvelope, from the given values (the editor draws the values being edited, which run
-    /// ahead of the effective ones while the owner defers its rebuilds).
-    void FillEnvelope(ZeEnvelope& target, const ZeADSRSettings& values);
     /// Stores the tempo (rebuilding when it changed and the times or the tremolo follow it, or when
     /// a rebuild is pending) and sets the voice's tremolo increments; returns fadeInStep. A tempo
     /// change posts the tempo event (changed[15]); inside a block the post is handed to the GUI side

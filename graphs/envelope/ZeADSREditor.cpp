@@ -550,7 +550,7 @@ void ZeADSREditor::RebuildGraphs()
     if (!adsr->customShape)
     {
         auto* envelope = new ZeEnvelope;
-        adsr->FillEnvelope(*envelope, adsr->settings);
+        adsr->FillEnvelope(*envelope);
         normalCurve.SetEnvelope(envelope, true);
         SetUpTimeAxis(*envelope, *graphView, timeAxes[0], true, -1);
         return;
@@ -565,7 +565,7 @@ void ZeADSREditor::RebuildGraphs()
 void ZeADSREditor::RebuildPreview()
 {
     auto* envelope = new ZeEnvelope;
-    adsr->FillEnvelope(*envelope, adsr->settings);
+    adsr->FillEnvelope(*envelope);
     previewCurve.SetEnvelope(envelope, true);
     SetUpTimeAxis(*envelope, *previewGraph, timeAxes[0], true, -1);
 }
