@@ -14,6 +14,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "gui/ZeSortedArray.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -109,10 +110,7 @@ ZeGraphAxis::~ZeGraphAxis()
 
 ZeGraphAxisLine& ZeGraphAxis::AddLine(const ZeString& text, double position, uint8_t level)
 {
-    auto* line = new ZeGraphAxisLine;
-    line->label = ZeContentPtr(text, kLabelFlags);
-    line->position = position;
-    line->level = level;
+    auto* line = new ZeGraphAxisLine(position, ZeContentPtr(text, kLabelFlags), level);
     lines.Add(line);
     return *line;
 }
@@ -335,10 +333,8 @@ std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_DecibelBipolar(int32_t top
         const double a = 0.5 * std::pow(10.0, (i - top) / 20.0);
         const uint8_t level = static_cast<uint8_t>(std::min(100, (top - i) / 24));
         // The lower line goes to the front, so the list stays sorted by position.
-        auto* lower = new ZeGraphAxisLine;
-        lower->label = ZeContentPtr(ze::detail::Concat({Decimal(i), ZeString(" dB")}), kLabelFlags);
-        lower->position = 0.5 - a;
-        lower->level = level;
+        auto* lower = new ZeGraphAxisLine(
+            0.5 - a, ZeContentPtr(ze::detail::Concat({Decimal(i), ZeString(" dB")}), kLabelFlags), level);
         axis->lines.Insert(0, lower);
         axis->AddLine(ze::detail::Concat({Decimal(i), ZeString(" dB")}), 0.5 + a, level);
     }
@@ -476,10 +472,7 @@ bool ZeGraphAxis::LayoutLabels(ZeDrawer& drawer, ZeRect strip, int32_t orientati
         copy->pixel = pixel;
         copy->viewPosition = v;
         copy->labelRect = ZeRect{start, 0, end, 0};
-        int32_t index = 0;
-        while (index < layout.labels.Count() && layout.labels[index]->pixel < pixel - 1e-10)
-            ++index;
-        layout.labels.Insert(index, copy);
+        ZeSortedLists::InsertSortedByValue(layout.labels, copy, [](const ZeGraphAxisLine* l) { return l->pixel; });
     };
 
     {

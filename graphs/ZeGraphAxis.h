@@ -23,6 +23,15 @@ using ZeGraphValueFormatter = void (*)(ZeString& text, ZeGraphEditor* editor, do
 /// content is shared copy-on-write).
 struct ZeGraphAxisLine
 {
+    ZeGraphAxisLine() = default;
+    /// A line at the position (0..1) of the level that shares the label's content.
+    ZeGraphAxisLine(double linePosition, const ZeContentPtr& lineLabel, uint8_t lineLevel)
+        : label(lineLabel)
+        , position(linePosition)
+        , level(lineLevel)
+    {
+    }
+
     ZeContentPtr label;
     /// Screen coordinate, written by the layout.
     double pixel = 0;

@@ -9,6 +9,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "gui/ZeSortedArray.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -404,15 +405,17 @@ double Snap(ZeArray<double>& list, bool& endsAdded, double v)
         list.Sort();
         endsAdded = true;
     }
-    const auto begin = list.begin();
-    const auto end = list.end();
-    const auto upper = std::lower_bound(begin, end, v);
-    if (upper == begin)
-        return *begin;
-    if (upper == end)
-        return *(end - 1);
-    const double hi = *upper;
-    const double lo = *(upper - 1);
+    // The snap values around v: the interval [lo, hi) that holds it, the first or last one outside
+    // the list's range.
+    if (list.Count() == 1)
+        return list[0];
+    const int32_t i = ZeSortedLists::FindInterval(list, 0, list.Count() - 1, v);
+    const double lo = list[i];
+    const double hi = list[i + 1];
+    if (v <= lo)
+        return lo;
+    if (v >= hi)
+        return hi;
     return v - lo < hi - v ? lo : hi;
 }
 } // namespace

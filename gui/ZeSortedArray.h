@@ -111,6 +111,31 @@ struct ZeSortedLists
         return upper ? hi : lo;
     }
 
+    /// Inserts the record in the order of its value (valueOf(item)) and answers the index. Below 8
+    /// records it goes before the first one not below it (within the tolerance); from 8 on it is
+    /// appended when the last value is not above it, goes first when the first is not below it, and
+    /// otherwise goes at the equal record or before the upper neighbour that bisection finds.
+    template <class T, class ValueOf> static int32_t InsertSortedByValue(ZeArray<T*>& array, T* item, ValueOf valueOf)
+    {
+        const double key = valueOf(item);
+        const int32_t count = array.Count();
+        int32_t index = 0;
+        if (count < 8)
+        {
+            while (index < count && valueOf(array[index]) - key < -kTolerance)
+                ++index;
+        }
+        else if (valueOf(array[count - 1]) - key <= kTolerance)
+            index = count;
+        else if (valueOf(array[0]) - key >= -kTolerance)
+            index = 0;
+        else
+            index = FindNearestByValue(array, 0, count - 1, key, true, valueOf);
+        index = std::clamp(index, 0, count);
+        array.Insert(index, item);
+        return index;
+    }
+
     /// Inserts the item in the natural order of its name (nameOf(item), digit runs by value); an
     /// equal name goes before the one already there. Answers the index.
     template <class T, class NameOf> static int32_t InsertNatural(ZeArray<T*>& array, T* item, NameOf nameOf)

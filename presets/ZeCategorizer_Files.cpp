@@ -2,6 +2,7 @@
 #include "presets/ZeCategorizer.h"
 
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/text/format/ZeFormatter.h"
@@ -314,9 +315,23 @@ void ZeCategorizer::LoadCache() noexcept
             changed = true;
         }
 
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [](const std::unique_ptr<ZeCategorizerItem>& a, const std::unique_ptr<ZeCategorizerItem>& b)
-                         { return ze::detail::CategorizerCompareNatural(a->name, b->name) < 0; });
+        // The framework's stable merge sort over the entries' positions, then the entries moved into that order.
+        ZeArray<int32_t> order;
+        for (int32_t i = 0; i < static_cast<int32_t>(m_items.size()); ++i)
+            order.Add(i);
+        order.Sort(
+            [this](int32_t l, int32_t r) noexcept
+            {
+                return ze::detail::CategorizerCompareNatural(m_items[static_cast<size_t>(l)]->name,
+                                                             m_items[static_cast<size_t>(r)]->name) > 0
+                           ? 1
+                           : 0;
+            });
+        std::vector<std::unique_ptr<ZeCategorizerItem>> sorted;
+        sorted.reserve(m_items.size());
+        for (const int32_t i : order)
+            sorted.push_back(std::move(m_items[static_cast<size_t>(i)]));
+        m_items.swap(sorted);
         if (changed || m_report.filesRead > 0)
             SaveCache();
         LoadFavourites();

@@ -45,14 +45,7 @@ int32_t ZePresetManager::CompareFolderNames(const ZeXMLElement* a, const ZeXMLEl
 
 void ZePresetManager::SortFolders(ZeArray<ZeXMLElement*>& folders)
 {
-    std::vector<ZeXMLElement*> sorted;
-    sorted.reserve(static_cast<size_t>(folders.Count()));
-    for (ZeXMLElement* folder : folders)
-        sorted.push_back(folder);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ZeXMLElement* a, const ZeXMLElement* b) { return CompareFolderNames(a, b) < 0; });
-    for (int32_t i = 0; i < folders.Count(); ++i)
-        folders[i] = sorted[static_cast<size_t>(i)];
+    folders.Sort(&CompareFolderNames);
 }
 
 void ZePresetManager::CollectPresets(ZeXMLElement& folder, ZeArray<ZeXMLElement*>& list, bool skipRandomizer)

@@ -837,6 +837,34 @@ ZeString ZeDocumentationGenerator::WriteIndexPage(ZeControl* control)
     return page;
 }
 
+ZeString ZeDocumentationGenerator::ConvertPageToPDF(ZeControl* control, const ZeString& page,
+                                                    ZeProcessingDialog* dialog)
+{
+    const ZeString pdfFolder = ZeFile::GetDirectory(GetOutputFolder());
+    ZeFile::CreatePath(pdfFolder);
+    ZeString pdfName = RemoveCompanyName(control->id);
+    pdfName.Append(ZeString::FromUTF8(Documentation() == 2 ? "_intro.pdf" : ".pdf"));
+    const ZeString pdf = ZeFile::CombinePath(pdfFolder, pdfName);
+    // The converter reads the page by its file name from the page's folder, so that the
+    // pictures' relative paths resolve.
+    ZeFile::SetCurrentDirectory(ZeFile::GetDirectory(page));
+    if (dialog)
+    {
+        ZeString info("Converting output to ");
+        info.Append(pdf);
+        dialog->SetText(ZeContentPtr(info, 24), 0, true);
+    }
+    ZeArray<ZeString> arguments;
+    arguments.Add(ZeString("--zoom"));
+    arguments.Add(ZeString("2"));
+    // Without it the converter refuses to read the page's pictures from the disk.
+    arguments.Add(ZeString("--enable-local-file-access"));
+    arguments.Add(ZeFile::GetFileName(page));
+    arguments.Add(pdf);
+    ZeFile::Execute(ZeString("wkhtmltopdf"), &arguments, ZeString(), true, false);
+    return pdf;
+}
+
 void ZeDocumentationGenerator::Run(ZeControl* control)
 {
     auto dialog = std::make_unique<ZeProcessingDialog>(
@@ -846,26 +874,7 @@ void ZeDocumentationGenerator::Run(ZeControl* control)
         dialog->Show();
         const ZeString page = WriteIndexPage(control);
         dialog->AdvanceProgress(1.0, 0, true);
-
-        const ZeString pdfFolder = ZeFile::GetDirectory(GetOutputFolder());
-        ZeFile::CreatePath(pdfFolder);
-        ZeString pdfName = RemoveCompanyName(control->id);
-        pdfName.Append(ZeString::FromUTF8(Documentation() == 2 ? "_intro.pdf" : ".pdf"));
-        const ZeString pdf = ZeFile::CombinePath(pdfFolder, pdfName);
-        // The converter reads the page by its file name from the page's folder, so that the
-        // pictures' relative paths resolve.
-        ZeFile::SetCurrentDirectory(ZeFile::GetDirectory(page));
-        ZeString info("Converting output to ");
-        info.Append(pdf);
-        dialog->SetText(ZeContentPtr(info, 24), 0, true);
-        ZeArray<ZeString> arguments;
-        arguments.Add(ZeString("--zoom"));
-        arguments.Add(ZeString("2"));
-        // Without it the converter refuses to read the page's pictures from the disk.
-        arguments.Add(ZeString("--enable-local-file-access"));
-        arguments.Add(ZeFile::GetFileName(page));
-        arguments.Add(pdf);
-        ZeFile::Execute(ZeString("wkhtmltopdf"), &arguments, ZeString(), true, false);
+        const ZeString pdf = ConvertPageToPDF(control, page, dialog.get());
         dialog->AdvanceProgress(1.0, 0, true);
         // The desktop's opener ("xdg-open", an argument vector) shows the PDF; it is not waited for.
         ZeFile::Execute(pdf, nullptr, ZeString(), false, true);

@@ -11,6 +11,7 @@
 class ZeBitmap;
 class ZeCaptionButton;
 class ZeControl;
+class ZeProcessingDialog;
 class ZeStream;
 class ZeXMLElement;
 
@@ -81,6 +82,11 @@ public:
     /// for), which is then opened through the desktop's opener.
     /// Shows its own errors.
     static void Run(ZeControl* control);
+    /// The run's conversion of a written page: the PDF named after the control's id (with "_intro"
+    /// when "Doc" is 2) in the folder that holds the documentation folder, made by "wkhtmltopdf"
+    /// from the page's own folder; a dialog (may be null) shows "Converting output to " and the
+    /// PDF's path. Answers the PDF's path; throws "Could not execute file ..." without the converter.
+    static ZeString ConvertPageToPDF(ZeControl* control, const ZeString& page, ZeProcessingDialog* dialog);
 
     /// Captures the control's window into the bitmap with the wait cursor shown.
     static void CaptureWindow(ZeControl* control, ZeBitmap& bitmap);

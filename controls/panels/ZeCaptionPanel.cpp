@@ -233,9 +233,11 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     row->AddControl(textPanel);
     buttonCount = 0;
 
-    std::vector<ZeCaptionButton*> items(captioned->captionButtons.begin(), captioned->captionButtons.end());
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ZeCaptionButton* a, const ZeCaptionButton* b) { return a->position < b->position; });
+    // The buttons in the order of their order numbers; equal numbers keep the order they were added in.
+    ZeArray<ZeCaptionButton*> items;
+    for (ZeCaptionButton* button : captioned->captionButtons)
+        items.Add(button);
+    items.Sort([](const ZeCaptionButton* a, const ZeCaptionButton* b) { return a->position > b->position ? 1 : 0; });
     // The overflow button follows the last item that may leave a short row.
     const ZeCaptionButton* lastMovable = nullptr;
     for (const ZeCaptionButton* item : items)

@@ -125,10 +125,11 @@ ZeCustomGUINoteButton::ZeCustomGUINoteButton(ZeControl* parent, const ZeString& 
         plugin->GetNotePlayedEvent().AddHandler(this, [this](ZePluginEventArgs& args) { OnValueEvent(args.value); });
 }
 
-void ZeCustomGUINoteButton::PlayAt(bool on, ZePoint point)
+void ZeCustomGUINoteButton::OnNoteControl(ZePoint point)
 {
     if (m_plugin == nullptr)
         return;
+    const bool on = binding->GetNormalized() >= 0.5;
     // The upper edge plays loudest.
     const int32_t h = size.height;
     const double velocity = std::clamp(static_cast<double>(h - point.y) / std::max(h, 1), 0.0, 1.0);
@@ -148,7 +149,7 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
             Invalidate();
             try
             {
-                PlayAt(down, point);
+                OnNoteControl(point);
             }
             catch (const ZeException& error)
             {

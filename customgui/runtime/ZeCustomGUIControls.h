@@ -77,9 +77,9 @@ private:
 };
 
 /// The "generatenote" button: value 1 while it is held. A press plays the note into the plug-in and
-/// a release ends it (PlayEditorNote, which wakes a sleeping plug-in), with the velocity of the
-/// pointer's height in the button (1 at the top edge, 0 at the bottom). A note that the plug-in
-/// reports as played lights the button for 100 ms. Borrows the plug-in; GUI thread. A refused
+/// a release ends it (OnNoteControl, through PlayEditorNote, which wakes a sleeping plug-in), with
+/// the velocity of the pointer's height in the button (1 at the top edge, 0 at the bottom). A note
+/// that the plug-in reports as played lights the button for 100 ms. Borrows the plug-in; GUI thread. A refused
 /// plug-in lock throws "Could not acquire lock." out of the message handler's note.
 class ZeCustomGUINoteButton : public ZeTemplateButton
 {
@@ -88,8 +88,9 @@ public:
     ZeCustomGUINoteButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int8_t note,
                           std::unique_ptr<ZeValueBinding> press);
     int32_t OnMessage(ZeControlMessage& message) override;
-    /// Plays the note on or off with the velocity of the point's height (control coordinates).
-    void PlayAt(bool on, ZePoint point);
+    /// The change of the button's value: plays the note on while the value is 0.5 or more, else
+    /// off, with the velocity of the point's height (control coordinates).
+    void OnNoteControl(ZePoint point);
     int8_t GetNote() const noexcept { return m_note; }
 
 private:

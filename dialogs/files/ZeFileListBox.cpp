@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileTypeFilterList.h"
@@ -140,10 +141,21 @@ void ZeFileListBox::SortItems()
         const auto* file = static_cast<const ZeFileListItem*>(item);
         keyed.push_back({ZeNaturalSortKey(file->displayText), item, file->IsFolder()});
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.folder != b.folder ? !a.folder : a.key < b.key; });
+    // The framework's stable merge sort over the rows' positions (no allocation below 25600 rows).
+    ZeArray<int32_t> order;
     for (int32_t i = 0; i < items.Count(); ++i)
-        items[i] = keyed[static_cast<size_t>(i)].item;
+        order.Add(i);
+    order.Sort(
+        [&keyed](int32_t l, int32_t r) noexcept
+        {
+            const Keyed& a = keyed[static_cast<size_t>(l)];
+            const Keyed& b = keyed[static_cast<size_t>(r)];
+            if (a.folder != b.folder)
+                return a.folder ? 1 : 0;
+            return b.key < a.key ? 1 : 0;
+        });
+    for (int32_t i = 0; i < items.Count(); ++i)
+        items[i] = keyed[static_cast<size_t>(order[i])].item;
 }
 
 int32_t ZeFileListItem::MeasureHeight(ZeControl* list, int32_t availableWidth, bool isCurrent)

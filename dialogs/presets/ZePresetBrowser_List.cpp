@@ -5,6 +5,7 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/search/ZeSearchPattern.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
@@ -326,12 +327,14 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
     m_list->itemOptions =
         static_cast<uint8_t>(rowHeight > 0 ? (m_list->itemOptions | ZeItemControl::kItemHeightInPixels)
                                            : (m_list->itemOptions & ~ZeItemControl::kItemHeightInPixels));
-    if (alphabetical)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const ZePresetListItem* a, const ZePresetListItem* b)
-                         { return CompareNames(a->content.GetText(), b->content.GetText()) < 0; });
-    ZeListBoxModel& model = m_list->GetPresetModel();
+    ZeArray<ZePresetListItem*> ordered;
     for (ZePresetListItem* row : rows)
+        ordered.Add(row);
+    if (alphabetical)
+        ordered.Sort([](const ZePresetListItem* a, const ZePresetListItem* b) noexcept
+                     { return CompareNames(a->content.GetText(), b->content.GetText()) > 0 ? 1 : 0; });
+    ZeListBoxModel& model = m_list->GetPresetModel();
+    for (ZePresetListItem* row : ordered)
         model.Add(row);
     return changes;
 }

@@ -365,9 +365,8 @@ void ZeMeters::FinishBuild()
     {
         positionMarker.flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
         timeGraphEditor->AddGraph(&positionMarker, true);
-        std::stable_sort(m_graphMeters.begin(), m_graphMeters.end(),
-                         [](const ZeGraphMeterSettings* a, const ZeGraphMeterSettings* b)
-                         { return a->orderValue < b->orderValue; });
+        m_graphMeters.Sort([](const ZeGraphMeterSettings* a, const ZeGraphMeterSettings* b)
+                           { return a->orderValue > b->orderValue ? 1 : 0; });
         for (ZeGraphMeterSettings* g : m_graphMeters)
             g->AttachToEditor(timeGraphEditor);
     }

@@ -78,6 +78,9 @@ ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noex
 
 void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
 {
+    // Each native operation counts in the message-loop guard for as long as it runs, so that the
+    // window procedure can tell when another thread is inside the window system.
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     if (Find(window))
         return;
     const ZeSize shown = window->GetShownSize();
@@ -103,6 +106,7 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
 
 void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     for (size_t i = 0; i < m_windows.size(); ++i)
         if (m_windows[i]->window == window)
         {
@@ -133,12 +137,14 @@ ZeRect ZeSdlWindowSystem::GetDefaultWorkArea()
 
 void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     if (NativeWindow* record = Find(window))
         ZeSdlVideo::SetCaption(record->id, window->GetCaption().ToUTF8());
 }
 
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     if (NativeWindow* record = Find(window); record && !record->nativeParent)
     {
         ZeSdlVideo::Move(record->id, position.x, position.y);
@@ -148,6 +154,7 @@ void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record)
         return;
@@ -161,6 +168,7 @@ void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
 
 bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record || !ZeSdlVideo::SetNativeParent(record->id, parent, window->position.x, window->position.y))
         return false;
@@ -176,6 +184,7 @@ bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId pare
 
 ZeNativeWindowId ZeSdlWindowSystem::GetNativeParent(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     return record ? record->nativeParent : 0;
 }
@@ -200,6 +209,7 @@ void ZeSdlWindowSystem::SetSizeLimits(ZeControl* window, const ZeSize& minSize, 
 
 void ZeSdlWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record || rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
         return;
@@ -215,6 +225,7 @@ void ZeSdlWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
 
 void ZeSdlWindowSystem::PaintNow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (record && record->gl)
     {
@@ -302,6 +313,7 @@ bool ZeSdlWindowSystem::CaptureWindow(ZeControl* window, ZeBitmap& bitmap)
 
 void ZeSdlWindowSystem::ShowNativeWindow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record)
         return;
@@ -319,24 +331,28 @@ void ZeSdlWindowSystem::ShowNativeWindow(ZeControl* window)
 
 void ZeSdlWindowSystem::HideNativeWindow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     if (NativeWindow* record = Find(window))
         ZeSdlVideo::Hide(record->id);
 }
 
 bool ZeSdlWindowSystem::IsNativeWindowVisible(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     return record && ZeSdlVideo::IsVisible(record->id);
 }
 
 void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     (void)window;
     ZeSdlVideo::SetCapture(capture);
 }
 
 void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record)
         return;
@@ -366,6 +382,7 @@ bool ZeSdlWindowSystem::IsMinimized(ZeControl* window)
 
 void ZeSdlWindowSystem::RestoreNativeWindow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (record && ZeSdlVideo::IsMinimized(record->id))
         ZeSdlVideo::Restore(record->id);
@@ -379,6 +396,7 @@ uint8_t ZeSdlWindowSystem::GetModifierKeys()
 
 ZePoint ZeSdlWindowSystem::GetCursorPositionInWindow(ZeControl* window)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     ZePoint p;
     if (NativeWindow* record = Find(window))
         ZeSdlVideo::GetPointerInWindow(record->id, p.x, p.y);
@@ -404,6 +422,7 @@ ZeString ZeSdlWindowSystem::GetClipboardText()
 
 void ZeSdlWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     (void)window;
     m_shownCursor = nullptr;
     ZeSdlVideo::SetSystemCursor(kind);
@@ -411,6 +430,7 @@ void ZeSdlWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
 
 void ZeSdlWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* object)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     const auto* cursor = dynamic_cast<const ZeCursor*>(object);
     const ZeBitmap* image = cursor ? cursor->image.get() : nullptr;
     if (!image || !image->GetPixels() || image->GetWidth() <= 0 || image->GetHeight() <= 0)
@@ -433,6 +453,7 @@ void ZeSdlWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, Z
 
 bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record)
         return false;
@@ -466,6 +487,7 @@ double ZeSdlWindowSystem::MeasureScale(ZeControl* window)
 
 bool ZeSdlWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
 {
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
     if (!record)
         return false;

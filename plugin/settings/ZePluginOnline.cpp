@@ -12,7 +12,6 @@
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
-#include "platform/ZeSystemInfo.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
 #include "presets/ZeSubmitForm.h"
@@ -348,28 +347,6 @@ ZeString ZePlatformReportKey(const ZePlatformFacts& facts)
                       facts.styleText});
 }
 
-ZeString ZeGetPlatformReportIdentifier(ZeXMLElement& reportRegister)
-{
-    const ZeHashedString name("Id");
-    const ZeXMLAttribute* stored = reportRegister.FindAttribute(name);
-    ZeString id = stored != nullptr ? MakeAlphanumericId(stored->GetValue().ToString()) : ZeString();
-    if (id.Length() == 32)
-        return id;
-    // 128 random bits from the system's generator, unrelated to any hardware.
-    id = ZeString();
-    uint8_t random[16] = {};
-    if (!ZeSystemInfo::GetRandomBytes(random, sizeof random))
-        throw ZeException(ZeString(), ZeString("No random identifier could be made."));
-    static const char kHex[] = "0123456789ABCDEF";
-    for (const uint8_t b : random)
-    {
-        id.AppendChar(char16_t(kHex[b >> 4]));
-        id.AppendChar(char16_t(kHex[b & 15]));
-    }
-    reportRegister.SetAttribute(name, ZeVariant(id));
-    return id;
-}
-
 bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& registerPath, bool send,
                             const ZePluginOnlineSettings& settings)
 {
@@ -396,7 +373,6 @@ bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& regist
     if (!send)
         return true;
     RequireAddress(settings);
-    const ZeString id = ZeGetPlatformReportIdentifier(reportRegister);
     reportRegister.SetAttribute(ZeHashedString(key), ZeVariant(NowText()));
     try
     {
@@ -407,7 +383,7 @@ bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& regist
         DebugLog(JoinTexts({ZeString("Saving platform report config: "), error.GetMessage()}));
     }
     ZeXMLElement fields;
-    fields.SetAttribute(ZeHashedString("hw"), ZeVariant(id));
+    fields.SetAttribute(ZeHashedString("hw"), ZeVariant(ZeString("0")));
     fields.SetAttribute(ZeHashedString("os"), ZeVariant(int32_t(0)));
     fields.SetAttribute(ZeHashedString("host"), ZeVariant(facts.hostText));
     fields.SetAttribute(ZeHashedString("sw"), ZeVariant(facts.pluginName));

@@ -157,13 +157,11 @@ struct ZePlatformFacts
 
 /// host "_" interface "_1_1_" style.
 ZeString ZePlatformReportKey(const ZePlatformFacts& facts);
-/// The random identifier of this installation kept in the register ("Id", made on first use): it
-/// stands for the machine in the report's "hw" field, so no machine identifier leaves the machine.
-ZeString ZeGetPlatformReportIdentifier(ZeXMLElement& reportRegister);
 /// Whether a report for the facts is due (no stamp for the key, a stamp 7 or more days old, or one
 /// that does not parse). With send, a due report is stamped, the register saved and the report
-/// posted to "/submitplatformreport.php". registerPath: "PlatformReport.xml". Throws the transport's
-/// ZeException while sending.
+/// posted to "/submitplatformreport.php". Its "hw" field is always "0" (the value for a volume
+/// serial that cannot be read): no identifier of the machine or the installation leaves it. registerPath:
+/// "PlatformReport.xml". Throws the transport's ZeException while sending.
 bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& registerPath, bool send,
                             const ZePluginOnlineSettings& settings);
 

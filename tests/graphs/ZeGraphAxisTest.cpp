@@ -224,3 +224,22 @@ TEST(ZeGraphAxisControlPaint, MirroredTicksStandAlongTheTopEdge)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(ZeGraphAxisGrid, ALineSharesItsLabelUntilItIsDeleted)
+{
+    const ZeContentPtr label(ZeString("1 kHz"), 0);
+    ASSERT_EQ(label.GetReferenceCount(), 1);
+    auto* line = new ZeGraphAxisLine(0.25, label, 2);
+    EXPECT_EQ(label.GetReferenceCount(), 2);
+    EXPECT_EQ(line->label.GetReferenceCount(), 2) << "the same content, not a copy";
+    EXPECT_DOUBLE_EQ(line->position, 0.25);
+    EXPECT_EQ(line->level, 2);
+    EXPECT_DOUBLE_EQ(line->pixel, 0.0);
+    EXPECT_EQ(line->labelExtent, 0);
+    EXPECT_GT(line->labelRect.x1, line->labelRect.x2) << "no label span before the layout";
+    delete line;
+    EXPECT_EQ(label.GetReferenceCount(), 1);
+}
+} // namespace

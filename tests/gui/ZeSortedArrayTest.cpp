@@ -98,6 +98,47 @@ TEST(ZeSortedListsTest, IntervalsClampToTheLastIntervalAndNearestValuesUseTheTol
     EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, -1, 1.0, false, valueOf), -1);
 }
 
+TEST(ZeSortedListsTest, InsertsByValueScanShortListsAndBisectLongOnes)
+{
+    // Records 0, 10, 20 ... (count of them); each case inserts one value and expects its index.
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        double value;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"short, into the middle", 3, 14.0, 2},
+        {"short, equal goes before", 3, 10.0, 1},
+        {"short, within the tolerance counts as equal", 3, 10.0 - 1e-12, 1},
+        {"short, after the last", 3, 25.0, 3},
+        {"empty list", 0, 5.0, 0},
+        {"long, into the middle", 10, 44.0, 5},
+        {"long, equal goes before", 10, 50.0, 5},
+        {"long, before the first", 10, -1.0, 0},
+        {"long, equal to the first", 10, 0.0, 0},
+        {"long, after the last", 10, 95.0, 10},
+        {"long, equal to the last is appended", 10, 90.0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<SortedArrayItem> records;
+        for (int32_t i = 0; i < c.count; ++i)
+            records.push_back(SortedArrayItem{i * 10, i});
+        ZeArray<SortedArrayItem*> array;
+        for (SortedArrayItem& r : records)
+            array.Add(&r);
+        SortedArrayItem added{0, -1};
+        auto valueOf = [&added, &c](const SortedArrayItem* item)
+        { return item == &added ? c.value : static_cast<double>(item->key); };
+        EXPECT_EQ(ZeSortedLists::InsertSortedByValue(array, &added, valueOf), c.index);
+        ASSERT_EQ(array.Count(), c.count + 1);
+        EXPECT_EQ(array[c.index], &added);
+    }
+}
+
 TEST(ZeSortedListsTest, NaturalInsertsNamedValuesAndNoCaseLookups)
 {
     struct Named

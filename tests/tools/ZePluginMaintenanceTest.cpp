@@ -6,6 +6,7 @@
 
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
+#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
 #include "dialogs/ZeProcessingDialog.h"
@@ -749,4 +750,106 @@ TEST(ZeProcessingSettingsGuard, GivesBackTheHostChannelCountThatARunChanged)
     EXPECT_EQ(plugin.GetHostChannelCount(), 4);
     EXPECT_EQ(plugin.GetProcessedChannelCount(), 2);
     EXPECT_DOUBLE_EQ(plugin.GetSampleRate(), rate);
+}
+
+TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsLeaveOutTheNamesAndPrefixesOfTheSkipList)
+{
+    EditorScope scope;
+    static std::vector<std::string> s_made;
+    const auto makeDevicePlugin = [](const ZePluginCreationContext& context) -> ZeAudioPlugin*
+    {
+        s_made.push_back(context.name.ToUTF8());
+        ZeInstallDeviceTestData();
+        return new ZeDeviceTestPlugin();
+    };
+    ZePluginFactoryRegistry registry;
+    for (const char* name : {"DeviceTest", "Modular", "ModularSynth", "modularX", "Edition"})
+        registry.Register(ZeString::FromUTF8(name), makeDevicePlugin);
+    ZePluginMaintenance::s_deviceRunSkipList.names.Add(ZeString("EDITION"));
+    ZePluginMaintenance::s_deviceRunSkipList.prefixes.Add(ZeString("Modular"));
+    struct Case
+    {
+        const char* name;
+        ZeString (*run)(const ZePluginFactoryRegistry& registry, ZeAudioPlugin* current);
+        // Whole names are compared without case, prefixes with case; the fix run keeps the prefix's
+        // own name, the export run leaves it out too.
+        const char* lines;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {"fix",
+         &ZePluginMaintenance::FixAssignablesForAllPlugins,
+         "DeviceTest: OK\nModular: OK\nmodularX: OK\n",
+         {"DeviceTest", "Modular", "modularX"}},
+        {"export",
+         &ZePluginMaintenance::CreateSettingsFilesForAllPlugins,
+         "DeviceTest: OK\nmodularX: OK\n",
+         {"DeviceTest", "modularX"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_made.clear();
+        EXPECT_EQ(c.run(registry, nullptr).ToUTF8(), c.lines);
+        EXPECT_EQ(s_made, c.made) << "a plug-in left out is not even made";
+    }
+    ZePluginMaintenance::s_deviceRunSkipList = ZePluginSkipList();
+    s_made.clear();
+    EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry, nullptr).ToUTF8(),
+              "DeviceTest: OK\nModular: OK\nModularSynth: OK\nmodularX: OK\nEdition: OK\n")
+        << "an empty list leaves nothing out";
+}
+
+// A device list with directories shows only the devices inside them; the fix run still walks every
+// "preset" of the file, and one the plug-in's list does not show is fixed from its own state text.
+TEST(ZePluginMaintenanceTest, TheFixRunRepairsDevicesOfTheFileThatTheListDoesNotShow)
+{
+    HomeScope scope;
+    ZeInstallDeviceTestData();
+    const ZeString path = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices"));
+    {
+        ZeXMLElement file;
+        file.LoadFromFile(path);
+        const ZeXMLElement* warm =
+            file.FindSubItemByAttribute(ZeString("preset"), ZeString("Name"), ZeVariant(ZeString("Warm")));
+        ASSERT_NE(warm, nullptr);
+        ZeXMLElement* directory = file.AddSubItem(ZeString("Directory"));
+        directory->SetAttribute(ZeString("Name"), ZeVariant(ZeString("Shown")));
+        ZeXMLElement* shown = directory->AddSubItem(ZeString("preset"));
+        shown->SetAttribute(ZeString("Name"), ZeVariant(ZeString("Warm")));
+        shown->SetValue(warm->GetValue());
+        file.SaveXMLToFile(path, false);
+    }
+    // Made directly: the registry's factory would install the authored list again.
+    auto plugin = std::make_unique<ZeDeviceTestPlugin>();
+    plugin->SetName(ZeString("DeviceTest"));
+    plugin->InitializePlugin();
+    plugin->Setup();
+    ASSERT_EQ(plugin->GetDeviceCount(), 1) << "only the directory's device is listed";
+
+    const auto fixAssignables = ZePluginMaintenance::s_fixAssignables;
+    ZePluginMaintenance::s_fixAssignables = &MarkFixed;
+    g_fixedDevices.clear();
+    ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+    ZePluginMaintenance::s_fixAssignables = fixAssignables;
+    EXPECT_EQ(g_fixedDevices, (std::vector<std::string>{"Warm", "Bright", "Wide", "Warm"}));
+
+    // Each device keeps its own values with the repair on top.
+    ZeXMLElement rewritten;
+    rewritten.LoadFromFile(path);
+    struct Case
+    {
+        const char* device;
+        const char* value;
+    };
+    for (const Case& c : {Case{"Bright", "Value=\"0.55\""}, Case{"Wide", "Value=\"0.1\""}})
+    {
+        SCOPED_TRACE(c.device);
+        const ZeXMLElement* device = rewritten.FindSubItemByAttribute(ZeString("preset"), ZeString("Name"),
+                                                                      ZeVariant(ZeString::FromUTF8(c.device)));
+        ASSERT_NE(device, nullptr);
+        const std::string text = device->GetValue().ToString().ToUTF8();
+        EXPECT_NE(text.find("Name=\"Drive fixed\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.value), std::string::npos) << text;
+    }
 }

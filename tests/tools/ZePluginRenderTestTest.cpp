@@ -350,6 +350,31 @@ ZeAudioPlugin* MakeRenderProbe(const ZePluginCreationContext&)
 }
 } // namespace
 
+TEST(ZePluginRenderTest, TestAllPluginsNeverTestsThePluginsOfItsSkipList)
+{
+    stylescopetest::ModuleScope scope;
+    ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(scope.home.Path() + "/RenderTests"));
+    ZePluginFactoryRegistry registry;
+    for (const char* name : {"ProbeA", "ProbeB", "ProbeAB"})
+    {
+        ZeFile::CreatePath(ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString::FromUTF8(name)));
+        registry.Register(ZeString::FromUTF8(name), &MakeRenderProbe);
+    }
+    // Whole names, case ignored: "probea" leaves out ProbeA but not ProbeAB, even though both have a folder.
+    ZePluginRenderTest::s_neverTested.names.Add(ZeString("probea"));
+    g_dialogSights.clear();
+    EXPECT_EQ(ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8(),
+              "ProbeB: OK\nProbeAB: OK\n");
+    EXPECT_EQ(g_dialogSights.size(), 2u) << "a plug-in left out is not even made";
+    ZeFileStream timing(
+        ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString("testallplugins_performance.csv")),
+        ZeFileStream::kRead);
+    const std::string table = timing.ReadAllTextUTF8(false).ToUTF8();
+    EXPECT_EQ(table.find("ProbeA;"), std::string::npos) << table;
+    ZePluginRenderTest::s_neverTested = ZePluginSkipList();
+    ZePluginRenderTest::SetTestFolder(ZeString());
+}
+
 TEST(ZePluginRenderTest, TestAllPluginsShowsItsProgressAndThePluginUnderTest)
 {
     stylescopetest::ModuleScope scope;

@@ -54,8 +54,9 @@ bool ParseWords(const std::vector<std::string>& arguments, std::initializer_list
             known = known || word == key;
         if (!known || i + 1 >= arguments.size())
             return false;
-        // "--set" may repeat: its values are kept in order, one per line.
-        if (word == "--set" && !options[word].empty())
+        // "--set", "--skip" and "--skip-prefix" may repeat: their values are kept in order, one per line.
+        const bool repeats = word == "--set" || word == "--skip" || word == "--skip-prefix";
+        if (repeats && !options[word].empty())
             options[word] += "\n";
         else
             options[word].clear();
@@ -76,13 +77,14 @@ int32_t Usage()
 {
     std::fputs(
         "usage: resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
-        "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+        "       fix-devices --plugin <name> [--export]\n"
+        "       fix-devices --all [--export] [--skip <name>]... [--skip-prefix <name prefix>]...\n"
         "       auto-gain --plugin <name> [--devices]\n"
         "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
-        "                   [--process] [--document [--doc 0|1|2]] | screenshots --all [--list <file>]\n"
+        "                   [--process] [--document [--doc 0|1|2] [--pdf]] | screenshots --all [--list <file>]\n"
         "                   [--all-styles]"
-        " [--double] [--document [--doc 0|1|2]]\n"
+        " [--double] [--document [--doc 0|1|2] [--pdf]]\n"
         "       structure --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
@@ -90,6 +92,20 @@ int32_t Usage()
         "       cipher-text --plugin <name> --encrypt <text> | cipher-text --plugin <name> --decrypt <text>\n",
         stderr);
     return 2;
+}
+
+/// The values of a repeated option, one per line, as a list of texts.
+ZeArray<ZeString> OptionLines(const std::string& values)
+{
+    ZeArray<ZeString> lines;
+    size_t start = 0;
+    while (start < values.size())
+    {
+        const size_t end = std::min(values.find('\n', start), values.size());
+        lines.Add(ZeString::FromUTF8(values.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
 }
 
 int32_t Failed(const ZeException& failure)
@@ -127,10 +143,13 @@ int32_t ZeToolsDriver::RunResavePresets(const std::vector<std::string>& argument
 int32_t ZeToolsDriver::RunFixDevices(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
-    if (!ParseWords(arguments, {"--plugin"}, {"--all", "--export"}, options) ||
-        options["--plugin"].empty() == options["--all"].empty())
+    if (!ParseWords(arguments, {"--plugin", "--skip", "--skip-prefix"}, {"--all", "--export"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty() ||
+        (options["--all"].empty() && !(options["--skip"] + options["--skip-prefix"]).empty()))
         return Usage();
     const bool exportFiles = !options["--export"].empty();
+    ZePluginMaintenance::s_deviceRunSkipList.names = OptionLines(options["--skip"]);
+    ZePluginMaintenance::s_deviceRunSkipList.prefixes = OptionLines(options["--skip-prefix"]);
     try
     {
         if (!options["--all"].empty())
@@ -370,9 +389,11 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
     if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
-                    {"--all", "--all-styles", "--double", "--document", "--process"}, options) ||
-        options["--plugin"].empty() == options["--all"].empty())
+                    {"--all", "--all-styles", "--double", "--document", "--process", "--pdf"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty() ||
+        (!options["--pdf"].empty() && options["--document"].empty()))
         return Usage();
+    const bool pdf = !options["--pdf"].empty();
     const bool allPlugins = !options["--all"].empty();
     // The runs over all plug-ins are started from one plug-in's editor: here the first registered one,
     // whose editor stays closed, so that the runs show no dialog and their result lines are the output.
@@ -381,71 +402,83 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
     const std::string& mode = options["--doc"];
     if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
         return Usage();
-    return RunEditorTool(options["--plugin"],
-                         [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
-                         {
-                             ZeAudioPlugin* plugin = &toolPlugin;
-                             int32_t result = 0;
-                             if (!options["--list"].empty())
-                                 ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
-                             ZeScreenshotGenerator::s_settleSteps = 25;
-                             if (allPlugins)
-                             {
-                                 // As for one plug-in: each listed plug-in's page and pictures, without
-                                 // the PDF and the desktop's opener, in the mode asked for.
-                                 ZeArray<ZeString> pages;
-                                 if (!options["--document"].empty())
-                                 {
-                                     ZeDocumentationGenerator::Register();
-                                     if (!mode.empty())
-                                         ZeGetGlobalSettings().doc = mode[0] - '0';
-                                     ZeScreenshotGenerator::s_documentEditor = [&pages](ZeControl& editor)
-                                     { pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor)); };
-                                 }
-                                 const ZeString results =
-                                     options["--document"].empty()
-                                         ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
-                                               *plugin, m_registry, !options["--all-styles"].empty(),
-                                               !options["--double"].empty())
-                                         : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
-                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
-                                 lines.Append(results);
-                                 for (const ZeString& page : pages)
-                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
-                                 if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
-                                     result = 1;
-                             }
-                             else if (!options["--document"].empty())
-                             {
-                                 plugin->ShowEditor();
-                                 // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
-                                 // is installed.
-                                 ZeDocumentationGenerator::Register();
-                                 if (!mode.empty())
-                                     ZeGetGlobalSettings().doc = mode[0] - '0';
-                                 ZeString page;
-                                 ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
-                                 { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };
-                                 ZeScreenshotGenerator::DocumentPlugin(*plugin);
-                                 ZeScreenshotGenerator::s_documentEditor = nullptr;
-                                 if (!page.IsEmpty())
-                                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
-                             }
-                             else
-                             {
-                                 plugin->ShowEditor();
-                                 const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
-                                     *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
-                                     !options["--double"].empty(), !options["--process"].empty(), nullptr);
-                                 if (errors.IsEmpty())
-                                     lines.Append(ZeString("OK "))
-                                         .Append(ZeString::FromInteger(saved))
-                                         .Append(ZeString(" pictures in "))
-                                         .Append(ZeScreenshotGenerator::GetOutputFolder())
-                                         .Append(ZeString("\n"));
-                             }
-                             return result;
-                         });
+    return RunEditorTool(
+        options["--plugin"],
+        [&](ZeAudioPlugin& toolPlugin, ZeString& lines, ZeString& errors)
+        {
+            ZeAudioPlugin* plugin = &toolPlugin;
+            int32_t result = 0;
+            if (!options["--list"].empty())
+                ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
+            ZeScreenshotGenerator::s_settleSteps = 25;
+            if (allPlugins)
+            {
+                // As for one plug-in: each listed plug-in's page and pictures, without
+                // the PDF and the desktop's opener, in the mode asked for.
+                ZeArray<ZeString> pages;
+                if (!options["--document"].empty())
+                {
+                    ZeDocumentationGenerator::Register();
+                    if (!mode.empty())
+                        ZeGetGlobalSettings().doc = mode[0] - '0';
+                    ZeScreenshotGenerator::s_documentEditor = [&pages, pdf](ZeControl& editor)
+                    {
+                        pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor));
+                        if (pdf)
+                            pages.Add(
+                                ZeDocumentationGenerator::ConvertPageToPDF(&editor, pages[pages.Count() - 1], nullptr));
+                    };
+                }
+                const ZeString results =
+                    options["--document"].empty()
+                        ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
+                              *plugin, m_registry, !options["--all-styles"].empty(), !options["--double"].empty())
+                        : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
+                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                lines.Append(results);
+                for (const ZeString& page : pages)
+                    lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
+                if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
+                    result = 1;
+            }
+            else if (!options["--document"].empty())
+            {
+                plugin->ShowEditor();
+                // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
+                // is installed.
+                ZeDocumentationGenerator::Register();
+                if (!mode.empty())
+                    ZeGetGlobalSettings().doc = mode[0] - '0';
+                ZeString page;
+                ZeString document;
+                ZeScreenshotGenerator::s_documentEditor = [&page, &document, pdf](ZeControl& editor)
+                {
+                    page = ZeDocumentationGenerator::WriteIndexPage(&editor);
+                    // As the editor's run, without its dialog and without opening the PDF.
+                    if (pdf)
+                        document = ZeDocumentationGenerator::ConvertPageToPDF(&editor, page, nullptr);
+                };
+                ZeScreenshotGenerator::DocumentPlugin(*plugin);
+                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                for (const ZeString& written : {page, document})
+                    if (!written.IsEmpty())
+                        lines.Append(ZeString("OK ")).Append(written).Append(ZeString("\n"));
+            }
+            else
+            {
+                plugin->ShowEditor();
+                const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
+                    *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
+                    !options["--double"].empty(), !options["--process"].empty(), nullptr);
+                if (errors.IsEmpty())
+                    lines.Append(ZeString("OK "))
+                        .Append(ZeString::FromInteger(saved))
+                        .Append(ZeString(" pictures in "))
+                        .Append(ZeScreenshotGenerator::GetOutputFolder())
+                        .Append(ZeString("\n"));
+            }
+            return result;
+        });
 }
 
 int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& arguments)

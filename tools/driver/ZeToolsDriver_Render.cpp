@@ -65,6 +65,8 @@ std::string DescribeMissingRenderTests(const ZeString& folder, const ZePluginFac
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
         const ZeString name = registry.GetName(i);
+        if (ZePluginRenderTest::s_neverTested.Skips(name, ZePluginSkipList::PrefixRule::NameItselfToo))
+            continue;
         const ZeString sub = ZeFile::CombinePath(folder, name);
         if (ZeFile::DirectoryExists(sub, false))
         {
@@ -88,7 +90,7 @@ std::string DescribeMissingRenderTests(const ZeString& folder, const ZePluginFac
 
 constexpr char kRenderUsage[] =
     "usage: render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
-    "       render-tests [--folder <test folder>]\n"
+    "       render-tests [--folder <test folder>] [--skip <name>]...\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <seconds from>:<seconds long>] --file <audio "
     "file>...\n"
     "       ir --plugin <name> [--settings <file>] --output <file>\n"
@@ -237,7 +239,7 @@ int32_t ZeToolsDriver::RunBenchmark(const std::vector<std::string>& arguments)
 int32_t ZeToolsDriver::RunRenderTests(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::vector<std::string>> options;
-    if (!ParseRenderOptions(arguments, {"--folder"}, options))
+    if (!ParseRenderOptions(arguments, {"--folder", "--skip"}, options))
     {
         std::fputs(kRenderUsage, stderr);
         return 2;
@@ -245,6 +247,9 @@ int32_t ZeToolsDriver::RunRenderTests(const std::vector<std::string>& arguments)
     try
     {
         UseRenderFolder(options);
+        ZePluginRenderTest::s_neverTested.names.Clear();
+        for (const std::string& name : options["--skip"])
+            ZePluginRenderTest::s_neverTested.names.Add(ZeString::FromUTF8(name));
         const ZeString summary = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, m_registry, false);
         std::fputs(summary.ToUTF8().c_str(), stdout);
         const std::string missing = DescribeMissingRenderTests(ZePluginRenderTest::GetTestFolder(), m_registry);

@@ -35,6 +35,7 @@
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -164,6 +165,27 @@ ZeString StateText(ZeAudioPlugin& plugin)
         std::string_view(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
 }
 
+/// Loads the plug-in's settings from a state text of a device list (StateText's form).
+void LoadStateText(ZeAudioPlugin& plugin, const ZeString& text)
+{
+    const std::string bytes = text.ToUTF8();
+    ZeMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement state;
+    state.LoadFromStream(stream);
+    // As a device switch of the run, the load stores no undo step of its own.
+    std::atomic<int32_t>& suspension = plugin.GetRoot().m_undoSuspension;
+    suspension.fetch_add(1);
+    struct Resume
+    {
+        std::atomic<int32_t>& suspension;
+        ~Resume() { suspension.fetch_sub(1); }
+    } resume{suspension};
+    ZeStoreContext loading{0, &state};
+    plugin.StoreSettings(loading, false, true);
+}
+
 void CollectDeviceElements(ZeXMLElement& element, std::vector<ZeXMLElement*>& found)
 {
     for (ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
@@ -236,7 +258,8 @@ enum class ProgressStep
 };
 
 ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin),
-                              ZeAudioPlugin* current, const char* title, ProgressStep step)
+                              ZeAudioPlugin* current, const char* title, ProgressStep step,
+                              ZePluginSkipList::PrefixRule prefixRule)
 {
     ZeControl* owner = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr;
     std::unique_ptr<ZeProcessingDialog> dialog;
@@ -252,6 +275,8 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         const ZeString name = registry.GetName(i);
         if (dialog && step == ProgressStep::EveryName)
             dialog->AdvanceProgress(1.0, 0, false);
+        if (ZePluginMaintenance::s_deviceRunSkipList.Skips(name, prefixRule))
+            continue;
         // A plug-in that cannot be made, shown or set up ends the whole run.
         std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
         plugin->Setup();
@@ -585,7 +610,13 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
         const ZeString name = device->GetAttributeString(Text("Name"), ZeString());
         log.Append(Text("DEVICE ")).Append(name).Append(Text("\n"));
         if (!plugin.SetCurrentDevice(name, true))
-            throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        {
+            // A device the plug-in's list does not show (outside its directories) is fixed all the same: its state
+            // is loaded from its own text, and it is current under its name without a place in the list.
+            LoadStateText(plugin, device->GetValue().ToString());
+            plugin.m_currentDeviceName = name;
+            plugin.m_currentDevice = -1;
+        }
         ShowDevice(plugin);
         if (s_fixAssignables)
             s_fixAssignables(plugin, log);
@@ -634,6 +665,8 @@ int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plu
     return written;
 }
 
+ZePluginSkipList ZePluginMaintenance::s_deviceRunSkipList;
+
 ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry,
                                                           ZeAudioPlugin* current)
 {
@@ -642,7 +675,7 @@ ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryR
         ZeFile::Delete(log);
     return RunOverDevicePlugins(
         registry, [](ZeAudioPlugin& plugin) { FixAssignablesForAllDevices(plugin); }, current,
-        "Fixing assignables for all plugins", ProgressStep::EveryName);
+        "Fixing assignables for all plugins", ProgressStep::EveryName, ZePluginSkipList::PrefixRule::LongerNamesOnly);
 }
 
 ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry,
@@ -650,7 +683,8 @@ ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFac
 {
     return RunOverDevicePlugins(
         registry, [](ZeAudioPlugin& plugin) { CreateSettingsFilesForAllDevices(plugin); }, current,
-        "Creating zesettings for all plugin devices", ProgressStep::DevicePluginsOnly);
+        "Creating zesettings for all plugin devices", ProgressStep::DevicePluginsOnly,
+        ZePluginSkipList::PrefixRule::NameItselfToo);
 }
 
 // ---- The editor's tools ---------------------------------------------------------------------------

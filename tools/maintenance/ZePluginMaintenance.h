@@ -9,6 +9,7 @@
 class ZeAudioPlugin;
 class ZePluginFactoryRegistry;
 class ZePresetManager;
+struct ZePluginSkipList;
 
 /// The maintenance runs. Every run works on the GUI thread (or a program's main thread), shows a
 /// processing dialog when the plug-in has an editor window, and writes each file through a
@@ -70,6 +71,10 @@ public:
                                                 ZeAudioPlugin* current = nullptr);
     static ZeString CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry,
                                                      ZeAudioPlugin* current = nullptr);
+    /// The registered names both runs over every plug-in with devices leave out: whole names, and
+    /// prefixes of which the fix run leaves out only the longer names and the export run the prefix
+    /// itself too. Empty unless the product or the command line fills it.
+    static ZePluginSkipList s_deviceRunSkipList;
     /// The fix log's path.
     static ZeString GetFixLogPath();
     /// The device name as a file name: ASCII letters, digits and blanks only.

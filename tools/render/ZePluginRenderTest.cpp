@@ -553,6 +553,25 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
     return summary;
 }
 
+ZePluginSkipList ZePluginRenderTest::s_neverTested;
+
+bool ZePluginSkipList::Skips(const ZeString& name, PrefixRule rule) const
+{
+    for (const ZeString& skipped : names)
+        if (name.EqualsNoCase(skipped))
+            return true;
+    for (const ZeString& prefix : prefixes)
+    {
+        // A prefix is the product's name as it is spelled: compared with regard to case.
+        const int32_t length = prefix.Length();
+        if (length == 0 || name.Length() < length || name.Mid(0, length) != prefix)
+            continue;
+        if (rule == PrefixRule::NameItselfToo || name.Length() > length)
+            return true;
+    }
+    return false;
+}
+
 ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
                                                          const ZePluginFactoryRegistry& registry, bool show)
 {
@@ -587,7 +606,8 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
         const ZeString name = registry.GetName(i);
         if (dialog)
             dialog->AdvanceProgress(1.0, 0, false);
-        if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, name), false))
+        if (s_neverTested.Skips(name, ZePluginSkipList::PrefixRule::NameItselfToo) ||
+            !ZeFile::DirectoryExists(ZeFile::CombinePath(folder, name), false))
             continue;
         if (dialog)
             dialog->SetText(ZeContentPtr(name, 0), 0, true);

@@ -3,6 +3,7 @@
 // plug-in's settings files and over every registered plug-in, and the authored test signal.
 #pragma once
 
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>
@@ -10,6 +11,26 @@
 class ZeAudioPlugin;
 class ZePluginFactoryRegistry;
 class ZeStream;
+
+/// Registered names that a run over every plug-in leaves out, as a product lists them at start-up
+/// (or the command line with --skip): whole names compared without regard to case, and prefixes
+/// compared with regard to case, for a host product whose instances are registered as its name
+/// followed by more. The framework itself names no plug-in here, so by default nothing is left out.
+/// A value; GUI thread.
+struct ZePluginSkipList
+{
+    /// Whether a prefix leaves out the name that equals it too, or only longer names.
+    enum class PrefixRule
+    {
+        LongerNamesOnly,
+        NameItselfToo,
+    };
+
+    ZeArray<ZeString> names;
+    ZeArray<ZeString> prefixes;
+
+    bool Skips(const ZeString& name, PrefixRule rule) const;
+};
 
 /// The developer render tests. The test folder holds "testsignal.wav" and, per plug-in, a folder
 /// named after the plug-in's creation name with its settings files and their reference renderings
@@ -43,6 +64,9 @@ public:
     /// "Testing all plugins" shows the progress over the registered names and the one under test.
     static ZeString RunRenderTestsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry,
                                                 bool show);
+    /// The plug-ins "Test all plugins" never tests, even with a folder of settings files (a prefix
+    /// leaves out its own name too). Empty unless the product or the command line fills it.
+    static ZePluginSkipList s_neverTested;
 
     /// Writes the authored test signal: half a second of 48 kHz stereo, a logarithmic chirp from
     /// 40 Hz to 16 kHz at -12 dBFS over the first quarter second (the right channel a quarter period

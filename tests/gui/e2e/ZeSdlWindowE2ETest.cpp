@@ -14,9 +14,11 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,6 +391,60 @@ TEST(ZeSdlWindowE2E, ANewDesktopDpiReachesOpenWindows)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Every native operation counts in the message-loop guard: while another thread is inside the
+// window system the window procedure refuses messages, and the GUI thread's next native operation
+// takes the window system back, so the messages after it are handled again.
+TEST(ZeSdlWindowE2E, NativeOperationsTakeTheWindowSystemBackFromAnotherThread)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    ZeE2EGpuMode software(0);
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeWindowSystem::SetCurrent(&system);
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+    window.minimalClientSize = {60, 40};
+    system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    int32_t routed = 0;
+    system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t
+    {
+        routed += m.code == ZeControlMessage::LeftDown;
+        return 1;
+    };
+    const uintptr_t handle = ZeWindowSystem::HandleOf(&window);
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool release = false;
+    std::thread other(
+        [&]
+        {
+            ZeMessageLoopGuard guard(&system, ZeMessageLoopGuard::Mode::Counting);
+            std::unique_lock lock(m);
+            held = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    system.GetQueue().Send(handle, WM_LBUTTONDOWN);
+    EXPECT_EQ(routed, 0) << "refused while the other thread is inside";
+    system.SetRect(&window, ZeRect{20, 30, 79, 69});
+    system.GetQueue().Send(handle, WM_LBUTTONDOWN);
+    EXPECT_EQ(routed, 1) << "handled again after this thread's own native operation";
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    other.join();
+    system.DestroyNativeWindow(&window);
+    ZeWindowSystem::SetCurrent(nullptr);
 }
 
 // SDL gives back, when it quits, the X error handler it found when it started. An error still

@@ -418,18 +418,17 @@ TEST_F(ZePluginOnlineTest, ThePlatformReportIsOffUntilTheUserTurnsItOn)
     ASSERT_EQ(requests.size(), 1u);
     global.checkForUpdates = checks;
 
-    // The fields in order; "hw" is the register's random identifier, not a fact of the machine.
+    // The fields in order; "hw" is "0": nothing that identifies the machine or the installation is sent.
     ZeXMLElement reportRegister;
     ZeModule* module = ZeModuleFind(ZeString());
     const ZeString path = module != nullptr
                               ? module->GetDataPath_File_User(ZeString("PlatformReport.xml"), false)
                               : ZeModule::GetRootDataPath_File_User(ZeString("PlatformReport.xml"), false);
     reportRegister.LoadFromFile(path);
-    const std::string id = PluginOnlineText(reportRegister.GetAttributeString(ZeHashedString("Id"), ZeString()));
-    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(reportRegister.FindAttribute(ZeHashedString("Id")), nullptr) << "the register keeps only the stamps";
     // The null host's adapter names the interface "Test" (number -1) and gives no host name.
     const std::string expected =
-        "\"body\": \"hw=" + id + "&os=0&host=&sw=GainTest&version=1%2E0&bit=1&interface=%2D1&editormode=1&style=\"";
+        "\"body\": \"hw=0&os=0&host=&sw=GainTest&version=1%2E0&bit=1&interface=%2D1&editormode=1&style=\"";
     EXPECT_NE(requests[0].find(expected), std::string::npos) << requests[0];
     EXPECT_NE(reportRegister.FindAttribute(ZeHashedString("_-1_1_1_")), nullptr);
 }

@@ -258,3 +258,34 @@ TEST(ZeScreenshotsE2E, TheFullManualHasTheEditViewEveryDeviceAndTheBandMenu)
     std::string output;
     EXPECT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--document", "--doc", "3"}, output), 2);
 }
+
+// The documentation run's PDF from the command line: the page converted by wkhtmltopdf, named after
+// the plug-in's editor ("_intro" for the introduction) in the folder that holds the documentation
+// folder, and not opened.
+TEST(ZeScreenshotsE2E, TheDocumentationRunMakesThePagesPDFFromTheCommandLine)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    std::string output;
+    EXPECT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--pdf"}, output), 2)
+        << "a PDF needs the documentation";
+    if (ZeE2EShell("command -v wkhtmltopdf").empty())
+        GTEST_SKIP() << "wkhtmltopdf is not installed (scripts/deps.sh installs it)";
+    output.clear();
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--document", "--doc", "2", "--pdf"}, output), 0)
+        << output;
+    const size_t second = output.find("\nOK ");
+    ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+    ASSERT_NE(second, std::string::npos) << output;
+    const std::filesystem::path page = output.substr(3, second - 3);
+    std::string pdf = output.substr(second + 4);
+    while (!pdf.empty() && (pdf.back() == '\n' || pdf.back() == '\r'))
+        pdf.pop_back();
+    EXPECT_EQ(std::filesystem::path(pdf).filename(), "GainTest_intro.pdf") << pdf;
+    // The page lies in <documentation folder>/<window>/index.htm; the PDF beside the documentation folder.
+    EXPECT_EQ(std::filesystem::path(pdf).parent_path(), page.parent_path().parent_path().parent_path()) << pdf;
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << pdf;
+}
