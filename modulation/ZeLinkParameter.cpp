@@ -49,16 +49,24 @@ bool ZeForwardingParameter::SetNormalizedValue(double position)
 
 void ZeForwardingParameter::ApplyNormalizedValue(double position)
 {
-    // The own listeners hear of an applied position that changed the target's value.
-    const bool changed = Forward(Guard::Value, false,
-                                 [position](ZeParameter& t)
-                                 {
-                                     const double before = t.GetNormalisedValue();
-                                     t.ApplyNormalizedValue(position);
-                                     return t.GetNormalisedValue() != before;
-                                 });
-    if (changed)
+    OfferNormalizedValue(position);
+}
+
+bool ZeForwardingParameter::OfferNormalizedValue(double position)
+{
+    // The own listeners hear of an offered position that the target took (its value changed).
+    const bool taken = Forward(Guard::Value, false,
+                               [position](ZeParameter& t)
+                               {
+                                   if (auto* forwarding = dynamic_cast<ZeForwardingParameter*>(&t))
+                                       return forwarding->OfferNormalizedValue(position);
+                                   const double before = t.GetNormalisedValue();
+                                   t.ApplyNormalizedValue(position);
+                                   return t.GetNormalisedValue() != before;
+                               });
+    if (taken)
         PostChangeEvent();
+    return taken;
 }
 
 double ZeForwardingParameter::GetNormalisedProcessingValue()

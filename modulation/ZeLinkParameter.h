@@ -27,8 +27,13 @@ public:
     ZeValueBinding* GetBinding() override { return nullptr; }
     /// Forwarded; the own change notification follows, also without a target.
     bool SetNormalizedValue(double position) override;
-    /// Forwarded; the own change event is posted when the target's value changed.
+    /// Forwarded through OfferNormalizedValue.
     void ApplyNormalizedValue(double position) override;
+    /// Offers the position to the target (a forwarding target is offered it in turn): true when
+    /// the target took it, that is its value changed; the own change event is posted then. False
+    /// without a target, with the target's lock busy (when the call must not wait) or from inside
+    /// a forwarded call of this parameter.
+    bool OfferNormalizedValue(double position);
     double GetNormalisedProcessingValue() override;
     double GetNormalisedValue() override;
     double GetNormalisedDefault() override;

@@ -411,6 +411,9 @@ public:
     }
 
     static constexpr int32_t kLinkParameterSets = 8;
+    /// The first set (0-based) of the later layout, and the order value its sets are made with.
+    static constexpr int32_t kFirstLaterLinkSet = 4;
+    static constexpr int32_t kLaterLinkSetOrder = 120000;
     using LinkParameterBlock = std::array<ZeLinkParameterSet, kLinkParameterSets>;
     /// Creates the host faces of links 1 to 8 ("Parameter 1 Value" ... "Parameter 8 Range") while
     /// they are wanted (in use by the host, or the plug-in keeps older automation layouts), deletes
@@ -429,7 +432,17 @@ public:
         auto block = std::make_unique<LinkParameterBlock>();
         for (int32_t i = 0; i < kLinkParameterSets; ++i)
             for (int32_t j = 0; j < 3; ++j)
-                (*block)[static_cast<size_t>(i)].parameters[j].Setup(&m_links, &m_lock, i, j);
+            {
+                ZeLinkParameter& parameter = (*block)[static_cast<size_t>(i)].parameters[j];
+                parameter.Setup(&m_links, &m_lock, i, j);
+                // Sets 5 to 8 came with the 12.0 layout: they sort after the older host parameters
+                // and are not offered for automation unless the owner's registration says so.
+                if (i >= kFirstLaterLinkSet)
+                {
+                    parameter.SetOrderValue(kLaterLinkSetOrder);
+                    parameter.SetFlag(ZeParameterFlag::Automatable, false);
+                }
+            }
         m_linkParameters = std::move(block);
         return true;
     }

@@ -417,6 +417,9 @@ private:
     std::unique_ptr<ZeGraphAxis> m_midSideAxis;
     std::unique_ptr<ZeGraphAxis> m_percentAxis;
     std::unique_ptr<ZeGraph> m_levelDisplay;
+    /// The analysis offered its sonogram and a crossover without a frequency axis took it away
+    /// (ConfigureBandGraph gives it back with a frequency crossover).
+    bool m_sonogramWithdrawn = false;
     /// Declared before the band menu, whose analyzer buttons use it.
     std::unique_ptr<ZeAnalyzerSettingsTarget> m_crossoverTarget;
     std::unique_ptr<ZeBandMenu> m_bandMenu;

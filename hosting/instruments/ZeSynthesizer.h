@@ -207,6 +207,14 @@ public:
     static ZeEditorMaker<ZeSynthesizer> s_makeEditor;
     /// Replaces the table by 128 frequencies (a micro-tuning) and marks it custom.
     void SetCustomTuning(const double* frequencies);
+    /// Posts OnSettingsChanged with the flag as its value, under the global event lock, when it
+    /// has handlers and its notifications are not suspended (SettingsNotificationsSuspended at 0
+    /// or below). The tuning settings post it (flag 0) whenever the table changes. Any thread.
+    void PostSettingsChanged(int32_t flag);
+    /// The instrument's settings changed outside its controls (a tuning loaded or reset); posted.
+    ZeEvent<ZePluginEventArgs> OnSettingsChanged;
+    /// Above 0, PostSettingsChanged posts nothing (a load or a set-up that changes many settings).
+    std::atomic<int32_t> SettingsNotificationsSuspended{0};
     const std::array<double, 128>& GetTuning() const noexcept { return m_tuning; }
     bool IsTuningCustom() const noexcept { return m_tuningCustom; }
     double GetChannelPitchFactor(int32_t channel) const noexcept { return m_pitch[channel & 15].current; }

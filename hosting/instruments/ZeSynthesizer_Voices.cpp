@@ -516,12 +516,21 @@ void ZeSynthesizer::ResetTuning()
     for (int32_t n = 0; n < 128; ++n)
         m_tuning[static_cast<size_t>(n)] = 440.0 * std::pow(2.0, (n - 69) / 12.0);
     m_tuningCustom = false;
+    PostSettingsChanged(0);
 }
 
 void ZeSynthesizer::SetCustomTuning(const double* frequencies)
 {
     std::copy(frequencies, frequencies + 128, m_tuning.begin());
     m_tuningCustom = true;
+    PostSettingsChanged(0);
+}
+
+void ZeSynthesizer::PostSettingsChanged(int32_t flag)
+{
+    ZeGlobalEventLock lock;
+    if (OnSettingsChanged.HasHandlers() && SettingsNotificationsSuspended.load() <= 0)
+        OnSettingsChanged.Post(ZePluginEventArgs{this, flag});
 }
 
 void ZeSynthesizer::UpdatePitchFactors(bool immediate)

@@ -119,6 +119,13 @@ public:
     /// What the "Sonogram" button tells the user when the analysis offers no sonogram
     /// (CapabilityFlags bit 0 clear); set by the owner.
     ZeString SonogramNotice;
+    /// How a frequency graph over this analysis labels its levels (set by the owner, not stored):
+    /// the first value axis reads "{+0.2} dB" texts (LevelAxisTexts); the second value axis is shown
+    /// with the analysis' level scale and the same texts (SecondLevelAxis), and beside it the graph
+    /// keeps its horizontal grid only with GridWithSecondAxis.
+    bool LevelAxisTexts = true;
+    bool SecondLevelAxis = true;
+    bool GridWithSecondAxis = true;
     bool Enabled = true;
     int32_t Source = 1;
     bool SuperResolution = false;

@@ -336,7 +336,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
                                           : "<name><img icon=right> Right</name> button shifts the whole sequence one "
                                             "step to the right."));
         const int32_t n = step;
-        button->clickEvent.AddHandler(this, [this, n](ZeControlEventArgs&) { Shift(n); });
+        button->clickEvent.AddHandler(this, [this, n](ZeControlEventArgs&) { OnShift(n); });
         shifts->AddControl(button);
     }
 
@@ -374,10 +374,12 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
             button->clickEvent.AddHandler(this,
                                           [this, m, b](ZeControlEventArgs&)
                                           {
-                                              if (b == 0)
-                                                  RandomizeMatrix(m);
-                                              else
-                                                  ClearMatrix(m);
+                                              switch (m)
+                                              {
+                                              case kNotes: b == 0 ? OnRandomizeSequence() : OnClearSequence(); break;
+                                              case kOctaves: b == 0 ? OnRandomizeOctaves() : OnClearOctaves(); break;
+                                              default: b == 0 ? OnRandomizeValues(m) : OnClearValues(m); break;
+                                              }
                                           });
             buttons->AddControl(button);
         }
@@ -385,7 +387,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
         grids[m]->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(spec.helpKey)));
         panel->SetOverlayControl(grids[m]);
     }
-    arp->OnStep.AddHandler(this, [this](ZeArpStepArgs&) { UpdateStepMarkers(); });
+    arp->OnStep.AddHandler(this, [this](ZeArpStepArgs&) { OnPlayPosition(); });
     Refresh();
     OpenArpEditors().emplace_back(arp, this);
 }
@@ -410,7 +412,7 @@ int32_t ZeArpEditor::GetMarkedColumn() const noexcept
     return std::clamp(((index + steps - 1) % steps + steps) % steps, 0, steps - 1);
 }
 
-void ZeArpEditor::UpdateStepMarkers()
+void ZeArpEditor::OnPlayPosition()
 {
     const int32_t marked = GetMarkedColumn();
     for (ZeArpMatrixGrid* grid : grids)
@@ -432,41 +434,68 @@ void ZeArpEditor::Refresh()
         grids[m]->activeColumns = steps;
     }
     grids[kNotes]->oneRowPerColumn = m_arp->Monophonic;
-    UpdateStepMarkers();
+    OnPlayPosition();
     Invalidate();
 }
 
-void ZeArpEditor::RandomizeMatrix(int32_t matrix)
+void ZeArpEditor::OnRandomizeSequence()
 {
-    ZeArpMatrixSet& set = m_arp->GetMatrixSet();
+    m_arp->GetMatrixSet().RandomizeNotes(m_arp->Monophonic);
+    Invalidate();
+}
+
+void ZeArpEditor::OnClearSequence()
+{
+    m_arp->GetMatrixSet().ResetNotes();
+    Invalidate();
+}
+
+void ZeArpEditor::OnRandomizeOctaves()
+{
+    m_arp->GetMatrixSet().RandomizeOctaves();
+    Invalidate();
+}
+
+void ZeArpEditor::OnClearOctaves()
+{
+    m_arp->GetMatrixSet().ResetOctaves();
+    Invalidate();
+}
+
+namespace
+{
+/// The rows of a value matrix of a set, or null for the note and octave ones.
+decltype(ZeArpMatrixSet::velocity)* ValueRows(ZeArpMatrixSet& set, int32_t matrix)
+{
     switch (matrix)
     {
-    case kNotes: set.RandomizeNotes(m_arp->Monophonic); break;
-    case kOctaves: set.RandomizeOctaves(); break;
-    case kVelocity: ZeArpMatrixSet::RandomizeRows(set.velocity); break;
-    case kLength: ZeArpMatrixSet::RandomizeRows(set.length); break;
-    case kProbability: ZeArpMatrixSet::RandomizeRows(set.probability); break;
-    default: return;
+    case ZeArpEditor::kVelocity: return &set.velocity;
+    case ZeArpEditor::kLength: return &set.length;
+    case ZeArpEditor::kProbability: return &set.probability;
+    default: return nullptr;
     }
-    Invalidate();
 }
+} // namespace
 
-void ZeArpEditor::ClearMatrix(int32_t matrix)
+void ZeArpEditor::OnRandomizeValues(int32_t matrix)
 {
-    ZeArpMatrixSet& set = m_arp->GetMatrixSet();
-    switch (matrix)
+    if (auto* rows = ValueRows(m_arp->GetMatrixSet(), matrix))
     {
-    case kNotes: set.ResetNotes(); break;
-    case kOctaves: set.ResetOctaves(); break;
-    case kVelocity: ZeArpMatrixSet::ResetRows(set.velocity); break;
-    case kLength: ZeArpMatrixSet::ResetRows(set.length); break;
-    case kProbability: ZeArpMatrixSet::ResetRows(set.probability); break;
-    default: return;
+        ZeArpMatrixSet::RandomizeRows(*rows);
+        Invalidate();
     }
-    Invalidate();
 }
 
-void ZeArpEditor::Shift(int32_t n)
+void ZeArpEditor::OnClearValues(int32_t matrix)
+{
+    if (auto* rows = ValueRows(m_arp->GetMatrixSet(), matrix))
+    {
+        ZeArpMatrixSet::ResetRows(*rows);
+        Invalidate();
+    }
+}
+
+void ZeArpEditor::OnShift(int32_t n)
 {
     m_arp->GetMatrixSet().Rotate(n);
     Invalidate();

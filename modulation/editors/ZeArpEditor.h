@@ -69,12 +69,19 @@ public:
 
     /// The grids' bindings, one-row rule, active columns and markers from the arpeggiator.
     void Refresh();
-    /// Every grid marks the step played last.
-    void UpdateStepMarkers();
-    void RandomizeMatrix(int32_t matrix);
-    void ClearMatrix(int32_t matrix);
-    /// Every matrix n steps later (wrapping).
-    void Shift(int32_t n);
+    /// The arpeggiator played a step: every grid marks the step played last.
+    void OnPlayPosition();
+    /// The note matrix's "Randomize" (one note a step with "Monophonic", else one to four) and
+    /// "Clear"; the octave matrix's; the velocity, length or probability matrix's (kVelocity,
+    /// kLength, kProbability; other matrices change nothing). Each repaints the editor.
+    void OnRandomizeSequence();
+    void OnClearSequence();
+    void OnRandomizeOctaves();
+    void OnClearOctaves();
+    void OnRandomizeValues(int32_t matrix);
+    void OnClearValues(int32_t matrix);
+    /// Every matrix n steps later (wrapping): "ShiftRight" +1, "ShiftLeft" -1.
+    void OnShift(int32_t n);
     /// The step played last: ((step index + Steps - 1) mod Steps) within 0 .. Steps - 1.
     int32_t GetMarkedColumn() const noexcept;
 

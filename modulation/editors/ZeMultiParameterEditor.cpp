@@ -442,7 +442,7 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     modeTabs->ChangeEvent.AddHandler(this,
                                      [this](ZeControlEventArgs&)
                                      {
-                                         OnModeChanged(modeTabs->GetSelection());
+                                         OnModeChange(modeTabs->GetSelection());
                                          ActualiseAfterChange();
                                      });
     auto* knobs = new ZeSideLayout(behaviour, 2);
@@ -526,11 +526,11 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
         "the MP into its reasonable default and click the <reference>Set current value</reference>.Most GUI "
         "components created for the multiparameter respond to right-click by setting the default value in the same "
         "way that other parameters do. It is essential for user experience when building your own devices."));
-    defaultButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDefaultChanged(); });
+    defaultButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueChange(); });
     defaultRow->AddControl(defaultButton);
     AddButton(behaviour, defaultRow, "Set current value",
               "<name>Set current value</name> stores the current value as the default one for the multiparameter.")
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetDefaultFromCurrent(); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetDefaultFromValue(); });
     auto* originRow = new ZeSideLayout(behaviour, 2);
     originRow->AddControl(new ZeStatic(behaviour, ZeString(), ZeContentPtr(Latin("Origin"), 0)));
     originButton = new ZeValueButton(behaviour, ZeString("Origin"), m_originBinding.get(), false);
@@ -542,11 +542,11 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
         "minimum) towards the actual value, but here it is better to display the bar from the center towards the "
         "current value, whether it is on the left or right of the center. Therefore the center should be the "
         "origin."));
-    originButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDefaultChanged(); });
+    originButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueChange(); });
     originRow->AddControl(originButton);
     AddButton(behaviour, originRow, "Set current value",
               "<name>Set current value</name> stores the current value as the origin for the multiparameter.")
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetOriginFromCurrent(); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetOriginFromValue(); });
     AddButton(behaviour, originRow, "Set center",
               "<name>Set center</name> sets the center (50%) as the origin for the multiparameter. This is often the "
               "case for parameters such as gain and panorama, so it deserves a dedicated button. It is supported only "
@@ -560,7 +560,7 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     expressionEdit->SetHelp(BuiltInHelp("F_MultiParameter_Expression"));
     expressionToValueEdit->SetHelp(BuiltInHelp("F_MultiParameter_ExpressionToValue"));
     for (ZeEdit* edit : {expressionEdit, expressionToValueEdit})
-        edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueExpressionsChanged(); });
+        edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExpressionChange(); });
     expressionMessage =
         AddRow(behaviour, nullptr, new ZeStatic(behaviour, ZeString("ExpressionMessage"), ZeContentPtr(ZeString(), 0)));
     return behaviour;
@@ -573,7 +573,7 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     auto* info = infoButton = new ZeButton(appearance, ZeString("Info"),
                                            ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
     info->SetHelp(BuiltInHelp("F_MultiParameterInfo"));
-    info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
+    info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnInfo(); });
     (new ZeSideLayout(appearance, 2))->AddControl(info);
     ZeLayout* names = new ZeSideLayout(appearance, 2);
     nameEdit = AddToRow(names, appearance, "Name", new ZeEdit(appearance, ZeString("Name"), m_multi.Name, false));
@@ -594,7 +594,7 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         edit->ChangeEvent.AddHandler(this,
                                      [this](ZeControlEventArgs&)
                                      {
-                                         OnNameChanged();
+                                         OnNameChange();
                                          ActualiseAfterChange();
                                      });
     m_multi.GUIEditorMode = std::clamp(m_multi.GUIEditorMode, 0, 32);
@@ -654,7 +654,7 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
               "done by editing each parameter, but this way is easier.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetGroupColors(); });
     for (ZeColorSelectButton* button : {colorButton, groupColorButton})
-        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnColorChanged(); });
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnColorChange(); });
     BuildDisplayFlags(appearance);
     return appearance;
 }
@@ -781,7 +781,7 @@ void ZeMultiParameterEditor::BuildParameters()
     AddIconButton(left, buttons, "", kZeIconAdd, kAddHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
     AddIconButton(left, buttons, "", kZeIconDelete, kDeleteHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteLink(); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteParameter(); });
     AddButton(left, buttons, "Make first", nullptr, WithOrderWarning(kMakeFirstHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMakeFirst(); });
     learnButton = AddButton(left, buttons, "Learn", kLearnHelp);
@@ -789,22 +789,22 @@ void ZeMultiParameterEditor::BuildParameters()
     learnButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLearn(!m_multi.IsLearning()); });
     ZeButton* up = AddIconButton(left, buttons, "", kZeIconUp, kUpHelp);
     up->SetHelp(WithOrderWarning(kUpHelp));
-    up->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
+    up->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveParameter(-1); });
     ZeButton* down = AddIconButton(left, buttons, "", kZeIconDown, kDownHelp);
     down->SetHelp(WithOrderWarning(kDownHelp));
-    down->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
+    down->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveParameter(1); });
     linkList = new ZeListBox(left, ZeString("ParameterList"));
     linkList->itemOptions |= ZeItemControl::kItemChecks;
     left->SetOverlayControl(linkList);
     linkList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                               { OnLinkSelected(linkList->GetSelection()); });
+                                               { OnListSelection(linkList->GetSelection()); });
     linkList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChooseParameter(); });
     linkList->CheckChangedEvent.AddHandler(this,
                                            [this](ZeControlEventArgs& args)
                                            {
                                                const auto i = static_cast<int32_t>(args.code);
                                                if (ZeListItem* item = linkList->GetItem(i))
-                                                   OnLinkChecked(i, item->GetCheck() != 0);
+                                                   OnListItemCheck(i, item->GetCheck() != 0);
                                            });
     linkSettings = new ZePanel(section, ZeString("ParameterSettings"), false);
     linkSettings->minimalClientSize.width = 150;
@@ -835,13 +835,13 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                         new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
     name->SetHelp(Latin("<name>Name</name> lets you name the parameter somehow and may be helpful in situations, "
                         "where there are many parameters being edited without obvious meanings."));
-    name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+    name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChange(name->GetText()); });
     if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(settings, 3, m_multi.ParameterRangesEnabled))
         ranges->ChangeEvent.AddHandler(this,
                                        [this, ranges](ZeControlEventArgs&)
                                        {
                                            m_multi.ParameterRangesEnabled = ranges->IsChecked();
-                                           OnAssignableRangesChanged();
+                                           OnAssignableRanges();
                                        });
     auto* shapeRow = new ZeSideLayout(settings, 3);
     auto* shape =
@@ -852,7 +852,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                          "the original values, the Y axis defines the results. Please note that this takes some "
                          "CPU, therefore you have to enable it using the enable button in the title bar."));
     shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
-    shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
+    shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTransformationShape(); });
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
     enable->switchable = true;
@@ -876,12 +876,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                                   new ZeValueBinding_IntChoice5(ZeValueRef<int32_t>(rangeModeValue)), true, true));
         rangeMode->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
-        rangeMode->ChangeEvent.AddHandler(this,
-                                          [this](ZeControlEventArgs&)
-                                          {
-                                              m_multi.ApplyValue(true, true);
-                                              UpdateLinkControls();
-                                          });
+        rangeMode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRefreshParameters(); });
         auto* knobs = new ZeSideLayout(normalPanel, 2);
         struct KnobSpec
         {
@@ -942,8 +937,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                                                 (box->id == ZeString("Invert") ? selected->m_invert
                                                                                : selected->m_useFirstRange) =
                                                     box->IsChecked();
-                                            m_multi.ApplyValue(true, true);
-                                            UpdateLinkControls();
+                                            OnRefreshParameters();
                                         });
             if (box->id == ZeString("UseFirstRange"))
                 box->SetEnabled(link != nullptr && m_selected > 0);
@@ -988,7 +982,7 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     expression->SetEnabled(m_expressionEnabled);
     panel->SetOverlayControl(expression);
     expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
-                                       { OnLinkExpressionChanged(expression->GetText()); });
+                                       { OnParameterExpression(expression->GetText()); });
     for (ZeCaptionButton* button : {enable, post})
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExpressionSwitchesChanged(); });
     (new ZeSideLayout(panel, 3))
@@ -1008,7 +1002,7 @@ void ZeMultiParameterEditor::OnExpressionSwitchesChanged()
     }
     if (ZeControl* edit = FindControl(ZeString("ParameterExpression")))
         edit->SetEnabled(m_expressionEnabled);
-    OnLinkExpressionChanged(link->m_expression.GetText());
+    OnParameterExpression(link->m_expression.GetText());
 }
 
 std::function<void(ZeControl& window)>& ZeMultiParameterEditor::ShapeEditorShownHook() noexcept
@@ -1017,7 +1011,7 @@ std::function<void(ZeControl& window)>& ZeMultiParameterEditor::ShapeEditorShown
     return hook;
 }
 
-void ZeMultiParameterEditor::OnEditTransformationShape()
+void ZeMultiParameterEditor::OnTransformationShape()
 {
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     if (link == nullptr)
@@ -1101,7 +1095,7 @@ void ZeMultiParameterEditor::BuildBankRows()
                                             {
                                                 if (ZeMultiParameterLink* selected = m_multi.GetBankLink(m_selected))
                                                     selected->m_interpolate = interpolate->IsChecked();
-                                                m_multi.ApplyValue(true, true);
+                                                OnRefreshParameters();
                                             });
         auto* setToAll = AddRow(bankPanel, nullptr,
                                 new ZeButton(bankPanel, ZeString("SetToAll"),
@@ -1343,6 +1337,12 @@ uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept
     return m_bankNumbers[static_cast<size_t>(bank)]->alpha;
 }
 
+void ZeMultiParameterEditor::OnRefreshParameters()
+{
+    m_multi.ApplyValue(true, true);
+    UpdateLinkControls();
+}
+
 void ZeMultiParameterEditor::UpdateLinkControls()
 {
     // Whether some multiparameter needs the per-block update follows the links as they are now.
@@ -1384,7 +1384,7 @@ void ZeMultiParameterEditor::Relayout()
 
 // [SECTION] the behaviour handlers ---------------------------------------------------------------------
 
-void ZeMultiParameterEditor::OnModeChanged(int32_t mode)
+void ZeMultiParameterEditor::OnModeChange(int32_t mode)
 {
     ZeUndoStoreGuard undo(m_plugin);
     SetMode(mode);
@@ -1427,7 +1427,7 @@ void ZeMultiParameterEditor::SetMode(int32_t mode)
     UpdateLinkControls();
 }
 
-void ZeMultiParameterEditor::OnNameChanged()
+void ZeMultiParameterEditor::OnNameChange()
 {
     {
         ZeLockGuard own(m_multi.GetLock(), true, 1);
@@ -1481,7 +1481,7 @@ void ZeMultiParameterEditor::OnFlagBoxChanged(const FlagBox& record)
     else if (record.parameter->SetOn(record.state != 0))
         record.parameter->NotifyChange(true, false, true);
     if (record.action == FlagAction::FineControl)
-        OnFineControlChanged();
+        OnFineControl();
     else if (record.action == FlagAction::Actualise)
         ActualiseAfterChange();
 }
@@ -1519,34 +1519,34 @@ void ZeMultiParameterEditor::OnMultiParameterChanged()
     ActualiseAfterChange();
 }
 
-void ZeMultiParameterEditor::OnDefaultChanged()
+void ZeMultiParameterEditor::OnValueChange()
 {
     m_multi.Value.SetDefault(m_defaultValue);
     ActualiseAfterChange();
 }
 
-void ZeMultiParameterEditor::OnSetDefaultFromCurrent()
+void ZeMultiParameterEditor::OnSetDefaultFromValue()
 {
     m_defaultValue = m_multi.GetValue();
-    OnDefaultChanged();
+    OnValueChange();
     Invalidate();
 }
 
-void ZeMultiParameterEditor::OnSetOriginFromCurrent()
+void ZeMultiParameterEditor::OnSetOriginFromValue()
 {
     m_multi.Origin = m_multi.GetValue();
-    OnDefaultChanged();
+    OnValueChange();
     Invalidate();
 }
 
 void ZeMultiParameterEditor::OnSetOriginCenter()
 {
     m_multi.Origin = 0.5;
-    OnDefaultChanged();
+    OnValueChange();
     Invalidate();
 }
 
-void ZeMultiParameterEditor::OnColorChanged()
+void ZeMultiParameterEditor::OnColorChange()
 {
     m_multi.GUIColor = m_color.ToUInt32();
     m_multi.GUIGroupColor = m_groupColor.ToUInt32();
@@ -1604,12 +1604,12 @@ void ZeMultiParameterEditor::OnSetGroupColors()
     ActualiseAfterChange();
 }
 
-void ZeMultiParameterEditor::OnFineControlChanged()
+void ZeMultiParameterEditor::OnFineControl()
 {
     m_multi.UpdateSteps();
 }
 
-void ZeMultiParameterEditor::OnEditInfo()
+void ZeMultiParameterEditor::OnInfo()
 {
     ZeString text = m_multi.Info;
     if (text.IsEmpty())
@@ -1652,7 +1652,7 @@ void ZeMultiParameterEditor::OnInfoEdited(const ZeString& text)
     ActualiseAfterChange();
 }
 
-void ZeMultiParameterEditor::OnValueExpressionsChanged()
+void ZeMultiParameterEditor::OnExpressionChange()
 {
     m_multi.VMExpression = expressionEdit->GetText();
     m_multi.VMExpressionToValue = expressionToValueEdit->GetText();
@@ -1724,7 +1724,7 @@ void ZeMultiParameterEditor::OnChooseParameter()
     OnChooseTarget(ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, link->GetTargetIndex()));
 }
 
-void ZeMultiParameterEditor::OnAssignableRangesChanged()
+void ZeMultiParameterEditor::OnAssignableRanges()
 {
     ZeAudioPluginEditor::Of(m_plugin)->RunEditorAction(
         [this]
@@ -1734,7 +1734,7 @@ void ZeMultiParameterEditor::OnAssignableRangesChanged()
         });
 }
 
-void ZeMultiParameterEditor::OnDeleteLink()
+void ZeMultiParameterEditor::OnDeleteParameter()
 {
     if (m_multi.GetLinkCount() == 0)
         return;
@@ -1769,7 +1769,7 @@ void ZeMultiParameterEditor::OnMakeFirst()
     SendChangedAutomation();
 }
 
-void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
+void ZeMultiParameterEditor::OnMoveParameter(int32_t direction)
 {
     const int32_t to = m_selected + direction;
     if (m_multi.GetLinkCount() < 2 || to < 0 || to >= m_multi.GetLinkCount())
@@ -1792,7 +1792,7 @@ void ZeMultiParameterEditor::OnLearn(bool on)
     learnButton->Invalidate();
 }
 
-void ZeMultiParameterEditor::OnLinkSelected(int32_t link)
+void ZeMultiParameterEditor::OnListSelection(int32_t link)
 {
     if (link < 0)
         return;
@@ -1805,7 +1805,7 @@ void ZeMultiParameterEditor::OnLinkSelected(int32_t link)
     UpdateLinkControls();
 }
 
-void ZeMultiParameterEditor::OnLinkChecked(int32_t link, bool enabled)
+void ZeMultiParameterEditor::OnListItemCheck(int32_t link, bool enabled)
 {
     if (ZeParameterLink* target = m_multi.GetLink(link))
     {
@@ -1815,7 +1815,7 @@ void ZeMultiParameterEditor::OnLinkChecked(int32_t link, bool enabled)
     }
 }
 
-void ZeMultiParameterEditor::OnLinkNameChanged(const ZeString& name)
+void ZeMultiParameterEditor::OnLinkNameChange(const ZeString& name)
 {
     if (ZeParameterLink* link = m_multi.GetLink(m_selected))
     {
@@ -1828,7 +1828,7 @@ void ZeMultiParameterEditor::OnLinkNameChanged(const ZeString& name)
     linkList->Invalidate();
 }
 
-void ZeMultiParameterEditor::OnLinkExpressionChanged(const ZeString& text)
+void ZeMultiParameterEditor::OnParameterExpression(const ZeString& text)
 {
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     if (link == nullptr)

@@ -61,6 +61,9 @@ public:
     void UpdateModeControls();
     /// The link list, the selected link's controls and the bank rows rebuilt.
     void UpdateLinkControls();
+    /// A range setting of the selected link changed ("Range mode", "Invert", "Use first parameter's
+    /// range", "Interpolate values"): the value is applied again and the link's controls follow.
+    void OnRefreshParameters();
     /// The repaint after a change: the link list, and in "Banks" mode the highlight of the bank
     /// numbers, which fades from one bank to the next as the value moves between them.
     void Actualise() override;
@@ -72,15 +75,15 @@ public:
     ZeMultiParameter& GetMultiParameter() const noexcept { return m_multi; }
 
     // ---- handlers (the controls call these) ----
-    void OnModeChanged(int32_t mode);
+    void OnModeChange(int32_t mode);
     /// The base reset, then the multiparameter back in "Normal" mode with the panel following.
     void ResetState() override;
     /// The manual's extra section: the multiparameter goes to the Banks mode with 4 banks and the
     /// "Bank" panel is documented as a nested section of its own (nothing without a context).
     void DocumentationHook(void* argument) override;
-    void OnNameChanged();
+    void OnNameChange();
     /// The value expressions compiled again; the message of a failing one shows under its edit.
-    void OnValueExpressionsChanged();
+    void OnExpressionChange();
     /// Inserts links to the parameters after the selected link, the last one selected. One undo step.
     void OnAddLinks(const std::vector<int32_t>& parameters);
     /// "Add": the parameters picked in the plug-in's chooser become links (OnAddLinks).
@@ -88,15 +91,15 @@ public:
     /// The "Parameter" button and a double click in the list: the chooser, opened at the selected
     /// link's target, picks its new target; without a selected link it adds links instead.
     void OnChooseParameter();
-    void OnDeleteLink();
+    void OnDeleteParameter();
     void OnMakeFirst();
     /// The selected link one place up (-1) or down (+1); no undo step.
-    void OnMoveLink(int32_t direction);
+    void OnMoveParameter(int32_t direction);
     void OnLearn(bool on);
-    void OnLinkSelected(int32_t link);
-    void OnLinkChecked(int32_t link, bool enabled);
-    void OnLinkNameChanged(const ZeString& name);
-    void OnLinkExpressionChanged(const ZeString& text);
+    void OnListSelection(int32_t link);
+    void OnListItemCheck(int32_t link, bool enabled);
+    void OnLinkNameChange(const ZeString& name);
+    void OnParameterExpression(const ZeString& text);
     /// The target of the selected link (no undo step, as the chooser's pick).
     void OnChooseTarget(int32_t parameter);
     /// The selected link's "Value" (role 0), "MaxValue" (1) or "Depth" (2) control changed: the
@@ -151,30 +154,30 @@ public:
     /// group, mode and default show again, the mode's controls follow, and the plug-in refreshes.
     void OnMultiParameterChanged();
     /// "Default" or "Origin" was edited: the default value is the multiparameter's again.
-    void OnDefaultChanged();
-    void OnSetDefaultFromCurrent();
-    void OnSetOriginFromCurrent();
+    void OnValueChange();
+    void OnSetDefaultFromValue();
+    void OnSetOriginFromValue();
     /// The origin becomes exactly 0.5.
     void OnSetOriginCenter();
-    void OnColorChanged();
+    void OnColorChange();
     /// "Set": every multiparameter of this one's group run (tab prefixes removed, case ignored)
     /// takes this one's group colour as colour and group colour, and its panel type.
     void OnSetGroupColors();
-    void OnFineControlChanged();
+    void OnFineControl();
     /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog,
     /// which goes with the window (one opened before is dismissed first).
-    void OnEditInfo();
+    void OnInfo();
     void OnInfoEdited(const ZeString& text);
     /// The selected link's transformation shape in the modal envelope editor
     /// "MultiParameter_TransformationShape"; each change of the shape reaches the link at once.
-    void OnEditTransformationShape();
+    void OnTransformationShape();
     /// The selected link's shape function built again from its shape, then the value applied.
     void OnShapeChanged();
     /// The "Enable" switch of the transformation shape flipped.
     void OnShapeEnabled();
     /// "Assignable parameter ranges" flipped: the plug-in's parameters are made again, and the
     /// names the rebuild had to translate are shown.
-    void OnAssignableRangesChanged();
+    void OnAssignableRanges();
     /// The parameter expression's "Enable" and "Post" switches reach the selected link.
     void OnExpressionSwitchesChanged();
     /// "Rename bank" (check: "Rename bank for checkboxes") in the modal edit dialog.

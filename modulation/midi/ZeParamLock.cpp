@@ -14,6 +14,9 @@
 ZeParamLock::ZeParamLock(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
 {
+    // As every link owner: the host faces of its first links exist from the start while the
+    // plug-in keeps the older automation layouts.
+    CreateLinkParameters();
 }
 
 ZeParamLock::~ZeParamLock()

@@ -2493,17 +2493,31 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
         plugin->CreateModulators(1);
         ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
         // Every setting is automatable but the sync block's header, which is a group (the shape's
-        // parameters follow their own rules).
+        // parameters follow their own rules), and the host faces of links 5 to 8, which came with
+        // the 120000 layout: they sort at 120000 and are not automated in these older layouts.
         int32_t settings = 0;
+        int32_t laterFaces = 0;
         for (int32_t i = 0; i < plugin->GetRecordCount(); ++i)
         {
             const std::string id = plugin->GetParameterID(i).ToUTF8();
             if (id.rfind("Modulators - ", 0) != 0 || id.rfind("Modulators - Mod 1 - Shape", 0) == 0 ||
                 plugin->GetRecord(i)->parameter == &lfo.Sync.Header)
                 continue;
+            const ZeParameter* parameter = plugin->GetRecord(i)->parameter;
+            const bool laterFace =
+                id.rfind("Modulators - Mod 1 - Parameter ", 0) == 0 && id.size() > 31 && id[31] >= '5' && id[31] <= '8';
+            if (laterFace)
+            {
+                ++laterFaces;
+                EXPECT_FALSE(parameter->HasFlag(ZeParameterFlag::Automatable)) << id;
+                EXPECT_EQ(parameter->GetOrderValue(), 120000) << id;
+                EXPECT_GE(i, plugin->GetParameterCount()) << id << " sorts after the automatable parameters";
+                continue;
+            }
             ++settings;
-            EXPECT_TRUE(plugin->GetRecord(i)->parameter->HasFlag(ZeParameterFlag::Automatable)) << id;
+            EXPECT_TRUE(parameter->HasFlag(ZeParameterFlag::Automatable)) << id;
         }
+        EXPECT_EQ(laterFaces, 12) << "sets 5 to 8, three parameters each";
         EXPECT_GE(plugin->GetParameterCount(), automatableBefore + settings);
         EXPECT_LT(lfo.Frequency.GetHostIndex(), plugin->GetParameterCount());
         EXPECT_GE(IndexOf(*plugin, c.placeholder), 0);

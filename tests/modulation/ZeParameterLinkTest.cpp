@@ -304,6 +304,15 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     auto& block = *lfo.GetLinkParameters();
     EXPECT_EQ(block[0].parameters[0].GetName(false), ZeString("Parameter 1 Value"));
     EXPECT_EQ(block[7].parameters[2].GetName(false), ZeString("Parameter 8 Range"));
+    // Sets 1 to 4 keep a new parameter's defaults; sets 5 to 8 carry the 120000 layout and are not
+    // offered for automation.
+    for (int32_t set = 0; set < 8; ++set)
+        for (const ZeLinkParameter& parameter : block[static_cast<size_t>(set)].parameters)
+        {
+            SCOPED_TRACE(parameter.GetName(false).ToUTF8());
+            EXPECT_EQ(parameter.GetOrderValue(), set < 4 ? 0 : 120000);
+            EXPECT_EQ(parameter.HasFlag(ZeParameterFlag::Automatable), set < 4);
+        }
 
     ZeLinkParameter& maxValue = block[0].parameters[1];
     int32_t notified = 0;
@@ -381,6 +390,85 @@ TEST(ZeParameterLinkTest, ATextRequestThatComesBackIntoTheLinkParameterGetsAnEmp
     EXPECT_EQ(forwarding.GetValueText(), ZeString("outer"));
 }
 
+namespace
+{
+// A forwarding parameter in front of another forwarding parameter (a host face of a host face).
+struct ToForwarding final : ZeForwardingParameter
+{
+    ZeParameter* target = nullptr;
+    ZeParameter* GetTarget() override { return target; }
+};
+} // namespace
+
+// An offered position is taken when the link's range value moves; the answer and the posted change
+// come back through every forwarding parameter in front of it.
+TEST(ZeParameterLinkTest, AnOfferedPositionIsTakenOnlyWhenTheLinksValueMoves)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->m_automationCompatibilityV10 = true;
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ASSERT_TRUE(lfo.CreateLinkParameters());
+    ZeLinkParameter& value = (*lfo.GetLinkParameters())[0].parameters[0];
+    ToForwarding front;
+    front.target = &value;
+    int32_t posted = 0;
+    front.OnChange.AddHandler(&front, [&posted](ZeParameterEventArgs&) { ++posted; });
+    ZeGlobalEventQueue().Run();
+
+    EXPECT_FALSE(value.OfferNormalizedValue(0.4)) << "no link 1 yet";
+    EXPECT_FALSE(front.OfferNormalizedValue(0.4));
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    struct Case
+    {
+        const char* name;
+        double position;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a new position", 0.4, true},
+        {"the same position again", 0.4, false},
+        {"another position", 0.9, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        posted = 0;
+        EXPECT_EQ(front.OfferNormalizedValue(c.position), c.taken);
+        EXPECT_DOUBLE_EQ(link->m_value.GetNormalisedValue(), c.position);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(posted, c.taken ? 1 : 0);
+    }
+    // A busy lock that the call must not wait for leaves the offer untaken.
+    struct NoWait final : ZeForwardingParameter
+    {
+        ZeParameter* target = nullptr;
+        ZeParameter* GetTarget() override { return target; }
+        bool MustNotWait() override { return true; }
+    } hurried;
+    hurried.target = &link->m_value;
+    ZeCriticalSectionLock busy;
+    hurried.SetLock(&busy);
+    std::atomic<bool> held{false};
+    std::atomic<bool> done{false};
+    std::thread holder(
+        [&]
+        {
+            ZeLockGuard guard(busy, true, 1);
+            held.store(true);
+            while (!done.load())
+                std::this_thread::yield();
+        });
+    while (!held.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(hurried.OfferNormalizedValue(0.1));
+    done.store(true);
+    holder.join();
+    EXPECT_DOUBLE_EQ(link->m_value.GetNormalisedValue(), 0.9);
+    EXPECT_TRUE(hurried.OfferNormalizedValue(0.1)) << "free again";
+}
+
 TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)
 {
     auto* plugin = new ZeGainTestPlugin();
@@ -438,6 +526,27 @@ TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThe
     EXPECT_TRUE(lfo.AreLinkParametersInUse());
     EXPECT_TRUE(plugin->OwnsParameterObject(&plugin->gain));
     EXPECT_FALSE(plugin->OwnsParameterObject(nullptr));
+}
+
+// Every kind of link owner makes the host faces of its links while it is built when the plug-in keeps
+// the older automation layouts, and none otherwise.
+TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
+{
+    for (const bool compatible : {false, true})
+    {
+        SCOPED_TRACE(compatible ? "older layouts" : "current layout");
+        auto* plugin = new ZeGainTestPlugin(3, 1);
+        plugin->m_automationCompatibilityV10 = compatible;
+        ZeTestHost host(plugin);
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        ZeParamLock lock(plugin);
+        EXPECT_EQ(lock.GetLinkParameters() != nullptr, compatible) << "parameter lock";
+        EXPECT_EQ(plugin->GetModulator(0)->GetLinkParameters() != nullptr, compatible) << "modulator";
+        EXPECT_EQ(plugin->GetMultiParameter(0)->GetLinkParameters() != nullptr, compatible) << "multiparameter";
+        if (compatible)
+            EXPECT_EQ((*lock.GetLinkParameters())[4].parameters[0].GetOrderValue(), 120000);
+    }
 }
 
 TEST(ZeParameterLinkTest, AssignableRangesMakeOrDropTheLinkParametersAtTheReset)

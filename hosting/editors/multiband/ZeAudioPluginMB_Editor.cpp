@@ -136,7 +136,12 @@ ZeAudioPluginMBEditor::ZeAudioPluginMBEditor(ZeAudioPluginMB& plugin)
                                     });
 }
 
-ZeAudioPluginMBEditor::~ZeAudioPluginMBEditor() = default;
+ZeAudioPluginMBEditor::~ZeAudioPluginMBEditor()
+{
+    // The plug-in outlives its editor: the sonogram this editor took away is the analysis' again.
+    if (m_sonogramWithdrawn)
+        m_plugin.CrossoverAnalyzer.CapabilityFlags |= 1;
+}
 
 void ZeAudioPluginMBEditor::OnStateLoaded()
 {
@@ -274,6 +279,8 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     view->levelOnSecondAxis = false;
     view->secondAxis = nullptr;
     view->flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_SecondAxisShown);
+    view->flagsB |= ZeGraphEditor::kB_HorizontalGrid;
+    view->SetY2ValueFormatter(nullptr);
     const auto along =
         [view](double minimum, double maximum, ZeGraphAxis* axis, void (*text)(ZeString&, ZeGraphEditor*, double))
     {
@@ -281,16 +288,44 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
         view->SetXValueFormatter(text);
         view->xAxis = axis;
     };
-    switch (m_plugin.CrossoverTypeChoice.GetIndex())
+    // Only a frequency crossover shows the analysis behind its bands, and with it the sonogram: over
+    // the others the analysis offers none, and its "Sonogram" button says why.
+    ZeSpectralAnalyzer& analysis = m_plugin.CrossoverAnalyzer;
+    const int32_t type = m_plugin.CrossoverTypeChoice.GetIndex();
+    const bool frequencyAxis = type >= ZeAudioPluginMB::Analog && type <= ZeAudioPluginMB::Hybrid;
+    if (!frequencyAxis && (analysis.CapabilityFlags & 1) != 0)
+    {
+        analysis.CapabilityFlags &= static_cast<uint8_t>(~1);
+        m_sonogramWithdrawn = true;
+    }
+    else if (frequencyAxis && m_sonogramWithdrawn)
+    {
+        analysis.CapabilityFlags |= 1;
+        m_sonogramWithdrawn = false;
+    }
+    if (analysis.SonogramNotice.IsEmpty())
+        analysis.SonogramNotice = Text("The sonogram is shown with the crossover types Analog, Analog LP, Linear-phase "
+                                       "and Hybrid only.");
+    switch (type)
     {
     case ZeAudioPluginMB::Analog:
     case ZeAudioPluginMB::AnalogLP:
     case ZeAudioPluginMB::LinearPhase:
     case ZeAudioPluginMB::Hybrid:
+    {
         along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
-        view->levelOnSecondAxis = true;
+        // The analysis says how its levels are labelled over the frequency axis.
+        view->SetYValueFormatter(analysis.LevelAxisTexts ? &GainText : nullptr);
+        if (analysis.SecondLevelAxis)
+        {
+            view->levelOnSecondAxis = true;
+            view->SetY2ValueFormatter(&GainText);
+            if (!analysis.GridWithSecondAxis)
+                view->flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_HorizontalGrid);
+        }
         AddBandGraphs(*view);
         break;
+    }
     case ZeAudioPluginMB::Level:
         along(0.0, 1.0, m_decibelAxis.get(), &SquaredDecibelText);
         view->AddGraph(m_levelDisplay.get(), false);

@@ -410,7 +410,17 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     SelectionChanged.AddHandler(
         this, [this](ZePointGraphEventArgs& args)
         { m_owner.FollowSelection(IsBandSelected(args.point) ? args.point : FirstSelectedBand()); });
-    PointPressed.AddHandler(this, [this](ZePointGraphEventArgs& args) { m_owner.FollowSelection(args.point); });
+    PointPressed.AddHandler(this,
+                            [this](ZePointGraphEventArgs& args)
+                            {
+                                m_owner.FollowSelection(args.point);
+                                ForwardPress(args, &ZeEqualizerBand::OnPressed);
+                            });
+    // The presses on a band's markers reach the band's own events as well.
+    WidthHandlePressed.AddHandler(this, [this](ZePointGraphEventArgs& args)
+                                  { ForwardPress(args, &ZeEqualizerBand::OnSecondHandlePressed); });
+    SecondHandlePressed.AddHandler(this, [this](ZePointGraphEventArgs& args)
+                                   { ForwardPress(args, &ZeEqualizerBand::OnThirdHandlePressed); });
     // The point graph reports a pressed point as changed too: only a band the mouse did change tells
     // the parameters' listeners.
     const auto finish = [this](ZePointGraphEventArgs& args)
@@ -432,6 +442,22 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
 }
 
 ZeEqualizerGraph::~ZeEqualizerGraph() = default;
+
+void ZeEqualizerGraph::ForwardPress(const ZePointGraphEventArgs& args,
+                                    ZeEvent<ZeEqBandPressArgs> ZeEqualizerBand::*event)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || args.point < 0 || args.point >= eq->GetBandCount())
+        return;
+    ZeEqBandPressArgs press{args.point, 0, 0, 0};
+    if (args.message != nullptr)
+    {
+        press.x = args.message->x;
+        press.y = args.message->y;
+        press.modifiers = args.message->modifiers;
+    }
+    (eq->GetBand(args.point).*event).ExecuteImmediately(press);
+}
 
 void ZeEqualizerGraph::SyncPoints()
 {
@@ -693,10 +719,15 @@ void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i,
     const bool pictured = image != nullptr && image->loaded && !image->bitmap.IsEmpty();
     int32_t r = ed.ScaleWidth(handleSize);
     ZeSize picture{};
+    ZeRect frame{};
     if (pictured)
     {
-        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth())),
-                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()))};
+        // A picture of several frames shows its first cell: width and height divided by the count.
+        const int32_t frames = std::max(1, image->frameCount);
+        frame = ZeRect::FromSize(std::max(1, image->bitmap.GetWidth() / frames),
+                                 std::max(1, image->bitmap.GetHeight() / frames));
+        picture = ZeSize{std::max(1, ed.ScaleWidth(image->bitmap.GetWidth()) / frames),
+                         std::max(1, ed.ScaleHeight(image->bitmap.GetHeight()) / frames)};
         r = picture.width / 2;
     }
     const int32_t inner = WidthMarkerInner();
@@ -758,8 +789,7 @@ void ZeEqualizerGraph::PaintBand(ZeGraphEditor& ed, ZeDrawer& drawer, int32_t i,
         }
         const int32_t left = c.x - picture.width / 2, top = c.y - picture.height / 2;
         const ZeRect box{left, top, left + picture.width - 1, top + picture.height - 1};
-        drawer.StretchBlt(box, image->bitmap, ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight()),
-                          255, kBlend);
+        drawer.StretchBlt(box, image->bitmap, frame, 255, kBlend);
         return;
     }
     // A switched-off band keeps a ring, where a double click switches it on again.

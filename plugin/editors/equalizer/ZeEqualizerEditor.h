@@ -185,6 +185,8 @@ public:
     /// The point records follow the bands: one per band, with the band's values; the selection
     /// flags stay (a new record starts unselected).
     void SyncPoints();
+    /// Hands a press the point graph reported to the pressed band's own event (at once).
+    void ForwardPress(const ZePointGraphEventArgs& args, ZeEvent<ZeEqBandPressArgs> ZeEqualizerBand::*event);
     /// The band's point is selected (shows its markers and handles).
     bool IsBandSelected(int32_t band) const noexcept;
     /// The first selected band, or -1.

@@ -59,6 +59,16 @@ public:
 /// dB, Q as a bandwidth position 0..1 (shown and stored as Q = 20 - 19.95 v^(1/4)). Owned by its
 /// equalizer; written on the GUI thread. The harmonic items are kept as the "Item" elements they
 /// were read from (copied with the band).
+/// A press on a band's handle or on one of its markers, as the band tells its listeners: the band,
+/// where the press was (editor coordinates) and the modifier byte of the press.
+struct ZeEqBandPressArgs
+{
+    int32_t band = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint8_t modifiers = 0;
+};
+
 class ZeEqualizerBand : public ZeEqPoint
 {
 public:
@@ -96,6 +106,14 @@ public:
     double previousFourth = 0.0;
     ZeEqHarmonics harmonics;
     std::vector<std::unique_ptr<ZeXMLElement>> harmonicItems;
+
+    /// Run at once by the band graph at every press on the band's handle (after the graph took
+    /// the press as a change of the band), on its width marker (the second handle) and on its
+    /// gain handle (the third), so that whoever owns the band can react to it. A copy of a band
+    /// starts without listeners.
+    ZeEvent<ZeEqBandPressArgs> OnPressed;
+    ZeEvent<ZeEqBandPressArgs> OnSecondHandlePressed;
+    ZeEvent<ZeEqBandPressArgs> OnThirdHandlePressed;
 };
 
 /// A frequency area shown behind the graph: a red area with alpha 100, enabled, row 0, height 1,
@@ -169,6 +187,9 @@ struct ZeEqBandPointImage
 {
     ZeBitmap bitmap;
     bool loaded = false;
+    /// Frames the picture holds (at least 1): the handle is the top-left cell of width / frames by
+    /// height / frames, which the graph shows.
+    int32_t frameCount = 1;
 };
 
 /// The equalizer's editor as the equalizer sees it: it repaints, shows the band rows and lets the

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -1242,6 +1243,61 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     other.synth().StoreGroup(&other.synth().glide, loading);
     EXPECT_EQ(e.GetPointCount(), 2);
     EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
+}
+
+// A tuning table loaded, reset or read from a state tells the instrument's listeners once per change
+// (posted, value 0); while its notifications are suspended it tells nobody.
+TEST(ZeSynthesizerTest, TuningChangesPostTheSettingsChangedEvent)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeEventReceiver listener;
+    std::vector<int32_t> heard;
+    s.OnSettingsChanged.AddHandler(&listener, [&heard](ZePluginEventArgs& args) { heard.push_back(args.value); });
+    ZeGlobalEventQueue().Run();
+    double table[128];
+    for (int32_t i = 0; i < 128; ++i)
+        table[i] = 200.0 + i;
+    auto custom = std::make_unique<ZeXMLElement>();
+    s.SetCustomTuning(table);
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, custom.get()};
+        s.StoreInstrument(save);
+    }
+    ZeGlobalEventQueue().Run();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool suspended;
+        size_t posts;
+    };
+    const Case cases[] = {
+        {"a micro-tuning loaded", [&] { s.SetCustomTuning(table); }, false, 1},
+        {"the tuning reset", [&] { s.ResetTuning(); }, false, 1},
+        {"a state with a custom tuning",
+         [&]
+         {
+             ZeStoreContext load{0, custom.get()};
+             s.StoreInstrument(load);
+         },
+         false, 1},
+        {"suspended", [&] { s.SetCustomTuning(table); }, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        s.SettingsNotificationsSuspended.store(c.suspended ? 1 : 0);
+        c.change();
+        EXPECT_TRUE(heard.empty()) << "posted, not run at once";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(heard.size(), c.posts);
+        for (const int32_t value : heard)
+            EXPECT_EQ(value, 0);
+    }
+    s.SettingsNotificationsSuspended.store(0);
+    s.OnSettingsChanged.RemoveHandlersOf(&listener);
 }
 
 TEST(ZeSynthesizerTest, BlockEventsAreDispatchedInOrderAndCutTheBlock)

@@ -812,6 +812,57 @@ TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
     modulargridtest::ExpectStoredPicture(analyzer, "mb-analyzer-view.png");
 }
 
+// Over a frequency crossover the analysis says how the band graph labels its levels: dB texts on
+// the first value axis, its level scale with the same texts on a second one, and the horizontal
+// grid beside that second axis only when asked; the other crossovers keep their own axes.
+TEST(ZeMultibandEditorTest, TheAnalysisFlagsChooseTheBandGraphsLevelAxes)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& analysis = e.mb.CrossoverAnalyzer;
+    ZeAnalyzerView& view = e.View();
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        bool levelTexts, secondAxis, grid;
+        const char* firstText; // the first value axis' text of 6
+        bool secondShown, gridShown;
+    };
+    const Case cases[] = {
+        {"all on (the plug-in's own)", ZeAudioPluginMB::Analog, true, true, true, "+6.00 dB", true, true},
+        {"no grid beside the second axis", ZeAudioPluginMB::Hybrid, true, true, false, "+6.00 dB", true, false},
+        {"no second axis keeps the grid", ZeAudioPluginMB::LinearPhase, true, false, false, "+6.00 dB", false, true},
+        {"no level texts", ZeAudioPluginMB::AnalogLP, false, true, true, nullptr, true, true},
+        {"a level crossover ignores them", ZeAudioPluginMB::Level, false, true, false, "+6.00 dB", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        analysis.LevelAxisTexts = c.levelTexts;
+        analysis.SecondLevelAxis = c.secondAxis;
+        analysis.GridWithSecondAxis = c.grid;
+        e.mb.SetType(c.type);
+        ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+        view.ActualiseGraphs();
+        const std::string first = view.GetYValueText(6.0).ToUTF8();
+        if (c.firstText != nullptr)
+            EXPECT_EQ(first, c.firstText);
+        else
+            EXPECT_EQ(first.find("dB"), std::string::npos) << first;
+        EXPECT_EQ((view.flagsB & ZeGraphEditor::kB_SecondAxisShown) != 0, c.secondShown);
+        EXPECT_EQ((view.flagsB & ZeGraphEditor::kB_HorizontalGrid) != 0, c.gridShown);
+        if (c.secondShown)
+        {
+            view.flagsB |= ZeGraphEditor::kB_ReadoutSecondAxis;
+            view.flagsA &= static_cast<uint8_t>(~ZeGraphEditor::kA_FirstAxisShown);
+            EXPECT_EQ(view.GetValueAxisText(6.0).ToUTF8(), "+6.00 dB") << "the second axis reads dB texts too";
+        }
+    }
+    analysis.LevelAxisTexts = analysis.SecondLevelAxis = analysis.GridWithSecondAxis = true;
+    e.mb.SetType(ZeAudioPluginMB::Analog);
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+}
+
 TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
 {
     MBEditor e;
@@ -1932,6 +1983,55 @@ TEST(ZeMultibandEditorTest, TheBandMenuOffersTheElevenCrossoverTypesAndItsChoice
     for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
         ZeGlobalEventQueue().Run();
     EXPECT_EQ(binding->GetValueText().ToUTF8(), "Hybrid");
+}
+
+// Over a crossover without a frequency axis the analysis offers no sonogram: the "Sonogram" button of
+// a band menu opened before the switch tells why, a menu opened after it has no sonogram button, and
+// a frequency crossover (or the editor's end) gives the sonogram back.
+TEST(ZeMultibandEditorTest, WithoutAFrequencyAxisTheSonogramButtonSaysWhy)
+{
+    MBEditor e(4, 3);
+    ZeSpectralAnalyzer& analysis = e.mb.CrossoverAnalyzer;
+    ASSERT_NE(analysis.CapabilityFlags & 1, 0);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    const auto setType = [&](int32_t type)
+    {
+        e.mb.CrossoverTypeChoice.SetIndex(type);
+        e.mb.CrossoverTypeChoice.NotifyChange(true, false, true);
+        for (int32_t tick = 0; tick < 4 && ZeGlobalEventQueue().Count() > 0; ++tick)
+            ZeGlobalEventQueue().Run();
+    };
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeControl* sonogram = Find(editor.GetBandMenu(), "Sonogram");
+    ASSERT_NE(sonogram, nullptr);
+    MBEditor::Boxes().clear();
+    Click(sonogram);
+    EXPECT_TRUE(MBEditor::Boxes().empty()) << "a frequency crossover shows its sonogram";
+
+    setType(ZeAudioPluginMB::Level);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
+    Click(sonogram);
+    ASSERT_EQ(MBEditor::Boxes().size(), 1u);
+    EXPECT_EQ(MBEditor::Boxes()[0],
+              "The sonogram is shown with the crossover types Analog, Analog LP, Linear-phase and Hybrid only.");
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    EXPECT_EQ(Find(editor.GetBandMenu(), "Sonogram"), nullptr) << "a menu opened now offers none";
+
+    setType(ZeAudioPluginMB::Hybrid);
+    EXPECT_NE(analysis.CapabilityFlags & 1, 0);
+    editor.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    EXPECT_NE(Find(editor.GetBandMenu(), "Sonogram"), nullptr);
+
+    // The plug-in outlives its editor: closed over a level crossover, the sonogram is offered again.
+    setType(ZeAudioPluginMB::Level);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
+    e.mb.DestroyPluginWindow();
+    EXPECT_NE(analysis.CapabilityFlags & 1, 0);
+    // An owner without a sonogram keeps that whatever the type.
+    analysis.CapabilityFlags &= static_cast<uint8_t>(~1);
+    e.mb.ShowEditor();
+    setType(ZeAudioPluginMB::Analog);
+    EXPECT_EQ(analysis.CapabilityFlags & 1, 0);
 }
 
 namespace

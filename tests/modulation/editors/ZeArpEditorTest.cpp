@@ -209,22 +209,26 @@ TEST(ZeArpEditorTest, MatrixButtonsWorkOnTheCurrentBanksSet)
     ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
     const ZeArpMatrixSet defaults;
 
-    for (int32_t m = 0; m < ZeArpEditor::kMatrixCount; ++m)
-        editor.RandomizeMatrix(m);
+    editor.OnRandomizeSequence();
+    editor.OnRandomizeOctaves();
+    for (const int32_t m : {ZeArpEditor::kVelocity, ZeArpEditor::kLength, ZeArpEditor::kProbability})
+        editor.OnRandomizeValues(m);
     EXPECT_FALSE(set.IsDefaultNotes());
     EXPECT_FALSE(set.IsDefaultOctaves());
-    for (int32_t m = 0; m < ZeArpEditor::kMatrixCount; ++m)
-        editor.ClearMatrix(m);
+    editor.OnClearSequence();
+    editor.OnClearOctaves();
+    for (const int32_t m : {ZeArpEditor::kVelocity, ZeArpEditor::kLength, ZeArpEditor::kProbability})
+        editor.OnClearValues(m);
     EXPECT_EQ(std::memcmp(&set, &defaults, sizeof(ZeArpMatrixSet)), 0);
 
     // ShiftRight moves every matrix one step later, the last column to the first.
     set.notes[ZeArpMatrixSet::Cell(0, 31)] = 1;
     set.velocity[ZeArpMatrixSet::Cell(3, 0)] = 1;
-    editor.Shift(1);
+    editor.OnShift(1);
     EXPECT_EQ(Note(set, 0, 0), 1);
     EXPECT_EQ(Note(set, 0, 31), 0);
     EXPECT_EQ(set.velocity[ZeArpMatrixSet::Cell(3, 1)], 1);
-    editor.Shift(-1);
+    editor.OnShift(-1);
     EXPECT_EQ(Note(set, 0, 31), 1);
 
     // Bank 2 shows its own (default) set; bank 1 comes back unchanged.

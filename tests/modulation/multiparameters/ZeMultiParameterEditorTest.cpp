@@ -88,7 +88,7 @@ struct Rig
         Multi(0).AddLink(Target(0));
         Multi(0).AddLink(Target(1));
         ZeMultiParameterEditor& editor = Show(scope, 0);
-        editor.OnModeChanged(ZeMultiParameter::kBanks);
+        editor.OnModeChange(ZeMultiParameter::kBanks);
         editor.OnBankCountChanged(count);
         return editor;
     }
@@ -116,7 +116,7 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(editor.id, ZeString("MultiParameter_Settings"));
     EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4 : Cutoff"));
     editor.nameEdit->SetText(ZeString());
-    editor.OnNameChanged();
+    editor.OnNameChange();
     EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 4"));
     EXPECT_TRUE(rig.Multi(3).Name.IsEmpty());
 
@@ -132,7 +132,7 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        editor.OnModeChanged(c.mode);
+        editor.OnModeChange(c.mode);
         EXPECT_EQ(rig.Multi(3).Mode, c.mode);
         EXPECT_EQ(editor.FindControl(ZeString("SwitchTime"))->flags.enabled, c.switchTime);
         EXPECT_EQ(editor.FindControl(ZeString("Speed"))->flags.enabled, c.speed);
@@ -206,6 +206,38 @@ TEST(ZeMultiParameterEditorTest, AClickOnAModeTabSetsTheModeAndTheHelpsAreTheBui
 // multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
 // The value mode, editor mode and panel type switchers take typed names by their name lists; a
 // name outside the list, or a number, gives the first entry.
+// The range settings of the selected link ("Invert", "Use first parameter's range" and, in "Banks"
+// mode, "Interpolate values") take the click and the link's controls follow it at once.
+TEST(ZeMultiParameterEditorTest, TheLinksRangeSwitchesRefreshItsControls)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 4);
+    ZeMultiParameter& multi = rig.Multi(0);
+    auto box = [&](const char* id) { return dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString::FromUTF8(id))); };
+    editor.OnListSelection(1);
+    ASSERT_NE(box("Interpolate"), nullptr);
+    const bool interpolated = multi.GetBankLink(1)->m_interpolate;
+    EXPECT_EQ(box("Interpolate")->IsChecked(), interpolated);
+    box("Interpolate")->Toggle();
+    EXPECT_EQ(multi.GetBankLink(1)->m_interpolate, !interpolated);
+    EXPECT_EQ(multi.GetBankLink(0)->m_interpolate, interpolated) << "only the selected link's";
+    ASSERT_NE(box("Interpolate"), nullptr);
+    EXPECT_EQ(box("Interpolate")->IsChecked(), !interpolated) << "the rebuilt box shows it";
+
+    editor.OnModeChange(ZeMultiParameter::kNormal);
+    editor.OnListSelection(1);
+    ASSERT_NE(box("Invert"), nullptr);
+    box("Invert")->Toggle();
+    EXPECT_TRUE(multi.GetLink(1)->m_invert);
+    EXPECT_TRUE(box("Invert")->IsChecked());
+    ASSERT_TRUE(editor.normalPanel->FindControl(ZeString("Value"))->flags.enabled);
+    box("UseFirstRange")->Toggle();
+    EXPECT_TRUE(multi.GetLink(1)->m_useFirstRange);
+    for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
+        EXPECT_FALSE(editor.normalPanel->FindControl(ZeString::FromUTF8(id))->flags.enabled) << id;
+}
+
 TEST(ZeMultiParameterEditorTest, ChoiceSwitchersTakeTypedNamesThroughTheirNameLists)
 {
     StyledScope scope;
@@ -242,7 +274,7 @@ TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNorm
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.Show(scope, 2);
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     ASSERT_NE(editor.bankPanel, nullptr);
     editor.ResetState();
     EXPECT_EQ(rig.Multi(2).Mode, ZeMultiParameter::kNormal);
@@ -349,11 +381,11 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(editor.linkList->GetCount(), 3);
 
     // Up and Down store no step; at the ends they do nothing; Make first stores one.
-    editor.OnLinkSelected(2);
+    editor.OnListSelection(2);
     int32_t undo = rig.UndoCount();
-    editor.OnMoveLink(1);
+    editor.OnMoveParameter(1);
     EXPECT_EQ(editor.GetSelectedLink(), 2);
-    editor.OnMoveLink(-1);
+    editor.OnMoveParameter(-1);
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(2), rig.Target(1)}));
     EXPECT_EQ(rig.UndoCount(), undo);
     editor.OnMakeFirst();
@@ -364,16 +396,16 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(rig.UndoCount(), undo + 1) << "the first one stays first, no step";
 
     // Delete removes the selected link in one step.
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(1)}));
     EXPECT_EQ(rig.UndoCount(), undo + 2);
 
     // "Use first parameter's range" on the second link disables its range controls.
     rig.Multi(0).GetLink(1)->m_useFirstRange = true;
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
         EXPECT_FALSE(editor.normalPanel->FindControl(ZeString::FromUTF8(id))->flags.enabled) << id;
-    editor.OnLinkSelected(0);
+    editor.OnListSelection(0);
     EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("UseFirstRange"))->flags.enabled);
     EXPECT_TRUE(editor.normalPanel->FindControl(ZeString("MaxValue"))->flags.enabled) << "an interval link";
     EXPECT_FALSE(editor.normalPanel->FindControl(ZeString("Depth"))->flags.enabled);
@@ -384,7 +416,7 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     for (int32_t i : {0, 1, 2})
         rig.Multi(0).AddLink(rig.Target(i));
     editor.UpdateLinkControls();
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     const std::unique_ptr<ZeXMLElement> stored = rig.Stored(0);
     undo = rig.UndoCount();
     editor.OnAddLinks({rig.Target(3), rig.plugin->FindParameterObject(&rig.plugin->gain)});
@@ -484,7 +516,7 @@ TEST(ZeMultiParameterEditorTest, LinkEditsRefreshTheDependentsAndTheSteps)
     ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
     rig.Multi(1).GUIFineControl = true;
     const int32_t told = rig.host.adapter.namesChanged;
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
     EXPECT_TRUE(rig.Multi(2).GetDependents().empty()) << "the deleted link's reference is gone";
     EXPECT_NEAR(rig.Multi(1).Value.GetDoubleBinding().GetFineStep(), 2.5e-5, 1e-12);
@@ -526,17 +558,17 @@ TEST(ZeMultiParameterEditorTest, ValueExpressionsShowTheirCompileMessage)
     StyledScope scope;
     Rig rig;
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     rig.Multi(0).ValueMode = ZeMultiParameter::kExpressionValueMode;
     editor.UpdateModeControls();
     EXPECT_TRUE(editor.expressionEdit->flags.enabled);
     editor.expressionEdit->SetText(ZeString("x*(2+"));
-    editor.OnValueExpressionsChanged();
+    editor.OnExpressionChange();
     EXPECT_EQ(rig.Multi(0).VMExpression, ZeString("x*(2+"));
     const ZeString message = editor.expressionMessage->GetContentHandle()->GetText();
     EXPECT_EQ(message.Find(ZeString("Expression: ")), 0) << message.ToUTF8();
     editor.expressionEdit->SetText(ZeString("x*100"));
-    editor.OnValueExpressionsChanged();
+    editor.OnExpressionChange();
     EXPECT_TRUE(editor.expressionMessage->GetContentHandle()->GetText().IsEmpty());
 }
 
@@ -711,7 +743,7 @@ TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
     ZeMultiParameter& y = rig.Multi(1);
     x.AddLink(rig.Target(0));
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     editor.OnBankCountChanged(4);
     // The four corners: top left 0, top right 1, bottom left 0.25, bottom right 0.75.
     const double corners[4] = {0.0, 1.0, 0.25, 0.75};
@@ -926,7 +958,7 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     {
         SCOPED_TRACE(c.mode * 10 + c.banks);
         rig.Multi(0).BankCount = c.banks;
-        editor.OnModeChanged(c.mode);
+        editor.OnModeChange(c.mode);
         EXPECT_EQ(editor.randomizerButton->enabled, c.randomizer);
         EXPECT_EQ(editor.actLikeRandomizerButton->enabled, c.randomizer);
         EXPECT_EQ(editor.xyPadButton->enabled, c.xyPad);
@@ -935,11 +967,11 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     // Default and origin.
     ZeMultiParameter& m = rig.Multi(0);
     m.SetValue(0.3);
-    editor.OnSetDefaultFromCurrent();
+    editor.OnSetDefaultFromValue();
     EXPECT_EQ(m.Value.GetDefault(), 0.3);
     editor.OnSetOriginCenter();
     EXPECT_EQ(m.Origin, 0.5);
-    editor.OnSetOriginFromCurrent();
+    editor.OnSetOriginFromValue();
     EXPECT_EQ(m.Origin, 0.3);
 
     // A flag box writes its flag.
@@ -974,7 +1006,7 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     rig.Multi(1).Name = ZeString("Gain");
     ZeString offered;
     ZeGetEditDialogHooks().dialogShown = [&offered](ZeEditDialog* d) { offered = d->editor->GetText(); };
-    second->OnEditInfo();
+    second->OnInfo();
     ZeGetEditDialogHooks().dialogShown = nullptr;
     EXPECT_EQ(offered, ZeString("<name>Gain</name>"));
     second->OnInfoEdited(ZeString("Loudness"));
@@ -994,7 +1026,7 @@ TEST(ZeMultiParameterEditorTest, TheInfoDialogGoesWithItsWindow)
         ASSERT_NE(editor, nullptr);
         ZeEditDialog* shown = nullptr;
         ZeGetEditDialogHooks().dialogShown = [&shown](ZeEditDialog* d) { shown = d; };
-        editor->OnEditInfo();
+        editor->OnInfo();
         ZeGetEditDialogHooks().dialogShown = nullptr;
         ASSERT_NE(shown, nullptr);
         ZeEventReceiver watcher;
@@ -1034,7 +1066,7 @@ TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
         link.m_shape.AdvanceChangeCounter();
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
     };
-    editor.OnEditTransformationShape();
+    editor.OnTransformationShape();
     ZeMultiParameterEditor::ShapeEditorShownHook() = nullptr;
     EXPECT_EQ(shownId, "MultiParameter_TransformationShape");
     m.SetValue(0.9);
@@ -1052,7 +1084,7 @@ TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
     EXPECT_TRUE(link.m_expression.IsPostProcess());
 
     // Bank names through the rename dialog; an empty name shows "Name".
-    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    editor.OnModeChange(ZeMultiParameter::kBanks);
     ZeGetEditDialogHooks().dialogShown = [&scope](ZeEditDialog* d)
     {
         d->editor->SetText(ZeString("Soft"));
@@ -1601,12 +1633,12 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     // Names and descriptions: the own name wins; without one the target's description shows.
     const std::string description = m.GetLink(0)->GetTargetDisplayName().ToUTF8();
     EXPECT_EQ(rowText(0), description);
-    editor.OnLinkSelected(1);
-    editor.OnLinkSelected(0);
-    editor.OnLinkNameChanged(ZeString("Drive"));
+    editor.OnListSelection(1);
+    editor.OnListSelection(0);
+    editor.OnLinkNameChange(ZeString("Drive"));
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), "Drive");
-    editor.OnLinkNameChanged(ZeString());
+    editor.OnLinkNameChange(ZeString());
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), description);
     // A link whose target is gone shows an empty text unless it has a name of its own.
@@ -1623,7 +1655,7 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     EXPECT_FALSE(enabled("UseFirstRange"));
     EXPECT_TRUE(enabled("Value"));
     m.GetLink(1)->m_useFirstRange = true;
-    editor.OnLinkSelected(1);
+    editor.OnListSelection(1);
     EXPECT_TRUE(enabled("UseFirstRange"));
     for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
         EXPECT_FALSE(enabled(id)) << id;
@@ -1634,13 +1666,13 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     editor.UpdateLinkControls();
     EXPECT_FALSE(enabled("MaxValue"));
     EXPECT_TRUE(enabled("Depth"));
-    editor.OnModeChanged(ZeMultiParameter::kMeter);
+    editor.OnModeChange(ZeMultiParameter::kMeter);
     EXPECT_TRUE(enabled("MaxValue"));
     EXPECT_FALSE(enabled("Depth"));
     EXPECT_FALSE(enabled("RangeMode"));
     EXPECT_FALSE(enabled("TransformationShape"));
     EXPECT_FALSE(enabled("ShapeEnabled"));
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     EXPECT_TRUE(enabled("RangeMode"));
 
     // The expression panel is open exactly while the link's expression is on.
@@ -1655,10 +1687,10 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
 
     // Deleting the selected last link selects the new last one; deleting all clears the settings.
     ASSERT_EQ(editor.GetSelectedLink(), 1);
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     EXPECT_EQ(editor.GetSelectedLink(), 0);
     EXPECT_EQ(editor.linkList->GetSelection(), 0);
-    editor.OnDeleteLink();
+    editor.OnDeleteParameter();
     expectEmpty();
 }
 
@@ -1698,7 +1730,7 @@ TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
     EXPECT_GT(editor.GetBankHighlight(1), editor.GetBankHighlight(2));
     EXPECT_GT(editor.GetBankHighlight(2), 0);
 
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     for (int32_t b = 0; b < 4; ++b)
         EXPECT_EQ(editor.GetBankHighlight(b), 0) << "no bank rows outside Banks mode";
 }
@@ -1748,7 +1780,7 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
 
     // Without links the rows hold no value buttons to mark.
     while (rig.Multi(0).GetLinkCount() > 0)
-        editor.OnDeleteLink();
+        editor.OnDeleteParameter();
     EXPECT_EQ(editor.GetBankValueButton(0), nullptr);
 }
 
@@ -1825,7 +1857,7 @@ TEST(ZeMultiParameterEditorTest, ATypedLinkExpressionFollowsTheMultiParameterItR
     enable->SetSwitched(true);
     ZeParameterLink& link = *rig.Multi(0).GetLink(0);
     ASSERT_TRUE(link.m_expression.IsEnabled());
-    editor.OnLinkExpressionChanged(ZeString("mp2"));
+    editor.OnParameterExpression(ZeString("mp2"));
     EXPECT_EQ(rig.Multi(1).GetDependents(), std::vector<int32_t>{0}) << "registered without a refresh";
     rig.Multi(1).SetValue(0.7);
     EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), 0.7, 1e-9);
@@ -1882,10 +1914,10 @@ TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)
             [&](int32_t face)
             { return std::find(log.begin(), log.end(), "automate " + std::to_string(face)) != log.end(); });
     };
-    EXPECT_FALSE(heard([&]() { editor->OnMoveLink(-1); }, {first})) << "a move that goes nowhere";
-    EXPECT_TRUE(heard([&]() { editor->OnMoveLink(1); }, {first})) << "moved";
+    EXPECT_FALSE(heard([&]() { editor->OnMoveParameter(-1); }, {first})) << "a move that goes nowhere";
+    EXPECT_TRUE(heard([&]() { editor->OnMoveParameter(1); }, {first})) << "moved";
     EXPECT_TRUE(heard([&]() { editor->OnMakeFirst(); }, {first})) << "made first";
-    EXPECT_TRUE(heard([&]() { editor->OnDeleteLink(); }, {first})) << "deleted";
+    EXPECT_TRUE(heard([&]() { editor->OnDeleteParameter(); }, {first})) << "deleted";
     multi.GetLink(0)->m_value.SetValue(0.2);
     ZeAudioPluginInterface::SendAllAutomation(*plugin, false);
     EXPECT_TRUE(heard([&]() { editor->OnAddLinks({plugin->FindParameterObject(plugin->extras[2])}); }, secondFaces))
@@ -1942,14 +1974,14 @@ TEST(ZeMultiParameterEditorTest, TheValuesImmediateFlagFollowsTheModeAndTheRando
     const bool byTargets = m.Value.HasFlag(ZeParameterFlag::Immediate);
     ASSERT_FALSE(byTargets) << "the target takes its changes through the timed road";
     ZeMultiParameterEditor& editor = rig.Show(scope, 0);
-    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    editor.OnModeChange(ZeMultiParameter::kTrigger);
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "a trigger without Randomizer";
     m.Randomizer = true;
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "Randomizer switched on";
-    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    editor.OnModeChange(ZeMultiParameter::kNormal);
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "back to Normal";
-    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    editor.OnModeChange(ZeMultiParameter::kTrigger);
     m.Randomizer = true;
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "a randomizing trigger again";
@@ -2026,7 +2058,7 @@ TEST(ZeMultiParameterEditorTest, TheLinkAndBankControlsCarryTheirHelp)
         EXPECT_TRUE(HasHelp(*editor, text)) << key;
     }
 
-    editor->OnModeChanged(ZeMultiParameter::kBanks);
+    editor->OnModeChange(ZeMultiParameter::kBanks);
     ASSERT_NE(editor->bankPanel, nullptr);
     const std::string banks[] = {
         "<name>Cyclic mode</name> switches the multiparameter into so-called cyclic mode. If you have say 4 banks, "
@@ -2125,7 +2157,7 @@ TEST(ZeMultiParameterEditorTest, ClickedLinkAndOriginButtonsDoWhatTheySay)
     ClickByHelp(scope, editor, "<name>Make first</name> button");
     EXPECT_EQ(rig.Targets(0), start) << "Make first on the first link";
     EXPECT_EQ(rig.UndoCount(), undo);
-    editor.OnLinkSelected(2);
+    editor.OnListSelection(2);
     ClickByHelp(scope, editor, "<name><img icon=down> Down</name> button");
     EXPECT_EQ(rig.Targets(0), start) << "Down on the last link";
 

@@ -1067,6 +1067,38 @@ TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
     EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
 }
 
+// A picture of two frames a side shows its first cell only, at the cell's size.
+TEST(ZeEqualizerEditor, AHandlePictureOfSeveralFramesShowsItsFirstCell)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const ZeColor green = ZeColor::FromRGBA(10, 200, 30, 255);
+    const ZeColor red = ZeColor::FromRGBA(220, 20, 20, 255);
+    w.editor->handles.images.resize(2);
+    ZeEqBandPointImage& image = w.editor->handles.images[1];
+    image.bitmap.SetSize(34, 34);
+    image.bitmap.Fill(red);
+    image.bitmap.FillRect(ZeRect::FromSize(17, 17), green);
+    image.loaded = true;
+    image.frameCount = 2;
+    w.Band(1).enabled = true;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    const ZePoint origin = w.editor->windowPosition;
+    const ZePoint one = w.Handle(1);
+    for (const ZePoint offset : {ZePoint{0, 0}, ZePoint{4, 4}, ZePoint{-4, -4}, ZePoint{-7, 7}})
+    {
+        SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y);
+        EXPECT_EQ(shot->GetPixel(origin.x + one.x + offset.x, origin.y + one.y + offset.y), green);
+    }
+    // The other cells stay out, beside the handle as well.
+    for (const ZePoint offset : {ZePoint{12, 0}, ZePoint{0, 12}, ZePoint{12, 12}, ZePoint{-12, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y);
+        EXPECT_NE(shot->GetPixel(origin.x + one.x + offset.x, origin.y + one.y + offset.y), red);
+    }
+}
+
 namespace
 {
 /// Counts the probe drags that ended.
@@ -1286,6 +1318,86 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
     EXPECT_EQ(w.editor->hintText.ToUTF8(), point) << "no dynamic gain, no line";
     w.Send(ZeControlMessage::LeftUp, at);
+}
+
+// Every press on a band's handle, on its width marker and on its gain handle reaches that band's
+// own event at once, with where it was and the modifier keys; other bands hear nothing.
+TEST(ZeEqualizerEditor, PressesOnABandsHandlesReachTheBandsOwnEvents)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqualizerGraph& h = w.editor->handles;
+    MakeDynamicGainBand(w, 3, 0.0);
+    h.markerOptions = ZeEqualizerGraph::kWidthMarkers | ZeEqualizerGraph::kGainHandles | ZeEqualizerGraph::kGainAbove |
+                      ZeEqualizerGraph::kGainBelow;
+    w.Paint();
+    w.editor->SetSelectedBand(3);
+    w.Paint();
+    std::vector<std::string> heard;
+    // Which event of which band spoke: "pressed 3" and the like, one text per event.
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(3 * w.eq.GetBandCount()));
+    for (int32_t i = 0; i < w.eq.GetBandCount(); ++i)
+    {
+        ZeEqualizerBand& band = w.Band(i);
+        const auto log = [&heard, &names, i](const char* what)
+        {
+            names.push_back(std::string(what) + " " + std::to_string(i));
+            const std::string* name = &names.back();
+            return [&heard, name](ZeEqBandPressArgs& args)
+            {
+                heard.push_back(*name + " band " + std::to_string(args.band) + " at " + std::to_string(args.x) + "," +
+                                std::to_string(args.y) + " keys " + std::to_string(args.modifiers));
+            };
+        };
+        band.OnPressed.AddHandler(&scope.root, log("pressed"));
+        band.OnSecondHandlePressed.AddHandler(&scope.root, log("second"));
+        band.OnThirdHandlePressed.AddHandler(&scope.root, log("third"));
+    }
+    const ZePoint at = w.Handle(3);
+    const int32_t inner = h.WidthMarkerInner();
+    const int32_t span = h.WidthMarkerOuter() - inner;
+    const int32_t d = static_cast<int32_t>(std::lround(std::clamp(w.Band(3).q, 0.0, 1.0) * span)) + inner;
+    const int32_t e = static_cast<int32_t>(std::lround(0.5 * span)) + inner;
+    const auto where = [](ZePoint p) { return " at " + std::to_string(p.x) + "," + std::to_string(p.y); };
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        uint8_t modifiers;
+        std::string expected;
+    };
+    const ZePoint onHandle = at;
+    const ZePoint onWidth{at.x + d, at.y};
+    const ZePoint onGain{at.x, at.y - e};
+    const Case cases[] = {
+        {"the handle", onHandle, 0, "pressed 3 band 3" + where(onHandle) + " keys 0"},
+        {"the handle with Ctrl", onHandle, kModifierControl,
+         "pressed 3 band 3" + where(onHandle) + " keys " + std::to_string(kModifierControl)},
+        {"the width marker", onWidth, 0, "second 3 band 3" + where(onWidth) + " keys 0"},
+        {"the gain handle", onGain, 0, "third 3 band 3" + where(onGain) + " keys 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        w.Send(ZeControlMessage::LeftDown, c.point, c.modifiers);
+        w.Send(ZeControlMessage::LeftUp, c.point, c.modifiers);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0], c.expected);
+        w.editor->SetSelectedBand(3);
+        w.Paint();
+    }
+    heard.clear();
+    w.Send(ZeControlMessage::LeftDown, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2});
+    EXPECT_TRUE(heard.empty()) << "a press beside every band is no band's";
+    for (int32_t i = 0; i < w.eq.GetBandCount(); ++i)
+    {
+        w.Band(i).OnPressed.RemoveHandlersOf(&scope.root);
+        w.Band(i).OnSecondHandlePressed.RemoveHandlersOf(&scope.root);
+        w.Band(i).OnThirdHandlePressed.RemoveHandlersOf(&scope.root);
+    }
 }
 
 // The areas stand behind the curve as labelled bars, outlined by their colour's luminance; a
