@@ -3,6 +3,7 @@
 
 #include "core/threads/ZeLock.h"
 #include "modulation/ZeParameterLink.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 ZeForwardingParameter::ZeForwardingParameter() = default;
 ZeForwardingParameter::~ZeForwardingParameter() = default;
@@ -160,4 +161,28 @@ ZeParameter* ZeLinkParameter::GetTarget()
     case 2: return &link.m_range;
     default: return nullptr;
     }
+}
+
+// [SECTION] assigned target -------------------------------------------------------------------------
+
+ZeValueBinding_AssignedTarget::ZeValueBinding_AssignedTarget(const ZeValueRef<double>& ref, const Links& links,
+                                                             int32_t linkIndex, ZeLock* lock)
+    : ZeValueBinding_TargetBase(ref, 0.0, 1.0)
+    , m_links(links)
+    , m_linkIndex(linkIndex)
+    , m_lock(lock)
+{
+}
+
+ZeValueBinding* ZeValueBinding_AssignedTarget::GetTarget()
+{
+    if (m_linkIndex < 0 || m_linkIndex >= static_cast<int32_t>(m_links.size()))
+        return nullptr;
+    const ZeParameterLink& link = *m_links[static_cast<size_t>(m_linkIndex)];
+    ZeAudioPlugin* plugin = link.GetPlugin();
+    const int32_t target = link.GetTargetIndex();
+    if (plugin == nullptr || target < 0 || target >= plugin->GetRecordCount())
+        return nullptr;
+    ZeAudioPluginBase::Parameter* record = plugin->GetRecord(target);
+    return record != nullptr && record->parameter != nullptr ? record->parameter->GetBinding() : nullptr;
 }

@@ -1,9 +1,11 @@
 // ZeForwardingParameter: a parameter that owns no value and forwards every value and text operation
 // to a target parameter under a lock; ZeLinkParameter, the host face of one range parameter of a
-// link owner's link; ZeLinkParameterSet, the three of one link.
+// link owner's link; ZeLinkParameterSet, the three of one link; ZeValueBinding_AssignedTarget, the
+// binding that shows a value in the units of a link's target.
 #pragma once
 
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 
 #include <atomic>
 #include <memory>
@@ -90,6 +92,28 @@ private:
     const Links* m_links = nullptr;
     int32_t m_linkIndex = 0;
     int32_t m_role = 0;
+};
+
+/// A value kept for one link of an owner's list (a multiparameter's bank value of the link, say),
+/// shown in the units of that link's target: the texts are the target parameter's, found anew
+/// for every text from the link at the binding's index, under the owner's lock. With no link at
+/// that index, or a link without a usable target, the value reads as a percentage. The list and the
+/// lock are borrowed. Any thread.
+class ZeValueBinding_AssignedTarget final : public ZeValueBinding_TargetBase
+{
+public:
+    using Links = std::vector<std::unique_ptr<ZeParameterLink>>;
+
+    ZeValueBinding_AssignedTarget(const ZeValueRef<double>& ref, const Links& links, int32_t linkIndex, ZeLock* lock);
+    /// The binding of the plug-in parameter that the link at the index points at, or none.
+    ZeValueBinding* GetTarget() override;
+    ZeLock* GetLock() override { return m_lock; }
+    int32_t GetLinkIndex() const noexcept { return m_linkIndex; }
+
+private:
+    const Links& m_links;
+    int32_t m_linkIndex;
+    ZeLock* m_lock;
 };
 
 /// The three link parameters of one link, in the order Value, MaxValue, Range.

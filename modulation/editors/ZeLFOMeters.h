@@ -64,8 +64,8 @@ public:
     void Prepare(double sampleRate) override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
-    ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};
-    ZeMeterSlot value{ZeMeterKind::LevelDetector, "Value"};
+    ZeMeterSlot level{ZeMeterKind::ModulatorLevel, "Level detector"};
+    ZeMeterSlot value{ZeMeterKind::ModulatorValue, "Value"};
     ZeMeterSlot waveform{ZeMeterKind::Waveform, "Input waveform"};
     ZeLevelMarkerGraph markers[2];
 

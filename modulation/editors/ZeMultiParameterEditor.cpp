@@ -1223,13 +1223,9 @@ void ZeMultiParameterEditor::BuildBankRows()
             ZeMultiParameterLink* bankLink = m_multi.GetBankLink(k);
             if (bankLink == nullptr)
                 continue;
-            auto* binding = new ZeValueBinding_LinkTarget(ZeValueRef<double>(&bankLink->m_bankValues[b]));
-            const int32_t target = bankLink->GetTargetIndex();
-            if (ZeParameter* parameter = target >= 0 && target < m_plugin->GetRecordCount()
-                                             ? m_plugin->GetRecord(target)->parameter
-                                             : nullptr)
-                binding->SetTarget(parameter->GetBinding());
-            binding->SetLock(&m_multi.GetLock());
+            // The value reads in the units of whatever the link points at when the text is made.
+            auto* binding = new ZeValueBinding_AssignedTarget(ZeValueRef<double>(&bankLink->m_bankValues[b]),
+                                                              m_multi.GetLinks(), k, &m_multi.GetLock());
             auto* value = new ZeValueButton(values, ZeString::FromInteger(b), binding, true);
             value->layoutRatio.y = 0;
             value->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });

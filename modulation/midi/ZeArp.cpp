@@ -122,8 +122,7 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                         Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
                              "once enables it and pressing it second time disables it."),
                         0);
-    // Whole tempos read "120 bpm" (the plain field would show four decimals).
-    Tempo.SetFormat(Text("{0.0} bpm"));
+    Tempo.SetFormat(Text("{0} bpm"));
     // Created for an editor, the integer settings are captioned switchers with arrows.
     for (ZeValueParameter_Int* p :
          {&Steps, &Octaves, &SequenceLength, static_cast<ZeValueParameter_Int*>(&Channel), &Bank})

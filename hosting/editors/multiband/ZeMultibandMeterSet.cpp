@@ -10,6 +10,7 @@
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,9 @@ void ZeMultibandMeterSet::ForgetBandMeters() noexcept
 
 namespace
 {
+/// Decibels of the band group's scale and of its bars' fixed mapping.
+constexpr double kBandMeterRange = 40.0;
+
 /// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
 /// panel with the band's colour and the display values of its kind.
 void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
@@ -76,6 +80,15 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     settings.displayMaximum = kind == ZeMeterKind::Peak || kind == ZeMeterKind::GainReduction;
     settings.groups = ZeString::FromUTF8(groups);
     slot->Create(meters, settings);
+    // A band's level bars read on the 40 dB of the band group's scale: the gain change that hangs
+    // from the band's peak spans as many decibels of that scale as it reduces.
+    if (kind == ZeMeterKind::Peak || kind == ZeMeterKind::GainReduction || kind == ZeMeterKind::LevelDetector)
+    {
+        if (slot->source != nullptr)
+            slot->source->fixedRange = kBandMeterRange;
+        if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()); dual != nullptr && dual->firstSource)
+            dual->firstSource->fixedRange = kBandMeterRange;
+    }
     // Every meter of a band carries the band's group caption.
     const ZeString caption = ZeString::FromUTF8("Band " + number);
     if (slot->display != nullptr)
@@ -119,7 +132,7 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
     ZeMeters& meters = *set.meters;
     if (ZeCollapsiblePanel* group = meters.BeginGroup(ZeString("Bands")))
         group->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.CollapsedMultiBandMeters));
-    meters.AddMeterControl(new ZeAxisRangePanel(&meters, meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+    meters.AddMeterControl(new ZeAxisRangePanel(&meters, meters.GetContainer(), -kBandMeterRange, 0.0, 10, ZeString()));
     for (ZeMeterSlot* slot : {&set.input, &set.sideChain, &set.output})
         SetDisplayMaximum(*slot, false);
     // The gain-reduction kind shows each band's input peak with the band's gain change beside it,

@@ -306,8 +306,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         const bool sideChain =
             on(ZeAudioPlugin::kMeterInput) && on(ZeAudioPlugin::kMeterSideChain) && m_plugin.GetInputBusCount() == 2;
         auto addAxis = [&](ZeControl* panel) { meters.AddMeterControl(panel); };
-        auto levelScale = [&]
-        { addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -80.0, 0.0, 10, ZeString())); };
+        auto levelScale = [&] { ZeAxisRangePanel::AddLevelScale(meters); };
         auto group = [&](const char* caption, int32_t index)
         {
             if (ZeCollapsiblePanel* g = meters.BeginGroup(ZeString::FromLatin1(caption)))
@@ -360,8 +359,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         if (on(ZeAudioPlugin::kMeterLoudness | ZeAudioPlugin::kMeterLoudnessRange))
         {
             group("Loudness", 2);
-            auto loudnessScale = [&]
-            { addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -36.0, 18.0, 6, ZeString())); };
+            auto loudnessScale = [&] { ZeAxisRangePanel::AddGainScale(meters); };
             if (on(ZeAudioPlugin::kMeterLoudness))
             {
                 loudnessScale();

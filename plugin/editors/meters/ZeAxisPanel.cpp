@@ -94,6 +94,27 @@ ZeAxisRangePanel::ZeAxisRangePanel(const ZeMeters* meters, ZeControl* parent, do
     AddAxisControl(ZeString("dB"));
 }
 
+namespace
+{
+ZeAxisRangePanel* AddScale(ZeMeters& meters, double minimum, double maximum, int32_t steps,
+                           ZeAxisPanel::NameSpace nameSpace)
+{
+    auto* panel = new ZeAxisRangePanel(&meters, meters.GetContainer(), minimum, maximum, steps, ZeString(), nameSpace);
+    meters.AddMeterControl(panel);
+    return panel;
+}
+} // namespace
+
+ZeAxisRangePanel* ZeAxisRangePanel::AddGainScale(ZeMeters& meters, NameSpace nameSpace)
+{
+    return AddScale(meters, -36.0, 18.0, 6, nameSpace);
+}
+
+ZeAxisRangePanel* ZeAxisRangePanel::AddLevelScale(ZeMeters& meters, NameSpace nameSpace)
+{
+    return AddScale(meters, -80.0, 0.0, 10, nameSpace);
+}
+
 ZeWidthAxisPanel::ZeWidthAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace)
     : ZeAxisPanel(meters, parent, nameSpace)
 {

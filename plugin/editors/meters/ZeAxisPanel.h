@@ -42,6 +42,12 @@ class ZeAxisRangePanel : public ZeAxisPanel
 public:
     ZeAxisRangePanel(const ZeMeters* meters, ZeControl* parent, double minimum, double maximum, int32_t steps,
                      const ZeString& unit, NameSpace nameSpace = NameSpace::With);
+
+    /// Adds the gain scale (-36 to 18, a label every 6) to the meters panel's current row as a meter
+    /// control and returns it (owned by the panel).
+    static ZeAxisRangePanel* AddGainScale(ZeMeters& meters, NameSpace nameSpace = NameSpace::With);
+    /// Adds the level scale (-80 to 0, a label every 10) likewise.
+    static ZeAxisRangePanel* AddLevelScale(ZeMeters& meters, NameSpace nameSpace = NameSpace::With);
 };
 
 /// The stereo width scale: "mono" at 0, "33%", "66%", "100%" at 0.75 and "inv" at 1, in the axis

@@ -479,3 +479,8 @@ float ZeLevelDetectorMeterSource::MeasureBlock(int32_t, const float* samples, in
         highest = std::max(highest, samples[i]);
     return highest;
 }
+
+double ZeModulatorValueMeterSource::MapToDisplay(double level) const noexcept
+{
+    return std::clamp(level, 0.0, 1.0);
+}

@@ -223,3 +223,21 @@ public:
     void Process(const float* const* data, int32_t count, int32_t n) noexcept override;
     float MeasureBlock(int32_t channel, const float* samples, int32_t count) noexcept override;
 };
+
+/// A modulator's detector level on its editor's time graph: the level detector's reading on the
+/// 80 dB fixed scale of the plug-in's level meters.
+class ZeModulatorLevelMeterSource final : public ZeLevelDetectorMeterSource
+{
+public:
+    ZeModulatorLevelMeterSource() { fixedRange = 80.0; }
+};
+
+/// A modulator's value (its output -1..1 fed as 0..1) on its editor's time graph, read against the
+/// graph's percent axis: both display mappings are the identity, and the display only clamps to
+/// the scale.
+class ZeModulatorValueMeterSource final : public ZeLevelDetectorMeterSource
+{
+public:
+    ZeModulatorValueMeterSource() { fixedRange = 0.0; }
+    double MapToDisplay(double level) const noexcept override;
+};

@@ -138,6 +138,7 @@ void ZePluginGraphMeter::SetHistoryLength(int32_t pixels)
 {
     if (!meterSource)
         return;
+    m_historyPixels = pixels;
     ZeLockGuard guard(owner ? owner->lock : nullptr, true, 1);
     meterSource->SetHistoryLength(pixels);
     // The panel shows the sweep position of its static graph where the first view writes.
@@ -163,6 +164,9 @@ void ZePluginGraphMeter::RefreshHistory()
 {
     if (!meterSource)
         return;
+    // A new preparation (another rate) dropped the history: the graph starts a new one of its length.
+    if (m_historyPixels > 0 && meterSource->own.history.empty())
+        SetHistoryLength(m_historyPixels);
     auto order = [this](int32_t which, std::vector<float>& out)
     {
         int32_t position = 0;
@@ -422,8 +426,16 @@ ZePluginMeterSource* ZeMeterSlot::MakeSource() const
         return gain;
     }
     case ZeMeterKind::LevelDetector: return new ZeLevelDetectorMeterSource();
+    case ZeMeterKind::ModulatorLevel: return new ZeModulatorLevelMeterSource();
+    case ZeMeterKind::ModulatorValue: return new ZeModulatorValueMeterSource();
     }
     return nullptr;
+}
+
+bool ZeMeterSlot::IsGraphOnly() const noexcept
+{
+    return kind == ZeMeterKind::Waveform || kind == ZeMeterKind::LevelDetector || kind == ZeMeterKind::ModulatorLevel ||
+           kind == ZeMeterKind::ModulatorValue;
 }
 
 ZeBarLayout ZeMeterSlot::BarLayout() const noexcept
@@ -448,7 +460,7 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
     if (kind != ZeMeterKind::Gain)
         source->levelFloor = meters.levelFloor;
     meters.AddSource(source);
-    const bool barView = kind != ZeMeterKind::Waveform && kind != ZeMeterKind::LevelDetector;
+    const bool barView = !IsGraphOnly();
     const bool graphOnlyView = kind != ZeMeterKind::TruePeak;
     if (barView)
     {
@@ -523,7 +535,7 @@ bool ZeMeterSlot::IsLive() const noexcept
     const bool graph = graphView && m_meters->IsGraphFed(*graphView);
     if (kind == ZeMeterKind::TruePeak)
         return bar;
-    if (kind == ZeMeterKind::Waveform || kind == ZeMeterKind::LevelDetector)
+    if (IsGraphOnly())
         return graph;
     return bar || graph;
 }

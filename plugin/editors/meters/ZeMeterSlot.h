@@ -93,6 +93,8 @@ public:
 
 private:
     std::vector<float> m_copy;
+    /// The time graph's length in pixels that the source's history was last sized to.
+    int32_t m_historyPixels = 0;
 };
 
 /// One span of a bar layer in normalised display units (1.01 lies above the top).
@@ -191,6 +193,9 @@ enum class ZeMeterKind : uint8_t
     Saturation,
     Gain,
     LevelDetector,
+    /// A modulator's detector level and its value, on the modulator editor's time graph.
+    ModulatorLevel,
+    ModulatorValue,
 };
 
 /// What a slot gets when its meter is added: colour, display maximum, the trace of its graph view
@@ -259,6 +264,9 @@ public:
     /// Asks for the loudness target in a text-entry dialog; the entry hook lets tests answer.
     using TargetEntry = bool (*)(ZeString& text);
     static TargetEntry s_targetEntry;
+
+    /// Whether the kind shows in the time graph alone (no bar).
+    bool IsGraphOnly() const noexcept;
 
     ZeMeterKind kind;
     ZeString label;

@@ -17,6 +17,13 @@ void ZeMeterValueBuffer::Prepare(double rate) noexcept
     coefficient = std::fabs(t) >= 1e-10 ? std::exp(-1.0 / t) : 0.0;
     oneMinusCoefficient = 1.0 - coefficient;
     holdLength = static_cast<int32_t>(2.0 * rate);
+    // A history that has been written to belongs to the old rate: it goes, and the graph that shows
+    // it sizes a new one at its next update.
+    if (historyPosition > 0)
+    {
+        std::vector<float>().swap(history);
+        historyPosition = 0;
+    }
 }
 
 void ZeMeterValueBuffer::ResetLevels() noexcept

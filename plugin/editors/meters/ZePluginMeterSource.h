@@ -23,7 +23,8 @@ struct ZeMeterValueBuffer
     int32_t historyPosition = 0;
 
     virtual ~ZeMeterValueBuffer() = default;
-    /// Coefficient exp(-1 / (0.1 fs)), hold 2 fs samples.
+    /// Coefficient exp(-1 / (0.1 fs)), hold 2 fs samples; a history written past its first cell is
+    /// dropped (empty, position 0). GUI thread.
     void Prepare(double sampleRate) noexcept;
     void ResetLevels() noexcept;
     /// The standard hold: the counter grows by n; a value above the held one, or a full counter,

@@ -1642,6 +1642,15 @@ TEST(ZeMultibandEditorTest, TheBandGainMeterShowsThePeakAndTheGainChangeInOneBar
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->mode == 2 || bar->mode == 3);
     EXPECT_LT(bar->lower, bar->upper);
+    // The gain change (12 dB) hangs from the peak on the 40 dB of the band group's scale (less the
+    // bar's 0.01 of a line at the peak), and the band's sources map -20 dB to that scale's middle.
+    EXPECT_NEAR(bar->upper - bar->lower, 20.0 * std::log10(4.0) / 40.0 - 0.01, 1e-6);
+    for (const ZePluginMeterSource* source :
+         {dual->firstSource, dual->source, bands.GetBandLevelDetectorMeter(0)->source})
+    {
+        EXPECT_NEAR(source->MapFixed(0.1), 0.5, 1e-12);
+        EXPECT_NEAR(source->MapFixed(1.0), 1.0, 1e-12);
+    }
     EXPECT_FALSE(dual->bar->displaySecondary);
     EXPECT_TRUE(dual->HandleMenuCommand(ZeMeterSettings::kSecondaryValueCommand));
     EXPECT_TRUE(dual->bar->displaySecondary);

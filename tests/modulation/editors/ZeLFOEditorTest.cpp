@@ -792,6 +792,12 @@ TEST(ZeLFOEditorTest, WhileNotesTriggerTheEnvelopeItsLevelMeterReadsNothing)
     run();
     EXPECT_EQ(meters.level.source->GetLevel(), 0.0);
     EXPECT_GT(meters.value.source->GetLevel(), 0.75) << "the attacked envelope";
+    // The value's trace lies where the value does on the graph's percent axis (not on a decibel
+    // scale as the level's).
+    const std::vector<float>& cells = meters.value.source->own.history;
+    ASSERT_FALSE(cells.empty());
+    const size_t last = (size_t(meters.value.source->own.historyPosition) + cells.size() - 1) % cells.size();
+    EXPECT_NEAR(cells[last], meters.value.source->GetLevel(), 1e-6);
     const uint8_t noteOff[4] = {0x80, 60, 0, 0};
     rig.plugin->ScheduleMIDIEvent(0, noteOff);
     run();

@@ -774,7 +774,8 @@ TEST(ZeArpTest, SettingsReadInTheirUnits)
         const char* name;
         double tempo;
         const char* text;
-    } tempos[] = {{"the minimum", 10.0, "Off"}, {"120 bpm", 120.0, "120 bpm"}, {"the maximum", 3200.0, "3200 bpm"}};
+    } tempos[] = {
+        {"the minimum", 10.0, "Off"}, {"120 bpm", 120.0, "120.0000 bpm"}, {"the maximum", 3200.0, "3200.0000 bpm"}};
     for (const auto& c : tempos)
     {
         SCOPED_TRACE(c.name);

@@ -1772,6 +1772,18 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
         ZeParameter* target = rig.plugin->GetRecord(second.GetTargetIndex())->parameter;
         EXPECT_EQ(other->GetBinding(false)->GetValueText(), target->GetBinding()->NormalizedToText(0.25 * b));
     }
+    // The texts follow the link's target as it is when they are made: pointed at the gain, the
+    // second link's values read in decibels.
+    const int32_t oldTarget = second.GetTargetIndex();
+    const int32_t newTarget = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    ASSERT_GE(newTarget, 0);
+    second.SetTargetIndex(newTarget);
+    auto* retargeted = dynamic_cast<ZeValueButton*>(editor.GetBankValueButton(2)->parent->children[1]);
+    ASSERT_NE(retargeted, nullptr);
+    const ZeString inDecibels = rig.plugin->gain.GetBinding()->NormalizedToText(0.5);
+    EXPECT_NE(inDecibels, rig.plugin->GetRecord(oldTarget)->parameter->GetBinding()->NormalizedToText(0.5));
+    EXPECT_EQ(retargeted->GetBinding(false)->GetValueText(), inDecibels);
+    second.SetTargetIndex(oldTarget);
     editor.Invalidate();
     scope.system.Frame(&editor);
     ZeBitmap* shot = scope.system.GetBackBuffer(&editor);

@@ -205,6 +205,26 @@ TEST(ZeAudioPluginBaseTest, IdsNamesAndLookups)
     EXPECT_THROW(owner.AddParameter(&longName, ZeString()), ZeException);
 }
 
+TEST(ZeAudioPluginBaseTest, AGroupAndANameAreJoinedByOneDash)
+{
+    ListOwner owner;
+    owner.groups[0] = "Osc - ";
+    owner.groups[1] = " ";
+    owner.groups[2] = "";
+    owner.InitializeParameters(true);
+    struct Case
+    {
+        int32_t index;
+        const char* id;
+    };
+    // Index 0 is b (the automatable one), then a and c in their order.
+    for (const Case& c : {Case{0, "  - B"}, Case{1, "Osc - A"}, Case{2, "C"}})
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(owner.GetParameterID(c.index), ZeString::FromUTF8(c.id));
+    }
+}
+
 TEST(ZeAudioPluginBaseTest, BusNames)
 {
     struct Case

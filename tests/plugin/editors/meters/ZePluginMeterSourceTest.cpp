@@ -3,6 +3,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 #include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZeMeterSlot.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -249,6 +250,53 @@ TEST(ZePluginMeterSourceTest, RestartingTheHistoryAtAPositionKeepsItsTimeOrder)
     }
 }
 
+TEST(ZePluginMeterSourceTest, ANewPreparationDropsAWrittenHistoryAndTheGraphSizesItAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t writePosition;
+        size_t cellsAfter;
+    } cases[] = {
+        {"nothing written yet", 0, 5},
+        {"written to cell 2", 2, 0},
+        {"written to the last cell", 4, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeWaveformMeterSource source;
+        source.Prepare(2, 44100.0);
+        source.SetHistoryLength(5);
+        source.own.history = {1, 2, 3, 4, 5};
+        source.second.history = {10, 20, 30, 40, 50};
+        source.own.historyPosition = c.writePosition;
+        source.second.historyPosition = c.writePosition;
+        source.Prepare(2, 48000.0);
+        EXPECT_EQ(source.own.history.size(), c.cellsAfter);
+        EXPECT_EQ(source.second.history.size(), c.cellsAfter);
+        EXPECT_EQ(source.own.historyPosition, 0);
+        EXPECT_EQ(source.second.historyPosition, 0);
+    }
+
+    // The time graph that shows the source gives it a history of its length again at its next
+    // update, filled with silence: the graph starts over at the new rate instead of going blank.
+    ZeWaveformMeterSource source;
+    source.Prepare(1, 44100.0);
+    ZePluginGraphMeter view(ZeString("Waveform"));
+    view.meterSource = &source;
+    view.SetHistoryLength(6);
+    source.own.history.assign(6, 0.75f);
+    source.own.historyPosition = 3;
+    source.Prepare(1, 48000.0);
+    ASSERT_TRUE(source.own.history.empty());
+    view.RefreshHistory();
+    EXPECT_EQ(source.own.history.size(), 6u);
+    EXPECT_EQ(view.graph.pointCount, 6);
+    for (float cell : view.ordered)
+        EXPECT_EQ(cell, source.fillValue);
+}
+
 TEST(ZePluginMeterSourceTest, RestartingTheHistoryStartsThePixelBeingGatheredAgain)
 {
     ZeLevelDetectorMeterSource source;
@@ -294,6 +342,8 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
     gain.minimumDecibels = -36.0;
     gain.maximumDecibels = 18.0;
     ZeWaveformMeterSource waveform;
+    ZeModulatorLevelMeterSource modulatorLevel;
+    ZeModulatorValueMeterSource modulatorValue;
     struct Case
     {
         const char* name;
@@ -318,6 +368,9 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
         {"gain own range 0 dB", &gain, 1.0, 36.0 / 54.0, 36.0 / 54.0},
         {"gain above its range", &gain, 100.0, 76.0 / 54.0, 76.0 / 54.0},
         {"waveform keeps the level", &waveform, 0.25, 0.25, 0.25},
+        {"modulator level -20 dB", &modulatorLevel, 0.1, 0.75, 2.0 / 3.0},
+        {"modulator level silence", &modulatorLevel, 0.0, -4.0, -400.0 / 60.0 + 1.0},
+        {"modulator value keeps the value", &modulatorValue, 0.25, 0.25, 0.25},
     };
     for (const Case& c : cases)
     {
@@ -329,6 +382,11 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
     // The base measuring object keeps the level in both mappings.
     const ZeMeterSource& base = waveform;
     EXPECT_EQ(base.MapFixed(3.0), 3.0);
+    // A modulator's value is drawn where it lies on the graph's percent axis, clamped to it.
+    for (const double v : {0.0, 0.25, 0.5, 1.0})
+        EXPECT_EQ(modulatorValue.MapToDisplay(v), v);
+    EXPECT_EQ(modulatorValue.MapToDisplay(-0.5), 0.0);
+    EXPECT_EQ(modulatorValue.MapToDisplay(2.0), 1.0);
 }
 
 TEST(ZePluginMeterSourceTest, BarsClampThePanelRangeAndTheReductionKindsTheirFixedScale)

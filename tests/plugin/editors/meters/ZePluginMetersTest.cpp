@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -1049,6 +1050,54 @@ TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
     EXPECT_EQ(added.label.Get()->textColorIndex, 3);
     EXPECT_EQ(added.position, 0.5);
     EXPECT_EQ(added.level, 0);
+}
+
+// The inputs and outputs get the level scale, -80 to 0 dB in steps of 10; the loudness meters the
+// gain scale, -36 to 18 in steps of 6.
+TEST(ZePluginMetersTest, TheLevelAndGainScalesStandBesideTheirMeters)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterLoudness);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    std::vector<ZeAxisRangePanel*> scales;
+    std::function<void(ZeControl*)> collect = [&](ZeControl* control)
+    {
+        if (auto* scale = dynamic_cast<ZeAxisRangePanel*>(control))
+            scales.push_back(scale);
+        for (ZeControl* child : control->children)
+            collect(child);
+    };
+    collect(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    ASSERT_EQ(scales.size(), 2u);
+    struct Case
+    {
+        const char* name;
+        const char* first;
+        const char* last;
+        int32_t lines;
+        std::vector<std::string> main;
+    } cases[] = {
+        {"level", "-80", "0", 81, {"-80", "-70", "-60", "-50", "-40", "-30", "-20", "-10", "0"}},
+        {"gain", "-36", "18", 55, {"-36", "-30", "-24", "-18", "-12", "-6", "0", "6", "12", "18"}},
+    };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const ZeGraphAxis& axis = scales[i]->axis;
+        ASSERT_EQ(axis.GetLineCount(), c.lines) << "a line every decibel";
+        EXPECT_EQ(axis.GetLine(0).label.GetText().ToUTF8(), c.first);
+        EXPECT_EQ(axis.GetLine(c.lines - 1).label.GetText().ToUTF8(), c.last);
+        std::vector<std::string> main;
+        for (int32_t k = 0; k < axis.GetLineCount(); ++k)
+            if (axis.GetLine(k).level == 0)
+                main.push_back(axis.GetLine(k).label.GetText().ToUTF8());
+        EXPECT_EQ(main, c.main) << "a main line every step";
+        EXPECT_NE(PluginMetersFind(scales[i], "dB"), nullptr);
+    }
 }
 
 TEST(ZePluginMetersTest, LoudnessSettingsStoreTheModeByName)
