@@ -120,7 +120,8 @@ struct ZeADSRVoice
     bool inRelease = false;
     bool releasePending = false;
     bool finished = false;
-    bool tremoloFadingIn = false;
+    /// A fresh record is in the state a Reset leaves at fade 0: the tremolo fades in.
+    bool tremoloFadingIn = true;
     double position = -1e50;
     double countdown = 1e50;
     double releaseScale = 1.0;

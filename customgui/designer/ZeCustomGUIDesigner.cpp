@@ -757,6 +757,27 @@ void ZeCustomGUIDesigner::Rerender()
         m_canvas->Invalidate();
 }
 
+void ZeCustomGUIDesigner::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    // A window that changed size shows the design laid out again at its full size. Layout passes
+    // that keep the size render nothing, and a failure waits in renderError instead of opening a
+    // box in the middle of a layout; the commands that change the look re-render and report it.
+    const ZeSize shown = GetShownSize();
+    if (m_project == nullptr || shown == m_clipRenderSize)
+        return;
+    m_clipRenderSize = shown;
+    try
+    {
+        m_project->renderError.Clear();
+        m_project->RenderBackground(1, false);
+    }
+    catch (const ZeException& error)
+    {
+        m_project->renderError = error.GetMessage();
+    }
+}
+
 void ZeCustomGUIDesigner::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
 {
     for (int32_t i = 0; i < m_project->GetItemCount(); ++i)

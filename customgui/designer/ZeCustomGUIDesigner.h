@@ -226,6 +226,9 @@ public:
     void Rerender();
     /// The Delete key deletes the selected items (as "Delete"); other messages go to the base.
     int32_t OnMessage(ZeControlMessage& message) override;
+    /// The base's clip update; when the window's size changed, the design is rendered again at its
+    /// full size (no repaint request of its own, a failure kept in the project's renderError).
+    void UpdateClipRect() override;
     /// One tick of the animation timer: advances the two preview phases by the animation speed.
     void OnAnimationTimer();
 
@@ -262,6 +265,8 @@ private:
     ZeListBox* m_itemsList = nullptr;
     ZeStatic* m_sizeLabel = nullptr;
     Canvas* m_canvas = nullptr;
+    /// The window size the design was last rendered for by a clip update.
+    ZeSize m_clipRenderSize{-1, -1};
     std::unique_ptr<ZeTimer> m_animationTimer;
     ZeFilePathSelector* m_outputSelector = nullptr;
     ZeEdit* m_tabNameEdit = nullptr;

@@ -195,15 +195,11 @@ void ZeCustomGUI::Export()
             for (int32_t i = 0; i < m_items.Count(); ++i)
                 if (m_items[i]->GetCheck() != 0)
                     m_items[i]->Export(sizeIndex, workingBackground, target, workFolder);
-            ZeString fileName = backgroundName;
-            if (sizeIndex > 1)
-                fileName.Append(ZeString::FromInteger(sizeIndex));
-            fileName.Append(ZeString(".zimg"));
             ZeZIMGSettings zimg;
             zimg.quality = settings.jpqQuality;
             zimg.forceLossless = false;
             zimg.smallImageRule = false;
-            workingBackground.SaveZIMGFile(ZeFile::CombinePath(workFolder, fileName), zimg);
+            workingBackground.SaveZIMGFile(MakeExportImagePath(workFolder, backgroundName, sizeIndex), zimg);
             if (sizeIndex == 1)
                 target.SetAttribute(
                     ZeHashedString("BottomColor"),

@@ -83,6 +83,10 @@ struct ZeCustomGUIBorderImage
     void Store(ZeStoreContext& context);
 };
 
+/// Where an exported image of a size variant goes: folder/name, then the variant's number in decimal
+/// (left out for the first, full-size variant), then ".zimg" ("Knob.zimg", "Knob2.zimg" ...).
+ZeString MakeExportImagePath(const ZeString& folder, const ZeString& name, int32_t number);
+
 /// One item of a custom GUI project: a Panel, Text, Knob ... kept in the project's item list, which
 /// owns it. It is a preset object (item presets hold its look without identity) and the entry of
 /// the designer's item list (check mark = "Enabled").
@@ -259,7 +263,7 @@ public:
     void ExportPosAndHelp(ZeXMLElement& control) const;
     /// The position as "x,y".
     ZeString GetPosText() const;
-    /// Saves an image as folder/name + the size number (none for index 1) + ".zimg".
+    /// Saves an image at MakeExportImagePath(folder, name, sizeIndex).
     static void SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex);
 
     /// Paints the item's live parts on the designer canvas: guiRect is where the background lies on

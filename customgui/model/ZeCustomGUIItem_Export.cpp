@@ -287,13 +287,18 @@ void ZeCustomGUIItem::ExportPosAndHelp(ZeXMLElement& control) const
         SetByte(control, ZeHashedString("showhelp"), 0);
 }
 
-void ZeCustomGUIItem::SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex)
+ZeString MakeExportImagePath(const ZeString& folder, const ZeString& name, int32_t number)
 {
     ZeString fileName = name;
-    if (sizeIndex > 1)
-        fileName.Append(ZeString::FromInteger(sizeIndex));
+    if (number != 1)
+        fileName.Append(ZeString::FromInteger(number));
     fileName.Append(ZeString(".zimg"));
-    image.Save(ZeFile::CombinePath(folder, fileName));
+    return ZeFile::CombinePath(folder, fileName);
+}
+
+void ZeCustomGUIItem::SaveExportImage(ZeBitmap& image, const ZeString& folder, const ZeString& name, int32_t sizeIndex)
+{
+    image.Save(MakeExportImagePath(folder, name, sizeIndex));
 }
 
 ZeXMLElement* ZeCustomGUIItem::ExportShadow(int32_t sizeIndex, ZeXMLElement& parent, const ZeString& imageFolder)

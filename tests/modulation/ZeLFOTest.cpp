@@ -1587,6 +1587,23 @@ TEST(ZeLFOTest, ThePitchKindsFirstFramesAfterSetUpAllocateNothing)
     }
 }
 
+TEST(ZeLFOTest, AFreshEnvelopeRunStartsAsAResetOneAtFadeZero)
+{
+    // The record an editor builds its preview with, and a voice before its first reset: before every
+    // stage, no release countdown, release scale 1, and a tremolo that will fade in.
+    const ZeADSRVoice fresh{};
+    EXPECT_EQ(fresh.position, -1e50);
+    EXPECT_EQ(fresh.countdown, 1e50);
+    EXPECT_EQ(fresh.releaseScale, 1.0);
+    EXPECT_EQ(fresh.tremoloPhase, 0.0);
+    EXPECT_EQ(fresh.tremoloFade, 0.0);
+    EXPECT_TRUE(fresh.tremoloFadingIn);
+    EXPECT_FALSE(fresh.inRelease || fresh.releasePending || fresh.finished);
+    ZeADSRVoice reset;
+    reset.Reset();
+    EXPECT_EQ(reset.tremoloFadingIn, fresh.tremoloFadingIn);
+}
+
 TEST(ZeLFOTest, AnEnvelopeRunResetGoesBackBeforeItsFirstStageAndKeepsTheTremoloFadeDirection)
 {
     // The tremolo fades in again after a reset unless it had faded in at least half way.

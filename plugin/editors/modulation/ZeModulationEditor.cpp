@@ -242,7 +242,14 @@ ZeModulationIndicator::ZeModulationIndicator(ZeControl* parent, ZeParameterModul
 
 double ZeModulationIndicator::GetLevel()
 {
-    return m_modulation != nullptr ? ToLevel(m_modulation->GetDisplayTotal(true)) : 0.5;
+    if (m_modulation == nullptr)
+        return 0.5;
+    // While the blocks play, the value they moved the parameter to (the same one the depth bar
+    // shows); before the first block, and while the modulation is off, the sources' summed level.
+    const double moved = m_modulation->GetPrimaryVoiceValue();
+    if (moved != ZeParameterModulation::kNoValue)
+        return moved;
+    return ToLevel(m_modulation->GetDisplayTotal(true));
 }
 
 ZeModulationRowMeter::ZeModulationRowMeter(ZeControl* parent, ZeParameterModulation* modulation, int32_t rowIndex)

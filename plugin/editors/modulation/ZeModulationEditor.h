@@ -51,7 +51,8 @@ protected:
     ZeParameterModulation* m_modulation;
 };
 
-/// The green meter: the modulation's overall value.
+/// The green meter: the parameter's modulated value as the primary voice's last block left it, or,
+/// before any block and while the modulation is off, the overall level of the sources.
 class ZeModulationIndicator : public ZeModulationLevelMeter
 {
 public:

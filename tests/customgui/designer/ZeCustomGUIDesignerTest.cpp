@@ -241,6 +241,35 @@ TEST_F(ZeCustomGUIDesignerTest, TheWindowOpensWithItsCanvasShownAndResizesAndKee
     EXPECT_EQ(designer->size, enlarged);
 }
 
+// Resizing the window shows the design rendered again at its full size: an item changed behind the
+// designer's back appears once the window takes its new size.
+TEST_F(ZeCustomGUIDesignerTest, AResizedWindowRendersTheDesignAgain)
+{
+    designer->ShowWindow();
+    scope.system->Frame(designer.get());
+    auto item = std::make_unique<ZeCustomGUIImageItem>();
+    item->x = 100;
+    item->y = 100;
+    item->width = 40;
+    item->height = 40;
+    item->image.SetSize(4, 4);
+    item->image.Fill(ZeColor::FromRGBA(255, 0, 0, 255));
+    ZeCustomGUIImageItem* image = item.get();
+    designer->AddItem(std::move(item));
+    Project().itemSettingsWindow.reset();
+    EXPECT_GT(Project().workingBackground.GetPixel(120, 120).r, 200);
+
+    image->image.Fill(ZeColor::FromRGBA(0, 255, 0, 255));
+    EXPECT_GT(Project().workingBackground.GetPixel(120, 120).r, 200) << "nothing re-rendered yet";
+    designer->SetWindowRect(ZeRect{0, 0, 1399, 1049});
+    scope.system->Frame(designer.get());
+    const ZeColor shown = Project().workingBackground.GetPixel(120, 120);
+    EXPECT_LT(shown.r, 50);
+    EXPECT_GT(shown.g, 200);
+    EXPECT_TRUE(Project().renderError.IsEmpty());
+    designer->CloseWindow();
+}
+
 TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
 {
     Fill({"Knob", "Text"});

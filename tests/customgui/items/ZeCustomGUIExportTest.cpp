@@ -165,6 +165,25 @@ TEST(ZeCustomGUIExportTest, NothingIsTouchedWithoutAnOutputDevice)
     EXPECT_EQ(world.Files(""), std::vector<std::string>{"Synth.dev"});
 }
 
+TEST(ZeCustomGUIExportTest, ExportedImagesAreNamedByTheirSizeVariant)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t number;
+        const char* expected;
+    } cases[] = {
+        {"Knob", 1, "/out/.Synth/Knob.zimg"},
+        {"Knob", 2, "/out/.Synth/Knob2.zimg"},
+        {"Logo_bg", 4, "/out/.Synth/Logo_bg4.zimg"},
+        {"Synth.v2", 3, "/out/.Synth/Synth.v23.zimg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeExportImagePath(ZeString("/out/.Synth"), ZeString::FromLatin1(c.name), c.number).ToUTF8(),
+                  c.expected)
+            << c.name << " " << c.number;
+}
+
 TEST(ZeCustomGUIExportTest, ASmallProjectWritesItsImagesAndDefinition)
 {
     ExportWorld world;

@@ -646,6 +646,28 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsThePrimaryVoicesModulatedValue)
     delete button;
 }
 
+TEST(ZeModulationEditorTest, TheIndicatorFollowsThePlayedValueAndElseTheSourcesLevel)
+{
+    ModEditorFixture f;
+    ZeParameterModulation& m = f.Modulation();
+    m.AddSlot(1, 0.5, 1.0);
+    auto editor = f.Open();
+    // Before any block: the sources' summed level on the 0..1 bar.
+    EXPECT_DOUBLE_EQ(editor->indicator->GetLevel(), ZeModulationLevelMeter::ToLevel(m.GetDisplayTotal(true)));
+
+    float values[8];
+    std::fill(std::begin(values), std::end(values), 0.25f);
+    ZeVoiceContext primary;
+    m.ProcessBuffer(&primary, values, 8);
+    ASSERT_NE(m.GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue);
+    EXPECT_DOUBLE_EQ(editor->indicator->GetLevel(), double(values[7])) << "the value the block moved the parameter to";
+
+    m.enabled = false;
+    m.ProcessBuffer(&primary, values, 8);
+    EXPECT_DOUBLE_EQ(editor->indicator->GetLevel(), ZeModulationLevelMeter::ToLevel(m.GetDisplayTotal(true)))
+        << "a switched-off modulation shows the sources' level again";
+}
+
 TEST(ZeModulationEditorTest, PictureOfTwoRows)
 {
     ModEditorFixture f;
