@@ -86,21 +86,7 @@ void ZeAudioPlugin::ZeLFO::StoreTargetListLocked(ZeStoreContext& context)
 
 void ZeAudioPlugin::ZeLFO::RandomTargets()
 {
-    ZeLockGuard guard(m_lock, false, 1);
-    m_links.clear();
-    const uint32_t b = ZeRandom::Next() & 0xFF;
-    const auto count = static_cast<int32_t>(std::floor(std::pow(static_cast<double>(b), 0.25)));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        std::unique_ptr<ZeParameterLink> link = MakeLink();
-        link->RandomizeTarget();
-        bool repeated = false;
-        for (const std::unique_ptr<ZeParameterLink>& earlier : m_links)
-            repeated = repeated || earlier->GetTargetIndex() == link->GetTargetIndex();
-        if (!repeated)
-            m_links.push_back(std::move(link));
-    }
-    AttachLinks();
+    RandomizeLinks();
 }
 
 void ZeAudioPlugin::ZeLFO::Randomize()

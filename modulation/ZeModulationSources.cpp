@@ -21,6 +21,7 @@
 #include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "plugin/parameters/modulation/ZeModulationVoiceStates.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -1282,11 +1283,19 @@ void ZeVoiceSourceRamp::PostProcessRamp(const Context&, double*, int32_t) noexce
 
 // ---- [SECTION] ZeControllerSource -----------------------------------------------------------------
 
-struct ZeControllerSource::VoiceState : ZeModulationVoiceState
+namespace
 {
-    double current = 0.0;
-    double next = 0.0;
-};
+// A controller voice's two values: where the current block starts, and where the last rendered block
+// took the voice (the next block's start).
+double& ControllerCurrent(ZeModulationVoiceState* state) noexcept
+{
+    return static_cast<ZePlainVoiceState*>(state)->values[0];
+}
+double& ControllerNext(ZeModulationVoiceState* state) noexcept
+{
+    return static_cast<ZePlainVoiceState*>(state)->values[1];
+}
+} // namespace
 
 ZeControllerSource::ZeControllerSource()
 {
@@ -1303,9 +1312,7 @@ void ZeControllerSource::ClearLastValues()
 
 int32_t ZeControllerSource::InitVoiceState(void* memory)
 {
-    if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+    return ZePlainVoiceState::Create(memory);
 }
 
 double ZeControllerSource::ComputeValue(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, int32_t)
@@ -1317,15 +1324,14 @@ void ZeControllerSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationV
 {
     if (state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
-    s->current = s->next = ComputeValue(voice, state, nullptr, 0);
-    StoreLastValue(voice, nullptr, s->current);
+    ControllerCurrent(state) = ControllerNext(state) = ComputeValue(voice, state, nullptr, 0);
+    StoreLastValue(voice, nullptr, ControllerCurrent(state));
 }
 
 void ZeControllerSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->current = static_cast<VoiceState*>(state)->next;
+        ControllerCurrent(state) = ControllerNext(state);
 }
 
 bool ZeControllerSource::IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
@@ -1334,7 +1340,7 @@ bool ZeControllerSource::IsConstantForBlock(ZeVoiceModulationState* voice, ZeMod
     if (state == nullptr)
         return true;
     const double x = ComputeValue(voice, state, nullptr, samples);
-    if (std::fabs(static_cast<VoiceState*>(state)->current - x) >= 1e-10)
+    if (std::fabs(ControllerCurrent(state) - x) >= 1e-10)
         return false;
     StoreLastValue(voice, nullptr, x);
     return true;
@@ -1345,11 +1351,10 @@ void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
 {
     if (state == nullptr || n <= 0)
         return;
-    auto* s = static_cast<VoiceState*>(state);
     const double value = ComputeValue(voice, state, target, n);
     // Every target of the voice renders this block from the same start (current); the value the
     // voice reaches is the next block's start.
-    Context context{voice, state, value, value, s->current};
+    Context context{voice, state, value, value, ControllerCurrent(state)};
     double block[kSourceChunk];
     for (int32_t done = 0; done < n;)
     {
@@ -1358,7 +1363,7 @@ void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         std::transform(block, block + k, out + done, [](double v) { return static_cast<float>(v); });
         done += k;
     }
-    s->next = context.held;
+    ControllerNext(state) = context.held;
     StoreLastValue(voice, target, out[n - 1]);
 }
 

@@ -415,7 +415,8 @@ protected:
 /// flag says so. The value and the flag belong to the engine (set after construction, may be null).
 /// Its blocks go through the ramp renderer: the controller is read once per block, so the block's
 /// start and end are both that value, held (no ramp) for the smoother, which glides the voice's
-/// value towards it.
+/// value towards it. The voice's record is a ZePlainVoiceState: the block's start and where the
+/// block took the voice.
 class ZeControllerSource : public ZeModulationSource, private ZeVoiceSourceRamp
 {
 public:
@@ -439,7 +440,6 @@ public:
     double smoothingTime = 0.01;
 
 private:
-    struct VoiceState;
     /// The glide: a voice already within 1e-10 of a flat block takes its value at once; otherwise
     /// each sample is the voice's value, which then moves towards the block's value (linearly by one
     /// smoothing time per full swing, or exponentially with that time constant).

@@ -10,6 +10,9 @@
 
 namespace
 {
+/// The window time of the modulator's transient measure (seconds).
+constexpr double kTransientWindowTime = 0.05;
+
 bool SameLevelSettings(const ZeLevelDetectorSettings& a, const ZeLevelDetectorSettings& b) noexcept
 {
     return a.sampleRate == b.sampleRate && a.attack == b.attack && a.release == b.release &&
@@ -58,9 +61,10 @@ void ZeModulatorDetectors::ConfigureLevel(const ZeLevelDetectorSettings& setting
     m_channel.Clear();
     m_level.ResetChannel(m_channel);
     m_levelSettings = settings;
-    // The transient measure keeps the onset detector's own windows (0.01 s) and its sensitivity
-    // and boost cap for the rate; its windows start empty with the level detector's.
+    // The transient measure compares the means of two 0.05 s windows (its sensitivity and boost
+    // cap follow the rate and that time); its windows start empty with the level detector's.
     *m_transient = ZeTransientDetector();
+    m_transient->windowTime = kTransientWindowTime;
     if (settings.sampleRate >= 1.0)
         m_transient->Setup(settings.sampleRate);
     m_levelReady = settings.sampleRate >= 1.0;

@@ -381,7 +381,8 @@ public:
     }
 
     /// Replaces the links by 0 to 3 random ones (the count from the shared 48-bit generator), never
-    /// two to one target. Throws "Could not acquire lock." when the list is busy.
+    /// two to one target; the owner's own settings stay (a modulator's random settings come from
+    /// its preset randomizer just before). Throws "Could not acquire lock." when the list is busy.
     void RandomizeLinks()
     {
         ZeLockGuard guard(m_lock, false, 1);

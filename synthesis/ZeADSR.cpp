@@ -407,8 +407,9 @@ bool ZeADSR::BuildVoiceEnvelope(ZeADSRVoice& voice)
 
 void ZeADSR::FillEnvelope(ZeEnvelope& target)
 {
+    // A neutral voice of its own: the template voice keeps its stage times.
     ZeADSRVoice voice;
-    BuildEnvelope(voice, target, effective);
+    BuildEnvelope(voice, target, settings);
 }
 
 double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)

@@ -182,7 +182,8 @@ public:
     /// Whether a rebuild that a block could not make waits (see Update); the owner's next block
     /// calls Update again.
     bool IsUpdatePending() const noexcept { return m_updatePending.load(std::memory_order_acquire); }
-    /// Writes the envelope of the effective values into target (an editor's picture of the shape),
+    /// Writes the envelope of the edited settings (not the effective values, which lag behind them
+    /// while the owner defers its rebuilds) into target: an editor's picture of the shape, built
     /// through a voice of its own; the template and the ADSR's envelope stay as they are.
     void FillEnvelope(ZeEnvelope& target);
     /// Stores the tempo (rebuilding when it changed and the times or the tremolo follow it, or when

@@ -897,7 +897,7 @@ void ZeDocumentationGenerator::CaptureWindow(ZeControl* control, ZeBitmap& bitma
         throw ZeException(ZeString(), ZeString("Window has been unexpectedly closed."), 0);
 }
 
-void ZeDocumentationGenerator::SaveWindowScreenshot(ZeControl* control)
+ZeString ZeDocumentationGenerator::SaveWindowScreenshot(ZeControl* control)
 {
     try
     {
@@ -918,11 +918,13 @@ void ZeDocumentationGenerator::SaveWindowScreenshot(ZeControl* control)
                 break;
         }
         bitmap.SavePNGFile(path);
+        return path;
     }
     catch (const ZeException& e)
     {
         ShowError(control, e);
     }
+    return ZeString();
 }
 
 namespace

@@ -91,8 +91,9 @@ public:
     /// Captures the control's window into the bitmap with the wait cursor shown.
     static void CaptureWindow(ZeControl* control, ZeBitmap& bitmap);
     /// Saves the control's window as the next free file "SCREENSHOTS/<module>/<module>NN.png" of the
-    /// per-user data folder. Shows its own errors.
-    static void SaveWindowScreenshot(ZeControl* control);
+    /// per-user data folder (number 99 again once all are taken). Shows its own errors; answers the
+    /// file written, empty after an error.
+    static ZeString SaveWindowScreenshot(ZeControl* control);
     /// Writes the control's attributes, layouts and children into an empty element, recursively.
     static void StoreControlStructure(ZeControl* control, ZeXMLElement& element);
     /// Writes "ControlStructure_<id>.xml" into the per-user temporary folder. Shows its own errors.

@@ -572,8 +572,7 @@ ZeControl* ZeCustomEditor::ControlKit::XYPad()
         pad->BindExponent(ZeDoubleReference::Outside(&mp->XYRatioPower));
         for (int32_t i = 0; i < pad->GetPointCount(); ++i)
         {
-            ZeString label =
-                i < static_cast<int32_t>(mp->BankName.size()) ? mp->BankName[static_cast<size_t>(i)] : ZeString();
+            ZeString label = mp->BankName.GetItemText(i);
             if (label.IsEmpty())
                 label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
             pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);

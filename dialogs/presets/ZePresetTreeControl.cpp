@@ -90,18 +90,21 @@ ZePresetTreeControl::ZePresetTreeControl(ZeControl* parent, const ZeString& id, 
 
 ZePresetTreeControl::~ZePresetTreeControl() = default;
 
-void ZePresetTreeControl::SetOpenRecursive(Node* node, bool open) noexcept
+bool ZePresetTreeControl::SetOpenRecursive(Node* node, bool open) noexcept
 {
     if (!node)
         node = GetRootNode();
     if (!node)
-        return;
+        return false;
+    bool changed = false;
     for (ZeTreeControlItem* child : node->children)
     {
+        changed = changed || child->IsOpen() != open;
         SetOpenBit(child, open);
         if (open)
-            SetOpenRecursive(static_cast<Node*>(child), true);
+            changed = SetOpenRecursive(static_cast<Node*>(child), true) || changed;
     }
+    return changed;
 }
 
 void ZePresetTreeControl::CloseFirstLevel() noexcept
@@ -115,16 +118,6 @@ void ZePresetTreeControl::CloseFirstLevel() noexcept
 
 namespace
 {
-/// Opens the node and everything below it; answers whether any node was closed.
-bool OpenSubtree(ZeTreeControlItem* node) noexcept
-{
-    bool changed = !node->IsOpen();
-    SetOpenBit(node, true);
-    for (ZeTreeControlItem* child : node->children)
-        changed = OpenSubtree(child) || changed;
-    return changed;
-}
-
 /// Opens the node and every node above it; answers whether any was closed.
 bool OpenUpwards(ZeTreeControlItem* node) noexcept
 {
@@ -143,9 +136,7 @@ bool ZePresetTreeControl::OpenBelowCurrent() noexcept
     Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
     if (!current)
         return false;
-    bool changed = false;
-    for (ZeTreeControlItem* child : current->children)
-        changed = OpenSubtree(child) || changed;
+    const bool changed = SetOpenRecursive(current, true);
     return OpenUpwards(current) || changed;
 }
 
@@ -154,8 +145,7 @@ void ZePresetTreeControl::CloseBelowCurrent() noexcept
     Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
     if (!current)
         return;
-    for (ZeTreeControlItem* child : current->children)
-        SetOpenBit(child, false);
+    SetOpenRecursive(current, false);
     OpenUpwards(current);
 }
 

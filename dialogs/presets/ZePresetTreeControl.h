@@ -50,8 +50,8 @@ public:
     Node* GetRootNode() const noexcept { return static_cast<Node*>(root); }
     Node* GetCurrent() const noexcept { return static_cast<Node*>(selected); }
     /// Every child of the node (null: the root) takes the open state; opening also opens every node
-    /// below them.
-    void SetOpenRecursive(Node* node, bool open) noexcept;
+    /// below them. Answers whether any node's state changed.
+    bool SetOpenRecursive(Node* node, bool open) noexcept;
     /// Closes every first-level folder and keeps the root open.
     void CloseFirstLevel() noexcept;
     /// "Open all": every folder below the current one (the root when none is current) opens, and so

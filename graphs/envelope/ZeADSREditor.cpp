@@ -26,6 +26,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "graphs/envelope/ZeADSRVoiceMarker.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -549,8 +550,7 @@ void ZeADSREditor::RebuildGraphs()
     if (!adsr->customShape)
     {
         auto* envelope = new ZeEnvelope;
-        ZeADSRVoice voice;
-        adsr->BuildEnvelope(voice, *envelope, adsr->settings);
+        adsr->FillEnvelope(*envelope);
         normalCurve.SetEnvelope(envelope, true);
         SetUpTimeAxis(*envelope, *graphView, timeAxes[0], true, -1);
         return;
@@ -565,8 +565,7 @@ void ZeADSREditor::RebuildGraphs()
 void ZeADSREditor::RebuildPreview()
 {
     auto* envelope = new ZeEnvelope;
-    ZeADSRVoice voice;
-    adsr->BuildEnvelope(voice, *envelope, adsr->settings);
+    adsr->FillEnvelope(*envelope);
     previewCurve.SetEnvelope(envelope, true);
     SetUpTimeAxis(*envelope, *previewGraph, timeAxes[0], true, -1);
 }
@@ -809,12 +808,7 @@ bool ZeADSRVoiceMarkers::IsShown(const ZeADSRVoice& voice) noexcept
 
 int32_t ZeADSRVoiceMarkers::ColumnOf(const ZeADSRVoice& voice) const noexcept
 {
-    return static_cast<int32_t>(std::lround(mapping.PixelX(voice.position / voice.end)));
-}
-
-void ZeADSRVoiceMarkers::UpdateTransform(ZeGraphEditor& ed)
-{
-    mapping.Update(ed, flags);
+    return static_cast<int32_t>(std::nearbyint(mapping.PixelX(voice.position / voice.end)));
 }
 
 void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
@@ -828,17 +822,10 @@ void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         return;
     ZeColor color = GetColor(&ed, drawer);
     color.a = static_cast<uint8_t>((color.a * 100 + 100) / 256);
-    const ZeRect& plot = ed.plotRect;
-    // A finished voice is only skipped: the voices belong to the audio thread, which alone writes them.
+    // The voices belong to the audio thread, which alone writes them: they are only read here.
     const auto mark = [&](const ZeADSRVoice* voice)
-    {
-        if (voice == nullptr || !IsShown(*voice))
-            return;
-        const int32_t x = ColumnOf(*voice);
-        drawer.FillRectangle(ZeRect{x, plot.y1, x, plot.y2}, color, BlendMode::AlphaBlend);
-    };
-    mark(current);
-    paintedCurrent = current != nullptr && IsShown(*current);
+    { return voice != nullptr && ZeDrawADSRVoiceMarker(*voice, mapping, drawer, ed.plotRect, color); };
+    paintedCurrent = mark(current);
     for (int32_t i = 0; i < voiceCount && voices != nullptr; ++i)
         mark(voices[i]);
 }

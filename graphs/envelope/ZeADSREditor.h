@@ -5,6 +5,7 @@
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeTransformGraph.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
 
@@ -47,13 +48,12 @@ public:
 /// position over its length. The owner fills the list and may point currentVoice at its own
 /// current-voice variable; the voices and that variable are the owner's and are read without a lock
 /// (display only, never written). GUI thread.
-class ZeADSRVoiceMarkers : public ZeGraph
+class ZeADSRVoiceMarkers : public ZeTransformGraph
 {
 public:
     ZeADSRVoiceMarkers();
 
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
-    void UpdateTransform(ZeGraphEditor& editor) override;
     /// Whether a voice stands at the position (not at or past its end, not parked far below 0).
     static bool IsShown(const ZeADSRVoice& voice) noexcept;
     /// The pixel column of a shown voice in the current mapping.
@@ -64,7 +64,6 @@ public:
     ZeADSRVoice* const* currentVoice = &m_noVoice;
     ZeADSRVoice* const* voices = nullptr;
     int32_t voiceCount = 0;
-    ZeGraphMapping mapping;
     /// Whether the last paint drew the current voice's line (the next tick then paints it away).
     bool paintedCurrent = false;
 

@@ -15,3 +15,8 @@ struct ZeGraphMapping;
 /// GUI thread; the voice's fields are read as they are (an editor's own preview voices).
 void ZePaintADSRVoiceMarker(ZeADSRVoice& voice, const ZeGraphMapping& mapping, ZeDrawer& drawer, ZeRect rect,
                             ZeColor color);
+/// The same marker for a voice that another thread runs (an instrument's playing voices): drawn
+/// where ZePaintADSRVoiceMarker draws it, but the voice is only read, never marked, so a voice that
+/// has not started its first block is not ended from here. True when a line was drawn.
+bool ZeDrawADSRVoiceMarker(const ZeADSRVoice& voice, const ZeGraphMapping& mapping, ZeDrawer& drawer, ZeRect rect,
+                           ZeColor color);

@@ -92,12 +92,6 @@ void ZeStepSequenceGraph::GetRange(double& minX, double& maxX, double& minY, dou
     maxY = m_window.maximum;
 }
 
-void ZeStepSequenceGraph::UpdateTransform(ZeGraphEditor& ed)
-{
-    GetRange(mapping.minX, mapping.maxX, mapping.minY, mapping.maxY);
-    mapping.Update(ed, flags);
-}
-
 void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     UpdateTransform(ed);
@@ -409,7 +403,8 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     std::copy(values, values + kMaxSteps, savedValues);
     if (generator != nullptr)
         std::copy(generator->stepTypes, generator->stepTypes + kMaxSteps, savedTypes);
-    SequenceEditedEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    // Every edit of the sequence is a change of the window, with the same record (the window as sender).
+    ZeControlEvent::AddForwarder(ChangeEvent, SequenceEditedEvent);
 
     if (generator != nullptr)
     {

@@ -4,6 +4,7 @@
 
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeTransformGraph.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
@@ -19,7 +20,7 @@ class ZeStepSequencerWindow;
 /// The steps of a sequence as bars from the base value, one per unit of x from 1 to count + 1.
 /// Dragging with the left button sets the value of the step under the pointer (quantized when the
 /// window quantizes) and fires the window's sequence-edited event. Also the window's preset object.
-class ZeStepSequenceGraph : public ZeGraph
+class ZeStepSequenceGraph : public ZeTransformGraph
 {
 public:
     explicit ZeStepSequenceGraph(ZeStepSequencerWindow& window) noexcept
@@ -28,7 +29,6 @@ public:
     }
     ~ZeStepSequenceGraph() override;
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
-    void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
@@ -61,7 +61,6 @@ public:
     /// The samples the generator's edited shape is drawn from.
     static constexpr int32_t kWaveLength = 8192;
 
-    ZeGraphMapping mapping;
     PointerState pointers[kPointerCount];
     std::vector<float> wave;
     ZePoint lastPosition;

@@ -583,7 +583,8 @@ ZeSynthesizer::ZeSynthesizer()
     m_queue.reserve(kEventCapacity);
     m_heldNotes.reserve(kEventCapacity + 1);
     m_expectedNoteOffs.assign(16, std::array<int16_t, 128>{});
-    m_rendering.assign(kVoiceCount, nullptr);
+    m_rendering.Reserve(kVoiceCount);
+    m_rendering.AddCopies(kVoiceCount, nullptr);
     m_tasks.reserve(kVoiceCount);
     m_rendered = std::make_unique<RenderCounter[]>(kVoiceCount);
     // Each partial mix starts on a cache line of its own: the threads that write neighbouring

@@ -4,6 +4,7 @@
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/containers/ZeArray.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "hosting/ZeAudioPluginWithFX.h"
@@ -571,7 +572,9 @@ private:
     double m_lastPanorama = 0.0;
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
-    std::vector<ZeSynthesizerVoice*> m_rendering;
+    /// The voices that render the current sub-block, in order: one slot per voice of the pool, made at
+    /// construction (past its inline room, so on the heap), so that a block only writes the slots.
+    ZeSmallArray<ZeSynthesizerVoice*, 128> m_rendering;
     /// The parameters that the voices of the sub-block render per sample keep their ramp start
     /// until every voice is rendered.
     ZeVoiceRampHold m_voiceRamps;

@@ -4,6 +4,7 @@
 #include "audio/midi/ZeMIDIProcessorBase.h"
 #include "core/ZeGlobalDefaults.h"
 #include "hosting/instruments/ZeSynthesizerVoice.h"
+#include "plugin/parameters/modulation/ZeModulationVoiceStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,12 +222,23 @@ void ZeNoteRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
 
 // ---- true random -------------------------------------------------------------------------------------
 
-struct ZeTrueRandomSource::VoiceState : ZeModulationVoiceState
+namespace
 {
-    double start = 0.0;
-    double rate = 0.0;
-    double accumulator = 0.0;
+// A true random voice's three values: the start value and the rate drawn at the note's start, and the
+// accumulator that each value request of a block moves on by the rate.
+struct TrueRandomVoice
+{
+    explicit TrueRandomVoice(ZeModulationVoiceState* state) noexcept
+        : start(static_cast<ZeWideVoiceState*>(state)->values[0])
+        , rate(static_cast<ZeWideVoiceState*>(state)->values[1])
+        , accumulator(static_cast<ZeWideVoiceState*>(state)->values[2])
+    {
+    }
+    double& start;
+    double& rate;
+    double& accumulator;
 };
+} // namespace
 
 ZeTrueRandomSource::ZeTrueRandomSource()
 {
@@ -235,25 +247,26 @@ ZeTrueRandomSource::ZeTrueRandomSource()
 
 int32_t ZeTrueRandomSource::InitVoiceState(void* memory)
 {
-    if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+    return ZeWideVoiceState::Create(memory);
 }
 
 void ZeTrueRandomSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     if (voice == nullptr || state == nullptr)
         return;
-    auto* s = static_cast<VoiceState*>(state);
-    s->start = ZeSynthesizerDraw(voice->NextRandom());
-    s->rate = 0.01 + 100.0 * voice->NextRandom() / 4294967295.0;
-    s->accumulator = s->rate;
+    TrueRandomVoice s(state);
+    s.start = ZeSynthesizerDraw(voice->NextRandom());
+    s.rate = 0.01 + 100.0 * voice->NextRandom() / 4294967295.0;
+    s.accumulator = s.rate;
 }
 
 void ZeTrueRandomSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->accumulator = static_cast<VoiceState*>(state)->rate;
+    {
+        TrueRandomVoice s(state);
+        s.accumulator = s.rate;
+    }
 }
 
 double ZeTrueRandomSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
@@ -261,10 +274,10 @@ double ZeTrueRandomSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulat
 {
     if (state == nullptr)
         return 0.0;
-    auto* s = static_cast<VoiceState*>(state);
-    const double x = s->accumulator * s->start;
+    TrueRandomVoice s(state);
+    const double x = s.accumulator * s.start;
     const double v = x - std::floor(x);
-    s->accumulator += s->rate;
+    s.accumulator += s.rate;
     StoreLastValue(voice, target, v);
     return v;
 }
@@ -277,10 +290,15 @@ void ZeTrueRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
 
 // ---- sequence ------------------------------------------------------------------------------------------
 
-struct ZeSequenceSource::VoiceState : ZeModulationVoiceState
+namespace
 {
-    uint64_t generator = 0;
-};
+// A sequence voice's generator: its word starts as the time the voice's record was made, and every
+// block start sets it to the source's seed.
+uint64_t& SequenceGenerator(ZeModulationVoiceState* state) noexcept
+{
+    return static_cast<ZeTimedVoiceState*>(state)->startTime;
+}
+} // namespace
 
 ZeSequenceSource::ZeSequenceSource(uint32_t s)
     : seed(s)
@@ -290,15 +308,13 @@ ZeSequenceSource::ZeSequenceSource(uint32_t s)
 
 int32_t ZeSequenceSource::InitVoiceState(void* memory)
 {
-    if (memory != nullptr)
-        new (memory) VoiceState();
-    return sizeof(VoiceState);
+    return ZeTimedVoiceState::Create(memory);
 }
 
 void ZeSequenceSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
 {
     if (state != nullptr)
-        static_cast<VoiceState*>(state)->generator = seed;
+        SequenceGenerator(state) = seed;
 }
 
 double ZeSequenceSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
@@ -306,7 +322,7 @@ double ZeSequenceSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulatio
 {
     if (state == nullptr)
         return 0.0;
-    const double v = ZeSynthesizerNextDraw(static_cast<VoiceState*>(state)->generator);
+    const double v = ZeSynthesizerNextDraw(SequenceGenerator(state));
     StoreLastValue(voice, target, v);
     return v;
 }

@@ -114,7 +114,7 @@ public:
 
 /// "True random": per voice a start value and a rate drawn at the note's start; each value request
 /// of a block gives the next of frac(accumulator x a), the accumulator starting at the rate in every
-/// block. Per target.
+/// block. Per target. The voice's record is a ZeWideVoiceState.
 class ZeTrueRandomSource : public ZeModulationSource
 {
 public:
@@ -128,13 +128,11 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
-
-private:
-    struct VoiceState;
 };
 
 /// "Sequence": every block start sets the voice's generator to the seed, each request draws the
-/// next value, so every note gives its targets the same values. Per target.
+/// next value, so every note gives its targets the same values. Per target. The voice's record is a
+/// ZeTimedVoiceState: its generator starts from the time the record was made.
 class ZeSequenceSource : public ZeModulationSource
 {
 public:
@@ -149,9 +147,6 @@ public:
                 int32_t samples) noexcept override;
 
     uint32_t seed;
-
-private:
-    struct VoiceState;
 };
 
 /// Noise from the voice's own generator: one block per voice shared by the targets, or (per

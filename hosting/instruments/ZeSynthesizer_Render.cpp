@@ -633,8 +633,8 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     // valid.
     int32_t count = 0;
     for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next, ++count)
-        if (m_rendering[static_cast<size_t>(count)] != v)
-            m_rendering[static_cast<size_t>(count)] = v;
+        if (m_rendering[count] != v)
+            m_rendering[count] = v;
     if (count == 0)
         return;
     // The first voice rendered becomes the reference voice when there is none; it reports the
@@ -643,7 +643,7 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_referenceVoice = m_rendering[0];
     for (int32_t i = 0; i < count; ++i)
     {
-        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        ZeSynthesizerVoice& v = *m_rendering[i];
         const bool reference = &v == m_referenceVoice;
         if (v.referenceVoice != reference)
             v.referenceVoice = reference;
@@ -702,7 +702,7 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
             {
                 const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
                 for (int32_t i = mixed * m_batchSize; i < end; ++i)
-                    SettleVoice(*m_rendering[static_cast<size_t>(i)]);
+                    SettleVoice(*m_rendering[i]);
             }
             MixBatch(mixed, l);
             ++mixed;
@@ -752,7 +752,7 @@ bool ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexc
     const int32_t end = std::min(m_mixCount, begin + m_batchSize);
     for (int32_t i = begin; i < end; ++i)
     {
-        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        ZeSynthesizerVoice& v = *m_rendering[i];
         RenderVoice(v, l, inTask);
         // The same additions on every thread, voice after voice in list order: the first voice
         // of the batch sets its partial.

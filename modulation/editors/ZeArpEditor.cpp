@@ -569,11 +569,11 @@ void ZeInstallArpEditor()
         // click only opens or closes the editor.
         button->switchable = true;
         button->toggleOnClick = false;
-        button->SetSwitched(arp->Enabled.IsOn());
+        button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn()));
         // The look is the arpeggiator's state: a stored window state must not bring back an old one.
         button->flags.enableSaveState = false;
         arp->Enabled.OnChange.AddHandler(button, [arp, button](ZeParameterEventArgs&)
-                                         { button->SetSwitched(arp->Enabled.IsOn()); });
+                                         { button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn())); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
         if (!withRandomize)

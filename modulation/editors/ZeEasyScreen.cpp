@@ -40,6 +40,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "modulation/multiparameters/ZeTextList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
@@ -110,7 +111,7 @@ bool EasyIsRandomName(const ZeString& name)
 /// Bank i's name as set (empty when it has none).
 ZeString EasyBankName(const ZeMultiParameter& m, int32_t i)
 {
-    return i >= 0 && i < static_cast<int32_t>(m.BankName.size()) ? m.BankName[static_cast<size_t>(i)] : ZeString();
+    return m.BankName.GetItemText(i);
 }
 
 /// The working state of one build.
@@ -732,7 +733,7 @@ ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
 class EasyChoiceBinding final : public ZeValueBindingIndex
 {
 public:
-    EasyChoiceBinding(std::vector<ZeString> names, int32_t index)
+    EasyChoiceBinding(ZeTextList names, int32_t index)
         : ZeValueBindingIndex(ZeValueRef<int32_t>(index), static_cast<int32_t>(names.size()))
         , m_names(std::move(names))
     {
@@ -762,13 +763,9 @@ private:
                 return static_cast<int32_t>(i);
         return -1;
     }
-    ZeString NameAt(int32_t index) const
-    {
-        return index >= 0 && index < static_cast<int32_t>(m_names.size()) ? m_names[static_cast<size_t>(index)]
-                                                                          : ZeString();
-    }
+    ZeString NameAt(int32_t index) const { return m_names.GetItemText(index); }
 
-    std::vector<ZeString> m_names;
+    ZeTextList m_names;
 };
 
 /// A switcher or selector (editor modes "Switcher", "Switcher (no arrows)", "Selector", "Selector
@@ -783,7 +780,7 @@ int32_t EasyChoiceIndex(const ZeMultiParameter& m, int32_t count)
 ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
 {
     const int32_t count = std::max(m.BankCount, 1);
-    std::vector<ZeString> names;
+    ZeTextList names;
     for (int32_t i = 0; i < count; ++i)
     {
         ZeString name = EasyBankName(m, i);

@@ -133,6 +133,9 @@ ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, Z
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ModulatorButton")));
         button->clickEvent.AddHandler(this,
                                       [this, i](ZeControlEventArgs&) { RunAction([this, i] { OnButtonClick(i); }); });
+        // The middle button acts as the left one: it ends a learn or toggles the editor.
+        button->MiddleClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&)
+                                            { RunAction([this, i] { OnButtonClick(i); }); });
         button->RightClickEvent.AddHandler(this,
                                            [this, i](ZeControlEventArgs&) { RunAction([this, i] { SmartLearn(i); }); });
         row->AddControl(button);

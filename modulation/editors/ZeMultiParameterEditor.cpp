@@ -1059,14 +1059,14 @@ void ZeMultiParameterEditor::OnShapeEnabled()
 
 void ZeMultiParameterEditor::OnRenameBank(int32_t bank, bool check)
 {
-    std::vector<ZeString>& names = check ? m_multi.BankNameCheck : m_multi.BankName;
+    ZeTextList& names = check ? m_multi.BankNameCheck : m_multi.BankName;
     if (bank < 0 || bank >= m_multi.BankCount)
+        return;
+    ZeString text = names.GetItemText(bank);
+    if (!EditDialog(this, check ? Latin("Rename bank for checkboxes") : Latin("Rename bank"), text))
         return;
     if (static_cast<int32_t>(names.size()) <= bank)
         names.resize(static_cast<size_t>(bank) + 1);
-    ZeString text = names[static_cast<size_t>(bank)];
-    if (!EditDialog(this, check ? Latin("Rename bank for checkboxes") : Latin("Rename bank"), text))
-        return;
     names[static_cast<size_t>(bank)] = text;
     bankPanel = nullptr;
     UpdateModeControls();
@@ -1187,9 +1187,8 @@ void ZeMultiParameterEditor::BuildBankRows()
             Latin("<name><img icon=Menu> Menu</name> button provides some additional options related to the bank."));
         menuButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { ShowBankRowMenu(b); });
         line->AddControl(menuButton);
-        const ZeString name = b < static_cast<int32_t>(m_multi.BankName.size()) ? m_multi.BankName[b] : ZeString();
-        const ZeString check =
-            b < static_cast<int32_t>(m_multi.BankNameCheck.size()) ? m_multi.BankNameCheck[b] : ZeString();
+        const ZeString& name = m_multi.BankName.GetItemText(b);
+        const ZeString& check = m_multi.BankNameCheck.GetItemText(b);
         auto* nameButton =
             new ZeButton(row, ZeString("Name"), ZeContentPtr(name.IsEmpty() ? ZeString("Name") : name, 24));
         nameButton->minimalClientSize.width = 24;

@@ -441,9 +441,9 @@ ZeValueBinding_ChoiceList& ZeMultiParameter::CreateItemBinding(std::unique_ptr<Z
         const int32_t p = CyclicMode ? b : b - 1;
         for (int32_t i = 0; i < b; ++i)
         {
-            const ZeString& check = BankNameCheck[static_cast<size_t>(i)];
+            const ZeString& check = BankNameCheck.GetItemText(i);
             items.push_back(ValueMode == 7 ? ZeString::FromInteger(i + 1)
-                                           : (!check.IsEmpty() ? check : BankName[static_cast<size_t>(i)]));
+                                           : (!check.IsEmpty() ? check : BankName.GetItemText(i)));
         }
         current = static_cast<int32_t>(std::nearbyint(p * m_current)) % std::max(1, b);
         byDefault = static_cast<int32_t>(std::nearbyint((b - 1) * defaultValue));
@@ -588,7 +588,7 @@ void ZeMultiParameter::ResizeBankNames()
     // The count is the caller's to keep in range (the editor, the interpolation and the loader clamp it); a count
     // below one leaves no names at all.
     const size_t n = BankCount < 1 ? 0 : static_cast<size_t>(BankCount);
-    for (std::vector<ZeString>* list : {&BankName, &BankNameCheck})
+    for (ZeTextList* list : {&BankName, &BankNameCheck})
     {
         list->resize(n);
         list->shrink_to_fit();
@@ -597,7 +597,7 @@ void ZeMultiParameter::ResizeBankNames()
 
 ZeString ZeMultiParameter::GetBankName(int32_t i) const
 {
-    return i >= 0 && i < static_cast<int32_t>(BankName.size()) ? BankName[static_cast<size_t>(i)] : ZeString();
+    return BankName.GetItemText(i);
 }
 
 // [SECTION] dependents ----------------------------------------------------------------------------------

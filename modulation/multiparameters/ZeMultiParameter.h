@@ -6,6 +6,7 @@
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/ZeParameterLinkOwner.h"
+#include "modulation/multiparameters/ZeTextList.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
@@ -401,8 +402,12 @@ public:
     double BankValuePower = 1.0;
     bool CyclicMode = false;
     int32_t BankCount = 4;
-    std::vector<ZeString> BankName;
-    std::vector<ZeString> BankNameCheck;
+    /// The banks' names ("BankName0" ...), one per bank; a bank past the list has the list's own
+    /// text, which is empty: no name.
+    ZeTextList BankName;
+    /// The banks' second names for check boxes and selectors ("BankNameCheck0" ...); an empty one
+    /// gives way to the bank's name. Past the list, the list's own (empty) text.
+    ZeTextList BankNameCheck;
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
     bool* m_lockIndicator = nullptr;
     /// The "Title enable button" multiparameter of this one's group (ZeAudioPlugin::LinkGroupEnablers):

@@ -6,6 +6,7 @@
 #include "controls/panels/ZeZoomer.h"
 #include "core/ZeGlobalSettings.h"
 #include "graphs/ZeEnvelopeCurve.h"
+#include "graphs/ZeTransformGraph.h"
 #include "graphs/ZeValueGraph.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -475,4 +476,41 @@ TEST(ZeGraphEditorGeometry, TheGraphMappingFollowsTheZoomersOnlyWhenTheGraphAsks
         EXPECT_DOUBLE_EQ(m.xRangeReciprocal, 0.01);
         EXPECT_DOUBLE_EQ(m.yRangeReciprocal, 0.5);
     }
+}
+
+// A transform layer refreshes its mapping from its own range before painting: a layer over 0..100
+// in a plot from x 10 to 110 maps one unit to one pixel; the base layer keeps the range 0..1.
+TEST(ZeGraphEditorGeometry, ATransformLayerMapsItsOwnRange)
+{
+    struct PercentLayer : ZeTransformGraph
+    {
+        void GetRange(double& minX, double& maxX, double& minY, double& maxY) override
+        {
+            minX = 0;
+            maxX = 100;
+            minY = -1;
+            maxY = 1;
+        }
+    };
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{200, 150});
+    w.editor->SetViewX(0.5, 0.75);
+    w.editor->plotRect = ZeRect{10, 20, 110, 120};
+    PercentLayer percent;
+    percent.flags &= static_cast<uint8_t>(~(ZeGraph::kFollowZoomX | ZeGraph::kFollowZoomY));
+    percent.UpdateTransform(*w.editor);
+    EXPECT_DOUBLE_EQ(percent.mapping.xScale, 1.0);
+    EXPECT_DOUBLE_EQ(percent.mapping.xOffset, 0.0);
+    EXPECT_DOUBLE_EQ(percent.mapping.PixelX(50), 60);
+    EXPECT_DOUBLE_EQ(percent.mapping.PixelY(1), 20);
+    // Following the horizontal zoomer: the visible part starts at 50 and is 25 wide.
+    percent.flags |= ZeGraph::kFollowZoomX;
+    percent.UpdateTransform(*w.editor);
+    EXPECT_DOUBLE_EQ(percent.mapping.PixelX(50), 10);
+    EXPECT_DOUBLE_EQ(percent.mapping.PixelX(75), 110);
+    ZeTransformGraph unit;
+    unit.flags = percent.flags & static_cast<uint8_t>(~ZeGraph::kFollowZoomX);
+    unit.UpdateTransform(*w.editor);
+    EXPECT_DOUBLE_EQ(unit.mapping.PixelX(1), 110);
+    EXPECT_DOUBLE_EQ(unit.mapping.xRangeReciprocal, 1.0);
 }

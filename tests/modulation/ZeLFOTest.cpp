@@ -1857,26 +1857,27 @@ TEST(ZeLFOTest, InputModulationBlendsThePitchAndTransientMeasuresIntoTheLevelBlo
 
     // Transients: an onset out of silence measures 1 (the cap), weighted by the input in the
     // "Enhanced" modes; a steady level measures nothing once the windows hold it; a fall counts
-    // for the symmetric modes only.
-    const auto run = [&](int32_t mode, float from, float to)
+    // for the symmetric modes only (heard 10 ms into it: one sample moves 0.05 s windows too little).
+    const auto run = [&](int32_t mode, float from, float to, int32_t steps = 1)
     {
         ZeModulatorDetectors fresh;
         fresh.ConfigureLevel(settings);
         ZeInputModulation modulation;
         modulation.transientAmount = 1.0;
         modulation.transientMode = mode;
-        std::vector<float> block(4000, from);
+        std::vector<float> block(6000, from); // longer than both windows in a row (2 x 0.05 s)
         EXPECT_TRUE(fresh.ApplyInputModulation(block.data(), static_cast<int32_t>(block.size()), modulation));
         const float steady = block.back();
-        float step = to;
-        fresh.ApplyInputModulation(&step, 1, modulation);
-        return std::pair<float, float>(steady, step);
+        std::vector<float> step(static_cast<size_t>(steps), to);
+        fresh.ApplyInputModulation(step.data(), steps, modulation);
+        return std::pair<float, float>(steady, step.back());
     };
+    const int32_t tenMs = static_cast<int32_t>(0.01 * kRate);
     EXPECT_FLOAT_EQ(run(1, 0.0f, 0.25f).second, 1.0f) << "Basic: an onset";
     EXPECT_FLOAT_EQ(run(0, 0.0f, 0.25f).second, 0.25f) << "Enhanced: weighted by the input";
     EXPECT_FLOAT_EQ(run(1, 0.25f, 0.25f).first, 1e-4f) << "a steady level rests on the floor";
-    EXPECT_GT(run(1, 0.25f, 0.0f).second, 1e-4f) << "Basic hears a fall";
-    EXPECT_FLOAT_EQ(run(3, 0.25f, 0.0f).second, 1e-4f) << "attack only does not";
+    EXPECT_GT(run(1, 0.25f, 0.0f, tenMs).second, 1e-3f) << "Basic hears a fall";
+    EXPECT_FLOAT_EQ(run(3, 0.25f, 0.0f, tenMs).second, 1e-4f) << "attack only does not";
     EXPECT_FLOAT_EQ(run(2, 0.0f, 0.25f).second, 0.25f) << "Enhanced (attack only): an onset";
 
     // Through the level detector, which reads its block as power and gives a root: the whole pitch
@@ -1899,6 +1900,38 @@ TEST(ZeLFOTest, InputModulationBlendsThePitchAndTransientMeasuresIntoTheLevelBlo
     for (int32_t block = 0; block < 10; ++block)
         level = transient.DetectLevel(channels, 2048, 1, false, 0.0, nullptr, &steady);
     EXPECT_NEAR(level, 1e-3, 1e-5);
+}
+
+// The transient measure compares two 0.05 s windows: after a step the measure stays above the
+// floor until the longer window holds only the new level, and rests on the floor from then on.
+TEST(ZeLFOTest, TheTransientMeasureSettlesAfterItsWindowTime)
+{
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = kRate;
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        bool settled;
+    };
+    const Case cases[] = {{"0.02 s after the step", 0.02, false},
+                          {"0.045 s after the step", 0.045, false},
+                          {"0.11 s after the step", 0.11, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeModulatorDetectors detectors;
+        detectors.ConfigureLevel(settings);
+        ZeInputModulation modulation;
+        modulation.transientAmount = 1.0;
+        modulation.transientMode = 1;
+        std::vector<float> block(static_cast<size_t>(c.seconds * kRate), 0.25f);
+        detectors.ApplyInputModulation(block.data(), static_cast<int32_t>(block.size()), modulation);
+        if (c.settled)
+            EXPECT_FLOAT_EQ(block.back(), 1e-4f);
+        else
+            EXPECT_GT(block.back(), 1e-3f);
+    }
 }
 
 TEST(ZeLFOTest, TheLevelKindsFollowThePitchOfTheInputThroughPitchModulation)

@@ -581,16 +581,16 @@ TEST(ZeADSRTest, AssignmentCopiesEverySetting)
     EXPECT_FALSE(copy.customShape);
 }
 
-// FillEnvelope writes the shape of the effective values into any envelope and leaves the ADSR's own
-// template and envelope alone.
-TEST(ZeADSRTest, FillEnvelopeDrawsTheEffectiveShape)
+// FillEnvelope writes the shape of the edited settings into any envelope, whatever the effective
+// values are, and leaves the ADSR's own template and envelope alone.
+TEST(ZeADSRTest, FillEnvelopeDrawsTheEditedShape)
 {
     ZeADSR adsr;
     adsr.sampleRate = 48000;
     adsr.Update();
     const std::vector<Point> before = Points(adsr.envelope);
     const double end = adsr.voiceTemplate.end;
-    adsr.effective.Attack = 0.05;
+    adsr.settings.Attack = 0.05;
     ZeEnvelope picture;
     adsr.FillEnvelope(picture);
     ExpectPoints(adsr.envelope, before);
@@ -600,8 +600,10 @@ TEST(ZeADSRTest, FillEnvelopeDrawsTheEffectiveShape)
     EXPECT_EQ(picture.GetPoint(1).y, 1.0);
     EXPECT_EQ(picture.minX, 0);
     EXPECT_NEAR(picture.maxX, 2400 + 480 + 2400 + 2400, 1e-6);
-    // The default values give the default points.
-    adsr.effective = ZeADSRSettings();
+    // Effective values that differ change nothing in the picture; the default settings give the
+    // default points.
+    adsr.effective.Attack = 0.5;
+    adsr.settings = ZeADSRSettings();
     adsr.FillEnvelope(picture);
     ExpectPoints(picture, {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}});
 }

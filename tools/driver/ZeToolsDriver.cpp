@@ -42,6 +42,7 @@ constexpr char kUsage[] =
     "                   [--process] [--document [--doc 0|1|2] [--pdf]]\n"
     "       screenshots --all [--list <file>] [--all-styles] [--double] [--document [--doc 0|1|2] [--pdf]]\n"
     "       structure --plugin <name>\n"
+    "       window-screenshot --plugin <name>\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export]\n"
     "       fix-devices --all [--export] [--skip <name>]... [--skip-prefix <name prefix>]...\n"
@@ -296,6 +297,7 @@ int32_t ZeToolsDriver::Main()
         {"match", &ZeToolsDriver::RunMatch},
         {"screenshots", &ZeToolsDriver::RunScreenshots},
         {"structure", &ZeToolsDriver::RunControlStructure},
+        {"window-screenshot", &ZeToolsDriver::RunWindowScreenshot},
         {"cipher-text", &ZeToolsDriver::RunCipherText},
     };
     for (const auto& [name, command] : kCommands)

@@ -138,6 +138,9 @@ private:
     /// The control-structure file of a plug-in's editor window, as Ctrl+Shift+Alt on its caption's
     /// Collapse button writes it.
     int32_t RunControlStructure(const std::vector<std::string>& arguments);
+    /// The next numbered screenshot of a plug-in's editor window, as Ctrl+Shift on its caption's
+    /// Help or Collapse button saves it.
+    int32_t RunWindowScreenshot(const std::vector<std::string>& arguments);
     /// The named plug-in set up as the editor tools run it (stereo at the tools' rate, the GUI and
     /// the editor module ready); the error boxes its editor would show are appended to errors.
     std::unique_ptr<ZeAudioPluginInterface> StartEditorToolPlugin(const std::string& name, ZeAudioPlugin*& plugin,

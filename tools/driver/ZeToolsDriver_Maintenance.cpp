@@ -86,6 +86,7 @@ int32_t Usage()
         "                   [--all-styles]"
         " [--double] [--document [--doc 0|1|2] [--pdf]]\n"
         "       structure --plugin <name>\n"
+        "       window-screenshot --plugin <name>\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
         "file>]\n"
@@ -507,6 +508,30 @@ int32_t ZeToolsDriver::RunControlStructure(const std::vector<std::string>& argum
             }
             return 0;
         });
+}
+
+int32_t ZeToolsDriver::RunWindowScreenshot(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {}, options) || options["--plugin"].empty())
+        return Usage();
+    return RunEditorTool(options["--plugin"],
+                         [&](ZeAudioPlugin& plugin, ZeString& lines, ZeString& errors)
+                         {
+                             plugin.ShowEditor();
+                             ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+                             if (editor == nullptr)
+                             {
+                                 errors.Append(ZeString("The plugin has no editor.\n"));
+                                 return 0;
+                             }
+                             ZeControl* window = editor->window != nullptr ? editor->window : editor;
+                             window->ProcessMessages();
+                             const ZeString path = ZeDocumentationGenerator::SaveWindowScreenshot(window);
+                             if (errors.IsEmpty() && !path.IsEmpty())
+                                 lines.Append(ZeString("OK ")).Append(path).Append(ZeString("\n"));
+                             return 0;
+                         });
 }
 
 int32_t ZeToolsDriver::RunCipherText(const std::vector<std::string>& arguments)

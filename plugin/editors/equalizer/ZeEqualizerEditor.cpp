@@ -50,6 +50,11 @@ int32_t Round(double v) noexcept
     return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9)));
 }
 
+int32_t Truncate(double v) noexcept
+{
+    return static_cast<int32_t>(std::trunc(std::clamp(v, -1e9, 1e9)));
+}
+
 ZeColor WithAlpha(ZeColor color, uint8_t alpha) noexcept
 {
     color.a = alpha;
@@ -542,14 +547,24 @@ int32_t ZeEqualizerGraph::FirstSelectedBand() const noexcept
     return -1;
 }
 
-ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
+ZePoint ZeEqualizerGraph::BandPixel(int32_t index, int32_t (*toPixel)(double)) const
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
     if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
         return ZePoint{INT32_MIN / 2, INT32_MIN / 2};
     const ZeEqualizerBand& band = eq->GetBand(index);
     const double gain = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, minY, maxY) : 0.0;
-    return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
+    return ZePoint{toPixel(mapping.PixelX(band.frequency)), toPixel(mapping.PixelY(gain))};
+}
+
+ZePoint ZeEqualizerGraph::HandleCentre(int32_t index) const
+{
+    return BandPixel(index, Round);
+}
+
+ZePoint ZeEqualizerGraph::HitCentre(int32_t index) const
+{
+    return BandPixel(index, Truncate);
 }
 
 int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
@@ -561,7 +576,7 @@ int32_t ZeEqualizerGraph::BandAt(ZePoint point) const
     int32_t last = -1;
     for (int32_t i = 0; i < eq->GetBandCount(); ++i)
     {
-        const ZePoint c = HandleCentre(i);
+        const ZePoint c = HitCentre(i);
         if (std::abs(c.x - point.x) > tolerance || std::abs(c.y - point.y) > tolerance)
             continue;
         if (IsBandSelected(i))
@@ -592,7 +607,7 @@ int32_t ZeEqualizerGraph::WidthHandleAt(int32_t pointer, ZePoint point, bool sid
     {
         if (!IsBandSelected(i) || !ZeEqualizer::TypeUsesWidth(eq->GetBand(i).type))
             continue;
-        const ZePoint c = HandleCentre(i);
+        const ZePoint c = HitCentre(i);
         if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
             continue;
         if (pointer >= 0 && pointer < 16)
@@ -614,7 +629,7 @@ int32_t ZeEqualizerGraph::GainHandleAt(int32_t pointer, ZePoint point, bool side
         const ZeEqualizerBand& band = eq->GetBand(i);
         if (!IsBandSelected(i) || !ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
             continue;
-        const ZePoint c = HandleCentre(i);
+        const ZePoint c = HitCentre(i);
         const int32_t above = c.y - point.y;
         const bool onUpper = (markerOptions & kGainAbove) != 0 && above >= 0 && above <= reach;
         const bool onLower = (markerOptions & kGainBelow) != 0 && -above >= 0 && -above <= reach;

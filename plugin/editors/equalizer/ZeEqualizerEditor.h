@@ -194,6 +194,9 @@ public:
 
     /// The centre of band i's handle (editor coordinates).
     ZePoint HandleCentre(int32_t index) const;
+    /// The pixel the hit tests measure band i from: the view transform truncated, not rounded, so
+    /// a handle painted on a half pixel is hit one pixel further to its left or top.
+    ZePoint HitCentre(int32_t index) const;
     /// The band whose handle is under the point, within half a radius beyond it on each axis: the
     /// first selected band under it, else the last one under it (painted on top), or -1.
     int32_t BandAt(ZePoint point) const;
@@ -269,6 +272,8 @@ public:
     ZePoint dragStart;
 
 private:
+    /// Band i's point through the view transform, each coordinate made a pixel by toPixel.
+    ZePoint BandPixel(int32_t index, int32_t (*toPixel)(double)) const;
     /// Paints band i's markers, halo and handle.
     void PaintBand(ZeGraphEditor& editor, ZeDrawer& drawer, int32_t index, ZeColor graphColor, int32_t brightness);
     /// The ring between the radius and the radius plus the ring width (rebuilt when they change).

@@ -580,6 +580,8 @@ TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkBelowTheCurrentFolder)
     EXPECT_TRUE(a1->IsOpen());
     EXPECT_TRUE(a->IsOpen());
     EXPECT_FALSE(b->IsOpen());
+    // A second "Open all" finds everything open: nothing to lay out again.
+    EXPECT_FALSE(Tree().OpenBelowCurrent());
     // "Close all" closes only what lies directly below the current folder.
     click("CloseAll");
     EXPECT_FALSE(a1->Child(0)->IsOpen());

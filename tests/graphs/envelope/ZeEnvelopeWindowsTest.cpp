@@ -69,6 +69,32 @@ TEST(ZeStepSequencerWindowTest, EnvelopeFormEditsAndCancels)
         EXPECT_EQ(values[i], i / 64.0);
 }
 
+// Every edit of a step reaches the window's listeners at once, once, with the window as sender.
+TEST(ZeStepSequencerWindowTest, EachStepEditIsOneChangeOfTheWindow)
+{
+    StyledScope scope;
+    int32_t count = 8;
+    double values[32] = {};
+    values[3] = 0.75;
+    ZeStepSequencerWindow window(&scope.root, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"),
+                                 &count, values, nullptr, nullptr);
+    ASSERT_NE(window.editor, nullptr);
+    int32_t changes = 0;
+    ZeControl* sender = nullptr;
+    window.ChangeEvent.AddHandler(&scope.root,
+                                  [&](ZeControlEventArgs& args)
+                                  {
+                                      ++changes;
+                                      sender = args.control;
+                                  });
+    window.graph.ResetStep(*window.editor, 3);
+    EXPECT_EQ(values[3], window.baseValue);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sender, &window);
+    window.graph.ResetStep(*window.editor, 4);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST(ZeStepSequencerWindowTest, GeneratorFormQuantizesAndRandomizesShapes)
 {
     StyledScope scope;
@@ -332,6 +358,37 @@ TEST(ZeADSRVoiceMarkerTest, FollowsTheVoiceAndStopsAtItsEnd)
         bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
         ZePaintADSRVoiceMarker(voice, mapping, drawer, ZeRect{0, 0, 0, 19}, red);
         EXPECT_TRUE(markedColumns().empty());
+    }
+}
+
+// The editor's paint draws another thread's voices at the same place, ties to even, but only reads
+// them: a voice that has not started, or has ended, stays as it is.
+TEST(ZeADSRVoiceMarkerTest, PlayingVoicesAreDrawnButNeverMarked)
+{
+    ZeGraphMapping mapping;
+    mapping.xOffset = 0;
+    mapping.xScale = 100;
+    mapping.xOrigin = 10;
+    ZeBitmap bitmap(120, 20);
+    ZeDrawerToZeBitmap drawer(&bitmap);
+    const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
+    struct Case
+    {
+        double position;
+        bool drawn;
+        int32_t column;
+    } cases[] = {{0, true, 10}, {1, true, 60}, {1.25, true, 72}, {0.75, true, 48}, {2, false, -1}, {-1e50, false, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeADSRVoice voice;
+        voice.position = c.position;
+        voice.end = 2;
+        EXPECT_EQ(ZeDrawADSRVoiceMarker(voice, mapping, drawer, ZeRect{0, 19, 0, 0}, red), c.drawn);
+        EXPECT_FALSE(voice.finished);
+        for (int32_t x = 0; x < 120; ++x)
+            EXPECT_EQ(bitmap.GetPixel(x, 10) == red, x == c.column) << x;
     }
 }
 

@@ -8,8 +8,10 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
+#include "platform/ZeClock.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
+#include "plugin/parameters/modulation/ZeModulationVoiceStates.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -1009,6 +1011,59 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     s.SetNowSeconds(2.0);
     EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
     EXPECT_NEAR(held(s.srcTimeFromPress), 0.0, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, EveryVoiceKeepsTheControllerRandomAndSequenceRecords)
+{
+    const uint64_t before = ZeClock::MonotonicMilliseconds();
+    Rig rig;
+    const uint64_t after = ZeClock::MonotonicMilliseconds();
+    ZeSynthesizer& s = rig.synth();
+    const ZeModulatorSet& set = s.GetModulators();
+    for (const int32_t index : {0, ZeSynthesizer::kVoiceCount - 1})
+    {
+        SCOPED_TRACE(index);
+        ZeSynthesizerVoice& v = s.GetVoice(index);
+        // The smoothed controllers keep where the block starts and where it took the voice.
+        for (const char* name : {"Modulation wheel CC#1", "Breath CC#2", "Pitch-bend"})
+        {
+            SCOPED_TRACE(name);
+            const int32_t source = set.FindByName(ZeString::FromUTF8(name));
+            ASSERT_GE(source, 0);
+            const auto* plain = dynamic_cast<const ZePlainVoiceState*>(v.GetSourceState(source));
+            ASSERT_NE(plain, nullptr);
+            EXPECT_EQ(plain->values[0], 0.0);
+            EXPECT_EQ(plain->values[1], 0.0);
+        }
+        const auto* wide =
+            dynamic_cast<const ZeWideVoiceState*>(v.GetSourceState(set.FindByName(ZeString("True random"))));
+        ASSERT_NE(wide, nullptr);
+        for (const double value : wide->values)
+            EXPECT_EQ(value, 0.0);
+        // The sequence's generator starts from the time the voice's record was made.
+        for (const char* name : {"Sequence 1", "Sequence 2"})
+        {
+            SCOPED_TRACE(name);
+            const auto* timed =
+                dynamic_cast<const ZeTimedVoiceState*>(v.GetSourceState(set.FindByName(ZeString::FromUTF8(name))));
+            ASSERT_NE(timed, nullptr);
+            const uint32_t since = static_cast<uint32_t>(timed->startTime) - static_cast<uint32_t>(before);
+            EXPECT_LE(since, static_cast<uint32_t>(after - before));
+        }
+    }
+}
+
+TEST(ZeSynthesizerTest, MoreVoicesThanHalfThePoolRenderTogetherWithoutAllocating)
+{
+    Rig rig;
+    // 200 notes at once: 100 on each of two channels.
+    for (int32_t i = 0; i < 200; ++i)
+        rig.Midi(0, static_cast<uint8_t>(0x90 | (i / 100)), static_cast<uint8_t>(20 + i % 100), 100);
+    rig.Render(2, 64);
+    EXPECT_EQ(rig.synth().GetActiveCount(), 200);
+    EXPECT_EQ(rig.synth().generator.started.load(), 200);
+    EXPECT_EQ(AllocationsOfBlocks(rig, 2, 64), 0) << "the list of rendering voices holds the whole pool already";
+    EXPECT_EQ(rig.synth().GetActiveCount(), 200) << "every voice still plays";
 }
 
 TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)

@@ -99,6 +99,10 @@ TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
     panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(opened, 0) << "a plain click asks for the modulator's editor";
+    // The middle button does the same.
+    panel.buttons[1]->MiddleClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(opened, 1) << "a middle click asks for the modulator's editor too";
 
     // The bank menu's four items in order, with their codes.
     panel.ShowBankMenu();

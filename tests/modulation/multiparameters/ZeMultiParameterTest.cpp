@@ -1170,6 +1170,36 @@ TEST(ZeMultiParameterTest, RefreshAndTheVisibilityMaster)
     EXPECT_TRUE(m.IsShownWithMaster());
 }
 
+TEST(ZeMultiParameterTest, BanksPastTheNameListShowNoName)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 4;
+    // Two names for four banks: the banks past the list have none.
+    m.BankName = {ZeString("Low"), ZeString("Mid")};
+    struct Case
+    {
+        const char* name;
+        int32_t valueMode;
+        double position;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a named bank", 3, 0.0, "Low"},
+        {"the last named bank", 3, 1.0 / 3.0, "Mid"},
+        {"the first bank past the list", 3, 2.0 / 3.0, ""},
+        {"the last bank", 3, 1.0, ""},
+        {"between a named bank and one past the list", 4, 0.5, "50% Mid, 50% "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m.ValueMode = c.valueMode;
+        EXPECT_EQ(m.GetValueText(c.position), ZeString::FromUTF8(c.expected));
+    }
+}
+
 TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
 {
     MultiGain g;

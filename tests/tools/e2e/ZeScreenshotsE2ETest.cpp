@@ -121,6 +121,41 @@ TEST(ZeScreenshotsE2E, TheStructureCommandWritesTheEditorsControlStructure)
     EXPECT_EQ(RunDriver(home, {"structure"}, usage), 2) << "a plug-in is needed";
 }
 
+// The editor window's own screenshot from the command line: each run saves the next numbered file
+// of the module's folder, the picture of the whole window.
+TEST(ZeScreenshotsE2E, TheWindowScreenshotCommandSavesTheNextNumberedPicture)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    std::vector<std::string> paths;
+    for (int run = 0; run < 2; ++run)
+    {
+        std::string output;
+        ASSERT_EQ(RunDriver(home, {"window-screenshot", "--plugin", "GainTest"}, output), 0) << output;
+        ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+        std::string path = output.substr(3);
+        path.erase(path.find_last_not_of('\n') + 1);
+        paths.push_back(path);
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        SCOPED_TRACE(paths[i]);
+        const std::string number = i == 0 ? "00.png" : "01.png";
+        ASSERT_GE(paths[i].size(), number.size());
+        EXPECT_EQ(paths[i].substr(paths[i].size() - number.size()), number);
+        EXPECT_NE(paths[i].find("/SCREENSHOTS/"), std::string::npos);
+        ZeBitmap shot;
+        shot.LoadPNGFile(ZeString::FromUTF8(paths[i]));
+        EXPECT_GT(shot.GetWidth(), 100);
+        EXPECT_GT(shot.GetHeight(), 50);
+    }
+    if (!paths.empty())
+        std::filesystem::copy_file(paths[0], ZeE2EOutputPath("e2e-window-screenshot.png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::string usage;
+    EXPECT_EQ(RunDriver(home, {"window-screenshot"}, usage), 2) << "a plug-in is needed";
+}
+
 // "Screenshots all plugins" from the command line: every registered plug-in gets its result line,
 // and only the listed ones are photographed.
 TEST(ZeScreenshotsE2E, TheRunOverAllPluginsPhotographsTheListedOnesAndNamesEveryOther)

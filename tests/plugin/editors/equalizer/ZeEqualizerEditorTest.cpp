@@ -399,7 +399,7 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     w.Band(2).gain = w.Band(3).gain;
     w.Band(2).type = w.Band(3).type;
     w.Paint();
-    const ZePoint at = w.Handle(3);
+    const ZePoint at = h.HitCentre(3); // the pixel the hit tests measure from
     EXPECT_EQ(h.BandAt(at), 3);
     w.editor->SetSelectedBand(2);
     EXPECT_EQ(h.BandAt(at), 2);
@@ -440,6 +440,29 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     empty.eq.SetBandCount(true);
     EXPECT_EQ(empty.editor->handles.BandAt(ZePoint{100, 100}), -1);
     EXPECT_EQ(empty.editor->handles.WidthHandleAt(-1, ZePoint{100, 100}, false), -1);
+}
+
+// The hit tests measure from the band's pixel truncated: a handle whose point falls on 0.7 of a
+// pixel is painted on the next pixel but hit from the one before it.
+TEST(ZeEqualizerEditor, HitTestsMeasureFromTheTruncatedPixel)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqualizerGraph& h = w.editor->handles;
+    w.editor->SetSelectedBand(3);
+    const double column = std::floor(h.mapping.PixelX(w.Band(3).frequency)) + 0.7;
+    w.Band(3).frequency = (column - h.mapping.xOrigin) / h.mapping.xScale - h.mapping.xOffset;
+    w.Paint();
+    const ZePoint painted = w.Handle(3);
+    const ZePoint hit = h.HitCentre(3);
+    ASSERT_EQ(hit.x, static_cast<int32_t>(std::floor(column)));
+    ASSERT_EQ(painted.x, hit.x + 1);
+    const int32_t t = w.editor->ScaleWidth(h.handleSize) * 3 / 2;
+    EXPECT_EQ(h.BandAt(ZePoint{hit.x - t, hit.y}), 3);
+    EXPECT_EQ(h.BandAt(ZePoint{hit.x + t + 1, hit.y}), -1) << "within reach of the painted pixel only";
+    const int32_t outer = h.WidthMarkerOuter();
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{hit.x - outer, hit.y}, false), 3);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{hit.x + outer + 1, hit.y}, false), -1);
 }
 
 // A band held by its handle or under the pointer hints its point and, for a type with a width, its
@@ -1205,7 +1228,7 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     MakeDynamicGainBand(w, 3, 6.0);
     w.Paint();
     w.editor->SetSelectedBand(3);
-    const ZePoint at = w.Handle(3);
+    const ZePoint at = h.HitCentre(3);
     const int32_t d = h.WidthMarkerOuter();
     const int32_t r = w.editor->ScaleWidth(h.handleSize);
     using H = ZeEqualizerGraph;
@@ -1502,8 +1525,8 @@ TEST(ZeEqualizerEditor, SeveralSelectedBandsMoveTogether)
     EXPECT_EQ(w.editor->GetSelectedBand(), 1) << "the editor shows the first of them";
     // Each selected band has its width markers.
     const int32_t outer = h.WidthMarkerOuter();
-    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{w.Handle(2).x + outer, w.Handle(2).y}, false), 2);
-    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{w.Handle(4).x + outer, w.Handle(4).y}, false), -1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{h.HitCentre(2).x + outer, h.HitCentre(2).y}, false), 2);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{h.HitCentre(4).x + outer, h.HitCentre(4).y}, false), -1);
 
     // Shift-click takes band 3 (index 2) out and puts band 5 (index 4) in; a plain press on a
     // selected band keeps the selection, and its drag moves every selected band alike.
