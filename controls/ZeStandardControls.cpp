@@ -299,6 +299,15 @@ public:
         return style ? style->GetBitmap(index) : nullptr;
     }
 
+    uint8_t GetTextShadowAlpha(ZeControl* control) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        if (!style)
+            return 0;
+        const ZeStyleTarget target = PlainTargetOf(*control, control->GetPaintState());
+        return style->GetTextShadowAlpha(&target);
+    }
+
     int32_t GetStyleValue(ZeControl* control, int32_t index) override
     {
         ZeVellumar* style = StyleOf(control);

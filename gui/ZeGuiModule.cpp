@@ -528,6 +528,13 @@ ZeFont* ze::detail::StyleServicesFont(ZeControl* control, int32_t index)
     return g_styleServices ? g_styleServices->GetFont(control, index) : nullptr;
 }
 
+uint8_t ze::detail::StyleServicesTextShadowAlpha(ZeControl* control)
+{
+    if (!g_styleServices || !control->flags.textShadow)
+        return 0;
+    return g_styleServices->GetTextShadowAlpha(control);
+}
+
 ZeColor ze::detail::StyleServicesColor(ZeControl* control, uint8_t paintState, int32_t index)
 {
     return g_styleServices ? g_styleServices->GetColor(control, paintState, index) : ZeColor{};

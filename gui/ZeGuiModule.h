@@ -49,6 +49,13 @@ public:
     virtual ZeBitmap* GetStandardBitmap(ZeControl* control, int32_t index) = 0;
     /// One of the style's named values (0 without a style).
     virtual int32_t GetStyleValue(ZeControl* control, int32_t index) = 0;
+    /// The alpha (0..255) of the text shadow of the control's type in its style; 0 draws none,
+    /// as the base does.
+    virtual uint8_t GetTextShadowAlpha(ZeControl* control)
+    {
+        (void)control;
+        return 0;
+    }
 
     /// The style to paint with at a window's display scale: the style itself or a copy it keeps
     /// (not owned by the caller). The base has styles of one scale and answers the style.

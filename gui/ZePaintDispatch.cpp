@@ -94,7 +94,7 @@ void ZePaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeControl* w
     ZeStyledControlDrawer drawer(control, control->GetPaintState());
     drawer.SetTarget(buffer);
     drawer.SetGDIShapes(firstOption != 0);
-    drawer.SetTextShadowAlpha(0);
+    drawer.SetTextShadowAlpha(ze::detail::StyleServicesTextShadowAlpha(control));
     drawer.SetClipRect(rect);
     control->Paint(drawer);
     buffer->ResetClipRect();

@@ -15,6 +15,9 @@ ZeBitmap* StyleServicesBitmap(ZeControl* control, int32_t index);
 ZeFont* StyleServicesFont(ZeControl* control, int32_t index);
 ZeColor StyleServicesColor(ZeControl* control, uint8_t paintState, int32_t index);
 int32_t StyleServicesMetric(ZeControl* control, int32_t index);
+/// The alpha of the text shadow a control paints with: its style's alpha for its control type when
+/// the control has text shadows on, else 0 (no shadow).
+uint8_t StyleServicesTextShadowAlpha(ZeControl* control);
 } // namespace ze::detail
 
 /// Gives a control drawer (one with `GetControl` and `GetPaintState`) the style answers of its

@@ -49,6 +49,7 @@ void ZeOpenGLPaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeCont
     ZeStyledControlPainter painter(m_drawer, control, control->GetPaintState());
     painter.SetOrigin(control->windowPosition);
     painter.SetSizeOverride(ZePoint{shown.width, shown.height});
+    painter.SetTextShadowAlpha(ze::detail::StyleServicesTextShadowAlpha(control));
     painter.SetClipRect(rect);
     // Every control draws onto the one frame of the window, so the window clears what it repaints
     // first, as the bitmap strategy's fresh back buffer is: a style without a background image

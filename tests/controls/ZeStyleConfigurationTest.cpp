@@ -12,6 +12,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 
@@ -455,4 +456,65 @@ TEST(ZeBuiltInStyle, CharcoalTintsButtonsByTheirColorize)
     const ZeColor blue = PaintedButtonAverage(scope, ZeColor::FromRGBA(0, 0, 255, 255), "charcoal-button-blue.png");
     EXPECT_GT(red.r - red.b, plain.r - plain.b + 20) << "a red colorize turns the face red";
     EXPECT_GT(blue.b - blue.r, plain.b - plain.r + 20) << "a blue colorize turns the face blue";
+}
+
+// A style's text shadow alpha per control type reaches the painting: "Charcoal" gives windows 90,
+// panels 60 and buttons 80, a type it leaves out none, and a control with text shadows off none.
+TEST(StyleTextShadow, ControlsPaintTextWithTheirTypesShadowAlpha)
+{
+    ModuleScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("ShadowWindow");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window caption=\"Shadows\" minclientsizex=\"200\"><top>"
+                                "<panel id=\"p\" caption=\"Panel\"><vertical><static id=\"s\" text=\"Static\"/>"
+                                "<button id=\"b\" text=\"Shadowed text\"/></vertical></panel></top></window>");
+    window->LoadProperties(layout);
+    ZeControl* panel = window->FindControl(ZeString("p"));
+    ZeControl* label = window->FindControl(ZeString("s"));
+    ZeControl* button = window->FindControl(ZeString("b"));
+    ASSERT_TRUE(panel && label && button);
+    struct Case
+    {
+        const char* name;
+        ZeControl* control;
+        uint8_t expected;
+    } cases[] = {{"window", window.get(), 90}, {"panel", panel, 60}, {"button", button, 80}, {"static", label, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ze::detail::StyleServicesTextShadowAlpha(c.control), c.expected);
+    }
+
+    scope.system->CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system->Frame(window.get());
+    ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    ZeBitmap shadowed = *shot;
+    shadowed.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("text-shadow-on.png")));
+
+    button->flags.textShadow = false;
+    EXPECT_EQ(ze::detail::StyleServicesTextShadowAlpha(button), 0);
+    window->Invalidate();
+    scope.system->Frame(window.get());
+    shot = scope.system->GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("text-shadow-off.png")));
+    // Only the button's text changed: its shadow is gone, everything outside the button is as it was.
+    const ZeRect b{button->windowPosition.x, button->windowPosition.y,
+                   button->windowPosition.x + button->GetShownSize().width - 1,
+                   button->windowPosition.y + button->GetShownSize().height - 1};
+    int32_t inside = 0;
+    int32_t outside = 0;
+    for (int32_t y = 0; y < shot->GetHeight(); ++y)
+        for (int32_t x = 0; x < shot->GetWidth(); ++x)
+        {
+            const ZeColor p = shot->GetPixel(x, y);
+            const ZeColor q = shadowed.GetPixel(x, y);
+            if (p.r == q.r && p.g == q.g && p.b == q.b)
+                continue;
+            (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
 }
