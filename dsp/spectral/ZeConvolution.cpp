@@ -130,8 +130,10 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
 /// and compute all of it alone. When the watcher finds posts that close together it naps briefly
 /// instead, the other threads it wakes linger the same way, and a push wakes another thread
 /// whenever the posts waiting outnumber the threads free to take them, as long as fewer threads
-/// are awake than processors are left beside the audio thread; once it has been brisk for a while,
-/// with two processors or more to spare, the watcher looks without sleeping at all. A real-time
+/// are awake than processors are left beside the audio thread; once it has been brisk for a while
+/// the watcher looks without sleeping at all, on the processor that is left beside the audio thread
+/// (even a single one: a nap there oversleeps the few blocks' time a stage has, and the audio thread
+/// then computes the stage itself, which shows as its longest blocks). A real-time
 /// stream posts a stage's blocks milliseconds apart, and keeps the long naps and its few wake-ups.
 ///
 /// The threads ask for first-in-first-out real-time scheduling a few steps above the lowest
@@ -363,10 +365,11 @@ private:
                     const bool offline = brisk && now - briskSince >= kOfflineAfter;
                     if (m_offline.load(std::memory_order_relaxed) != offline)
                         m_offline.store(offline, std::memory_order_relaxed);
-                    if (offline && m_parallel >= 2)
+                    if (offline)
                     {
-                        // A long offline stream with processors to spare: the watcher keeps one,
-                        // looking at the ring without sleeping, so that a post waits no nap.
+                        // A long offline stream (brisk only with a processor to spare): the watcher
+                        // keeps that processor, looking at the ring without sleeping, so that a
+                        // post waits no nap.
                         LookWithoutSleeping();
                         continue;
                     }
