@@ -29,19 +29,19 @@ constexpr int32_t kMaskCount = 64;
 constexpr uint64_t kHeapReturnGrowth = 8ull << 20;
 
 // The resident size the last return left (GUI thread only, as every frame).
-uint64_t s_residentAfterReturn = 0;
+uint64_t g_residentAfterReturn = 0;
 
 void ReturnFreeHeapAfterLargeFrame() noexcept
 {
     const uint64_t resident = ZeSystemInfo::GetResidentSetSize();
-    if (resident < s_residentAfterReturn + kHeapReturnGrowth)
+    if (resident < g_residentAfterReturn + kHeapReturnGrowth)
     {
         // Memory given back elsewhere (a closed window, a page shown) lowers the mark.
-        s_residentAfterReturn = std::min(s_residentAfterReturn, resident);
+        g_residentAfterReturn = std::min(g_residentAfterReturn, resident);
         return;
     }
     ZePages::ReturnFreeHeap();
-    s_residentAfterReturn = ZeSystemInfo::GetResidentSetSize();
+    g_residentAfterReturn = ZeSystemInfo::GetResidentSetSize();
 }
 
 int32_t RoundToInt(double v) noexcept
