@@ -79,9 +79,12 @@ void BM_SixteenGainsInSequence(benchmark::State& state)
     std::vector<std::vector<float>> a(2, std::vector<float>(kBlock));
     std::vector<std::vector<float>> b(2, std::vector<float>(kBlock));
     FillInput(in);
-    float* inputs[4] = {in[0].data(), in[1].data(), nullptr, nullptr};
-    float* first[4] = {a[0].data(), a[1].data(), nullptr, nullptr};
-    float* second[4] = {b[0].data(), b[1].data(), nullptr, nullptr};
+    // The module type has two inputs and the plan wires a module's second input to its first one's
+    // lane, so every module mixes its own input in as its side chain: the plain calls do the same,
+    // each plug-in's side-chain bus being its main input.
+    float* inputs[4] = {in[0].data(), in[1].data(), in[0].data(), in[1].data()};
+    float* first[4] = {a[0].data(), a[1].data(), a[0].data(), a[1].data()};
+    float* second[4] = {b[0].data(), b[1].data(), b[0].data(), b[1].data()};
     for (auto _ : state)
     {
         // Four chains of four, as the lanes are: each chain starts from the input.

@@ -183,11 +183,18 @@ public:
     {
         std::vector<float> pending;
         std::vector<float> spectrum;
-        std::vector<float> product;
-        std::vector<float> overlap;
-        std::vector<float> ready;
+        /// Two sets of every band's transformed-back hop (FFT length each), used in turn: the
+        /// current set's first halves are the band signals being handed out (the overlap of the
+        /// hop before already added), its second halves the overlap the next hop adds. The next
+        /// hop is transformed straight into the other set, so no half is ever copied.
+        std::vector<float> bandHops;
         std::vector<float> block;
+        /// Where each band's signal for the block lies: in its hop of the set it was handed out
+        /// from when the block lies within one hop (that set is not written before the hop after
+        /// the next), else in block, gathered across the hops.
+        std::vector<const float*> signals;
         int32_t filled = 0;
+        int32_t current = 0;
         void Reset() noexcept;
     };
     std::vector<FIRChannel> FIRStates;

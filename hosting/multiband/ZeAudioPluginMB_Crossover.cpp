@@ -80,8 +80,8 @@ bool SameFIRShape(const std::vector<ZeAudioPluginMB::FIRChannel>& a,
         return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].pending.size() != b[i].pending.size() || a[i].spectrum.size() != b[i].spectrum.size() ||
-            a[i].product.size() != b[i].product.size() || a[i].overlap.size() != b[i].overlap.size() ||
-            a[i].ready.size() != b[i].ready.size() || a[i].block.size() != b[i].block.size())
+            a[i].bandHops.size() != b[i].bandHops.size() || a[i].block.size() != b[i].block.size() ||
+            a[i].signals.size() != b[i].signals.size())
             return false;
     return true;
 }
@@ -328,9 +328,10 @@ bool ZeAudioPluginMB::TryUpdateLimitDisplay() noexcept
 
 void ZeAudioPluginMB::FIRChannel::Reset() noexcept
 {
-    for (auto* v : {&pending, &overlap, &ready, &block})
+    for (auto* v : {&pending, &bandHops, &block})
         std::fill(v->begin(), v->end(), 0.0f);
     filled = 0;
+    current = 0;
 }
 
 void ZeAudioPluginMB::PrepareFIRChannel(FIRChannel& channel, const ZeFFTFilterList& filters)
@@ -340,9 +341,8 @@ void ZeAudioPluginMB::PrepareFIRChannel(FIRChannel& channel, const ZeFFTFilterLi
     const int32_t bands = filters.bandCount;
     channel.pending.resize(static_cast<size_t>(hop));
     channel.spectrum.resize(static_cast<size_t>(n));
-    channel.product.resize(static_cast<size_t>(n));
-    channel.overlap.resize(static_cast<size_t>(bands * hop));
-    channel.ready.resize(static_cast<size_t>(bands * hop));
+    channel.bandHops.resize(static_cast<size_t>(2 * bands) * static_cast<size_t>(n));
+    channel.signals.assign(static_cast<size_t>(bands), nullptr);
     channel.block.resize(static_cast<size_t>(bands * m_scratchLength));
     channel.Reset();
 }

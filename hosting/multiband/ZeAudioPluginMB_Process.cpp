@@ -450,7 +450,8 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
             for (int32_t ch = 0; ch < c; ++ch)
             {
                 const size_t index = static_cast<size_t>(b * s + ch);
-                if (!filtered(b) || index >= FIRStates.size() || i >= FIRCrossover.Count())
+                if (!filtered(b) || index >= FIRStates.size() || i >= FIRCrossover.Count() ||
+                    static_cast<size_t>(i) >= FIRStates[index].signals.size())
                 {
                     ApplyRamp(inputs[b * s + ch], bandIn[b * s + ch], n, start, step);
                     continue;
@@ -458,8 +459,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
                 FIRChannel& channel = FIRStates[index];
                 if (i == 0)
                     RunFIRChannel(channel, inputs[b * s + ch], n);
-                ApplyRamp(channel.block.data() + static_cast<size_t>(i) * m_scratchLength, bandIn[b * s + ch], n, start,
-                          step);
+                ApplyRamp(channel.signals[static_cast<size_t>(i)], bandIn[b * s + ch], n, start, step);
             }
         for (int32_t b = filteredBuses; b < buses; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
@@ -618,9 +618,20 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
 
 void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int32_t n) noexcept
 {
-    const int32_t bands = FIRCrossover.bandCount;
+    // The bands the channel was prepared for make up a set.
+    const auto prepared = static_cast<int32_t>(channel.signals.size());
+    const int32_t bands = std::min(FIRCrossover.bandCount, prepared);
     const int32_t length = static_cast<int32_t>(channel.spectrum.size());
     const int32_t hop = length / 2;
+    // Band b's hop of set k.
+    const auto bandHop = [&](int32_t k, int32_t b)
+    { return channel.bandHops.data() + (static_cast<size_t>(k) * prepared + static_cast<size_t>(b)) * length; };
+    // A block within one hop is handed out where it lies; one across hops is gathered in block.
+    const bool gathered = hop < 1 || n > hop - channel.filled;
+    for (int32_t b = 0; b < bands; ++b)
+        channel.signals[static_cast<size_t>(b)] = gathered
+                                                      ? channel.block.data() + static_cast<size_t>(b) * m_scratchLength
+                                                      : bandHop(channel.current, b) + channel.filled;
     if (hop < 1 || bands < 1)
         return;
     for (int32_t k = 0; k < n;)
@@ -629,10 +640,10 @@ void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int
         // are handed out: every band is the input filtered and delayed by one hop.
         const int32_t take = std::min(n - k, hop - channel.filled);
         std::memcpy(channel.pending.data() + channel.filled, input + k, sizeof(float) * static_cast<size_t>(take));
-        for (int32_t b = 0; b < bands; ++b)
-            std::memcpy(channel.block.data() + static_cast<size_t>(b) * m_scratchLength + k,
-                        channel.ready.data() + static_cast<size_t>(b) * hop + channel.filled,
-                        sizeof(float) * static_cast<size_t>(take));
+        if (gathered)
+            for (int32_t b = 0; b < bands; ++b)
+                std::memcpy(channel.block.data() + static_cast<size_t>(b) * m_scratchLength + k,
+                            bandHop(channel.current, b) + channel.filled, sizeof(float) * static_cast<size_t>(take));
         channel.filled += take;
         k += take;
         if (channel.filled < hop)
@@ -642,22 +653,19 @@ void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int
         std::memcpy(spectrum, channel.pending.data(), sizeof(float) * static_cast<size_t>(hop));
         std::memset(spectrum + hop, 0, sizeof(float) * static_cast<size_t>(length - hop));
         m_firFFT->ForwardInPlace(spectrum);
+        const int32_t next = 1 - channel.current;
         for (int32_t b = 0; b < bands; ++b)
         {
             const float* a[1] = {spectrum};
             const float* h[1] = {FIRCrossover[b].Spectrum().data()};
-            float* product = channel.product.data();
+            float* product = bandHop(next, b);
             multiplyAddPackedSpectraFloat(product, a, h, 1, hop);
             m_firFFT->InverseInPlace(product);
-            // The hop's band signal is the first half plus the last hop's overlap, summed where the
-            // overlap lies; the old band signal, handed out whole by now, makes room for the new
-            // overlap. The two arrays trade places below, for every band at once.
-            float* sum = channel.overlap.data() + static_cast<size_t>(b) * hop;
-            addToFloat(sum, product, hop);
-            std::memcpy(channel.ready.data() + static_cast<size_t>(b) * hop, product + hop,
-                        sizeof(float) * static_cast<size_t>(hop));
+            // The hop's band signal is its first half plus the last hop's overlap, the second half
+            // of the band's hop in the current set; its own second half waits for the next hop.
+            addToFloat(product, bandHop(channel.current, b) + hop, hop);
         }
-        std::swap(channel.ready, channel.overlap);
+        channel.current = next;
     }
 }
 

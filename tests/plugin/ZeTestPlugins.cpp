@@ -74,12 +74,22 @@ void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
         const float* in = inputs != nullptr ? inputs[c] : nullptr;
         const float* side = inputs != nullptr && GetInputBusCount() > 1 ? inputs[stride + c] : nullptr;
         float* out = outputs[c];
-        for (int32_t k = 0; k < n; ++k)
+        // One loop per case, each plain enough for the compiler to vectorise; every sample is
+        // computed exactly as in one loop with the tests inside.
+        if (in == nullptr)
         {
-            float v = in != nullptr ? in[k] * static_cast<float>(start + k * step) : 0.0f;
-            if (side != nullptr)
-                v += side[k] * mix;
-            out[k] = v;
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = side != nullptr ? 0.0f + side[k] * mix : 0.0f;
+        }
+        else if (side == nullptr)
+        {
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = in[k] * static_cast<float>(start + k * step);
+        }
+        else
+        {
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = in[k] * static_cast<float>(start + k * step) + side[k] * mix;
         }
     }
 }

@@ -102,6 +102,27 @@ TEST(ZeAudioPluginMBTest, FIRCrossoversSumToTheInputDelayedByTheLatency)
     }
 }
 
+TEST(ZeAudioPluginMBTest, FIRCrossoverOutputIsTheSameWhateverTheHostBlocks)
+{
+    // Blocks that divide the hop hand the band signals out where they lie; blocks that cross a hop
+    // gather them: both give the same samples, to the bit.
+    for (int32_t bands : {3, 6})
+    {
+        SCOPED_TRACE(bands);
+        std::vector<std::vector<float>> outputs;
+        for (int32_t block : {256, 100, 1000})
+        {
+            ZeTestHost host(new ZeMBTestPlugin(6, true));
+            ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+            mb.SetBandCount(bands, false);
+            mb.SetType(ZeAudioPluginMB::LinearPhase);
+            outputs.push_back(RunSignal(host, Noise(20000, 11), block));
+        }
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(outputs[2], outputs[0]);
+    }
+}
+
 TEST(ZeAudioPluginMBTest, AnalogBandsFollowTheCrossoverFormulaAndSumToAnAllPass)
 {
     const double limits[2] = {200.0, 2000.0};
