@@ -461,7 +461,7 @@ TEST(ZeSdlGLWindowE2E, AFrameOfManyPrimitivesLeavesNoLargeFreeHeapBehind)
     ZePages::ReturnFreeHeap();
     const uint64_t atRest = ZeSystemInfo::GetResidentSetSize();
     ASSERT_GT(atRest, 0u);
-    // Some 150,000 quads leave about 40 MB behind when nothing gives it back.
+    // Two frames of some 60,000 quads each leave about 40 MB behind when nothing gives it back.
     EXPECT_LT(afterFrame - std::min(afterFrame, atRest), 8ull << 20);
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
