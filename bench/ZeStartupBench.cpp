@@ -331,8 +331,9 @@ void ZeEditorProcessStartAndEveryPage(benchmark::State& state)
 }
 BENCHMARK(ZeEditorProcessStartAndEveryPage)->Apply(ProcessStartOptions);
 
-// The same with OpenGL: the difference is the driver's (under Xvfb Mesa's llvmpipe, whose LLVM
-// code alone holds some 55 MB, and the textures it keeps in the process).
+// The same with OpenGL: the difference is the driver's (under Xvfb Mesa's llvmpipe: its libraries,
+// LLVM's code some 54 MB and the driver's 9 MB, and its heap, some 25 MB of contexts and compiled
+// states; the textures of the walk are some 4 MB).
 void ZeEditorProcessStartAndEveryPageOpenGL(benchmark::State& state)
 {
     RunProcessStart(state, "editor-pages-opengl", true);

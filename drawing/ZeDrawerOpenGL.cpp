@@ -6,9 +6,12 @@
 #include "drawing/ZeOpenGL_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
+#include "platform/ZePages.h"
 #include "platform/ZeSdlGL.h"
+#include "platform/ZeSystemInfo.h"
 
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +20,29 @@ using ze::detail::GetOpenGLGlobals;
 namespace
 {
 constexpr int32_t kMaskCount = 64;
+
+// Mesa's software rasterizer bins each frame's primitives into blocks it frees once the frame is
+// drawn, some 20 MB for a full repaint of a large window full of text; the heap keeps those pages
+// below what stays, so a window at rest would hold its largest frame's work. A frame after which
+// the process grew by this much since the heap was last given back returns it; frames that change
+// little (meters, hovers) never reach it and pay one read of the resident size.
+constexpr uint64_t kHeapReturnGrowth = 8ull << 20;
+
+// The resident size the last return left (GUI thread only, as every frame).
+uint64_t g_residentAfterReturn = 0;
+
+void ReturnFreeHeapAfterLargeFrame() noexcept
+{
+    const uint64_t resident = ZeSystemInfo::GetResidentSetSize();
+    if (resident < g_residentAfterReturn + kHeapReturnGrowth)
+    {
+        // Memory given back elsewhere (a closed window, a page shown) lowers the mark.
+        g_residentAfterReturn = std::min(g_residentAfterReturn, resident);
+        return;
+    }
+    ZePages::ReturnFreeHeap();
+    g_residentAfterReturn = ZeSystemInfo::GetResidentSetSize();
+}
 
 int32_t RoundToInt(double v) noexcept
 {
@@ -345,6 +371,7 @@ void ZeDrawerOpenGL::EndFrame()
     ZeSdlGL::SwapWindow(m_windowId);
     ZeSdlGL::ReleaseCurrent();
     m_inFrame = false;
+    ReturnFreeHeapAfterLargeFrame();
 }
 
 void ZeDrawerOpenGL::AbortFrame() noexcept

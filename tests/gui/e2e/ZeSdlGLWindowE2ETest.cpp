@@ -2,13 +2,16 @@
 // is set), the choice by "Enable", and the switch to software drawing when a context cannot be made.
 #include "core/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerOpenGL.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/windowing/ZeSdlGLContext.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZePages.h"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
+#include "platform/ZeSystemInfo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -58,6 +61,35 @@ struct Scene
         system.ShowNativeWindow(&window);
     }
     void Pump(int32_t ms) { ZeE2EPumpMessages(system, ms); }
+};
+
+/// A window filled with small masks, one quad each, as a page of text paints its glyphs.
+class MaskField : public ZeControl
+{
+public:
+    explicit MaskField(ZeControl* parent)
+        : ZeControl(parent, ZeString::FromUTF8("M"))
+        , mask(6, 9)
+    {
+        mask.Fill(200);
+    }
+
+    void PaintContents(ZeDrawer& drawer) override
+    {
+        ++paintCount;
+        const ZeSize s = GetShownSize();
+        drawer.FillRectangle(ZeRect{0, 0, s.width - 1, s.height - 1}, ZeColor::FromRGBA(20, 20, 20, 255),
+                             BlendMode::AlphaBlend);
+        for (int32_t pass = 0; pass < 4; ++pass)
+            for (int32_t y = 0; y + 9 <= s.height; y += 10)
+                for (int32_t x = pass; x + 6 <= s.width; x += 7)
+                    drawer.AlphaMask(ZeRect{x, y, x + 5, y + 8}, mask, ZePoint{},
+                                     ZeColor::FromRGBA(static_cast<uint8_t>(60 * pass), 230, 120, 255),
+                                     BlendMode::AlphaBlend);
+    }
+
+    ZeAlphaMask mask;
+    int32_t paintCount = 0;
 };
 
 /// A native window made without OpenGL support, which cannot take a context, and a control for it.
@@ -391,3 +423,46 @@ TEST(ZeSdlGLWindowE2E, TheShadeCoversInactiveWindowsAndWindowsWaitingOnAModalWin
                                           });
 }
 } // namespace
+
+// The driver frees what a frame of many primitives took once it is drawn, below what stays on the
+// heap: a large window painted whole gives it back after its frame, so the window at rest holds
+// only what it uses.
+TEST(ZeSdlGLWindowE2E, AFrameOfManyPrimitivesLeavesNoLargeFreeHeapBehind)
+{
+    ZeE2EGpuMode mode(1);
+    ZeE2EDisplay x("1280x1024x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeWindowSystem::SetCurrent(&system);
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    MaskField window(&root);
+    window.windowPosition = {0, 0};
+    window.minimalClientSize = {1200, 900};
+    system.CreateNativeWindow(&window);
+    if (!dynamic_cast<ZeDrawerOpenGL*>(system.GetWindowDrawer(&window)))
+    {
+        system.DestroyNativeWindow(&window);
+        ZeWindowSystem::SetCurrent(nullptr);
+        GTEST_SKIP() << "no OpenGL here";
+    }
+    window.LayoutWindow();
+    system.SetRect(&window, ZeRect{0, 0, 1199, 899});
+    system.ShowNativeWindow(&window);
+    ZeE2EPumpMessages(system, 500);
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        window.MarkWholeDirty();
+        window.RepaintNow();
+    }
+    EXPECT_GT(window.paintCount, 0);
+    const uint64_t afterFrame = ZeSystemInfo::GetResidentSetSize();
+    ZePages::ReturnFreeHeap();
+    const uint64_t atRest = ZeSystemInfo::GetResidentSetSize();
+    ASSERT_GT(atRest, 0u);
+    // Two frames of some 60,000 quads each leave about 40 MB behind when nothing gives it back.
+    EXPECT_LT(afterFrame - std::min(afterFrame, atRest), 8ull << 20);
+    system.DestroyNativeWindow(&window);
+    ZeWindowSystem::SetCurrent(nullptr);
+}
