@@ -7,6 +7,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
+#include "platform/ZeDirectory.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <utility>
@@ -26,6 +27,21 @@ constexpr Category kCategories[] = {
     {"perc", "Percussive"}, {"pluck", "Pluck"}, {"syn", "Synth"},      {"brass", "Brass"}, {"gato", "Gator"},
     {"seq", "Sequences"},   {"dron", "Drones"}, {"string", "Strings"},
 };
+
+// True when the file carries the stamp as its last-write time. ZeFile::GetFileTimes reads whole
+// seconds, so a stamp that falls on a whole second also equals the time of a file the user saved
+// later in that second, and that file's new presets would be left out. A stamp that
+// ZeFile::SetFileTimes gave the file has no part of a second (file times are whole seconds here),
+// while a file saved at some moment has one as the file system records it: that part must be 0.
+bool CarriesTimeStamp(const ZeString& path, const ZeDateTime& stamp)
+{
+    ZeDateTime modified;
+    ZeFile::GetFileTimes(path, nullptr, &modified, nullptr);
+    if (!(modified == stamp))
+        return false;
+    ZeFileStatus status;
+    return ZeDirectory::GetStatus(path.ToUTF8(), status, true) == 0 && status.modified.nanoseconds == 0;
+}
 
 ZeString KeyOf(ZeXMLElement& preset, bool identity)
 {
@@ -188,9 +204,7 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
     bool unchanged = false;
     try
     {
-        ZeDateTime modified;
-        ZeFile::GetFileTimes(path, nullptr, &modified, nullptr);
-        if (modified == timeStamp)
+        if (CarriesTimeStamp(path, timeStamp))
             unchanged = true;
         else
         {

@@ -2,6 +2,7 @@
 #include "core/ZeDateTime.h"
 #include "core/files/ZeFile.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
+#include "platform/ZeDirectory.h"
 #include "presets/ZePresetManager.h"
 #include "tests/io/resources/ZeLargeLibraryTestSupport.h"
 #include "tests/presets/ZePresetTestSupport.h"
@@ -183,6 +184,56 @@ TEST_F(ZePresetMergeTest, InstallingNewUnchangedAndMergedFiles)
     EXPECT_EQ(Presets(merged), "A:1,B:2#0,C:2#0");
 }
 
+// Only a file that carries the stamp counts as the one an installation left: the user's file saved
+// in the second of a stamp that falls on a whole second is merged.
+TEST_F(ZePresetMergeTest, OnlyTheStampedFileCountsAsUnchanged)
+{
+    const std::string path = Data("zesynth.presets");
+    ZeXMLElement incomingTree;
+    ParseXML(incomingTree, "<zesynthpresets><preset name=\"B\" v=\"2\"/><preset name=\"C\" v=\"2\"/></zesynthpresets>");
+    ZeMemoryStream incoming = StreamOf(incomingTree);
+    const std::string users =
+        "<zesynthpresets><preset name=\"A\" v=\"1\"/><preset name=\"B\" v=\"1\"/></zesynthpresets>";
+    struct Case
+    {
+        const char* name;
+        ZeDateTime saved;
+        int32_t savedNanoseconds; // ZeFile::SetFileTimes sets whole seconds only
+        ZeDateTime stamp;
+        int32_t expected;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"saved in the second of a stamp on a whole second", ZeDateTime(2030, 1, 2, 3, 4, 5), 250000000,
+         ZeDateTime(2030, 1, 2, 3, 4, 5), 2, "A:1,B:2#0,C:2#0"},
+        {"saved a nanosecond after a stamp on a whole second", ZeDateTime(2030, 1, 2, 3, 4, 5), 1,
+         ZeDateTime(2030, 1, 2, 3, 4, 5), 2, "A:1,B:2#0,C:2#0"},
+        {"saved in the second of a stamp past it", ZeDateTime(2030, 1, 2, 3, 4, 5), 250000000,
+         ZeDateTime(2030, 1, 2, 3, 4, 5, 750000), 2, "A:1,B:2#0,C:2#0"},
+        {"saved a second before the stamp", ZeDateTime(2030, 1, 2, 3, 4, 4), 0, ZeDateTime(2030, 1, 2, 3, 4, 5), 2,
+         "A:1,B:2#0,C:2#0"},
+        {"carrying the stamp", ZeDateTime(2030, 1, 2, 3, 4, 5), 0, ZeDateTime(2030, 1, 2, 3, 4, 5), 0, "A:1,B:1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path + "backup");
+        WriteFile(path, users);
+        ZeFile::SetFileTimes(Z(path), nullptr, &c.saved, nullptr);
+        ZeFileStatus status;
+        ASSERT_EQ(ZeDirectory::GetStatus(path, status, true), 0);
+        status.modified.nanoseconds = c.savedNanoseconds;
+        ASSERT_EQ(ZeDirectory::SetTimes(path, &status.modified, nullptr), 0);
+        ZeString log;
+        EXPECT_EQ(ZePresetManager::MergeIntoPresetFile(nullptr, Z(path), incoming, c.stamp, log), c.expected);
+        ZeXMLElement written;
+        written.LoadFromFile(Z(path));
+        EXPECT_EQ(Presets(written), c.result);
+        if (c.expected == 0)
+            EXPECT_EQ(U(log), "Omitting because unchanged.");
+    }
+}
+
 TEST_F(ZePresetMergeTest, StyleSettingsMergeInvertedWithoutDuplicates)
 {
     const std::string path = Data("StyleSettings_Dark.presets");
@@ -338,6 +389,9 @@ TEST_F(ZePresetMergeTest, PackageInstallationMergesPresetFiles)
     WriteFile(package, writer.Finish());
     WriteFile(Data("zesynth.presets"),
               "<zesynthpresets><preset name=\"A\" v=\"1\"/><preset name=\"B\" v=\"1\"/></zesynthpresets>");
+    // Saved long before the installation, so that the installer's clock cannot stand on its time.
+    const ZeDateTime saved(2020, 5, 6, 7, 8, 9);
+    ZeFile::SetFileTimes(Z(Data("zesynth.presets")), nullptr, &saved, nullptr);
 
     ZePresetManager::InstallPackageMergeHook();
     ZeLargeResourceLibrary library;
