@@ -152,6 +152,7 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
 {
     for (std::unique_ptr<float[]>& table : m_tables)
         table = std::make_unique<float[]>(kTableLength + 2);
+    m_publishedRenders = m_generator.GetRenderCount();
     std::copy(m_generator.GetTable(), m_generator.GetTable() + kTableLength + 2, m_tables[0].get());
     m_blockTable = m_tables[0].get();
     Sync.Options = ZeHostSync::kPhase | ZeHostSync::kCount;
@@ -230,6 +231,13 @@ void ZeAudioPlugin::ZeLFO::UpdateShape()
 
 void ZeAudioPlugin::ZeLFO::PublishTable()
 {
+    // Every write of the generator's table counts a render (its own members are its only writers),
+    // so an idle tick that finds the count it saw last skips the compare of the whole table. The
+    // count is read before the table: a render that ends during the copy below counts again.
+    const uint32_t renders = m_generator.GetRenderCount();
+    if (renders == m_publishedRenders)
+        return;
+    m_publishedRenders = renders;
     const float* rendered = m_generator.GetTable();
     const size_t count = kTableLength + 2;
     if (std::equal(rendered, rendered + count, m_blockTable))

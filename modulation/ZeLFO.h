@@ -199,9 +199,10 @@ public:
     /// while they hold them; then hands a table that differs from the one the blocks read over to
     /// them (PublishTable).
     void UpdateShape();
-    /// GUI thread: copies the generator's table aside and, when it differs from the one the blocks
-    /// read, swaps the two under the plug-in's locks, which a block holds throughout (and only tries
-    /// to take): the audio thread never reads a table while it is written, and never waits for one.
+    /// GUI thread: when the generator rendered its table since the last call, copies it aside and,
+    /// when it differs from the one the blocks read, swaps the two under the plug-in's locks, which
+    /// a block holds throughout (and only tries to take): the audio thread never reads a table while
+    /// it is written, and never waits for one.
     void PublishTable();
     /// The oscillator table read at a position p (in cycles), as the processing reads it (the table
     /// handed over last).
@@ -382,6 +383,8 @@ private:
     /// read the handed-over one, the GUI side fills the other (PublishTable).
     std::unique_ptr<float[]> m_tables[2];
     const float* m_blockTable = nullptr;
+    /// The generator's render count when its table was last compared with the blocks' (PublishTable).
+    uint32_t m_publishedRenders = 0;
     ZeShapeParameters m_shape;
     double m_phase = 1.0;
     double m_displayPhase = 0.0;

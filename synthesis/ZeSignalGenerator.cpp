@@ -301,6 +301,7 @@ void ZeSignalGenerator::RefreshGuards() noexcept
         t[kLength] = t[kLength - 1];
         t[kLength + 1] = t[kLength - 1];
     }
+    m_renderCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 float ZeSignalGenerator::GetValue(double phase) const noexcept

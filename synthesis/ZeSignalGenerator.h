@@ -201,11 +201,15 @@ public:
     void ApplySettings() noexcept;
     /// Clears both sample buffers and the changed flags, applies the edited records and updates.
     void ApplyLoadedSettings();
-    /// Sample 0 of the table (guard samples at -1, 8192 and 8193).
+    /// Sample 0 of the table (guard samples at -1, 8192 and 8193). Read only: the table is written
+    /// by the generator's own members alone, each of which ends with RefreshGuards.
     const float* GetTable() const noexcept { return m_table; }
-    float* GetTable() noexcept { return m_table; }
-    /// Sets the guard samples from the table by the Interpolate10 rule.
+    /// Sets the guard samples from the table by the Interpolate10 rule, and counts a new render of
+    /// the table: every member that writes the table ends here.
     void RefreshGuards() noexcept;
+    /// How many times the table was written, so that a reader holding a copy learns
+    /// whether to look again without comparing the whole table. Any thread.
+    uint32_t GetRenderCount() const noexcept { return m_renderCount.load(std::memory_order_acquire); }
 
     /// The custom sample of "Normal" mode: resampled to 8192 samples, scaled to a peak of at most 1.
     /// Throws "The specified sample is empty." for an empty buffer.
@@ -399,6 +403,9 @@ private:
     /// Set by SetChanged wherever a setting moved, taken by the next update: an atomic, as a change
     /// made outside the GUI thread marks it too.
     std::atomic<bool> m_changed{false};
+    /// Raised by RefreshGuards after each write of the table (wrapping is harmless: readers only
+    /// compare it with the count they saw last).
+    std::atomic<uint32_t> m_renderCount{0};
     bool m_regenerateSpectrum = false;
     std::vector<std::unique_ptr<ZeBandLimitedTable>> m_ladder;
     int32_t m_significantHarmonics = 2147483647;

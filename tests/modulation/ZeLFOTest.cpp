@@ -2786,6 +2786,134 @@ TEST(ZeLFOShapeHandOverTest, ShapesRebuiltOnTheGuiSideReachTheBlocksBetweenThem)
         EXPECT_EQ(lfo.Lookup(p), static_cast<float>(shapeAt(p))) << p;
 }
 
+// The GUI side hands a table over only when the generator wrote one since: each kind of writer of
+// the generator's table (a shape edit taken by the idle tick, an editor's own update, loading, a
+// reset, the harmonic and spectrum tools, a custom sample, the range tools and the guard rule) must
+// still reach the table the blocks read.
+TEST(ZeLFOShapeHandOverTest, EveryWriterOfTheTableReachesTheBlocks)
+{
+    const auto halfSine = []
+    {
+        std::vector<float> samples(ZeSignalGenerator::kLength);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(i) / 8192.0));
+        return samples;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeSignalGenerator&)> prepare;
+        std::function<void(ZeSignalGenerator&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a shape setting taken at the idle tick", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             g.edited.value = 3.0;
+             g.SetChanged();
+         }},
+        {"an editor's own update", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             g.edited.value = 7.0;
+             g.ApplySettings();
+             g.Update();
+         }},
+        {"loading a stored generator", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             ZeSignalGenerator other;
+             other.edited.value = 9.0;
+             other.Invert = true;
+             other.ApplySettings();
+             other.Update();
+             ZeXMLElement stored(ZeString("Generator"));
+             ZeStoreContext save{ZeStoreContext::kSaving, &stored};
+             other.Store(save);
+             ZeStoreContext load{0, &stored};
+             g.Store(load);
+         }},
+        {"a reset", [](ZeSignalGenerator& g) { g.edited.value = 12.0, g.ApplySettings(), g.Update(); },
+         [](ZeSignalGenerator& g) { g.ResetToDefaults(true); }},
+        {"copied settings", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             ZeSignalGenerator other;
+             other.edited.value = 11.0;
+             other.ApplySettings();
+             g.CopySettingsFrom(other);
+         }},
+        {"the harmonics tools", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             g.ConvertToHarmonics();
+             g.Mode = ZeSignalGenerator::Harmonics;
+             g.editedSpectrum.magnitudes[2] = 0.5f;
+             g.ApplySettings();
+             g.Update();
+         }},
+        {"a spectrum tool", [](ZeSignalGenerator& g) { g.edited.value = 9.0, g.ApplySettings(), g.Update(); },
+         [](ZeSignalGenerator& g) { g.RemoveFundamental(); }},
+        {"a custom sample", nullptr,
+         [&halfSine](ZeSignalGenerator& g)
+         {
+             const std::vector<float> samples = halfSine();
+             g.LoadCustomSample(samples.data(), static_cast<int32_t>(samples.size()), true);
+             g.edited.value = 2.0;
+             g.ApplySettings();
+             g.Update();
+         }},
+        {"stretched to the full range",
+         [&halfSine](ZeSignalGenerator& g)
+         {
+             const std::vector<float> samples = halfSine();
+             g.Normalize = false;
+             g.LoadCustomSample(samples.data(), static_cast<int32_t>(samples.size()), true);
+             g.ApplySettings();
+             g.Update();
+         },
+         [](ZeSignalGenerator& g) { g.StretchToFullRange(); }},
+        {"integrated", nullptr, [](ZeSignalGenerator& g) { g.Integrate(true); }},
+        {"the guard rule", nullptr,
+         [](ZeSignalGenerator& g)
+         {
+             g.Interpolate10 = !g.Interpolate10;
+             g.RefreshGuards();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeSignalGenerator& generator = lfo.GetGenerator();
+        generator.notificationSuspendCount = 1; // no change events: nothing here pumps them
+        if (c.prepare)
+            c.prepare(generator);
+        lfo.UpdateShape();
+        // Idle ticks with nothing written leave the blocks' table as it is.
+        lfo.UpdateShape();
+        const float* table = generator.GetTable();
+        const std::vector<float> before(table - 1, table + ZeSignalGenerator::kLength + 2);
+        const auto blocksMatch = [&]
+        {
+            int32_t differing = 0;
+            for (int32_t k = 0; k < ZeSignalGenerator::kLength; ++k)
+            {
+                const double p = (k + 0.5) / ZeSignalGenerator::kLength;
+                differing += lfo.Lookup(p) != static_cast<float>(Lookup(table, p)) ? 1 : 0;
+            }
+            return differing;
+        };
+        ASSERT_EQ(blocksMatch(), 0) << "handed over before the edit";
+        c.edit(generator);
+        lfo.UpdateShape();
+        ASSERT_FALSE(std::equal(before.begin(), before.end(), table - 1)) << "the edit changes the table";
+        EXPECT_EQ(blocksMatch(), 0);
+        EXPECT_FALSE(generator.IsChanged());
+    }
+}
+
 namespace
 {
 /// Blocks run one after another on a thread of their own (block gets the block's number) until the

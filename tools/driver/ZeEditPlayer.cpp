@@ -164,13 +164,19 @@ void ZeEditPlayer::RenderChunk(int32_t frames) noexcept
     {
         const int32_t length = m_file.GetLength();
         const int32_t channels = m_file.GetChannelCount();
+        // The file loops: copied in runs up to its end and again from its start.
         for (size_t c = 0; c < m_inputs.size(); ++c)
         {
             const float* source = m_file.GetChannel(static_cast<int32_t>(c) % channels);
             float* target = m_inputs[c].data();
-            int64_t p = m_position;
-            for (int32_t k = 0; k < frames; ++k, ++p)
-                target[k] = source[p % length];
+            int64_t p = m_position % length;
+            for (int32_t done = 0; done < frames;)
+            {
+                const int32_t run = static_cast<int32_t>(std::min<int64_t>(frames - done, length - p));
+                std::copy(source + p, source + p + run, target + done);
+                done += run;
+                p = (p + run) % length;
+            }
         }
         m_position = (m_position + frames) % length;
     }
