@@ -741,6 +741,13 @@ TEST(ZeAudioPluginMBTest, BlocksAllocateNothing)
         mb.SetType(type);
         EXPECT_EQ(CountBlockAllocations(host, 256), 0);
     }
+    // Blocks of the linear-phase crossover that cross its hops gather the band signals and
+    // transform a hop inside the block.
+    ZeTestHost host(new ZeMBTestPlugin(4, true));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    mb.SetBandCount(4, false);
+    mb.SetType(ZeAudioPluginMB::LinearPhase);
+    EXPECT_EQ(CountBlockAllocations(host, 1000), 0);
 }
 
 TEST(ZeAudioPluginMBTest, LatencyChangesBetweenBlocksAllocateNothing)
