@@ -1,6 +1,6 @@
 // The program's entry: the framework's main routine with the program's module.
 #include "app/Application.h"
-#include "core/ZeWinMain.h"
+#include "core/module/ZeWinMain.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/resources/ZePackageFolders.h"
 #include "io/resources/ZeResourceLibrary.h"

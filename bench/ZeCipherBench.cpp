@@ -1,6 +1,6 @@
 // Benchmarks of the Blowfish stream, of modular exponentiation and of MD5 beside OpenSSL's libcrypto.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include "core/ZeMultiPrecision.h"
+#include "core/numeric/ZeMultiPrecision.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeHashStream.h"
 

@@ -2,7 +2,7 @@
 // gain plug-in, on 1, 2 and 4 worker threads (one plug-in instance each). The counter "evals/s" is
 // the sum over the instances; the goal is at least 1.7 times the one-worker rate on two workers.
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeThread.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"

@@ -2,8 +2,8 @@
 // compressed package, MD5 side file) and installing it again (MD5 check, extraction), beside tar
 // with gzip and md5sum packing, checking and unpacking the same files, in the same run. The sample
 // size can be lowered with ZE_PRODUCT_BENCH_MB for quick runs.
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeChildProcess.h"

@@ -3,7 +3,7 @@
 // threads, one thread per hardware thread but one.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/pictures/ZeSonogramRenderer.h"
-#include "core/ZeSystem.h"
+#include "core/system/ZeSystem.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"

@@ -3,7 +3,7 @@
 
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"

@@ -1,7 +1,7 @@
 // ZeDualInputProcessor set-up, the eight combination types and the mixing stage.
 #include "dsp/ZeDualInputProcessor.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/delays/ZeDelayReaders.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "kernels/ZeBiquadKernels.h"

@@ -1,7 +1,7 @@
 // ZeOversampler, zero-stuffing, the linear upsampler, the IIR decimator and the IIR rate converter.
 #include "dsp/ZeOversampler.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZePairKernels.h"

@@ -1,7 +1,7 @@
 // ZeBitmap histogram members: computing, painting one channel as bars, applying level tables.
 #include "graphics/ZeBitmap.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "graphics/ZeHistogram.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // ZeEnvelopeCurve: its help items and the documentation of its menu.
 #include "graphs/ZeEnvelopeCurve.h"
 
-#include "core/ZeGlobalSettings.h"
 #include "core/ZeVariant.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "io/xml/ZeXMLElement.h"
 

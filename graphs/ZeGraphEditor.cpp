@@ -4,8 +4,8 @@
 
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/ZeVariant.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeValueText.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphText_Internal.h"

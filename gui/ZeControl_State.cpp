@@ -2,9 +2,9 @@
 #include "gui/ZeControl.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/module/ZeModule.h"
 #include "core/text/format/ZeFormatScanner.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"

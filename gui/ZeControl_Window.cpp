@@ -2,8 +2,8 @@
 #include "gui/ZeControl.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeThread.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"

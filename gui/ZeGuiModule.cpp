@@ -2,9 +2,9 @@
 #include "gui/ZeGuiModule.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGuiTeardownHooks.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeGuiTeardownHooks.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeStyledControlDrawer.h"

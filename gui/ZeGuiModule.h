@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ZeColor.h"
-#include "core/ZeModule.h"
+#include "core/module/ZeModule.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "hosting/ZeHosting_Internal.h"

@@ -3,10 +3,10 @@
 #include "hosting/ZeEffectPipeline.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeAcceptor.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>

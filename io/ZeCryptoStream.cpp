@@ -2,7 +2,7 @@
 #include "io/ZeCryptoStream.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeClock.h"
 #include "platform/ZeSystemInfo.h"

@@ -2,7 +2,7 @@
 #include "io/ZePublicKeyStream.h"
 
 #include "core/ZeException.h"
-#include "core/ZeMultiPrecision.h"
+#include "core/numeric/ZeMultiPrecision.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // ZePublicKeyStream: a cipher stream whose block transform is modular exponentiation with the caller's key.
 #pragma once
 
-#include "core/ZeBigInteger.h"
+#include "core/numeric/ZeBigInteger.h"
 #include "io/ZeCryptoStream.h"
 
 #include <cstdint>

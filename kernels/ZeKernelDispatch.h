@@ -1,7 +1,7 @@
 // Kernel dispatch: one lazily bound pointer per vector kernel, choosing its copy by processor level.
 #pragma once
 
-#include "core/ZeKernelTier.h"
+#include "core/system/ZeKernelTier.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +80,7 @@ private:
 ///
 /// Code that cannot be a kernel (a copy that must stay inlined in a hot loop, code below kernels/,
 /// or code that calls into the object model, whose inline functions a source built for AVX2 would
-/// compile) picks its copy by ze::detail::ActiveKernelTier() (core/ZeKernelTier.h), once per pass,
+/// compile) picks its copy by ze::detail::ActiveKernelTier() (core/system/ZeKernelTier.h), once per pass,
 /// with the tier's instruction sets given to its copies by target attributes. Its tests run it at
 /// every tier through ZeForEachActiveTier (tests/support/ZeActiveKernelTier.h). Nothing else picks
 /// code by processor.

@@ -9,8 +9,8 @@
 // [SECTION] notes, target edits and switching
 #include "modulation/ZeLFO.h"
 
-#include "core/ZeFrameworkGlobals.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "plugin/core/ZeAudioPluginInterface.h"

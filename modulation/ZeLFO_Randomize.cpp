@@ -2,7 +2,7 @@
 // targets).
 #include "modulation/ZeLFO.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "presets/ZePresetManager.h"

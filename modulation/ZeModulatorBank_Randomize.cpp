@@ -2,7 +2,7 @@
 // the modulation the full manual's main view shows.
 #include "modulation/ZeModulatorBank.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 

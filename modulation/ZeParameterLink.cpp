@@ -1,7 +1,7 @@
 // ZeParameterLink: the range-mode function, targets, learning and the link's stored form.
 #include "modulation/ZeParameterLink.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 

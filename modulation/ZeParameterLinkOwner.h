@@ -5,7 +5,7 @@
 
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"

@@ -2,9 +2,9 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 #include "presets/ZePresetManager_Internal.h"

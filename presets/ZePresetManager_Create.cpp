@@ -2,8 +2,8 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
 #include "core/files/ZeFile.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "presets/ZePresetManager_Internal.h"

@@ -2,7 +2,7 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeTextHelpers.h"
 #include "presets/ZePresetManager_Internal.h"
 

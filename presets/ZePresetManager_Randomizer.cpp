@@ -2,7 +2,7 @@
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"
 

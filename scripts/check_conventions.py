@@ -228,7 +228,7 @@ def in_kernels(path):
 def check_processor_code(path, code, lines, breaches):
     if in_kernels(path):
         return
-    # A library's copy for a tier, picked in place (see core/ZeKernelTier.h), sits in the file that
+    # A library's copy for a tier, picked in place (see core/system/ZeKernelTier.h), sits in the file that
     # asks ze::detail::ActiveKernelTier() which copy to run.
     if "target" in code and not TIER_SELECTOR.search(code):
         for m in TARGET_CODE.finditer(code):

@@ -2,8 +2,8 @@
 #include "style/ZeStyle.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "graphics/ZeBitmap.h"
 
 namespace

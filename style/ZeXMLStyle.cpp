@@ -2,10 +2,10 @@
 #include "style/ZeXMLStyle.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
+#include "core/module/ZeModule.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"

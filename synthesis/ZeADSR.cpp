@@ -3,7 +3,7 @@
 #include "synthesis/ZeADSR.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "synthesis/ZeSignalGenerator.h"
 

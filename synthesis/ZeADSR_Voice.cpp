@@ -2,7 +2,7 @@
 // rendering.
 #include "synthesis/ZeADSR.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeVoiceContext.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
 #include "core/ZeRect.h"
 #include "core/containers/ZeBufferPool.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "drawing/ZeDrawer.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"

@@ -2,7 +2,7 @@
 // with its randomiser, and the spectrum tools.
 #include "synthesis/ZeSignalGenerator.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>

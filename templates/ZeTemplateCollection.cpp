@@ -2,8 +2,8 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "core/text/format/ZeFormatter.h"
 #include "templates/ZeGUIDataInstaller.h"
 

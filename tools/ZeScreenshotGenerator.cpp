@@ -4,10 +4,10 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
-#include "core/ZeModule.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatScanner.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"

@@ -1,6 +1,6 @@
 // ZeFLACSigner: packing decoded FLAC frames into signature bytes and hashing them on a worker.
 #include "audio/files/ZeFLACSigner_Internal.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "io/ZeMemoryStream.h"
 #include "platform/ZeProcess.h"
 

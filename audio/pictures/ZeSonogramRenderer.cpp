@@ -3,10 +3,10 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
-#include "core/ZeKernelTier.h"
-#include "core/ZeNumericHelpers.h"
-#include "core/ZeSystem.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/numeric/ZeNumericHelpers.h"
+#include "core/system/ZeKernelTier.h"
+#include "core/system/ZeSystem.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZeBlockVectors.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePairKernels.h"

@@ -3,8 +3,8 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/spectral/ZeSpectralBlockProcessor.h"
-#include "core/ZeNumericHelpers.h"
 #include "core/containers/ZeArray.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZePitchDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"

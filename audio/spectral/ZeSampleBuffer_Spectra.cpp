@@ -2,7 +2,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/spectral/ZeBufferSpectrum.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

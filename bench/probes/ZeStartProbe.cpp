@@ -9,7 +9,7 @@
 #include "app/Application.h"
 #include "bench/probes/ZeStartProbeReport.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"
 #include "graphics/fonts/ZeFont.h"

@@ -12,7 +12,7 @@
 
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/menus/ZeMenu.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"

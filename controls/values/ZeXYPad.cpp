@@ -2,8 +2,8 @@
 #include "controls/values/ZeXYPad.h"
 
 #include "controls/ZeStandardControls_Internal.h"
-#include "core/ZeGlobalSettings.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"

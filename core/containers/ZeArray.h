@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/ZeAssert.h"
-#include "core/ZeBits.h"
 #include "core/ZeForward.h"
 #include "core/containers/ZeRelocatable.h"
+#include "core/numeric/ZeBits.h"
 
 #include <cstddef>
 #include <cstdint>

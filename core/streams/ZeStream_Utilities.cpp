@@ -2,7 +2,7 @@
 #include "core/streams/ZeStream.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 
 #include <chrono>
 #include <cstdarg>

@@ -2,7 +2,7 @@
 #include "core/text/ZeString.h"
 
 #include "core/ZeAssert.h"
-#include "core/ZeBits.h"
+#include "core/numeric/ZeBits.h"
 #include "platform/ZeUnicode.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "io/xml/ZeXMLElement.h"

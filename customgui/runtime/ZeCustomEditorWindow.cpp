@@ -2,9 +2,9 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
-#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModuleRegistry.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomPlugin.h"

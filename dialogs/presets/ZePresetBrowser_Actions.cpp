@@ -2,7 +2,7 @@
 // rename, information, favourite, replace, delete, permanent sort, online exchange).
 #include "dialogs/presets/ZePresetBrowser.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"

@@ -1,7 +1,7 @@
 // The sample delay, its feedback-line form, the ring and the sliding maximum.
 #include "dsp/delays/ZeSampleDelay.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 
 #include <algorithm>
 #include <cstring>

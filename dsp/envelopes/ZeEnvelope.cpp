@@ -2,7 +2,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dsp/envelopes/ZeSegmentRendering.h"
 
-#include "core/ZeBits.h"
+#include "core/numeric/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/envelopes/ZeSegmentExtender.h"
 #include "dsp/filters/ZeCorrelator.h"

@@ -1,7 +1,7 @@
 // ZeCorrelator: FFT cross-correlation and the peak search.
 #include "dsp/filters/ZeCorrelator.h"
 
-#include "core/ZeBits.h"
+#include "core/numeric/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
 #include "kernels/ZePairKernels.h"
 

@@ -9,7 +9,7 @@
 #include "dsp/spectral/ZeConvolution.h"
 
 #include "core/ZeAssert.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeSemaphore.h"
 #include "core/threads/ZeThread.h"
 #include "kernels/ZeOscillatorKernels.h"

@@ -1,7 +1,7 @@
 // ZeSpectrumMapper: the range set-up, the per-block mapping and the spread back onto bins.
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
-#include "core/ZeKernelTier.h"
+#include "core/system/ZeKernelTier.h"
 
 #include <algorithm>
 #include <cmath>

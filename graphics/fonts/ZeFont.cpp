@@ -4,8 +4,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/search/ZeKeywordSwitch.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"

@@ -3,10 +3,10 @@
 #include "graphics/fonts/ZeFont.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/format/ZeFormatter.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"

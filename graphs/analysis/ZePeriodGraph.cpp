@@ -1,7 +1,7 @@
 // ZePeriodGraph, ZeStereoAngleHistogram and ZeRegionGraph.
 #include "graphs/analysis/ZePeriodGraph.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"

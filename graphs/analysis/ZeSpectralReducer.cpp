@@ -4,7 +4,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBinding.h"

@@ -7,7 +7,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"

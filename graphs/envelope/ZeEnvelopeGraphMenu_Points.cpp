@@ -3,7 +3,7 @@
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"

@@ -3,7 +3,7 @@
 #include "graphs/meters/ZeMeters.h"
 
 #include "controls/ZeButton.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"

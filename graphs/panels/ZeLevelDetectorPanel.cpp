@@ -5,7 +5,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSwitcher.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"

@@ -8,7 +8,7 @@
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeTracker.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/special/ZeColorField.h"
 #include "gui/ZeCaptionButton.h"

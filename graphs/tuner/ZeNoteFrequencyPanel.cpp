@@ -5,7 +5,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/ZeHostTempo.h"
+#include "core/settings/ZeHostTempo.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "graphs/tuner/ZePianoKeyboard.h"

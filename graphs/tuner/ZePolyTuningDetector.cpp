@@ -1,6 +1,6 @@
 #include "graphs/tuner/ZePolyTuningDetector.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
 
 #include <algorithm>

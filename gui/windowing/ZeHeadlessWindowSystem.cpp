@@ -1,7 +1,7 @@
 // ZeHeadlessWindowSystem: native windows as memory records with a back buffer.
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"

@@ -2,7 +2,7 @@
 #include "gui/windowing/ZeSdlGLContext.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"

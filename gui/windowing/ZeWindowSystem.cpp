@@ -2,8 +2,8 @@
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"

@@ -6,7 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphAxis.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "hosting/ZeAudioPluginWithFX.h"

@@ -2,7 +2,7 @@
 #include "hosting/instruments/ZeSynthesizerSources.h"
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "hosting/instruments/ZeSynthesizerVoice.h"
 #include "plugin/parameters/modulation/ZeModulationVoiceStates.h"
 

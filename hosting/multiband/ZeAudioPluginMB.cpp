@@ -9,8 +9,8 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"

@@ -2,8 +2,8 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "io/ZeMemoryStream.h"

@@ -1,8 +1,8 @@
 // Appended packages: finding the trailer behind a host file's bytes, and writing it.
 #include "io/resources/ZeAppendedPackageStream.h"
 
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 
 #include <algorithm>

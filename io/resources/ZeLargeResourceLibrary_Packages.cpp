@@ -3,9 +3,9 @@
 
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"

@@ -2,8 +2,8 @@
 #include "io/resources/ZeLargeResourceLibrary.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/resources/ZeResourceCompressTask.h"

@@ -2,8 +2,8 @@
 #include "io/resources/ZeResourceLibrary.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"

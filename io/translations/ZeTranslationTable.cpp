@@ -2,7 +2,7 @@
 #include "io/translations/ZeTranslationTable.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/locale/ZeLanguageCodes.h"
 #include "io/ZeMemoryStream.h"

@@ -2,7 +2,7 @@
 // name transformations and the random cross-over of two trees.
 #include "io/xml/ZeXMLElement.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/search/ZeSearchPattern.h"
 
 #include <algorithm>

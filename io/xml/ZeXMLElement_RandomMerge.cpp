@@ -1,7 +1,7 @@
 // ZeXMLElement::RandomMerge: mixing two element trees at random, as the preset randomizer does.
 #include "io/xml/ZeXMLElement.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 
 namespace
 {

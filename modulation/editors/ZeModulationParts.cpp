@@ -3,7 +3,7 @@
 // the multiparameters) and the editors' hooks that the modulation model and the plug-in base reach.
 #include "modulation/editors/ZeModulationParts.h"
 
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"

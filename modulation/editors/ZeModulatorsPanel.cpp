@@ -4,7 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"

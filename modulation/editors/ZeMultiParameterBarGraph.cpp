@@ -2,7 +2,7 @@
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 
 #include "controls/menus/ZeMenu.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"

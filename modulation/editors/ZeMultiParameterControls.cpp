@@ -6,7 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeColor.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"

@@ -7,7 +7,7 @@
 #include "controls/ZeButton.h"
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/ZeMessageDialog.h"

@@ -6,7 +6,7 @@
 #include "modulation/midi/ZeArp.h"
 
 #include "audio/midi/ZeMIDIStatus.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"

@@ -1,7 +1,7 @@
 // ZeArpMatrixSet: defaults, tests, randomisers, rotation and the matrices' stored form.
 #include "modulation/midi/ZeArpMatrixSet.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
-#include "core/ZeGlobalDefaults.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"

@@ -11,8 +11,8 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeHashMap.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/midi/ZeMIDIController.h"

@@ -1,8 +1,8 @@
 // ZeMultiParameterList: multiparameter templates ("MPTemplate" files of names, groups, positions
 // and looks) and the bank editing of one multiparameter.
 #include "core/ZeColor.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeStableMergeSort.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"

@@ -1,7 +1,7 @@
 // The biquad filter leaves, the modulated allpass and the crossover containers.
 #include "networks/algorithms/ZeAlgorithmFilter.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "dsp/spectral/ZeLinearPhaseCrossover.h"

@@ -1,7 +1,7 @@
 // The random network generator of the modulation and reverb network language.
 #include "networks/algorithms/ZeAlgorithmParser.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 
 #include <cmath>
 #include <string>

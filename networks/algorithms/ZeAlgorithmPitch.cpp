@@ -1,8 +1,8 @@
 // The pitch shifter and spectral decay leaves, the transient shaper, noise and convolution noise.
 #include "networks/algorithms/ZeAlgorithmPitch.h"
 
-#include "core/ZeGlobalRandom.h"
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeGlobalRandom.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/spectral/ZeIRConvolver.h"

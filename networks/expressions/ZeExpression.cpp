@@ -10,7 +10,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 
 #include <algorithm>

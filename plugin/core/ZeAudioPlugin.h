@@ -6,11 +6,11 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/delays/ZeLatencyDelay.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeEditorMIDIQueue.h"
 #include "plugin/core/ZePluginPart.h"
-#include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
+#include "plugin/core/channels/ZeSurroundSettings.h"
 #include "plugin/meters/ZeMeterFeed.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/state/ZeKeptElement.h"
@@ -901,7 +901,7 @@ public:
     bool m_hidePhaseSynchronisation = false;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
-    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp) ----
     // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// Under the plug-in lock: wakes the plug-in and every plug-in it is nested in, then queues a
     /// note on or off with the velocity (0..1) for the next block. GUI thread; throws "Could not
@@ -1163,7 +1163,8 @@ public:
     bool m_deviceContinuous = false;
     bool m_deviceAdvanced = false;
 
-    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp)
+    // ----
     /// The host parameter "Device": the current device index over 0..step count. Its texts are the
     /// device names without markup (empty without devices).
     class ZeDeviceParameter final : public ZeValueParameter_Int
@@ -1285,7 +1286,7 @@ public:
     /// there are multiparameters (checked before a device or device preset loads anything).
     void CheckMultiParameterBlock(const ZeXMLElement& tree) const;
 
-    // ---- documentation steps (plugin/editors/window/ZeAudioPlugin_Documentation.cpp) ----
+    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
     /// The plug-in option: the main view describes the device editors panel, and every device gets
     /// a section of its own.
     bool m_documentDevices = false;
@@ -1576,7 +1577,7 @@ public:
     static const int32_t kOversamplingFactors[15];
     static const char* const kOversamplingItems[15];
 
-    // ---- editor window (plugin/editors/window/ZeAudioPlugin_Editor.cpp) ----
+    // ---- editor window (plugin/editors/window/ZeAudioPluginEditor_Window.cpp) ----
     /// One entry of a parameter's context menu; value -1 is a separator.
     struct MenuEntry
     {
@@ -1713,7 +1714,7 @@ public:
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
-    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPlugin_ChannelMode.cpp) ----
+    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
     static bool s_ambisonicsEnabled;
@@ -1738,7 +1739,7 @@ public:
     /// The synchronisation group a hosting plug-in put this one in (0..3), or -1 for none.
     int32_t SynchronizePhaseIndex = -1;
 
-    // ---- toolbar (plugin/editors/window/ZeAudioPlugin_Toolbar.cpp) ----
+    // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
@@ -1807,7 +1808,7 @@ public:
     /// are rewritten.
     bool m_batchSaveMode = false;
 
-    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPlugin_Panels.cpp) ----
+    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPluginEditor_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
     /// The "Map" button's mapping report, over the clicked button's window.
@@ -1840,7 +1841,7 @@ public:
     double m_splitterOther1 = 0.0;
     double m_splitterOther2 = 0.0;
 
-    // ---- parameter context menu (plugin/editors/window/ZeAudioPlugin_ParameterMenu.cpp) ----
+    // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
     /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
     /// showing link; -1: none in particular), the multiparameter manager at item, or the
     /// assignment of host parameter #index to item.

@@ -1,7 +1,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
+#include "core/module/ZeModule.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "io/ZeFileStream.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
 

@@ -2,7 +2,7 @@
 #include "plugin/core/ZeParameterListReader.h"
 
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase_Internal.h"
+#include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // ZeSpectrumSmootherBank and the spectral array helpers.
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 
-#include "core/ZeNumericHelpers.h"
 #include "core/containers/ZeBufferPool.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZeGaussianSmoother.h"
 
 #include <algorithm>

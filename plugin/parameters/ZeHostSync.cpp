@@ -1,7 +1,7 @@
 #include "plugin/parameters/ZeHostSync.h"
 
-#include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"

@@ -2,7 +2,7 @@
 // modulated position.
 #include "plugin/parameters/ZeParameter.h"
 
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>

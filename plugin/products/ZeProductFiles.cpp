@@ -2,10 +2,10 @@
 #include "plugin/products/ZeProductFiles.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileDigests.h"
 #include "io/ZeFileStream.h"

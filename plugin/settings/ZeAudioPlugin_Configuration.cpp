@@ -4,9 +4,9 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "io/ZeFileStream.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"

@@ -2,11 +2,11 @@
 // the toolbar's "Random" action that chooses among them by the modifier keys.
 #include "plugin/core/ZeAudioPlugin.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeAutomationGuard.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/core/base/ZeAutomationGuard.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>

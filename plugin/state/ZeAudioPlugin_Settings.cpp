@@ -11,7 +11,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"

@@ -5,7 +5,7 @@
 #include "ZeControlsTestSupport.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"

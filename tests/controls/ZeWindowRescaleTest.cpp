@@ -3,7 +3,7 @@
 // at the first scale.
 #include "ZeControlsTestSupport.h"
 #include "ZeStyleModuleScope.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "dialogs/ZeGPUSettingsDialog.h"
 
 #include "controls/values/ZeKnob.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"

@@ -1,5 +1,5 @@
 // Tests that the global settings file's "SecretFeatures" switch reaches the preset manager.
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "presets/ZePresetManager.h"
 #include "tests/support/ZeTestSupport.h"

@@ -2,7 +2,7 @@
 // rejection, zero-stuffing, the linear upsampler and the IIR decimator's index arithmetic.
 #include "dsp/ZeOversampler.h"
 
-#include "core/ZeNumericHelpers.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "kernels/ZeBiquadKernels.h"
 
 #include <algorithm>

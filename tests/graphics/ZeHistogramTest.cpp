@@ -1,7 +1,7 @@
 // Tests of the histogram: computation, level tables, bar painting and applying levels (with dither).
 #include "graphics/ZeHistogram.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeTransformGraph.h"
 #include "graphs/ZeValueGraph.h"

@@ -1,7 +1,7 @@
 // Tests of the value-entry aids: the note panel's key for a typed frequency, piano keys and octave
 // buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeHostTempo.h"
+#include "core/settings/ZeHostTempo.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"

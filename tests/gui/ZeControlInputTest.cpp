@@ -1,7 +1,7 @@
 // Tests of message routing, focus and the tab ring, hover, capture, keys and window drags, run as
 // scripted native message sequences on the headless window system.
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeOleFileDrag.h"

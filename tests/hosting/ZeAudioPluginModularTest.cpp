@@ -2,15 +2,15 @@
 // structural edits with their undo step, events and locks, the stored network and its damaged
 // forms, banks, and the modules' MIDI triggering.
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 

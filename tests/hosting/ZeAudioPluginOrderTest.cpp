@@ -2,7 +2,7 @@
 // list and its damaged forms, and structural edits while another thread processes blocks.
 #include "core/ZeException.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 

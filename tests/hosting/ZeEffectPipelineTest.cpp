@@ -2,9 +2,9 @@
 // at positions, marks, duplication, and the effect list format with its damaged entries.
 #include "hosting/ZeEffectPipeline.h"
 
-#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"

@@ -2,7 +2,7 @@
 #include "io/ZeMemoryStream.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 
 #include <cstring>
 #include <functional>

@@ -2,7 +2,7 @@
 // double-precision reference of the same recurrences, state round trips, limits and tier agreement.
 #include "kernels/ZeBiquadKernels.h"
 
-#include "core/ZeModule.h"
+#include "core/module/ZeModule.h"
 #include "tests/support/ZeKernelTiers.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 

@@ -1,7 +1,7 @@
 // Tests of the kernel dispatch: tier choice by level, lazy binding per kernel, arguments, races.
 #include "kernels/ZeKernelDispatch.h"
 
-#include "core/ZeProcessorLevel.h"
+#include "core/system/ZeProcessorLevel.h"
 
 #include <gtest/gtest.h>
 #include <thread>

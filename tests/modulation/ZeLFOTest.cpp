@@ -3,7 +3,7 @@
 #include "modulation/ZeLFO.h"
 
 #include "controls/menus/ZeMenu.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -15,7 +15,7 @@
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
 #include "synthesis/ZeADSR.h"
 #include "tests/gui/ZeGuiTestSupport.h"

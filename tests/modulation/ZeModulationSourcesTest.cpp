@@ -2,7 +2,7 @@
 // stored forms, and of the sine test plug-in's gain modulated by an envelope and a random source.
 #include "modulation/ZeModulationSources.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"

@@ -3,7 +3,7 @@
 #include "modulation/ZeParameterLink.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeStoreContextLists.h"

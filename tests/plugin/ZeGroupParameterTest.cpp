@@ -2,7 +2,7 @@
 #include "ZeTestPlugins.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"

@@ -3,9 +3,9 @@
 // another parameter (and one warning), the order suffix is ignored, and file errors are absorbed.
 #include "plugin/core/ZeParameterListCheck.h"
 
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeMessageBox.h"
 #include "tests/plugin/ZeTestPlugins.h"

@@ -3,11 +3,11 @@
 
 #include "ZeTestPlugins.h"
 #include "controls/values/ZeKnob.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"

@@ -4,7 +4,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

@@ -1,12 +1,12 @@
 #include "ZeTestPlugins.h"
 
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 

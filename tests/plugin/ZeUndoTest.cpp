@@ -2,7 +2,7 @@
 #include "ZeTestPlugins.h"
 #include "controls/ZeButton.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 

@@ -3,7 +3,7 @@
 // damaged lines, a damaged time stamp).
 #include "presets/ZePresetExchange.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 #include <algorithm>

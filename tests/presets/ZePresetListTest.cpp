@@ -1,5 +1,5 @@
 // Tests of the flat preset list, preset ids, selection, creation, replacement and random names.
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "presets/ZePresetManager.h"
 #include "tests/presets/ZePresetTestSupport.h"
 

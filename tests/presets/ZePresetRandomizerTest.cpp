@@ -1,6 +1,6 @@
 // Tests of the preset randomizer (folders, weights, merge counts, post-processing, events) and of the
 // random merge of two element trees it is built on.
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 #include <set>

@@ -1,7 +1,7 @@
 // Test hook for the copies picked in place (ze::detail::ActiveKernelTier): runs code at each tier.
 #pragma once
 
-#include "core/ZeKernelTier.h"
+#include "core/system/ZeKernelTier.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "tests/support/ZeE2ESupport.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeSdlVideo.h"

@@ -2,7 +2,7 @@
 // custom shape mode, its stored form and its presets.
 #include "synthesis/ZeADSR.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"

@@ -1,6 +1,6 @@
 // Tests of "Harmonics" rendering against a direct double sum, the spectrum analysis, the harmonic
 // generator, the spectrum tools and the band-limited ladder.
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"

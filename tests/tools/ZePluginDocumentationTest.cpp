@@ -4,9 +4,9 @@
 // device, the device step's busy flag, the multiband editor's band menu, and nothing of it all
 // outside a documentation run.
 #include "controls/ZeButton.h"
-#include "core/ZeFrameworkGlobals.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"

@@ -6,9 +6,9 @@
 
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/module/ZeModule.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"

@@ -6,8 +6,8 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"

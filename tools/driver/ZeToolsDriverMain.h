@@ -1,7 +1,7 @@
 // ZeRunToolsProgram: the whole main of a program whose module is a ZeToolsDriver.
 #pragma once
 
-#include "core/ZeWinMain.h"
+#include "core/module/ZeWinMain.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/resources/ZeResourceLibrary.h"
 

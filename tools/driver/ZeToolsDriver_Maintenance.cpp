@@ -4,9 +4,9 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"

@@ -10,8 +10,8 @@
 #include "tools/matcher/ZeParameterMatcher.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/delays/ZeSampleDelay.h"

@@ -3,7 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"

@@ -5,8 +5,8 @@
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
-#include "plugin/core/ZeChannelArrays.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
+#include "plugin/core/channels/ZeChannelArrays.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent_Builders.h"

@@ -11,7 +11,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"

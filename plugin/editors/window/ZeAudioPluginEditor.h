@@ -138,7 +138,7 @@ public:
 
     // ---- configuration files and default settings (plugin/settings/) ----
 
-    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp) ----
 
     // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// The oversampling window (replacing an earlier one, not modal) and the modal surround (10) or
@@ -178,7 +178,8 @@ public:
     void OnUpdateButtonClick(ZeCaptionButton& button);
     void OnTutorialButtonClick(ZeCaptionButton& button);
 
-    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp)
+    // ----
     /// The device browser's selection: loads the chosen device with an undo step and recounts its
     /// presets (plug-in editor).
     void OnDeviceItemSelected();
@@ -215,7 +216,7 @@ public:
     void OnEditButton();
     void OnContinuousChanged();
 
-    // ---- documentation steps (plugin/editors/window/ZeAudioPlugin_Documentation.cpp) ----
+    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
     /// The editor window's reset while the documentation generator documents a window: in the full
     /// manual (not DevicesOnly) the modulators show a modulation at work
     /// (ZePluginPart::PrepareDocumentedView); with devices, the editor's help gains the devices'
@@ -277,7 +278,7 @@ public:
     ZeCaptionButton* m_editButton = nullptr;
     ZeControl* m_easyScreen = nullptr;
 
-    // ---- editor window (plugin/editors/window/ZeAudioPlugin_Editor.cpp) ----
+    // ---- editor window (plugin/editors/window/ZeAudioPluginEditor_Window.cpp) ----
     /// The module's GUI is running, started here when it is not; false (after one warning box)
     /// when it cannot start.
     virtual bool InitializeEditorGUI();
@@ -407,7 +408,7 @@ public:
     void CreatePianoView();
     ZePluginPiano* GetPiano() const noexcept { return m_piano; }
 
-    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPlugin_ChannelMode.cpp) ----
+    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
     /// The "ChannelMode" caption button (with m_showChannelModeButton): its caption is the mode's
     /// short name; its click opens the channel-mode menu.
     ZeCaptionButton* CreateChannelModeButton(ZeControl* window);
@@ -442,7 +443,7 @@ public:
     /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
     void CreateRenderToolButtons(ZeControl* window);
 
-    // ---- toolbar (plugin/editors/window/ZeAudioPlugin_Toolbar.cpp) ----
+    // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
     /// The toolbar: with m_showToolbar a collapsible "Toolbar" panel at the window's right edge
     /// (oversampling, channel mode, AGC and its Set, limiter, difference audition, the A-H slots
     /// with A/B, morph, copy, paste, undo and redo, MIDI, arpeggiator and the file tools), else its
@@ -453,7 +454,7 @@ public:
     /// are 12 pixels high in the small font, the others 20. Answers the row that holds the button.
     ZeLayout* AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small);
     bool HasOutputGainParameter() const;
-    /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
+    /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPluginEditor_Morph.cpp).
     virtual void OnAHPresetMorph();
     /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),
     /// anything else loads the state from before the morph back.
@@ -487,7 +488,7 @@ public:
     ZeButton* GetToolbarChannelModeButton() const noexcept { return m_toolbarChannelMode; }
     ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
 
-    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPlugin_Panels.cpp) ----
+    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPluginEditor_Panels.cpp) ----
     /// The left and right panels (plain, collapsible, or in the "LeftRightSplitter"), the
     /// "UserControls" panel and, with m_metersInRightPanel, the "Meters" control; answers the
     /// control that takes the parameter editor.
@@ -569,7 +570,7 @@ public:
     ZeControl* GetRightPanel() const noexcept { return m_rightPanel; }
     ZeControl* GetUtilitiesContainer() const noexcept { return m_utilitiesContainer; }
 
-    // ---- parameter context menu (plugin/editors/window/ZeAudioPlugin_ParameterMenu.cpp) ----
+    // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
     /// Opens the menu over the editor container at the pointer; false when the parameter is unknown.
     bool ShowParameterMenu(int32_t index, void* item);
     /// The entries of host parameter #index's menu (for a sub-plug-in, the root's menu of the

@@ -2,7 +2,7 @@
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 
 #include "controls/panels/ZeCaptionPanel.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/ZeString.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"

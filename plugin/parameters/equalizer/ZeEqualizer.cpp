@@ -7,7 +7,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include <algorithm>
 #include <cmath>

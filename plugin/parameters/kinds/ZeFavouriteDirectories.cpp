@@ -1,10 +1,10 @@
 #include "plugin/parameters/kinds/ZeFavouriteDirectories.h"
 
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "core/text/ZeHashedString.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"

@@ -3,9 +3,9 @@
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>

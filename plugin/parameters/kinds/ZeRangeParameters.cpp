@@ -2,7 +2,7 @@
 
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/bindings/ZeTargetBindings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "plugin/parameters/kinds/ZeTargetParameters.h"
 
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/bindings/ZeTargetBindings.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"

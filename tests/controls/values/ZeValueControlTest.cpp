@@ -7,7 +7,7 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"

@@ -2,7 +2,7 @@
 // right clicks, the exponent binding and a painted pad.
 #include "controls/values/ZeXYPad.h"
 
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"

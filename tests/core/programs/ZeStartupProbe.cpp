@@ -2,10 +2,10 @@
 // the module does, and it reports what it sees on standard output and every message box on
 // standard error.
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
-#include "core/ZeModule.h"
-#include "core/ZeModuleRegistry.h"
-#include "core/ZeWinMain.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
+#include "core/module/ZeWinMain.h"
 #include "platform/ZeMessageBox.h"
 
 #include <atomic>

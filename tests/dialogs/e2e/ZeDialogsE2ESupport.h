@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeTimer.h"

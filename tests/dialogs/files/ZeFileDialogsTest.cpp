@@ -4,9 +4,9 @@
 // the file selection window's names, questions, filter index and state.
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeDirectoryButtons.h"

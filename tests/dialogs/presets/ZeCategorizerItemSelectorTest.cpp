@@ -4,7 +4,7 @@
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 
 #include "controls/edit/ZeEdit.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
 #include "io/xml/ZeXMLElement.h"

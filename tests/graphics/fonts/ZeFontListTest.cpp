@@ -1,8 +1,8 @@
 // Tests of the system font list: scanning, the scan cache and the name cache (written, read back,
 // rebuilt when stale or damaged), lookups by face name and styles, families and font folders.
 #include "core/ZeException.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/graphics/fonts/ZeFontTestSupport.h"

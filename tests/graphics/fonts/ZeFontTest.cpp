@@ -3,7 +3,7 @@
 #include "graphics/fonts/ZeFont.h"
 
 #include "core/ZeException.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

@@ -8,7 +8,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"

@@ -8,7 +8,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"

@@ -7,7 +7,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeTracker.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "graphs/special/ZeColorField.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "tests/controls/ZeControlsTestSupport.h"

@@ -1,6 +1,6 @@
 // End-to-end: windows of the SDL window system painted through OpenGL (Mesa under Xvfb when no display
 // is set), the choice by "Enable", and the switch to software drawing when a context cannot be made.
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerOpenGL.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"

@@ -3,7 +3,7 @@
 // the size-change hook; the scale a native window keeps, and what makes it check the display under
 // it again (moves, resizes, the desktop's report, the re-check timer of a window in a host's
 // window); nothing at all while "HDPI" is off.
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControl.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"

@@ -3,9 +3,9 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"

@@ -11,7 +11,7 @@
 #include "hosting/editors/ZeEffectPipelinePluginEditor.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"

@@ -28,7 +28,7 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeCategoryColor.h"
 #include "tests/controls/ZeControlsTestSupport.h"

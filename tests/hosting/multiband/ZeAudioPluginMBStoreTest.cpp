@@ -1,11 +1,11 @@
 // The multiband plug-in's band operations, state store (with its older keys), randomisation and
 // output-gain services.
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 

@@ -1,7 +1,7 @@
 // A small program with its own module, run by the resource-file tests: it reports the entries of
 // the built-in resource library that its module loaded at start-up.
-#include "core/ZeModule.h"
-#include "core/ZeWinMain.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeWinMain.h"
 #include "io/resources/ZeResourceLibrary.h"
 
 #include <cstdio>

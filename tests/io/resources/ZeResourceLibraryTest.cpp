@@ -2,8 +2,8 @@
 // streams, saving, damaged libraries, and the module's resource file.
 #include "io/resources/ZeResourceLibrary.h"
 
-#include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"

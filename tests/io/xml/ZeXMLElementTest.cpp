@@ -2,7 +2,7 @@
 // operations, entities and the stored forms in files.
 #include "io/xml/ZeXMLElement.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/ZeTextPool.h"
 #include "core/text/search/ZeSearchPattern.h"
 #include "io/ZeFileStream.h"

@@ -18,7 +18,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
-#include "core/ZeFrameworkGlobals.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeADSREditor.h"

@@ -19,7 +19,7 @@
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "presets/ZePresetManager.h"

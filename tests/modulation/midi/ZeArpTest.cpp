@@ -7,7 +7,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"

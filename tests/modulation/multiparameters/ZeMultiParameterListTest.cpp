@@ -4,8 +4,8 @@
 // modifier keys, the host ordering of the multiparameters' parameters and their automation alone.
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
-#include "core/ZeGlobalDefaults.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
@@ -16,7 +16,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>

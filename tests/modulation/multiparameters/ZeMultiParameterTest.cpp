@@ -3,7 +3,7 @@
 // meters, learning and the re-entry guard; value texts, the host face and allocation per block.
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
@@ -11,7 +11,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"

@@ -2,7 +2,7 @@
 // of trees.
 #include "networks/algorithms/ZeAlgorithmFDN.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmCircularComb.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"

@@ -1,6 +1,6 @@
 // Every node kind of the language: parsing, preparing and running audio at several channel counts
 // and rates, and repeatable output.
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
 

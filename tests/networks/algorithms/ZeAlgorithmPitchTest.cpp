@@ -2,7 +2,7 @@
 // network generator.
 #include "networks/algorithms/ZeAlgorithmPitch.h"
 
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
 #include "networks/algorithms/ZeAlgorithmTremolo.h"

@@ -2,7 +2,7 @@
 #include "networks/expressions/ZeExpression.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalRandom.h"
+#include "core/numeric/ZeGlobalRandom.h"
 
 #include <cmath>
 #include <functional>

@@ -3,7 +3,7 @@
 // multiparameters' formulas compiled again, their values given back by their targets, and the
 // running modulators' step at the set-up.
 #include "core/ZeException.h"
-#include "core/ZeGlobalDefaults.h"
+#include "core/settings/ZeGlobalDefaults.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/midi/ZeMIDIController.h"

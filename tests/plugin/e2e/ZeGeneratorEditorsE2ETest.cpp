@@ -13,7 +13,7 @@
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"

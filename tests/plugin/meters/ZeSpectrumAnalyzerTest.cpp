@@ -7,7 +7,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZePaintDispatch.h"
-#include "plugin/core/ZeChannelArrays.h"
+#include "plugin/core/channels/ZeChannelArrays.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"

@@ -1,8 +1,8 @@
 // The tempo synchronisation block: factors, host rates and phases, its record and randomising.
 #include "plugin/parameters/ZeHostSync.h"
 
-#include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/ZeHashedString.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayoutGrid.h"

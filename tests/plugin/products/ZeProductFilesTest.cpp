@@ -3,9 +3,9 @@
 #include "plugin/products/ZeProductFiles.h"
 
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "io/ZeFileDigests.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"

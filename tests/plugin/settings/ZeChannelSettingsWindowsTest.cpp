@@ -9,7 +9,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/resources/ZeResourceLibrary.h"
-#include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/core/channels/ZeSurroundSettings.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"

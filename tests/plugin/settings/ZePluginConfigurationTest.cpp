@@ -1,9 +1,9 @@
 // Tests of the plug-in family's configuration files, the clamped settings readers and the default
 // settings of new instances.
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModule.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"

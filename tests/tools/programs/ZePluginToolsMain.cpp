@@ -3,7 +3,7 @@
 // (and a developer) can open their editors:
 //
 //     ze_plugin_tools edit --plugin GainTest
-#include "core/ZeModule.h"
+#include "core/module/ZeModule.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"

@@ -12,7 +12,7 @@
 #include "graphs/panels/ZeFilterIcons.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"

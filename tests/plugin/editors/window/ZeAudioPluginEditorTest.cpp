@@ -13,7 +13,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
-#include "core/ZeGlobalSettings.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"

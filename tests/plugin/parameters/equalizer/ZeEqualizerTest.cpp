@@ -3,7 +3,7 @@
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include "core/text/format/ZeValueText.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 

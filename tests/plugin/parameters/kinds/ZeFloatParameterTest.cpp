@@ -2,7 +2,7 @@
 #include "plugin/parameters/kinds/ZeFloatParameter.h"
 
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Range parameters with their percent binding, and the value-parameter variants.
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 
-#include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
+#include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"

@@ -1,0 +1,463 @@
+// The plug-in editor's standard meters: the meter set that the plug-in's processing feeds, and the
+// meters panel the editor builds from the plug-in's meter kinds.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "core/ZeException.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/threads/ZeLock.h"
+#include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/meters/ZeAxisPanel.h"
+#include "plugin/editors/meters/ZeLoudnessMeterSources.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+ZeMeterSlotSettings Settings(uint32_t argb, bool displayMaximum, float a, float b, int32_t mode, int32_t offset,
+                             const char* groups)
+{
+    ZeMeterSlotSettings s;
+    s.hasColor = argb != 0;
+    s.color = ZeColor::FromRGBA(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24));
+    s.displayMaximum = displayMaximum;
+    s.trace[0] = a;
+    s.trace[1] = b;
+    s.traceMode = mode;
+    s.traceOffset = offset;
+    s.groups = ZeString::FromLatin1(groups);
+    return s;
+}
+
+ZeString Text(const char* key)
+{
+    return ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(key));
+}
+} // namespace
+
+// [SECTION] the meter set ---------------------------------------------------------------------------
+
+ZePluginMeterSet::ZePluginMeterSet(int32_t gainChannels)
+    : gainBuffers(static_cast<size_t>(std::max(1, gainChannels)), std::vector<float>(kGainCapacity, 1.0f))
+{
+    for (std::vector<float>& b : gainBuffers)
+        gainPointers.push_back(b.data());
+}
+
+ZePluginMeterSet::~ZePluginMeterSet()
+{
+    ForgetSlots();
+}
+
+std::vector<ZeMeterSlot*> ZePluginMeterSet::Slots()
+{
+    return {&input,         &inputWaveform, &sideChain,  &sideChainWaveform, &output,        &outputWaveform,
+            &truePeak,      &stereo,        &width,      &loudness,          &loudnessRange, &plr,
+            &gainReduction, &gain,          &saturation, &levelDetector,     &crest};
+}
+
+void ZePluginMeterSet::ForgetSlots() noexcept
+{
+    for (ZeMeterSlot* slot : Slots())
+        slot->Forget();
+}
+
+ZePluginMeterSet* ZePluginMeterSet::Of(const ZeAudioPlugin& plugin) noexcept
+{
+    return static_cast<ZePluginMeterSet*>(plugin.GetMeterFeed());
+}
+
+bool ZePluginMeterSet::StorePanel(ZeStoreContext& context)
+{
+    if (!meters)
+        return false;
+    meters->Store(context);
+    return true;
+}
+
+void ZePluginMeterSet::UpdateDisplays()
+{
+    if (!meters)
+        return;
+    if (historyPending && meters->lock != nullptr)
+    {
+        // Under the meter lock, so that no block feeds the sources while they take the new rate.
+        ZeLockGuard guard(*meters->lock, true, 1);
+        historyPending = false;
+        meters->SetTimeResolution(std::min(meters->maximumChannels, std::max(1, historyChannels)), historyRate);
+        meters->ResetHistory();
+    }
+    meters->UpdateDisplay();
+}
+
+void ZePluginMeterSet::SetupHistory(int32_t channels, double sampleRate) noexcept
+{
+    if (sampleRate < 1.0)
+        return;
+    historyChannels = channels;
+    historyRate = sampleRate;
+    historyPending = true;
+}
+
+void ZePluginMeterSet::DestroyPanel(std::unique_ptr<ZeXMLElement>& record)
+{
+    meters->DestroyGUI();
+    // The panel's record outlives it, so the next editor and the stored state keep its settings.
+    auto kept = std::make_unique<ZeXMLElement>(ZeString("Meters2"));
+    ZeStoreContext save{ZeStoreContext::kSaving, kept.get()};
+    meters->Store(save);
+    record = std::move(kept);
+    ForgetSlots();
+    meters.reset();
+    axes.clear();
+}
+
+// [SECTION] feeding (audio thread, under the meter lock) --------------------------------------------
+
+void ZePluginMeterSet::FeedInput(float* const* inputs, float* const* sideChainBus, int32_t count,
+                                 int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
+    input.FeedBlock(inputs, count, c);
+    inputWaveform.FeedBlock(inputs, count, c);
+    if (sideChainBus != nullptr && sideChain.created)
+    {
+        sideChain.FeedBlock(sideChainBus, count, c);
+        sideChainWaveform.FeedBlock(sideChainBus, count, c);
+    }
+}
+
+void ZePluginMeterSet::FeedOutput(float* const* buffers, int32_t count, int32_t channels, uint32_t kinds) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
+    output.FeedBlock(buffers, count, c);
+    if ((kinds & ZeAudioPlugin::kMeterOutput) != 0)
+    {
+        truePeak.FeedBlock(buffers, count, c);
+        outputWaveform.FeedBlock(buffers, count, c);
+        if (c > 0)
+            meters->FeedPitchDetector(buffers[0], count);
+    }
+}
+
+void ZePluginMeterSet::FeedGains(int32_t count, int32_t channels) noexcept
+{
+    const int32_t gainChannels =
+        std::min(std::min(meters->maximumChannels, channels), static_cast<int32_t>(gainPointers.size()));
+    const int32_t gainCount = std::min(count, kGainCapacity);
+    gainReduction.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+    gain.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+}
+
+void ZePluginMeterSet::FeedOutputAnalysis(float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
+    // The stereo meters measure the output as the loudness meters do.
+    stereo.FeedBlock(buffers, count, c);
+    width.FeedBlock(buffers, count, c);
+    loudness.FeedBlock(buffers, count, c);
+    loudnessRange.FeedBlock(buffers, count, c);
+    crest.FeedBlock(buffers, count, c);
+    plr.FeedBlock(buffers, count, c);
+}
+
+void ZePluginMeterSet::FeedOutputLevels(float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
+    output.FeedBlock(buffers, count, c);
+    outputWaveform.FeedBlock(buffers, count, c);
+}
+
+const float* const* ZePluginMeterSet::GetGains(int32_t count, int32_t& channels) const noexcept
+{
+    channels = static_cast<int32_t>(std::min(gainPointers.size(), gainBuffers.size()));
+    for (int32_t c = 0; c < channels; ++c)
+        if (count > static_cast<int32_t>(gainBuffers[size_t(c)].size()))
+            return nullptr;
+    return channels > 0 ? gainPointers.data() : nullptr;
+}
+
+bool ZePluginMeterSet::SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept
+{
+    channels = std::min(channels, static_cast<int32_t>(gainBuffers.size()));
+    for (int32_t i = 0; i < channels; ++i)
+    {
+        std::vector<float>& buffer = gainBuffers[static_cast<size_t>(i)];
+        if (count > static_cast<int32_t>(buffer.size()))
+            return false;
+        const float* g = gains ? gains[i] : nullptr;
+        if (g)
+            std::copy(g, g + count, buffer.data());
+        else
+            std::fill(buffer.data(), buffer.data() + std::max(0, count), 1.0f);
+    }
+    return true;
+}
+
+void ZePluginMeterSet::MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                                  bool first) noexcept
+{
+    if (static_cast<int32_t>(gainBuffers.size()) < channels)
+        return;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        std::vector<float>& own = gainBuffers[size_t(c)];
+        if (static_cast<int32_t>(own.size()) < count)
+            break;
+        const float* g = gains != nullptr ? gains[c] : nullptr;
+        if (g == nullptr)
+        {
+            if (first)
+                std::fill(own.data(), own.data() + count, 1.0f);
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const float mixed = wet * g[k] + (1.0f - wet);
+            own[size_t(k)] = first ? mixed : std::min(own[size_t(k)], mixed);
+        }
+    }
+}
+
+void ZePluginMeterSet::FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept
+{
+    // The level detector meter is made and freed with the panel.
+    if (levelDetector.created)
+        levelDetector.FeedBlock(levels, count, channels);
+}
+
+ZePluginMeterSet& ZeAudioPluginEditor::EnsureMeterSet()
+{
+    if (!m_plugin.m_meterSet)
+    {
+        m_plugin.m_meterSet = std::make_unique<ZePluginMeterSet>(m_plugin.m_maximumMeterChannels);
+        // From now on SetMeterGain writes the set's gain buffers without a lock.
+        m_plugin.m_gainMeterFeed.store(m_plugin.m_meterSet.get(), std::memory_order_release);
+    }
+    return *ZePluginMeterSet::Of(m_plugin);
+}
+
+// [SECTION] building --------------------------------------------------------------------------------
+
+void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
+{
+    if (!parent)
+        return;
+    // The audio thread drops its blocks while the panel is built.
+    ZeLockGuard guard(m_plugin.GetMeterLock(), true, 1);
+    ZePluginMeterSet& set = EnsureMeterSet();
+    m_plugin.DestroyMeters();
+    set.meters = std::make_unique<ZeMeters>();
+    ZeMeters& meters = *set.meters;
+    try
+    {
+        meters.lock = &m_plugin.GetMeterLock();
+        meters.maximumChannels = std::max(1, m_plugin.m_maximumMeterChannels);
+        const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.m_processedChannels));
+        meters.channelCount = channels;
+        // The meters are fed at the processing rate (oversampled, when the plug-in oversamples);
+        // before the first set-up only the host's rate is known.
+        const double rate =
+            m_plugin.GetProcessingSampleRate() >= 1.0 ? m_plugin.GetProcessingSampleRate() : m_plugin.GetSampleRate();
+        meters.sampleRate = rate;
+        if (m_plugin.m_metersRecord)
+        {
+            ZeStoreContext load{0, m_plugin.m_metersRecord.get()};
+            meters.Store(load);
+        }
+        meters.Build(parent, 1);
+        meters.SetTimeResolution(channels, rate);
+
+        // A plug-in without inputs has nothing to measure before its processing.
+        if (m_plugin.GetInputBusCount() == 0)
+            m_plugin.m_meterKinds &= ~(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain |
+                                       ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain);
+        const uint32_t k = m_plugin.m_meterKinds;
+        auto on = [k](uint32_t bits) { return (k & bits) != 0; };
+
+        if (on(ZeAudioPlugin::kMeterGain))
+        {
+            meters.firstAxis.kind = 4;
+            meters.levelFloor = -80;
+        }
+        else if (on(ZeAudioPlugin::kMeterShortLevelAxis))
+        {
+            meters.firstAxis.kind = 6;
+            meters.levelFloor = -40;
+        }
+        else
+        {
+            meters.firstAxis.kind = 5;
+            meters.levelFloor = -80;
+        }
+        if (on(ZeAudioPlugin::kMeterLoudness))
+            meters.secondAxis.kind = 8;
+        meters.UpdateGraphAxes();
+
+        const bool detector = on(ZeAudioPlugin::kMeterLevelDetector);
+        const bool v = !detector;
+        const bool w = detector;
+        const bool sideChain =
+            on(ZeAudioPlugin::kMeterInput) && on(ZeAudioPlugin::kMeterSideChain) && m_plugin.GetInputBusCount() == 2;
+        auto addAxis = [&](ZeControl* panel) { meters.AddMeterControl(panel); };
+        auto levelScale = [&] { ZeAxisRangePanel::AddLevelScale(meters); };
+        auto group = [&](const char* caption, int32_t index)
+        {
+            if (ZeCollapsiblePanel* g = meters.BeginGroup(ZeString::FromLatin1(caption)))
+                g->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_metersCollapsed[index]));
+        };
+
+        // Inputs and outputs.
+        if (on(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterTruePeak))
+        {
+            group("Inputs & Outputs", 0);
+            levelScale();
+            if (on(ZeAudioPlugin::kMeterInput))
+            {
+                set.input.Create(meters, Settings(0xff001028, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
+                set.inputWaveform.Create(meters, Settings(0xff001028, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
+            }
+            if (sideChain)
+            {
+                set.sideChain.Create(meters, Settings(0xff800080, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
+                set.sideChainWaveform.Create(meters, Settings(0xff800080, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
+            }
+            if (on(ZeAudioPlugin::kMeterOutput))
+            {
+                set.output.Create(meters, Settings(0xff00347f, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
+                set.outputWaveform.Create(meters, Settings(0xff00347f, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
+            }
+            if (on(ZeAudioPlugin::kMeterTruePeak))
+                set.truePeak.Create(meters, Settings(0, false, 0.5f, 1.0f, 1, 0, ""));
+        }
+        // Stereo.
+        if (on(ZeAudioPlugin::kMeterMidSide | ZeAudioPlugin::kMeterWidth))
+        {
+            group("Stereo", 1);
+            if (on(ZeAudioPlugin::kMeterMidSide))
+            {
+                levelScale();
+                set.stereo.CreatePair(meters, Settings(0xff0000ac, false, 0.0f, 1.0f, 2, -15, "Global,Stereo"),
+                                      Settings(0xffac0000, false, 0.0f, 1.0f, 2, -15, "Global,Stereo"));
+            }
+            if (on(ZeAudioPlugin::kMeterWidth))
+            {
+                addAxis(new ZeWidthAxisPanel(&meters, meters.GetContainer()));
+                set.width.Create(meters, Settings(0xffa8a800, false, 0.0f, 1.0f, 3, -15, "Global,Stereo"));
+                if (set.width.display)
+                    set.width.display->displayMaximum = set.width.display->displayMaximumDefault =
+                        on(ZeAudioPlugin::kMeterWidthMaximum);
+            }
+        }
+        // Loudness.
+        if (on(ZeAudioPlugin::kMeterLoudness | ZeAudioPlugin::kMeterLoudnessRange))
+        {
+            group("Loudness", 2);
+            auto loudnessScale = [&] { ZeAxisRangePanel::AddGainScale(meters); };
+            if (on(ZeAudioPlugin::kMeterLoudness))
+            {
+                loudnessScale();
+                set.loudness.Create(meters, Settings(0xff800000, true, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
+            }
+            if (on(ZeAudioPlugin::kMeterLoudnessRange))
+            {
+                if (!on(ZeAudioPlugin::kMeterLoudness))
+                    loudnessScale();
+                set.loudnessRange.Create(meters, Settings(0xff7f2a00, true, 0.5f, 0.5f, 1, -12, "Global,Loudness"));
+            }
+        }
+        if (on(ZeAudioPlugin::kMeterPLR))
+        {
+            group("PLR", 3);
+            addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), 0.0, 20.0, 5, ZeString()));
+            set.plr.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
+        }
+        // Gain.
+        if (on(ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain | ZeAudioPlugin::kMeterSaturation))
+        {
+            group("Gain", 5);
+            if (on(ZeAudioPlugin::kMeterGainReduction))
+            {
+                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -20.0, 0.0, 5, ZeString()));
+                set.gainReduction.Create(meters,
+                                         Settings(0xff000000, false, 0.5f, 1.0f, 3, -20, "Global,Gain reduction"));
+            }
+            if (on(ZeAudioPlugin::kMeterGain))
+            {
+                const int32_t steps = m_plugin.m_gainMeterSteps > 0
+                                          ? m_plugin.m_gainMeterSteps
+                                          : static_cast<int32_t>(std::lround(
+                                                (m_plugin.m_gainMeterMaximum - m_plugin.m_gainMeterMinimum) * 0.25));
+                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), m_plugin.m_gainMeterMinimum,
+                                             m_plugin.m_gainMeterMaximum, steps, ZeString()));
+                set.gain.gainMinimum = m_plugin.m_gainMeterMinimum;
+                set.gain.gainMaximum = m_plugin.m_gainMeterMaximum;
+                set.gain.Create(meters, Settings(0xff000000, false, 0.5f, 1.0f, 3, -20, "Global,Gain"));
+            }
+            if (on(ZeAudioPlugin::kMeterSaturation))
+                set.saturation.Create(meters, Settings(0xff000080, false, 0.5f, 1.0f, 3, -20, "Global"));
+        }
+        if (detector)
+            set.levelDetector.Create(meters, Settings(0xff006464, false, 0.2f, 1.0f, 1, -20, "Global,Level detector"));
+        if (on(ZeAudioPlugin::kMeterCrest))
+        {
+            group("Crest", 4);
+            addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+            set.crest.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
+        }
+        // The gain meters read the set's buffers that SetMeterGain fills (unity until it does);
+        // they are kept from panel to panel, since SetMeterGain writes them without a lock.
+
+        AddCustomMeters();
+        ZeString help = Text("FM_Info");
+        help.Append(m_plugin.GetMetersHelp());
+        auto paragraph = [&](bool present, const char* key)
+        {
+            if (!present)
+                return;
+            help.Append(ZeString("<p><p>"));
+            help.Append(Text(key));
+        };
+        paragraph(on(ZeAudioPlugin::kMeterInput), "FM_Input");
+        paragraph(on(ZeAudioPlugin::kMeterOutput), "FM_Output");
+        paragraph(on(ZeAudioPlugin::kMeterTruePeak), "FM_TruePeak");
+        paragraph(on(ZeAudioPlugin::kMeterGainReduction), "FM_GainReduction");
+        paragraph(on(ZeAudioPlugin::kMeterGain), "FM_Gain");
+        paragraph(on(ZeAudioPlugin::kMeterSaturation), "FM_Saturation");
+        paragraph(on(ZeAudioPlugin::kMeterWidth), "FM_StereoWidth");
+        paragraph(on(ZeAudioPlugin::kMeterMidSide), "FM_MS");
+        if (on(ZeAudioPlugin::kMeterLoudness))
+        {
+            help.Append(ZeString("<p><p><value>LU meter</value> shows the output loudness in EBU-18 scale. "));
+            help.Append(Text("FM_Loudness"));
+            auto* source = static_cast<ZeLoudnessMeterSource*>(set.loudness.source);
+            if (source && source->modeSelectable)
+                paragraph(true, "FM_Loudness_Modes");
+        }
+        if (on(ZeAudioPlugin::kMeterLoudnessRange))
+        {
+            help.Append(ZeString("<p><p><value>LU-R meter</value> shows the output loudness range in EBU-18 scale. "));
+            help.Append(Text("FM_LoudnessRange"));
+        }
+        paragraph(on(ZeAudioPlugin::kMeterPLR), "FM_PLR");
+        paragraph(on(ZeAudioPlugin::kMeterCrest), "FM_Crest");
+        parent->SetHelp(help);
+        EndCreateMeters();
+    }
+    catch (const ZeException&)
+    {
+        // The meters built so far stay; the editor is built on.
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginEditor::CreateMeters");
+    }
+    meters.FinishBuild();
+    m_plugin.m_metersOn.store(true, std::memory_order_relaxed);
+}

@@ -1,0 +1,400 @@
+// ZeAudioPlugin's editor panels beside the parameter editor (left and right panel, splitter,
+// utilities), its preset bar with the plug-in's own preset manager, and the Contact, Menu and Map
+// caption buttons.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeSplitter.h"
+#include "core/ZeException.h"
+#include "core/files/ZeFile.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "core/settings/ZeGlobalSettings.h"
+#include "drawing/ZeContent_Builders.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginPart.h"
+#include "plugin/state/ZePluginPresetManager.h"
+
+std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
+std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+
+ZeCollapsiblePanel* RightCollapsible(ZeControl* parent, const ZeString& title, ZeControl* toolbar,
+                                     ZeLayout* toolbarLayout)
+{
+    return new ZeCollapsiblePanel(parent, ZeString("RightPanel"), title, 3, 1, toolbar, toolbarLayout, false, false);
+}
+} // namespace
+
+// [SECTION] side panels ------------------------------------------------------------------------------------
+
+ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition)
+{
+    m_editScreen = editScreen;
+    if (m_plugin.m_devicesOnly && m_easyScreen != nullptr)
+    {
+        // Only the Easy screen is ever shown: no side panels and no parameter editor. The meters
+        // are still made (hidden), so that the plug-in meters what its devices' pages show.
+        m_leftPanel = editScreen;
+        auto* meters = new ZeControl(editScreen, ZeString("Meters"));
+        meters->controlType = 5;
+        meters->SetVisible(false);
+        CreateMeters(meters);
+        return nullptr;
+    }
+    if (!m_plugin.m_hasRightPanel)
+    {
+        m_leftPanel = editScreen;
+        return editScreen;
+    }
+    const bool utilities = m_plugin.GetMultiParameterCount() > 0 || m_plugin.GetModulatorCount() > 0;
+    const ZeString title = utilities ? ZeString("Meters & Utilities") : ZeString("Meters");
+    ZePanel* left = nullptr;
+    ZeControl* right = nullptr;
+    if (!(m_plugin.m_rightPanelSplitter && m_plugin.m_rightPanelFixed))
+    {
+        left = new ZePanel(editScreen, ZeString("LeftPanel"), false);
+        ZeControl* outer = nullptr;
+        if (m_plugin.m_rightPanelCollapsible)
+        {
+            auto* collapsible = RightCollapsible(editScreen, title, m_toolbarContainer, m_toolbarLeftLayout);
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_rightPanelCollapsed));
+            outer = collapsible;
+            right = collapsible->container;
+        }
+        else
+        {
+            outer = new ZePanel(editScreen, ZeString("RightPanel"), false);
+            right = outer;
+        }
+        if (m_plugin.m_rightPanelFixed)
+            outer->layoutRatio.x = 0;
+        else
+            left->layoutRatio.x = 0;
+        // Side by side: the left panel, then the right one.
+        ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(editScreen);
+        axis->AddControl(left);
+        axis->AddControl(outer);
+    }
+    else
+    {
+        auto* splitter = new ZeSplitter(editScreen, ZeString("LeftRightSplitter"), false);
+        splitter->SetGridSize(2, 1);
+        splitter->columns[0].size.value = &m_plugin.m_splitterSize1;
+        splitter->columns[1].size.value = &m_plugin.m_splitterSize2;
+        splitter->columns[0].userSize.value = &m_plugin.m_splitterOther1;
+        splitter->columns[1].userSize.value = &m_plugin.m_splitterOther2;
+        left = new ZePanel(splitter, ZeString("LeftPanel"), false);
+        splitter->SetCell(0, 0, left);
+        if (m_plugin.m_rightPanelCollapsible)
+        {
+            auto* collapsible = RightCollapsible(splitter, title, m_toolbarContainer, m_toolbarLeftLayout);
+            collapsible->layoutRatio.x = 1;
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_rightPanelCollapsed));
+            collapsible->PlaceInSplitter(splitter, 1);
+            right = collapsible->container;
+        }
+        else
+        {
+            auto* panel = new ZePanel(splitter, ZeString("RightPanel"), false);
+            panel->layoutRatio.x = 1;
+            splitter->SetCell(1, 0, panel);
+            right = panel;
+        }
+        editScreen->SetOverlayControl(splitter);
+    }
+    m_leftPanel = left;
+    m_rightPanel = right;
+
+    ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(right);
+    ZeControl* userParent = m_plugin.m_userControlsLeft ? static_cast<ZeControl*>(left) : right;
+    auto* user = new ZePanel(userParent, ZeString("UserControls"), false);
+    user->layoutRatio.y = 0;
+    if (m_plugin.m_userControlsLeft)
+        ZeSideLayout::ZeSideLayout_Top(left)->AddControl(user);
+    else
+        line->AddControl(user);
+    m_userControls = user;
+    if (m_plugin.m_metersInRightPanel)
+    {
+        auto* meters = new ZeControl(right, ZeString("Meters"));
+        meters->controlType = 5;
+        meters->layoutRatio = ZePoint{100, 100};
+        line->AddControl(meters);
+        m_editMetersContainer = meters;
+        CreateMeters(meters);
+        user->layoutBorder.x = 6;
+    }
+    CreateUtilityPanels(toolbarPosition);
+    return left;
+}
+
+void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
+{
+    const int32_t multiParameters = m_plugin.GetMultiParameterCount();
+    const int32_t modulators = m_plugin.GetModulatorCount();
+    const bool extras = m_plugin.m_hasParameterLock || m_plugin.m_hasArpeggiator;
+    if ((multiParameters == 0 && modulators == 0 && !extras) || m_rightPanel == nullptr)
+        return;
+    ZeControl* right = m_rightPanel;
+    ZePanel* utilities = nullptr;
+    if (!(m_plugin.m_hasMultiParameterPanel && modulators == 0 && !extras))
+    {
+        utilities = new ZePanel(right, ZeString("MultiLFOContainer"), true);
+        ZeLayout::GetLastLayout(right)->AddControl(utilities);
+        utilities->SetCaption(ZeString("Utilities"), 1);
+        utilities->layoutRatio.y = 0;
+        utilities->flags.collapsable = true;
+        utilities->SetCollapsed(ZeBoolBinding::Outside(&m_plugin.m_multiParamLFOPanelCollapsed));
+        new ZeLineLayout(utilities, m_plugin.m_utilitiesHorizontal ? 0 : 1);
+        CreateMapButton(m_plugin, utilities);
+        m_utilitiesContainer = utilities;
+    }
+    if (multiParameters > 0)
+    {
+        if (m_plugin.m_hasMultiParameterPanel && m_editScreen != nullptr)
+        {
+            const int32_t side = m_plugin.m_multiParametersRight ? 1 : 3;
+            const int32_t orientation = m_plugin.m_multiParametersRight ? 3 : 1;
+            auto* panel =
+                new ZeCollapsiblePanel(m_editScreen, ZeString("MultiParameters"), ZeString("MultiParameters"), side,
+                                       orientation, m_toolbarContainer, m_toolbarLeftLayout, false, false);
+            ZeLayout* sideLayout = m_plugin.m_multiParametersRight ? ZeSideLayout::ZeSideLayout_Right(m_editScreen)
+                                                                   : ZeSideLayout::ZeSideLayout_Left(m_editScreen);
+            sideLayout->AddControl(panel);
+            panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_multiParametersCollapsed));
+            // What the multiparameters' controls show depends on the panel's state (a control of a
+            // collapsed multiparameter hides while the panel is collapsed too): a toggle refreshes them.
+            panel->ChangeEvent.AddHandler(this,
+                                          [this](ZeControlEventArgs&)
+                                          {
+                                              if (m_plugin.m_multiParameterPart != nullptr)
+                                                  m_plugin.m_multiParameterPart->ActualiseEditorControls();
+                                          });
+            // Among the edit screen's layouts at the toolbar's place.
+            ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
+            const int32_t last = layouts.Count() - 1;
+            if (toolbarPosition < last)
+            {
+                layouts.RemoveAt(last, true, false);
+                layouts.Insert(toolbarPosition, sideLayout);
+            }
+            ZeControl* target = panel->container;
+            if (m_plugin.m_multiParametersScroller)
+            {
+                auto* scroller = new ZeScroller(panel->container, ZeString("Scroller"), 2, 0);
+                panel->container->SetOverlayControl(scroller);
+                target = scroller->container;
+            }
+            auto* grid = new ZeLayoutGrid(target, m_plugin.m_multiParameterColumns);
+            grid->gridFlags |= ZeLayoutGrid::kVerticalFill;
+            CreateMultiParameterControls(target, 0);
+        }
+        else if (utilities != nullptr)
+        {
+            auto* panel = new ZePanel(utilities, ZeString("MultiParameters"), false);
+            panel->layoutRatio.y = 0;
+            ZeLayout::GetLastLayout(utilities)->AddControl(panel);
+            CreateMultiParameterControls(panel, m_plugin.m_multiParameterColumns);
+        }
+    }
+    if ((modulators == 0 && !extras) || utilities == nullptr)
+        return;
+    auto* lfos = new ZePanel(utilities, ZeString("LFOs"), false);
+    lfos->layoutRatio.y = 0;
+    ZeLayout::GetLastLayout(utilities)->AddControl(lfos);
+    if (modulators > 0)
+        CreateModulatorControls(lfos, m_plugin.m_modulatorColumns);
+    if (m_plugin.m_hasArpeggiator)
+    {
+        if (modulators > 0 && m_plugin.m_modulatorColumns <= 2)
+            ZeSideLayout::ZeSideLayout_Top(lfos);
+        if (!m_plugin.m_showArpButton)
+            if (ZeControl* arp = CreateArpButton(lfos, true))
+                ZeLayout::GetLastLayout(lfos)->AddControl(arp);
+    }
+    if (m_plugin.m_hasParameterLock)
+    {
+        if (modulators == 0 || (m_plugin.m_modulatorColumns <= 2 && !m_plugin.m_hasArpeggiator))
+            ZeSideLayout::ZeSideLayout_Top(lfos);
+        if (ZeControl* lock = CreateParameterLockButton(lfos))
+            ZeLayout::GetLastLayout(lfos)->AddControl(lock);
+    }
+    if (m_plugin.m_inputBusCount > 0)
+    {
+        auto* ml = new ZeButton(lfos, ZeString("ML"), ZeContentPtr(ZeString("Machine learning"), kCaptionOption));
+        ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
+        ZeSideLayout::ZeSideLayout_Top(lfos)->AddControl(ml);
+        ml->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
+    }
+}
+
+void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)
+{
+    if (m_plugin.m_multiParameterPart)
+        m_plugin.m_multiParameterPart->CreateEditorControls(panel, columns);
+}
+
+void ZeAudioPluginEditor::CreateModulatorControls(ZeControl* panel, int32_t columns)
+{
+    if (m_plugin.m_modulatorPart)
+        m_plugin.m_modulatorPart->CreateEditorControls(panel, columns);
+}
+
+ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)
+{
+    auto* button =
+        new ZeCaptionButton(ZeString("Map"), ZeContentPtr(ZeString("Map"), kCaptionOption), false, ZeBoolBinding());
+    button->SetHelp(ZeString("<name>Map</name> button displays all current mappings of modulators, multiparameters "
+                             "and MIDI (whichever subsystems the plugin provides)."));
+    ZeAudioPlugin* target = &owner;
+    // The report opens over the clicked button's window.
+    button->ClickEvent.AddHandler(this,
+                                  [this, target](ZeControlEventArgs& args)
+                                  {
+                                      ZeControl* clicked = args.GetControl();
+                                      RunEditorAction([target, clicked]
+                                                      { ZeAudioPluginEditor::Of(target)->ShowMappings(clicked); });
+                                  });
+    panel->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPluginEditor::ShowMappings(ZeControl* button)
+{
+    if (m_plugin.s_showMappings)
+        m_plugin.s_showMappings(m_plugin, button);
+}
+
+// [SECTION] preset bar -------------------------------------------------------------------------------------
+
+bool ZeAudioPluginEditor::AttachPresetManagerToEditor()
+{
+    if (m_plugin.m_presetManager == nullptr || !m_plugin.m_presetManager->IsAttached())
+        return false;
+    // The manager keeps the window its preset bar was made on, and a loaded preset relayouts it:
+    // once that editor is gone, the manager follows the present one (or none).
+    ZeControl* window = GetEditorWindow();
+    if (m_plugin.m_presetManager->GetWindow() != window)
+        m_plugin.m_presetManager->Setup(m_plugin.m_presetManager->GetOwner(), m_plugin.m_presetManager->GetPresetName(),
+                                        window, m_plugin.m_presetManager->GetExplicitPath());
+    return true;
+}
+
+void ZeAudioPluginEditor::OnPresetStepRequest(int32_t step)
+{
+    // The manager reads its file only once an editor attached it: a plug-in without one has no
+    // preset list to move in yet.
+    if (step == 0 || !AttachPresetManagerToEditor())
+        return;
+    try
+    {
+        m_plugin.m_presetManager->SelectRelativePreset(GetEditorWindow(), step);
+    }
+    catch (const ZeException&)
+    {
+        // A preset that fails to load leaves the plug-in as it was; the next step tries again.
+    }
+}
+
+bool ZeAudioPluginEditor::SelectProgramInFolder(int32_t program)
+{
+    if (!AttachPresetManagerToEditor())
+        return false;
+    try
+    {
+        return m_plugin.m_presetManager->SelectPresetInDirectory(GetEditorWindow(), m_plugin.m_programChangeFolder,
+                                                                 program);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+}
+
+void ZeAudioPluginEditor::CreatePresetCaptionButtons(ZeControl* window)
+{
+    auto& manager = static_cast<ZePluginPresetManager&>(m_plugin.GetPluginPresetManager());
+    // Beside the devices' own presets these are the presets of the whole plug-in.
+    if (m_plugin.m_devicePresets)
+        manager.SetWindowTitle(ZeString("Global presets"));
+    manager.Setup(&manager.GetPresetObject(), m_plugin.GetName(), window, ZeString());
+    ZeCaptionButton* presets =
+        manager.CreatePresetButtons(window, m_plugin.m_noPresetSave ? 0 : 1, false, !m_plugin.m_randomIcon, true);
+    if (presets != nullptr)
+        presets->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Presets")));
+}
+
+// [SECTION] Contact and Menu -------------------------------------------------------------------------------
+
+bool ZeAudioPluginEditor::IsFactoryDataMissing() const
+{
+    if (m_plugin.m_zeQuillonEssentialsRequired)
+    {
+        const ZeString& root = ZeGetGlobalSettings().sampleRoot;
+        if (root.IsEmpty() || !ZeFile::DirectoryExists(root, false))
+            return true;
+        ZeString pack("KorvantaProduction/ZeQuillonEssentials/");
+        pack.Append(ZeString::FromLatin1(m_plugin.kQuillonPackFolder));
+        pack.Append(ZeString("/"));
+        pack.Append(ZeString::FromLatin1(m_plugin.kQuillonPackName));
+        pack.Append(ZeString(".zesamples"));
+        if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
+            return true;
+    }
+    return m_plugin.m_zeKestrinEssentialsRequired && !ZeAudioPlugin::HasDrumContent();
+}
+
+ZeCaptionButton* ZeAudioPluginEditor::CreateFactoryDataButton(ZeControl* window)
+{
+    if (m_plugin.m_isSubPlugin || m_plugin.m_parent != nullptr || !IsFactoryDataMissing())
+        return nullptr;
+    auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Install factory data"), kCaptionOption),
+                                       false, ZeBoolBinding());
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { ShowMissingSamplesNotice(false); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPluginEditor::CreateContactButton(ZeControl* window)
+{
+    ZeContentPtr content = ZeContentPtr_LiteralIcon(nullptr, kZeIconWww);
+    auto* button = new ZeCaptionButton(ZeString("Contact"), content, false, ZeBoolBinding());
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginInformation")));
+    button->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { ShowContactMenu(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+ZeCaptionButton* ZeAudioPluginEditor::CreateMenuButton(ZeControl* window)
+{
+    auto* button =
+        new ZeCaptionButton(ZeString("Menu"), ZeContentPtr(ZeString("Menu"), kCaptionOption), false, ZeBoolBinding());
+    SetupPluginMenuButton(*button);
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { ShowPluginMenu(); }); });
+    window->AddCaptionButton(button);
+    return button;
+}
+
+void ZeAudioPluginEditor::SetupPluginMenuButton(ZeCaptionButton& button)
+{
+    ZeString help("<name>Menu</name> button lets you access some additional features.");
+    // A device-folder plug-in's menu also opens the custom GUI designer.
+    if (m_plugin.m_hasDevices && !m_plugin.m_deviceList)
+        help.Append(ZeFrameworkGlobals::Get().GetText(ZeString("F_DesignerMenu")));
+    button.SetHelp(help);
+}
