@@ -1,10 +1,10 @@
 // Benchmark of template knob painting: 100 knobs of 64 x 64 with cross-faded frames of a 101-frame
 // strip, with and without an arc, painted by the knob into a bitmap, beside pixman compositing the
 // same two frames per knob (OVER, the second through a constant mask), in the same run.
+#include "bindings/ZeValueBinding.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateKnob.h"

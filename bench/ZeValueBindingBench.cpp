@@ -1,8 +1,8 @@
 // Name-table lookups of the named-item bindings against a standard hash map of folded names, and the
 // position-to-value conversion of a block of positions.
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 #include <benchmark/benchmark.h>
 #include <cctype>

@@ -1,11 +1,11 @@
 // ZeButton: construction, switching and radio groups, clicks, mouse and Enter, looks and state.
 #include "controls/ZeButton.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

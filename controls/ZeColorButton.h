@@ -1,8 +1,8 @@
 // ZeColorButton: a push button whose face is a colour swatch.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 /// A button that paints a colour inside a frame: its own colour (opaque white until set), or a
 /// caller's colour it is bound to. It clicks like a `ZeButton`. The swatch shows the colour at the

@@ -2,6 +2,7 @@
 // scheme selector and the re-application of a changed style to the windows.
 #include "controls/ZeStyleConfiguration.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
@@ -14,7 +15,6 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"

@@ -1,13 +1,13 @@
 // ZeGPUSettingsDialog: the GPU mode boxes, the frame-rate knob and saving the choice.
 #include "dialogs/ZeGPUSettingsDialog.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 

@@ -2,6 +2,8 @@
 // the loaded image, and its stored state.
 #include "editor/BackgroundShapeEditor.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
@@ -23,8 +25,6 @@
 #include "graphs/special/ZeVectorEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeMemoryStream.h"

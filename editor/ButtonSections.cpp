@@ -1,13 +1,13 @@
 // The button and check box pages and their stored form.
 #include "editor/ButtonSections.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeKnob.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

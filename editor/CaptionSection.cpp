@@ -1,6 +1,8 @@
 // The caption page: its values, controls and preview.
 #include "editor/CaptionSection.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding_Bool.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -10,8 +12,6 @@
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBinding_Bool.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

@@ -1,6 +1,8 @@
 // The "Colors" and "Content rendering" pages and their stored form.
 #include "editor/ColorSections.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding_Color.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
@@ -11,8 +13,6 @@
 #include "editor/EditorStrings.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBinding_Color.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

@@ -1,6 +1,7 @@
 // The control painter section: its page, "Distribute normal", its stored form and its two preset lists.
 #include "editor/ControlPainterSection.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
@@ -13,7 +14,6 @@
 #include "editor/PainterSection.h"
 #include "editor/StyleSections.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

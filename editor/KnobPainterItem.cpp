@@ -2,6 +2,9 @@
 // stored form.
 #include "editor/KnobPainterItem.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBinding_Bool.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -12,9 +15,6 @@
 #include "editor/EditorStrings.h"
 #include "editor/PainterSection.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
-#include "gui/bindings/ZeValueBinding_Bool.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

@@ -1,6 +1,8 @@
 // The painter section: its page, natural size, paint routine, stored form and presets.
 #include "editor/PainterSection.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStyleConfiguration.h"
@@ -20,8 +22,6 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

@@ -1,6 +1,7 @@
 // The scroll bar page, its two stored forms and its preview.
 #include "editor/ScrollbarSection.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeKnob.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/ButtonSections.h"
@@ -10,7 +11,6 @@
 #include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"

@@ -1,13 +1,13 @@
 // The selector control painter section: its children, page, presets and stored form.
 #include "editor/SelectorPainterItem.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeVariant.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleSections.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"

@@ -1,6 +1,7 @@
 // StyleEditorWindow: construction, page switching, state, presets and the style export.
 #include "editor/StyleEditorWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "core/ZeException.h"
@@ -27,8 +28,7 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeControlPresetObject.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "gui/ZeControlPresetObject.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindows.h"

@@ -1,5 +1,6 @@
 // The Load half of the style sections: each section reads back from a compiled style what its Save
 // wrote, with a missing key taken for the default Save leaves out.
+#include "bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
@@ -17,7 +18,6 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"

@@ -2,6 +2,8 @@
 // image sets.
 #include "editor/StyleSections.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
@@ -22,8 +24,6 @@
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeMemoryStream.h"

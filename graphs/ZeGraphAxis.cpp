@@ -8,6 +8,7 @@
 // [SECTION] Formatters
 #include "graphs/ZeGraphAxis.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeVariant.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
@@ -15,7 +16,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/ZeSortedArray.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The control's reading of its layout-file element and the two entry points into the control factory.
 #include "gui/ZeControl.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"

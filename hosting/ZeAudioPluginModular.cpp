@@ -4,11 +4,11 @@
 #include "hosting/ZeAudioPluginModular.h"
 
 #include "audio/midi/ZeMIDIStatus.h"
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 

@@ -1,8 +1,8 @@
 // ZeNeedle: loading and painting the needle.
 #include "templates/ZeNeedle.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateFrames.h"

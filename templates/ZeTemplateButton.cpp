@@ -2,10 +2,10 @@
 // input.
 #include "templates/ZeTemplateButton.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "templates/ZeTemplateCollection.h"

@@ -1,10 +1,10 @@
 // ZeTemplateFrames: image set and frame choices, default positions and item readers.
 #include "templates/ZeTemplateFrames.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateCollection.h"

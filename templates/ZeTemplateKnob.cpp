@@ -1,9 +1,9 @@
 // ZeTemplateKnob: construction, template loading and positions.
 #include "templates/ZeTemplateKnob.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateCollection.h"

@@ -2,9 +2,9 @@
 // highlight and value text.
 #include "templates/ZeTemplateKnob.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateImages.h"
 
 #include <algorithm>

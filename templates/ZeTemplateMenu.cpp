@@ -1,11 +1,11 @@
 // ZeTemplateMenu: loading, painting, and the mouse and keys of the choice selector.
 #include "templates/ZeTemplateMenu.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeTemplatePainting.h"

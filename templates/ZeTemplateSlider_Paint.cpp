@@ -1,9 +1,9 @@
 // ZeTemplateSlider painting: background, value range fill and highlight, thumb shadow and thumb.
 #include "templates/ZeTemplateSlider.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateImages.h"

@@ -1,10 +1,10 @@
 // ZeTemplateText and ZeValueSetButton: loading, painting and the press.
 #include "templates/ZeTemplateText.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateImages.h"

@@ -1,10 +1,10 @@
 // ZeUnitsDisplay: loading from items and display templates, and painting.
 #include "templates/ZeUnitsDisplay.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeColorAdjustment.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateCollection.h"
 #include "templates/ZeTemplateFrames.h"

@@ -1,10 +1,10 @@
 // ZeItemControl and ZeListControl: the scrollable item control and the list control on an item model.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeRect.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 // [SECTION] Input, help and state
 #include "controls/panels/ZeTabSet.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStandardControls_Internal.h"
@@ -18,7 +19,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

@@ -1,9 +1,9 @@
 // ZeKnob: caption, measuring, text area and help of knobs and rotators.
 #include "controls/values/ZeKnob.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/threads/ZeLock.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"

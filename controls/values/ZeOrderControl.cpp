@@ -1,12 +1,12 @@
 // ZeOrderPermutation and ZeOrderControl: ranks, stored orders, item layout, painting and dragging.
 #include "controls/values/ZeOrderControl.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePaintDispatch.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 

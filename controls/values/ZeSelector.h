@@ -1,10 +1,10 @@
 // ZeSelector: the segmented choice control (a row or grid of cells, optionally split into groups).
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeRect.h"
 #include "drawing/ZeContent.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,12 @@
 // ZeSwitcher: construction, arrows, stepping, messages and help.
 #include "controls/values/ZeSwitcher.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

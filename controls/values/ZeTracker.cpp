@@ -1,11 +1,11 @@
 // ZeTracker: direct and precise drags, keys, taps and the help of the horizontal slider.
 #include "controls/values/ZeTracker.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"

@@ -1,11 +1,11 @@
 // ZeVTracker and ZeArrowSlider: construction, the value text area, the arrow, drags and help.
 #include "controls/values/ZeVTracker.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"

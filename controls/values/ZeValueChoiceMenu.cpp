@@ -1,10 +1,10 @@
 // The choice menu of the value controls: a pop-up menu, a grid of buttons, or a popup whose columns
 // group long or grouped choice lists; and stepping through the choices.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeValueControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "gui/windowing/ZeWindowSystem.h"

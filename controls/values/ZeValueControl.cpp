@@ -10,6 +10,7 @@
 
 #include "controls/values/ZeValueControl.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/settings/ZeGlobalSettings.h"
@@ -18,7 +19,6 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"

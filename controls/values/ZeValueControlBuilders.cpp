@@ -1,5 +1,6 @@
 // ZeControl's builders of knobs and value buttons on a value binding (they make ZeKnob and
 // ZeValueButton children, which the control tree cannot create itself).
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -9,7 +10,6 @@
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 // ZeXYPad: positions and weights, the drag and key model, painting and help.
 #include "controls/values/ZeXYPad.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "core/settings/ZeGlobalSettings.h"
@@ -8,7 +9,6 @@
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 

@@ -1,5 +1,6 @@
 // The designer windows of single project objects: a text style's settings window and the loading
 // of an Image item's picture through the file selection.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
@@ -16,7 +17,6 @@
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "presets/ZePresetManager.h"

@@ -2,6 +2,7 @@
 // resizing the background with everything on it, and reloading the output device.
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
@@ -25,7 +26,6 @@
 #include "drawing/kernels/ZeKernelTarget.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"

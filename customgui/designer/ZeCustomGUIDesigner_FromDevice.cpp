@@ -1,6 +1,7 @@
 // "Create items from device": a first custom GUI laid out from the device's multiparameters.
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
@@ -13,7 +14,6 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "dialogs/ZeDialogs_Internal.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"

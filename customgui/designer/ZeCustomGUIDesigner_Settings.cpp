@@ -2,6 +2,7 @@
 // appearance and the output's appearance and behaviour).
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
@@ -11,7 +12,6 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

@@ -2,6 +2,8 @@
 // targets of every item, each kind's own settings and on/off options.
 #include "customgui/designer/ZeCustomGUIItemPanels.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
@@ -20,8 +22,6 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "drawing/ZeContent.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"

@@ -3,9 +3,9 @@
 // display sources, and the value binding of a flag that lock and switch buttons use.
 #pragma once
 
+#include "bindings/ZeValueBinding_Bool.h"
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
-#include "gui/bindings/ZeValueBinding_Bool.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "templates/ZeTemplateButton.h"

@@ -2,12 +2,12 @@
 // level, a position and painted buttons.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeEvent.h"
 #include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeValueGraph.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 // ZeSpectralReducer: set-up, window lengths, the spectrum hook; the settings and their panel.
 #include "graphs/analysis/ZeSpectralReducer.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

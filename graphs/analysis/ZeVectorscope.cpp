@@ -1,6 +1,7 @@
 // ZeVectorscope: accumulation of sample pairs, the cloud's direction, the picture and the readout.
 #include "graphs/analysis/ZeVectorscope.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
@@ -9,7 +10,6 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>

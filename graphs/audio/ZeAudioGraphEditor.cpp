@@ -2,6 +2,7 @@
 #include "graphs/audio/ZeAudioGraphEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
@@ -10,7 +11,6 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "graphs/ZeGraphStore_Internal.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 

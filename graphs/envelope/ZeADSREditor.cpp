@@ -8,6 +8,8 @@
 // [SECTION] Voice markers
 #include "graphs/envelope/ZeADSREditor.h"
 
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -31,8 +33,6 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"

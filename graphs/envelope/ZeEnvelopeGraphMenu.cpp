@@ -1,6 +1,7 @@
 // ZeEnvelopeGraphMenu: construction, refresh, the point-property handlers and the grid divisions.
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
@@ -17,7 +18,6 @@
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

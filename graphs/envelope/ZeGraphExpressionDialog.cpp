@@ -1,6 +1,7 @@
 // ZeGraphExpressionDialog: the formula dialog of the envelope graph menu and the sampling it does.
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -8,7 +9,6 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeEnvelopeCurve.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "networks/expressions/ZeExpression.h"
 
 #include <climits>

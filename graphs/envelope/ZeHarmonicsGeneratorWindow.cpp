@@ -1,6 +1,8 @@
 // ZeHarmonicsGeneratorWindow: building the "Harmonics generator" window and its handlers.
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
@@ -13,8 +15,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "synthesis/ZeSignalGenerator.h"

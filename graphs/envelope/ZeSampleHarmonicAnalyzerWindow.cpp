@@ -1,6 +1,7 @@
 // ZeSampleHarmonicAnalyzerWindow and the partials graph.
 #include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
@@ -17,7 +18,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

@@ -1,6 +1,7 @@
 // ZeSampleLevelAnalyzerWindow and the waveform graph it shows.
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
@@ -15,7 +16,6 @@
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

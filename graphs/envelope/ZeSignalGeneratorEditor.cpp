@@ -7,6 +7,7 @@
 // [SECTION] Control operations
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -34,7 +35,6 @@
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"

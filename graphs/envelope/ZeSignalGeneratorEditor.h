@@ -1,12 +1,12 @@
 // ZeSignalGeneratorEditor: the control that edits a signal generator, with its waveform viewer.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "core/containers/ZeArray.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeBarGraph.h"
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 // ZeSignalGeneratorSettingsWindow: building the "Advanced settings" window and its handlers.
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -17,7 +18,6 @@
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "synthesis/ZeSignalGenerator.h"

@@ -1,6 +1,7 @@
 // ZeStepSequencerWindow and its step graph.
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -20,7 +21,6 @@
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"

@@ -1,9 +1,9 @@
 // ZeLevelBar: a value range shown as a bar of coloured zones, solid or in blocks.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 // hooks that bring in the side-chain equalizer's editor.
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSwitcher.h"
@@ -14,7 +15,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

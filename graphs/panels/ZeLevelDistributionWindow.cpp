@@ -1,6 +1,7 @@
 // ZeLevelDistributionWindow and ZeLevelDistributionView.
 #include "graphs/panels/ZeLevelDistributionWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
@@ -12,7 +13,6 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 #include "graphs/panels/ZeMIDIResetEditor.h"
 
 #include "audio/midi/ZeMIDIProcessor.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -9,9 +12,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

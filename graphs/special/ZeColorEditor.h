@@ -1,9 +1,9 @@
 // ZeColorEditor: the panel that edits one colour with alpha, and the colour picker window.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/panels/ZePanel.h"
 #include "core/containers/ZeArray.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

@@ -2,6 +2,7 @@
 // font written and shown, the preview paint, state and presets.
 #include "graphs/special/ZeFontSelector.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
@@ -15,7 +16,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeFileStream.h"

@@ -6,7 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "core/containers/ZeRefCounted.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/bindings/ZeControlPresetObject.h"
+#include "gui/ZeControlPresetObject.h"
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>

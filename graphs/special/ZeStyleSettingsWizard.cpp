@@ -2,6 +2,7 @@
 // the modal run that saves the configuration.
 #include "graphs/special/ZeStyleSettingsWizard.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
@@ -9,7 +10,6 @@
 #include "core/ZeException.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeMemoryStream.h"
 #include "style/ZeVellumar.h"

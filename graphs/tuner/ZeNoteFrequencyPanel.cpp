@@ -1,6 +1,7 @@
 // ZeNoteFrequencyPanel and ZeTempoTimePanel: building the aids and writing their results.
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
@@ -9,7 +10,6 @@
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "platform/ZeClock.h"

@@ -2,8 +2,8 @@
 // frequencies (a piano and a tuning) and for times (note lengths at the host tempo, tap tempo).
 #pragma once
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <cstdint>
 

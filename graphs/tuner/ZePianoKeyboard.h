@@ -1,8 +1,8 @@
 // ZePianoKeyboard: a keyboard of 128 keys that marks keys, shows active keys and scrolls or zooms.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
 #include <vector>

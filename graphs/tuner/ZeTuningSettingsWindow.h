@@ -1,9 +1,9 @@
 // ZeTuningSettingsWindow: the "Tuner settings" window a right click on a tuning display opens.
 #pragma once
 
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>

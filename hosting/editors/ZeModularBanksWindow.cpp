@@ -1,11 +1,11 @@
 // ZeModularBanksWindow: building the banks window of a module.
 #include "hosting/editors/ZeModularBanksWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "modulation/editors/ZeEditorRows.h"

@@ -7,6 +7,9 @@
 // [SECTION] the plug-in editor's modulator menu entries
 #include "modulation/editors/ZeLFOEditor.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -30,9 +33,6 @@
 #include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"

@@ -12,13 +12,13 @@
 // [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"

@@ -10,9 +10,9 @@
 // [SECTION] ZeGroupParameter
 #include "plugin/parameters/ZeParameter.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"

@@ -2,11 +2,11 @@
 // choice, switch and off-text kinds.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/ZeString.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 #include <atomic>
 #include <cstdint>

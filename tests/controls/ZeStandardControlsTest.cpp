@@ -3,6 +3,7 @@
 // for the control tree: the style's caption test behind window moves, the style's resize factor
 // behind stored window sizes and the right-click help menu.
 #include "ZeControlsTestSupport.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/menus/ZeMenu.h"
@@ -14,7 +15,6 @@
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

@@ -4,13 +4,13 @@
 // and the preset name dialog.
 #include "dialogs/ZeEditDialog.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/text/search/ZeCharacterFilter.h"
 #include "dialogs/ZeMessageDialog.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageQueue.h"

@@ -2,9 +2,9 @@
 // and what ending the dialog saves and announces.
 #include "dialogs/ZeGPUSettingsDialog.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeKnob.h"
 #include "core/settings/ZeGlobalSettings.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

@@ -4,13 +4,13 @@
 #include "editor/BackgroundShapeEditor.h"
 
 #include "PainterTestWorld.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "editor/ImageAdjustment.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -1,5 +1,7 @@
 // Tests of the "Colors", "Content rendering" and font pages: their controls, their stored form, and
 // that the style reader reads back what they write.
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding_Color.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/lists/ZeListBox.h"
@@ -10,8 +12,6 @@
 #include "editor/FontSections.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBinding_Color.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLKeywords.h"
 #include "presets/ZePresetManager.h"

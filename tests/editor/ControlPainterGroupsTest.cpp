@@ -3,12 +3,12 @@
 #include "editor/ControlPainterGroups.h"
 
 #include "PainterTestWorld.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "core/ZeVariant.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/PainterSection.h"
 #include "editor/SelectorPainterItem.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -1,6 +1,8 @@
 // Tests of the caption, button, check box and scroll bar sections: their pages and, as tables of
 // cases, the stored form each writes and reads back.
 #include "PainterTestWorld.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding_Bool.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -11,8 +13,6 @@
 #include "editor/KnobPainterItem.h"
 #include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBinding_Bool.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 

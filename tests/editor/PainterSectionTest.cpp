@@ -3,6 +3,7 @@
 #include "editor/PainterSection.h"
 
 #include "PainterTestWorld.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
@@ -17,7 +18,6 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "editor/ControlPainterSection.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetPictureSource.h"

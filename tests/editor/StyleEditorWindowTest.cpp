@@ -2,6 +2,7 @@
 // its state file, the style export and the image sections.
 #include "editor/StyleEditorWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "controls/values/ZeSwitcher.h"
@@ -24,7 +25,6 @@
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"

@@ -1,12 +1,12 @@
 // Tests of the Load half of the style sections: Load read from a compiled style gives back what Save
 // wrote, on a fresh and on an edited editor, and damaged or incomplete styles are reported.
+#include "bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "editor/ColorSections.h"
 #include "editor/FontSections.h"
 #include "editor/PainterSection.h"
 #include "editor/StyleSections.h"
 #include "graphs/special/ZeFontSelector.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLKeywords.h"
 #include "tests/editor/PainterTestWorld.h"

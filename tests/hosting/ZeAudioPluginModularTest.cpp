@@ -1,10 +1,10 @@
 // The modular plug-in: the plan (lane routing, latency compensation, output routing, feedback),
 // structural edits with their undo step, events and locks, the stored network and its damaged
 // forms, banks, and the modules' MIDI triggering.
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/settings/ZeGlobalDefaults.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"

@@ -2,10 +2,10 @@
 // information, bypass, limiter, channel modes, pass-through channels, preset triggers, the test
 // plug-ins' renders, creation by name and processing while another thread sets up.
 #include "ZeTestPlugins.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/module/ZeModule.h"
 #include "core/settings/ZeHostTempo.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"

@@ -4,7 +4,7 @@
 #include "templates/ZeTemplateButton.h"
 
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The slider, units display, menu display, order control, XY pad, needle and text item painted side
 // by side at scale 1 and 2, compared with stored pictures (made by this test and checked by eye).
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateMenu.h"
 #include "templates/ZeTemplateOrder.h"

@@ -1,8 +1,8 @@
 // Tests of the slider's painting and of the units display, the menu display, the text and
 // value-set items and the needle.
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateMenu.h"

@@ -3,7 +3,7 @@
 #include "templates/ZeTemplateKnob.h"
 
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateSlider.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Tests of the template order control and the template XY pad.
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateXYPad.h"
 

@@ -3,7 +3,7 @@
 #include "templates/ZeTemplateSlider.h"
 
 #include "ZeTemplateTestSupport.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/midi/ZeMIDIStatus.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
@@ -16,7 +17,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeTextHelpers.h"

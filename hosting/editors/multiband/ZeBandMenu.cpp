@@ -2,6 +2,7 @@
 // settings, resets, default bands and the limits set from the analyzer.
 #include "hosting/editors/multiband/ZeBandMenu.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
@@ -15,7 +16,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"

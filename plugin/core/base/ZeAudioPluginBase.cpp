@@ -7,9 +7,9 @@
 // [SECTION] bus names and base set-up
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
 #include "plugin/core/ZeAudioPluginInterface.h"

@@ -5,9 +5,9 @@
 // [SECTION] the block road: the lean loop and its copies
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/system/ZeKernelTier.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 

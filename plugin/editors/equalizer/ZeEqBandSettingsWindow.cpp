@@ -1,6 +1,8 @@
 // ZeEqBandSettingsWindow: building the band window and writing its edits into the band.
 #include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckGrid.h"
 #include "controls/panels/ZePanel.h"
@@ -18,8 +20,6 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeFilterIcons.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"

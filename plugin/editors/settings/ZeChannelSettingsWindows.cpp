@@ -2,6 +2,8 @@
 // their changes into the plug-in.
 #include "plugin/editors/settings/ZeChannelSettingsWindows.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -16,8 +18,6 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"

@@ -7,6 +7,8 @@
 // [SECTION] the derived window: global rows and actions
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
@@ -32,8 +34,6 @@
 #include "dsp/ZeSaturator.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindowSystem.h"

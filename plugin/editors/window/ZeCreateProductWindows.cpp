@@ -1,6 +1,7 @@
 // The create-product dialog and its results window.
 #include "plugin/editors/window/ZeCreateProductWindows.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
@@ -12,7 +13,6 @@
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 

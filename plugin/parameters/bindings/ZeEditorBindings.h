@@ -2,8 +2,8 @@
 // formats, and the drawer's pixel operations.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 /// Seconds on the square-law curve, shown with the format "{0.03}s".
 class ZeValueBinding_Seconds final : public ZeSquareLawBinding<ZeValueBindingDouble>

@@ -3,7 +3,7 @@
 // normalised steps.
 #pragma once
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 /// An integer binding that shows a text of its own at the minimum ("Off", "Any"); with the note
 /// display, the other values read "60 (C3)". Threads: as the control that owns it (GUI thread).

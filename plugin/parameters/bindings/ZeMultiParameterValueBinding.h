@@ -2,7 +2,7 @@
 // multiparameter's value mode.
 #pragma once
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 /// A floating binding over a multiparameter's value whose text conversion is the multiparameter's
 /// own (its value mode decides what a typed text means). The multiparameter holds one for its

@@ -1,8 +1,8 @@
 // Value bindings of the parameter kinds: fourth-power time (with an off text) and square-law gain.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 /// Seconds on a fourth-power position law (value = min + (max - min) x^4), shown in milliseconds.
 /// Fine steps move the position, not the value, by 2.5e-4 per tick.

@@ -3,8 +3,8 @@
 // centred square-law gain of the ambisonics channels.
 #pragma once
 
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // that show the value text of another (target) parameter under that target's lock.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 #include <atomic>
 #include <cstdint>

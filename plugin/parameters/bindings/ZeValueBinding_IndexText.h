@@ -1,7 +1,7 @@
 // ZeValueBinding_IndexText: an item index shown as the text of its item.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingEnum.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // band parameters' listeners.
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 

@@ -3,7 +3,7 @@
 // filters) and its place as the level detector's side-chain equalizer.
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZeParameterKeywords.h"

@@ -1,7 +1,7 @@
 // ZeADSRParameters: the per-voice values of an ADSR's parameters.
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 

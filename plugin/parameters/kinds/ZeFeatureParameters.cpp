@@ -1,6 +1,6 @@
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 
 #include <algorithm>

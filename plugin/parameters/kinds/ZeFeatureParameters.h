@@ -4,7 +4,7 @@
 // ZeFrequencyParameter's; the range ends that follow a target are ZeTargetRangeParameter's.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>

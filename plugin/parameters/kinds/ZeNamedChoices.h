@@ -2,8 +2,8 @@
 // or typed name back into the enumerator, and the choice bindings of the feature editors.
 #pragma once
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "drawing/ZeContent.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // variants that differ only in their binding (square-law percent, phase, two decimals, centred percent).
 #pragma once
 
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <atomic>

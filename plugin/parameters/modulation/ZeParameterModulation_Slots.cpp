@@ -10,11 +10,11 @@
 // [SECTION] display
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"

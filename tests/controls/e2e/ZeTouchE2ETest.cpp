@@ -2,8 +2,8 @@
 // queue, as SDL reports a touch screen's fingers, pass through the SDL window system and the window
 // procedure: two fingers drag two trackers at once, each its own, and the mouse events SDL makes
 // of a finger are not delivered. A real mouse press (XTest) still works as before.
+#include "bindings/ZeValueBinding.h"
 #include "controls/values/ZeTracker.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeSdlVideo.h"

@@ -2,6 +2,8 @@
 // vertical slider, an XY pad, a check grid, an order control and a tab set; XTest input drags the XY pad
 // and a tab, a tab's page is popped out with Ctrl and a click and its window closed again, and the
 // window's pixels are compared with the picture stored when it was checked by eye.
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckGrid.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeOrderControl.h"
@@ -9,8 +11,6 @@
 #include "controls/values/ZeVTracker.h"
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeException.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "tests/support/ZeE2EScreen.h"

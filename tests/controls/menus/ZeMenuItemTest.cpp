@@ -1,3 +1,4 @@
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/menus/ZeMenu.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeControlDrawerToZeBitmap.h"
@@ -5,7 +6,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControl.h"
 #include "gui/ZePaintDispatch.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "tests/drawing/ZeSTMLTestSupport.h"
 
 #include <gtest/gtest.h>

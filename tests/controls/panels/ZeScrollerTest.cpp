@@ -2,13 +2,13 @@
 // scrollers, the wheel rules, the bar words and the layout word.
 #include "controls/panels/ZeScroller.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

@@ -1,9 +1,9 @@
 // Tests of knobs and rotators: caption from the layout, text area, turning by choices, help, sizes.
 #include "controls/values/ZeKnob.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // mirror, refused ranks and counts, drags that reorder, and switching elements through the seams.
 #include "controls/values/ZeOrderControl.h"
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 

@@ -2,10 +2,10 @@
 // state, the layout word and a painted row.
 #include "controls/values/ZeSelector.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 

@@ -2,10 +2,10 @@
 // drags, the menus they open, their help titles and the arrow's geometry.
 #include "controls/values/ZeSwitcher.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeRepeaterButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeVTracker.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"

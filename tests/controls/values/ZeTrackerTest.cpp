@@ -2,12 +2,12 @@
 // precise drags that hold the pointer, keys on the target binding, Escape, text entry and help.
 #include "controls/values/ZeTracker.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/values/ZeValueControl.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"

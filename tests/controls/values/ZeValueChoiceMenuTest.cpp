@@ -1,13 +1,13 @@
 // Tests of the value controls' menus and text entry: the forms of the choice menu by the shape of the
 // choice list, the current choice in bold, wrapping steps, the default menu, the text-entry dialog
 // that the control owns, and the note panel that frequency bindings add to it.
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"

@@ -1,4 +1,5 @@
 // Tests of the builders that add knobs and value buttons on a binding to a control.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -9,7 +10,6 @@
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "tests/controls/ZeControlsTestSupport.h"

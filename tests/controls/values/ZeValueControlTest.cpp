@@ -3,14 +3,14 @@
 // never see (NaN, infinities).
 #include "controls/values/ZeValueControl.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 #include "tests/controls/ZeControlsTestSupport.h"

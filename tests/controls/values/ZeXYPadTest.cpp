@@ -2,9 +2,9 @@
 // right clicks, the exponent binding and a painted pad.
 #include "controls/values/ZeXYPad.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 

@@ -2,6 +2,7 @@
 // commands, the project file and style import, and the window opened from the plug-in.
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -28,7 +29,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

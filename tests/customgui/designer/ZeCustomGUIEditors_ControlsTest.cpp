@@ -1,5 +1,6 @@
 // The Button, Selector and Menu items' rendered strips for every size variant, and the editors of
 // the Knob, Button, Selector, Units and Menu items.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
@@ -15,7 +16,6 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"

@@ -2,6 +2,7 @@
 // fields, the colorize, shadow and units-inside panels, panel presets, "To all" and the image loaders.
 #include "customgui/designer/ZeCustomGUIItemPanels.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
@@ -18,7 +19,6 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"

@@ -2,6 +2,7 @@
 // caption commands and the re-layout of the designer after a change.
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
@@ -14,7 +15,6 @@
 #include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "presets/ZePresetManager.h"

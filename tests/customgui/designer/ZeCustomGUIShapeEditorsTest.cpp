@@ -1,6 +1,7 @@
 // Tests of the item editors of the Slider, Panel, Text, Image, XYPad and Order items and of the
 // spacer-only editors: the trees they build, the fields their controls write, and the button and
 // list handlers behind them.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
@@ -26,7 +27,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"

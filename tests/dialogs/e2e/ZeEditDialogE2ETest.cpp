@@ -2,12 +2,12 @@
 // real window, accepted with Return; a value typed into the dialog a Shift-click on a knob opens;
 // and an edit's on-screen keyboard window played with clicks.
 // Each window's pixels are compared with the picture stored when it was checked by eye.
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/values/ZeKnob.h"
 #include "dialogs/ZeEditDialog.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
 

@@ -2,7 +2,7 @@
 // and the settings panel.
 #include "graphs/analysis/ZeSpectralReducer.h"
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 

@@ -3,6 +3,7 @@
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -27,7 +28,6 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"

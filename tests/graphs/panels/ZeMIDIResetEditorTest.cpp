@@ -3,13 +3,13 @@
 #include "graphs/panels/ZeMIDIResetEditor.h"
 
 #include "audio/midi/ZeMIDIProcessor.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueControl.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // handlers, and painted pictures.
 #include "graphs/tuner/ZeTuningDisplay.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
@@ -10,7 +11,6 @@
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 // Layout files into control trees: the factory's words, the control properties and value types.
 #include "gui/layouts/ZeControlFactory.h"
 
+#include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBinding.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

@@ -3,6 +3,7 @@
 // CSV export and paste of an analysis, the two preset kinds, and pictures of the five pages.
 #include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
@@ -15,7 +16,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/multiband/ZeAnalyzerButtons.h"

@@ -4,6 +4,7 @@
 // Controllers page's picture and the Channels page with its MPE zone.
 #include "modulation/editors/ZeMIDISettingsWindow.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckGrid.h"
 #include "controls/lists/ZeListBox.h"
@@ -17,7 +18,6 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"

@@ -3,11 +3,11 @@
 // meters, learning and the re-entry guard; value texts, the host face and allocation per block.
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZePluginSharedState.h"

@@ -1,10 +1,10 @@
 // End-to-end test: template knobs, buttons and a slider on a real SDL2 window under X (Xvfb when no display is
 // set), with software drawing, at scale 1 and 2. A knob is dragged and a button step pressed by
 // XTest input; the screen is compared with stored pictures before and after.
+#include "bindings/ZeValueBinding.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "io/ZeMemoryStream.h"

@@ -1,6 +1,7 @@
 // The device panel and the Easy screen on the headless window system: the selector and the edit
 // button, the Easy screen's groups, tabs and rows, the bar graph's geometry and a painted Easy screen
 // compared with its stored picture.
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeImageStatic.h"
@@ -30,7 +31,6 @@
 #include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/editors/ZeEasyScreen.h"

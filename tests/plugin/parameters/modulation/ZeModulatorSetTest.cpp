@@ -2,10 +2,10 @@
 // modulation over it: slots, combine operations, Depth, drift, the stored form and the block road.
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
 #include "dsp/envelopes/ZeEnvelope.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"

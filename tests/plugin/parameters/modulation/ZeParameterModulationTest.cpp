@@ -2,8 +2,8 @@
 // clamp, the double-precision twin, and the modulated value buffer of a floating parameter.
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
+#include "bindings/ZeValueBinding.h"
 #include "dsp/envelopes/ZeEnvelope.h"
-#include "gui/bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "tests/support/ZeAllocationCount.h"

@@ -2,7 +2,7 @@
 // the square-law bindings that give a control finer travel near the bottom of the range.
 #pragma once
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 /// A double snapped to a step (0.01 by default) on every validation.
 class ZeValueBindingStepDouble : public ZeValueBindingDouble

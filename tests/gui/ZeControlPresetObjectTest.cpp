@@ -1,5 +1,5 @@
 // Tests of a window's presets kept by the preset manager through the control's preset object.
-#include "gui/bindings/ZeControlPresetObject.h"
+#include "gui/ZeControlPresetObject.h"
 
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"

@@ -2,7 +2,7 @@
 // lookup, the bindings that show and store an item by its name, and the index bindings of item lists.
 #pragma once
 
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 /// A constant table of item names in index order with its lookup from name to index.
 struct ZeNameTable

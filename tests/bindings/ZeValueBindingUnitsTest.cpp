@@ -1,8 +1,8 @@
 // Tests of the value bindings whose variable is held in another unit than the one shown: phase,
 // logarithmic frequency, time, bandwidth, root gain, float percent and choice by text.
+#include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/text/format/ZeValueText.h"
-#include "gui/bindings/ZeValueBindingEnum.h"
-#include "gui/bindings/ZeValueBindingSpecial.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // ZeValueBinding_Bool and ZeValueBinding_StdFont: storage, defaults and text forms.
-#include "gui/bindings/ZeValueBinding_Bool.h"
+#include "bindings/ZeValueBinding_Bool.h"
 
 #include <algorithm>
 

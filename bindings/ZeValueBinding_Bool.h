@@ -2,7 +2,7 @@
 // as named values, written under their keys only when they differ from their defaults.
 #pragma once
 
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingEnum.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "gui/bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingEnum.h"
 
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
@@ -21,7 +21,7 @@ namespace
 {
 constexpr uint8_t kValueTextFlags = 0x18;
 
-#include "gui/bindings/ZeNameTables.inc"
+#include "bindings/ZeNameTables.inc"
 
 constexpr const char* kCheckboxState[] = {"off", "on", "grayed"};
 constexpr const char* kHorizontalObjectLayout[] = {"Left", "Center", "Right"};

@@ -1,5 +1,5 @@
 // ZeControlPresetObject: forwards the preset manager's save and load to the control.
-#include "gui/bindings/ZeControlPresetObject.h"
+#include "gui/ZeControlPresetObject.h"
 
 #include "gui/ZeControl.h"
 

@@ -1,4 +1,4 @@
-#include "gui/bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBindingSpecial.h"
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"

@@ -1,5 +1,5 @@
 // ZeValueBinding_Color: storage, default and the hexadecimal text of a colour binding.
-#include "gui/bindings/ZeValueBinding_Color.h"
+#include "bindings/ZeValueBinding_Color.h"
 
 namespace
 {

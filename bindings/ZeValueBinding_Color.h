@@ -1,8 +1,8 @@
 // ZeValueBinding_Color: the binding of a 32-bit colour, stored as its hexadecimal text RRGGBBAA.
 #pragma once
 
+#include "bindings/ZeValueBinding.h"
 #include "core/ZeColor.h"
-#include "gui/bindings/ZeValueBinding.h"
 
 /// A colour binding named "value": its own colour, or an outside colour it was moved to, with a
 /// default of opaque white (all four bytes 255). Saved as the colour's text RRGGBBAA only when it

@@ -1,4 +1,4 @@
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
