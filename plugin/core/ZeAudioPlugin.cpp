@@ -17,6 +17,7 @@
 #include "graphics/ZeBitmap.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
+#include "plugin/core/ZeEditorKit.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -669,11 +670,10 @@ void ZeAudioPlugin::SetBusCounts(int32_t inputs, int32_t outputs) noexcept
 
 // [SECTION] the editor object ------------------------------------------------------------------------
 
-ZeEditorMaker<ZeAudioPlugin> ZeAudioPlugin::s_makeEditor = nullptr;
-
 std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPlugin::CreateEditorObject()
 {
-    return s_makeEditor != nullptr ? s_makeEditor(*this) : ZeMakeHeadlessEditor(*this);
+    const ZeEditorKit* kit = ZeEditorKit::GetInstalled();
+    return kit != nullptr ? kit->MakeEditor(*this) : ZeMakeHeadlessEditor(*this);
 }
 
 ZeAudioPluginEditorInterface& ZeAudioPlugin::EnsureEditor()

@@ -1591,12 +1591,9 @@ public:
     ZeAudioPluginEditorInterface* GetEditor() const noexcept { return m_editor.get(); }
     /// The editor object, made through CreateEditorObject when there is none.
     ZeAudioPluginEditorInterface& EnsureEditor();
-    /// Makes this plug-in's editor object through s_makeEditor (the plug-in editor for every
-    /// plug-in kind without an editor of its own), the headless one without it; a plug-in kind with
-    /// its own editor overrides it.
+    /// Makes this plug-in's editor object through the program's editor kit (ZeEditorKit), the
+    /// headless one without a kit.
     virtual std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject();
-    /// Makes the plug-in editor; null until the editor library installs it (ZeInstallPluginEditors).
-    static ZeEditorMaker<ZeAudioPlugin> s_makeEditor;
     /// Creates and fills the editor window when there is none; false only when the GUI cannot start.
     bool CreateEditor();
     /// CreateEditor, then the window shown as a top-level window and painted at once. Throws

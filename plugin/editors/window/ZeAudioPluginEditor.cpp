@@ -7,6 +7,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "plugin/editors/panel/ZeParameterControls.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 
 ZeAudioPluginEditor::ZeAudioPluginEditor(ZeAudioPlugin& plugin)
     : m_plugin(plugin)
@@ -29,8 +30,12 @@ ZeAudioPluginEditor* ZeAudioPluginEditor::Of(ZeAudioPlugin* plugin)
 
 void ZeInstallPluginEditors()
 {
-    ZeAudioPlugin::s_makeEditor = [](ZeAudioPlugin& plugin) -> std::unique_ptr<ZeAudioPluginEditorInterface>
-    { return std::make_unique<ZeAudioPluginEditor>(plugin); };
+    // A kit of a library above (installed before) stays: it makes this library's editor too.
+    if (dynamic_cast<const ZePluginEditorKit*>(ZeEditorKit::GetInstalled()) == nullptr)
+    {
+        static const ZePluginEditorKit kKit;
+        ZeEditorKit::Install(&kKit);
+    }
     // The parameters make their controls through the editor from now on.
     ZeInstallParameterControls();
 }

@@ -27,6 +27,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeEditorKit.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
@@ -231,12 +232,12 @@ TEST(ZeAudioPluginEditorTest, WithoutAnInstalledEditorThePluginIsHeadless)
     // A program that links no editor library: the plug-in runs, takes notifications and stores as
     // before, and only ShowEditor fails.
     AudioPluginEditorEditorScope scope;
-    const ZeEditorMaker<ZeAudioPlugin> installed = ZeAudioPlugin::s_makeEditor;
+    const ZeEditorKit* installed = ZeEditorKit::GetInstalled();
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
         // After the host's entry, which installs the editors.
-        ZeAudioPlugin::s_makeEditor = nullptr;
+        ZeEditorKit::Install(nullptr);
         ZeAudioPluginEditorInterface& editor = plugin.EnsureEditor();
         EXPECT_EQ(dynamic_cast<ZeAudioPluginEditor*>(&editor), nullptr);
         EXPECT_FALSE(plugin.CreateEditor());
@@ -257,8 +258,8 @@ TEST(ZeAudioPluginEditorTest, WithoutAnInstalledEditorThePluginIsHeadless)
         plugin.DestroyPluginWindow();
         EXPECT_EQ(plugin.GetEditor(), nullptr);
     }
-    ZeAudioPlugin::s_makeEditor = installed;
-    // The installed maker makes the plug-in editor again.
+    ZeEditorKit::Install(installed);
+    // The installed kit makes the plug-in editor again.
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     EXPECT_NE(dynamic_cast<ZeAudioPluginEditor*>(&host.plugin().EnsureEditor()), nullptr);
 }
