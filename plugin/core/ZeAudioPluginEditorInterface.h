@@ -123,6 +123,12 @@ public:
     virtual void SetupGUI() = 0;
     /// The MIDI settings window on the controller (learning it with learn); with toggle an open one closes.
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle) = 0;
+
+    // ---- what the parameters tell the editor ----
+
+    // ---- what the modulation parts tell the editor ----
+
+    // ---- what the hosting kinds and the custom plug-ins tell the editor ----
 };
 
 /// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind

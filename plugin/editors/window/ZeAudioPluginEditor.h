@@ -95,6 +95,12 @@ public:
     uint8_t GetHeldModifierKeys() const override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
+    // ---- what the parameters tell the editor ----
+
+    // ---- what the modulation parts tell the editor ----
+
+    // ---- what the hosting kinds and the custom plug-ins tell the editor ----
+
     // ---- periodic non-audio update ----
     /// The editor's relayout and repaint; nothing without an editor.
     virtual void RelayoutEditor();
