@@ -78,11 +78,6 @@ public:
     /// The modules' refresh in item order, the plug-in's own, then the editor shows the selected
     /// module's editor.
     void RefreshAfterLoad() override;
-    /// The editor of this plug-in kind (ZeAudioPluginListBaseEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginListBaseEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginListBase> s_makeEditor;
     /// The list panel and the editor repainted after a module was switched or bypassed.
     virtual void RefreshEditorPanel();
 

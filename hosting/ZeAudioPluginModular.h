@@ -301,12 +301,6 @@ public:
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
 
-    /// The editor of this plug-in kind (ZeAudioPluginModularEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginModularEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginModular> s_makeEditor;
-
     // ---- plug-in operations ----
     void Setup_Locked() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;

@@ -29,6 +29,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 
 #include <algorithm>
 #include <vector>
@@ -180,8 +181,7 @@ void RunMultiParameterMenuCommand(ZeMultiParameter& multi, int32_t code, bool /*
     case 33: multi.DeleteAndMoveToEnd(); break;
     case 34:
         // The plug-in's detect-assignable analysis, which the developer tools provide.
-        if (ZeAudioPlugin::s_developerTool)
-            ZeAudioPlugin::s_developerTool(*plugin, ZeString("Fix assignables"));
+        ZePluginEditorKit::Get().RunDeveloperTool(*plugin, ZeString("Fix assignables"));
         break;
     case 900:
     {

@@ -913,7 +913,6 @@ public:
     /// The highest oversampling factor the oversampling window offers; the high-quality switch.
     int32_t m_maximalOversampling = 1024;
     bool m_offersHQOversampling = false;
-    static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -1740,10 +1739,9 @@ public:
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
-    /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
-    /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
+    /// The AGC's Set button (unless a developer tool of the editor took the click: the bulk mode
+    /// with Ctrl+Shift+Alt): ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
-    static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.

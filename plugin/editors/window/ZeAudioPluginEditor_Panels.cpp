@@ -19,12 +19,11 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/state/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
 
 namespace
 {
@@ -239,6 +238,11 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         ml->ClickEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
+}
+
+void ZeAudioPluginEditor::OpenParameterMatcher()
+{
+    ZePluginEditorKit::Get().OpenParameterMatcher(m_plugin);
 }
 
 void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)

@@ -32,12 +32,14 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeEditorKitScope.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -692,18 +694,24 @@ TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
 {
     StyledScope scope;
     Rig rig(2);
-    const auto previous = ZeAudioPlugin::s_developerTool;
-    std::vector<std::string> ran;
-    ZeAudioPlugin* on = nullptr;
-    ZeAudioPlugin::s_developerTool = [&](ZeAudioPlugin& plugin, const ZeString& tool)
+    // The developer tools' run, as a kit of a program that links them runs it.
+    struct ToolsKit : ZePluginEditorKit
     {
-        on = &plugin;
-        ran.push_back(tool.ToUTF8());
+        void RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool) const override
+        {
+            on = &plugin;
+            ran.push_back(tool.ToUTF8());
+        }
+        mutable std::vector<std::string> ran;
+        mutable ZeAudioPlugin* on = nullptr;
     };
-    rig.Multi(1).OnMenuCommand(34, false);
-    ZeAudioPlugin::s_developerTool = previous;
-    EXPECT_EQ(ran, std::vector<std::string>{"Fix assignables"});
-    EXPECT_EQ(on, rig.plugin);
+    const ToolsKit tools;
+    {
+        const ZeEditorKitScope kitScope(tools);
+        rig.Multi(1).OnMenuCommand(34, false);
+    }
+    EXPECT_EQ(tools.ran, std::vector<std::string>{"Fix assignables"});
+    EXPECT_EQ(tools.on, rig.plugin);
 }
 
 TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)

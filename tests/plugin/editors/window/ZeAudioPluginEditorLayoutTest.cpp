@@ -27,6 +27,7 @@
 #include "plugin/editors/panel/ZeToggleButton.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/editors/window/ZeProgressReporter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -38,6 +39,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -607,14 +609,19 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_NE(CaptionById(utilities, "Map"), nullptr);
             EXPECT_NE(Find(utilities, "LFOs"), nullptr);
             EXPECT_NE(Find(utilities, "ML"), nullptr) << "a plug-in with audio input gets machine learning";
-            // Its click opens the parameter matcher through the opener the developer tools install.
-            ZeAudioPlugin* opened = nullptr;
-            const auto previousOpener = ZeAudioPluginEditor::s_openParameterMatcher;
-            ZeAudioPluginEditor::s_openParameterMatcher = [&opened](ZeAudioPlugin& plugin) { opened = &plugin; };
-            Click(Find(utilities, "ML"));
-            ZeGlobalEventQueue().Run();
-            ZeAudioPluginEditor::s_openParameterMatcher = previousOpener;
-            EXPECT_EQ(opened, raw);
+            // Its click opens the parameter matcher through the kit of the program's developer tools.
+            struct MatcherKit : ZePluginEditorKit
+            {
+                void OpenParameterMatcher(ZeAudioPlugin& plugin) const override { opened = &plugin; }
+                mutable ZeAudioPlugin* opened = nullptr;
+            };
+            const MatcherKit matcher;
+            {
+                const ZeEditorKitScope kitScope(matcher);
+                Click(Find(utilities, "ML"));
+                ZeGlobalEventQueue().Run();
+            }
+            EXPECT_EQ(matcher.opened, raw);
         }
         else
         {

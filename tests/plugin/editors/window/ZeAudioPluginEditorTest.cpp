@@ -33,6 +33,7 @@
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -40,6 +41,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
@@ -47,6 +49,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -581,6 +584,13 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
          true,
          {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
+    // The developer tools' offline tools, as a kit of a program that links them makes them.
+    struct RenderToolsKit : ZePluginEditorKit
+    {
+        bool HasOfflineTools() const override { return true; }
+        void RunRenderTool(ZeAudioPlugin&, int32_t tool) const override { ran.push_back(tool); }
+        mutable std::vector<int32_t> ran;
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -589,9 +599,11 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.m_showBypassButton = c.bypass;
         plugin.m_sleepSupported = c.sleep;
         plugin.m_multiCoreCapable = c.multiCore;
-        std::vector<int32_t> ran;
+        const RenderToolsKit renderTools;
+        std::optional<ZeEditorKitScope> kitScope;
         if (c.renderTools)
-            ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+            kitScope.emplace(renderTools);
+        const std::vector<int32_t>& ran = renderTools.ran;
         plugin.ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
@@ -609,7 +621,6 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
             }
             EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
         }
-        ZeAudioPluginEditor::s_renderTool = nullptr;
     }
 }
 
