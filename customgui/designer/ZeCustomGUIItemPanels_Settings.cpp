@@ -198,6 +198,28 @@ void ZeCustomGUIItem::ClearTarget2()
     OnTargetChanged();
 }
 
+int32_t ZeCustomGUIItem::SelectTargetClicked()
+{
+    return SelectTarget(false);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget2Clicked()
+{
+    return SelectTarget(true);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget(bool second)
+{
+    ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
+    if (plugin == nullptr)
+        return -1;
+    const int32_t chosen = ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
+        owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
+    if (chosen < 0)
+        return chosen;
+    return Attach(chosen, second) ? 1 : 0;
+}
+
 // ---- the settings panels ----
 
 void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
@@ -480,6 +502,18 @@ void ZeCustomGUIXYPadItem::CreateSettingsPanel(ZeControl& window)
     b.AddInt("BorderX", "Border X", borderX, 0, 256, borderX,
              "<name>Border X</name> is the distance between the control's edge and the field the selector moves in.");
     b.AddInt("BorderY", "Border Y", borderY, 0, 256, borderY, "<name>Border Y</name> is the same distance vertically.");
+}
+
+// ---- the base editor ----
+
+void ZeCustomGUIItem::CreateEditor(ZeControl& window)
+{
+    // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.
+    auto* spacer = new ZeControl(&window, ZeString());
+    spacer->controlType = 0;
+    spacer->minimalClientSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
+    (new ZeSideLayout(&window, 2))->AddControl(spacer);
 }
 
 // ---- the flag switches ----
