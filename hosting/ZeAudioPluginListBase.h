@@ -45,8 +45,8 @@ public:
     /// Removes the module shown at the list position.
     void RemoveModule(int32_t position, bool notify);
     /// Renames a module (one undo step): an empty name gives a fresh one from its type's base name;
-    /// the host's parameters follow and the selected editor shows again. Built with the list panel
-    /// (hosting/editors/ZeModuleListPanel.cpp).
+    /// the host's parameters follow and the selected editor shows again. The editor's list panel
+    /// (hosting/editors/ZeModuleListPanel.cpp) renames through it.
     void RenameModule(Module& module, const ZeString& name);
     /// Deletes every module, without locks or events.
     void ClearModules() noexcept;
