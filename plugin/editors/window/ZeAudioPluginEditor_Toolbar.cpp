@@ -162,19 +162,19 @@ ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
-    if (kit.HasOfflineTools())
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), false), 0), ZeString());
+    if (!kit.HasOfflineTools())
+        return;
+    const ZeString result = kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), false);
+    ShowInformationBox(GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
 }
 
 void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
-    if (kit.HasOfflineTools())
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), true), 0), ZeString());
+    if (!kit.HasOfflineTools())
+        return;
+    const ZeString result = kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), true);
+    ShowInformationBox(GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
 }
 
 void ZeAudioPluginEditor::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
