@@ -353,7 +353,7 @@ void ZePluginSettingsWindowBase::OnStyleButton()
     auto* style = styleModule != nullptr ? dynamic_cast<ZeVellumar*>(styleModule->GetStyle()) : nullptr;
     if (style == nullptr)
         throw ZeException(ZeString(), ZeString("No style is available."));
-    std::unique_ptr<ZeColorSettingsWindow> window = style->CreateColorSettingsWindow(this);
+    std::unique_ptr<ZeColorSettingsWindow> window = ZeColorSettingsWindow::CreateColorSettingsWindow(this, style);
     if (m_styleWindow)
         m_styleWindow->CloseWindow();
     m_styleWindow.reset(window.release());
