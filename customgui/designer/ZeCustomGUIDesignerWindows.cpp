@@ -2,6 +2,7 @@
 // of an Image item's picture through the file selection.
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
@@ -93,9 +94,9 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         m_presets->CreateControls(w, 0, false);
 
         new ZeLayoutGrid(w, 2);
-        ZeControl* heightKnob =
-            w->AddKnobToGrid(Caption("Height"), ZeString("Height"),
-                             new ZeValueBindingDouble(ZeValueRef<double>(&height), 1.0, 1000.0, 20.0), true);
+        ZeControl* heightKnob = ZeControlBuilder::AddKnobToGrid(
+            w, Caption("Height"), ZeString("Height"),
+            new ZeValueBindingDouble(ZeValueRef<double>(&height), 1.0, 1000.0, 20.0), true);
         heightKnob->SetHelp(ZeString("<name>Height</name> controls the font height."));
 
         new ZeLayoutGrid(w, 4);
@@ -120,9 +121,10 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         forwarded.Add(heightKnob);
         for (const Field& field : fields)
         {
-            ZeValueButton* button = w->AddValueButton(ZeString::FromLatin1(field.id), field.binding, true);
+            ZeValueButton* button =
+                ZeControlBuilder::AddValueButton(w, ZeString::FromLatin1(field.id), field.binding, true);
             button->SetHelp(ZeString::FromLatin1(field.help));
-            ZeControl::AddWithLabel(w, Caption(field.id), button);
+            ZeControlBuilder::AddWithLabel(w, Caption(field.id), button);
             forwarded.Add(button);
         }
 

@@ -8,6 +8,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
@@ -536,7 +537,7 @@ void ZeCustomGUIPanelBuilder::Finish(ZeControl& control, const char* caption, co
     if (help != nullptr && help[0] != 0)
         control.SetHelp(ZeString::FromUTF8(help));
     if (caption != nullptr)
-        ZeControl::AddWithLabel(m_target, Text(caption), &control);
+        ZeControlBuilder::AddWithLabel(m_target, Text(caption), &control);
     if (m_forward)
         Forward(m_item, control);
 }

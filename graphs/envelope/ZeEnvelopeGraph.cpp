@@ -4,6 +4,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeTimer.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -235,7 +236,7 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
         envelope->events[1].AddHandler(editor, [shown](ZeEnvelope*&) { shown->Invalidate(); });
     }
 
-    cancelButton = AddOkCancelButtons(0, &okButton, ZeContentPtr(), ZeContentPtr());
+    cancelButton = ZeControlBuilder::AddOkCancelButtons(this, 0, &okButton, ZeContentPtr(), ZeContentPtr());
     if (okButton != nullptr)
         okButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOk(); });
     if (cancelButton != nullptr)

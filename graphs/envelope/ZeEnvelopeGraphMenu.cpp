@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
@@ -156,7 +157,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
         SetCaption(ZeFormatter(ZeString("Properties of {0} points")).AddInteger(selected).GetText(), 2);
 
     controlType = 2;
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     flags.saveSubControlState = false;
 
     // Mode.
@@ -166,7 +167,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
     // The binding holds the kind within "Normal", "Drawing" and "Bells".
     modeSelector->SetBinding(new ZeValueBinding_EnvelopeMenuMode(ZeValueRef<int32_t>(&envelope->kind)), true);
     modeSelector->fontIndex = 1;
-    AddWithLabel(this, Text("Mode"), modeSelector);
+    ZeControlBuilder::AddWithLabel(this, Text("Mode"), modeSelector);
     modeSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalChange(); });
 
     // Locked and snapping.

@@ -10,6 +10,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -698,7 +699,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         page, ZeString("Harmonics"),
         new ZeValueBindingInt(ZeValueRef<int32_t>(&generator->harmonicsCount), 1, ZeHarmonicSpectrum::kCount, 32),
         true);
-    ZeLabel* label = ZeControl::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
+    ZeLabel* label = ZeControlBuilder::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
     if (label != nullptr)
     {
         label->layoutRatio.x = 100;

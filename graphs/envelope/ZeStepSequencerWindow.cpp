@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -421,7 +422,7 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     SetOverlayControl(editor);
 
     ZeButton* okButton = nullptr;
-    ZeButton* cancel = AddOkCancelButtons(0, &okButton, ZeContentPtr(), ZeContentPtr());
+    ZeButton* cancel = ZeControlBuilder::AddOkCancelButtons(this, 0, &okButton, ZeContentPtr(), ZeContentPtr());
     if (cancel != nullptr)
         cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
@@ -463,12 +464,13 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     }
 
     new ZeLayoutGrid(this, generator != nullptr ? 4 : 2);
-    countKnob = AddKnobToGrid(ZeContentPtr(ZeString("Number of steps"), 0), ZeString("Count"), countBinding, true);
+    countKnob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Number of steps"), 0), ZeString("Count"),
+                                                countBinding, true);
     countKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCountChanged(); });
     if (generator != nullptr)
     {
-        quantizationKnob = AddKnobToGrid(ZeContentPtr(ZeString("Quantization"), 0), ZeString("Quantization"),
-                                         quantizationBinding, true);
+        quantizationKnob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Quantization"), 0),
+                                                           ZeString("Quantization"), quantizationBinding, true);
         quantizationKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnQuantizationChanged(); });
         new ZeOccupyBorderLayout(this, 0, 8, 0, 0);
         auto* row = new ZeSideLayout(this, 2);

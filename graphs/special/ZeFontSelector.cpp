@@ -4,6 +4,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeTracker.h"
@@ -57,7 +58,7 @@ bool ReadFlag(ZeXMLElement& element, const char* name)
 ZeTracker* AddTracker(ZeControl* toolbar, const char* id, const char* caption, ZeValueBinding* binding)
 {
     auto* tracker = new ZeTracker(toolbar, ZeString::FromUTF8(id), binding, true);
-    ZeControl::AddWithLabel(toolbar, ZeContentPtr(ZeString::FromUTF8(caption), 24), tracker);
+    ZeControlBuilder::AddWithLabel(toolbar, ZeContentPtr(ZeString::FromUTF8(caption), 24), tracker);
     return tracker;
 }
 } // namespace

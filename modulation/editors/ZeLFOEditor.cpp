@@ -12,6 +12,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -225,7 +226,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     flags.saveSubControlState = false;
     SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Modulator")));
     BuildCaptionButtons();
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     try
     {
         // The mode panel and the parameters panel side by side.
@@ -379,7 +380,7 @@ ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char
     auto* switcher = new ZeSwitcher(parent, Latin(id), binding, true, true);
     if (help != nullptr)
         switcher->SetHelp(Latin(help));
-    ZeControl::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
+    ZeControlBuilder::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
     return switcher;
 }
 
@@ -619,12 +620,13 @@ void ZeLFOEditor::BuildEnvelopePage()
     static const char* const kChannels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                               "9",   "10", "11", "12", "13", "14", "15", "16"};
     e.MIDIChannel = std::clamp(e.MIDIChannel, 0, 16);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Channel"), 0), ZeString("Channel"),
-                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&e.MIDIChannel), kChannels, 17), true);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Note min"), 0), ZeString("NoteMin"),
-                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMin), 0, 127), true);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Note max"), 0), ZeString("NoteMax"),
-                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMax), 0, 127), true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Channel"), 0), ZeString("Channel"),
+                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&e.MIDIChannel), kChannels, 17),
+                                    true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Note min"), 0), ZeString("NoteMin"),
+                                    new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMin), 0, 127), true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Note max"), 0), ZeString("NoteMax"),
+                                    new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMax), 0, 127), true);
     ZePanel* bandPass = nullptr;
     if (m_audioInput)
     {
@@ -951,7 +953,7 @@ void ZeLFOEditor::AddFeedbackChannel(ZeControl* page)
     auto* channel = new ZeSwitcher(
         page, ZeString("FeedbackChannel"),
         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.FeedbackChannel), kChannels, 17), true, true);
-    ZeControl::AddWithLabel(page, ZeContentPtr(Latin("Input from feedback"), 0), channel);
+    ZeControlBuilder::AddWithLabel(page, ZeContentPtr(Latin("Input from feedback"), 0), channel);
 }
 
 void ZeLFOEditor::BuildParametersPanel()

@@ -14,6 +14,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeCheckGrid.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -318,7 +319,7 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
     presets.CreatePresetButtons(this, 1, false, false, true);
     presets.AddClipboardButtons(this);
     ZeAudioPluginEditor::Of(plugin)->CreateMapButton(*plugin, this);
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
     SetOverlayControl(holder);

@@ -14,6 +14,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -335,7 +336,7 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     minimalClientSize.width = 700;
     flags.saveSubControlState = false;
     SetHelp(BuiltInHelp("F_MultiParameter"));
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     // The multiparameter's own presets, its clipboard and the plug-in's mapping report.
     ZePresetManager& presets = multi.GetPresets();
     presets.CreatePresetButtons(this, 0, false, true, true);

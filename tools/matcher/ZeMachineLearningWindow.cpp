@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -325,7 +326,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     {
         auto* button = new ZeValueButton(panel, Text(id), binding, true);
         button->SetHelp(HelpFor(caption));
-        ZeControl::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
+        ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
         return button;
     };
     const int32_t threads = HardwareThreadsLessOne();
@@ -344,7 +345,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     {
         auto* switcher = new ZeSwitcher(comparison, Text(id), binding, true, true);
         switcher->SetHelp(HelpFor(caption));
-        ZeControl::AddWithLabel(comparison, ZeContentPtr(Text(caption), 24), switcher);
+        ZeControlBuilder::AddWithLabel(comparison, ZeContentPtr(Text(caption), 24), switcher);
         return switcher;
     };
     choice("Level compensation", "LevelCompensation",

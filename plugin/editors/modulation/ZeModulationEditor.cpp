@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
@@ -386,7 +387,7 @@ void ZeModulationEditor::BuildTop()
     auto* domain = new ZeSelector(top, ZeString("Domain"),
                                   new ZeValueBinding_ModulationDomain(ZeValueRef<int32_t>(&m.domain)), true, true);
     domain->SetHelp(Text(kDomainHelp));
-    if (ZeLabel* label = ZeControl::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
         domainGrid->AddControl(label);
     domainGrid->AddControl(domain);
 

@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -118,7 +119,8 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
                        new ZeValueBindingInt(ZeValueRef<int32_t>(&m_renderingIndex), 0, m_lastIndex, 0), true, true);
     for (ZeSelector* selector : {m_normal, m_rendering})
     {
-        if (ZeLabel* label = AddWithLabel(this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
+        if (ZeLabel* label = ZeControlBuilder::AddWithLabel(
+                this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
             grid->AddControl(label);
         grid->AddControl(selector);
     }
@@ -290,11 +292,11 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
                                        .GetText()));
     order->AddItem(STMLContent(ZeString("<center><l1>Custom</l1><p>1 to 64 channels")));
     order->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OrderChanged(); });
-    if (ZeLabel* label = AddWithLabel(this, Caption("Order"), order))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(this, Caption("Order"), order))
         (void)label;
-    m_customCount =
-        AddKnob(ZeString("Custom count"), ZeString("Custom count"),
-                new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
+    m_customCount = ZeControlBuilder::AddKnob(
+        this, ZeString("Custom count"), ZeString("Custom count"),
+        new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
     if (m_customCount != nullptr)
     {
         m_customCount->SetHelp(ZeString(
