@@ -474,7 +474,7 @@ void FillColorSchemeSelector(ZeSelector& selector, ZeStyleSettingsPresets& prese
 // ---- The colour settings window of a style --------------------------------------------------------------
 
 std::unique_ptr<ZeColorSettingsWindow> ZeColorSettingsWindow::CreateColorSettingsWindow(ZeControl* owner,
-                                                                                       ZeVellumar* style)
+                                                                                        ZeVellumar* style)
 {
     auto window = std::make_unique<ZeColorSettingsWindow>(owner, style);
     window->flags.closeOnDeactivate = false;

@@ -373,7 +373,8 @@ TEST(ZeColorSettingsWindow, TheBuiltInStyleTakesTheColoursOntoItsOwnDefinition)
     scope.style->PrepareElements(nullptr);
     ASSERT_TRUE(scope.style->IsDefinitionFixed());
     // Without a GUI module the window is made under the root it is given.
-    std::unique_ptr<ZeColorSettingsWindow> window = ZeColorSettingsWindow::CreateColorSettingsWindow(&scope.root, scope.style.get());
+    std::unique_ptr<ZeColorSettingsWindow> window =
+        ZeColorSettingsWindow::CreateColorSettingsWindow(&scope.root, scope.style.get());
     const ZeColor before = scope.style->GetConfiguredMainColor(1);
     auto* button = dynamic_cast<ZeColorSelectButton*>(window->FindControl(ZeString("maincoloreditor1")));
     ASSERT_NE(button, nullptr);

@@ -1,7 +1,7 @@
 // Tests of the CSV table's file loader (ZeTextStream::LoadFromFile).
 #include "core/text/format/ZeCSVTable.h"
-#include "io/ZeTextStream.h"
 
+#include "io/ZeTextStream.h"
 #include "tests/io/ZeCompressTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeMemoryLimitSupport.h"

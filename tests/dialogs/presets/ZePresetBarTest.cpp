@@ -295,7 +295,8 @@ TEST(ZePresetBarTest, AColourSchemePickedInThePresetWindowLeavesThatWindowInFron
         writer.Save();
     }
     std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
-    std::unique_ptr<ZeColorSettingsWindow> colors = ZeColorSettingsWindow::CreateColorSettingsWindow(owner.get(), scope.Style());
+    std::unique_ptr<ZeColorSettingsWindow> colors =
+        ZeColorSettingsWindow::CreateColorSettingsWindow(owner.get(), scope.Style());
     scope.system->CreateNativeWindow(colors.get());
     colors->ShowWindow();
     ZeStyleSettingsPresets& schemes = colors->GetPresets();
