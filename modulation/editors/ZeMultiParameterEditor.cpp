@@ -281,7 +281,7 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
         multi.StopLearn();
         return nullptr;
     }
-    if (multi.GetPlugin()->m_editingBlocked)
+    if (ZeAudioPluginEditor::Of(*multi.GetPlugin()).IsEditingBlocked())
         return nullptr;
     if (ZeMultiParameterEditor* open = Find(&multi))
     {
@@ -297,7 +297,8 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
 ZeMultiParameterEditor* ZeMultiParameterEditor::ToggleSettingsEditor(ZeMultiParameter& multi, bool toggle, int32_t link)
 {
     ZeMultiParameterEditor* open = Find(&multi);
-    if (!toggle || open == nullptr || multi.IsLearning() || multi.GetPlugin()->m_editingBlocked)
+    if (!toggle || open == nullptr || multi.IsLearning() ||
+        ZeAudioPluginEditor::Of(*multi.GetPlugin()).IsEditingBlocked())
         return Open(multi, link);
     open->HideWindow();
     open->CloseWindow();
@@ -1931,9 +1932,9 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
             : plugin(p)
             , automation(&p)
         {
-            plugin.m_bankRandomizing = true;
+            ZeAudioPluginEditor::Of(plugin).SetBankRandomizing(true);
         }
-        ~Busy() { plugin.m_bankRandomizing = false; }
+        ~Busy() { ZeAudioPluginEditor::Of(plugin).SetBankRandomizing(false); }
     };
     {
         Busy busy(plugin);

@@ -469,15 +469,15 @@ void ZePluginSettingsWindow::BuildPluginPanel()
     ZeAudioPlugin& p = *m_plugin;
     ZePanel* panel = m_pluginSettings;
     const bool hosted = p.IsHostedSubPlugin() || p.GetParent() != nullptr;
-    if (p.m_sleepSupported && (!hosted || p.m_sleepAsSubPlugin))
-        AddCheckRow(panel, "", "Intelligent sleep on silence", Byte(p.m_sleepOnSilence),
+    if (p.GetEditorOptions().sleepSupported && (!hosted || p.GetSleepAsSubPlugin()))
+        AddCheckRow(panel, "", "Intelligent sleep on silence", Byte(p.GetPluginSettings().sleepOnSilence),
                     "Intelligent sleep on silence");
-    if (p.m_offersLoudnessCompensation)
-        AddCheckRow(panel, "", "Randomizer loudness compensation", Byte(p.m_randomizerCompensation),
+    if (p.GetEditorOptions().offersLoudnessCompensation)
+        AddCheckRow(panel, "", "Randomizer loudness compensation", Byte(p.GetPluginSettings().randomizerCompensation),
                     "Randomizer loudness compensation");
-    if (p.m_hasBypassFeature)
-        AddCheckRow(panel, "", "Smart bypass", Byte(p.m_smartBypass), "Smart bypass");
-    if (p.GetInputBusCount() == 0 || p.m_offersMIDIThru)
+    if (p.HasBypassFeature())
+        AddCheckRow(panel, "", "Smart bypass", Byte(p.GetPluginSettings().smartBypass), "Smart bypass");
+    if (p.GetInputBusCount() == 0 || p.GetEditorOptions().offersMIDIThru)
         AddCheckRow(panel, "", "MIDI thru", Byte(p.m_midiThru), "MIDI thru");
     if (p.CountAutomatableParameters() > 0)
     {
@@ -487,20 +487,22 @@ void ZePluginSettingsWindow::BuildPluginPanel()
         m_sampleAccurate->ChangeEvent.AddHandler(this,
                                                  [this](ZeControlEventArgs&) { OnSampleAccurateEventsChanged(); });
     }
-    if (p.m_offersSinc)
+    if (p.OffersSinc())
     {
         m_hqSinc =
             AddCheckRow(panel, "HQSinc", "High-quality sinc interpolation", Byte(p.GetSharedState().sinc), "F_HQSinc");
         m_hqSinc->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin->Setup(); });
     }
-    if (p.m_keepsPhaseSynchronised && !p.m_hidePhaseSynchronisation)
+    if (p.KeepsPhaseSynchronised() && !p.GetEditorOptions().hidePhaseSynchronisation)
         m_synchronizePhase = AddCheckRow(panel, "", "Synchronize phase between bands",
                                          Byte(p.GetSharedState().synchronizePhase), "F_SynchronizePhaseBands");
     if (p.GetInputBusCount() > 0)
-        AddCheckRow(panel, "", "Latency reporting", Byte(p.m_enableLatencyReporting), "Latency reporting")
-            ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                     { m_plugin->RequestLatencyCheck(m_plugin->m_enableLatencyReporting); });
-    if (p.m_hasDevices && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
+        AddCheckRow(panel, "", "Latency reporting", Byte(p.GetPluginSettings().enableLatencyReporting),
+                    "Latency reporting")
+            ->ChangeEvent.AddHandler(
+                this, [this](ZeControlEventArgs&)
+                { m_plugin->RequestLatencyCheck(m_plugin->GetPluginSettings().enableLatencyReporting); });
+    if (p.OffersDevices() && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
     {
         ZeXMLElement configuration;
         p.LoadGlobalConfiguration(configuration, false);
@@ -534,13 +536,13 @@ void ZePluginSettingsWindow::BuildPluginPanel()
 void ZePluginSettingsWindow::BuildInterpolationPanel()
 {
     ZeAudioPlugin& p = *m_plugin;
-    if (!p.m_offersSmartInterpolation)
+    if (!p.GetEditorOptions().offersSmartInterpolation)
         return;
     ZePanel* panel = AddSettingsPanel(m_right, "", "Smart interpolation", "");
     panel->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_SmartInterpolation")));
     auto* columns = new ZeSideLayout(panel, 2);
     const int32_t normal = p.GetSharedState().maxLFOBlockSize;
-    const int32_t current[2] = {normal, std::min(normal, p.m_maxLFOBlockSizeOffline)};
+    const int32_t current[2] = {normal, std::min(normal, p.GetMaxLFOBlockSizeOffline())};
     for (int32_t column = 0; column < 2; ++column)
     {
         auto* half = new ZePanel(panel, ZeString::FromInteger(column), false);
@@ -576,14 +578,14 @@ void ZePluginSettingsWindow::OnInterpolationNormal()
         return;
     m_interpolation[1].Select(m_interpolation[1].Get(index));
     m_plugin->GetSharedState().maxLFOBlockSize = kInterpolationSizes[index];
-    m_plugin->m_maxLFOBlockSizeOffline = kInterpolationSizes[index];
+    m_plugin->SetMaxLFOBlockSizeOffline(kInterpolationSizes[index]);
 }
 
 void ZePluginSettingsWindow::OnInterpolationRendering()
 {
     const int32_t index = SelectedIndex(m_interpolation[1]);
     if (index >= 0)
-        m_plugin->m_maxLFOBlockSizeOffline = kInterpolationSizes[index];
+        m_plugin->SetMaxLFOBlockSizeOffline(kInterpolationSizes[index]);
 }
 
 void ZePluginSettingsWindow::BuildSamplerPanel()
