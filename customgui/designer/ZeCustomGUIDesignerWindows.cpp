@@ -15,6 +15,7 @@
 #include "customgui/model/ZeCustomGUIFont.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -91,7 +92,7 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         // The preset bar: Random, the preset selector, and Copy and Paste.
         m_presets = std::make_unique<ZePresetManager>();
         m_presets->Setup(this, ZeString("CustomGUIDesigner_Font"), w, ZeString());
-        m_presets->CreateControls(w, 0, false);
+        ZePresetBar::CreateControls(*m_presets, w, 0, false);
 
         new ZeLayoutGrid(w, 2);
         ZeControl* heightKnob = ZeControlBuilder::AddKnobToGrid(

@@ -26,7 +26,7 @@
 
 namespace
 {
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 constexpr int32_t kWindowType = 2;
 constexpr int32_t kAutoOpenFolders = 20;

@@ -24,6 +24,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -285,7 +286,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     controlType = 6;
     adsr->EnsureSignalGenerator();
     SetCaption(ZeString("ADSR"), 1);
-    adsr->presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(adsr->presets, this, 1, false);
     adsr->presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     ZeControl* buttonHost = host != nullptr ? host : this;

@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeControlBuilder.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeTimer.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
@@ -99,7 +100,7 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
     editor->AddGraph(&curve, true);
     presets.SetupEnvelopePresets(&curve, this);
     // The mode chooses how many preset buttons appear (0: "Presets" alone).
-    presets.CreatePresetButtons(this, presetMode, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, presetMode, false, true, true);
 }
 
 ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent)
@@ -243,8 +244,8 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
         cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
     presets.SetupEnvelopePresets(curve, this);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
 }
 
 void ZeEnvelopeEditorWindow::OnCancel()

@@ -13,6 +13,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -139,9 +140,9 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
     presets.SetupEnvelopePresets(curve, this);
     // The preset manager's standard controls: the random button, the preset buttons and the
     // clipboard buttons.
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnGlobalChange(); });
 
     const int32_t selected = selection->Count();

@@ -13,6 +13,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
@@ -100,9 +101,9 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     flags.saveSubControlState = false;
     ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     presets.Setup(&harmonicPresets, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     generator->DetectionMode = std::clamp(generator->DetectionMode, 0, 2);
 
     auto* top = new ZeSideLayout(this, 2);

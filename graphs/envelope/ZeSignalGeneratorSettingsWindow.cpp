@@ -12,6 +12,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphText_Internal.h"
@@ -72,7 +73,7 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     flags.saveSubControlState = false;
     ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     presets.Setup(&transformPresets, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
 
     auto* left = new ZePanel(this, ZeString("Left"), false);
     auto* right = new ZePanel(this, ZeString("Right"), false);

@@ -12,6 +12,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -429,9 +430,9 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     presets.Setup(&graph, ZeString("ZeStepSequence"), this, ZeString());
     // The preset manager's standard controls: the random button, the preset buttons and the
     // clipboard buttons.
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
 
     if (generator != nullptr)
     {

@@ -16,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
@@ -81,7 +82,7 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     if (parent && parent->window)
         presetName.Append(Alphanumeric(parent->window->id));
     presets.Setup(this, presetName, this, ZeString());
-    presets.CreatePresetButtons(this, 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
 
     auto* options = new ZePanel(this, ZeString("Options"), false);
     (new ZeSideLayout(this, 2))->AddControl(options);

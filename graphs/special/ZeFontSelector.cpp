@@ -10,6 +10,7 @@
 #include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
@@ -210,7 +211,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     // The preset bar in the caption: Random, the preset selector, Copy and Paste, Load and Save. On
     // a narrow page the bar's last buttons move into the caption's overflow menu rather than
     // widening the page.
-    m_presets.CreateControlsWithFiles(this, 1, true);
+    ZePresetBar::CreateControlsWithFiles(m_presets, this, 1, true);
     for (ZeCaptionButton* button : captionButtons)
         button->mayOverflow = true;
     // The chooser's own attributes hold every setting; its children keep no state of their own.

@@ -7,6 +7,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
@@ -62,7 +63,7 @@ ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)
 
     presets.Setup(&settings, ZeString("TunerSettings"), this, ZeString());
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetApplied(); });
-    presets.CreatePresetButtons(this, 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
     ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* frequency = new ZeValueBindingDouble(ZeValueRef<double>(&settings.baseFrequency), 400.0, 480.0, 440.0);

@@ -25,6 +25,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -287,8 +288,8 @@ void ZeLFOEditor::BuildCaptionButtons()
                                   { Run([this] { Randomize((GetModifierKeys() & kModifierShift) != 0); }); });
     AddCaptionButton(random);
     ZePresetManager& presets = m_modulator.GetPresets();
-    presets.CreatePresetButtons(this, 0, false, false, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 0, false, false, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     struct Flag
@@ -965,7 +966,7 @@ void ZeLFOEditor::BuildParametersPanel()
                                    "modulator is controlling, their ranges etc."));
     // The presets of the target list, in the panel's caption.
     ZePresetManager& targetPresets = m_modulator.GetTargetListPresets();
-    targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
+    ZePresetBar::CreatePresetButtons(targetPresets, parametersPanel, 0, false, true, true);
     targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     // The list fills the panel's line layout; above it, in a top side layout of the list box itself,

@@ -21,6 +21,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -233,7 +234,7 @@ void ZeMachineLearningWindow::Build()
     ZeMakePluginWindow(*this, editor, Text("Machine learning settings"));
     flags.saveSubControlState = false;
     m_presets.Setup(&m_presetObject, Text("MachineLearningSettings"), this, ZeString());
-    m_presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(m_presets, this, 1, false);
     SetHelp(ZeFrameworkGlobals::Get().GetText(Text("F_MachineLearning")));
 
     struct PathSpec

@@ -32,6 +32,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeEnvelopeCurve.h"
@@ -194,8 +195,8 @@ ZeAnalyzerSettingsWindow::ZeAnalyzerSettingsWindow(ZeControl* owner, const ZeStr
 
     settingsPresets.Setup(&settingsPresetObject, Text("ZeSpectralAnalyzer"), this, ZeString());
     settingsPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { AfterLoad(true); });
-    settingsPresets.CreatePresetButtons(this, 1, false, false, true);
-    settingsPresets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(settingsPresets, this, 1, false, false, true);
+    ZePresetBar::AddClipboardButtons(settingsPresets, this);
     ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* header = new ZePanel(this, Text("Header"), false);
@@ -682,7 +683,7 @@ void ZeAnalyzerSettingsWindow::BuildSonogramPage()
     m_colorMap = new ZeValueToColor(page, Text("Colors"), a.SonogramPalette);
     page->SetOverlayControl(m_colorMap);
     React<&ZeAnalyzerSettingsWindow::OnAnalyzerLookChanged>(this, m_colorMap);
-    m_colorMap->GetPresets().CreatePresetButtons(page, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(m_colorMap->GetPresets(), page, 1, false, false, true);
 }
 
 void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
@@ -730,7 +731,7 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
 
     prefilterPresets.Setup(&prefilterPresetObject, Text("ZeSpectralAnalyzerPrefilter"), this, ZeString());
     prefilterPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { AfterLoad(false); });
-    prefilterPresets.CreatePresetButtons(editor, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(prefilterPresets, editor, 1, false, false, true);
 }
 
 // [SECTION] reactions -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -139,7 +140,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
 
     // Band presets: a preset loads into the band, which then reaches the filters and the type list.
     presets.Setup(&bandPresets, ZeString("EqBand"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     // The filter types in five columns of two: the columns stand in one row, each holds its two

@@ -14,6 +14,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -302,7 +303,7 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
     SetHelp(help.IsEmpty() ? Text(kWindowHelp) : help);
 
     presets.Setup(&m_presetObject, ZeString("ParameterModulation"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
     if (ZeAudioPlugin* plugin = PluginOf(*modulation))
         ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);

@@ -16,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -230,7 +231,7 @@ ZeSurroundWindow::ZeSurroundWindow(ZeControl* parent, ZeAudioPlugin* plugin)
 {
     ZeMakePluginWindow(*this, parent, ZeString("Surround settings"));
     m_presets.Setup(&m_presetObject, ZeString("SurroundSettings"), this, ZeString());
-    m_presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(m_presets, this, 1, false);
     auto* grid = new ZeLayoutGrid(this, 6);
     grid->AddControl(new ZeStatic(this, ZeString(), ZeContentPtr()));
     for (const char* header : {"Channel", "Volume", "5.1", "6.1", "7.1"})
@@ -276,9 +277,9 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
 {
     ZeMakePluginWindow(*this, parent, ZeString("Ambisonics settings"));
     m_presets.Setup(&m_presetObject, ZeString("AmbisonicsSettings"), this, ZeString());
-    m_presets.AddRandomButton(this, false, true);
-    m_presets.CreatePresetButtons(this, 1, false, false, false);
-    m_presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(m_presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(m_presets, this, 1, false, false, false);
+    ZePresetBar::AddClipboardButtons(m_presets, this);
     ZeSurroundSettings& settings = plugin->GetSurround();
     new ZeSideLayout(this, 2);
     auto* order =
