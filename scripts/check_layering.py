@@ -58,7 +58,7 @@ class FolderRule:
     `forbidden` but what one of `allowed` names.
 
     A pattern is a folder ("gui/"), a folder of that name at any depth ("**/editors/") or a file
-    pattern ("gui/bindings/ZeValueBinding*.h", where * stays inside one name)."""
+    pattern ("controls/lists/ZeListModel*.h", where * stays inside one name)."""
     name: str
     within: tuple
     outside_of: tuple
@@ -66,9 +66,9 @@ class FolderRule:
     allowed: tuple = ()
     # What the breach means, given the includer's top folder and the forbidden folder.
     why: str = ""
-    # What the allowed files of a forbidden folder are, in the breach's message ("but the value
-    # bindings (gui/bindings/...)"); empty: the message names the files alone.
-    allowed_name: str = "the value bindings"
+    # What the allowed files of a forbidden folder are, in the breach's message ("but the list
+    # models (controls/lists/...)"); empty: the message names the files alone.
+    allowed_name: str = ""
 
 
 # Every folder named editors/, at any depth (plugin/editors/, hosting/editors/multiband/ ...).
@@ -78,9 +78,6 @@ MODEL_LIBRARIES = ("plugin/", "modulation/", "hosting/")
 # The GUI floors: the control tree and everything built on it, and every editors/ folder.
 GUI_FLOORS = ("gui/", "style/", "controls/", "templates/", "graphs/", "dialogs/", "editor/", "tools/",
               "customgui/", EDITORS)
-# The value bindings: the values a parameter hands to a control, which need neither a control nor a
-# window (they name no ZeControl); the rest of gui/ is the control tree and the window system.
-VALUE_BINDINGS = ("gui/bindings/ZeValueBinding*.h", "gui/bindings/ZeNameTables.inc")
 
 # Themes inside a library that must not reach certain folders, although the library depends on them.
 # An include is reported under the first rule it breaks.
@@ -91,9 +88,10 @@ FOLDER_RULES = (
                outside_of=(EDITORS,), forbidden=("controls/", "dialogs/", "graphs/"),
                why="{top} outside its editors/ folders includes nothing of {floor}"),
     # The plug-in model works without its editor, as JUCE's processors do: the parameters bind to
-    # controls through gui/'s value bindings, and nothing else of the GUI floors.
+    # controls through the value bindings (bindings/, a library below gui/), and the model includes
+    # nothing of the GUI floors.
     FolderRule(name="the headless model", within=MODEL_LIBRARIES, outside_of=(EDITORS,), forbidden=GUI_FLOORS,
-               allowed=VALUE_BINDINGS, why="the model ({top} outside editors/) includes nothing of {floor}"),
+               why="the model ({top} outside editors/) includes nothing of {floor}"),
     # The custom GUI's item model (the item kinds, their settings, presets and working images, their
     # render into the background and their paint on the canvas) paints through drawing/ and
     # templates/ and lists through the list models; the control tree and its windows, the plug-ins'
@@ -102,8 +100,8 @@ FOLDER_RULES = (
     FolderRule(name="the custom GUI's item model", within=("customgui/model/",), outside_of=(),
                forbidden=("gui/", "style/", "controls/", "dialogs/", "graphs/", "editor/", "tools/",
                           "customgui/designer/", "customgui/runtime/", EDITORS),
-               allowed=VALUE_BINDINGS + ("controls/lists/ZeListModel.h", "customgui/runtime/ZeGUIDefinition.h"),
-               why="the custom GUI's item model (customgui/model/) includes nothing of {floor}", allowed_name=""),
+               allowed=("controls/lists/ZeListModel.h", "customgui/runtime/ZeGUIDefinition.h"),
+               why="the custom GUI's item model (customgui/model/) includes nothing of {floor}"),
 )
 
 

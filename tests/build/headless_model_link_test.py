@@ -1,21 +1,14 @@
 #!/usr/bin/env python3
 """The plug-in model links without the control tree: on a copy of this build's archives, a call from
-the model's library (ze_plugin) to a member of ZeControl that the control tree's library (ze_gui)
-defines makes the link check fail, naming ze_plugin -> ze_gui. The copy's libze_plugin.a gets one
-object more, a function that calls ZeControl::Invalidate() (or, should that be gone, another
+each of the model's libraries (ze_plugin, ze_modulation, ze_hosting) to a member of ZeControl that
+the control tree's library (ze_gui) defines makes the link check fail, naming the model's library ->
+ze_gui. The copy's archive of the model's library gets one object more, a function that calls ZeControl::Invalidate() (or, should that be gone, another
 ZeControl member that libze_gui.a defines and the model does not call yet, so that no known breach
 covers it), compiled from a one-line source that names the member by its symbol, so no header of
 the tree is needed. The copy without that object must pass first,
-so that the failure is the call's alone.
-
-This holds only once ze_plugin no longer depends on ze_gui: while it does, the call is a call
-downwards, the check passes and this test fails, saying so. It is therefore not in the suite yet;
-when the dependency is dropped, add to tests/CMakeLists.txt, beside ZeLinkCheck:
-
-    add_test(NAME ZeHeadlessModelLinkCheck
-             COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/tests/build/headless_model_link_test.py"
-                     "${CMAKE_SOURCE_DIR}/scripts/check_links.py" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
-                     "${CMAKE_CXX_COMPILER}" "${CMAKE_AR}" "${CMAKE_NM}")
+so that the failure is the call's alone. Should a model's library depend on ze_gui again (directly
+or through its dependencies), the call is a call downwards, the check passes and this test fails,
+saying so.
 
     headless_model_link_test.py <check_links.py> <source tree> <build folder> <C++ compiler> <ar> <nm>
 """
@@ -28,7 +21,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-MODEL, CONTROLS = "ze_plugin", "ze_gui"
+MODELS, CONTROLS = ("ze_plugin", "ze_modulation", "ze_hosting"), "ze_gui"
 PREFERRED = "ZeControl::Invalidate()"
 PROBE = "ZeHeadlessModelProbe.cpp"
 
@@ -57,6 +50,59 @@ def run_check(script, root, build, nm):
     return run.returncode, run.stdout + run.stderr
 
 
+def probe(script, root, build, compiler, ar, nm, project, links, model_name, work):
+    """0 when a call from model_name into the control tree fails the link check on a copy of the build."""
+    copy = os.path.join(work, "build")
+    # The archives in place, as the link check finds them: linked to the build's, but the model's,
+    # which is copied to take the probe.
+    for name, target in sorted(project.targets.items()):
+        source = links.archive_path(build, target) if target.is_library else None
+        if source is None or not os.path.isfile(source):
+            continue
+        placed = links.archive_path(copy, target)
+        os.makedirs(os.path.dirname(placed), exist_ok=True)
+        if name == model_name:
+            shutil.copyfile(source, placed)
+        else:
+            os.symlink(os.path.realpath(source), placed)
+    model = links.archive_path(copy, project.targets[model_name])
+    controls = links.archive_path(copy, project.targets[CONTROLS])
+    if not os.path.isfile(model) or not os.path.isfile(controls):
+        print(f"FAILED: no archive of {model_name} or {CONTROLS} in {build}: build first")
+        return 1
+
+    status, output = run_check(script, root, copy, nm)
+    if status != 0:
+        print("FAILED: the link check fails on the copied archives before the probe is added:\n" + output)
+        return 1
+
+    taken = set(links.Archive(model_name, model).read(nm).undefined)
+    mangled, member = control_member(nm, controls, taken)
+    if mangled is None:
+        print(f"FAILED: libze_gui.a defines no ZeControl member function that {model_name} does not call already")
+        return 1
+    source = os.path.join(work, PROBE)
+    with open(source, "w") as f:
+        f.write(f'void ZeProbeTarget() __asm__("{mangled}");\nvoid ZeHeadlessModelProbe() {{ ZeProbeTarget(); }}\n')
+    obj = os.path.join(work, PROBE + ".o")
+    subprocess.run([compiler, "-c", "-O0", "-o", obj, source], check=True)
+    subprocess.run([ar, "q", model, obj], check=True)
+
+    status, output = run_check(script, root, copy, nm)
+    named = re.search(re.escape(f"lib{model_name}.a({PROBE}.o): {member}: {model_name} needs it, and only "
+                                f"{CONTROLS} defines it"), output)
+    if status == 1 and named:
+        print(f"ok: a call from {model_name} to {member} fails the link check ({model_name} -> {CONTROLS})")
+        return 0
+    if status == 0:
+        print(f"FAILED: the link check passes with {model_name} calling {member}: {model_name} still depends on "
+              f"{CONTROLS} (directly or through its dependencies), so the model may reach the control tree:\n"
+              + output)
+    else:
+        print(f"FAILED: the link check fails, but does not name {model_name} -> {CONTROLS} for {member}:\n" + output)
+    return 1
+
+
 def main():
     script, root, build, compiler, ar, nm = sys.argv[1:7]
     sys.path.insert(0, os.path.dirname(os.path.abspath(script)))
@@ -65,56 +111,11 @@ def main():
 
     project = layering.Project(os.path.realpath(root))
     project.read()
-    with tempfile.TemporaryDirectory() as work:
-        copy = os.path.join(work, "build")
-        # The archives in place, as the link check finds them: linked to the build's, but the model's,
-        # which is copied to take the probe.
-        for name, target in sorted(project.targets.items()):
-            source = links.archive_path(build, target) if target.is_library else None
-            if source is None or not os.path.isfile(source):
-                continue
-            placed = links.archive_path(copy, target)
-            os.makedirs(os.path.dirname(placed), exist_ok=True)
-            if name == MODEL:
-                shutil.copyfile(source, placed)
-            else:
-                os.symlink(os.path.realpath(source), placed)
-        model = links.archive_path(copy, project.targets[MODEL])
-        controls = links.archive_path(copy, project.targets[CONTROLS])
-        if not os.path.isfile(model) or not os.path.isfile(controls):
-            print(f"FAILED: no archive of {MODEL} or {CONTROLS} in {build}: build first")
-            return 1
-
-        status, output = run_check(script, root, copy, nm)
-        if status != 0:
-            print("FAILED: the link check fails on the copied archives before the probe is added:\n" + output)
-            return 1
-
-        taken = set(links.Archive(MODEL, model).read(nm).undefined)
-        mangled, member = control_member(nm, controls, taken)
-        if mangled is None:
-            print(f"FAILED: libze_gui.a defines no ZeControl member function that {MODEL} does not call already")
-            return 1
-        source = os.path.join(work, PROBE)
-        with open(source, "w") as f:
-            f.write(f'void ZeProbeTarget() __asm__("{mangled}");\nvoid ZeHeadlessModelProbe() {{ ZeProbeTarget(); }}\n')
-        obj = os.path.join(work, PROBE + ".o")
-        subprocess.run([compiler, "-c", "-O0", "-o", obj, source], check=True)
-        subprocess.run([ar, "q", model, obj], check=True)
-
-        status, output = run_check(script, root, copy, nm)
-        named = re.search(re.escape(f"libze_plugin.a({PROBE}.o): {member}: {MODEL} needs it, and only {CONTROLS} "
-                                    "defines it"), output)
-        if status == 1 and named:
-            print(f"ok: a call from {MODEL} to {member} fails the link check ({MODEL} -> {CONTROLS})")
-            return 0
-        if status == 0:
-            print(f"FAILED: the link check passes with {MODEL} calling {member}: {MODEL} still depends on "
-                  f"{CONTROLS} (directly or through its dependencies), so the model may reach the control tree:\n"
-                  + output)
-        else:
-            print(f"FAILED: the link check fails, but does not name {MODEL} -> {CONTROLS} for {member}:\n" + output)
-        return 1
+    failures = 0
+    for model_name in MODELS:
+        with tempfile.TemporaryDirectory() as work:
+            failures += probe(script, root, build, compiler, ar, nm, project, links, model_name, work)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ from check_cases import check_case  # noqa: E402  (beside this script)
 # (case, the planted folders laid over the tree, violations, what the output holds); "clean" is the
 # tree alone.
 CASES = (
-    ("clean", (), 0, ["layering: 11 libraries and 3 programs, 36 files, 48 includes checked, 29 across libraries, "
+    ("clean", (), 0, ["layering: 12 libraries and 3 programs, 36 files, 47 includes checked, 28 across libraries, "
                       "0 known breaches, 0 violations"]),
     # An include one floor up is a missing dependency, and with the dependency the other way a cycle.
     ("upward", ("upward",), 2, [
@@ -45,11 +45,11 @@ CASES = (
         'plugin/parameters/ZeParameter.cpp:3: #include "controls/ZeKnob.h": plugin/ outside its editors/ folders '
         "includes nothing of controls/ (rule: controls, dialogs and graphs only in editors/)",
     ]),
-    # Of gui/ the model takes the value bindings only (the tree's parameter includes one).
+    # The model takes the value bindings (their own library, which the tree's parameter includes) and
+    # nothing of gui/.
     ("binding", ("binding",), 1, [
         'plugin/parameters/ZeParameter.cpp:3: #include "gui/ZeWidget.h": the model (plugin/ outside editors/) '
-        "includes nothing of gui/ but the value bindings (gui/bindings/ZeValueBinding*.h, "
-        "gui/bindings/ZeNameTables.inc) (rule: the headless model)",
+        "includes nothing of gui/ (rule: the headless model)",
     ]),
     # The modulation and hosting models are headless too, in sub-folders as well (the tree's
     # hosting/multiband/editors/ includes the same knob).
@@ -114,7 +114,7 @@ CASES = (
         'customgui/model/ZeCustomGUIItem.cpp:5: #include "customgui/runtime/ZeCustomEditor.h": the custom GUI\'s '
         "item model (customgui/model/) includes nothing of customgui/runtime/ but customgui/runtime/ZeGUIDefinition.h",
         'customgui/model/ZeCustomGUIItem.cpp:6: #include "gui/ZeWidget.h": the custom GUI\'s item model '
-        "(customgui/model/) includes nothing of gui/ but gui/bindings/ZeValueBinding*.h",
+        "(customgui/model/) includes nothing of gui/ (rule: the custom GUI's item model)",
     ]),
     # A breach the baseline lists is known and passes; a listed breach that no longer occurs fails.
     ("known", ("headless", "known"), 0, [

@@ -3,7 +3,7 @@
 
 #include "controls/lists/ZeListModel.h"
 #include "customgui/runtime/ZeGUIDefinition.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 
 struct ZeCustomGUIItem
