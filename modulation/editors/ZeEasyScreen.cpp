@@ -12,6 +12,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
@@ -797,9 +798,11 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
     {
         ZeControl* row = nullptr;
         if (switcher)
-            control = b.groupPanel->AddCaptionedSwitcher(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            control = ZeControlBuilder::AddCaptionedSwitcher(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                             false, &row);
         else
-            control = b.groupPanel->AddCaptionedSelector(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            control = ZeControlBuilder::AddCaptionedSelector(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                             false, &row);
         control->valueFlags.ownsBinding = true;
         placed = row;
     }
@@ -1110,7 +1113,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             control = new ZeValueButton(b.labelGrid, m.Name, binding, false);
         control->layoutRatio.x = 100;
         EasyDocument(control, m);
-        ZeControl::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
+        ZeControlBuilder::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
         b.rowUnits = 1;
         made = control;
     }
@@ -1126,9 +1129,12 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         // A captioned row: the name above the tracker or value button.
         ZeControl* row = nullptr;
         if (mode == kModeSlider)
-            EasyDocument(b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row), m);
+            EasyDocument(ZeControlBuilder::AddCaptionedTracker(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                               false, &row),
+                         m);
         else
-            EasyDocument(b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row),
+            EasyDocument(ZeControlBuilder::AddCaptionedValueButton(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name,
+                                                                   binding, false, &row),
                          m);
         row->layoutRatio.x = 100;
         b.controlRow->AddControl(row);

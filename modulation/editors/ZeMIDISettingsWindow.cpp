@@ -14,6 +14,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeCheckGrid.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -27,6 +28,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -315,10 +317,10 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
     presets.Setup(&presetObject, presetName, this, ZeString());
     if (m_set != nullptr)
         presets.SetCurrentPresetRecord(&m_set->m_currentPreset);
-    presets.CreatePresetButtons(this, 1, false, false, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, false, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     ZeAudioPluginEditor::Of(plugin)->CreateMapButton(*plugin, this);
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
     SetOverlayControl(holder);
@@ -529,7 +531,7 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
                                               m_plugin->GetMIDIOptions().mainControllersPresetId = mainCurrentPreset.id;
                                               Invalidate();
                                           });
-    mainPresets.CreatePresetButtons(page, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(mainPresets, page, 1, false, false, true);
 
     // Rows 0 to 134 of the source table, then "Off" (135).
     static const char* const* table = []

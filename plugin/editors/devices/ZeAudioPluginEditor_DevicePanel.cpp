@@ -13,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/module/ZeFrameworkGlobals.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -178,7 +179,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         if (m_plugin.HasDevicePresets())
         {
             m_plugin.SetupDevicePresets(false);
-            m_plugin.GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
+            ZePresetBar::CreatePresetButtons(m_plugin.GetDevicePresetManager(), m_deviceScroller, 1, false, true, true);
         }
     }
     if (m_plugin.HasDevicePresets())

@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -15,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -118,7 +120,8 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
                        new ZeValueBindingInt(ZeValueRef<int32_t>(&m_renderingIndex), 0, m_lastIndex, 0), true, true);
     for (ZeSelector* selector : {m_normal, m_rendering})
     {
-        if (ZeLabel* label = AddWithLabel(this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
+        if (ZeLabel* label = ZeControlBuilder::AddWithLabel(
+                this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
             grid->AddControl(label);
         grid->AddControl(selector);
     }
@@ -228,7 +231,7 @@ ZeSurroundWindow::ZeSurroundWindow(ZeControl* parent, ZeAudioPlugin* plugin)
 {
     ZeMakePluginWindow(*this, parent, ZeString("Surround settings"));
     m_presets.Setup(&m_presetObject, ZeString("SurroundSettings"), this, ZeString());
-    m_presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(m_presets, this, 1, false);
     auto* grid = new ZeLayoutGrid(this, 6);
     grid->AddControl(new ZeStatic(this, ZeString(), ZeContentPtr()));
     for (const char* header : {"Channel", "Volume", "5.1", "6.1", "7.1"})
@@ -274,9 +277,9 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
 {
     ZeMakePluginWindow(*this, parent, ZeString("Ambisonics settings"));
     m_presets.Setup(&m_presetObject, ZeString("AmbisonicsSettings"), this, ZeString());
-    m_presets.AddRandomButton(this, false, true);
-    m_presets.CreatePresetButtons(this, 1, false, false, false);
-    m_presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(m_presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(m_presets, this, 1, false, false, false);
+    ZePresetBar::AddClipboardButtons(m_presets, this);
     ZeSurroundSettings& settings = plugin->GetSurround();
     new ZeSideLayout(this, 2);
     auto* order =
@@ -290,11 +293,11 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
                                        .GetText()));
     order->AddItem(STMLContent(ZeString("<center><l1>Custom</l1><p>1 to 64 channels")));
     order->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OrderChanged(); });
-    if (ZeLabel* label = AddWithLabel(this, Caption("Order"), order))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(this, Caption("Order"), order))
         (void)label;
-    m_customCount =
-        AddKnob(ZeString("Custom count"), ZeString("Custom count"),
-                new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
+    m_customCount = ZeControlBuilder::AddKnob(
+        this, ZeString("Custom count"), ZeString("Custom count"),
+        new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
     if (m_customCount != nullptr)
     {
         m_customCount->SetHelp(ZeString(

@@ -10,6 +10,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
@@ -145,7 +146,7 @@ void ZeMakePluginWindow(ZeControl& window, ZeControl* parent, const ZeString& ca
         window.module = parent->module;
     window.controlType = 2;
     window.InitializeAsWindow(parent, caption);
-    window.AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(&window, ZeContentPtr());
 }
 
 ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudioPlugin* plugin)
@@ -188,7 +189,7 @@ ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudi
                                true, false);
     gpu->SetHelp(ZePluginSettingsHelp("GPU acceleration"));
     gpu->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(style, Text("GPU acceleration"), gpu))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(style, Text("GPU acceleration"), gpu))
         grid->AddControl(label);
     grid->AddControl(gpu);
     auto* fps =
@@ -198,7 +199,7 @@ ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudi
                           true);
     fps->SetHelp(ZePluginSettingsHelp("Frames per second"));
     fps->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(style, Text("Frames per second"), fps))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(style, Text("Frames per second"), fps))
         grid->AddControl(label);
     grid->AddControl(fps);
 
@@ -354,7 +355,7 @@ void ZePluginSettingsWindowBase::OnStyleButton()
     auto* style = styleModule != nullptr ? dynamic_cast<ZeVellumar*>(styleModule->GetStyle()) : nullptr;
     if (style == nullptr)
         throw ZeException(ZeString(), ZeString("No style is available."));
-    std::unique_ptr<ZeColorSettingsWindow> window = style->CreateColorSettingsWindow(this);
+    std::unique_ptr<ZeColorSettingsWindow> window = ZeColorSettingsWindow::CreateColorSettingsWindow(this, style);
     if (m_styleWindow)
         m_styleWindow->CloseWindow();
     m_styleWindow.reset(window.release());
@@ -602,7 +603,7 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
     root->SetHelp(ZePluginSettingsHelp("Root"));
     root->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSampleRootChanged(); });
     m_sampleRootPath = root;
-    if (ZeLabel* label = AddWithLabel(panel, Text("Root"), root))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Root"), root))
         grid->AddControl(label);
     grid->AddControl(root);
     // Values read from the file are held to the ranges the controls offer.
@@ -616,13 +617,13 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
         true);
     preload->SetHelp(ZePluginSettingsHelp("Preload"));
     preload->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Preload"), preload))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Preload"), preload))
         grid->AddControl(label);
     grid->AddControl(preload);
     auto* memory = new ZeValueButton(panel, ZeString("Max memory"), MakeMemoryBinding(settings.sampleMaxMemory), true);
     memory->SetHelp(ZePluginSettingsHelp("Max memory"));
     memory->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Max memory"), memory))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Max memory"), memory))
         grid->AddControl(label);
     grid->AddControl(memory);
     auto* loading = new ZeValueButton(
@@ -635,7 +636,7 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
                                         OnGlobalSettingChanged();
                                         OnLoadingThreadsChanged();
                                     });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Parallel loading threads"), loading))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Parallel loading threads"), loading))
         grid->AddControl(label);
     grid->AddControl(loading);
     AddCheckRow(panel, "", "Minimize sample size", Byte(settings.sampleMinimizeSize), "Minimize sample size")

@@ -12,6 +12,7 @@
 #include "core/files/ZeFile.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -337,8 +338,9 @@ void ZeAudioPluginEditor::CreatePresetCaptionButtons(ZeControl* window)
     if (m_plugin.HasDevicePresets())
         manager.SetWindowTitle(ZeString("Global presets"));
     manager.Setup(&manager.GetPresetObject(), m_plugin.GetName(), window, ZeString());
-    ZeCaptionButton* presets = manager.CreatePresetButtons(window, m_plugin.GetEditorOptions().noPresetSave ? 0 : 1,
-                                                           false, !m_plugin.GetEditorOptions().randomIcon, true);
+    ZeCaptionButton* presets =
+        ZePresetBar::CreatePresetButtons(manager, window, m_plugin.GetEditorOptions().noPresetSave ? 0 : 1, false,
+                                         !m_plugin.GetEditorOptions().randomIcon, true);
     if (presets != nullptr)
         presets->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Presets")));
 }

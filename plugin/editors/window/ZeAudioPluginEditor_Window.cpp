@@ -16,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/module/ZeModuleRegistry.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -718,7 +719,7 @@ void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
     {
         CreatePresetCaptionButtons(window);
         if (m_plugin.IsHostedSubPlugin() && m_plugin.GetEditorOptions().subPluginClipboard)
-            m_plugin.GetPluginPresetManager().AddClipboardButtons(window);
+            ZePresetBar::AddClipboardButtons(m_plugin.GetPluginPresetManager(), window);
     }
     CreateRandomButton(window);
     CreateBypassButton(window);
