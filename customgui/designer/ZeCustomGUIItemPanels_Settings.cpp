@@ -84,8 +84,6 @@ ZeLayoutGrid* LastGrid(ZeControl& window)
 
 // ---- targets ----
 
-int32_t (*ZeCustomGUIItem::s_selectTarget)(ZeControl* owner, ZeAudioPlugin& plugin, int32_t preselected) = nullptr;
-
 void ZeCustomGUIItem::ReleaseSettingsControls()
 {
     m_targetButton = nullptr;
@@ -173,9 +171,8 @@ void ZeCustomGUIItem::ChooseTarget(bool second)
     if (plugin == nullptr)
         return;
     const int32_t current = second ? target2 : target;
-    const int32_t chosen = s_selectTarget != nullptr ? s_selectTarget(GetDialogOwner(), *plugin, current)
-                                                     : ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
-                                                           GetDialogOwner(), ZeString("Select target"), current);
+    const int32_t chosen =
+        ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(GetDialogOwner(), ZeString("Select target"), current);
     if (chosen < 0)
         return;
     if (second)
