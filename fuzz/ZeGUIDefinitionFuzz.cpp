@@ -22,6 +22,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeString.h"
+#include "customgui/ZeCustomGUIKit.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIItem.h"
 #include "customgui/runtime/ZeCustomEditor.h"
@@ -333,6 +334,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeFont::InitializeLibrary();
     if (const char* resources = std::getenv("ZE_FUZZ_RESOURCE_FILE"))
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(resources));
+    // The program's one editor kit: the custom GUI's, over the hosting and plug-in editors.
+    static const ZeCustomGUIKit kit;
+    ZeEditorKit::Install(&kit);
     ZeInstallModulationParts();
     g_world = new World;
     g_world->folder = pattern;
