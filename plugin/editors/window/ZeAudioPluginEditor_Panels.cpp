@@ -21,7 +21,6 @@
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/state/ZePluginPresetManager.h"
 
-std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
@@ -180,7 +179,8 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
                                           [this](ZeControlEventArgs&)
                                           {
                                               if (m_plugin.m_multiParameterPart != nullptr)
-                                                  m_plugin.m_multiParameterPart->ActualiseEditorControls();
+                                                  ZePluginEditorKit::Get().ActualiseEditorControls(
+                                                      *m_plugin.m_multiParameterPart);
                                           });
             // Among the edit screen's layouts at the toolbar's place.
             ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
@@ -244,13 +244,13 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
 void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)
 {
     if (m_plugin.m_multiParameterPart)
-        m_plugin.m_multiParameterPart->CreateEditorControls(panel, columns);
+        ZePluginEditorKit::Get().CreateEditorControls(*m_plugin.m_multiParameterPart, panel, columns);
 }
 
 void ZeAudioPluginEditor::CreateModulatorControls(ZeControl* panel, int32_t columns)
 {
     if (m_plugin.m_modulatorPart)
-        m_plugin.m_modulatorPart->CreateEditorControls(panel, columns);
+        ZePluginEditorKit::Get().CreateEditorControls(*m_plugin.m_modulatorPart, panel, columns);
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)
@@ -274,8 +274,7 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeCo
 
 void ZeAudioPluginEditor::ShowMappings(ZeControl* button)
 {
-    if (m_plugin.s_showMappings)
-        m_plugin.s_showMappings(m_plugin, button);
+    ShowAllMappings(button);
 }
 
 // [SECTION] preset bar -------------------------------------------------------------------------------------
