@@ -275,8 +275,7 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
         return;
     }
     ZeAudioPluginEditorInterface* editor = plugin.GetEditor();
-    const std::unique_ptr<ZeAudioPluginEditorInterface::AutoGainDisplay> display =
-        editor != nullptr ? editor->MakeAutoGainDisplay() : nullptr;
+    const std::unique_ptr<ZeAutoGainDisplay> display = editor != nullptr ? editor->MakeAutoGainDisplay() : nullptr;
     if (!effect)
     {
         MeasureInstrumentGain();

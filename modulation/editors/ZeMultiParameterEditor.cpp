@@ -269,12 +269,12 @@ private:
 
 double ZeMultiParameterValueEntry::TextToValue(const ZeString& text)
 {
-    return m_multi.GetValueFromText(text);
+    return m_multi.TextToValue(text);
 }
 
 ZeString ZeMultiParameterValueEntry::ValueToText(double value)
 {
-    return m_multi.GetValueText(value);
+    return m_multi.ValueToText(value);
 }
 
 void ZeMultiParameterValueEntry::AddValueEntryHelper(ZeControl& dialog)

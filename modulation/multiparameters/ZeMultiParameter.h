@@ -181,6 +181,10 @@ public:
     void RegisterExpressionDependencies();
     ZeString GetValueText(double x);
     double GetValueFromText(const ZeString& text);
+    /// The value a typed text stands for in the value mode, and the text of a value (the value
+    /// bindings' conversion, ZeMultiParameterValueEntry).
+    double TextToValue(const ZeString& text) { return GetValueFromText(text); }
+    ZeString ValueToText(double value) { return GetValueText(value); }
     /// The unit of the value's entry dialog's helper, chosen by the last word of the value text:
     /// the tempo panel for "ms" (a text of 4 characters or more), the note panel of 20 to 20000 Hz
     /// for "kHz" and for "Hz" from a leading integer of 20 on; none otherwise. The dialog and its
@@ -366,7 +370,7 @@ public:
     ZeTextList BankNameCheck;
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
     bool* m_lockIndicator = nullptr;
-    /// The "Title enable button" multiparameter of this one's group (ZeAudioPlugin::LinkGroupEnablers):
+    /// The "Title enable button" multiparameter of this one's group (ZePluginModulation::LinkGroupEnablers):
     /// while its value is below 0.5 the custom GUI's controls of this one are disabled. Not owned
     /// (a multiparameter of the same plug-in); null: none.
     ZeMultiParameter* m_groupEnabler = nullptr;

@@ -109,7 +109,9 @@ public:
     void UpdateActive() noexcept;
     bool IsActive() const noexcept { return m_active.load(std::memory_order_relaxed); }
 
-    // ---- list operations (GUI thread) ----
+    // ---- list operations (GUI thread; a step that an operation goes past, a link pass of a reorder
+    // or a row of "Defaults > Current values", shows its failure in the plug-in's error box, which
+    // its editor object shows; a program without an editor kit logs it) ----
     /// Rewrites the list in a new order: position i receives the settings of old position
     /// permutation[i]; references to moved multiparameters follow. One undo step.
     void Reorder(const std::vector<int32_t>& permutation);

@@ -1,4 +1,5 @@
-// ZeAudioPluginEditorInterface: what a plug-in knows of its editor object.
+// ZeAudioPluginEditorInterface: what a plug-in knows of its editor object, and the display the editor
+// shows while the auto-gain measures (ZeAutoGainDisplay).
 #pragma once
 
 #include "core/text/ZeString.h"
@@ -16,6 +17,19 @@ enum class ZeErrorBoxPlace
 {
     OverEditor,
     Free
+};
+
+/// What the editor shows while the auto-gain measures (ZePluginModulation::ComputeOptimalOutputGain):
+/// the wait cursor while the object lives and, for an effect's live measurement, a progress dialog
+/// over the editor window (ShowProgress with its text and step count, Step after each step). Made
+/// by the editor object (ZeAudioPluginEditorInterface::MakeAutoGainDisplay), owned by the caller.
+/// GUI thread.
+class ZeAutoGainDisplay
+{
+public:
+    virtual ~ZeAutoGainDisplay() = default;
+    virtual void ShowProgress(const ZeString& text, double steps) = 0;
+    virtual void Step() = 0;
 };
 
 /// The plug-in's narrow view of its editor. The editor object (ZeAudioPluginEditor and its
@@ -128,19 +142,9 @@ public:
     // ---- what the parameters tell the editor ----
 
     // ---- what the modulation parts tell the editor ----
-    /// What the editor shows while the auto-gain measures (ZePluginModulation::ComputeOptimalOutputGain):
-    /// the wait cursor while the object lives and, for an effect's live measurement, a progress
-    /// dialog over the editor window (ShowProgress with its text and step count, Step after each
-    /// step). GUI thread.
-    class AutoGainDisplay
-    {
-    public:
-        virtual ~AutoGainDisplay() = default;
-        virtual void ShowProgress(const ZeString& text, double steps) = 0;
-        virtual void Step() = 0;
-    };
-    /// The display of one measurement, or null: the measurement then shows nothing.
-    virtual std::unique_ptr<AutoGainDisplay> MakeAutoGainDisplay() { return nullptr; }
+    /// The display of one auto-gain measurement (ZeAutoGainDisplay), or null: the measurement then
+    /// shows nothing.
+    virtual std::unique_ptr<ZeAutoGainDisplay> MakeAutoGainDisplay() { return nullptr; }
     /// The plug-in's tool windows close (ZeAudioPlugin::CloseToolWindows): the MIDI settings window
     /// and the windows of its parts (the items' settings windows, a manager, the arpeggiator's and
     /// the lock's windows), which sit beside the editor window and refer to the plug-in. With

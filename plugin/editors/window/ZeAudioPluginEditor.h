@@ -101,7 +101,7 @@ public:
     // ---- what the modulation parts tell the editor (ZeAudioPluginEditor_ModulationParts.cpp) ----
     /// The wait cursor and, for an effect's live measurement, the processing dialog over the editor
     /// window (none without one).
-    std::unique_ptr<AutoGainDisplay> MakeAutoGainDisplay() override;
+    std::unique_ptr<ZeAutoGainDisplay> MakeAutoGainDisplay() override;
     /// The MIDI settings window and every part's windows close through the editor kit
     /// (ZePluginEditorKit::CloseMIDISettings, then DestroyEditorControls, or CloseEditorWindows
     /// without withControls).
@@ -247,7 +247,7 @@ public:
     /// The editor window's documentation step: with devices (not DevicesOnly) the edit view as the
     /// section "Edit mode"; in the full manual also the preset browser ("Preset selector"), the
     /// plug-in settings window ("Plugin settings") and, each where the plug-in has it, the windows
-    /// of its parts (ZePluginPart::CreateDocumentedEditor): "Modulator editor", "MultiParameter
+    /// of its parts (ZePluginEditorKit::CreateDocumentedEditor): "Modulator editor", "MultiParameter
     /// editor", "Arpeggiator editor", "Parameter lock editor" and "MIDI editor" (with controllers or
     /// note controllers), each closed again. Nothing outside a documentation run. A part's window
     /// that cannot be made throws "Modulator editor not available.", "MultiParameter editor not

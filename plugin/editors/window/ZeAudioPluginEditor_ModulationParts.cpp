@@ -13,7 +13,7 @@ namespace
 {
 /// The auto-gain's display: the wait cursor in every window while it lives and the progress dialog
 /// over the plug-in's editor window (none without one).
-class AutoGainProgress final : public ZeAudioPluginEditorInterface::AutoGainDisplay
+class AutoGainProgress final : public ZeAutoGainDisplay
 {
 public:
     explicit AutoGainProgress(ZeAudioPlugin& plugin)
@@ -46,7 +46,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<ZeAudioPluginEditorInterface::AutoGainDisplay> ZeAudioPluginEditor::MakeAutoGainDisplay()
+std::unique_ptr<ZeAutoGainDisplay> ZeAudioPluginEditor::MakeAutoGainDisplay()
 {
     return std::make_unique<AutoGainProgress>(m_plugin);
 }
