@@ -241,8 +241,8 @@ void ZeLFO::SetupAfterCreation()
     // members came with 91900, the reserved placeholders went with 120000.
     // The placeholders keep the host numbering of older layouts, which only the automation
     // compatibility mode keeps: outside it the layout is pinned below 120000 for every plug-in.
-    const int32_t layout = m_owner != nullptr ? m_owner->m_parameterLayoutVersion : 120000;
-    const bool compatibility = m_owner != nullptr && m_owner->m_automationCompatibilityV10;
+    const int32_t layout = m_owner != nullptr ? m_owner->GetParameterLayoutVersion() : 120000;
+    const bool compatibility = m_owner != nullptr && m_owner->GetAutomationCompatibilityV10();
     ZeEnvelopeParameterBlock& block = m_envelope.block;
     block.flags =
         static_cast<uint8_t>((layout >= 91900 ? ZeEnvelopeParameterBlock::kTremoloMembers : 0) |
@@ -308,9 +308,9 @@ void ZeLFO::RegisterHostParameters()
     if (plugin == nullptr)
         return;
     int32_t base = m_hostOrderBase;
-    if (plugin->m_legacyModulatorOrderBase > 0 && plugin->m_legacyModulatorCount >= 0 &&
-        m_index >= plugin->m_legacyModulatorCount)
-        base = std::max(base, plugin->m_legacyModulatorOrderBase);
+    if (plugin->GetLegacyModulatorOrderBase() > 0 && plugin->GetLegacyModulatorCount() >= 0 &&
+        m_index >= plugin->GetLegacyModulatorCount())
+        base = std::max(base, plugin->GetLegacyModulatorOrderBase());
     const ZeString group = GetHostGroup();
     const auto kindGroup = [&group](const char* kind) { return Join(group, kind); };
     // Every value is raised to the base; a parameter whose order value is already higher keeps it.
@@ -334,8 +334,8 @@ void ZeLFO::RegisterHostParameters()
     m_shape.RegisterParameters(plugin);
     if (audio)
         add(SideChain, group,
-            plugin->m_parameterLayoutVersion >= 712 && plugin->m_automationCompatibilityV10 ? 800 : 61);
-    if (plugin->m_automatableModulatorOutput)
+            plugin->GetParameterLayoutVersion() >= 712 && plugin->GetAutomationCompatibilityV10() ? 800 : 61);
+    if (plugin->HasAutomatableModulatorOutput())
         add(AutomatedValue, group, 76);
 
     if (audio)

@@ -193,7 +193,7 @@ void ZeLFO::Store(ZeStoreContext& context)
     {
         ZeStoreContext reset = SubElement(context, "MIDIReset");
         MIDIReset.Store(reset);
-        if (m_owner->m_hasArpeggiator)
+        if (m_owner->HasArpeggiator())
             StoreFlag(reset, "ArpReset", ArpReset, false);
     }
     if (HasAudioInput())

@@ -76,8 +76,8 @@ void ZePluginModulation::StoreMultiParameterValues(ZeStoreContext& context, bool
         for (int32_t i = 0; i < count; ++i)
             block[static_cast<size_t>(i)] = GetMultiParameter(i)->GetCurrentValue();
         mp->SetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true);
-        if (plugin.m_mainGainParameter != nullptr)
-            plugin.m_mainGainParameter->Store(context, false);
+        if (plugin.GetMainGainParameter() != nullptr)
+            plugin.GetMainGainParameter()->Store(context, false);
         return;
     }
     const auto takesPart = [&](ZeMultiParameter& m)
@@ -106,8 +106,8 @@ void ZePluginModulation::StoreMultiParameterValues(ZeStoreContext& context, bool
                 m.Value.NotifyChange(true, false, true);
             m.ApplyValue(false, true);
         }
-    if (plugin.m_mainGainParameter != nullptr)
-        plugin.m_mainGainParameter->Store(context, false);
+    if (plugin.GetMainGainParameter() != nullptr)
+        plugin.GetMainGainParameter()->Store(context, false);
     plugin.m_applyEventsAtOnce.store(true);
     plugin.Setup();
 }
@@ -136,7 +136,7 @@ int32_t ZePluginModulation::FindOutputGainParameter()
         return record != nullptr && record->parameter != nullptr &&
                record->parameter->HasFlag(ZeParameterFlag::OutputGain);
     };
-    if (plugin.m_searchMultiParameterGain)
+    if (plugin.SearchesMultiParameterGain())
         for (const char* name : {"Output gain", "Gain"})
             for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
             {

@@ -62,7 +62,7 @@ public:
     /// output gain (ZeAudioPlugin::ApplyOutputGainFactor) is asked first; otherwise the host
     /// parameter marked as the output gain takes the factor.
     bool ApplyOutputGain(double factor);
-    /// The output gain's host index (with the plug-in's m_searchMultiParameterGain first through
+    /// The output gain's host index (with ZeAudioPlugin::SearchesMultiParameterGain first through
     /// multiparameters named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();
     /// The first multiparameter with exactly that one link takes the parameter's value text.

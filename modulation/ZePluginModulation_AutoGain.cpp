@@ -40,7 +40,7 @@ public:
     {
         if (!ZeGetGlobalSettings().testFeatures)
             return;
-        const ZeString& preset = plugin.m_presetName;
+        const ZeString& preset = plugin.GetPresetName();
         m_text = std::make_unique<ZeFileStream>(GetSpecialFolderFile(ZeString("agc.txt")),
                                                 ZeFileStream::kRead | ZeFileStream::kWrite | ZeFileStream::kCreate);
         m_text->Seek(0, ZeSeekOrigin::End);
@@ -269,7 +269,7 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
     if (plugin.IsBypassed())
         return;
     const bool effect = plugin.GetInputBusCount() != 0;
-    if (!force && plugin.m_agc && effect)
+    if (!force && plugin.GetPluginSettings().agc && effect)
     {
         ApplyOutputGain(plugin.GetLiveAGCFactor());
         return;
@@ -284,7 +284,7 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
     // Four seconds of the host's own signal through the live AGC, then its factor.
     if (display)
         display->ShowProgress(ZeString("Computing optimal output gain using AGC"), 40.0);
-    plugin.m_agc = true;
+    plugin.GetPluginSettings().agc = true;
     plugin.Setup();
     for (int32_t i = 0; i < 40; ++i)
     {
@@ -293,7 +293,7 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
         ZeThread::Sleep(100);
     }
     ApplyOutputGain(plugin.GetLiveAGCFactor());
-    plugin.m_agc = false;
+    plugin.GetPluginSettings().agc = false;
     plugin.Setup();
     plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
 }

@@ -32,6 +32,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeCategoryColor.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
     if (count <= 0 || parent == nullptr)
         return;
     ZeClearMultiParameterButtons(plugin);
-    const bool large = plugin.m_largeMultiParameterButtons;
+    const bool large = plugin.GetEditorOptions().largeMultiParameterButtons;
     const ZeSize numberSize = large ? ZeSize{300, 40} : ZeSize{240, 26};
     const int32_t valueWidth = large ? 120 : 70;
     AllRows().push_back(Rows{&plugin, {}});
@@ -309,7 +310,7 @@ void ZeMultiParameterControls::OnControlMouse(ZeMultiParameter& multi, ZeControl
     constexpr uint8_t kGesture = kModifierControl | kModifierAlt;
     ZeAudioPlugin* const owner = multi.GetPlugin();
     if (args.code != ZeControlMessage::LeftUp || args.control == nullptr || owner == nullptr ||
-        owner->m_editingBlocked || (args.control->GetModifierKeys() & kGesture) != kGesture)
+        ZeAudioPluginEditor::Of(*owner).IsEditingBlocked() || (args.control->GetModifierKeys() & kGesture) != kGesture)
         return;
     ZeMultiParameter* target = &multi;
     if (auto* bars = dynamic_cast<ZeMultiParameterBarEditor*>(args.control))

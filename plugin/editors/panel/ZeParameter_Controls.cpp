@@ -3,6 +3,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -57,26 +58,29 @@ ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeCon
     ZeControl* panel = nullptr;
     ZeControl* control = nullptr;
     if ((kind & 0x08) != 0)
-        control = captioned ? parent->AddCaptionedTracker(caption, id, binding, false, &panel)
+        control = captioned ? ZeControlBuilder::AddCaptionedTracker(parent, caption, id, binding, false, &panel)
                             : new ZeTracker(parent, id, binding, false);
     else if ((kind & 0x02) != 0)
     {
-        ZeSwitcher* switcher = captioned ? parent->AddCaptionedSwitcher(caption, id, binding, false, &panel)
-                                         : new ZeSwitcher(parent, id, binding, false, true);
+        ZeSwitcher* switcher = captioned
+                                   ? ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel)
+                                   : new ZeSwitcher(parent, id, binding, false, true);
         switcher->ShowArrows((kind & 0x20) != 0);
         control = switcher;
     }
     else if ((kind & 0x04) != 0)
     {
-        ZeSelector* selector = captioned ? parent->AddCaptionedSelector(caption, id, binding, false, &panel)
-                                         : new ZeSelector(parent, id, binding, false, false);
+        ZeSelector* selector = captioned
+                                   ? ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel)
+                                   : new ZeSelector(parent, id, binding, false, false);
         selector->minimalClientSize.height = 24;
         control = selector;
     }
     else if ((kind & 0x01) != 0)
     {
-        auto* button = captioned ? parent->AddCaptionedValueButton(caption, id, binding, false, &panel)
-                                 : new ZeValueButton(parent, id, binding, false);
+        auto* button = captioned
+                           ? ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel)
+                           : new ZeValueButton(parent, id, binding, false);
         // No value menu: a double click types the value instead.
         button->valueFlags.choiceMenu = false;
         control = button;
@@ -125,9 +129,9 @@ ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* pare
         {
             ZeControl* panel = nullptr;
             if (isTracker)
-                control = parent->AddCaptionedTracker(caption, id, binding, false, &panel);
+                control = ZeControlBuilder::AddCaptionedTracker(parent, caption, id, binding, false, &panel);
             else
-                control = parent->AddCaptionedValueButton(caption, id, binding, false, &panel);
+                control = ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel);
             result = panel;
         }
         else
@@ -197,7 +201,7 @@ ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            control = parent->AddCaptionedSelector(caption, id, binding, false, &panel);
+            control = ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;
@@ -213,7 +217,7 @@ ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            switcher = parent->AddCaptionedSwitcher(caption, id, binding, false, &panel);
+            switcher = ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;

@@ -58,8 +58,8 @@ void ZeAudioPluginEditor::CloseToolWindows(bool withControls)
     const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
     kit.CloseMIDISettings(m_plugin);
     for (ZePluginPart* part :
-         {m_plugin.m_multiParameterPart.get(), m_plugin.m_modulatorPart.get(), m_plugin.m_controllerPart.get(),
-          m_plugin.m_arpPart.get(), m_plugin.m_lockPart.get(), m_plugin.m_customPluginPart.get()})
+         {m_plugin.GetMultiParameterPart(), m_plugin.GetModulatorPart(), m_plugin.GetControllerPart(),
+          m_plugin.GetArpPart(), m_plugin.GetLockPart(), m_plugin.GetCustomPluginPart()})
     {
         if (part != nullptr && withControls)
             kit.DestroyEditorControls(*part);

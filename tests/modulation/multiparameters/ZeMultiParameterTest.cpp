@@ -324,7 +324,7 @@ TEST(ZeMultiParameterTest, ASwitchOnItsWayCutsTheBlockAtTheModulationSize)
     };
     auto* plugin = new Recording();
     ZeTestHost host(plugin, kRate);
-    plugin->m_sleepOnSilence = false; // the host's input is silent
+    plugin->GetPluginSettings().sleepOnSilence = false; // the host's input is silent
     plugin->Setup();
     plugin->GetSharedState().maxLFOBlockSize = 128;
     ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(0);
@@ -1234,7 +1234,7 @@ TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
 TEST(ZeMultiParameterTest, ExposedSettingsAreHostParametersOfTheirGroup)
 {
     auto* plugin = new ZeGainTestPlugin(0, 2);
-    plugin->m_exposeMultiParameterSettings = true;
+    plugin->SetExposesMultiParameterSettings(true);
     ZeTestHost host(plugin);
     for (const char* id : {"MultiParameters - Param 2 - Switch time", "MultiParameters - Param 2 - Speed",
                            "MultiParameters - Param 1 - Step count"})
