@@ -1,8 +1,8 @@
 // ZeModulationEditorKit: the editor side of the modulation parts, chosen by the part's kind, and the
-// plug-in editor's modulation pieces.
+// plug-in editor's modulation windows and panels.
 //
 // [SECTION] the parts' controls and windows
-// [SECTION] the plug-in editor's modulation pieces
+// [SECTION] the plug-in editor's modulation windows and panels
 // [SECTION] installation
 #include "modulation/editors/ZeModulationEditorKit.h"
 
@@ -216,7 +216,7 @@ void ZeModulationEditorKit::OnItemLearned(ZePluginPart& part, int32_t item) cons
         ZePluginEditorKit::OnItemLearned(part, item);
 }
 
-// [SECTION] the plug-in editor's modulation pieces --------------------------------------------------------
+// [SECTION] the plug-in editor's modulation windows and panels -------------------------------------------
 
 bool ZeModulationEditorKit::BuildEasyScreen(ZeAudioPlugin& plugin, ZeControl& panel) const
 {

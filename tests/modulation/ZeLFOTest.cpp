@@ -1219,7 +1219,7 @@ TEST(ZeLFOTest, WithoutAPartMakerThePlugInKeepsItsModulatorsPartAsRead)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin, kRate);
     const ZePluginPartMaker* installed = ZeAudioPlugin::GetPartMaker();
-    ASSERT_NE(installed, nullptr) << "the test host installs the modulation parts";
+    ASSERT_NE(installed, nullptr) << "the program's editor kit installed the modulation parts' maker";
     ZeAudioPlugin::SetPartMaker(nullptr);
     plugin->CreateModulators(2);
     ZeAudioPlugin::SetPartMaker(installed);

@@ -78,7 +78,7 @@ public:
     /// that show it follow.
     virtual void OnItemLearned(ZePluginPart& /*part*/, int32_t /*item*/) const {}
 
-    // The plug-in editor's modulation pieces.
+    // What the plug-in editor's windows and menus ask of the modulation editors.
     /// Builds the standard Easy screen of the plug-in's multiparameters into panel; false when no
     /// multiparameter is shown (the Easy screen then shows its empty text).
     virtual bool BuildEasyScreen(ZeAudioPlugin& /*plugin*/, ZeControl& /*panel*/) const { return false; }

@@ -4,6 +4,7 @@
 #include "controls/panels/ZePanel.h"
 #include "gui/ZeControl.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeModulationPartMaker.h"
 #include "modulation/ZeModulationSources.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeArpEditor.h"
@@ -154,4 +155,34 @@ TEST(ZeModulationPartsTest, WithoutTheModulationEditorsKitTheModulationModelIsHe
     EXPECT_TRUE(kit.IsEditorWindowOpen(arp));
     arpWindow.reset();
     EXPECT_FALSE(kit.IsEditorWindowOpen(arp));
+}
+
+// Installing the modulation editors' kit installs the modulation library's part maker as well; a
+// program without editors installs the maker itself, and its plug-ins have their parts and a
+// headless editor object.
+TEST(ZeModulationPartsTest, TheKitInstallsThePartMakerAndAHeadlessProgramInstallsItItself)
+{
+    const ZeEditorKit* previous = ZeEditorKit::GetInstalled();
+    const ZePluginPartMaker* previousMaker = ZeAudioPlugin::GetPartMaker();
+    ZeAudioPlugin::SetPartMaker(nullptr);
+    {
+        const ZeModulationEditorKit kit;
+        ZeEditorKit::Install(&kit);
+        EXPECT_EQ(ZeAudioPlugin::GetPartMaker(), &ZeModulationPartMaker::Get());
+    }
+    // The headless program: no kit, the maker set by hand.
+    ZeEditorKit::Install(nullptr);
+    ZeAudioPlugin::SetPartMaker(&ZeModulationPartMaker::Get());
+    {
+        ZeGainTestPlugin plugin(2, 2);
+        plugin.CreateModulators(2);
+        plugin.CreateMultiParameters(2);
+        ASSERT_NE(plugin.GetModulatorBank(), nullptr);
+        EXPECT_EQ(plugin.GetModulatorBank()->GetCount(), 2);
+        ASSERT_NE(plugin.GetMultiParameters(), nullptr);
+        EXPECT_EQ(plugin.GetMultiParameterCount(), 2);
+        EXPECT_FALSE(plugin.EnsureEditor().CreateEditorWindow()) << "the editor object is the headless one";
+    }
+    ZeEditorKit::Install(previous);
+    ZeAudioPlugin::SetPartMaker(previousMaker);
 }
