@@ -36,7 +36,6 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -334,10 +333,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeFont::InitializeLibrary();
     if (const char* resources = std::getenv("ZE_FUZZ_RESOURCE_FILE"))
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(resources));
-    // The program's one editor kit: the custom GUI's, over the hosting and plug-in editors.
+    // The program's one editor kit: the custom GUI's, over the hosting and modulation editors.
     static const ZeCustomGUIKit kit;
     ZeEditorKit::Install(&kit);
-    ZeInstallModulationParts();
     g_world = new World;
     g_world->folder = pattern;
     // A run that ends normally takes its folder with it; one that fails leaves it to be looked into.

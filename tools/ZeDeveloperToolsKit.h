@@ -24,9 +24,9 @@ class ZePluginFactoryRegistry;
 ///     static const ZeDeveloperToolsKit<ZeCustomGUIKit> kit(&registry);
 ///     ZeEditorKit::Install(&kit);
 ///
-/// Making the kit registers the documentation generator (ZeDocumentationGenerator::Register), which
-/// the "Documentation" entries and the windows' caption clicks with modifiers use. The registry (not
-/// owned, null: none) must outlive the kit: the runs over every registered plug-in and the
+/// Installing the kit registers the documentation generator too (ZeDocumentationGenerator::Register),
+/// which the "Documentation" entries and the windows' caption clicks with modifiers use. The registry
+/// (not owned, null: none) must outlive the kit: the runs over every registered plug-in and the
 /// matcher's extra instances make their plug-ins through it. GUI thread.
 template <class Base> class ZeDeveloperToolsKit : public Base
 {
@@ -37,7 +37,6 @@ public:
         : Base(std::forward<BaseArguments>(arguments)...)
         , m_registry(registry)
     {
-        ZeDocumentationGenerator::Register();
     }
 
     const ZePluginFactoryRegistry* GetRegistry() const noexcept { return m_registry; }
@@ -72,6 +71,14 @@ public:
     void CloseParameterMatcher(ZeAudioPlugin& plugin) const override
     {
         ZePluginMaintenance::CloseParameterMatcher(plugin);
+    }
+
+protected:
+    /// The base kit's installation, then the documentation generator's.
+    void OnInstall() const noexcept override
+    {
+        Base::OnInstall();
+        ZeDocumentationGenerator::Register();
     }
 
 private:

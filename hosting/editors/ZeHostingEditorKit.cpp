@@ -32,5 +32,5 @@ std::unique_ptr<ZeAudioPluginEditorInterface> ZeHostingEditorKit::MakeEditor(ZeA
         MakeKindEditor<ZeAudioPluginMB, ZeAudioPluginMBEditor>(plugin, editor) ||
         MakeKindEditor<ZeAudioPluginWithEffectPipeline, ZeEffectPipelinePluginEditor>(plugin, editor))
         return editor;
-    return ZePluginEditorKit::MakeEditor(plugin);
+    return ZeModulationEditorKit::MakeEditor(plugin);
 }

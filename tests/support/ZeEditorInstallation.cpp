@@ -1,9 +1,9 @@
-// Test programs that open plug-in editors install the editor libraries they link before any test
-// runs, as a host adapter's or a program's entry does; the program names the install it calls
-// (ZE_TEST_EDITOR_INSTALL).
-#include <gtest/gtest.h>
+// Test programs that open plug-in editors install the one editor kit of the libraries they link
+// before any test runs, as a host adapter's or a program's entry does: an object of the editor kit
+// class the program names (ZE_TEST_EDITOR_KIT, declared in ZE_TEST_EDITOR_KIT_HEADER).
+#include ZE_TEST_EDITOR_KIT_HEADER
 
-void ZE_TEST_EDITOR_INSTALL() noexcept;
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -11,7 +11,11 @@ namespace
 class ZeEditorInstallation final : public testing::Environment
 {
 public:
-    void SetUp() override { ZE_TEST_EDITOR_INSTALL(); }
+    void SetUp() override
+    {
+        static const ZE_TEST_EDITOR_KIT kKit;
+        ZeEditorKit::Install(&kKit);
+    }
 };
 
 [[maybe_unused]] testing::Environment* const g_editorInstallation =

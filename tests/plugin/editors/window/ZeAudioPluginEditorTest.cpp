@@ -25,6 +25,7 @@
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeEditorKit.h"
@@ -33,13 +34,13 @@
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
-#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
@@ -585,7 +586,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
          {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
     // The developer tools' offline tools, as a kit of a program that links them makes them.
-    struct RenderToolsKit : ZePluginEditorKit
+    struct RenderToolsKit : ZeModulationEditorKit
     {
         bool HasOfflineTools() const override { return true; }
         void RunRenderTool(ZeAudioPlugin&, int32_t tool) const override { ran.push_back(tool); }
@@ -791,22 +792,19 @@ struct ActionLog
 {
     ActionLog()
     {
-        ZeAudioPlugin::s_modulationMenuAction =
-            [this](ZeAudioPlugin&, ZeAudioPlugin::ModulationAction action, int32_t, int32_t item, int32_t link)
+        kit.modulationMenuAction =
+            [this](ZeAudioPlugin&, ZePluginEditorKit::ModulationAction action, int32_t, int32_t item, int32_t link)
         {
             static const char* const names[] = {"multi settings", "manager", "mod settings", "assign multi",
                                                 "assign mod"};
             calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
                             std::to_string(link));
         };
-        ZeAudioPluginEditor::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        kit.showMIDISettings = [this](ZeAudioPlugin&, int32_t controller)
         { calls.push_back("MIDI editor " + std::to_string(controller)); };
     }
-    ~ActionLog()
-    {
-        ZeAudioPlugin::s_modulationMenuAction = nullptr;
-        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
-    }
+    /// The actions and the MIDI settings go to the log instead of the modulation editors.
+    ZeObservingEditorKit kit;
     std::vector<std::string> calls;
 };
 
@@ -1844,8 +1842,8 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
     {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> opened;
-        ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
-        { opened.push_back(controller); };
+        ZeObservingEditorKit kit;
+        kit.showMIDISettings = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.GetEditorOptions().showMIDIButton = c.showButton;
@@ -1859,7 +1857,6 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
             AudioPluginEditorClick(midi);
             EXPECT_EQ(opened, std::vector<int32_t>{-1});
         }
-        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
 }
 
