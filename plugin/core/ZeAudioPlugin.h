@@ -871,7 +871,6 @@ public:
     /// The test note: note 48 on or off at velocity 1. Takes no lock: the chain is woken by wake
     /// requests and the note goes through the editor's note ring. Any thread.
     void PlayTestNote(bool on);
-    static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -1628,11 +1627,10 @@ public:
     /// the plug-in class sets it. Not owned.
     ZeParameter* GetOutputGainParameter() const noexcept { return m_outputGainParameter; }
     void SetOutputGainParameter(ZeParameter* value) noexcept { m_outputGainParameter = value; }
-    /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
-    /// mode with Ctrl+Shift+Alt), else ZePluginModulation::ComputeOptimalOutputGain without force,
-    /// through the part maker.
+    /// The AGC's Set button (unless a developer tool of the editor took the click: the bulk mode
+    /// with Ctrl+Shift+Alt): ZePluginModulation::ComputeOptimalOutputGain without force, through the
+    /// part maker.
     virtual void OnAutoGainSet();
-    static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.

@@ -167,11 +167,6 @@ public:
     // ---- what the hosting kinds and the custom plug-ins tell the editor ----
 };
 
-/// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind
-/// (the hosting editors' installation); a program that links no editor
-/// library has none, and its plug-ins get the headless editor object.
-template <class Plugin> using ZeEditorMaker = std::unique_ptr<ZeAudioPluginEditorInterface> (*)(Plugin& plugin);
-
 /// The editor object of a plug-in in a program without editors: it makes no window (CreateEditorWindow
 /// is false, so ShowEditor fails with "Cannot display plugin editor."), takes every notification
 /// and answers every question with nothing.

@@ -147,7 +147,7 @@ void ZeAudioPluginMBEditor::CopyCrossoverAnalysis(ZeControl* clicked)
     }
     float curve[ZeSpectrumAnalyzer::kPoints];
     if (m_plugin.GetCrossoverCurve(curve))
-        ZeSpectralAnalyzer::CopySpectrum(curve);
+        ZeAnalyzerSettingsWindow::CopySpectrum(curve);
 }
 
 void ZeAudioPluginMBEditor::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
@@ -526,7 +526,7 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
     paste->ClickEvent.AddHandler(this,
                                  [this](ZeControlEventArgs&)
                                  {
-                                     m_plugin->CrossoverAnalyzer.PasteSpectrum();
+                                     ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer);
                                      ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
                                  });
     line->AddControl(paste);

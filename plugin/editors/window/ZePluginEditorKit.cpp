@@ -1,6 +1,7 @@
 // ZePluginEditorKit: the plug-in editor for every plug-in kind, and the kit the editors ask.
 #include "plugin/editors/window/ZePluginEditorKit.h"
 
+#include "core/text/ZeString.h"
 #include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
@@ -19,4 +20,10 @@ const ZePluginEditorKit& ZePluginEditorKit::Get() noexcept
 void ZePluginEditorKit::OnInstall() const noexcept
 {
     ZeInstallParameterControls();
+}
+
+ZeString ZePluginEditorKit::ProcessAudioFiles(ZeAudioPlugin& /*plugin*/, const ZeArray<ZeString>& /*files*/,
+                                              bool /*write*/, bool /*analyse*/) const
+{
+    return ZeString();
 }

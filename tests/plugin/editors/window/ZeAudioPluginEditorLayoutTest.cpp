@@ -20,6 +20,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
@@ -39,6 +40,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -608,14 +610,19 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_NE(CaptionById(utilities, "Map"), nullptr);
             EXPECT_NE(Find(utilities, "LFOs"), nullptr);
             EXPECT_NE(Find(utilities, "ML"), nullptr) << "a plug-in with audio input gets machine learning";
-            // Its click opens the parameter matcher through the opener the developer tools install.
-            ZeAudioPlugin* opened = nullptr;
-            const auto previousOpener = ZeAudioPluginEditor::s_openParameterMatcher;
-            ZeAudioPluginEditor::s_openParameterMatcher = [&opened](ZeAudioPlugin& plugin) { opened = &plugin; };
-            Click(Find(utilities, "ML"));
-            ZeGlobalEventQueue().Run();
-            ZeAudioPluginEditor::s_openParameterMatcher = previousOpener;
-            EXPECT_EQ(opened, raw);
+            // Its click opens the parameter matcher through the kit of the program's developer tools.
+            struct MatcherKit : ZeModulationEditorKit
+            {
+                void OpenParameterMatcher(ZeAudioPlugin& plugin) const override { opened = &plugin; }
+                mutable ZeAudioPlugin* opened = nullptr;
+            };
+            const MatcherKit matcher;
+            {
+                const ZeEditorKitScope kitScope(matcher);
+                Click(Find(utilities, "ML"));
+                ZeGlobalEventQueue().Run();
+            }
+            EXPECT_EQ(matcher.opened, raw);
         }
         else
         {

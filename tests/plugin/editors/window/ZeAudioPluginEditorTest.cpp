@@ -25,6 +25,7 @@
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeEditorKit.h"
@@ -41,6 +42,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
@@ -48,6 +50,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -582,6 +585,13 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
          true,
          {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
+    // The developer tools' offline tools, as a kit of a program that links them makes them.
+    struct RenderToolsKit : ZeModulationEditorKit
+    {
+        bool HasOfflineTools() const override { return true; }
+        void RunRenderTool(ZeAudioPlugin&, int32_t tool) const override { ran.push_back(tool); }
+        mutable std::vector<int32_t> ran;
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -590,9 +600,11 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.GetEditorOptions().showBypassButton = c.bypass;
         plugin.GetEditorOptions().sleepSupported = c.sleep;
         plugin.GetEditorOptions().multiCoreCapable = c.multiCore;
-        std::vector<int32_t> ran;
+        const RenderToolsKit renderTools;
+        std::optional<ZeEditorKitScope> kitScope;
         if (c.renderTools)
-            ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+            kitScope.emplace(renderTools);
+        const std::vector<int32_t>& ran = renderTools.ran;
         plugin.ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
@@ -610,7 +622,6 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
             }
             EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
         }
-        ZeAudioPluginEditor::s_renderTool = nullptr;
     }
 }
 
