@@ -16,6 +16,7 @@
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 
 #include <algorithm>
 #include <utility>
@@ -212,7 +213,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* value = new ZeValueButton(valuePanel, ZeString("Value"), multi->Value.GetBinding(), false);
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
         // the parameter refreshes the button.
-        multi->Value.ConnectEditControl(value);
+        ZeParameterControls::ConnectEditControl(multi->Value, value);
         ZeContentPtr switchIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), switchIcon);
         toggle->switchable = true;

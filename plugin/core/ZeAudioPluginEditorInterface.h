@@ -9,6 +9,8 @@
 
 class ZeAudioPlugin;
 class ZeControl;
+class ZeParameterModulation;
+class ZeValueParameter;
 
 /// Where an error box the plug-in asks for opens: over the editor's container, or on its own.
 enum class ZeErrorBoxPlace
@@ -125,6 +127,16 @@ public:
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle) = 0;
 
     // ---- what the parameters tell the editor ----
+    /// The parameter's Enabled and Visible flags are to show on its controls (the plug-in's
+    /// UpdateParameterControls asks for each of its parameters): true when a control was shown or
+    /// hidden by it.
+    virtual bool UpdateControlStates(ZeValueParameter& /*parameter*/) { return false; }
+    /// A parameter's modulation is about to be destroyed (switched off, replaced, or going with its
+    /// parameter): the buttons that show it forget it, and nothing the editor shows keeps it.
+    virtual void OnModulationDestroyed(ZeParameterModulation& /*modulation*/) noexcept {}
+    /// A modulation's settings were loaded (its preset, an undo step, the host's state): the
+    /// modulation editors open on it close their pop-up and show the loaded slots.
+    virtual void OnModulationLoaded(ZeParameterModulation& /*modulation*/) {}
 
     // ---- what the modulation parts tell the editor ----
 

@@ -14,11 +14,12 @@
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/base/ZeUndoHistory.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
@@ -94,6 +95,13 @@ ZeValueBinding* ZeParameter::GetBinding()
 ZeString ZeParameter::GetHelpText() const
 {
     return m_help;
+}
+
+ZeAudioPluginEditorInterface* ZeParameter::GetPluginEditor() const noexcept
+{
+    // The plug-in base of a part without editor (a test's engine) has none.
+    const auto* plugin = dynamic_cast<const ZeAudioPlugin*>(m_owner);
+    return plugin != nullptr ? plugin->GetEditor() : nullptr;
 }
 
 void ZeParameter::FireValueApplied()
@@ -587,16 +595,12 @@ void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeHash
     StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });
 }
 
-void ZeValueParameter::DetachControls()
+void ZeValueParameter::TellModulationDestroyed(ZeParameterModulation* modulation) noexcept
 {
-    m_mainControl = nullptr;
-}
-
-bool ZeValueParameter::UpdateControlStates()
-{
-    // The editor shows and enables the control; without one there is nothing to update.
-    const auto update = ZeParameterControlHooks::s_installed.updateControlStates;
-    return m_mainControl != nullptr && update != nullptr && update(*this);
+    if (modulation == nullptr)
+        return;
+    if (ZeAudioPluginEditorInterface* editor = GetPluginEditor())
+        editor->OnModulationDestroyed(*modulation);
 }
 
 // [SECTION] ZeDoubleParameter
@@ -625,7 +629,10 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     m_rampStart = m_value;
 }
 
-ZeDoubleParameter::~ZeDoubleParameter() = default;
+ZeDoubleParameter::~ZeDoubleParameter()
+{
+    TellModulationDestroyed(m_modulation.get());
+}
 
 void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
 {
@@ -873,13 +880,6 @@ void ZeDoubleParameter::SetZeroPosition(double position) noexcept
 {
     m_zeroPosition = position;
     SetReferencePosition(position);
-}
-
-void ZeDoubleParameter::DetachControls()
-{
-    ZeValueParameter::DetachControls();
-    m_labelControl = nullptr;
-    m_modulationControl = nullptr;
 }
 
 void ZeDoubleParameter::ScaleTo(double value)

@@ -12,6 +12,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -856,7 +857,8 @@ bool ZeAudioPluginBase::UpdateParameterControls()
     bool changed = false;
     for (ZeParameter* parameter : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(parameter))
-            changed = value->UpdateControlStates() || changed;
+            if (ZeAudioPluginEditorInterface* editor = value->GetPluginEditor())
+                changed = editor->UpdateControlStates(*value) || changed;
     return changed;
 }
 

@@ -59,11 +59,11 @@ bool ZeAddDroppedModulationSource(ZeParameterModulation& modulation, const ZeStr
     modulation.AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
     // The buttons show the number of slots in use; an open editor shows the new slot.
     for (ZeControl* button :
-         {static_cast<ZeControl*>(modulation.GetButton()), static_cast<ZeControl*>(modulation.GetLargeButton()),
-          static_cast<ZeControl*>(modulation.GetTemplateButton())})
+         {static_cast<ZeControl*>(ZeParameterControls::GetButton(modulation)), static_cast<ZeControl*>(ZeParameterControls::GetLargeButton(modulation)),
+          static_cast<ZeControl*>(ZeParameterControls::GetTemplateButton(modulation))})
         if (button != nullptr)
             button->Invalidate();
-    ZeRefreshModulationEditors(modulation);
+    ZeParameterControls::RefreshModulationEditors(modulation);
     return true;
 }
 

@@ -36,8 +36,6 @@ void ZeInstallPluginEditors()
         static const ZePluginEditorKit kKit;
         ZeEditorKit::Install(&kKit);
     }
-    // The parameters make their controls through the editor from now on.
-    ZeInstallParameterControls();
 }
 
 void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place)
@@ -49,6 +47,23 @@ void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPl
 bool ZeAudioPluginEditor::OnParameterMenuRequest(int32_t index, void* item)
 {
     return ShowParameterMenu(index, item);
+}
+
+// ---- what the parameters tell the editor ----
+
+bool ZeAudioPluginEditor::UpdateControlStates(ZeValueParameter& parameter)
+{
+    return ZeParameterControls::UpdateControlStates(parameter);
+}
+
+void ZeAudioPluginEditor::OnModulationDestroyed(ZeParameterModulation& modulation) noexcept
+{
+    ZeParameterControls::ForgetButtons(modulation);
+}
+
+void ZeAudioPluginEditor::OnModulationLoaded(ZeParameterModulation& modulation)
+{
+    ZeParameterControls::RefreshModulationEditors(modulation);
 }
 
 void ZeAudioPluginEditor::OnValuesChanged()

@@ -96,6 +96,12 @@ public:
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- what the parameters tell the editor ----
+    /// ZeParameterControls::UpdateControlStates of the parameter.
+    bool UpdateControlStates(ZeValueParameter& parameter) override;
+    /// ZeParameterControls::ForgetButtons of the modulation.
+    void OnModulationDestroyed(ZeParameterModulation& modulation) noexcept override;
+    /// ZeParameterControls::RefreshModulationEditors of the modulation.
+    void OnModulationLoaded(ZeParameterModulation& modulation) override;
 
     // ---- what the modulation parts tell the editor ----
 
@@ -745,8 +751,7 @@ private:
     ZeButton* m_redoButton = nullptr;
 };
 
-/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor) and every parameter its
-/// controls (ZeInstallParameterControls): a program that shows plug-in editors calls it, or a
-/// registration above it, once before the first editor opens.
+/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor): a program that shows
+/// plug-in editors calls it, or a registration above it, once before the first editor opens.
 /// Idempotent; called by ZeInstallModulationParts.
 void ZeInstallPluginEditors();

@@ -468,8 +468,8 @@ ZeParameterModulation* ZeDoubleParameter::GetModulation()
 
 void ZeDoubleParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
 {
+    TellModulationDestroyed(m_modulation.get());
     m_modulation = std::move(modulation);
-    m_modulationControl = nullptr;
     SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
 }
 

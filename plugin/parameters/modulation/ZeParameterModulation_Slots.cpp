@@ -17,7 +17,6 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
@@ -286,13 +285,9 @@ ZeParameterModulation::ZeParameterModulation(ZeModulatorSet* set, ZeValueParamet
     m_outputTransformation->Reset(0.0, 1.0);
 }
 
-ZeParameterModulation::~ZeParameterModulation()
-{
-    // The buttons outlive a modulation that is switched off while the editor is open.
-    if ((m_button != nullptr || m_largeButton != nullptr || m_templateButton != nullptr) &&
-        ZeParameterControlHooks::s_installed.forgetModulationButtons != nullptr)
-        ZeParameterControlHooks::s_installed.forgetModulationButtons(*this);
-}
+// The buttons that outlive a modulation switched off while the editor is open were told by its
+// parameter (ZeValueParameter::TellModulationDestroyed) before it went.
+ZeParameterModulation::~ZeParameterModulation() = default;
 
 void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
 {
