@@ -476,7 +476,8 @@ void ZeLFOEditor::BuildNormalPage()
     frequencyPanel->layoutRatio.y = 0;
     (new ZeSideLayout(rate, 2))->AddControl(frequencyPanel);
     auto* frequencyGrid = new ZeLayoutGrid(frequencyPanel, 2);
-    if (ZeControl* frequency = ZeParameterControls::CreateLabel(m_modulator.Frequency, frequencyPanel, frequencyGrid, true, false))
+    if (ZeControl* frequency =
+            ZeParameterControls::CreateLabel(m_modulator.Frequency, frequencyPanel, frequencyGrid, true, false))
         frequency->minimalClientSize.width = 250;
     static const char* const kSyncGroups[5] = {"Disabled", "1", "2", "3", "4"};
     m_modulator.PhaseSyncGroup = std::clamp(m_modulator.PhaseSyncGroup, 0, 4);
@@ -846,10 +847,9 @@ void ZeLFOEditor::OnAdvancedDetectorSettings()
     // the same equalizer over.
     ZeControl* anchor = advancedButtons[m_modulator.Mode == 2 ? 1 : 0];
     m_advancedWindow.reset();
-    m_advancedWindow = std::make_unique<ZeLevelDetectorPanel>(this, ZeString("AdvancedDetectorSettings"),
-                                                              &detectors.GetLevelDetector(),
-                                                              &detectors.GetAdvancedSettings(), &detectors.GetFilter(),
-                                                              ZeEqualizerEditor::SideChainEditorHooks());
+    m_advancedWindow = std::make_unique<ZeLevelDetectorPanel>(
+        this, ZeString("AdvancedDetectorSettings"), &detectors.GetLevelDetector(), &detectors.GetAdvancedSettings(),
+        &detectors.GetFilter(), ZeEqualizerEditor::SideChainEditorHooks());
     m_advancedWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDetectorSettingsChanged(); });
     if (anchor != nullptr)
         m_advancedWindow->PlaceBelow(anchor);

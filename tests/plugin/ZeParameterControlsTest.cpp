@@ -1,5 +1,7 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
 // labels in a layout, and the parameters themselves, which make and connect none.
+#include "plugin/editors/panel/ZeParameterControls.h"
+
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -13,7 +15,6 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "plugin/parameters/kinds/ZeFileParameter.h"
@@ -87,7 +88,8 @@ TEST(ZeParameterControlsTest, LabelsAndConnection)
     ZeControl* control = nullptr;
     EXPECT_NE(ZeParameterControls::CreateControl(base, &panel, control, nullptr), nullptr);
     ZeGroupParameter group;
-    EXPECT_EQ(ZeParameterControls::CreateLabel(group, &panel, nullptr, true, true), nullptr) << "a kind without a control";
+    EXPECT_EQ(ZeParameterControls::CreateLabel(group, &panel, nullptr, true, true), nullptr)
+        << "a kind without a control";
 }
 
 TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
@@ -294,7 +296,8 @@ TEST(ZeParameterControlsTest, SwitchCaptionStyleAndEnableButtonSitInTheParentsCa
         {
             ZeControl sentinel(&scope.root, ZeString("sentinel"));
             ZeControl* control = &sentinel;
-            EXPECT_EQ(ZeParameterControls::CreateControl(mute, &panel, control, nullptr), nullptr) << "nothing returned";
+            EXPECT_EQ(ZeParameterControls::CreateControl(mute, &panel, control, nullptr), nullptr)
+                << "nothing returned";
             EXPECT_EQ(control, &sentinel) << "the out control is left alone";
             ASSERT_EQ(panel.captionButtons.Count(), before + 1);
             button = panel.captionButtons[before];

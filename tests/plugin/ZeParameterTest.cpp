@@ -907,8 +907,8 @@ TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)
     window->SetOverlayControl(knob);
     ZeParameterControls::ConnectControl(plugin.gain, knob);
     ZeEventReceiver editor;
-    knob->MessageEvent.AddHandler(&editor,
-                                  [&plugin](ZeControlEventArgs& args) { ZeParameterControls::ForwardToSixthEvent(plugin.gain, args); });
+    knob->MessageEvent.AddHandler(&editor, [&plugin](ZeControlEventArgs& args)
+                                  { ZeParameterControls::ForwardToSixthEvent(plugin.gain, args); });
     std::vector<int32_t> kinds;
     plugin.gain.OnTouch.AddHandler(&editor, [&kinds](ZeParameterTouch& touch) { kinds.push_back(touch.kind); });
     scope.system.CreateNativeWindow(window.get());

@@ -44,8 +44,7 @@ public:
     /// the value control; hint (when asked) 2 when the control wants a separate label (3 for the
     /// file list's path panel, 1 for labels and place holders). A switch of display style 1 and a
     /// captioned edit box go into the parent themselves and answer null.
-    static ZeControl* CreateControl(ZeValueParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                    int32_t* hint);
+    static ZeControl* CreateControl(ZeValueParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
     /// The value control of a floating (integerForm false) or integer parameter by its control kind
     /// on the binding: span (when given) 2 for the separate-label flag 0x04, reset to 0 for knobs,
     /// rotators, random buttons and captioned rows. With help, the control's help is the help

@@ -18,6 +18,5 @@ ZeControl* CreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent, 
 ZeControl* CreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 /// The label parameter's text and the position parameter's place holder.
 ZeControl* CreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
-ZeControl* CreatePositionControl(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                 int32_t* hint);
+ZeControl* CreatePositionControl(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 } // namespace ze::detail

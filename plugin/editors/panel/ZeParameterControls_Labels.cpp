@@ -1,8 +1,9 @@
 // ZeParameterControls: the controls of the decorating parameters, the label parameter's text and the
 // position parameter's place holder.
-#include "plugin/editors/panel/ZeParameterControls_Internal.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 
 #include "controls/ZeStatic.h"
+#include "plugin/editors/panel/ZeParameterControls_Internal.h"
 #include "plugin/parameters/kinds/ZeLabelParameter.h"
 
 ZeControl* ze::detail::CreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control,

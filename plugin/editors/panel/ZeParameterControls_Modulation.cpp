@@ -173,9 +173,9 @@ void ZeParameterControls::RefreshModulationEditors(ZeParameterModulation& modula
     ZeModulationButton* small = GetButton(modulation);
     ZeModulationMeterButton* large = GetLargeButton(modulation);
     ZeModulationTemplateButton* made = GetTemplateButton(modulation);
-    for (ZeModulationEditor* editor : {small != nullptr ? small->GetEditor() : nullptr,
-                                       large != nullptr ? large->GetEditor() : nullptr,
-                                       made != nullptr ? made->GetEditor() : nullptr})
+    for (ZeModulationEditor* editor :
+         {small != nullptr ? small->GetEditor() : nullptr, large != nullptr ? large->GetEditor() : nullptr,
+          made != nullptr ? made->GetEditor() : nullptr})
         if (editor != nullptr)
             editor->AfterModulationLoaded();
 }

@@ -167,8 +167,8 @@ ZeCaptionButton* ZeParameterControls::CreateEnableButton(ZeSwitchParameter& para
                                                          ZeControl* target)
 {
     ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, kSwitchCaptionOption);
-    ZeCaptionButton* button = MirrorSwitchButton(
-        parameter, ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding(), target, false, content));
+    ZeCaptionButton* button =
+        MirrorSwitchButton(parameter, ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding(), target, false, content));
     ZeParameterConnection::Connect(parameter, *button, ZeParameterRole::EnableButton);
     // The target follows the value it starts with.
     button->Apply();

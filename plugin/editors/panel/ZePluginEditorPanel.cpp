@@ -81,7 +81,8 @@ void ConnectMenu(ZeControl* control, ZeParameter* p)
 {
     if (auto* value = dynamic_cast<ZeValueControl*>(control))
     {
-        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a) { ZeParameterControls::ForwardToSixthEvent(*p, a); });
+        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a)
+                                          { ZeParameterControls::ForwardToSixthEvent(*p, a); });
         return;
     }
     control->RightClickEvent.AddHandlerUnique(p,
@@ -610,7 +611,8 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
     ZeControl* r = control;
     if (pass.m == 1)
     {
-        ZeControl* modulation = p.HasFlag(ZeParameterFlag::Modulated) ? ZeParameterControls::CreateModulationButton(p, container) : nullptr;
+        ZeControl* modulation =
+            p.HasFlag(ZeParameterFlag::Modulated) ? ZeParameterControls::CreateModulationButton(p, container) : nullptr;
         if (modulation != nullptr)
             grid->AddControl(modulation);
         else

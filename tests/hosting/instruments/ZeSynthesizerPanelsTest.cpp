@@ -313,7 +313,8 @@ TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
     EXPECT_FALSE(rig.plugin->volumeByVelocityMaster.IsOn());
     EXPECT_FALSE(fade->flags.enabled) << "no volume follows the velocity: nothing to ramp";
     EXPECT_FALSE(interpolation->flags.enabled);
-    EXPECT_TRUE(ZeParameterControls::GetMainControl(rig.plugin->volumeByVelocity)->flags.enabled) << "only the two ramp settings";
+    EXPECT_TRUE(ZeParameterControls::GetMainControl(rig.plugin->volumeByVelocity)->flags.enabled)
+        << "only the two ramp settings";
 
     master->Toggle();
     ZeGlobalEventQueue().Run();

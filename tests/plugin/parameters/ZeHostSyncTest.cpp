@@ -343,7 +343,8 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
         EXPECT_GT(at, previous) << "made in panel order";
         previous = at;
     }
-    EXPECT_NE(ZeParameterControls::GetMainControl(block.sync.Count)->help.ToUTF8().find("Range: 1 to 64, default 1"), std::string::npos)
+    EXPECT_NE(ZeParameterControls::GetMainControl(block.sync.Count)->help.ToUTF8().find("Range: 1 to 64, default 1"),
+              std::string::npos)
         << "the count's control carries the range line";
 
     // Without Phase and Modify only the two lists are made.

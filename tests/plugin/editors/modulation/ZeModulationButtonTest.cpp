@@ -118,7 +118,8 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
     EXPECT_EQ(ZeParameterControls::CreateModulationPanel(choice, window.get()), nullptr);
     Parameter compact(true);
     compact.parameter.SetOptionFlags(0x01);
-    auto* small = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(compact.parameter, window.get()));
+    auto* small =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(compact.parameter, window.get()));
     ASSERT_NE(small, nullptr);
     EXPECT_TRUE(small->IsCompact());
     delete small;
@@ -170,8 +171,10 @@ TEST(ZeModulationButton, ButtonsOutliveARemovedModulation)
     StyledScope scope;
     auto window = scope.MakeWindow("Editor");
     Parameter p(true);
-    auto* small = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
-    auto* large = dynamic_cast<ZeModulationMeterButton*>(ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
+    auto* small =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    auto* large =
+        dynamic_cast<ZeModulationMeterButton*>(ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
     ASSERT_NE(small, nullptr);
     ASSERT_NE(large, nullptr);
     p.parameter.SetModulatable(nullptr, false);
@@ -185,8 +188,10 @@ TEST(ZeModulationButton, ButtonsOutliveARemovedModulation)
     scope.system.modifiers = 0;
     // A second small button replaces the first in the modulation, and the first stops acting on it.
     p.parameter.SetModulatable(nullptr, true);
-    auto* first = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
-    auto* second = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    auto* first =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    auto* second =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
     EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), second);
     EXPECT_EQ(first->GetModulation(), nullptr);
     delete first;
@@ -207,8 +212,10 @@ struct ButtonWindow
         , window(s.MakeWindow("Editor"))
     {
         auto* row = new ZeSideLayout(window.get(), 0);
-        small = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
-        large = dynamic_cast<ZeModulationMeterButton*>(ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
+        small =
+            dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+        large = dynamic_cast<ZeModulationMeterButton*>(
+            ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
         large->minimalClientSize = ZeSize{64, 32};
         row->AddControl(small);
         row->AddControl(large);
@@ -403,8 +410,8 @@ TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttac
 
     // A second one replaces the first in the modulation, which stops acting on it; a removed
     // modulation leaves the remaining one with nothing.
-    auto* second =
-        dynamic_cast<ZeModulationTemplateButton*>(ZeParameterControls::CreateModulationTemplateButton(p.parameter, window.get(), nullptr));
+    auto* second = dynamic_cast<ZeModulationTemplateButton*>(
+        ZeParameterControls::CreateModulationTemplateButton(p.parameter, window.get(), nullptr));
     EXPECT_EQ(ZeParameterControls::GetTemplateButton(*p.Modulation()), second);
     EXPECT_EQ(button->GetModulation(), nullptr);
     delete button;
@@ -575,7 +582,8 @@ TEST(ZeModulationButton, TheLargeButtonCarriesTheDepthBarAndPulsesUnderADrag)
             Parameter p(false);
             p.parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &p.parameter, nullptr));
             p.parameter.SetOptionFlags(c.options);
-            auto* large = dynamic_cast<ZeModulationMeterButton*>(ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
+            auto* large = dynamic_cast<ZeModulationMeterButton*>(
+                ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
             ASSERT_NE(large, nullptr);
             ASSERT_NE(large->GetDepthBar(), nullptr);
             EXPECT_EQ(large->GetDepthBar()->parent, large);

@@ -461,7 +461,8 @@ TEST(ZeModulationEditorTest, ALevelBarFillsFromItsStartToItsLevel)
 TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
 {
     ModEditorFixture f;
-    auto* button = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     f.window->LayoutWindow();
     button->Click();
@@ -481,7 +482,8 @@ TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
 TEST(ZeModulationEditorTest, AnOpenEditorShowsSettingsLoadedFromElsewhere)
 {
     ModEditorFixture f;
-    auto* button = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     f.window->LayoutWindow();
     button->Click();
@@ -531,7 +533,8 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
 {
     ModEditorFixture f;
     ZeParameterModulation& m = f.Modulation();
-    auto* button = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     ZeModulationDepthBar* bar = button->GetDepthBar();
     ASSERT_NE(bar, nullptr);
@@ -580,7 +583,8 @@ TEST(ZeModulationEditorTest, TheDepthBarRepaintsWhenTheParametersValueChanges)
 {
     ModEditorFixture f;
     f.Modulation().enabled = false;
-    auto* button = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     button->minimalClientSize = ZeSize{48, 32};
     (new ZeSideLayout(f.window.get(), 0))->AddControl(button);
@@ -619,7 +623,8 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsThePrimaryVoicesModulatedValue)
     m.ProcessBuffer(&second, values, 8);
     EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), left) << "another voice leaves it";
 
-    auto* button = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     ZeModulationDepthBar* bar = button->GetDepthBar();
     ASSERT_NE(bar, nullptr);

@@ -168,7 +168,8 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     captioned.Setup(nullptr, Z("Output folder"), ZeString(), ZeString(), ZeString(), ZeFilePresentation::EditBox,
                     nullptr);
     captioned.SetCaptioned(true);
-    EXPECT_EQ(ZeParameterControls::CreateControl(captioned, window.get(), control, &hint), nullptr) << "placed by the parent";
+    EXPECT_EQ(ZeParameterControls::CreateControl(captioned, window.get(), control, &hint), nullptr)
+        << "placed by the parent";
     EXPECT_EQ(control, nullptr);
     auto* placed = dynamic_cast<ZeEdit*>(ZeParameterControls::GetMainControl(captioned));
     ASSERT_NE(placed, nullptr);
@@ -181,7 +182,8 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
                  nullptr);
     folder.SetBaseFolder(Z("/base"));
     folder.SetPath(Z("/base/drums/kicks"));
-    auto* selector = dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(folder, window.get(), control, &hint));
+    auto* selector =
+        dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(folder, window.get(), control, &hint));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->GetPath(), "drums/kicks") << "shown relative to the base folder";
     selector->edit->SetText(Z("snares"));
@@ -196,7 +198,8 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     anywhere.Setup(nullptr, Z("Folder"), Z("folder"), ZeString(), ZeString(), ZeFilePresentation::PathSelector,
                    nullptr);
     anywhere.SetPath(Z("/samples/drums"));
-    auto* plain = dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(anywhere, window.get(), control, &hint));
+    auto* plain =
+        dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(anywhere, window.get(), control, &hint));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetPath(), "/samples/drums");
 }

@@ -382,9 +382,10 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     EXPECT_EQ(ZeParameterControls::GetEnableButton(plugin.group)->owner, group);
     ZeControl* tabs = AudioPluginEditorFind(panel, "TabSet");
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(ZeParameterControls::GetTabSet(plugin.tab), static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
-                                     ->GetTabHolder()
-                                     ->tabSet);
+    EXPECT_EQ(ZeParameterControls::GetTabSet(plugin.tab),
+              static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
+                  ->GetTabHolder()
+                  ->tabSet);
     ZeControl* page = AudioPluginEditorFind(tabs, "Page One");
     ASSERT_NE(page, nullptr);
     EXPECT_NE(AudioPluginEditorFind(page, "Paged"), nullptr);
