@@ -70,8 +70,8 @@ enum class ZeParameterFlag : uint32_t
     Visible = 1u << 13,                  ///< its controls are shown
     EndsGroup = 1u << 14,                ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,              ///< a group store writes it even at its default (with its group's)
-    NotifyOnControlChange = 1u << 16,    ///< ConnectControl: a control's change announces the change
-    ForwardControlEdits = 1u << 17,      ///< ConnectControl: a control's edit notification fires OnEdited
+    NotifyOnControlChange = 1u << 16,    ///< a connected control's change announces the change
+    ForwardControlEdits = 1u << 17,      ///< a connected control's edit notification fires OnEdited
     OutputGain = 1u << 18,               ///< the plug-in's output gain (the automatic gain tools correct it)
     SingleValueModulation = 1u << 19,    ///< per-block readers take one modulated value, no block
     PreferShortName = 1u << 21,          ///< GetName(true) answers the short name
