@@ -374,17 +374,3 @@ void ZeRadioGroup::Remove(ZeCheckBox* box) noexcept
     if (box->radioGroup == this)
         box->radioGroup = nullptr;
 }
-
-ZeCheckBox* ZeControl::AddWithCheckBox(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control, bool* value)
-{
-    ZeString id = control->id;
-    id.AppendAscii("Label", 5);
-    // A two-state box only ever stores 0 or 1, which are a bool's own representations; the byte
-    // view of a bool is what the box binds.
-    const ZeCheckStateReference state = value != nullptr
-                                            ? ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(value))
-                                            : ZeCheckStateReference::Own();
-    auto* box = new ZeCheckBox(parent, id, caption, state);
-    ze::detail::PlaceLabelled(parent, box, control);
-    return box;
-}

@@ -42,7 +42,4 @@ void PostChange(ZeControl& control);
 /// After a change of what a control shows, once its window is shown: a window is laid out again, a
 /// visible child repaints and recomputes its clip rectangles.
 void RelayoutOrRepaint(ZeControl& control);
-/// Makes label the control's label and adds both, as one row, to the parent's last layout (a new
-/// two-column grid when it has none); the control takes the row's width.
-void PlaceLabelled(ZeControl* parent, ZeControl* label, ZeControl* control);
 } // namespace ze::detail

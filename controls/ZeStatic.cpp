@@ -230,28 +230,6 @@ ZeLabel::ZeLabel(ZeControl* parent)
 {
 }
 
-void ze::detail::PlaceLabelled(ZeControl* parent, ZeControl* label, ZeControl* control)
-{
-    ZeLayout* layout = ZeLayout::LastOrNewGrid(parent, 2);
-    control->layoutRatio.x = 100;
-    if (control->label && control->label->labelled == control)
-        control->label->labelled = nullptr;
-    control->label = label;
-    label->labelled = control;
-    layout->AddControl(label);
-    layout->AddControl(control);
-}
-
-ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control)
-{
-    ZeString id = control->id;
-    id.AppendAscii("Label", 5);
-    auto* label = new ZeLabel(parent, id, caption, false);
-    label->layoutRatio = {0, 0};
-    ze::detail::PlaceLabelled(parent, label, control);
-    return label;
-}
-
 ZeSize ZeLabel::GetContentMinimalSize(ZeSize size)
 {
     ZeSize s = ZeStatic::GetContentMinimalSize(size);

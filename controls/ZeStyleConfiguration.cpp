@@ -164,9 +164,9 @@ void ZeBaseStyleConfiguration::MakeModuleStyleUnique()
 
 // ---- The re-application of a changed style ---------------------------------------------------------------
 
-void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUnique)
+void ZeBaseStyleConfiguration::ApplyStyleChange(bool makeUnique)
 {
-    auto* s = dynamic_cast<ZeXMLStyle*>(window.GetStyle());
+    auto* s = dynamic_cast<ZeXMLStyle*>(GetStyle());
     if (!s)
         return;
     ZeWindowsModule* module = GuiModuleOf(s);
@@ -175,34 +175,34 @@ void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUni
         module->MakeStyleUnique(nullptr);
         // Making the module's style unique deletes the shared one and hands the windows that
         // painted with it the copy; this window's style is that copy now.
-        s = dynamic_cast<ZeXMLStyle*>(window.GetStyle());
+        s = dynamic_cast<ZeXMLStyle*>(GetStyle());
         if (!s)
             return;
     }
     // The colour scheme window the user picks from keeps its size through the re-styling and
     // stays in front; without one the configuration window is brought forward.
     ZeSize schemesSize{0, 0};
-    if (const ZeControl* schemes = window.GetPresets().GetPresetWindow())
+    if (const ZeControl* schemes = GetPresets().GetPresetWindow())
         if (schemes->size.width > 0 && schemes->size.height > 0 && schemes->IsVisibleWithParents(true))
             schemesSize = schemes->size;
     s->PrepareElements(s->GetModule());
-    window.changed = true;
+    changed = true;
     if (module)
         module->UpdateStyle(s);
     else
     {
-        window.ReleaseStyleResources();
-        window.RequestLayout();
-        window.Invalidate();
+        ReleaseStyleResources();
+        RequestLayout();
+        Invalidate();
     }
-    if (ZeControl* schemes = window.GetPresets().GetPresetWindow(); schemes && schemes->IsVisibleWithParents(true))
+    if (ZeControl* schemes = GetPresets().GetPresetWindow(); schemes && schemes->IsVisibleWithParents(true))
     {
         schemes->SetSize(ZeSize{std::max(schemes->size.width, schemesSize.width),
                                 std::max(schemes->size.height, schemesSize.height)});
         schemes->ActivateWindow();
     }
     else
-        window.ActivateWindow();
+        ActivateWindow();
 }
 
 // ---- ZeColorSettingsWindow -----------------------------------------------------------------------------
@@ -358,7 +358,7 @@ void ZeColorSettingsWindow::ApplySettings(bool setDefaultColors, bool refreshOnl
     MakeModuleStyleUnique();
     style = GetEditedStyle();
     ApplySettingsToStyle(*style, settings);
-    ZeXMLStyle::ApplyStyleChange(*this, false);
+    ApplyStyleChange(false);
     if (setDefaultColors || refreshOnly)
     {
         CopyFromStyle();
@@ -409,7 +409,7 @@ void ZeColorSettingsWindow::OnCancel()
         ApplySettingsToStyle(*style, saved);
         // The style was made unique just above; another copy here would be taken from the
         // settings it has before its preparation and lose the restored ones.
-        ZeXMLStyle::ApplyStyleChange(*this, false);
+        ApplyStyleChange(false);
     }
     // The restored style's schemes are the presets again, whichever style was selected last.
     if (ZeVellumar* style = GetEditedStyle(); style && m_stylesSelector)
@@ -473,9 +473,10 @@ void FillColorSchemeSelector(ZeSelector& selector, ZeStyleSettingsPresets& prese
 
 // ---- The colour settings window of a style --------------------------------------------------------------
 
-std::unique_ptr<ZeColorSettingsWindow> ZeVellumar::CreateColorSettingsWindow(ZeControl* owner)
+std::unique_ptr<ZeColorSettingsWindow> ZeColorSettingsWindow::CreateColorSettingsWindow(ZeControl* owner,
+                                                                                        ZeVellumar* style)
 {
-    auto window = std::make_unique<ZeColorSettingsWindow>(owner, this);
+    auto window = std::make_unique<ZeColorSettingsWindow>(owner, style);
     window->flags.closeOnDeactivate = false;
     return window;
 }

@@ -48,7 +48,12 @@ public:
     static PresetButtonsFactory SetPresetButtonsFactory(PresetButtonsFactory factory) noexcept;
     static PresetButtonsFactory GetPresetButtonsFactory() noexcept;
 
-    /// Set whenever ZeXMLStyle::ApplyStyleChange re-applies a changed style for this window.
+    /// Prepares the window's style again (a private copy of the module's style first with
+    /// makeUnique), marks the window changed, re-applies the style to the windows painted with it
+    /// and activates the window (or the colour scheme window in front of it, which keeps its size).
+    void ApplyStyleChange(bool makeUnique);
+
+    /// Set whenever ApplyStyleChange re-applies a changed style for this window.
     bool changed = false;
 
 protected:
@@ -76,6 +81,10 @@ public:
 
     ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* style);
     ~ZeColorSettingsWindow() override;
+
+    /// A new colour settings window for the style, owned by the caller, that stays open when
+    /// another window becomes active.
+    static std::unique_ptr<ZeColorSettingsWindow> CreateColorSettingsWindow(ZeControl* owner, ZeVellumar* style);
 
     void ApplySettings(bool setDefaultColors, bool refreshOnly) override;
     void OnCancel();

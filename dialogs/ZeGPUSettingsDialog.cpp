@@ -2,6 +2,7 @@
 #include "dialogs/ZeGPUSettingsDialog.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/settings/ZeGlobalSettings.h"
@@ -59,7 +60,7 @@ ZeGPUSettingsWindow::ZeGPUSettingsWindow(ZeControl* owner)
     controlType = kWindowType;
     InitializeAsWindow(owner, ZeString("GPU settings"));
     flags.saveSubControlState = false;
-    closeButton = AddCloseButton(ZeContentPtr());
+    closeButton = ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     const int32_t enable = ZeGetGlobalSettings().enable;
     ZeCheckBox* boxes[3] = {};
     for (int32_t i = 0; i < 3; ++i)
@@ -79,7 +80,8 @@ ZeGPUSettingsWindow::ZeGPUSettingsWindow(ZeControl* owner)
     new ZeSideLayout(this, 2);
     auto* binding = new ZeValueBindingInt(ZeValueRef<int32_t>(&ZeGetGlobalSettings().fps),
                                           ZeGlobalSettings::kMinimalFps, ZeGlobalSettings::kMaximalFps, 40);
-    ZeKnob* knob = AddKnobToGrid(ZeContentPtr(ZeString("Frames per second"), 24), ZeString("FPS"), binding, true);
+    ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Frames per second"), 24),
+                                                   ZeString("FPS"), binding, true);
     if (knob != nullptr)
         knob->help = ZeString("<name>Frames per second</name> controls the refresh rate of the visual engine. The "
                               "higher the number is the smoother everything is, but the more CPU it requires. You "

@@ -1,6 +1,7 @@
 // ZeLanguageSelector: the radio column or list of languages and the choice read back.
 #include "dialogs/ZeLanguageSelector.h"
 
+#include "controls/ZeControlBuilder.h"
 #include "controls/lists/ZeListBox.h"
 #include "core/text/locale/ZeLocale.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -51,11 +52,11 @@ void ZeLanguageSelector::BuildContents(const ZeArray<int32_t>& languages, int32_
 {
     size.width = 300;
     if (okAndCancel)
-        AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+        ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
     else
     {
         flags.closeOnEscape = false;
-        AddOkButton(ZeContentPtr());
+        ZeControlBuilder::AddOkButton(this, ZeContentPtr());
     }
     new ZeOccupyBorderLayout(this, 10, 10, 10, 10);
 

@@ -2,6 +2,7 @@
 #include "dialogs/ZePrintDialog.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/lists/ZeListBox.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
@@ -107,7 +108,7 @@ ZePrintDialogWindow::ZePrintDialogWindow(ZeControl* owner, const ZePrintDialogRe
     (new ZeSideLayout(this, 2))->AddControl(printers);
 
     ZeContentPtr print = ZeContentPtr_LiteralIcon("Print", kZeIconOk, 1, 24);
-    cancelButton = AddOkCancelButtons(0, &printButton, print, ZeContentPtr());
+    cancelButton = ZeControlBuilder::AddOkCancelButtons(this, 0, &printButton, print, ZeContentPtr());
     printers->SetFocus();
 }
 

@@ -1,15 +1,19 @@
-// ZeFileIcons: the folder and page shapes of the built-in file pictures, drawn with the kernels.
+// ZeFileIcons: the folder and page shapes of the built-in file pictures, drawn with the kernels, and
+// the choice of a path's picture.
 #include "drawing/ZeFileIcons.h"
 
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
 #include "core/containers/ZeArray.h"
+#include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeBitmap.h"
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace
 {
@@ -192,4 +196,103 @@ ZeBitmap* ZeFileIcons::Get(ZeFileIconKind kind)
         slot = std::move(picture);
     }
     return slot.get();
+}
+
+// [SECTION] The picture of a path
+
+namespace
+{
+// A picture of a ".directoryicon" at least this wide is drawn at half size (resolution factor 2).
+constexpr int32_t kHalfSizeWidth = 20;
+
+struct NoCaseHash
+{
+    size_t operator()(const ZeString& text) const noexcept { return text.HashNoCase(); }
+};
+
+struct NoCaseEqual
+{
+    bool operator()(const ZeString& a, const ZeString& b) const noexcept { return a.EqualsNoCase(b); }
+};
+
+// The decoded ".directoryicon" pictures by the path of their file (case ignored), kept until the
+// process ends. Failed decodes are not remembered, so the next call tries again.
+using FolderPictureMap = std::unordered_map<ZeString, std::unique_ptr<ZeBitmap>, NoCaseHash, NoCaseEqual>;
+
+FolderPictureMap& FolderPictures()
+{
+    static FolderPictureMap s_pictures;
+    return s_pictures;
+}
+
+ZeBitmap* FolderPicture(const ZeString& iconPath)
+{
+    FolderPictureMap& pictures = FolderPictures();
+    const auto found = pictures.find(iconPath);
+    if (found != pictures.end())
+        return found->second.get();
+    auto picture = std::make_unique<ZeBitmap>();
+    picture->LoadPNGFile(iconPath);
+    if (picture->GetWidth() >= kHalfSizeWidth)
+        picture->SetResolution(ZeFileIcons::kResolution);
+    ZeBitmap* shared = picture.get();
+    pictures.emplace(iconPath, std::move(picture));
+    return shared;
+}
+
+// The special folder's picture when path names it (case ignored, as written: no conversion to the
+// uniform form), else the shared folder picture. A special folder this system lacks (the empty
+// text) names nothing: it would otherwise match the root.
+ZeFileIconKind FolderKind(const ZeString& path)
+{
+    struct Special
+    {
+        ZeSpecialPath folder;
+        ZeFileIconKind kind;
+    };
+    static constexpr Special kSpecials[] = {
+        {ZeSpecialPath::UserProfile, ZeFileIconKind::ProfileFolder},
+        {ZeSpecialPath::UserDocuments, ZeFileIconKind::DocumentsFolder},
+        {ZeSpecialPath::Downloads, ZeFileIconKind::DownloadsFolder},
+        {ZeSpecialPath::UserDesktop, ZeFileIconKind::DesktopFolder},
+    };
+    for (const Special& special : kSpecials)
+    {
+        const ZeString folder = ZeFile::GetSpecialPath(special.folder);
+        if (!folder.IsEmpty() && path.EqualsNoCase(folder))
+            return special.kind;
+    }
+    return ZeFileIconKind::Folder;
+}
+
+ZeFileIconKind FileKind(const ZeString& path)
+{
+    const ZeString extension = ZeFile::GetFileExtension(path);
+    if (extension.IsEmpty())
+        return ZeFileIconKind::File;
+    if (ZeFileTypeFilterList::AudioFiles().FindGroup(extension))
+        return ZeFileIconKind::AudioFile;
+    if (ZeFileTypeFilterList::ImageFiles().FindGroup(extension))
+        return ZeFileIconKind::ImageFile;
+    if (ZeFileTypeFilterList::TextFiles().FindGroup(extension))
+        return ZeFileIconKind::TextFile;
+    return ZeFileIconKind::File;
+}
+} // namespace
+
+ZeBitmap* ZeFileIcons::GetFileIcon(const ZeString& path)
+{
+    const bool isFolder = ZeFile::DirectoryExists(path, true);
+    if (isFolder && ZeFile::DirectoryExistsOnReadyDrive(path, true))
+    {
+        // A folder's own picture serves every folder below it that has none. Misses are not
+        // remembered: the walk asks the file system on every call.
+        for (ZeString folder = path; !folder.IsEmpty(); folder = ZeFile::GetDirectory(folder))
+        {
+            const ZeString iconPath = ZeFile::CombinePath(folder, ".directoryicon");
+            if (ZeFile::Exists(iconPath, true))
+                return FolderPicture(iconPath);
+        }
+    }
+    return Get(isFolder ? FolderKind(path) : FileKind(path));
 }

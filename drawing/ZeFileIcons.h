@@ -1,5 +1,8 @@
-// ZeFileIcons: the built-in 32 x 32 pictures of files and folders, drawn by the blend kernels.
+// ZeFileIcons: the built-in 32 x 32 pictures of files and folders, drawn by the blend kernels, and the
+// picture shown beside a path.
 #pragma once
+
+#include "core/ZeForward.h"
 
 #include <cstdint>
 
@@ -19,8 +22,9 @@ enum class ZeFileIconKind : int32_t
     File,
 };
 
-/// The nine built-in pictures of ZeFile::GetFileIcon. They are authored as code: simple folder and
-/// page shapes with an emblem, drawn with the kernels into transparent 32 x 32 bitmaps, so that the
+/// The nine built-in pictures of files and folders, and the choice of a path's picture among them and
+/// the folders' own pictures (GetFileIcon). The nine are authored as code: simple folder and page
+/// shapes with an emblem, drawn with the kernels into transparent 32 x 32 bitmaps, so that the
 /// program carries no picture data and building a picture cannot fail (beyond memory).
 ///
 /// Get draws each picture once, on first use, and keeps it until the process ends: callers share
@@ -40,4 +44,10 @@ struct ZeFileIcons
     static void Paint(ZeFileIconKind kind, ZeBitmap& bitmap);
     /// The shared picture of the kind.
     static ZeBitmap* Get(ZeFileIconKind kind);
+    /// The picture shown beside path in folder trees and file lists: a folder's ".directoryicon"
+    /// (PNG) or the nearest one above it, the special folders' own pictures, the shared folder
+    /// picture, or a file picture by the group of the extension. Every picture is made once and
+    /// lives until the process ends; callers neither change nor delete it. GUI thread only (no
+    /// lock). A ".directoryicon" that cannot be decoded throws the PNG reader's exception.
+    static ZeBitmap* GetFileIcon(const ZeString& path);
 };

@@ -7,6 +7,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -145,12 +146,12 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
     auto* choices = new ZePanel(page, ZeString("types"), false);
     (new ZeSideLayout(page, 2))->AddControl(choices);
     new ZeLayoutGrid(choices, 4);
-    changes(choices->AddKnobToGrid(BackgroundLabel("Border type"), ZeString("bordertype"),
-                                   new ZeValueBinding_NameList(ZeValueRef<int32_t>(&borderType), kSolidOrBevel, 2),
-                                   true));
-    changes(choices->AddKnobToGrid(BackgroundLabel("Interior type"), ZeString("interiortype"),
-                                   new ZeValueBinding_NameList(ZeValueRef<int32_t>(&interiorType), kSolidOrGradient, 2),
-                                   true));
+    changes(ZeControlBuilder::AddKnobToGrid(
+        choices, BackgroundLabel("Border type"), ZeString("bordertype"),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&borderType), kSolidOrBevel, 2), true));
+    changes(ZeControlBuilder::AddKnobToGrid(
+        choices, BackgroundLabel("Interior type"), ZeString("interiortype"),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&interiorType), kSolidOrGradient, 2), true));
 
     auto* flagsLayout = new ZeSideLayout(page, 2);
     auto* invertLightBox = new ZeCheckBox(page, ZeString("invertlight"), BackgroundLabel("Invert light"),
@@ -198,7 +199,7 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
     auto addColor = [&](const char* colorId, const char* label, ZeColor* color)
     {
         auto* button = new ZeColorSelectButton(container, ZeString::FromUTF8(colorId), ZeValueRef<ZeColor>(color));
-        ZeControl::AddWithLabel(container, BackgroundLabel(label), button);
+        ZeControlBuilder::AddWithLabel(container, BackgroundLabel(label), button);
         changes(button);
         return button;
     };
@@ -210,9 +211,11 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
     new ZeLayoutGrid(page, 4);
     auto* distance = new ZeValueBindingFloat(ZeValueRef<float>(&borderDistance), 0.1f, 100.0f);
     distance->UpdateSteps();
-    changes(page->AddKnobToGrid(BackgroundLabel("Border distance"), ZeString("borderdistance"), distance, true));
-    changes(page->AddKnobToGrid(BackgroundLabel("Round rectangle radius"), ZeString("roundrectradius"),
-                                new ZeValueBindingInt(ZeValueRef<int32_t>(&cornerRadius), 0, 256), true));
+    changes(ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Border distance"), ZeString("borderdistance"),
+                                            distance, true));
+    changes(ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Round rectangle radius"),
+                                            ZeString("roundrectradius"),
+                                            new ZeValueBindingInt(ZeValueRef<int32_t>(&cornerRadius), 0, 256), true));
 }
 
 void BackgroundShapeEditor::BuildImagePage(ZeControl* page)
@@ -243,21 +246,23 @@ void BackgroundShapeEditor::BuildImagePage(ZeControl* page)
     new ZeLayoutGrid(page, 4);
     m_hCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.hCorner), 0, 256);
     m_vCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.vCorner), 0, 256);
-    m_hCornerKnob =
-        page->AddKnobToGrid(BackgroundLabel("Horizontal corner size"), ZeString("hcornersize"), m_hCornerBinding, true);
-    m_vCornerKnob =
-        page->AddKnobToGrid(BackgroundLabel("Vertical corner size"), ZeString("vcornersize"), m_vCornerBinding, true);
+    m_hCornerKnob = ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Horizontal corner size"),
+                                                    ZeString("hcornersize"), m_hCornerBinding, true);
+    m_vCornerKnob = ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Vertical corner size"),
+                                                    ZeString("vcornersize"), m_vCornerBinding, true);
     changes(m_hCornerKnob);
     changes(m_vCornerKnob);
-    changes(page->AddKnobToGrid(BackgroundLabel("Maximum image size"), ZeString("MaxImageSize"),
-                                new ZeValueBindingInt(ZeValueRef<int32_t>(&info.maxImageSize), 1, 4096), true));
-    changes(page->AddKnobToGrid(BackgroundLabel("Oversampling"), ZeString("Oversampling"),
-                                new ZeValueBindingInt(ZeValueRef<int32_t>(&info.oversampling), 1, 4), true));
+    changes(ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Maximum image size"), ZeString("MaxImageSize"),
+                                            new ZeValueBindingInt(ZeValueRef<int32_t>(&info.maxImageSize), 1, 4096),
+                                            true));
+    changes(ZeControlBuilder::AddKnobToGrid(page, BackgroundLabel("Oversampling"), ZeString("Oversampling"),
+                                            new ZeValueBindingInt(ZeValueRef<int32_t>(&info.oversampling), 1, 4),
+                                            true));
     auto addFill = [&](const char* fillId, const char* label, int32_t* fill)
     {
-        changes(page->AddKnobToGrid(BackgroundLabel(label), ZeString::FromUTF8(fillId),
-                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(fill), kBackgroundFillNames, 5),
-                                    true));
+        changes(ZeControlBuilder::AddKnobToGrid(
+            page, BackgroundLabel(label), ZeString::FromUTF8(fillId),
+            new ZeValueBinding_NameList(ZeValueRef<int32_t>(fill), kBackgroundFillNames, 5), true));
     };
     addFill("hfill", "Horizontal fill", &info.hFill);
     addFill("vfill", "Vertical fill", &info.vFill);

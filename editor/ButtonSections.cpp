@@ -2,6 +2,7 @@
 #include "editor/ButtonSections.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
@@ -25,8 +26,9 @@ std::unique_ptr<ZeValueBindingInt> MakeIntBinding(int32_t* value, int32_t minimu
 
 void AddKnobRepainting(TreeItemEditor* editorPage, const char* caption, ZeValueBindingInt& binding)
 {
-    RepaintPageOnChange(editorPage->AddKnobToGrid(SectionLabel(caption), ZeString(binding.GetId()), &binding, false),
-                        editorPage);
+    RepaintPageOnChange(
+        ZeControlBuilder::AddKnobToGrid(editorPage, SectionLabel(caption), ZeString(binding.GetId()), &binding, false),
+        editorPage);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBinding_Bool.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
 #include "drawing/ZeDrawer.h"
@@ -118,14 +119,14 @@ void CaptionSection::BuildPage(ZeControl* editorWindow)
 
     new ZeLayoutGrid(rows, 2);
     auto* font = new ZeSelector(rows, ZeString("captionfont"), m_fontBinding.get(), false, true);
-    ZeControl::AddWithLabel(rows, SectionLabel("Font"), font);
+    ZeControlBuilder::AddWithLabel(rows, SectionLabel("Font"), font);
     RepaintPageOnChange(font, editorPage);
 
     new ZeLayoutGrid(rows, 2);
     for (Size which : kKnobOrder)
-        RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(kSizes[which].label),
-                                                ZeString::FromUTF8(kSizes[which].key), m_sizeBindings[which].get(),
-                                                false),
+        RepaintPageOnChange(ZeControlBuilder::AddKnobToGrid(rows, SectionLabel(kSizes[which].label),
+                                                            ZeString::FromUTF8(kSizes[which].key),
+                                                            m_sizeBindings[which].get(), false),
                             editorPage);
 
     // The resize switches change nothing the preview shows.

@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBinding_Color.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
@@ -95,22 +96,22 @@ ColorsSection::ColorsSection(const ZeString& entryKey, const ZeContentPtr& label
     {
         auto* button =
             new ZeColorSelectButton(rows, Numbered("MainColor", i), ZeValueRef<ZeColor>(m_mainColors[i]->GetTarget()));
-        ZeControl::AddWithLabel(rows, Text(Numbered("Main color ", i)), button);
+        ZeControlBuilder::AddWithLabel(rows, Text(Numbered("Main color ", i)), button);
     }
     static const char* const kAlphaLabels[4] = {"Disabled alpha", "Focussed alpha", "Highlighted alpha",
                                                 "Clicked alpha"};
     // The colours, the alphas and the three colours each start a row of their own.
     grid->EndRow();
     for (int32_t i = 0; i < 4; ++i)
-        rows->AddKnobToGrid(Text(ZeString::FromUTF8(kAlphaLabels[i])), ZeString::FromUTF8(kAlphaKeys[i]),
-                            settings.alphaBindings[i].get(), false);
+        ZeControlBuilder::AddKnobToGrid(rows, Text(ZeString::FromUTF8(kAlphaLabels[i])),
+                                        ZeString::FromUTF8(kAlphaKeys[i]), settings.alphaBindings[i].get(), false);
     grid->EndRow();
     grid->EndRow();
     for (int32_t i = 0; i < kOwnColorCount; ++i)
     {
         const ZeString word = ZeString::FromUTF8(kOwnColorKeys[i]);
         auto* button = new ZeColorSelectButton(rows, word, ZeValueRef<ZeColor>(&ownColors[i]));
-        ZeControl::AddWithLabel(rows, Text(word), button);
+        ZeControlBuilder::AddWithLabel(rows, Text(word), button);
     }
 }
 
@@ -168,8 +169,8 @@ ContentRenderingSection::ContentRenderingSection(const ZeString& entryKey, const
     }
     new ZeOccupyBorderLayout(rows, 0, 20, 0, 0);
     new ZeLayoutGrid(rows, 2);
-    ZeKnob* knob =
-        rows->AddKnobToGrid(Text(ZeString("Change all shadows")), ZeString("ChangeAll"), m_changeAll.get(), false);
+    ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(rows, Text(ZeString("Change all shadows")), ZeString("ChangeAll"),
+                                                   m_changeAll.get(), false);
     knob->ChangeEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ChangeAllShadows(); });
 }
 

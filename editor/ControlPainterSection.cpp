@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -191,8 +192,9 @@ void ControlPainterSection::BuildPage(ZeControl* editorWindow)
         for (int32_t i = 0; i < kGeometryCount; ++i)
         {
             const ZeString id = ZeString::FromUTF8(kGeometry[i].key);
-            RepaintControlPainterPage(editorPage->AddKnobToGrid(ControlPainterLabel(kGeometry[i].label), id,
-                                                                m_geometryBindings[i].get(), false),
+            RepaintControlPainterPage(ZeControlBuilder::AddKnobToGrid(editorPage,
+                                                                      ControlPainterLabel(kGeometry[i].label), id,
+                                                                      m_geometryBindings[i].get(), false),
                                       editorPage);
         }
         auto* invert =
@@ -216,8 +218,9 @@ void ControlPainterSection::BuildPage(ZeControl* editorWindow)
     for (int32_t i = 0; i < kStateCount; ++i)
     {
         const ZeString alphaKey = ZeString::FromUTF8(kStates[i].alphaKey);
-        RepaintControlPainterPage(alphaPanel->AddKnobToGrid(ZeContentPtr(alphaKey, kControlPainterLabelOption),
-                                                            alphaKey, m_alphaBindings[i].get(), false),
+        RepaintControlPainterPage(ZeControlBuilder::AddKnobToGrid(alphaPanel,
+                                                                  ZeContentPtr(alphaKey, kControlPainterLabelOption),
+                                                                  alphaKey, m_alphaBindings[i].get(), false),
                                   editorPage);
     }
 }

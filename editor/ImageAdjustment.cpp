@@ -5,6 +5,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -91,8 +92,8 @@ void ImageAdjustSection::CreateAdjustControls(ImageAdjustSection& section, ZeCon
                           {"Minimal height", section.minHeightBinding.get()}};
     for (const Knob& knob : knobs)
     {
-        ZeKnob* control = parent->AddKnobToGrid(AdjustLabel(ZeString::FromUTF8(knob.label)),
-                                                ZeString(knob.binding->GetId()), knob.binding, false);
+        ZeKnob* control = ZeControlBuilder::AddKnobToGrid(parent, AdjustLabel(ZeString::FromUTF8(knob.label)),
+                                                          ZeString(knob.binding->GetId()), knob.binding, false);
         RepaintOnChange(control, receiver);
     }
     auto* editor = new BackgroundShapeEditor(parent, ZeString("imageeditor"));
@@ -233,7 +234,7 @@ void ColorizeSettings::CreateControls(ColorizeSettings& record, TreeItem& sectio
         binding.SetId(Concat(prefix, key));
         section.bindings.Add(&binding);
         auto* button = new ZeValueButton(parent, Concat(prefix, key), &binding, false);
-        ZeControl::AddWithLabel(parent, AdjustLabel(label), button);
+        ZeControlBuilder::AddWithLabel(parent, AdjustLabel(label), button);
         RepaintOnChange(button, receiver);
     };
     auto addAmounts = [&](std::unique_ptr<ZeValueBindingInt>* amounts, const char* key, const char* label)
@@ -272,7 +273,7 @@ void ColorizeSettings::CreateControls(ColorizeSettings& record, TreeItem& sectio
     auto* algorithmSwitcher =
         new ZeSwitcher(parent, ZeString("Colorization"), record.algorithmBinding.get(), false, true);
     new ZeSideLayout(parent, 2);
-    ZeControl::AddWithLabel(parent, AdjustLabel(ZeString("Colorization")), algorithmSwitcher);
+    ZeControlBuilder::AddWithLabel(parent, AdjustLabel(ZeString("Colorization")), algorithmSwitcher);
     RepaintOnChange(algorithmSwitcher, receiver);
 }
 

@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "bindings/ZeValueBinding_Bool.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -127,13 +128,14 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
                                                              {"Value button offset X", offsetX},
                                                              {"Value button offset Y", offsetY}};
     for (const auto& [caption, binding] : knobs)
-        RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(caption), ZeString(binding->GetId()), binding, false),
-                            editorPage);
+        RepaintPageOnChange(
+            ZeControlBuilder::AddKnobToGrid(rows, SectionLabel(caption), ZeString(binding->GetId()), binding, false),
+            editorPage);
 
     new ZeLayoutGrid(rows, 2);
     auto labelled = [rows, editorPage](ZeControl* control, const char* caption)
     {
-        ZeControl::AddWithLabel(rows, SectionLabel(caption), control);
+        ZeControlBuilder::AddWithLabel(rows, SectionLabel(caption), control);
         RepaintPageOnChange(control, editorPage);
     };
     labelled(new ZeSelector(rows, ZeString("fontlabel"), labelFont, false, true), "Font label");

@@ -5,6 +5,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
@@ -243,18 +244,18 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
     for (const ButtonRow& row : buttons)
     {
         auto* button = new ZeValueButton(renderedPanel, ZeString::FromUTF8(row.key), bindingOf(row.key), false);
-        ZeControl::AddWithLabel(renderedPanel, PainterLabel(row.label), button);
+        ZeControlBuilder::AddWithLabel(renderedPanel, PainterLabel(row.label), button);
         RepaintPainterPage(button, editorPage);
     }
     auto* alphaButton = new ZeValueButton(renderedPanel, ZeString("coloralpha"), m_renderedAlphaBinding.get(), false);
-    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Rendered alpha"), alphaButton);
+    ZeControlBuilder::AddWithLabel(renderedPanel, PainterLabel("Rendered alpha"), alphaButton);
     RepaintPainterPage(alphaButton, editorPage);
     auto* colorButton = new ZeColorSelectButton(renderedPanel, ZeString("color"), ZeValueRef<ZeColor>(&color));
-    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Color"), colorButton);
+    ZeControlBuilder::AddWithLabel(renderedPanel, PainterLabel("Color"), colorButton);
     RepaintPainterPage(colorButton, editorPage);
     auto* rectangleButton =
         new ZeColorSelectButton(renderedPanel, ZeString("rectanglecolor"), ZeValueRef<ZeColor>(&rectangleColor));
-    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Rectangle color"), rectangleButton);
+    ZeControlBuilder::AddWithLabel(renderedPanel, PainterLabel("Rectangle color"), rectangleButton);
     RepaintPainterPage(rectangleButton, editorPage);
 
     new ZeLayoutGrid(renderedPanel, 2);
@@ -263,7 +264,7 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
     for (const ButtonRow& row : switchers)
     {
         auto* switcher = new ZeSwitcher(renderedPanel, ZeString::FromUTF8(row.key), bindingOf(row.key), false, true);
-        ZeControl::AddWithLabel(renderedPanel, PainterLabel(row.label), switcher);
+        ZeControlBuilder::AddWithLabel(renderedPanel, PainterLabel(row.label), switcher);
         RepaintPainterPage(switcher, editorPage);
     }
 
@@ -271,10 +272,11 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
 
     new ZeLayoutGrid(rows, 4);
     auto* operation = new ZeSwitcher(rows, ZeString("op"), bindingOf("op"), false, true);
-    ZeControl::AddWithLabel(rows, PainterLabel("Operation"), operation);
+    ZeControlBuilder::AddWithLabel(rows, PainterLabel("Operation"), operation);
     RepaintPainterPage(operation, editorPage);
-    RepaintPainterPage(rows->AddKnobToGrid(PainterLabel("Alpha"), ZeString("alpha"), bindingOf("alpha"), false),
-                       editorPage);
+    RepaintPainterPage(
+        ZeControlBuilder::AddKnobToGrid(rows, PainterLabel("Alpha"), ZeString("alpha"), bindingOf("alpha"), false),
+        editorPage);
 
     ColorizeSettings::CreateControls(colorize, *this, editorPage, rows, ZeString());
 

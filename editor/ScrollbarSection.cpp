@@ -2,6 +2,7 @@
 #include "editor/ScrollbarSection.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/ButtonSections.h"
@@ -72,9 +73,9 @@ ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr&
     new ZeLayoutGrid(editorPage, 4);
     for (int32_t i = 0; i < SizeCount; ++i)
     {
-        RepaintPageOnChange(editorPage->AddKnobToGrid(SectionLabel(kScrollbarSizes[i].label),
-                                                      ZeString::FromUTF8(kScrollbarSizes[i].key),
-                                                      m_sizeBindings[i].get(), false),
+        RepaintPageOnChange(ZeControlBuilder::AddKnobToGrid(editorPage, SectionLabel(kScrollbarSizes[i].label),
+                                                            ZeString::FromUTF8(kScrollbarSizes[i].key),
+                                                            m_sizeBindings[i].get(), false),
                             editorPage);
     }
 }

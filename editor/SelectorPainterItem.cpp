@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeVariant.h"
@@ -76,9 +77,10 @@ SelectorPainterItem::SelectorPainterItem(const ZeString& entryKey, const ZeConte
     const auto repaint = [editorPage](ZeControl* control)
     { control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); }); };
     new ZeLayoutGrid(editorPage, 4);
-    repaint(editorPage->AddKnobToGrid(SelectorLabel("Border size"), ZeString("bordersize"), m_borderSize.get(), false));
-    repaint(editorPage->AddKnobToGrid(SelectorLabel("Value border size"), ZeString("valuebordersize"),
-                                      m_valueBorderSize.get(), false));
+    repaint(ZeControlBuilder::AddKnobToGrid(editorPage, SelectorLabel("Border size"), ZeString("bordersize"),
+                                            m_borderSize.get(), false));
+    repaint(ZeControlBuilder::AddKnobToGrid(editorPage, SelectorLabel("Value border size"), ZeString("valuebordersize"),
+                                            m_valueBorderSize.get(), false));
 
     struct BoxRow
     {

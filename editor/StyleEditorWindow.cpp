@@ -8,6 +8,7 @@
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "editor/ButtonSections.h"
@@ -165,8 +166,8 @@ void AddPresetCaptionButtons(ZePresetManager& presets, ZeControl* window)
     if (!factory)
         return;
     factory(presets, window);
-    presets.AddClipboardButtons(window);
-    presets.AddFileButtons(window);
+    ZePresetBar::AddClipboardButtons(presets, window);
+    ZePresetBar::AddFileButtons(presets, window);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/panels/ZePanel.h"
@@ -162,7 +163,7 @@ StyleMetricsItem::StyleMetricsItem(const ZeString& entryKey, const ZeContentPtr&
         binding->SetId(name);
         bindings.Add(binding.get());
         auto* tracker = new ZeTracker(rows, name, binding.get(), false);
-        ZeControl::AddWithLabel(rows, Text(name), tracker);
+        ZeControlBuilder::AddWithLabel(rows, Text(name), tracker);
         m_metrics.push_back(std::move(binding));
     }
 }
@@ -186,8 +187,8 @@ TreeControlItem::TreeControlItem(const ZeString& entryKey, const ZeContentPtr& l
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
     editorPage->controlType = 0;
     new ZeLayoutGrid(editorPage, 2);
-    ZeKnob* knob = editorPage->AddKnobToGrid(Text(ZeString("Parent cross offset")), ZeString("parentcrossoffset"),
-                                             parentCrossOffset.get(), false);
+    ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(editorPage, Text(ZeString("Parent cross offset")),
+                                                   ZeString("parentcrossoffset"), parentCrossOffset.get(), false);
     RepaintPageOnChange(knob, editorPage);
     auto* invert = new ZeCheckBox(editorPage, ZeString("invertlinecolor"), Text(ZeString("Invert line color")),
                                   ZeCheckStateReference::Outside(&invertLineColor));
@@ -341,7 +342,7 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
     auto* factor = new ZeSwitcher(editorPage, ZeString("oversampling"),
                                   new ZeValueBindingInt(ZeValueRef<int32_t>(&oversampling), 1, 4, 1), true, true);
     new ZeSideLayout(editorPage, 2);
-    ZeControl::AddWithLabel(editorPage, Text(ZeString("Oversampling")), factor);
+    ZeControlBuilder::AddWithLabel(editorPage, Text(ZeString("Oversampling")), factor);
 
     // The whole set in one picture file, for editing the images together elsewhere.
     auto* fileRow = new ZeSideLayout(editorPage, 3);

@@ -170,7 +170,7 @@ void TestWindowSet::Run(int32_t itemValue)
         m_window = BuildTestWindow(m_editor, itemValue, *m_style, GetDescriptionFolder());
         m_window->ShowWindow();
 
-        m_colorWindow = m_style->CreateColorSettingsWindow(&m_editor);
+        m_colorWindow = ZeColorSettingsWindow::CreateColorSettingsWindow(&m_editor, m_style.get());
         // The style makes the window as a control; it becomes a window of the screen here.
         if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && !m_colorWindow->flags.hasNativeWindow)
             system->CreateNativeWindow(m_colorWindow.get());

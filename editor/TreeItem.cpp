@@ -6,6 +6,7 @@
 #include "controls/panels/ZeScroller.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionPreviews.h"
@@ -371,8 +372,8 @@ void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page, SectionP
     if (which == SectionPresetButtons::All)
     {
         // A section's settings travel between pages and editors through the clipboard and files.
-        presets.AddClipboardButtons(page);
-        presets.AddFileButtons(page);
+        ZePresetBar::AddClipboardButtons(presets, page);
+        ZePresetBar::AddFileButtons(presets, page);
     }
     // The name shows at its own width and the title takes the rest of the row.
     for (ZeCaptionButton* button : page->captionButtons)

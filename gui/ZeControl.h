@@ -14,22 +14,14 @@
 #include <cstdint>
 #include <memory>
 
-class ZeButton;
-class ZeCheckBox;
-class ZeKnob;
 class ZeCaptionButton;
 class ZeContentPtr;
 class ZeDrawer;
 class ZeFont;
-class ZeLabel;
 class ZeLayoutGrid;
 class ZeLock;
 class ZeXMLElement;
 class ZeValueBinding;
-class ZeValueButton;
-class ZeSelector;
-class ZeSwitcher;
-class ZeTracker;
 class ZeModule;
 class ZePaintDispatch;
 struct ZeControlMessage;
@@ -509,61 +501,6 @@ public:
     /// help gets an explicit answer.
     void ShowHelpWindow(bool asked, ZeControl* control);
 
-    // A labelled control (built with the standard controls).
-    /// Adds a control with a label before it: the parent's last layout (a new two-column grid when
-    /// it has none) takes a `ZeLabel` with the id "<control's id>Label" showing the caption, then
-    /// the control, as one row. The label keeps its size and the control takes the width (its
-    /// horizontal layout ratio becomes 100); the control's `label` names the label. Answers the
-    /// label, a child of the parent. Built by the standard controls.
-    static ZeLabel* AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control);
-    /// AddWithLabel with a `ZeCheckBox` (the id "<control's id>Label", the caption) in front of the
-    /// control instead of a label, bound to the truth value (not owned; it must outlive the box) or
-    /// to the box's own state when value is null. The box becomes the control's `label`. Answers the
-    /// box, a child of the parent. Built by the standard controls.
-    static ZeCheckBox* AddWithCheckBox(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control, bool* value);
-
-    // Standard button rows (built with the standard controls; each answers the new button).
-    /// A modal button child with the content, 24 high, added to the last layout (which must exist).
-    ZeButton* AddModalButton(const ZeContentPtr& content, int32_t modalValue, bool makeDefault);
-    /// "Ok" and "Cancel" in a new bottom layout put first; default index 0 or 1 names the default
-    /// button; non-empty contents replace the standard ones. Answers Cancel.
-    ZeButton* AddOkCancelButtons(int32_t defaultIndex, ZeButton** okButton, const ZeContentPtr& okContent,
-                                 const ZeContentPtr& cancelContent);
-    ZeButton* AddCloseButton(const ZeContentPtr& content);
-    ZeButton* AddOkButton(const ZeContentPtr& content);
-
-    // Value controls on a binding (built with the standard controls; each answers the new control).
-    // The flag hands the binding to the new control. A builder that adds to the last layout throws
-    // when the control has none; it then makes no child and deletes a binding it was handed.
-    /// A knob with a one-line text caption, added to the last layout.
-    ZeKnob* AddKnob(const ZeString& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
-    /// A knob with a one-line text caption, in no layout.
-    ZeKnob* AddKnobWithCaption(const ZeString& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
-    /// A knob with the caption content in the last layout, or in a new two-column grid when the
-    /// control has none; it spans two cells and the grid moves on past them.
-    ZeKnob* AddKnobToGrid(const ZeContentPtr& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
-    /// A value button in no layout.
-    ZeValueButton* AddValueButton(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
-    /// A value button added to the last layout.
-    ZeValueButton* AddValueButtonToLayout(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
-
-    // Captioned rows (built with the standard controls): a row panel with the id (added to the last
-    // layout when asked) holds a caption (aligned left and bottom, on its own copy of the content)
-    // above a host panel "C" whose overlay is the new value control with the id on the binding (not
-    // owned). The caption is the control's twin: shown, hidden, enabled and disabled with it. The
-    // row panel and the caption are handed out when asked; each answers the value control.
-    ZeSelector* AddCaptionedSelector(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                     bool addToLayout, ZeControl** outPanel = nullptr,
-                                     ZeControl** outCaption = nullptr);
-    ZeSwitcher* AddCaptionedSwitcher(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                     bool addToLayout, ZeControl** outPanel = nullptr,
-                                     ZeControl** outCaption = nullptr);
-    ZeTracker* AddCaptionedTracker(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding, bool addToLayout,
-                                   ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
-    ZeValueButton* AddCaptionedValueButton(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                           bool addToLayout, ZeControl** outPanel = nullptr,
-                                           ZeControl** outCaption = nullptr);
-
     // Helpers that put children into layouts.
     /// One new line layout (0 horizontal, 1 vertical) taking every child from start on that is in
     /// no layout and is not the overlay control.
@@ -864,7 +801,8 @@ public:
     ZeControlEvent DestroyEvent;
     ZeControlEvent MessageEvent;
     ZeKeyEvent KeyEvent;
-    /// The label AddWithLabel put before this control (a sibling); null without one or once it is deleted.
+    /// The label ZeControlBuilder::AddWithLabel put before this control (a sibling); null without one or
+    /// once it is deleted.
     ZeControl* label = nullptr;
     /// The sibling whose `label` this control is; null when it labels none (or that one is deleted).
     ZeControl* labelled = nullptr;

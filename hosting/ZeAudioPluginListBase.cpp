@@ -24,7 +24,8 @@ ZeAudioPluginListBase::Module::Module(ZeAudioPluginListBase& owner, const ZeProc
                                     o->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{o, 0});
                                     o->RefreshEditorPanel();
                                 });
-    GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RefreshEditorPanel(); });
+    GetPlugin().GetBypassParameter().OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&)
+                                                         { o->RefreshEditorPanel(); });
     // A module whose latency changed has the list re-check its own (the list's latency events are
     // not linked to its modules').
     GetPlugin().OnLatencyCheck.AddHandler(this,

@@ -45,7 +45,8 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     // Switching a module changes the plan; these events run on the GUI thread.
     Enabled.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RebuildLocked(); });
     BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnBankParameterChanged(); });
-    GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->OnPluginBypassChanged(); });
+    GetPlugin().GetBypassParameter().OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&)
+                                                         { o->OnPluginBypassChanged(); });
     // The owner does not chain its modules' latency events (each module links its own here): a
     // module whose latency changed has the plan built again, since the network latency and the
     // lane delays are the plan's, and arms the owner's latency check so that the host hears of it.

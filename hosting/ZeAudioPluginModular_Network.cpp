@@ -517,7 +517,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
             if (reset)
                 m->SetUp(FindSubPlugin(m->GetPluginPointer()));
             ZeAudioPlugin& plugin = m->GetPlugin();
-            m->latency = plugin.m_enableLatencyReporting ? plugin.GetLatency() : 0;
+            m->latency = plugin.GetPluginSettings().enableLatencyReporting ? plugin.GetLatency() : 0;
             rowLatency = std::max(rowLatency, m->latency);
             m->inputsUsed = m->GetType().inputCount == 0 ? 0 : m->InputCount;
             p.inputsUsed = m->inputsUsed;
@@ -755,7 +755,7 @@ namespace
 /// are attached already.
 void MarkInactive(ZeAudioPlugin& plugin, bool inactive) noexcept
 {
-    plugin.m_inactiveInstance = inactive;
+    plugin.SetInactiveInstance(inactive);
     if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(&plugin))
         for (int32_t i = 0; i < host->GetSubPluginCount(); ++i)
             MarkInactive(host->GetSubPlugin(i).GetPlugin(), inactive);

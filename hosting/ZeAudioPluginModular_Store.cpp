@@ -131,11 +131,12 @@ void ZeAudioPluginModular::Module::Store(ZeStoreContext& context)
     StoreInt(context, ZeString("NoteMax"), NoteMax, 127);
     if (ZeAudioPlugin* hosted = GetPluginPointer())
     {
-        StoreInt(context, ZeString("SynchronizePhaseIndex"), hosted->SynchronizePhaseIndex, -1);
-        hosted->SynchronizePhaseIndex = std::clamp(hosted->SynchronizePhaseIndex, -1, 3);
+        int32_t index = hosted->GetSynchronizePhaseIndex();
+        StoreInt(context, ZeString("SynchronizePhaseIndex"), index, -1);
+        hosted->SetSynchronizePhaseIndex(std::clamp(index, -1, 3));
     }
     StoreText(context, ZeString("Notes"), Notes);
-    if (m_modular->m_inactiveInstance)
+    if (m_modular->IsInactiveInstance())
     {
         StoreInt(context, ZeString("TVelocityOn"), TVelocityOn, 0);
         StoreInt(context, ZeString("TVelocityMax"), TVelocityMax, 127);
@@ -167,7 +168,7 @@ void ZeAudioPluginModular::Module::Store(ZeStoreContext& context)
     SubPlugin::Store(context);
     if (!context.IsSaving())
         if (ZeXMLAttribute* bypass = element.FindAttribute(Key<"Bypass">()))
-            GetPlugin().m_bypass.SetOn(bypass->GetValue().ToBool());
+            GetPlugin().GetBypassParameter().SetOn(bypass->GetValue().ToBool());
 }
 
 void ZeAudioPluginModular::SaveNetwork(ZeStoreContext& context)

@@ -54,8 +54,8 @@ void ZeAudioPluginMulti::Module::Store(ZeStoreContext& context, bool storeDisabl
     if (!context.IsSaving())
         if (ZeXMLAttribute* bypass = element.FindAttribute(Key<"PluginBypass">()))
         {
-            GetPlugin().m_bypass.SetOn(bypass->GetValue().ToBool());
-            GetPlugin().m_bypass.NotifyChange(true, false, true);
+            GetPlugin().GetBypassParameter().SetOn(bypass->GetValue().ToBool());
+            GetPlugin().GetBypassParameter().NotifyChange(true, false, true);
         }
 }
 

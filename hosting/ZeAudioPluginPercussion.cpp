@@ -32,8 +32,8 @@ ZeAudioPluginPercussion::ZeAudioPluginPercussion()
 {
     SetBusCounts(0, 1);
     m_noteInstrument = true;
-    m_agc = false;
-    m_limiter = false;
+    GetPluginSettings().agc = false;
+    GetPluginSettings().limiter = false;
     m_offersAGC = false;
     m_offersLimiter = false;
     m_trigger.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnTrigger(); });

@@ -65,7 +65,7 @@ void ZeAudioPluginWithFX::SubPlugin::Attach(std::unique_ptr<ZeAudioPlugin> plugi
     Renamed = false;
     ZeAudioPlugin::InitializeSubPlugin(*m_owner, *plugin, m_owner->m_linkLatencyEvents);
     m_plugin = std::move(plugin);
-    if (!m_owner->m_inactiveInstance)
+    if (!m_owner->IsInactiveInstance())
         SetUpMeters();
     if (add)
         m_owner->AppendSubPlugin(this);
@@ -101,22 +101,22 @@ void ZeAudioPluginWithFX::SubPlugin::SetUp(int32_t)
 
 void ZeAudioPluginWithFX::SubPlugin::RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix)
 {
-    if (target.m_inactiveInstance || !target.m_metersAsParameters)
+    if (target.IsInactiveInstance() || !target.m_metersAsParameters)
         return;
     target.AddParameter(&MeterIn, prefix);
     target.AddParameter(&MeterInDB, prefix);
     target.AddParameter(&MeterOut, prefix);
     target.AddParameter(&MeterOutDB, prefix);
     // A sub-plug-in that shows a gain-reduction or level-detector meter has that signal to report.
-    if ((m_plugin->m_meterKinds & ZeAudioPlugin::kMeterGainReduction) != 0)
+    if ((m_plugin->GetMeterKinds() & ZeAudioPlugin::kMeterGainReduction) != 0)
         target.AddParameter(&MeterGainReduction, prefix);
-    if ((m_plugin->m_meterKinds & ZeAudioPlugin::kMeterLevelDetector) != 0)
+    if ((m_plugin->GetMeterKinds() & ZeAudioPlugin::kMeterLevelDetector) != 0)
         target.AddParameter(&MeterLevel, prefix);
 }
 
 bool ZeAudioPluginWithFX::SubPlugin::IsActive() const
 {
-    return !m_plugin->m_inactiveInstance;
+    return !m_plugin->IsInactiveInstance();
 }
 
 bool ZeAudioPluginWithFX::SubPlugin::IsActiveEffect() const
@@ -127,9 +127,9 @@ bool ZeAudioPluginWithFX::SubPlugin::IsActiveEffect() const
 void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
 {
     // A device without a name leaves the record's name, which prefixes its parameters.
-    if (m_plugin->m_currentDeviceName.IsEmpty())
+    if (m_plugin->GetCurrentDeviceName().IsEmpty())
         return;
-    Name = m_plugin->m_currentDeviceName;
+    Name = m_plugin->GetCurrentDeviceName();
     Renamed = true;
     // Captions that show the name follow it, in the host's window when one is open.
     if (m_owner->HasEditorWindow())
@@ -429,13 +429,13 @@ void ZeAudioPluginWithFX::OnLatencyChanged()
 
 void ZeAudioPluginWithFX::RestartSilenceDetection()
 {
-    m_skipSilence = m_sleepOnSilence;
+    m_skipSilence = GetPluginSettings().sleepOnSilence;
     for (int32_t i = 0; i < m_subPlugins.Count() && m_skipSilence; ++i)
     {
         if (!m_subPlugins[i]->IsActive())
             continue;
         ZeAudioPlugin& plugin = m_subPlugins[i]->GetPlugin();
-        bool allows = plugin.m_sleepOnSilence;
+        bool allows = plugin.GetPluginSettings().sleepOnSilence;
         if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(&plugin))
         {
             host->RestartSilenceDetection();
@@ -453,7 +453,7 @@ int32_t ZeAudioPluginWithFX::PreferredBlockSizeOf(ZeAudioPlugin& plugin)
         host->UpdateMaxBlockSize();
         return host->m_maxBlockSize;
     }
-    return plugin.m_maximalModulationBlock;
+    return plugin.GetMaximalModulationBlock();
 }
 
 bool ZeAudioPluginWithFX::UpdateMaxBlockSize()

@@ -74,10 +74,10 @@ void ZeEffectPipeline::DeleteAll() noexcept
 void ZeEffectPipeline::SetUpEffect(ZeAudioPlugin& effect)
 {
     if (MinChannels > 0)
-        effect.m_minimalChannels = MinChannels;
+        effect.SetMinimalChannels(MinChannels);
     if (m_host != nullptr)
         m_host->CopyProcessingConfiguration(effect, true);
-    effect.m_sleepAsSubPlugin = true;
+    effect.SetSleepAsSubPlugin(true);
 }
 
 std::unique_ptr<ZeAudioPlugin> ZeEffectPipeline::MakeEffect(const ZeString& name)
@@ -88,10 +88,10 @@ std::unique_ptr<ZeAudioPlugin> ZeEffectPipeline::MakeEffect(const ZeString& name
     std::unique_ptr<ZeAudioPlugin> effect = GetEffectRegistry().CreatePlugin(name, context);
     if (m_host != nullptr)
         ZeAudioPlugin::InitializeSubPlugin(*m_host, *effect, true);
-    effect->m_sleepAsSubPlugin = true;
+    effect->SetSleepAsSubPlugin(true);
     SetUpEffect(*effect);
     // An effect of a pipeline takes its notes from the host: its editor's top bar has no MIDI button.
-    effect->m_showMIDIButton = false;
+    effect->GetEditorOptions().showMIDIButton = false;
     return effect;
 }
 
@@ -220,19 +220,19 @@ void ZeEffectPipeline::Duplicate(ZeEffectPipeline& source)
             copy.plugin->SetBusCounts(1, copy.plugin->GetOutputBusCount());
             if (source.m_host != nullptr)
                 ZeAudioPlugin::InitializeSubPlugin(*source.m_host, *copy.plugin, true);
-            copy.plugin->m_showMIDIButton = false;
+            copy.plugin->GetEditorOptions().showMIDIButton = false;
             ZeXMLElement state(ZeString("root"));
             ZeStoreContext save{ZeStoreContext::kSaving, &state};
             from.plugin->Store(save);
             ZeStoreContext load{0, &state};
             copy.plugin->Store(load);
-            copy.plugin->m_sleepAsSubPlugin = true;
+            copy.plugin->SetSleepAsSubPlugin(true);
             copy.name = from.name;
             copy.marked = from.marked;
             ZeAudioPlugin& made = *copy.plugin;
             m_effects.push_back(std::move(copy));
             if (MinChannels > 0)
-                made.m_minimalChannels = MinChannels;
+                made.SetMinimalChannels(MinChannels);
             if (source.m_host != nullptr)
                 source.m_host->CopyProcessingConfiguration(made, true);
         }
@@ -279,7 +279,7 @@ void ZeEffectPipeline::StoreList(ZeStoreContext& context, const std::vector<Effe
         effect->StoreSettingsFull(sub);
         if (ZeXMLAttribute* enabled = item->FindAttribute(Key<"enabled">()))
             if (enabled->GetValue().ToInt() == 0)
-                effect->m_bypass.SetOn(true);
+                effect->GetBypassParameter().SetOn(true);
     }
 }
 

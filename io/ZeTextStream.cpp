@@ -1,9 +1,12 @@
-// ZeTextStream: binds a codec and a byte buffer to a stream for reading or writing text lines.
+// ZeTextStream: binds a codec and a byte buffer to a stream for reading or writing text lines; the CSV
+// table's file loader.
 #include "io/ZeTextStream.h"
 
 #include "core/ZeAssert.h"
 #include "core/streams/ZeStream.h"
 #include "core/text/codecs/ZeTextCodec.h"
+#include "core/text/format/ZeCSVTable.h"
+#include "io/ZeFileStream.h"
 
 namespace
 {
@@ -77,4 +80,11 @@ void ZeTextStream::Detach() noexcept
     m_writer.reset();
     m_stream = nullptr;
     m_codec = nullptr;
+}
+
+void ZeTextStream::LoadFromFile(ZeCSVTable& table, const ZeString& fileName)
+{
+    ZeFileStream file(fileName, ZeFileStream::kRead);
+    table.Read(file);
+    file.Close();
 }

@@ -1,10 +1,11 @@
-// ZeTextStream: text lines read from and written to any stream through a text codec.
+// ZeTextStream: text lines read from and written to any stream through a text codec; the CSV file loader.
 #pragma once
 
 #include "core/text/ZeString.h"
 
 #include <memory>
 
+class ZeCSVTable;
 class ZeStream;
 class ZeTextCodec;
 class ZeReadBuffer;
@@ -53,6 +54,11 @@ public:
     ZeStream* GetStream() const noexcept { return m_stream; }
     /// The codec in use, or null.
     const ZeTextCodec* GetCodec() const noexcept { return m_codec; }
+
+    /// Reads a whole "utf-8" file into the table (ZeCSVTable::Read), after the rows it has; the
+    /// file is opened for reading and closed again. The file stream's failures ("could not be
+    /// opened", code 257) and the table's pass through.
+    static void LoadFromFile(ZeCSVTable& table, const ZeString& fileName);
 
 private:
     ZeStream* m_stream = nullptr;

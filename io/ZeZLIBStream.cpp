@@ -244,8 +244,7 @@ void ZeZLIBStream::Close()
     m_inner = nullptr;
 }
 
-// A member of the core's stream class that needs the zlib stream, so it lives with it.
-void ZeStream::WriteAsCompressedBase64(ZeStream& source, ZeStream& target)
+void ZeZLIBStream::WriteAsCompressedBase64(ZeStream& source, ZeStream& target)
 {
     target.Write("$", 1);
     ZeBase64Stream base64(&target);

@@ -76,6 +76,11 @@ public:
     /// not used yet (what a caller adds to the inner stream's bytes left to bound the input).
     int64_t GetPendingInput() const noexcept;
 
+    /// Writes "$" and the BASE64 text of source's rest deflated at level 9 in the zlib format (the
+    /// compressed form of ZeStream::WriteAsBase64). Throws "Could not initialize deflating." (code
+    /// 257); the streams' failures pass through.
+    static void WriteAsCompressedBase64(ZeStream& source, ZeStream& target);
+
 private:
     struct State;
 

@@ -1,7 +1,7 @@
-// Biquad section records as the filter kernels see them: the section with its coefficients and
-// cascade record, the fourth-order pair, and their histories. The section's design members (Setup,
-// responses, block processing) belong to the DSP library (dsp/filters/ZeBiquad.cpp); the kernels use the
-// records and the pair service (kernels/ZeBiquadRecords.cpp).
+// Biquad section records as the filter kernels see them: the section with its coefficients, design
+// (Setup, responses, plain block processing) and cascade record, the fourth-order pair, and their
+// histories. The kernels use the records and the pair service; the DSP library names and describes
+// the section types (dsp/filters/ZeBiquad.h).
 #pragma once
 
 #include "core/threads/ZeLock.h"

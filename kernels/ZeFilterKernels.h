@@ -17,7 +17,7 @@ struct ZeStateVariableFilter
     double m2 = 0.0;
 
     /// The coefficients of a bell (type 0), low-pass (1), high-pass (2), band-pass (3) or notch (4);
-    /// any other type passes the input (dsp/filters/ZeBiquad.cpp).
+    /// any other type passes the input.
     static void Setup(ZeStateVariableFilter& coefficients, int32_t type, double gainDb, double frequency,
                       double sampleRate, double q) noexcept;
     /// One sample through the filter with the two states.

@@ -37,7 +37,7 @@ public:
     {
         if (!ZeAudioPlugin::s_testFeaturesEnabled || !ZeAudioPlugin::s_testFeaturesEnabled())
             return;
-        const ZeString& preset = plugin.m_presetName;
+        const ZeString& preset = plugin.GetPresetName();
         m_text = std::make_unique<ZeFileStream>(GetSpecialFolderFile(ZeString("agc.txt")),
                                                 ZeFileStream::kRead | ZeFileStream::kWrite | ZeFileStream::kCreate);
         m_text->Seek(0, ZeSeekOrigin::End);
@@ -266,7 +266,7 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
     if (IsBypassed())
         return;
     const bool effect = GetInputBusCount() != 0;
-    if (!force && m_agc && effect)
+    if (!force && m_pluginSettings.agc && effect)
     {
         ApplyOutputGain(GetLiveAGCFactor());
         return;
@@ -280,7 +280,7 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
     // Four seconds of the host's own signal through the live AGC, then its factor.
     if (display)
         display->ShowProgress(ZeString("Computing optimal output gain using AGC"), 40.0);
-    m_agc = true;
+    m_pluginSettings.agc = true;
     Setup();
     for (int32_t i = 0; i < 40; ++i)
     {
@@ -289,7 +289,7 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
         ZeThread::Sleep(100);
     }
     ApplyOutputGain(GetLiveAGCFactor());
-    m_agc = false;
+    m_pluginSettings.agc = false;
     Setup();
     RequestEditorUpdate(kUpdateRepaint);
 }

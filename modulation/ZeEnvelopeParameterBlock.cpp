@@ -91,7 +91,8 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
     ZeAudioPluginBase* owner = registerWithPlugin ? plugin : nullptr;
     // Older automation layouts kept placeholders in the shared block only.
     const auto* audioPlugin = dynamic_cast<const ZeAudioPlugin*>(plugin);
-    if (audioPlugin && audioPlugin->m_automationCompatibilityV10 && audioPlugin->m_parameterLayoutVersion < 120000)
+    if (audioPlugin && audioPlugin->GetAutomationCompatibilityV10() &&
+        audioPlugin->GetParameterLayoutVersion() < 120000)
         flags |= kReservedPlaceholders;
     if (!shared)
         flags = static_cast<uint8_t>(flags & ~kReservedPlaceholders);

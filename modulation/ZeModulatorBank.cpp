@@ -19,7 +19,7 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
     {
         auto modulator = std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i);
         // Modulators an older layout did not have come after every host parameter it had.
-        if (plugin != nullptr && plugin->m_legacyModulatorCount >= 0 && i >= plugin->m_legacyModulatorCount)
+        if (plugin != nullptr && plugin->GetLegacyModulatorCount() >= 0 && i >= plugin->GetLegacyModulatorCount())
             modulator->SetHostOrderBase(90000);
         modulator->SetupAfterCreation();
         m_modulators.push_back(std::move(modulator));
@@ -41,7 +41,7 @@ void ZeModulatorBank::RegisterParameters()
         modulator->RegisterHostParameters();
     // Outside the V10 compatibility mode of older layouts the host automates a modulator only
     // through its switch; the settings stay host parameters that links and the editor reach.
-    if (m_plugin->m_automationCompatibilityV10 && m_plugin->m_parameterLayoutVersion < 120000)
+    if (m_plugin->GetAutomationCompatibilityV10() && m_plugin->GetParameterLayoutVersion() < 120000)
         return;
     for (int32_t i = first; i < m_plugin->GetRecordCount(); ++i)
         if (ZeParameter* parameter = m_plugin->GetRecord(i)->parameter)

@@ -422,7 +422,7 @@ public:
     bool CreateLinkParameters()
     {
         const ZeAudioPlugin* plugin = GetLinkPlugin();
-        const bool wanted = ParameterRangesEnabled || (plugin != nullptr && plugin->m_automationCompatibilityV10);
+        const bool wanted = ParameterRangesEnabled || (plugin != nullptr && plugin->GetAutomationCompatibilityV10());
         if (wanted == (m_linkParameters != nullptr))
             return false;
         if (!wanted)

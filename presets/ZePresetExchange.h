@@ -22,7 +22,7 @@ struct ZePresetExchangeResult
 /// The protocol of the online preset exchange: the form fields of the HTTPS POST, the check of
 /// the answer's first line, and the import of the answer's preset lines into the "ONLINE
 /// EXCHANGE" folder of a preset tree. The windows around it (question, progress, reports) belong
-/// to ZePresetManager::ExchangePresets.
+/// to ZeOnlinePresetExchange::ExchangePresets.
 ///
 /// Settings are process-wide and set on the GUI thread (start-up or tests). Failures are
 /// ZeExceptions: the transport's (code 513), the size limit, "Invalid datetime format.".

@@ -20,6 +20,7 @@ namespace
 std::atomic<bool> g_secretFeatures{false};
 ZePresetDialogHooks g_dialogHooks;
 ZePresetWindowHooks g_windowHooks;
+ZePresetWindowFactory g_presetWindowFactory = nullptr;
 
 std::mutex& WebAddressLock()
 {
@@ -137,6 +138,12 @@ void ZePresetManager::DropPresetWindow() noexcept
         g_windowHooks.dropPresetWindow(window);
 }
 
+void ZePresetManager::AdoptPresetWindow(ZeControl* window) noexcept
+{
+    DropPresetWindow();
+    m_presetWindow = window;
+}
+
 void ZePresetManager::UpdatePresetBar()
 {
     if (!m_barUpdatesEnabled || !m_presetsButton || !m_showName)
@@ -200,6 +207,25 @@ void ZePresetManager::SetWindowHooks(const ZePresetWindowHooks& hooks) noexcept
 const ZePresetWindowHooks& ZePresetManager::GetWindowHooks() noexcept
 {
     return g_windowHooks;
+}
+
+ZePresetWindowFactory ZePresetManager::SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept
+{
+    const ZePresetWindowFactory previous = g_presetWindowFactory;
+    g_presetWindowFactory = factory;
+    return previous;
+}
+
+ZePresetWindowFactory ZePresetManager::GetPresetWindowFactory() noexcept
+{
+    return g_presetWindowFactory;
+}
+
+bool ZePresetManager::AttachAndLoad(ZePresetManager** out, ZePresetManager* manager)
+{
+    *out = manager;
+    manager->LoadXML();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,14 +11,11 @@
 #include <cstdint>
 #include <memory>
 
-class ZeButton;
 class ZeCaptionButton;
 class ZeControl;
-class ZeLayout;
 class ZePresetManager;
 class ZePresetObject;
 class ZeStream;
-struct ZeControlEventArgs;
 
 /// The argument record of the manager's events: the object concerned travels in the second field.
 struct ZePresetEventArgs
@@ -63,15 +60,6 @@ struct ZePresetWindowHooks
 /// it); the manager owns the result. Null: there is no preset window.
 using ZePresetWindowFactory = ZeControl* (*)(ZePresetManager& manager, ZeControl* parent);
 
-/// The options of ZePresetManager::CreatePresetPanelButtons.
-struct ZePresetPanelButtonOptions
-{
-    /// "Presets" opens the preset menu instead of the preset window.
-    bool menuMode = false;
-    /// "Presets" shows the default caption beside its icon.
-    bool withText = false;
-};
-
 /// The presets of one editor window. It knows the window's preset object (the owner, which turns
 /// the window's settings into a preset element and back) and owns the window's preset file,
 /// loaded into an element tree: "preset" elements and "Directory" folders (with "Name") under a
@@ -88,6 +76,11 @@ struct ZePresetPanelButtonOptions
 /// A manager with neither a preset name nor an explicit path is not attached: every operation on
 /// the file or the owner does nothing and returns false.
 ///
+/// The manager knows no control: the windows above it build its preset bar (ZePresetBar), its
+/// menu, preset window, clipboard and file transfer (ZePresetMenu) and its online exchange
+/// (ZeOnlinePresetExchange), and keep the bar's buttons, the menu's window and the preset window
+/// here, through the members the windows use.
+///
 /// Owner and window are not owned. GUI thread; no lock. Failures: Save and the operations that
 /// save pass the file services' ZeExceptions; the owner's LoadPreset failures are swallowed.
 class ZePresetManager : public ZeEventReceiver
@@ -100,9 +93,6 @@ public:
     static constexpr char kOnlineExchangeFolder[] = "ONLINE EXCHANGE";
     /// What MergeIntoPresetFile returns when the incoming file became a new file.
     static constexpr int32_t kWrittenAsNewFile = 2147483647;
-
-    /// A folder node of the preset browser's folder tree (defined with the browser's tree control).
-    class ZePresetTree;
 
     ZePresetManager();
     ~ZePresetManager() override;
@@ -209,6 +199,10 @@ public:
     ZeXMLElement* GetTopLevelPreset(int32_t n);
     /// GetTopLevelPreset expanded into out, with its shared attributes.
     void GetTopLevelPresetExpanded(int32_t n, ZeXMLElement& out);
+    /// The display names of the direct presets of the root, in order, until limit are listed: the
+    /// owner's names for them (of the expanded preset when its names need the content); empty
+    /// texts without an owner.
+    void CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit);
     /// Compares the "Name" of two folders ignoring case (missing counts as empty).
     static int32_t CompareFolderNames(const ZeXMLElement* a, const ZeXMLElement* b) noexcept;
     /// Stable sort of folders by CompareFolderNames.
@@ -297,12 +291,29 @@ public:
 
     /// The preset window the manager owns, or null.
     ZeControl* GetPresetWindow() const noexcept { return m_presetWindow; }
+    /// Closes and deletes the preset window the manager has, then owns window (may be null).
+    void AdoptPresetWindow(ZeControl* window) noexcept;
+    /// Closes and deletes the preset window (through the window hooks); nothing without one.
+    void DropPresetWindow() noexcept;
     /// The "Presets" caption button of the bar, or null.
     ZeCaptionButton* GetPresetsButton() const noexcept { return m_presetsButton; }
     /// Every caption button the bar builders created (not owned: the window's caption owns them).
     const ZeArray<ZeCaptionButton*>& GetBarButtons() const noexcept { return m_presetButtons; }
     /// Whether the "Presets" button shows the current preset's name.
     bool GetShowName() const noexcept { return m_showName; }
+    /// The bar's "Presets" button (not owned) and whether it shows the current preset's name.
+    void SetPresetsButton(ZeCaptionButton* button, bool showName) noexcept
+    {
+        m_presetsButton = button;
+        m_showName = showName;
+    }
+    /// Records a caption button of the bar (not owned).
+    void AddBarButton(ZeCaptionButton* button) { m_presetButtons.Add(button); }
+    /// Forgets the bar's buttons: its "Presets" button is being destroyed.
+    void ForgetPresetBar() noexcept;
+    /// The window the preset menu was last opened at (not owned), where its choice acts.
+    ZeControl* GetMenuWindow() const noexcept { return m_menuWindow; }
+    void SetMenuWindow(ZeControl* window) noexcept { m_menuWindow = window; }
 
     // ---- The randomizer (ZePresetManager_Randomizer.cpp) ---------------------------------------
 
@@ -315,68 +326,14 @@ public:
     /// the larger of min(remaining, 3) and min(remaining / 2, 8).
     static int32_t GetRandomMergeCount(int32_t remaining, bool multi) noexcept;
 
-    // ---- The preset menu, the preset window, clipboard and files ------------------------------
-    // These and the bar need the controls and dialogs above this library: they are defined in
-    // dialogs/presets and link with ze_dialogs.
+    // ---- The preset windows' factory -------------------------------------------------------------
 
-    /// The menu of the first 100 top-level presets with "Add", "Presets" (and "Edit") at the pointer.
-    /// False when the manager is not attached.
-    bool ShowPresetMenu(ZeControl* window, bool withEdit);
-    /// The menu's choice: a preset position, or 100000 "Add", 100001 "Presets", 100002 "Edit". A
-    /// failure is shown in the error box at the menu's window.
-    void OnPresetMenuSelect(ZeControlEventArgs& args);
-    /// The "Presets" button in menu mode: the preset menu at the button, without "Edit".
-    void OnPresetsMenuClick(ZeControlEventArgs& args);
-    /// The "Presets" button: with Ctrl a random preset, else the preset window opens or closes.
-    void OnPresetsClick(ZeControlEventArgs& args);
-    /// The display names of the direct presets of the root, in order, until limit are listed.
-    void CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit);
-    /// Opens the preset window at window; a second call while it is shown closes it.
-    void ShowPresetWindow(ZeControl* window, bool modal);
-    /// The owner's settings onto the clipboard ("$" text, plain XML with Alt held); false on failure.
-    bool ClipboardCopy(ZeControl* window);
-    /// The clipboard's preset to the owner; the owner's answer, false on failure.
-    bool ClipboardPaste(ZeControl* window);
-    /// The owner's settings into a file the user picks; errors in the error box.
-    bool FileSave(ZeControl* window);
-    /// A file the user picks to the owner; errors in the error box.
-    bool FileLoad(ZeControl* window);
     /// Stores the manager into out, loads its file and answers true.
     static bool AttachAndLoad(ZePresetManager** out, ZePresetManager* manager);
     /// Makes the preset windows of every manager (null: none). Answers the previous factory.
     static ZePresetWindowFactory SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept;
     /// The installed factory of the preset windows (null: none).
     static ZePresetWindowFactory GetPresetWindowFactory() noexcept;
-
-    // ---- The preset bar (dialogs/presets/ZePresetBar.cpp) -------------------------------------
-
-    /// "Presets" (156), with navigation "Previous" (157) and "Next" (158), with random "Random"
-    /// (159), with navigation and a shown name "Save" (160, only with the secret features) and
-    /// "Create" (161), in the window's caption. Answers the "Presets" button.
-    ZeCaptionButton* CreatePresetButtons(ZeControl* window, int32_t showName, bool menuMode, bool withRandom,
-                                         bool withNavigation);
-    /// The randomizer's "Random" button (166); its click runs the randomizer only with withHandler.
-    ZeCaptionButton* AddRandomButton(ZeControl* window, bool withText, bool withHandler);
-    /// "Copy" and "Paste" (165).
-    void AddClipboardButtons(ZeControl* window);
-    /// "Load" and "Save" (176).
-    void AddFileButtons(ZeControl* window);
-    /// The randomizer's "Random" (its text or its icon, with its handler), CreatePresetButtons with
-    /// (showName, menu mode off, random, navigation), then "Copy" and "Paste".
-    void CreateControls(ZeControl* window, int32_t showName, bool randomWithText);
-    /// The whole bar: CreateControls, then "Load" and "Save".
-    void CreateControlsWithFiles(ZeControl* window, int32_t showName, bool randomWithText);
-    /// "Presets", "Previous", "Next" and "Random" as ordinary buttons in a layout (parent: the
-    /// manager's window when null). They are not part of the bar. Answers "Presets".
-    ZeButton* CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
-                                       const ZePresetPanelButtonOptions& options);
-
-    // ---- The online preset exchange (dialogs/presets/ZeOnlinePresetExchange.cpp) ---------------
-
-    /// Submits the preset (when given) and downloads the presets others submitted since the last
-    /// exchange into "ONLINE EXCHANGE". Answers how many arrived; every failure is shown at the
-    /// window and answers 0.
-    int32_t ExchangePresets(ZeXMLElement* preset, ZeControl* window);
 
     ZeEvent<ZePresetEventArgs> OnPresetLoaded;
     ZeEvent<ZePresetEventArgs> OnRandomized;
@@ -409,10 +366,6 @@ private:
     void SetTreeRootFlag() noexcept;
     /// Applies list[index] and records it as the current preset.
     void SelectFromList(ZeControl* window, const ZeArray<ZeXMLElement*>& list, int32_t index);
-    /// Closes and deletes the preset window.
-    void DropPresetWindow() noexcept;
-    /// Forgets the bar when its "Presets" button is destroyed.
-    void ForgetPresetBar() noexcept;
 
     ZeString m_presetName;
     ZeString m_randomizerKeySuffix;

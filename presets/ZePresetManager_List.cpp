@@ -1,10 +1,11 @@
-// The flat preset list, preset ids and the selection operations.
+// The flat preset list, preset ids, the names of the top-level presets and the selection operations.
 #include "presets/ZePresetManager.h"
 
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeTextHelpers.h"
 #include "presets/ZePresetManager_Internal.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <vector>
@@ -255,4 +256,26 @@ void ZePresetManager::GetTopLevelPresetExpanded(int32_t n, ZeXMLElement& out)
     }
     else
         out.Assign(*preset);
+}
+
+void ZePresetManager::CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit)
+{
+    for (ZeXMLElement* item = m_list->tree.GetFirstSubItem(); item && names.Count() < limit; item = item->GetNext())
+    {
+        if (!ze::detail::IsPresetElement(*item))
+            continue;
+        ZeString text;
+        if (m_owner)
+        {
+            if (m_owner->NamesNeedContent() && item->FindAttribute("compressed"))
+            {
+                ZeXMLElement expanded;
+                ExpandPreset(*item, expanded);
+                m_owner->GetPresetName(expanded, text, window);
+            }
+            else
+                m_owner->GetPresetName(*item, text, window);
+        }
+        names.Add(text);
+    }
 }

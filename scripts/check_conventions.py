@@ -11,14 +11,21 @@
     number goes (SetIcon(112), icon = 30): the shared table (drawing/ZeStandardIconNames.h,
     kZeIcon...) and the key codes and modifier bits (VK_..., kModifier...) name them;
   - processor-specific code only through the kernel tiers: outside kernels/, a target attribute or
-    pragma only in a file that picks the copy in place by ze::detail::ActiveKernelTier(), never
+    pragma only in a file that picks the copy in place by ze::detail::ActiveKernelTier(), naming
+    only instruction sets that the tier it picks by (KernelTier::AVX2 ...) guarantees, never
     __builtin_cpu_supports, and no instruction-set option (-mavx..., -msse4..., -mfma, -mbmi...,
     -march=) in a CMake list outside kernels/ and the body of the function that builds the kernel
-    tiers (ze_add_kernel_tiers); the tier selector picks every copy;
+    tiers (ze_add_kernel_tiers); the tier selector picks every copy. No AVX-512 outside kernels/
+    (a target naming avx512..., its types, intrinsics, headers, macros and registers): its copies
+    come from the kernel tiers alone, in kernels/ or a tier source the build compiles for AVX-512
+    too ("// Kernel tiers: Base, AVX2 and AVX512");
   - MIDI status bytes by name: no "case 0x80:" ... "case 0xF0:" in a switch on something that names
     a status, a message, its kind or bytes[0], and no 0x80 ... 0xF0 compared (== or !=) with such a
-    thing; audio/midi/ZeMIDIStatus.h names them (kMidiNoteOn ...). Other bytes (UTF-8 lead bytes,
-    flags) are compared with their own names or none.
+    thing; nor, whatever the names, a channel status 0x80 ... 0xE0 compared with or switched over a
+    byte masked with 0xF0 ((s & 0xF0) == 0xB0, switch (b & 0xF0), or a name given such a byte);
+    audio/midi/ZeMIDIStatus.h names them (kMidiNoteOn ...). Other bytes (UTF-8 lead bytes, flags)
+    are compared with their own names or none: a byte the file also tests as a UTF-8 lead
+    ((b & 0xE0) == 0xC0 or (b & 0xF8) == 0xF0) may have its 0xC0 ... 0xE0 nibble compared.
 
 The product's sources are every C++ source and CMake list of the tree outside tests/ and bench/ (test
 and benchmark programs pin raw numbers and ask the processor on purpose), hidden folders and build
@@ -72,14 +79,15 @@ CPP_TOKEN = re.compile(r'''
 ''', re.S | re.X)
 
 
-def blank_comments_and_strings(text):
-    """The text with comments and the insides of literals turned to spaces, lines kept."""
+def blank_comments_and_strings(text, keep_strings=False):
+    """The text with comments and the insides of literals turned to spaces, lines and offsets kept;
+    with keep_strings, the literals stay as written (what a target attribute or an asm names)."""
     def blank(m):
         if m.lastgroup == "number":
             return m.group()
         value = m.group()
         if m.lastgroup in ("string", "char", "raw"):
-            return value[0] + re.sub(r"[^\n]", " ", value[1:-1]) + value[-1]
+            return value if keep_strings else value[0] + re.sub(r"[^\n]", " ", value[1:-1]) + value[-1]
         return re.sub(r"[^\n]", " ", value)
 
     return CPP_TOKEN.sub(blank, text)
@@ -219,23 +227,102 @@ INSTRUCTION_OPTION = re.compile(r"(?<![\w-])-m(?:avx\w*|sse4[\w.]*|ssse3|fma\w*|
 CMAKE_COMMENT = re.compile(r'"(?:\\.|[^"\\])*"|(#[^\n]*)')
 CMAKE_FUNCTION = re.compile(r"^[ \t]*(function|endfunction)[ \t]*\(([^)\s]*)", re.M | re.I)
 KERNEL_TIER_FUNCTION = "ze_add_kernel_tiers"
+TIER_NAME = re.compile(r"\bKernelTier::(Base|AVX2|AVX512)\b")
+# The instruction sets each tier's processor level checks (core/system/ZeProcessorLevel.cpp): the base is
+# x86-64 itself; level 8 (the AVX2 tier) adds SSE3 to SSE4.2, POPCNT, AVX, AVX2, FMA and BMI2.
+TIER_FEATURES = {
+    "Base": frozenset({"mmx", "sse", "sse2", "fxsr"}),
+    "AVX2": frozenset({"mmx", "sse", "sse2", "fxsr", "sse3", "ssse3", "sse4", "sse4.1", "sse4.2", "popcnt", "avx",
+                       "avx2", "fma", "bmi2"}),
+}
+TIER_SUMMARY = {"Base": "x86-64 alone", "AVX2": "SSE3 to SSE4.2, POPCNT, AVX, AVX2, FMA and BMI2"}
+# AVX-512 in code: its vector and mask types, its intrinsics (the 512-bit ones, and the masked and
+# mask-producing forms of the 128- and 256-bit ones), the mask register intrinsics, its headers and
+# the macros of a build for it; and, in asm text, its registers (zmm, and xmm16 to ymm31).
+AVX512_CODE = re.compile(r"\b(?:_mm512_\w+|__m512\w*|__mmask\d+|_mm(?:256)?_maskz?_\w+|_mm(?:256)?_\w+_mask"
+                         r"|_k(?:and|andn|or|xor|xnor|not|mov|shiftl|shiftr|test|ortest|add|unpack)\w*_mask\d+"
+                         r"|avx512\w*intrin\.h|__AVX512\w*)\b")
+AVX512_REGISTER = re.compile(r"\b(?:zmm(?:[12]?\d|3[01])|[xy]mm(?:1[6-9]|2\d|3[01]))\b")
 
 
 def in_kernels(path):
     return path.startswith("kernels/")
 
 
-def check_processor_code(path, code, lines, breaches):
+def target_features(literal_code, end):
+    """The instruction sets a target attribute or pragma names, from the string literals that follow
+    its opening (at end) up to its closing bracket, or the end of the pragma's line."""
+    depth, i = 1, end
+    stop = literal_code.find("\n", end) if literal_code[:end].rstrip().endswith("target") else -1
+    limit = stop if stop >= 0 else len(literal_code)
+    while i < limit and (stop >= 0 or depth):
+        c = literal_code[i]
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        i += 1
+    features = []
+    for literal in re.findall(r'"((?:\\.|[^"\\\n])*)"', literal_code[end:i]):
+        features += [f.strip() for f in literal.split(",") if f.strip()]
+    return features
+
+
+def tier_guarantees(code):
+    """What the tiers a file names (KernelTier::AVX2 ...) guarantee the copies it picks by them: the
+    instruction sets the processor level of the highest one checks. The AVX512 tier gives nothing
+    more here: outside kernels/ no copy is built for AVX-512."""
+    named = set(TIER_NAME.findall(code))
+    return TIER_FEATURES["AVX2"] if named & {"AVX2", "AVX512"} else TIER_FEATURES["Base"]
+
+
+def own_avx512_tier_source(path, text):
+    """Whether the file is a kernel tier source that the build compiles for AVX-512 too (its own
+    line says so, as ze_add_kernel_tiers reads it)."""
+    return path.endswith("_Tiers.inl") and re.search(r"^// Kernel tiers: Base, AVX2 and AVX512$", text, re.M)
+
+
+def check_processor_code(path, code, literal_code, lines, breaches, avx512_tiers=False):
     if in_kernels(path):
         return
-    # A library's copy for a tier, picked in place (see core/system/ZeKernelTier.h), sits in the file that
-    # asks ze::detail::ActiveKernelTier() which copy to run.
-    if "target" in code and not TIER_SELECTOR.search(code):
+    # A library's copy for a tier, picked in place (see core/system/ZeKernelTier.h), sits in the file
+    # that asks ze::detail::ActiveKernelTier() which copy to run, and is built only for what that tier
+    # guarantees; never for AVX-512, whose copies come from the kernel tiers alone.
+    if "target" in code:
+        picked = bool(TIER_SELECTOR.search(code))
+        guaranteed = tier_guarantees(code) if picked else ()
         for m in TARGET_CODE.finditer(code):
-            breaches.append(Breach(f"{path}:{lines.of(m.start())}", " ".join(m.group().split()),
-                                   "a processor-specific copy that the tier selector does not pick (this file never "
-                                   "asks ActiveKernelTier()); give it a tier source (kernels/ZeKernelDispatch.h)",
-                                   RULE_TIERS))
+            where, shown = f"{path}:{lines.of(m.start())}", " ".join(m.group().split())
+            features = target_features(literal_code, m.end())
+            named = shown + ('"' if shown.endswith("(") else '("') + ",".join(features) + '")'
+            wide = [f for f in features if "avx512" in f.lower() and not f.startswith("no-")]
+            if wide:
+                breaches.append(Breach(where, named,
+                                       f"a copy for AVX-512 ({', '.join(wide)}) outside kernels/; AVX-512 copies "
+                                       "come only from the kernel tiers (ZE_KERNEL_OWN_AVX512, "
+                                       "kernels/ZeKernelDispatch.h)", RULE_TIERS))
+            elif not picked:
+                breaches.append(Breach(where, shown,
+                                       "a processor-specific copy that the tier selector does not pick (this file "
+                                       "never asks ActiveKernelTier()); give it a tier source "
+                                       "(kernels/ZeKernelDispatch.h)", RULE_TIERS))
+            else:
+                beyond = [f for f in features if not f.startswith(("no-", "tune=")) and f.lower() not in guaranteed]
+                if beyond:
+                    tier = "AVX2" if guaranteed is TIER_FEATURES["AVX2"] else "Base"
+                    breaches.append(Breach(where, named,
+                                           f"names {', '.join(beyond)}, which the {tier} tier this file picks by "
+                                           f"does not guarantee ({TIER_SUMMARY[tier]})", RULE_TIERS))
+    if not avx512_tiers:
+        # A tier source built for AVX-512 too (ZE_KERNEL_OWN_AVX512) holds the AVX-512 copies.
+        found = {}
+        for m in AVX512_CODE.finditer(code):
+            found.setdefault((lines.of(m.start()), m.group()), "AVX-512 code")
+        for m in AVX512_REGISTER.finditer(literal_code) if "mm" in literal_code else ():
+            found.setdefault((lines.of(m.start()), m.group()), "an AVX-512 register")
+        for (line, text), what in found.items():
+            breaches.append(Breach(f"{path}:{line}", text, f"{what} outside kernels/; AVX-512 copies come only from "
+                                   "the kernel tiers (ZE_KERNEL_OWN_AVX512, kernels/ZeKernelDispatch.h)", RULE_TIERS))
     for m in PROCESSOR_QUERY.finditer(code) if "__builtin_cpu_" in code else ():
         breaches.append(Breach(f"{path}:{lines.of(m.start())}", m.group(),
                                "asks the processor outside kernels/; the tier selector (ActiveKernelTier, the "
@@ -266,11 +353,25 @@ def check_cmake_options(path, text, breaches):
 
 # [SECTION] MIDI status bytes -------------------------------------------------------------------------
 
-STATUS_LITERAL = r"0[xX][89a-fA-F]0"
+STATUS_LITERAL = r"0[xX][89a-fA-F]0[uU]?"
 CASE_STATUS = re.compile(r"\bcase\s+(" + STATUS_LITERAL + r")\s*:")
 COMPARED_STATUS = re.compile(r"(==|!=)\s*(" + STATUS_LITERAL + r")\b|\b(" + STATUS_LITERAL + r")\s*(==|!=)")
 NAMES_STATUS = re.compile(r"status|message|midi|kind|bytes\s*\[\s*0\s*\]", re.I)
 SWITCH = re.compile(r"\bswitch\s*\(")
+# A status nibble, whatever its variable is called: a byte masked with 0xF0 (the high four bits,
+# a channel message's kind) and compared with, or switched over, a channel status 0x80 ... 0xE0.
+KIND_MASK = r"0[xX][fF]0[uU]?"
+MASKED = re.compile(r"(?<!&)&(?![&=])\s*" + KIND_MASK + r"\b|\b" + KIND_MASK + r"\s*&(?![&=])")
+MASKED_WHOLE = re.compile(r"(.+?)\s*&\s*" + KIND_MASK + r"|" + KIND_MASK + r"\s*&\s*(.+)", re.S)
+CHANNEL_STATUS = re.compile(r"0[xX][89a-eA-E]0[uU]?")
+# A statement that gives a name a value ("const uint8_t high = bytes[0] & 0xF0"), the ';' left out.
+ASSIGNED = re.compile(r"[^=;{}]*?\b([A-Za-z_]\w*)\s*=(?!=)([^;{}]*)", re.S)
+CAST = re.compile(r"(?:static_cast\s*<[^<>]*>|u?int(?:8|16|32)_t|int|unsigned)\s*\(")
+# UTF-8 lead bytes are masked with 0xF0 too: a byte that a file also tests as a lead of two or of four
+# bytes ((b & 0xE0) == 0xC0, (b & 0xF8) == 0xF0) is text, and its 0xC0 ... 0xE0 nibbles are leads.
+UTF8_LEAD = re.compile(r"\(\s*([^()]+?)\s*&\s*0[xX](?:[eE]0[uU]?\s*\)\s*[=!]=\s*0[xX][cC]0"
+                       r"|[fF]8[uU]?\s*\)\s*[=!]=\s*0[xX][fF]0)\b")
+UTF8_LEAD_NIBBLES = ("C0", "D0", "E0")
 
 
 def matching(code, start, opening, closing, step):
@@ -333,7 +434,57 @@ def switch_bodies(code):
     return bodies
 
 
+def unwrapped(text):
+    """The text without the brackets and casts around it: "static_cast<uint8_t>((b & 0xF0))" is "b & 0xF0"."""
+    text = text.strip()
+    while True:
+        cast = CAST.match(text)
+        start = cast.end() - 1 if cast else (0 if text.startswith("(") else -1)
+        if start < 0 or matching(text, start, "(", ")", 1) != len(text):
+            return text
+        text = text[start + 1:-1].strip()
+
+
+def masked_byte(text):
+    """The byte that text masks with 0xF0 as a whole ("(bytes[i] & 0xF0)" gives "bytes[i]"), without
+    spaces; None when text is not such a mask."""
+    m = MASKED_WHOLE.fullmatch(unwrapped(text))
+    if m is None:
+        return None
+    byte = re.sub(r"\s+", "", m.group(1) or m.group(2))
+    return None if re.search(r"[|^&?,=+/%!~]", byte) else byte
+
+
+def nibble_names(code):
+    """The names given a byte masked with 0xF0 alone, and the byte each was given."""
+    names = {}
+    for m in MASKED.finditer(code):
+        start = max(code.rfind(c, 0, m.start()) for c in ";{}") + 1
+        end = code.find(";", m.end())
+        statement = ASSIGNED.fullmatch(code, start, end if end >= 0 else len(code))
+        byte = masked_byte(statement.group(2)) if statement else None
+        if byte is not None:
+            names.setdefault(statement.group(1), byte)
+    return names
+
+
+def status_nibble(text, literal, names, text_bytes):
+    """Whether text, compared with or switched over literal, is a status nibble: a byte masked with
+    0xF0 (or a name given one) against a channel status, unless the byte is a UTF-8 lead."""
+    if not CHANNEL_STATUS.fullmatch(literal):
+        return False
+    byte = masked_byte(text)
+    if byte is None:
+        byte = names.get(text.strip())
+    if byte is None:
+        return False
+    return not (byte in text_bytes and literal[2:4].upper() in UTF8_LEAD_NIBBLES)
+
+
 def check_midi(path, code, lines, breaches):
+    masked = ("xF0" in code or "xf0" in code or "XF0" in code or "Xf0" in code) and bool(MASKED.search(code))
+    names = nibble_names(code) if masked else {}
+    text_bytes = {re.sub(r"\s+", "", m.group(1)) for m in UTF8_LEAD.finditer(code)} if masked else set()
     cases = list(CASE_STATUS.finditer(code))
     if cases:
         bodies = switch_bodies(code)
@@ -342,7 +493,7 @@ def check_midi(path, code, lines, breaches):
             if not around:
                 continue
             expression = max(around, key=lambda b: b[0])[2]
-            if NAMES_STATUS.search(expression):
+            if NAMES_STATUS.search(expression) or status_nibble(expression, m.group(1), names, text_bytes):
                 breaches.append(Breach(f"{path}:{lines.of(m.start())}", f"case {m.group(1)}:",
                                        f"a bare status byte in a switch on {' '.join(expression.split())}; name it "
                                        "(kMidiNoteOn ... in audio/midi/ZeMIDIStatus.h)", RULE_MIDI))
@@ -353,7 +504,7 @@ def check_midi(path, code, lines, breaches):
         else:
             literal, operator = m.group(3), m.group(4)
             other = operand_after(code, m.end())
-        if NAMES_STATUS.search(other):
+        if NAMES_STATUS.search(other) or status_nibble(other, literal, names, text_bytes):
             other = " ".join(other.split())
             shown = f"{other} {operator} {literal}" if m.group(1) else f"{literal} {operator} {other}"
             breaches.append(Breach(f"{path}:{lines.of(m.start())}", shown,
@@ -375,14 +526,18 @@ def check(root):
         if path.endswith(CPP_SUFFIXES):
             if path.endswith(".cpp") and check_index(path, text, breaches):
                 long_files += 1
-            sources.append((path, blank_comments_and_strings(text)))
+            sources.append((path, blank_comments_and_strings(text), text))
         else:
             check_cmake_options(path, text, breaches)
-    key_tables = key_code_files(sources)
-    for path, code in sources:
+    key_tables = key_code_files([(path, code) for path, code, _ in sources])
+    for path, code, text in sources:
         lines = Lines(code)
         check_icons_and_keys(path, code, lines, key_tables, breaches)
-        check_processor_code(path, code, lines, breaches)
+        if "target" in code or "mm" in code or "512" in code:
+            # The literals matter only to a target attribute or pragma and to an asm's registers.
+            literals = TARGET_CODE.search(code) or re.search(r"\b(?:asm|__asm__)\b", code)
+            check_processor_code(path, code, blank_comments_and_strings(text, keep_strings=True) if literals else code,
+                                 lines, breaches, avx512_tiers=bool(own_avx512_tier_source(path, text)))
         check_midi(path, code, lines, breaches)
 
     def order(b):

@@ -7,7 +7,7 @@ them (the editor, the test programs, the generators, the benchmarks and fuzz tar
 reads the CMake lists the way the build does (add_subdirectory from the root, the project's helpers
 in cmake/ZeLibrary.cmake as they define their targets), gives every source file to its targets, and
 checks every include of a file of the tree ("folder/.../Name.h", or <folder/.../Name.h>: the root is
-on the include path; system headers are left alone) of those files:
+on the include path; of the system headers only their names are checked) of those files:
 
   - an include of a header of another library needs a dependency on it, declared directly or
     through the dependencies (programs are checked against their own link lists, the test
@@ -15,8 +15,14 @@ on the include path; system headers are left alone) of those files:
   - a header of a program is included by that program only;
   - no two libraries depend on each other, by declaration or through includes;
   - the folder rules below: the plug-in model (plugin/, modulation/ and hosting/ outside their
-    editors/ folders) is headless, and only the editors/ folders of those libraries reach the
-    controls, the dialogs and the graphs.
+    editors/ folders) is headless, only the editors/ folders of those libraries reach the
+    controls, the dialogs and the graphs, and the custom GUI's item model (customgui/model/)
+    reaches neither the control tree's windows nor the designer's and the run-time's;
+  - only platform/ includes SDL2's headers (its own tests and the benchmarks may too);
+  - an include through a macro ("#define ZE_X_H "gui/ZeControl.h"" then "#include ZE_X_H") is
+    checked as the header the macro names, where the file or a header of the tree it includes
+    defines it; one the check cannot resolve is a breach in the product (outside tests/ and
+    bench/), but for FreeType's FT_..._H after <ft2build.h>.
 
 A header that no target lists (a test's header-only support, say) is checked for every target that
 includes it. Imported targets (PkgConfig::, GTest:: ...) and generated files are not ours to check.
@@ -52,7 +58,7 @@ class FolderRule:
     `forbidden` but what one of `allowed` names.
 
     A pattern is a folder ("gui/"), a folder of that name at any depth ("**/editors/") or a file
-    pattern ("gui/bindings/ZeValueBinding*.h", where * stays inside one name)."""
+    pattern ("controls/lists/ZeListModel*.h", where * stays inside one name)."""
     name: str
     within: tuple
     outside_of: tuple
@@ -60,6 +66,9 @@ class FolderRule:
     allowed: tuple = ()
     # What the breach means, given the includer's top folder and the forbidden folder.
     why: str = ""
+    # What the allowed files of a forbidden folder are, in the breach's message ("but the list
+    # models (controls/lists/...)"); empty: the message names the files alone.
+    allowed_name: str = ""
 
 
 # Every folder named editors/, at any depth (plugin/editors/, hosting/editors/multiband/ ...).
@@ -69,9 +78,6 @@ MODEL_LIBRARIES = ("plugin/", "modulation/", "hosting/")
 # The GUI floors: the control tree and everything built on it, and every editors/ folder.
 GUI_FLOORS = ("gui/", "style/", "controls/", "templates/", "graphs/", "dialogs/", "editor/", "tools/",
               "customgui/", EDITORS)
-# The value bindings: the values a parameter hands to a control, which need neither a control nor a
-# window (they name no ZeControl); the rest of gui/ is the control tree and the window system.
-VALUE_BINDINGS = ("gui/bindings/ZeValueBinding*.h", "gui/bindings/ZeNameTables.inc")
 
 # Themes inside a library that must not reach certain folders, although the library depends on them.
 # An include is reported under the first rule it breaks.
@@ -82,15 +88,61 @@ FOLDER_RULES = (
                outside_of=(EDITORS,), forbidden=("controls/", "dialogs/", "graphs/"),
                why="{top} outside its editors/ folders includes nothing of {floor}"),
     # The plug-in model works without its editor, as JUCE's processors do: the parameters bind to
-    # controls through gui/'s value bindings, and nothing else of the GUI floors.
+    # controls through the value bindings (bindings/, a library below gui/), and the model includes
+    # nothing of the GUI floors.
     FolderRule(name="the headless model", within=MODEL_LIBRARIES, outside_of=(EDITORS,), forbidden=GUI_FLOORS,
-               allowed=VALUE_BINDINGS, why="the model ({top} outside editors/) includes nothing of {floor}"),
+               why="the model ({top} outside editors/) includes nothing of {floor}"),
+    # The custom GUI's item model (the item kinds, their settings, presets and working images, their
+    # render into the background and their paint on the canvas) paints through drawing/ and
+    # templates/ and lists through the list models; the control tree and its windows, the plug-ins'
+    # editors and the designer's and the run-time's windows use the items, never the other way. Of
+    # the run-time it reads the GUI definitions' format only.
+    FolderRule(name="the custom GUI's item model", within=("customgui/model/",), outside_of=(),
+               forbidden=("gui/", "style/", "controls/", "dialogs/", "graphs/", "editor/", "tools/",
+                          "customgui/designer/", "customgui/runtime/", EDITORS),
+               allowed=("controls/lists/ZeListModel.h", "customgui/runtime/ZeGUIDefinition.h"),
+               why="the custom GUI's item model (customgui/model/) includes nothing of {floor}"),
+)
+
+
+@dataclass(frozen=True)
+class SystemHeaderRule:
+    """Files of the tree (but those under one of `outside_of`) include no system header whose name
+    `forbidden` matches."""
+    name: str
+    outside_of: tuple
+    forbidden: object       # a compiled pattern, searched in the header's name as written
+    why: str = ""
+
+
+# The system headers only some folders include. SDL2 feeds the platform layer's own message queue,
+# windows and clipboard: everything above reaches it through platform/. The platform layer's own
+# tests may drive SDL2 directly, and the benchmarks measure it as a peer.
+SYSTEM_HEADER_RULES = (
+    SystemHeaderRule(name="SDL headers only in platform/", outside_of=("platform/", "tests/platform/", "bench/"),
+                     forbidden=re.compile(r"(?:^|/)SDL2?/|(?:^|/)SDL(?:_\w+)?\.h$"),
+                     why="only platform/ includes SDL2's headers; {top} goes through the platform layer"),
+)
+
+# The folders that are not the product: the test and benchmark programs may include what the
+# product must name plainly (an include through a macro of a system library's, say).
+NOT_PRODUCT = ("tests/", "bench/")
+
+# Include macros that a system header defines (the check reads no system header): FreeType names its
+# headers by macros (FT_FREETYPE_H ...) that <ft2build.h> defines, and they name FreeType's own headers.
+SYSTEM_INCLUDE_MACROS = (
+    ("ft2build.h", re.compile(r"FT_\w+_H")),
 )
 
 # The test-folder helper's sub-folders that hold programs of their own (see ze_add_test_folder).
 TEST_FOLDER_PROGRAM_DIRS = re.compile(r"(^|/)(e2e|programs|gl)/")
 
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"]+)"|<([^>]+)>)', re.M)
+# An include or an object-like macro, in the order the preprocessor meets them: an include names its
+# header ("..." or <...>) or a macro (group "macro", with what follows it: a function-like macro's
+# arguments); a definition gives the macro's name and its replacement.
+DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*(?:include(?:[ \t]*"(?P<quoted>[^"]+)"|[ \t]*<(?P<angle>[^>]+)>|'
+                       r'[ \t]+(?P<macro>[A-Za-z_]\w*)(?P<after>[^\n]*))'
+                       r'|define[ \t]+(?P<name>[A-Za-z_]\w*)(?![\w(])[ \t]*(?P<value>[^\n]*))', re.M)
 CMAKE_TOKEN = re.compile(r'''
       (?P<bracket>\[(?P<eq>=*)\[.*?\](?P=eq)\])
     | (?P<quoted>"(?:\\.|[^"\\])*")
@@ -537,11 +589,50 @@ def folder_rule_breach(includer, included, rules=FOLDER_RULES):
     return None
 
 
+@dataclass
+class _FileIncludes:
+    """What one file's directives name, in the order they come."""
+    tree: list = field(default_factory=list)            # (line, include as written, root-relative path)
+    system: list = field(default_factory=list)          # (line, include as written, header's name)
+    defines: dict = field(default_factory=dict)         # macro -> its replacements, the included headers' too
+    system_names: set = field(default_factory=set)      # system headers included, through the tree's too
+
+
+def strip_comment(text):
+    """The text of a directive's tail without a comment, spaces trimmed."""
+    return re.sub(r"//.*|/\*.*?(\*/|$)", "", text).strip()
+
+
+def expand_include_macro(macro, after, defines, depth=0):
+    """The header names [(name, quoted)] an include through macro gives, where every definition of it
+    is a quoted name, a name in angle brackets or another such macro; None otherwise (no
+    definition, a function-like macro, a pasted or computed name)."""
+    values = defines.get(macro)
+    if not values or after or depth > 16:
+        return None
+    names = []
+    for value in values:
+        m = re.fullmatch(r'"([^"]+)"|<([^>]+)>|([A-Za-z_]\w*)', value)
+        if m is None:
+            return None
+        if m.group(3) is not None:
+            inner = expand_include_macro(m.group(3), "", defines, depth + 1)
+            if inner is None:
+                return None
+            names.extend(n for n in inner if n not in names)
+        else:
+            name = (m.group(1), True) if m.group(1) is not None else (m.group(2), False)
+            if name not in names:
+                names.append(name)
+    return names
+
+
 class IncludeCheck:
     """Walks the includes of every target's files; a header no target lists is walked once for each
     target that reaches it."""
 
     DEPENDENCIES = "includes follow the declared dependencies"
+    NAMED = "an include names its header"
 
     def __init__(self, project):
         self.project = project
@@ -550,10 +641,10 @@ class IncludeCheck:
         self.closure = reachable(project)
         self.source_folders = {name: {posixpath.dirname(f) for f in t.sources} for name, t in project.targets.items()}
         self.checked_for = {}       # path -> the targets its includes were checked for
-        self.includes_of = {}       # path -> [(line, include text, root-relative path)]
+        self.includes_of = {}       # path -> its _FileIncludes
         self.known = {}             # root-relative path -> whether the file exists
         self.include_edges = {}     # (target, library) -> "file:line" of the first include between them
-        self.seen_lines = set()     # "file:line" of the includes already counted and folder-checked
+        self.seen_lines = set()     # ("file:line", header) of the includes already counted and folder-checked
         self.reported = set()
         self.across = 0
         self.violations = []
@@ -578,31 +669,84 @@ class IncludeCheck:
     def includes(self, path):
         """The includes of a file that name a file of the tree, as (line, the include as written, the
         root-relative path of the file)."""
+        return self.read_file(path).tree
+
+    def read_file(self, path):
+        """The directives of a file, read once (a _FileIncludes); checks its system headers and its
+        includes through macros on the way."""
         if path in self.includes_of:
             return self.includes_of[path]
+        read = _FileIncludes()
+        # Set before the includes are read, so that headers that include each other end.
+        self.includes_of[path] = read
         with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
-        found = []
         line, counted = 1, 0
-        for m in INCLUDE.finditer(text):
+        for m in DIRECTIVE.finditer(text):
             line += text.count("\n", counted, m.start())
             counted = m.start()
-            if m.group(1) is not None:
-                # Written from the root, or else (a generator's own header, say) from the includer's folder.
-                written, shown = m.group(1), f'#include "{m.group(1)}"'
-                candidates = (written, posixpath.join(posixpath.dirname(path), written))
+            if m.group("name") is not None:
+                read.defines.setdefault(m.group("name"), []).append(strip_comment(m.group("value")))
+                continue
+            if m.group("macro") is None:
+                quoted = m.group("quoted") is not None
+                written = m.group("quoted") if quoted else m.group("angle")
+                names = [(written, quoted)]
+                shown = f'#include "{written}"' if quoted else f"#include <{written}>"
             else:
-                # On the include path only: the root's files; the rest are system headers.
-                written, shown = m.group(2), f"#include <{m.group(2)}>"
-                candidates = (written,)
-            for candidate in candidates:
-                candidate = posixpath.normpath(candidate)
-                if not candidate.startswith(("../", "/")) and candidate.endswith(SOURCE_SUFFIXES) and \
-                        self.exists(candidate):
-                    found.append((line, shown, candidate))
-                    break
-        self.includes_of[path] = found
-        return found
+                macro, after = m.group("macro"), strip_comment(m.group("after"))
+                shown = f"#include {macro}{after}"
+                names = expand_include_macro(macro, after, read.defines)
+                if names is None:
+                    self.unresolved_macro(path, line, shown, macro, read)
+                    continue
+                shown += " (" + ", ".join(f'"{n}"' if q else f"<{n}>" for n, q in names) + ")"
+            for written, quoted in names:
+                candidate = self.tree_file(path, written, quoted)
+                if candidate is None:
+                    read.system.append((line, shown, written))
+                    read.system_names.add(written)
+                    self.check_system_header(path, line, shown, written)
+                    continue
+                read.tree.append((line, shown, candidate))
+                # What the header defines and includes is seen by the rest of this file.
+                included = self.read_file(candidate)
+                for name, values in included.defines.items():
+                    read.defines.setdefault(name, []).extend(v for v in values if v not in read.defines[name])
+                read.system_names |= included.system_names
+        return read
+
+    def tree_file(self, path, written, quoted):
+        """The root-relative path of the tree's file an include names, or None for a system header.
+        A quoted name is written from the root, or else (a generator's own header, say) from the
+        includer's folder; a name in angle brackets is on the include path only (the root's files)."""
+        candidates = (written, posixpath.join(posixpath.dirname(path), written)) if quoted else (written,)
+        for candidate in candidates:
+            candidate = posixpath.normpath(candidate)
+            if not candidate.startswith(("../", "/")) and candidate.endswith(SOURCE_SUFFIXES) and \
+                    self.exists(candidate):
+                return candidate
+        return None
+
+    def unresolved_macro(self, path, line, shown, macro, read):
+        """An include through a macro the check cannot resolve: a breach in the product, unless a
+        system header the file reached defines the macro (FreeType's FT_..._H); the test and
+        benchmark programs may write such includes."""
+        if any(header in read.system_names and pattern.fullmatch(macro) for header, pattern in SYSTEM_INCLUDE_MACROS):
+            return
+        if path.startswith(NOT_PRODUCT):
+            return
+        self.violations.append(Violation(
+            f"{path}:{line}", shown, self.NAMED,
+            f"an include through a macro that neither {path} nor a header of the tree it includes defines "
+            "as a header's name; write the header's path", f"{path}: {macro}"))
+
+    def check_system_header(self, path, line, shown, written):
+        for rule in SYSTEM_HEADER_RULES:
+            if not matches_any(path, rule.outside_of) and rule.forbidden.search(written):
+                self.violations.append(Violation(f"{path}:{line}", shown, rule.name,
+                                                 rule.why.format(top=path.split("/", 1)[0] + "/"),
+                                                 f"{path}: {written}"))
 
     def in_folders(self, path, name):
         folder = self.project.targets[name].folder
@@ -612,15 +756,17 @@ class IncludeCheck:
         """Checks one include of path for the targets names; returns the targets an unlisted header
         is newly reached for (its own includes are then checked for them)."""
         targets = self.project.targets
-        first_time = where not in self.seen_lines
-        self.seen_lines.add(where)
+        first_time = (where, included) not in self.seen_lines
+        self.seen_lines.add((where, included))
         key = f"{path}: {included}"
         breach = folder_rule_breach(path, included) if first_time else None
         if breach:
             rule, floor = breach
             why = rule.why.format(top=path.split("/", 1)[0] + "/", floor=floor)
-            if any(pattern_match(a, floor) for a in rule.allowed):
-                why += " but the value bindings (" + ", ".join(a for a in rule.allowed if pattern_match(a, floor)) + ")"
+            spared = [a for a in rule.allowed if pattern_match(a, floor)]
+            if spared:
+                why += f" but {rule.allowed_name} ({', '.join(spared)})" if rule.allowed_name else \
+                    f" but {', '.join(spared)}"
             self.violations.append(Violation(where, shown, rule.name, why, key))
         header_owners = self.owners.get(included)
         if header_owners is None:
@@ -731,7 +877,8 @@ def main():
     baseline = Baseline(path, shown)
     if args.write_baseline:
         keyed = [v for v in result.violations if v.key is not None]
-        rules = [r.name for r in FOLDER_RULES] + [IncludeCheck.DEPENDENCIES]
+        rules = [r.name for r in FOLDER_RULES] + [r.name for r in SYSTEM_HEADER_RULES] + \
+            [IncludeCheck.NAMED, IncludeCheck.DEPENDENCIES]
         baseline.write(BASELINE_HEADING, [(rule, [v.key for v in keyed if v.rule == rule]) for rule in rules])
         print(f"wrote {len({v.key for v in keyed})} known breaches to {shown}")
         baseline = Baseline(path, shown)

@@ -54,6 +54,8 @@ class Archive:
         self.path = path
         self.strong = set()         # defined, not weak
         self.weak = set()           # defined weak only
+        self.unique = set()         # of the strong, GNU's unique globals (the statics of inline functions)
+        self.where = {}             # strong symbol -> the first member that defines it
         self.undefined = {}         # symbol -> the first member that needs it
 
     def read(self, nm):
@@ -70,6 +72,10 @@ class Archive:
                 self.undefined.setdefault(name, m.group("member"))
             elif kind in DEFINED:
                 (self.weak if kind in WEAK else self.strong).add(name)
+                if kind not in WEAK:
+                    self.where.setdefault(name, m.group("member"))
+                if kind == "u":
+                    self.unique.add(name)
         self.weak -= self.strong
         for name in self.strong | self.weak:
             self.undefined.pop(name, None)

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-class ZeColorSettingsWindow;
-class ZeControl;
 class ZeDrawer;
 struct ZeCaptionLook;
 struct ZeKnobLook;
@@ -46,9 +44,6 @@ public:
 
     void LoadSettings(ZeXMLElement& configuration) override;
     void SaveSettings(ZeXMLElement& configuration) override;
-    /// A new colour settings window for this style, owned by the caller, that stays open when
-    /// another window becomes active. Lives with the windows (ze_controls).
-    std::unique_ptr<ZeColorSettingsWindow> CreateColorSettingsWindow(ZeControl* owner);
     bool MatchesSettings(ZeXMLElement& configuration) override;
     /// Drops the scaled copies, takes the GUI scale as the style's scale, and reads everything from
     /// the definition.

@@ -13,7 +13,6 @@
 #include <memory>
 
 struct ZeStandardIconData;
-class ZeBaseStyleConfiguration;
 class ZePresetManager;
 class ZeXMLStyle;
 
@@ -105,10 +104,6 @@ public:
     static void ReadMainColors(ZeXMLElement& element, ZeColor (&colors)[kMainColorCount]);
     int32_t ScaleX(int32_t length) override;
     int32_t ScaleY(int32_t length) override;
-    /// Prepares the window's style again (a private copy of the module's style first with
-    /// makeUnique), marks the window changed, re-applies the style to the windows painted with it
-    /// and activates the window. Lives with the windows (ze_controls), which know the control tree.
-    static void ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUnique);
     double GetResizeFactor() override { return m_resizeFactor; }
     double GetResize() const noexcept { return m_resize; }
     int32_t GetColorScheme() const noexcept { return m_colorScheme; }

@@ -243,7 +243,7 @@ void ZeScreenshotGenerator::ApplyScreenshotSettings(ZeAudioPlugin& plugin, const
         plugin.Store(loading);
         plugin.Setup();
     }
-    else if (plugin.m_hasDevices && plugin.GetDeviceCount() > 0)
+    else if (plugin.OffersDevices() && plugin.GetDeviceCount() > 0)
     {
         if (!plugin.SetCurrentDevice(v, true))
             throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(v));
@@ -380,10 +380,10 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
             const bool edit = !q->HasAttribute(Text("EDIT")) || q->GetAttribute().ToBool();
             for (int32_t mode = easy ? 0 : 1; mode <= (edit ? 1 : 0); ++mode)
             {
-                plugin.m_deviceEditMode = mode == 1;
+                plugin.GetDeviceView().deviceEditMode = mode == 1;
                 module->CreateStyle(q.get());
                 module->UpdateStyle(nullptr);
-                plugin.m_pluginToolbarCollapsed = true;
+                plugin.GetEditorRecord().pluginToolbarCollapsed = true;
                 // A new editor window, so that it paints with the style just made.
                 plugin.DestroyPluginWindow();
                 plugin.ShowEditor();

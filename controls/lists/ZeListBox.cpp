@@ -2,6 +2,7 @@
 // of the searchable list window.
 #include "controls/lists/ZeListBox.h"
 
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
@@ -147,7 +148,7 @@ ZeSearchListWindow::ZeSearchListWindow(ZeControl* parent, const ZeString& id, co
     new ZeSideLayout(this, 2);
     search = new ZeEdit(this, ZeString("search"), ZeString(), false);
     search->minimalClientSize = {150, 0};
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Search"), 24), search);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Search"), 24), search);
     search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
 
     list = new ZeListBox(this, ZeString("list"));
@@ -162,7 +163,7 @@ ZeSearchListWindow::ZeSearchListWindow(ZeControl* parent, const ZeString& id, co
                                       });
     SetOverlayControl(list);
     focusedControl = list;
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
     if (filterNow)
         Actualise();
 }

@@ -2,6 +2,7 @@
 #include "controls/menus/ZePopupPanel.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "gui/layouts/ZeLayout.h"
 
@@ -22,7 +23,7 @@ ZePopupPanel::ZePopupPanel(ZeControl* owner, const ZeString& caption)
         SetCaptionType(0);
         Invalidate();
     }
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     mainLayout = new ZeLineLayout(this, 1);
 }
 

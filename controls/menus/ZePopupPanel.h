@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class ZeButton;
 class ZeLineLayout;
 
 /// A popup (control type 23) with an optional caption and a "Close" button row, filled row by row:

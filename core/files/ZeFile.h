@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class ZeBitmap;
 struct ZeDateTime;
 class ZeFileInfo;
 class ZeFileFilter;
@@ -288,16 +287,6 @@ public:
     /// (ASCII case ignored) removed; the first one that is an installation folder. Throws
     /// "Software installation has not been found. Please use the newest installer." otherwise.
     static ZeString GetSoftwareInstallationPath(const ZeString& keyName);
-
-    // -- File and folder pictures (drawing/ZeFile_Icons.cpp). Defined with the drawing kernels that
-    // draw the built-in pictures, in ze_drawing: callers link that library.
-
-    /// The picture shown beside path in folder trees and file lists: a folder's ".directoryicon"
-    /// (PNG) or the nearest one above it, the special folders' own pictures, the shared folder
-    /// picture, or a file picture by the group of the extension. Every picture is made once and
-    /// lives until the process ends; callers neither change nor delete it. GUI thread only (no
-    /// lock). A ".directoryicon" that cannot be decoded throws the PNG reader's exception.
-    static ZeBitmap* GetFileIcon(const ZeString& path);
 
     // -- Folder trees and folder navigation (ZeFile_Trees.cpp)
 

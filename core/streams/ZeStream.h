@@ -133,10 +133,6 @@ public:
     static ZeString ReadAllAsHexText(ZeStream& stream, bool rewind);
     /// Writes "$" and the BASE64 text of source's rest to target, its last group finished.
     static void WriteAsBase64(ZeStream& source, ZeStream& target);
-    /// Writes "$" and the BASE64 text of source's rest deflated at level 9 in the zlib format.
-    /// Defined in the io library beside the zlib stream, so only its users may call it. Throws
-    /// "Could not initialize deflating." (code 257); the streams' failures pass through.
-    static void WriteAsCompressedBase64(ZeStream& source, ZeStream& target);
     /// C source of a byte array: prefix (and a blank), "unsigned char name[size] = {", the body
     /// lines and "};".
     static ZeString ToCArrayText(ZeStream& stream, const ZeString& prefix, const ZeString& name, int32_t valuesPerLine,

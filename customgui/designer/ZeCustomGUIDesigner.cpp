@@ -13,6 +13,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
@@ -994,7 +995,7 @@ void ZeCustomGUIDesigner::OnStyleRandomly()
         {
             ZeDirectorySelectorWindow window(this, ZeString("CustomGUIDesigner_LoadRandomStyle"),
                                              ZeString("Load style from a random GUI project"), ZeString(), false);
-            window.AddCloseButton(ZeContentPtr());
+            ZeControlBuilder::AddCloseButton(&window, ZeContentPtr());
             auto* load =
                 new ZeButton(&window, ZeString("LoadRandomStyle"), ZeContentPtr(ZeString("Load random style"), 0));
             load->SetFont(4);

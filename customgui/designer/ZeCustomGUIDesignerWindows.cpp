@@ -2,6 +2,7 @@
 // of an Image item's picture through the file selection.
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
@@ -14,6 +15,7 @@
 #include "customgui/model/ZeCustomGUIFont.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "graphs/special/ZeFontSelector.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -90,12 +92,12 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         // The preset bar: Random, the preset selector, and Copy and Paste.
         m_presets = std::make_unique<ZePresetManager>();
         m_presets->Setup(this, ZeString("CustomGUIDesigner_Font"), w, ZeString());
-        m_presets->CreateControls(w, 0, false);
+        ZePresetBar::CreateControls(*m_presets, w, 0, false);
 
         new ZeLayoutGrid(w, 2);
-        ZeControl* heightKnob =
-            w->AddKnobToGrid(Caption("Height"), ZeString("Height"),
-                             new ZeValueBindingDouble(ZeValueRef<double>(&height), 1.0, 1000.0, 20.0), true);
+        ZeControl* heightKnob = ZeControlBuilder::AddKnobToGrid(
+            w, Caption("Height"), ZeString("Height"),
+            new ZeValueBindingDouble(ZeValueRef<double>(&height), 1.0, 1000.0, 20.0), true);
         heightKnob->SetHelp(ZeString("<name>Height</name> controls the font height."));
 
         new ZeLayoutGrid(w, 4);
@@ -120,9 +122,10 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
         forwarded.Add(heightKnob);
         for (const Field& field : fields)
         {
-            ZeValueButton* button = w->AddValueButton(ZeString::FromLatin1(field.id), field.binding, true);
+            ZeValueButton* button =
+                ZeControlBuilder::AddValueButton(w, ZeString::FromLatin1(field.id), field.binding, true);
             button->SetHelp(ZeString::FromLatin1(field.help));
-            ZeControl::AddWithLabel(w, Caption(field.id), button);
+            ZeControlBuilder::AddWithLabel(w, Caption(field.id), button);
             forwarded.Add(button);
         }
 

@@ -5,6 +5,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
@@ -54,7 +55,7 @@ ZeValueButton* AddValue(ZeControl* parent, const char* id, const char* caption, 
     auto* button = new ZeValueButton(parent, ZeString::FromUTF8(id), binding, true);
     if (help != nullptr)
         button->SetHelp(ZeString::FromUTF8(help));
-    ZeControl::AddWithLabel(parent, Text(caption), button);
+    ZeControlBuilder::AddWithLabel(parent, Text(caption), button);
     return button;
 }
 
@@ -148,7 +149,7 @@ void ZeCustomGUIDesigner::OnLoadBackground()
     auto* color = ZeColorSelectButton::ZeColorSelectButton_Bound(custom, ZeString("BgColor"), &s.fillColor);
     color->SetHelp(ZeString("<name>Background color</name> controls the color that will fill not fully opaque pixels. "
                             "It is useful only for file formats which provide alpha channel, e.g. PNG."));
-    ZeControl::AddWithLabel(custom, Text("Background color"), color);
+    ZeControlBuilder::AddWithLabel(custom, Text("Background color"), color);
 
     auto* colors = new ZePanel(&window, ZeString("Colors"), true);
     colors->SetCaption(ZeString("Adjustment"), 2);
@@ -263,7 +264,7 @@ public:
                               "<name>Height</name> is the height of the generated background."));
         auto* color = ZeColorSelectButton::ZeColorSelectButton_Bound(this, ZeString("Color"), &s.color);
         color->SetHelp(ZeString("<name>Color</name> is the basic color of the background."));
-        ZeControl::AddWithLabel(this, Text("Color"), color);
+        ZeControlBuilder::AddWithLabel(this, Text("Color"), color);
         controls.Add(color);
         const auto percent = [](double& value, double reset)
         { return new ZeValueBindingPercent(ZeValueRef<double>(&value), 0.0, 1.0, reset); };
@@ -362,7 +363,7 @@ void ZeCustomGUIDesigner::OnResizeBackground()
 
 void ZeCustomGUIDesigner::BuildResizeWindow(ZeControl& window, double& ratio, int32_t& width, int32_t& height)
 {
-    window.AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(&window, 0, nullptr, ZeContentPtr(), ZeContentPtr());
     auto* sizes = new ZePanel(&window, ZeString("Sizes"), false);
     (new ZeSideLayout(&window, 3))->AddControl(sizes);
     new ZeLayoutGrid(sizes, 2);

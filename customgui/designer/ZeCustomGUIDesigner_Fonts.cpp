@@ -6,6 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIFont.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -45,7 +46,7 @@ void ZeCustomGUIDesigner::BuildFonts(ZeControl* toolbar)
     m_fontSet = std::make_unique<ZeCustomGUIFontsPreset>(project);
     m_fontPresets = std::make_unique<ZePresetManager>();
     m_fontPresets->Setup(m_fontSet.get(), ZeString("CustomGUIDesigner_Fonts"), this, ZeString());
-    m_fontPresets->CreatePresetButtons(panel, 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(*m_fontPresets, panel, 1, false, true, true);
 
     // Rows of four, four and three buttons; each strip is a top layout so that the rows stack.
     ZeControl* strip = nullptr;

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
@@ -390,7 +391,8 @@ void ZeCustomGUIDesigner::OnCreateItemsFromDevice()
         auto* button = new ZeValueButton(&window, ZeString::FromUTF8(id),
                                          new ZeValueBindingInt(ZeValueRef<int32_t>(value), 2, 20), true);
         button->SetHelp(ZeString::FromUTF8(help));
-        if (ZeLabel* label = ZeControl::AddWithLabel(&window, ZeContentPtr(ZeString::FromUTF8(caption), 0), button))
+        if (ZeLabel* label =
+                ZeControlBuilder::AddWithLabel(&window, ZeContentPtr(ZeString::FromUTF8(caption), 0), button))
             grid->AddControl(label);
         grid->AddControl(button);
     };
@@ -398,7 +400,7 @@ void ZeCustomGUIDesigner::OnCreateItemsFromDevice()
              "<name>Units per knob</name> is the number of scale labels of each knob.");
     addValue("UnitsPerSlider", "Units per slider", &options.unitsPerSlider,
              "<name>Units per slider</name> is the number of scale labels of each slider.");
-    window.AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(&window, 0, nullptr, ZeContentPtr(), ZeContentPtr());
     if (window.RunModal() != 1)
         return;
     options.threeD = threeD != 0;

@@ -4,6 +4,7 @@
 
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
@@ -59,7 +60,7 @@ ZeEdit* AddTextSetting(ZeControl* strip, ZeEventReceiver* receiver, const char* 
 {
     auto* edit = new ZeEdit(strip, ZeString::FromUTF8(id), setting, false);
     edit->SetHelp(ZeString::FromUTF8(help));
-    ZeControl::AddWithLabel(strip, Text(caption), edit);
+    ZeControlBuilder::AddWithLabel(strip, Text(caption), edit);
     edit->ChangeEvent.AddHandler(receiver, [edit, &setting](ZeControlEventArgs&) { setting = edit->GetText(); });
     return edit;
 }
@@ -74,7 +75,7 @@ void ZeCustomGUIDesigner::BuildPathSettings(ZeControl* panel)
     m_outputSelector->edit->SetText(settings.output);
     m_outputSelector->SetHelp(ZeString("<name>Output</name> is the device the GUI is made for. Export writes the GUI "
                                        "into it."));
-    ZeControl::AddWithLabel(strip, Text("Output"), m_outputSelector);
+    ZeControlBuilder::AddWithLabel(strip, Text("Output"), m_outputSelector);
     ZeFilePathSelector* selector = m_outputSelector;
     m_outputSelector->ChangeEvent.AddHandler(this, [this, selector](ZeControlEventArgs&)
                                              { m_project->settings.output = selector->GetPath(); });
@@ -164,7 +165,7 @@ void ZeCustomGUIDesigner::BuildAdvancedSettings(ZeControl* settingsPanel)
             const Setting& s = group.settings[i];
             auto* button = new ZeValueButton(grid, ZeString::FromUTF8(s.label), s.binding, true);
             button->SetHelp(ZeString::FromUTF8(s.help));
-            ZeControl::AddWithLabel(grid, Text(s.label), button);
+            ZeControlBuilder::AddWithLabel(grid, Text(s.label), button);
             if (s.change == OnChange::Repaint)
                 button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { RepaintCanvas(); });
             else if (s.change == OnChange::Rerender)
@@ -176,7 +177,7 @@ void ZeCustomGUIDesigner::BuildAdvancedSettings(ZeControl* settingsPanel)
                 ZeColorSelectButton::ZeColorSelectButton_Bound(grid, ZeString("Bottom color"), &settings.bottomColor);
             color->SetHelp(ZeString("<name>Bottom color</name> fills the bottom when Bottom stretch size is Off and "
                                     "Auto bottom fill is off."));
-            ZeControl::AddWithLabel(grid, Text("Bottom color"), color);
+            ZeControlBuilder::AddWithLabel(grid, Text("Bottom color"), color);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
@@ -64,7 +65,7 @@ void SpanRest(ZeLayoutGrid& grid, ZeControl* control)
 // flag is set); its change raises the item's change event like the control's.
 void CheckLabel(ZeCustomGUIItem& item, ZeControl& target, ZeControl* control, const char* caption, bool& flag)
 {
-    ZeCheckBox* box = ZeControl::AddWithCheckBox(&target, Caption(caption), control, &flag);
+    ZeCheckBox* box = ZeControlBuilder::AddWithCheckBox(&target, Caption(caption), control, &flag);
     if (box != nullptr)
         ZeCustomGUIPanelBuilder::Forward(item, *box);
 }
@@ -353,7 +354,7 @@ void ZeCustomGUIKnobItem::CreateEditor(ZeControl& window)
         auto* button = new ZeValueButton(own, ZeString::FromUTF8(id),
                                          new ZeValueBindingInt(ZeValueRef<int32_t>(&field), 0, maximum, 0), true);
         button->SetHelp(ZeString::FromUTF8(help));
-        ZeControl::AddWithLabel(own, Caption(caption), button);
+        ZeControlBuilder::AddWithLabel(own, Caption(caption), button);
         button->ChangeEvent.AddHandler(button, [this](ZeControlEventArgs&) { UpdateKnobFrameHeight(); });
     };
     addOverride("OverrideCount", "Override frame count", overrideCount, 256,
@@ -753,7 +754,7 @@ void ZeCustomGUIUnitsItem::CreateEditor(ZeControl& window)
         auto* layout = new ZeSelector(panel, ZeString("Layout"),
                                       new ZeValueBinding_Alignment(ZeValueRef<int32_t>(&textLayout)), true, true);
         layout->SetHelp(ZeString("<name>Layout</name> sets the alignment of the text."));
-        ZeControl::AddWithLabel(panel, Caption("Layout"), layout);
+        ZeControlBuilder::AddWithLabel(panel, Caption("Layout"), layout);
         ZeCustomGUIPanelBuilder::Forward(*this, *layout);
         b.AddInt("ShiftX", "Shift X", textShiftX, -256, 256, 0, "<name>Shift X</name> moves the text horizontally.");
         b.AddInt("ShiftY", "Shift Y", textShiftY, -256, 256, 0, "<name>Shift Y</name> moves the text vertically.");

@@ -2,6 +2,7 @@
 // adds to the item settings window below the settings panel and the flag switches, every one bound
 // to a field of the item and forwarding its changes to the item's change event.
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
@@ -210,7 +211,7 @@ void ZeCustomGUIOrderItem::CreateEditor(ZeControl& window)
     auto* layout = new ZeSelector(panel, ZeString("Layout"),
                                   new ZeValueBinding_Alignment(ZeValueRef<int32_t>(&textLayout)), true, true);
     layout->SetHelp(ZeString("<name>Layout</name> sets the alignment of the text."));
-    ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Layout"), 24), layout);
+    ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ZeString("Layout"), 24), layout);
     Builder::Forward(*this, *layout);
     build.AddInt("ShiftX", "Shift X", textShiftX, -256, 256, 0, "<name>Shift X</name> moves the text horizontally.");
     build.AddInt("ShiftY", "Shift Y", textShiftY, -256, 256, 0, "<name>Shift Y</name> moves the text vertically.");

@@ -8,6 +8,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
@@ -20,6 +21,8 @@
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -108,7 +111,7 @@ public:
             ShowErrorBox(&panel, ZeContentPtr(error.GetMessage(), kTextFlags), ZeString());
             return;
         }
-        manager.ClipboardPaste(&panel);
+        ZePresetMenu::ClipboardPaste(manager, &panel);
     }
     ZeControlPresetObject object;
     ZePresetManager manager;
@@ -153,8 +156,8 @@ void ZeCustomGUIItem::SetupPanelPresets(ZeControl& panel, const ZeString& word, 
     manager.Setup(&presets->object, name, &panel, ZeString());
     manager.SetCurrentPresetRecord(&current);
     const int32_t before = panel.captionButtons.Count();
-    manager.CreatePresetButtons(&panel, 1, false, true, true);
-    manager.AddClipboardButtons(&panel);
+    ZePresetBar::CreatePresetButtons(manager, &panel, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(manager, &panel);
     ze::detail::LetCaptionButtonsOverflow(panel, before);
     manager.OnPresetLoaded.AddHandler(&manager, [this](ZePresetEventArgs&) { NotifyChanged(); });
     // "Paste" reads the clipboard first: a text that does not parse is reported and changes nothing
@@ -536,7 +539,7 @@ void ZeCustomGUIPanelBuilder::Finish(ZeControl& control, const char* caption, co
     if (help != nullptr && help[0] != 0)
         control.SetHelp(ZeString::FromUTF8(help));
     if (caption != nullptr)
-        ZeControl::AddWithLabel(m_target, Text(caption), &control);
+        ZeControlBuilder::AddWithLabel(m_target, Text(caption), &control);
     if (m_forward)
         Forward(m_item, control);
 }

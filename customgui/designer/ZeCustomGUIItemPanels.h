@@ -49,7 +49,7 @@ struct ZeCustomGUISection
 
 /// Builds the controls of one block of an item editor into a target control (a section panel, a
 /// tab page or the window), each bound directly to a field of the item, labelled through
-/// ZeControl::AddWithLabel (the target's last layout, a two-column grid when it has none), given its
+/// ZeControlBuilder::AddWithLabel (the target's last layout, a two-column grid when it has none), given its
 /// STML help text and with its change forwarded to the item's change event, so that every edit
 /// raises `changedEvent` at once. Buttons raise the change event themselves when they changed
 /// something.

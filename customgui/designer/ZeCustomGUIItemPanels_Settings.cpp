@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
@@ -271,8 +272,8 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
                                              ClearTarget();
                                      });
         ZeSideLayout::ZeSideLayout_Right(button)->AddControl(clear);
-        ZeControl::AddWithLabel(&window, ZeContentPtr(ZeString::FromUTF8(second ? "Target 2" : "Target"), kTextFlags),
-                                button);
+        ZeControlBuilder::AddWithLabel(
+            &window, ZeContentPtr(ZeString::FromUTF8(second ? "Target 2" : "Target"), kTextFlags), button);
         // The button goes with the window; the item forgets it then at the latest.
         ZeButton*& kept = second ? m_target2Button : m_targetButton;
         kept = button;
@@ -320,7 +321,7 @@ void ZeCustomGUIButtonItem::CreateSettingsPanel(ZeControl& window)
     note->SetHelp(ZeString("<name>Generate note</name> makes the button send a MIDI note on when pushed and a note "
                            "off when released (the velocity is the higher, the higher the button is pressed); the "
                            "button also blinks on incoming MIDI notes."));
-    ZeControl::AddWithLabel(&window, ZeContentPtr(ZeString("Generate note"), kTextFlags), note);
+    ZeControlBuilder::AddWithLabel(&window, ZeContentPtr(ZeString("Generate note"), kTextFlags), note);
     b.SetForwarding(true);
     b.AddPercent("Alpha0", "Opacity released", alpha0, 0.0, 1.0, 1.0,
                  "<name>Opacity released</name> is the opacity of the button when released.");
@@ -451,7 +452,7 @@ void ZeCustomGUITextItem::CreateSettingsPanel(ZeControl& window)
     auto* layoutSelector = new ZeSelector(
         &window, ZeString("Layout"), ZeCustomGUIPanelBuilder::MakeChoiceBinding(layout, names, count, 1), true, true);
     layoutSelector->SetHelp(ZeString("<name>Layout</name> is the alignment of the text."));
-    ZeControl::AddWithLabel(&window, ZeContentPtr(ZeString("Layout"), kTextFlags), layoutSelector);
+    ZeControlBuilder::AddWithLabel(&window, ZeContentPtr(ZeString("Layout"), kTextFlags), layoutSelector);
     ZeCustomGUIPanelBuilder::Forward(*this, *layoutSelector);
     b.AddEdit("ValueToSet", "Value to set", valueToSet,
               "<name>Value to set</name> makes this a clickable text control that sets the target to the given "

@@ -5,6 +5,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIItem.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "presets/ZePresetManager.h"
 
@@ -43,8 +44,8 @@ ZeCustomGUIItemWindow::ZeCustomGUIItemWindow(ZeCustomGUI& designer, ZeCustomGUII
     m_presets->Setup(&m_item, presetName, this, ZeString());
     m_presets->SetCurrentPresetRecord(&m_item.itemPreset);
     const int32_t before = captionButtons.Count();
-    m_presets->CreatePresetButtons(this, 1, false, true, true);
-    m_presets->AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(*m_presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(*m_presets, this);
     ze::detail::LetCaptionButtonsOverflow(*this, before);
     m_presets->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnItemChanged(); });
 

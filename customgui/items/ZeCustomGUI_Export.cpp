@@ -118,7 +118,7 @@ void ZeCustomGUI::Export()
     const ZeString devicePath = ZeFile::CombinePath(deviceFolder, settings.output);
     // A plug-in that lists its devices from its own "Devices" folder may get the GUI of a device
     // that is not there yet.
-    const bool ownDevices = plugin != nullptr && plugin->m_hasDevices && plugin->IsDeviceListMode();
+    const bool ownDevices = plugin != nullptr && plugin->OffersDevices() && plugin->IsDeviceListMode();
     if (!StaysInFolder(settings.output) || (!ownDevices && !ZeFile::FileExists(devicePath, true)))
         ThrowExport("The output device doesn't exist.");
 

@@ -766,7 +766,8 @@ void ZeCustomEditor::ApplyMultiParameterStates()
         }
         // A collapsed multiparameter's control is hidden while the plug-in's multiparameter panel
         // is collapsed too.
-        const bool collapsed = mp->GUICollapsed && m_plugin != nullptr && m_plugin->m_multiParametersCollapsed;
+        const bool collapsed =
+            mp->GUICollapsed && m_plugin != nullptr && m_plugin->GetEditorRecord().multiParametersCollapsed;
         const bool shown = mp->IsShown(false) && !collapsed && !(record.hideOnBypass && bypassed);
         changed = record.control->SetVisible(shown) || changed;
     }

@@ -291,14 +291,15 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     g_openMenu.editor = &editor;
     // The web items open the maker's pages of this plug-in: its identifier names them.
     g_openMenu.context.webAddress = ZeGetPluginOnlineSettings().webAddress;
-    g_openMenu.context.identifier = plugin.m_pluginIdentifier;
-    g_openMenu.context.sleepEffective = plugin.m_sleepEffective;
+    g_openMenu.context.identifier = plugin.GetPluginIdentifier();
+    g_openMenu.context.sleepEffective = plugin.IsSleepEffective();
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     g_openMenu.context.gpuEnable = settings.enable;
     g_openMenu.context.sleepOnSilence = settings.pluginSleepOnSilence;
     // The status line tells this plug-in's own sleep, whatever the process-wide switch says.
-    g_openMenu.context.sleeping = plugin.m_sleepOnSilence && plugin.IsSleepingFlag() && plugin.m_sleepEffective &&
-                                  (plugin.m_sleepAsSubPlugin || plugin.GetParent() == nullptr);
+    g_openMenu.context.sleeping = plugin.GetPluginSettings().sleepOnSilence && plugin.IsSleepingFlag() &&
+                                  plugin.IsSleepEffective() &&
+                                  (plugin.GetSleepAsSubPlugin() || plugin.GetParent() == nullptr);
     g_openMenu.context.tabletMode = settings.tabletMode;
     g_openMenu.context.defaultSettingsExist =
         ZeFile::FileExists(ZeCustomEditorSettingsMenu::GetDefaultSettingsPath(), false);

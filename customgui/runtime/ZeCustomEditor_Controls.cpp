@@ -228,10 +228,10 @@ bool ZeCustomEditor::LoadActionControl(ZeXMLElement& element, ZeCustomPlugin& cu
     case ZeCustomGUIAction::SlotA: binding = new ZeValueBinding_Bool(&custom.aIndicator, true); break;
     case ZeCustomGUIAction::SlotB: binding = new ZeValueBinding_Bool(&custom.bIndicator, false); break;
     case ZeCustomGUIAction::Bypass:
-        binding = plugin->m_bypass.GetBinding();
+        binding = plugin->GetBypassParameter().GetBinding();
         owned = false;
         break;
-    case ZeCustomGUIAction::Limiter: binding = new ZeCustomGUIFlagBinding(&plugin->m_limiter); break;
+    case ZeCustomGUIAction::Limiter: binding = new ZeCustomGUIFlagBinding(&plugin->GetPluginSettings().limiter); break;
     case ZeCustomGUIAction::Oversampling:
         binding = new ZeValueBindingInt(ZeValueRef<int32_t>(&custom.oversampling), 0, custom.oversamplingMaximum);
         break;

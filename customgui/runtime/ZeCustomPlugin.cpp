@@ -276,7 +276,7 @@ int32_t ZeCustomPlugin::OversamplingIndexFor(int32_t value) noexcept
 
 void ZeCustomPlugin::ApplyOversampling(ZeAudioPlugin& plugin, bool updateLatency)
 {
-    ZeChoiceParameter& setting = plugin.m_oversamplingNormal;
+    ZeChoiceParameter& setting = plugin.GetOversamplingNormalParameter();
     const int32_t index = OversamplingIndexFor(oversampling);
     const int32_t count = std::max(1, setting.GetCount());
     // Applied also when the index stays: the setting's listeners run either way.

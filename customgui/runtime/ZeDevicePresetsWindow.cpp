@@ -3,6 +3,7 @@
 #include "customgui/runtime/ZeDevicePresetsWindow.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
@@ -138,7 +139,7 @@ ZeDevicePresetsWindow::ZeDevicePresetsWindow(ZeControl* parent, ZeAudioPlugin& p
                                    "loads one."));
     presets->SetOverlayControl(m_presetList);
 
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     if (m_foldersOn)
     {
         column->AddControl(presets);

@@ -2,6 +2,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
@@ -94,7 +95,7 @@ ZeDirectorySelectorWindow::ZeDirectorySelectorWindow(ZeControl* owner, const ZeS
     controlType = 2;
     InitializeAsWindow(owner, title);
     if (withButtons)
-        AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+        ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
     customPanel = new ZePanel(this, ZeString::Borrow("custom"), false);
     customPanel->layoutRatio.y = 0;
     (new ZeSideLayout(this, 3))->AddControl(customPanel);

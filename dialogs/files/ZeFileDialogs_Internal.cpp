@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
+#include "drawing/ZeFileIcons.h"
 #include "graphics/ZeBitmap.h"
 
 namespace
@@ -134,7 +135,7 @@ ZeBitmap* ze::detail::SafeFileIcon(const ZeString& path) noexcept
     {
         if (FolderPictureTooLarge(path))
             return nullptr;
-        return ZeFile::GetFileIcon(path);
+        return ZeFileIcons::GetFileIcon(path);
     }
     catch (...)
     {

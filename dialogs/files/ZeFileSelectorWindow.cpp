@@ -4,6 +4,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
@@ -145,7 +146,7 @@ ZeFileSelectorWindow::ZeFileSelectorWindow(ZeControl* owner, const ZeString& nam
     pathEdit->layoutBorder.y = 4;
     pathEdit->SetHelp(Text("<name>Path</name> contains the current path. Write a different one and press Enter to "
                            "jump into it."));
-    ZeControl::AddWithLabel(this, ZeContentPtr(Text("Path"), 24), pathEdit);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(Text("Path"), 24), pathEdit);
     pathEdit->enterEvent.AddHandler(this, [this](ZeControlEventArgs&) { OpenTypedPath(); });
     if (selectorOptions & 0x40)
     {

@@ -3,6 +3,7 @@
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
@@ -180,7 +181,7 @@ ZeCategorizerItemSelector::ZeCategorizerItemSelector(ZeControl* parent, const Ze
     m_search = new ZeEdit(this, ZeString("Search"), ZeString(), false);
     m_search->SetHelp(ZeString("<name>Search</name> filters the list of available devices to those containing the "
                                "keywords in their name or information fields."));
-    AddWithLabel(this, ZeContentPtr(ZeString("Search"), kTextFlags), m_search);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Search"), kTextFlags), m_search);
     m_search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
     auto* clear = new ZeButton(this, ZeString("Clear"), IconContent(kZeIconDelete));
     clear->SetHelp(ZeString("<name>Clear</name> button deletes all text in the search field."));

@@ -1,5 +1,7 @@
-// The online preset exchange of a preset manager: the question, the progress window and the reports
-// around one exchange with the server.
+// ZeOnlinePresetExchange: the question, the progress window and the reports around one exchange of a
+// preset manager with the server.
+#include "dialogs/presets/ZeOnlinePresetExchange.h"
+
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -48,7 +50,7 @@ ZeContentPtr Plain(const ZeString& text)
 }
 } // namespace
 
-int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window)
+int32_t ZeOnlinePresetExchange::ExchangePresets(ZePresetManager& manager, ZeXMLElement* preset, ZeControl* window)
 {
     if (preset)
     {
@@ -70,7 +72,7 @@ int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window
         ZeString hex;
         if (preset)
         {
-            ZePresetExchange::MarkSubmitted(*preset, now, m_presetName);
+            ZePresetExchange::MarkSubmitted(*preset, now, manager.GetPresetName());
             hex = ZePresetExchange::EncodePreset(*preset);
         }
         const ZeString title = ZeString::FromUTF8(kProgressTitle);
@@ -79,7 +81,8 @@ int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window
         ZeMemoryStream answer;
         progress->AdvanceProgress(1.0, 0, true);
         // The request waits on the network: it runs beside the GUI thread, which keeps painting.
-        progress->RunBeside([&] { ZePresetExchange::Post(m_exchangeAddress, m_presetName, hex, now, answer); });
+        progress->RunBeside(
+            [&] { ZePresetExchange::Post(manager.GetExchangeAddress(), manager.GetPresetName(), hex, now, answer); });
 
         bool ok = false;
         const ZeString first = ZePresetExchange::ReadFirstLine(answer, ok);
@@ -97,10 +100,10 @@ int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window
 
         const bool logging = ZePresetExchange::OpenLog(log);
         const ZePresetExchangeResult result =
-            ZePresetExchange::Import(m_list->tree, answer, now, logging ? &log : nullptr);
+            ZePresetExchange::Import(manager.GetTree(), answer, now, logging ? &log : nullptr);
         progress->AdvanceProgress(1.0, 0, true);
         if (result.added > 0)
-            Save();
+            manager.Save();
         progress->AdvanceProgress(1.0, 0, true);
         progress.reset();
 

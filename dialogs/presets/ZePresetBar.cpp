@@ -1,4 +1,4 @@
-// The preset bar: the preset manager's caption buttons in an editor window, and the same as ordinary buttons.
+// ZePresetBar: the preset manager's caption buttons in an editor window, and the same as ordinary buttons.
 #include "dialogs/presets/ZePresetBar.h"
 
 #include "controls/ZeButton.h"
@@ -94,10 +94,10 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
     case BarAction::Replace: Reported(clicked, [&] { manager.ReplaceCurrentPreset(clicked, false); }); break;
     case BarAction::Create: manager.OnCreateClick(clicked); break;
     case BarAction::Randomizer: Reported(clicked, [&] { manager.RunRandomizer(); }); break;
-    case BarAction::Copy: manager.ClipboardCopy(clicked); break;
-    case BarAction::Paste: manager.ClipboardPaste(clicked); break;
-    case BarAction::Load: manager.FileLoad(clicked); break;
-    case BarAction::Save: manager.FileSave(clicked); break;
+    case BarAction::Copy: ZePresetMenu::ClipboardCopy(manager, clicked); break;
+    case BarAction::Paste: ZePresetMenu::ClipboardPaste(manager, clicked); break;
+    case BarAction::Load: ZePresetMenu::FileLoad(manager, clicked); break;
+    case BarAction::Save: ZePresetMenu::FileSave(manager, clicked); break;
     }
 }
 
@@ -115,15 +115,26 @@ struct ButtonSpec
     const char* help;
 };
 
+// The "Presets" button's click: the preset menu in menu mode, else the preset window.
+template <class Event> void ConnectPresets(Event& event, ZePresetManager* manager, bool menuMode)
+{
+    if (menuMode)
+        event.AddHandler(manager,
+                         [manager](ZeControlEventArgs& args) { ZePresetMenu::OnPresetsMenuClick(*manager, args); });
+    else
+        event.AddHandler(manager,
+                         [manager](ZeControlEventArgs& args) { ZePresetMenu::OnPresetsClick(*manager, args); });
+}
+
 // Two buttons at one position, in creation order; the second ends the group with a gap.
-void AddButtonPair(ZePresetManager& manager, ZeArray<ZeCaptionButton*>& list, ZeControl* window, int16_t position,
-                   const ButtonSpec& first, const ButtonSpec& second)
+void AddButtonPair(ZePresetManager& manager, ZeControl* window, int16_t position, const ButtonSpec& first,
+                   const ButtonSpec& second)
 {
     for (const ButtonSpec* spec : {&first, &second})
     {
         auto* button =
             new ZeCaptionButton(ZeString::FromUTF8(spec->id), IconContent(spec->icon), false, ZeBoolBinding());
-        list.Add(button);
+        manager.AddBarButton(button);
         Connect(button->ClickEvent, &manager, spec->action);
         window->AddCaptionButton(button);
         button->position = position;
@@ -151,21 +162,21 @@ ZePresetCaptionButton::~ZePresetCaptionButton()
 
 // [SECTION] Caption buttons
 
-ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t showName, bool menuMode,
-                                                      bool withRandom, bool withNavigation)
+ZeCaptionButton* ZePresetBar::CreatePresetButtons(ZePresetManager& manager, ZeControl* window, int32_t showName,
+                                                  bool menuMode, bool withRandom, bool withNavigation)
 {
-    m_showName = showName > 0;
     ZeContentPtr nameContent = IconContent(kZeIconPresets);
     if (showName != 0)
     {
-        const ZeString& name = GetCurrentPreset().name;
-        nameContent = TextIconContent(name.IsEmpty() ? m_defaultCaption : name, kZeIconPresets);
+        const ZeString& name = manager.GetCurrentPreset().name;
+        nameContent = TextIconContent(name.IsEmpty() ? manager.GetDefaultCaption() : name, kZeIconPresets);
     }
 
     auto* presets = new ZePresetCaptionButton(ZeString("Presets"), IconContent(kZeIconPresets), window);
-    m_presetsButton = presets;
-    m_presetButtons.Add(presets);
-    presets->DestroyEvent.AddHandler(this, [this](ZePresetCaptionButtonArgs&) { ForgetPresetBar(); });
+    manager.SetPresetsButton(presets, showName > 0);
+    manager.AddBarButton(presets);
+    ZePresetManager* owner = &manager;
+    presets->DestroyEvent.AddHandler(owner, [owner](ZePresetCaptionButtonArgs&) { owner->ForgetPresetBar(); });
     presets->position = kPresetsPosition;
     if (showName > 0)
     {
@@ -174,14 +185,10 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
         presets->layoutRatioX = 100;
         presets->maxWidth = 320;
     }
-    if (menuMode)
-        presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsMenuClick);
-    else
-    {
-        presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
-        presets->DocumentationEvent.AddHandler(this, [this](ZeCaptionButtonDocumentArgs& args)
-                                               { ZeDocumentPresetWindow(*this, args); });
-    }
+    ConnectPresets(presets->ClickEvent, owner, menuMode);
+    if (!menuMode)
+        presets->DocumentationEvent.AddHandler(owner, [owner](ZeCaptionButtonDocumentArgs& args)
+                                               { ZeDocumentPresetWindow(*owner, args); });
     window->AddCaptionButton(presets);
     presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
 
@@ -189,8 +196,8 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
     auto add = [&](const char* id, int32_t icon, int16_t position, BarAction action, const char* help)
     {
         auto* button = new ZeCaptionButton(ZeString::FromUTF8(id), IconContent(icon), false, ZeBoolBinding());
-        m_presetButtons.Add(button);
-        Connect(button->ClickEvent, this, action);
+        manager.AddBarButton(button);
+        Connect(button->ClickEvent, owner, action);
         window->AddCaptionButton(button);
         button->position = position;
         if (help)
@@ -206,7 +213,7 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
         add("Random", kZeIconRandomize, kRandomPosition, BarAction::Random, kRandomHelp);
     if (withNavigation && showName > 0)
     {
-        if (GetSecretFeatures())
+        if (ZePresetManager::GetSecretFeatures())
             add("Save", kZeIconSave, kReplacePosition, BarAction::Replace, kReplaceHelp);
         add("Create", kZeIconAdd, kCreatePosition, BarAction::Create, nullptr);
     }
@@ -214,13 +221,14 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
     return presets;
 }
 
-ZeCaptionButton* ZePresetManager::AddRandomButton(ZeControl* window, bool withText, bool withHandler)
+ZeCaptionButton* ZePresetBar::AddRandomButton(ZePresetManager& manager, ZeControl* window, bool withText,
+                                              bool withHandler)
 {
     ZeContentPtr content = withText ? ZeContentPtr(ZeString("Random"), kTextFlags) : IconContent(kZeIconRandomize);
     auto* button = new ZeCaptionButton(ZeString("Random"), content, false, ZeBoolBinding());
-    m_presetButtons.Add(button);
+    manager.AddBarButton(button);
     if (withHandler)
-        Connect(button->ClickEvent, this, BarAction::Randomizer);
+        Connect(button->ClickEvent, &manager, BarAction::Randomizer);
     window->AddCaptionButton(button);
     button->position = kRandomizerPosition;
     button->SetHelp(ZeString::FromUTF8(kRandomizerHelp));
@@ -228,47 +236,44 @@ ZeCaptionButton* ZePresetManager::AddRandomButton(ZeControl* window, bool withTe
     return button;
 }
 
-void ZePresetManager::AddClipboardButtons(ZeControl* window)
+void ZePresetBar::AddClipboardButtons(ZePresetManager& manager, ZeControl* window)
 {
-    AddButtonPair(*this, m_presetButtons, window, kClipboardPosition,
-                  {"Copy", kZeIconClipboardCopy, BarAction::Copy, kCopyHelp},
+    AddButtonPair(manager, window, kClipboardPosition, {"Copy", kZeIconClipboardCopy, BarAction::Copy, kCopyHelp},
                   {"Paste", kZeIconClipboardPaste, BarAction::Paste, kPasteHelp});
 }
 
-void ZePresetManager::AddFileButtons(ZeControl* window)
+void ZePresetBar::AddFileButtons(ZePresetManager& manager, ZeControl* window)
 {
-    AddButtonPair(*this, m_presetButtons, window, kFilePosition, {"Load", kZeIconLoad, BarAction::Load, kLoadHelp},
+    AddButtonPair(manager, window, kFilePosition, {"Load", kZeIconLoad, BarAction::Load, kLoadHelp},
                   {"Save", kZeIconSave, BarAction::Save, kSaveHelp});
 }
 
-void ZePresetManager::CreateControls(ZeControl* window, int32_t showName, bool randomWithText)
+void ZePresetBar::CreateControls(ZePresetManager& manager, ZeControl* window, int32_t showName, bool randomWithText)
 {
-    AddRandomButton(window, randomWithText, true);
-    CreatePresetButtons(window, showName, false, true, true);
-    AddClipboardButtons(window);
+    AddRandomButton(manager, window, randomWithText, true);
+    CreatePresetButtons(manager, window, showName, false, true, true);
+    AddClipboardButtons(manager, window);
 }
 
-void ZePresetManager::CreateControlsWithFiles(ZeControl* window, int32_t showName, bool randomWithText)
+void ZePresetBar::CreateControlsWithFiles(ZePresetManager& manager, ZeControl* window, int32_t showName,
+                                          bool randomWithText)
 {
-    CreateControls(window, showName, randomWithText);
-    AddFileButtons(window);
+    CreateControls(manager, window, showName, randomWithText);
+    AddFileButtons(manager, window);
 }
 
 // [SECTION] Panel buttons
 
-ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
-                                                    const ZePresetPanelButtonOptions& options)
+ZeButton* ZePresetBar::CreatePresetPanelButtons(ZePresetManager& manager, ZeLayout* layout, ZeControl* parent,
+                                                bool noStretch, const ZePresetPanelButtonOptions& options)
 {
-    ZeControl* owner = parent ? parent : m_window;
+    ZeControl* owner = parent ? parent : manager.GetWindow();
     ZeContentPtr content =
-        options.withText ? TextIconContent(m_defaultCaption, kZeIconPresets) : IconContent(kZeIconPresets);
+        options.withText ? TextIconContent(manager.GetDefaultCaption(), kZeIconPresets) : IconContent(kZeIconPresets);
     auto* presets = new ZeButton(owner, ZeString("Presets"), content);
     if (noStretch)
         presets->layoutRatio = ZePoint{0, 0};
-    if (options.menuMode)
-        presets->clickEvent.AddHandler(this, &ZePresetManager::OnPresetsMenuClick);
-    else
-        presets->clickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
+    ConnectPresets(presets->clickEvent, &manager, options.menuMode);
     presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
     layout->AddControl(presets);
     const ButtonSpec entries[] = {{"Previous", kZeIconLeftTriangle, BarAction::Previous, kPreviousHelp},
@@ -278,7 +283,7 @@ ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl*
     {
         auto* button = new ZeButton(owner, ZeString::FromUTF8(e.id), IconContent(e.icon));
         button->layoutRatio.x = 0;
-        Connect(button->clickEvent, this, e.action);
+        Connect(button->clickEvent, &manager, e.action);
         button->SetHelp(ZeString::FromUTF8(e.help));
         layout->AddControl(button);
     }

@@ -7,6 +7,7 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZeSplitter.h"
 #include "core/text/format/ZeFormatter.h"
@@ -25,7 +26,7 @@
 
 namespace
 {
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 constexpr int32_t kWindowType = 2;
 constexpr int32_t kAutoOpenFolders = 20;
@@ -433,13 +434,13 @@ void ZePresetBrowser::BuildControls()
         SelectPreset(m_pendingPreset);
     }
 
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     if (m_namedPresets)
     {
         auto* searchRow = new ZeSideLayout(this, 3);
         m_search = new ZeEdit(this, ZeString("Search"), ZeString(), false);
-        ZeControl::AddWithLabel(this, Text("Search"), m_search);
+        ZeControlBuilder::AddWithLabel(this, Text("Search"), m_search);
         m_search->layoutRatio.x = 100;
         m_search->layoutBorder.y = 8;
         m_search->colorize = ZeColor::FromRGBA(127, 0, 0, 255);

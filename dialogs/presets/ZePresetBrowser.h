@@ -15,6 +15,7 @@ class ZeLayout;
 class ZeSearchFilter;
 class ZeSplitter;
 class ZePresetListControl;
+class ZePresetTree;
 class ZePresetTreeControl;
 class ZeXMLElement;
 
@@ -56,7 +57,7 @@ public:
     static void SetHooks(const Hooks& hooks) noexcept;
     static const Hooks& GetHooks() noexcept;
 
-    using Node = ZePresetManager::ZePresetTree;
+    using Node = ZePresetTree;
 
     ZePresetBrowser(ZePresetManager* manager, ZeControl* parent);
     ~ZePresetBrowser() override;

@@ -17,7 +17,7 @@
 
 namespace
 {
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 constexpr int32_t kModalAdded = 2;
 

@@ -22,7 +22,7 @@
 
 namespace
 {
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 constexpr int32_t kMaxRenames = 100;
 constexpr int32_t kBuckets = 32;

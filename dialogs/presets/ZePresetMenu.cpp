@@ -1,5 +1,5 @@
-// The preset manager's menu of presets, its preset window opener, and the transfer of one preset through
-// the clipboard or a file.
+// ZePresetMenu: the preset manager's menu of presets, its preset window opener, and the transfer of one
+// preset through the clipboard or a file.
 #include "dialogs/presets/ZePresetMenu.h"
 
 #include "controls/ZeStatic.h"
@@ -10,7 +10,9 @@
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZeOnlinePresetExchange.h"
 #include "dialogs/presets/ZePresetBackupDialogs.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -33,8 +35,6 @@ constexpr int64_t kPresetsValue = 100001;
 constexpr int64_t kEditValue = 100002;
 constexpr int32_t kMenuLimit = 100;
 constexpr uint16_t kFileDialogOptions = 62;
-
-ZePresetWindowFactory g_presetWindowFactory = nullptr;
 
 bool IsPreset(const ZeXMLElement& element)
 {
@@ -146,13 +146,13 @@ void BrowserRestore(ZePresetManager& manager, ZeControl* window)
 
 void BrowserExchange(ZePresetManager& manager, ZeXMLElement* preset, ZeControl* window)
 {
-    manager.ExchangePresets(preset, window);
+    ZeOnlinePresetExchange::ExchangePresets(manager, preset, window);
 }
 
 // The colour settings window's colour schemes: the preset bar with names and navigation.
 void ColorSchemeButtons(ZePresetManager& presets, ZeControl* panel)
 {
-    presets.CreatePresetButtons(panel, 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, panel, 1, false, true, true);
 }
 } // namespace
 
@@ -176,72 +176,39 @@ void ZeRegisterPresetButtonsFactory()
     ZeBaseStyleConfiguration::SetPresetButtonsFactory(&ColorSchemeButtons);
 }
 
-ZePresetWindowFactory ZePresetManager::SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept
-{
-    const ZePresetWindowFactory previous = g_presetWindowFactory;
-    g_presetWindowFactory = factory;
-    return previous;
-}
-
-ZePresetWindowFactory ZePresetManager::GetPresetWindowFactory() noexcept
-{
-    return g_presetWindowFactory;
-}
-
 // [SECTION] The preset menu
 
-void ZePresetManager::CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit)
+bool ZePresetMenu::ShowPresetMenu(ZePresetManager& manager, ZeControl* window, bool withEdit)
 {
-    for (ZeXMLElement* item = m_list->tree.GetFirstSubItem(); item && names.Count() < limit; item = item->GetNext())
-    {
-        if (!IsPreset(*item))
-            continue;
-        ZeString text;
-        if (m_owner)
-        {
-            if (m_owner->NamesNeedContent() && item->FindAttribute("compressed"))
-            {
-                ZeXMLElement expanded;
-                ExpandPreset(*item, expanded);
-                m_owner->GetPresetName(expanded, text, window);
-            }
-            else
-                m_owner->GetPresetName(*item, text, window);
-        }
-        names.Add(text);
-    }
-}
-
-bool ZePresetManager::ShowPresetMenu(ZeControl* window, bool withEdit)
-{
-    if (!IsAttached() || !window)
+    if (!manager.IsAttached() || !window)
         return false;
-    LoadXML();
+    manager.LoadXML();
     ZeArray<ZeString> names;
-    CollectPresetNames(window, names, kMenuLimit);
+    manager.CollectPresetNames(window, names, kMenuLimit);
     ZeControl* top = window->window ? window->window : window;
     auto* menu = new ZeMenu(window, ZeString("Menu"));
     // The top-level window keeps one pop-up menu: an older one is closed and deleted here.
     ZeMenuOwnerSlot::Hold(top, menu);
     // An owner whose pictures stand for its presets lists them as pictures (a preset without one,
     // or that cannot be read, by its name).
-    ZeXMLElement* preset = m_list->tree.GetFirstSubItem();
+    ZePresetObject* owner = manager.GetOwner();
+    ZeXMLElement* preset = manager.GetTree().GetFirstSubItem();
     for (int32_t i = 0; i < names.Count(); ++i)
     {
         while (preset != nullptr && !IsPreset(*preset))
             preset = preset->GetNext();
         ZeContentPtr picture;
-        if (preset != nullptr && m_owner != nullptr)
+        if (preset != nullptr && owner != nullptr)
             try
             {
                 std::optional<ZeXMLElement> expanded;
                 ZeXMLElement* described = preset;
                 if (preset->FindAttribute("compressed"))
                 {
-                    ExpandPreset(*preset, expanded.emplace());
+                    ZePresetManager::ExpandPreset(*preset, expanded.emplace());
                     described = &*expanded;
                 }
-                picture = ZePresetPictureEntry(*m_owner, *described, window);
+                picture = ZePresetPictureEntry(*owner, *described, window);
             }
             catch (const ZeException&)
             {
@@ -261,45 +228,47 @@ bool ZePresetManager::ShowPresetMenu(ZeControl* window, bool withEdit)
     if (withEdit)
         menu->AddItem(new ZeMenuItem(ZeString("Edit"), ZeString("Displays an editor for current settings."),
                                      kZeIconPencil, kEditValue));
-    m_menuWindow = window;
-    menu->ChosenEvent.AddHandler(this, &ZePresetManager::OnPresetMenuSelect);
+    manager.SetMenuWindow(window);
+    ZePresetManager* chooser = &manager;
+    menu->ChosenEvent.AddHandler(chooser, [chooser](ZeControlEventArgs& args) { OnPresetMenuSelect(*chooser, args); });
     menu->ShowAtCursor();
     return true;
 }
 
-void ZePresetManager::OnPresetMenuSelect(ZeControlEventArgs& args)
+void ZePresetMenu::OnPresetMenuSelect(ZePresetManager& manager, ZeControlEventArgs& args)
 {
+    ZeControl* window = manager.GetMenuWindow();
     // The event system would swallow a failure silently; the user is told instead.
     try
     {
         const int64_t value = args.code;
         if (value >= 0 && value < kAddValue)
-            ApplyPreset(*GetTopLevelPreset(static_cast<int32_t>(value)), m_menuWindow);
+            manager.ApplyPreset(*manager.GetTopLevelPreset(static_cast<int32_t>(value)), window);
         else if (value == kAddValue)
-            AddPreset(m_menuWindow, ZeString());
+            manager.AddPreset(window, ZeString());
         else if (value == kPresetsValue)
-            ShowPresetWindow(m_menuWindow, false);
+            ShowPresetWindow(manager, window, false);
         else if (value == kEditValue)
         {
             ZePresetEventArgs record;
-            record.sender = this;
-            OnEditRequest.Post(ZeGlobalEventQueue(), record);
+            record.sender = &manager;
+            manager.OnEditRequest.Post(ZeGlobalEventQueue(), record);
         }
     }
     catch (const ZeException& e)
     {
-        ShowError(m_menuWindow, e.GetMessage());
+        ShowError(window, e.GetMessage());
     }
 }
 
-void ZePresetManager::OnPresetsMenuClick(ZeControlEventArgs& args)
+void ZePresetMenu::OnPresetsMenuClick(ZePresetManager& manager, ZeControlEventArgs& args)
 {
-    ShowPresetMenu(args.GetControl(), false);
+    ShowPresetMenu(manager, args.GetControl(), false);
 }
 
-void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
+void ZePresetMenu::OnPresetsClick(ZePresetManager& manager, ZeControlEventArgs& args)
 {
-    if (!IsAttached())
+    if (!manager.IsAttached())
         return;
     ZeControl* control = args.GetControl();
     // A preset file the window cannot show (a folder without its name) is reported, not dropped
@@ -307,9 +276,9 @@ void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
     try
     {
         if (control && (control->GetModifierKeys() & kModifierControl))
-            SelectRandomPreset(control);
+            manager.SelectRandomPreset(control);
         else
-            ShowPresetWindow(control, false);
+            ShowPresetWindow(manager, control, false);
     }
     catch (const ZeException& e)
     {
@@ -321,31 +290,32 @@ void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
 
 void ZeDocumentPresetWindow(ZePresetManager& manager, ZeCaptionButtonDocumentArgs& args)
 {
-    if (!g_presetWindowFactory || !ZeCanDocumentPopup(args.context) || !manager.IsAttached())
+    const ZePresetWindowFactory factory = ZePresetManager::GetPresetWindowFactory();
+    if (!factory || !ZeCanDocumentPopup(args.context) || !manager.IsAttached())
         return;
-    const std::unique_ptr<ZeControl> popup(g_presetWindowFactory(manager, args.control));
+    const std::unique_ptr<ZeControl> popup(factory(manager, args.control));
     if (popup)
         ZeDocumentPopupWindow(*popup, args.context);
 }
 
-void ZePresetManager::ShowPresetWindow(ZeControl* window, bool modal)
+void ZePresetMenu::ShowPresetWindow(ZePresetManager& manager, ZeControl* window, bool modal)
 {
-    if (m_presetWindow)
+    if (ZeControl* shown = manager.GetPresetWindow())
     {
-        const ZeSize size = m_presetWindow->size;
-        if (size.width > 0 && size.height > 0 && m_presetWindow->IsVisibleWithParents(true))
+        const ZeSize size = shown->size;
+        if (size.width > 0 && size.height > 0 && shown->IsVisibleWithParents(true))
         {
-            DropPresetWindow();
+            manager.DropPresetWindow();
             return;
         }
     }
-    if (!g_presetWindowFactory)
+    const ZePresetWindowFactory factory = ZePresetManager::GetPresetWindowFactory();
+    if (!factory)
         return;
-    ZeControl* created = g_presetWindowFactory(*this, window);
+    ZeControl* created = factory(manager, window);
     if (!created)
         return;
-    DropPresetWindow();
-    m_presetWindow = created;
+    manager.AdoptPresetWindow(created);
     const ZeControl* top = window ? (window->window ? window->window : window) : nullptr;
     if (modal || (top && top->flags.modal))
         created->ShowModalNonBlocking();
@@ -353,66 +323,62 @@ void ZePresetManager::ShowPresetWindow(ZeControl* window, bool modal)
         created->ShowWindow();
 }
 
-bool ZePresetManager::AttachAndLoad(ZePresetManager** out, ZePresetManager* manager)
-{
-    *out = manager;
-    manager->LoadXML();
-    return true;
-}
-
 // [SECTION] Clipboard
 
-bool ZePresetManager::ClipboardCopy(ZeControl* window)
+bool ZePresetMenu::ClipboardCopy(ZePresetManager& manager, ZeControl* window)
 {
-    if (!IsAttached() || !m_owner)
+    ZePresetObject* owner = manager.GetOwner();
+    if (!manager.IsAttached() || !owner)
         return false;
     return Guarded("ZePresetManager::ClipboardCopy",
                    [&]
                    {
                        ZeXMLElement element;
-                       element.SetName(m_presetName);
-                       m_owner->SavePreset(element, 0, window, true, ZeString());
+                       element.SetName(manager.GetPresetName());
+                       owner->SavePreset(element, 0, window, true, ZeString());
                        const bool plainText = window && (window->GetModifierKeys() & kModifierAlt);
                        ZeClipboard::SetXML(element, !plainText);
                        return true;
                    });
 }
 
-bool ZePresetManager::ClipboardPaste(ZeControl* window)
+bool ZePresetMenu::ClipboardPaste(ZePresetManager& manager, ZeControl* window)
 {
-    if (!IsAttached() || !m_owner)
+    ZePresetObject* owner = manager.GetOwner();
+    if (!manager.IsAttached() || !owner)
         return false;
     return Guarded("ZePresetManager::ClipboardPaste",
                    [&]
                    {
                        ZeXMLElement element;
-                       element.SetName(m_presetName);
+                       element.SetName(manager.GetPresetName());
                        ZeClipboard::GetXML(element);
-                       const bool result = m_owner->LoadPreset(element, window);
+                       const bool result = owner->LoadPreset(element, window);
                        if (result)
-                           NotifyPresetLoaded();
+                           manager.NotifyPresetLoaded();
                        return result;
                    });
 }
 
 // [SECTION] Files
 
-bool ZePresetManager::FileSave(ZeControl* window)
+bool ZePresetMenu::FileSave(ZePresetManager& manager, ZeControl* window)
 {
-    if (!IsAttached() || !m_owner)
+    ZePresetObject* owner = manager.GetOwner();
+    if (!manager.IsAttached() || !owner)
         return false;
     return Guarded("ZePresetManager::FileSave",
                    [&]
                    {
                        TransferDialog dialog;
-                       if (!dialog.Run(*this, window, true))
+                       if (!dialog.Run(manager, window, true))
                            return false;
                        try
                        {
                            ZeXMLElement element;
-                           element.SetName(m_presetName);
-                           m_owner->SavePreset(element, 0, window, true,
-                                               ZeFile::GetFileNameWithoutExtension(dialog.path));
+                           element.SetName(manager.GetPresetName());
+                           owner->SavePreset(element, 0, window, true,
+                                             ZeFile::GetFileNameWithoutExtension(dialog.path));
                            element.SaveXMLToFile(dialog.path, false);
                            return true;
                        }
@@ -424,15 +390,16 @@ bool ZePresetManager::FileSave(ZeControl* window)
                    });
 }
 
-bool ZePresetManager::FileLoad(ZeControl* window)
+bool ZePresetMenu::FileLoad(ZePresetManager& manager, ZeControl* window)
 {
-    if (!IsAttached() || !m_owner)
+    ZePresetObject* owner = manager.GetOwner();
+    if (!manager.IsAttached() || !owner)
         return false;
     return Guarded("ZePresetManager::FileLoad",
                    [&]
                    {
                        TransferDialog dialog;
-                       if (!dialog.Run(*this, window, false))
+                       if (!dialog.Run(manager, window, false))
                            return false;
                        try
                        {
@@ -441,9 +408,9 @@ bool ZePresetManager::FileLoad(ZeControl* window)
                                ZeFileStream stream(dialog.path, ZeFileStream::kRead);
                                element.LoadFromStream(stream);
                            }
-                           if (!m_owner->LoadPreset(element, window))
+                           if (!owner->LoadPreset(element, window))
                                return false;
-                           NotifyPresetLoaded();
+                           manager.NotifyPresetLoaded();
                            return true;
                        }
                        catch (const ZeException&)

@@ -1,5 +1,5 @@
-// ZePresetManager::ZePresetTree and ZePresetTreeControl: folder nodes, opening walks, drops of presets
-// and the tree's saved state keyed by folder names.
+// ZePresetTree and ZePresetTreeControl: folder nodes, opening walks, drops of presets and the tree's
+// saved state keyed by folder names.
 #include "dialogs/presets/ZePresetTreeControl.h"
 
 #include "dialogs/presets/ZePresetBrowser.h"
@@ -7,7 +7,7 @@
 
 namespace
 {
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 constexpr char kPresetDragType[] = "preset";
 
@@ -40,19 +40,19 @@ Node* FindChildNamed(const ZeTreeControlItem* node, const ZeString& id) noexcept
 
 // ---- Nodes -----------------------------------------------------------------------------------------
 
-ZePresetManager::ZePresetTree::ZePresetTree()
+ZePresetTree::ZePresetTree()
 {
     content.Edit();
 }
 
-ZePresetManager::ZePresetTree::~ZePresetTree() = default;
+ZePresetTree::~ZePresetTree() = default;
 
-Node* ZePresetManager::ZePresetTree::AddFolder(Node* child)
+Node* ZePresetTree::AddFolder(Node* child)
 {
     return static_cast<Node*>(AddChild(child));
 }
 
-void ZePresetManager::ZePresetTree::RelinkChildren() noexcept
+void ZePresetTree::RelinkChildren() noexcept
 {
     ZeTreeControlItem* previous = nullptr;
     for (ZeTreeControlItem* child : children)
@@ -65,7 +65,7 @@ void ZePresetManager::ZePresetTree::RelinkChildren() noexcept
     }
 }
 
-Node* ZePresetManager::ZePresetTree::FindNodeOfRecord(Node* node, const ZeXMLElement* element) noexcept
+Node* ZePresetTree::FindNodeOfRecord(Node* node, const ZeXMLElement* element) noexcept
 {
     if (!node)
         return nullptr;

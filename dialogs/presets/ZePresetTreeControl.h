@@ -1,5 +1,5 @@
-// ZePresetManager::ZePresetTree and ZePresetTreeControl: the folder nodes of a preset tree and the tree
-// control that shows them in the preset browser.
+// ZePresetTree and ZePresetTreeControl: the folder nodes of a preset tree and the tree control that shows
+// them in the preset browser.
 #pragma once
 
 #include "controls/lists/ZeTreeControl.h"
@@ -14,7 +14,7 @@ class ZeXMLElement;
 /// One folder of a preset tree: a "Directory" element (the root node stands for the whole tree) with
 /// its name and the caption the tree shows for it. The node does not own its element. Children are
 /// owned by their parent node, the root by the tree control. GUI thread.
-class ZePresetManager::ZePresetTree : public ZeTreeControlItem
+class ZePresetTree : public ZeTreeControlItem
 {
 public:
     /// Flags 52 (open), no links, depth 0, empty name, no element, an empty content of its own.
@@ -36,9 +36,9 @@ public:
     ZeString captionSource;
 };
 
-/// The folder tree of the preset browser: a tree over `ZePresetManager::ZePresetTree` nodes whose
-/// rows show the nodes' captions and whose saved state names nodes by their folder names (the
-/// captions carry preset counts that change). Presets dragged out of the browser's list ("preset")
+/// The folder tree of the preset browser: a tree over `ZePresetTree` nodes whose rows show the
+/// nodes' captions and whose saved state names nodes by their folder names (the captions carry
+/// preset counts that change). Presets dragged out of the browser's list ("preset")
 /// can be dropped on a folder row. The browser pointer is not owned. GUI thread.
 class ZePresetTreeControl : public ZeTreeControl
 {
@@ -46,7 +46,7 @@ public:
     ZePresetTreeControl(ZeControl* parent, const ZeString& id, ZePresetBrowser* browser);
     ~ZePresetTreeControl() override;
 
-    using Node = ZePresetManager::ZePresetTree;
+    using Node = ZePresetTree;
     Node* GetRootNode() const noexcept { return static_cast<Node*>(root); }
     Node* GetCurrent() const noexcept { return static_cast<Node*>(selected); }
     /// Every child of the node (null: the root) takes the open state; opening also opens every node

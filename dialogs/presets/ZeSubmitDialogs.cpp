@@ -1,6 +1,7 @@
 // The note and preset submission windows.
 #include "dialogs/presets/ZeSubmitDialogs.h"
 
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
@@ -60,12 +61,12 @@ ZeNoteDialog::ZeNoteDialog(ZeControl* parent, const ZeString& windowId, const Ze
         AddInformation(this, information);
     new ZeLayoutGrid(this, 2);
     m_email = new ZeEdit(this, ZeString("email"), ZeString(), false);
-    AddWithLabel(this, ZeContentPtr(ZeString("E-mail"), kTextFlags), m_email);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("E-mail"), kTextFlags), m_email);
     m_note = ZeEdit::ZeEdit_MultiLine(this, ZeString("text"), ZeString(), false);
     m_note->minimalClientSize = ZeSize{300, 300};
     m_note->layoutRatio.y = 100;
     SetOverlayControl(m_note);
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
 void ZeNoteDialog::Submit(const ZeString& address, const ZeString& subject, const ZeString& checkText)
@@ -101,10 +102,10 @@ ZeSubmitPresetDialog::ZeSubmitPresetDialog(ZeControl* parent, const ZeString& wi
         auto* edit = new ZeEdit(this, ZeString::FromUTF8(specs[i].id), ZeString(), false);
         if (specs[i].hint)
             edit->placeholder = ZeString("Not required");
-        AddWithLabel(this, ZeContentPtr(ZeString::FromUTF8(specs[i].label), kTextFlags), edit);
+        ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString::FromUTF8(specs[i].label), kTextFlags), edit);
         m_fields[i] = edit;
     }
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
 void ZeSubmitPresetDialog::StoreSender(ZeXMLElement& element) const

@@ -1,6 +1,6 @@
-// ZeBiquad: the filter section of at most second order, its types, names and descriptions; the
-// records the filter kernels use are in kernels/ZeBiquadRecords.h, the state-variable filter's
-// coefficients in the filter kernels.
+// ZeBiquad: the filter section of at most second order with its types' names and descriptions; the
+// section itself, with its design, is the filter kernels' record (kernels/ZeBiquadRecords.h), the
+// state-variable filter is in the filter kernels (kernels/ZeFilterKernels.h).
 #pragma once
 
 #include "core/text/ZeString.h"

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingSpecial.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -36,9 +37,11 @@ ZeSpectralReducerSettings::~ZeSpectralReducerSettings() = default;
 void ZeSpectralReducerSettings::CreateControls(ZeControl* parent)
 {
     new ZeSideLayout(parent, 2);
-    ZeKnob* depthKnob = parent->AddKnob(ZeString("Depth"), ZeString("Depth"), depthBinding.get(), false);
+    ZeKnob* depthKnob =
+        ZeControlBuilder::AddKnob(parent, ZeString("Depth"), ZeString("Depth"), depthBinding.get(), false);
     depthKnob->SetHelp(ZeString("<name>Depth</name> controls the depth of the reduction algorithm."));
-    ZeKnob* lengthKnob = parent->AddKnob(ZeString("Length"), ZeString("Length"), lengthBinding.get(), false);
+    ZeKnob* lengthKnob =
+        ZeControlBuilder::AddKnob(parent, ZeString("Length"), ZeString("Length"), lengthBinding.get(), false);
     lengthKnob->SetHelp(ZeString(
         "<name>Length</name> controls the sliding window length. For example, if you set this to 5 seconds and "
         "frequency say 2kHz has disappeared 5 seconds ago, the reduction algorithm won't allow it again in the "
@@ -47,16 +50,16 @@ void ZeSpectralReducerSettings::CreateControls(ZeControl* parent)
         "string instruments."));
     new ZeLayoutGrid(parent, 2);
     auto* fft = new ZeSwitcher(parent, ZeString("FFTSize"), fftSizeBinding.get(), false, true);
-    ZeControl::AddWithLabel(parent, ZeContentPtr(ZeString("FFT size"), 24), fft);
+    ZeControlBuilder::AddWithLabel(parent, ZeContentPtr(ZeString("FFT size"), 24), fft);
     fft->SetHelp(ZeString("<name>FFT size</name> defines FFT processing block size. It basically controls the "
                           "spectral resolution at the expense of time resolution."));
     auto* smooth = new ZeValueButton(parent, ZeString("Smoothing"), smoothingBinding.get(), false);
-    ZeControl::AddWithLabel(parent, ZeContentPtr(ZeString("Smoothing"), 24), smooth);
+    ZeControlBuilder::AddWithLabel(parent, ZeContentPtr(ZeString("Smoothing"), 24), smooth);
     smooth->SetHelp(
         ZeString("<name>Smoothing</name> controls how accurate the spectrum processing is. High values make it less "
                  "accurate, which produces more natural results, however the unwanted sounds may be reduced less."));
     auto* byFrequency = new ZeValueButton(parent, ZeString("LengthByFrequency"), lengthByFrequencyBinding.get(), false);
-    ZeControl::AddWithLabel(parent, ZeContentPtr(ZeString("Length by frequency"), 24), byFrequency);
+    ZeControlBuilder::AddWithLabel(parent, ZeContentPtr(ZeString("Length by frequency"), 24), byFrequency);
     byFrequency->SetHelp(ZeString(
         "<name>Length by frequency</name> controls how quickly the <reference>Length</reference> lowers for higher "
         "frequencies. Since higher frequencies naturally decay faster, it is needed to lower the sliding window "

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
@@ -44,10 +45,10 @@ ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size
         new ZeSideLayout(this, 2);
         auto* attackButton = new ZeValueButton(this, ZeString("Attack"),
                                                new ZeValueBindingDouble(ZeValueRef<double>(&attack), 0.0, 1.0), true);
-        ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Attack"), 24), attackButton);
+        ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Attack"), 24), attackButton);
         auto* releaseButton = new ZeValueButton(this, ZeString("Release"),
                                                 new ZeValueBindingDouble(ZeValueRef<double>(&release), 0.0, 1.0), true);
-        ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Release"), 24), releaseButton);
+        ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Release"), 24), releaseButton);
         ZeContentPtr content = ZeContentPtr_LiteralIcon("Normalize", kZeIconNormalize, 1, 24);
         auto* normalizeButton = new ZeButton(this, ZeString("Normalize"), content);
         normalizeButton->switchable = true;

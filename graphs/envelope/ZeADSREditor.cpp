@@ -12,6 +12,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -23,6 +24,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -284,7 +286,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     controlType = 6;
     adsr->EnsureSignalGenerator();
     SetCaption(ZeString("ADSR"), 1);
-    adsr->presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(adsr->presets, this, 1, false);
     adsr->presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     ZeControl* buttonHost = host != nullptr ? host : this;
@@ -742,8 +744,8 @@ ZeADSRTremoloWindow::ZeADSRTremoloWindow(ZeADSREditor* editorControl, ZeADSR* ad
                                                        0.7781512503836436);
         else
             binding = new ZeValueBindingTime(ZeValueRef<double>(&adsr->settings.TremoloFadeIn), 0, 10, 0);
-        ZeKnob* knob = panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(spec.caption), 0),
-                                            ZeString::FromUTF8(spec.id), binding, true);
+        ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(panel, ZeContentPtr(ZeString::FromUTF8(spec.caption), 0),
+                                                       ZeString::FromUTF8(spec.id), binding, true);
         knob->SetHelp(ZeString::FromUTF8(spec.help));
         const int32_t event = spec.event;
         knob->ChangeEvent.AddHandler(this,
@@ -759,7 +761,7 @@ ZeADSRTremoloWindow::ZeADSRTremoloWindow(ZeADSREditor* editorControl, ZeADSR* ad
                                 new ZeValueBinding_TempoSync(ZeValueRef<int32_t>(&adsr->tremoloSync)), true, true);
     sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the tremolo to the host's tempo."));
     sync->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
-    if (ZeLabel* label = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Tempo sync"), 0), sync))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ZeString("Tempo sync"), 0), sync))
         syncGrid->AddControl(label);
     syncGrid->AddControl(sync);
     for (const SwitchSpec& spec : kSwitches)

@@ -4,7 +4,9 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeTimer.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
@@ -98,7 +100,7 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
     editor->AddGraph(&curve, true);
     presets.SetupEnvelopePresets(&curve, this);
     // The mode chooses how many preset buttons appear (0: "Presets" alone).
-    presets.CreatePresetButtons(this, presetMode, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, presetMode, false, true, true);
 }
 
 ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent)
@@ -235,15 +237,15 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
         envelope->events[1].AddHandler(editor, [shown](ZeEnvelope*&) { shown->Invalidate(); });
     }
 
-    cancelButton = AddOkCancelButtons(0, &okButton, ZeContentPtr(), ZeContentPtr());
+    cancelButton = ZeControlBuilder::AddOkCancelButtons(this, 0, &okButton, ZeContentPtr(), ZeContentPtr());
     if (okButton != nullptr)
         okButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOk(); });
     if (cancelButton != nullptr)
         cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
     presets.SetupEnvelopePresets(curve, this);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
 }
 
 void ZeEnvelopeEditorWindow::OnCancel()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class ZeButton;
 class ZeCaptionButton;
 class ZeCheckBox;
 class ZeEnvelope;

@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
@@ -12,6 +13,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -138,9 +140,9 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
     presets.SetupEnvelopePresets(curve, this);
     // The preset manager's standard controls: the random button, the preset buttons and the
     // clipboard buttons.
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnGlobalChange(); });
 
     const int32_t selected = selection->Count();
@@ -156,7 +158,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
         SetCaption(ZeFormatter(ZeString("Properties of {0} points")).AddInteger(selected).GetText(), 2);
 
     controlType = 2;
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     flags.saveSubControlState = false;
 
     // Mode.
@@ -166,7 +168,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
     // The binding holds the kind within "Normal", "Drawing" and "Bells".
     modeSelector->SetBinding(new ZeValueBinding_EnvelopeMenuMode(ZeValueRef<int32_t>(&envelope->kind)), true);
     modeSelector->fontIndex = 1;
-    AddWithLabel(this, Text("Mode"), modeSelector);
+    ZeControlBuilder::AddWithLabel(this, Text("Mode"), modeSelector);
     modeSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalChange(); });
 
     // Locked and snapping.

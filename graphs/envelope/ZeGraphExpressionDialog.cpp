@@ -2,6 +2,7 @@
 #include "graphs/envelope/ZeGraphExpressionDialog.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -51,8 +52,8 @@ ZeGraphExpressionDialog::ZeGraphExpressionDialog(ZeControl* parent, ZeEnvelopeCu
     accepted.AddHandler(this, [this](ZeTextEventArgs&) { OnExpressionChange(); });
     auto* binding = new ZeValueBindingInt(ZeValueRef<int32_t>(&count), 2, 256);
     ZeControl* host = spacer != nullptr ? static_cast<ZeControl*>(spacer) : this;
-    ZeControl* knob =
-        host->AddKnobToGrid(ZeContentPtr(ZeString("Number of points"), 0), ZeString("Count"), binding, true);
+    ZeControl* knob = ZeControlBuilder::AddKnobToGrid(host, ZeContentPtr(ZeString("Number of points"), 0),
+                                                      ZeString("Count"), binding, true);
     knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExpressionChange(); });
 }
 

@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -12,6 +13,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
@@ -97,11 +99,11 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
     SetHelp(ZeString("<name>Harmonics generator</name> is a powerful tool, that can generate various harmonics-based "
                      "timbres and even analyze a sample file and extract harmonics from it."));
     flags.saveSubControlState = false;
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     presets.Setup(&harmonicPresets, ZeString("ZeOscillator_HarmonicGenerator"), this, ZeString());
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     generator->DetectionMode = std::clamp(generator->DetectionMode, 0, 2);
 
     auto* top = new ZeSideLayout(this, 2);
@@ -138,8 +140,8 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         const int32_t setting = nextSetting++;
         auto* binding = new ZeValueBindingPercent(ZeValueRef<double>(&(spectrum.*spec.field)), spec.minimum,
                                                   spec.maximum, spec.defaultValue);
-        ZeKnob* k = panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(spec.caption), 0), ZeString::FromUTF8(spec.id),
-                                         binding, true);
+        ZeKnob* k = ZeControlBuilder::AddKnobToGrid(panel, ZeContentPtr(ZeString::FromUTF8(spec.caption), 0),
+                                                    ZeString::FromUTF8(spec.id), binding, true);
         k->SetHelp(ZeString::FromUTF8(spec.help));
         k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
                                   { generator->FireSetting(generator->harmonicsGeneratorEvents[setting]); });
@@ -175,8 +177,8 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         "<name>Sample ratio</name> controls the ratio between the harmonics generator and the sample analyzer. When "
         "this is 0% the sample analyzer is disabled. When this is 100% the harmonics generator is disabled."};
     sampleRatioKnob = knob(analyzer, kRatio);
-    averagingKnob = analyzer->AddKnobToGrid(
-        ZeContentPtr(ZeString("Averaging"), 0), ZeString("SampleAveraging"),
+    averagingKnob = ZeControlBuilder::AddKnobToGrid(
+        analyzer, ZeContentPtr(ZeString("Averaging"), 0), ZeString("SampleAveraging"),
         new AveragingBinding(ZeValueRef<double>(&generator->SampleAveraging), 1.0, 256.0, 1.0), true);
     averagingKnob->SetHelp(ZeString(
         "<name>Averaging</name> controls the number of iterations performed when extracting the sample harmonics. When "
@@ -195,7 +197,7 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         "accuracy. There is no general comparison of audio quality, so you should experiment or simply leave the "
         "default value."));
     detectionSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAnalysisChanged(); });
-    ZeControl::AddWithLabel(analyzer, ZeContentPtr(ZeString("Detection mode"), 0), detectionSwitcher);
+    ZeControlBuilder::AddWithLabel(analyzer, ZeContentPtr(ZeString("Detection mode"), 0), detectionSwitcher);
 
     valueAxis.AddPercentLines(-100, 100, 50);
     auto* line = new ZeLineLayout(analyzer, 0);

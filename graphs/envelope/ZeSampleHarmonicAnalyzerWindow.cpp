@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
@@ -332,7 +333,7 @@ ZeSampleHarmonicAnalyzerWindow::ZeSampleHarmonicAnalyzerWindow(ZeControl* window
         module = window->module;
     controlType = 2;
     InitializeAsWindow(ownerWindow, ZeString("Analyse harmonics from a sample"));
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* load = new ZeButton(this, ZeString("File"), ZeContentPtr(ZeString("Load file"), 0));
     load->SetHelp(ZeString("<name>Load file</name> button lets you select a sample file to analyse."));
@@ -343,11 +344,13 @@ ZeSampleHarmonicAnalyzerWindow::ZeSampleHarmonicAnalyzerWindow(ZeControl* window
     auto* threshold = new ZeValueBindingDouble(ZeValueRef<double>(&settings.threshold), -120, 0, -80);
     threshold->SetFormat(ZeString("{+0.2} dB"));
     ZeKnob* knobs[3] = {
-        AddKnobToGrid(ZeContentPtr(ZeString("Threshold"), 0), ZeString("Threshold"), threshold, true),
-        AddKnobToGrid(ZeContentPtr(ZeString("FFT size"), 0), ZeString("FFTSize"),
-                      new ZeValueBinding_PowerOfTwo(ZeValueRef<int32_t>(&settings.fftOrder), 8, 14), true),
-        AddKnobToGrid(ZeContentPtr(ZeString("Iterations"), 0), ZeString("Iterations"),
-                      new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.iterations), 1, 32), true),
+        ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Threshold"), 0), ZeString("Threshold"), threshold,
+                                        true),
+        ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("FFT size"), 0), ZeString("FFTSize"),
+                                        new ZeValueBinding_PowerOfTwo(ZeValueRef<int32_t>(&settings.fftOrder), 8, 14),
+                                        true),
+        ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Iterations"), 0), ZeString("Iterations"),
+                                        new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.iterations), 1, 32), true),
     };
     knobs[0]->SetHelp(ZeString("<name>Threshold</name> defines the minimal level for partials to be used. Since most "
                                "signals contain extreme amount of very low level partials, it is quite essential to "

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeValueText.h"
@@ -157,7 +158,7 @@ ZeSampleLevelAnalyzerWindow::ZeSampleLevelAnalyzerWindow(ZeControl* menu, ZeEnve
         module = menu->module;
     controlType = 2;
     InitializeAsWindow(menu, ZeString("Convert audio level into graph"));
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* load = new ZeButton(this, ZeString("File"), ZeContentPtr(ZeString("Load file"), 0));
     load->SetHelp(ZeString("<name>Load file</name> button lets you select an audio file to analyse."));
@@ -165,8 +166,9 @@ ZeSampleLevelAnalyzerWindow::ZeSampleLevelAnalyzerWindow(ZeControl* menu, ZeEnve
     (new ZeSideLayout(this, 2))->AddControl(load);
 
     new ZeLayoutGrid(this, 2);
-    ZeKnob* knob = AddKnobToGrid(ZeContentPtr(ZeString("Detail"), 0), ZeString(),
-                                 new DetailBinding(ZeValueRef<double>(&detail), 0.0001, 1, 0.01), true);
+    ZeKnob* knob =
+        ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Detail"), 0), ZeString(),
+                                        new DetailBinding(ZeValueRef<double>(&detail), 0.0001, 1, 0.01), true);
     knob->SetHelp(ZeString("<name>Detail</name> controls how the time interval represented by one point. Lower this "
                            "value to create more points hence more accurate curve at the expense of higher CPU "
                            "requirements when using the graph. Too many points may also produce too erratic results. "

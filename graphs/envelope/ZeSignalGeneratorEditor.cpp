@@ -10,6 +10,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -21,6 +22,8 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeValueText.h"
+#include "dialogs/presets/ZePresetBar.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -485,9 +488,9 @@ void ZeSignalGeneratorEditor::Build(ZeControl*, bool compact)
     DrawShapeMask(sawIcon, &SawShape);
 
     ZePresetManager& presets = generator->presets;
-    presets.AddRandomButton(this, true, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this,
                                       [this](ZePresetEventArgs&)
                                       {
@@ -660,8 +663,8 @@ void ZeSignalGeneratorEditor::AddPresetButtons(ZeControl* parent, ZeSideLayout* 
     ZeContentPtr presetsIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconPresets);
     auto* presetsButton = new ZeButton(parent, ZeString("Presets"), presetsIcon);
     ZePresetManager* presets = &generator->presets;
-    presetsButton->clickEvent.AddHandler(presets,
-                                         [presets](ZeControlEventArgs& args) { presets->OnPresetsClick(args); });
+    presetsButton->clickEvent.AddHandler(presets, [presets](ZeControlEventArgs& args)
+                                         { ZePresetMenu::OnPresetsClick(*presets, args); });
     layout->AddControl(presetsButton);
     ZeContentPtr randomIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize);
     auto* randomButton = new ZeButton(parent, ZeString("Randomize"), randomIcon);
@@ -699,7 +702,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         page, ZeString("Harmonics"),
         new ZeValueBindingInt(ZeValueRef<int32_t>(&generator->harmonicsCount), 1, ZeHarmonicSpectrum::kCount, 32),
         true);
-    ZeLabel* label = ZeControl::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
+    ZeLabel* label = ZeControlBuilder::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
     if (label != nullptr)
     {
         label->layoutRatio.x = 100;

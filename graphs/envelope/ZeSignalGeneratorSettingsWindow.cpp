@@ -4,6 +4,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -11,6 +12,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphText_Internal.h"
@@ -69,9 +71,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     InitializeAsWindow(editor, ZeString("Advanced settings"));
     minimalClientSize.width = 300;
     flags.saveSubControlState = false;
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     presets.Setup(&transformPresets, ZeString("ZeOscillator_AdvancedSettings"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
 
     auto* left = new ZePanel(this, ZeString("Left"), false);
     auto* right = new ZePanel(this, ZeString("Right"), false);
@@ -88,8 +90,8 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     const auto knob = [&](ZeControl* panel, const char* id, const char* caption, ZeValueBinding* binding,
                           ZeSignalGeneratorSetting setting)
     {
-        ZeKnob* k =
-            panel->AddKnobToGrid(ZeContentPtr(ZeString::FromUTF8(caption), 0), ZeString::FromUTF8(id), binding, true);
+        ZeKnob* k = ZeControlBuilder::AddKnobToGrid(panel, ZeContentPtr(ZeString::FromUTF8(caption), 0),
+                                                    ZeString::FromUTF8(id), binding, true);
         k->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
                                   { generator->FireSetting(generator->SettingEvent(setting)); });
         commit(k);

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -11,6 +12,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -421,16 +423,16 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     SetOverlayControl(editor);
 
     ZeButton* okButton = nullptr;
-    ZeButton* cancel = AddOkCancelButtons(0, &okButton, ZeContentPtr(), ZeContentPtr());
+    ZeButton* cancel = ZeControlBuilder::AddOkCancelButtons(this, 0, &okButton, ZeContentPtr(), ZeContentPtr());
     if (cancel != nullptr)
         cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
     presets.Setup(&graph, ZeString("ZeStepSequence"), this, ZeString());
     // The preset manager's standard controls: the random button, the preset buttons and the
     // clipboard buttons.
-    presets.AddRandomButton(this, false, true);
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::AddRandomButton(presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
 
     if (generator != nullptr)
     {
@@ -463,12 +465,13 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     }
 
     new ZeLayoutGrid(this, generator != nullptr ? 4 : 2);
-    countKnob = AddKnobToGrid(ZeContentPtr(ZeString("Number of steps"), 0), ZeString("Count"), countBinding, true);
+    countKnob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Number of steps"), 0), ZeString("Count"),
+                                                countBinding, true);
     countKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCountChanged(); });
     if (generator != nullptr)
     {
-        quantizationKnob = AddKnobToGrid(ZeContentPtr(ZeString("Quantization"), 0), ZeString("Quantization"),
-                                         quantizationBinding, true);
+        quantizationKnob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Quantization"), 0),
+                                                           ZeString("Quantization"), quantizationBinding, true);
         quantizationKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnQuantizationChanged(); });
         new ZeOccupyBorderLayout(this, 0, 8, 0, 0);
         auto* row = new ZeSideLayout(this, 2);

@@ -6,6 +6,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -15,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
@@ -75,18 +77,18 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
 {
     InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Time-graph settings"));
     refreshTimer.TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnRefresh(); });
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     ZeString presetName("TimeGraphSettings");
     if (parent && parent->window)
         presetName.Append(Alphanumeric(parent->window->id));
     presets.Setup(this, presetName, this, ZeString());
-    presets.CreatePresetButtons(this, 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
 
     auto* options = new ZePanel(this, ZeString("Options"), false);
     (new ZeSideLayout(this, 2))->AddControl(options);
     auto* resolution = new ZeValueBindingDouble(ZeValueRef<double>(&meters->secondsPerPixel), 1e-6, 1.0, 0.005);
-    resolutionKnob =
-        options->AddKnobToGrid(ZeContentPtr(ZeString("Resolution"), 24), ZeString("Resolution"), resolution, true);
+    resolutionKnob = ZeControlBuilder::AddKnobToGrid(options, ZeContentPtr(ZeString("Resolution"), 24),
+                                                     ZeString("Resolution"), resolution, true);
     resolutionKnob->SetHelp(ZeString("<name>Resolution</name> controls the time it takes for the graph to move one "
                                      "pixel. Therefore this actually controls the display speed."));
     resolutionKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnResolution(); });
@@ -111,7 +113,7 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     {
         auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(&meters->tempoSyncValue), kTempoSyncTexts, 25);
         auto* sync = new ZeSwitcher(options, ZeString("TempoSync"), binding, true, true);
-        ZeControl::AddWithLabel(options, ZeContentPtr(ZeString("Tempo sync"), 24), sync);
+        ZeControlBuilder::AddWithLabel(options, ZeContentPtr(ZeString("Tempo sync"), 24), sync);
         sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the time-graphs to the current tempo. "
                                "This way the graphs will be repeating at the selected synchronization rate."));
         refreshTimer.Start(500);

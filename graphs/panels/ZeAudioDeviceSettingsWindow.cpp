@@ -4,6 +4,7 @@
 #include "audio/devices/ZeSoundCardDevice.h"
 #include "bindings/ZeValueBindingEnum.h"
 #include "bindings/ZeValueBindingSpecial.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
@@ -38,7 +39,7 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
     SetCaption(ZeString("Audio device settings"), 2);
     flags.saveSubControlState = false;
     new ZeLayoutGrid(this, 2);
-    AddOkButton(ZeContentPtr());
+    ZeControlBuilder::AddOkButton(this, ZeContentPtr());
 
     // Device: the stored name, "DirectSound" when there is none; an unknown name picks the first.
     const ZeString name = settings->GetAttributeString(ZeHashedString("Device"), ZeString("DirectSound"));
@@ -57,7 +58,7 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
         this, ZeString("Device"),
         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&deviceIndex), m_deviceNamePointers.data(), devices.Count()),
         true, true);
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Device"), 24), deviceSwitcher);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Device"), 24), deviceSwitcher);
     deviceSwitcher->minimalClientSize.height = 38;
     deviceSwitcher->SetHelp(ZeString(
         "<name>Device</name> contains the available audio interface types and you should select your favourite one. "
@@ -77,7 +78,7 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
     PrepareSelector(sampleRateSelector, 32,
                     "<name>Sample rate</name> defines the requested sampling rate used by the standalone application. "
                     "We recommend 48kHz providing optimal quality / CPU cost ratio.");
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Sample rate"), 24), sampleRateSelector);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Sample rate"), 24), sampleRateSelector);
 
     // Buffer size: the number of halvings down to 1, kept within the selector's 32 .. 4096 samples.
     const ZeHashedString sizeKey("BufferSize");
@@ -97,7 +98,7 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
                     "associated sound being played. You should make this value as small as possible, but note that "
                     "CPU load increases a lot too. The human brain can theoretically recognize a 10ms delay, therefore "
                     "10ms or less is sufficient in most cases.");
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Buffer size"), 24), bufferSizeSelector);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Buffer size"), 24), bufferSizeSelector);
 
     // Thread priority: missing gives "Highest", an empty or unknown name "Normal".
     const ZeHashedString priorityKey("ThreadPriority");
@@ -117,7 +118,7 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
     PrepareSelector(threadPrioritySelector, 32,
                     "<name>Thread priority</name> defines priority of the computation thread. Increase it if you are "
                     "experiencing click and plops, which usually means, that the CPU is overloaded.");
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Thread priority"), 24), threadPrioritySelector);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Thread priority"), 24), threadPrioritySelector);
 
     for (ZeControl* c : {static_cast<ZeControl*>(deviceSwitcher), static_cast<ZeControl*>(sampleRateSelector),
                          static_cast<ZeControl*>(bufferSizeSelector), static_cast<ZeControl*>(threadPrioritySelector)})

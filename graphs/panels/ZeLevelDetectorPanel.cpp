@@ -4,6 +4,7 @@
 
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/module/ZeFrameworkGlobals.h"
@@ -69,7 +70,7 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
     , equalizerEditors(editors)
 {
     InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Advanced settings"));
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     SetHelp(ZeString("<name>Advanced settings</name> contains more esoteric and advanced settings of the level "
                      "detector. These include various kinds of detector signal preprocessing, attack & release "
                      "responses and custom shapes, etc."));
@@ -130,7 +131,7 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
         // The binding clamps a stored mode into 0 .. 7 and writes it back.
         auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(mode), ShapeModeNames(), 8);
         auto* switcher = new ZeSwitcher(envelope, ZeString::FromUTF8(id), binding, true, true);
-        ZeControl::AddWithLabel(envelope, ZeContentPtr(ZeString::FromUTF8(label), 24), switcher);
+        ZeControlBuilder::AddWithLabel(envelope, ZeContentPtr(ZeString::FromUTF8(label), 24), switcher);
         switcher->SetHelp(HelpText(helpKey, fallback));
         switcher->ChangeEvent.AddHandler(this,
                                          [this](ZeControlEventArgs&)

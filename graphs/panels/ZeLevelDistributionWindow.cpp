@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
@@ -215,8 +216,8 @@ ZeLevelDistributionWindow::ZeLevelDistributionWindow(ZeControl* owner, const ZeS
 
     auto* range = new ZeValueBindingDouble(ZeValueRef<double>(&analyzer->requestedRange), 0.0, 80.0, 15.0);
     range->SetFormat(ZeString("{+0.2} dB"));
-    ZeKnob* knob =
-        AddKnobToGrid(ZeContentPtr(ZeString("Requested dynamic range"), 24), ZeString("RequestedRange"), range, true);
+    ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(this, ZeContentPtr(ZeString("Requested dynamic range"), 24),
+                                                   ZeString("RequestedRange"), range, true);
     knob->SetHelp(ZeString::FromUTF8(kRequestedRangeHelp));
 }
 

@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeContent_Builders.h"
@@ -131,7 +132,7 @@ ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeM
     const auto addValue = [this](ZeValueControl* control, const char* caption, const char* help)
     {
         control->SetHelp(ZeString::FromUTF8(help));
-        ZeControl::AddWithLabel(this, ZeContentPtr(ZeString::FromUTF8(caption), 24), control);
+        ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString::FromUTF8(caption), 24), control);
         control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
     };
     const auto addButton =

@@ -1,6 +1,7 @@
 // ZeParameterSelectorWindow: the folder tree, the entry lists, selection and confirmation.
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 
+#include "controls/ZeControlBuilder.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/panels/ZeSplitter.h"
@@ -67,7 +68,7 @@ ZeParameterSelectorWindow::ZeParameterSelectorWindow(ZeControl* ownerEditor, con
     captionButtonSet &= static_cast<uint8_t>(~1);
     for (ZeListBox* l : {list, singleList})
         l->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnActivate(); });
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
 ZeParameterSelectorWindow::~ZeParameterSelectorWindow() = default;

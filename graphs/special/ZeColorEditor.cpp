@@ -4,6 +4,7 @@
 
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
@@ -189,7 +190,7 @@ void ZeColorEditor::BuildTrackers()
         trackers.Add(tracker);
     }
     hexEdit = new ZeEdit(this, ZeString("hex"), ZeString(), false);
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Hex"), 24), hexEdit);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Hex"), 24), hexEdit);
     hexEdit->enterEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnHexChanged(); });
 }
 

@@ -1,5 +1,6 @@
 // The colour picker window of the colour-select buttons, and the registration of the special controls.
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "graphs/analysis/ZeVectorscope.h"
 #include "graphs/panels/ZeMIDIResetEditor.h"
 #include "graphs/special/ZeColorEditor.h"
@@ -37,7 +38,7 @@ bool ZeRunColorPicker(ZeColorSelectButton* button, ZeColor& color)
 {
     auto editor =
         std::make_unique<ZeColorEditor>(PickerRootFor(button), ZeString("ColorEditor"), ZeValueRef<ZeColor>());
-    editor->AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(editor.get(), 0, nullptr, ZeContentPtr(), ZeContentPtr());
     editor->InitializeAsWindow(button, ZeString("Select a color"));
     editor->minimalClientSize = ZeSize{1, 1};
     editor->controlType = 2;

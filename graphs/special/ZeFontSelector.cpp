@@ -4,11 +4,13 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
@@ -57,7 +59,7 @@ bool ReadFlag(ZeXMLElement& element, const char* name)
 ZeTracker* AddTracker(ZeControl* toolbar, const char* id, const char* caption, ZeValueBinding* binding)
 {
     auto* tracker = new ZeTracker(toolbar, ZeString::FromUTF8(id), binding, true);
-    ZeControl::AddWithLabel(toolbar, ZeContentPtr(ZeString::FromUTF8(caption), 24), tracker);
+    ZeControlBuilder::AddWithLabel(toolbar, ZeContentPtr(ZeString::FromUTF8(caption), 24), tracker);
     return tracker;
 }
 } // namespace
@@ -209,7 +211,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     // The preset bar in the caption: Random, the preset selector, Copy and Paste, Load and Save. On
     // a narrow page the bar's last buttons move into the caption's overflow menu rather than
     // widening the page.
-    m_presets.CreateControlsWithFiles(this, 1, true);
+    ZePresetBar::CreateControlsWithFiles(m_presets, this, 1, true);
     for (ZeCaptionButton* button : captionButtons)
         button->mayOverflow = true;
     // The chooser's own attributes hold every setting; its children keep no state of their own.

@@ -3,6 +3,7 @@
 
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
@@ -123,7 +124,7 @@ ZeNoteFrequencyPanel::ZeNoteFrequencyPanel(ZeControl& dialog, double lowest, dou
     (new ZeSideLayout(&dialog, 2))->AddControl(this);
     new ZeSideLayout(&dialog, 2);
     auto* tuningButton = new ZeValueButton(&dialog, ZeString("Tuning"), tuningBinding, true);
-    ZeControl::AddWithLabel(&dialog, ZeContentPtr(ZeString("Tuning"), 24), tuningButton);
+    ZeControlBuilder::AddWithLabel(&dialog, ZeContentPtr(ZeString("Tuning"), 24), tuningButton);
     auto* down = new ZeButton(&dialog, ZeString("Octave down"), ZeContentPtr(ZeString("Octave down"), 24));
     auto* up = new ZeButton(&dialog, ZeString("Octave up"), ZeContentPtr(ZeString("Octave up"), 24));
     dialog.layouts[dialog.layouts.Count() - 1]->AddControl(down);
@@ -186,7 +187,7 @@ ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)
     auto* selector = new ZeSelector(
         this, ZeString("Sync"), new ZeValueBinding_NameList(ZeValueRef<int32_t>(&sync), kNoteLengths, 39), true, true);
     selector->columns = 3;
-    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Sync"), 24), selector);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(ZeString("Sync"), 24), selector);
     selector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSync(); });
     if (layouts.Count() == 0)
         new ZeLayoutGrid(this, 1);

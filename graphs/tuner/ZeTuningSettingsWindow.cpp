@@ -2,10 +2,12 @@
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
@@ -61,13 +63,14 @@ ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)
 
     presets.Setup(&settings, ZeString("TunerSettings"), this, ZeString());
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetApplied(); });
-    presets.CreatePresetButtons(this, 1, false, true, true);
-    AddCloseButton(ZeContentPtr());
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, true, true);
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* frequency = new ZeValueBindingDouble(ZeValueRef<double>(&settings.baseFrequency), 400.0, 480.0, 440.0);
     frequency->SetFormat(ZeString("{0.2} Hz"));
     new ZeSideLayout(this, 2);
-    baseFrequencyKnob = AddKnob(ZeString("Base frequency"), ZeString("BaseFrequency"), frequency, true);
+    baseFrequencyKnob =
+        ZeControlBuilder::AddKnob(this, ZeString("Base frequency"), ZeString("BaseFrequency"), frequency, true);
     baseFrequencyKnob->SetHelp(ZeString(
         "<name>Base frequency</name> defines the pitch standard, the predefined middle A frequency, which is normally "
         "440Hz, but you may want to define it differently for specific musical purposes."));
@@ -78,7 +81,7 @@ ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)
     auto* mode = new ZeValueBinding_PitchDetectionMode(ZeValueRef<int32_t>(&settings.pitchDetectionMode));
     mode->SetId(ZeStringT<4>("value"));
     modeSwitcher = new ZeSwitcher(single, ZeString("PitchDetectionMode"), mode, true, true);
-    ZeControl::AddWithLabel(single, Caption("Pitch detection mode"), modeSwitcher);
+    ZeControlBuilder::AddWithLabel(single, Caption("Pitch detection mode"), modeSwitcher);
     modeSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnModeChanged(); });
     m_highAccuracy = settings.highAccuracy ? 1 : 0;
     highAccuracyBox = new ZeCheckBox(single, ZeString("HighAccuracy"), Caption("High accuracy detector"),
@@ -95,7 +98,7 @@ ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)
         ZeString label("Note ");
         label.Append(ZeString::FromInteger(i + 1));
         auto* button = new ZeValueButton(strings, id, new ZeValueBinding_NoteNumber(&settings.notes[i]), true);
-        ZeControl::AddWithLabel(strings, ZeContentPtr(label, 24), button);
+        ZeControlBuilder::AddWithLabel(strings, ZeContentPtr(label, 24), button);
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnNoteChanged(); });
         noteButtons[i] = button;
     }

@@ -463,7 +463,7 @@ void ZeModularGrid::OpenBrowser(Cell cell)
     m_browserCell = cell;
     m_browser.reset();
     // In the voiced mode the browser shows the voiced processors' help.
-    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, m_owner->m_inactiveInstance,
+    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, m_owner->IsInactiveInstance(),
                                                           ZeProcessorBrowser::Filter());
     m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnBrowserChoice(args.code); });
     m_browser->ShowAtCursor();

@@ -138,11 +138,11 @@ ZeModularProcessorSettings::ZeModularProcessorSettings(ZeAudioPluginModular& own
     BuildInputs(type.inputCount, lanes);
     if (type.outputCount < 0)
         BuildOutputs(lanes);
-    if (owner.m_inactiveInstance)
+    if (owner.IsInactiveInstance())
         BuildMIDIFilter();
     else
     {
-        if (module.GetPlugin().m_supportsPhaseSynchronisation)
+        if (module.GetPlugin().GetEditorOptions().supportsPhaseSynchronisation)
             BuildPhaseSynchronisation();
         BuildFeedback();
         if (type.midiInputDefault || module.EnableMIDIInput)
@@ -312,7 +312,7 @@ void ZeModularProcessorSettings::BuildPhaseSynchronisation()
     std::vector<ZeString> items;
     for (int32_t group = 1; group <= kPhaseGroups; ++group)
         items.push_back(SettingsText("Group ").Append(ZeString::FromInteger(group)));
-    m_syncGroupSelection = std::clamp(hosted.SynchronizePhaseIndex, -1, kPhaseGroups - 1) + 1;
+    m_syncGroupSelection = std::clamp(hosted.GetSynchronizePhaseIndex(), -1, kPhaseGroups - 1) + 1;
     ZeSelector* group = AddSelector(panel, "Group", "Group ", items, m_syncGroupSelection,
                                     "<name>Group</name> controls the synchronization group for this processor. All "
                                     "processors with the same synchronization group will be in sync with each other.",
@@ -323,7 +323,7 @@ void ZeModularProcessorSettings::BuildPhaseSynchronisation()
 void ZeModularProcessorSettings::SetSyncGroup(int32_t selection)
 {
     // The network's graph does not depend on the group: nothing is rebuilt for it.
-    m_module->GetPlugin().SynchronizePhaseIndex = std::clamp(selection, 0, kPhaseGroups) - 1;
+    m_module->GetPlugin().SetSynchronizePhaseIndex(std::clamp(selection, 0, kPhaseGroups) - 1);
 }
 
 void ZeModularProcessorSettings::BuildFeedback()
@@ -446,8 +446,8 @@ void ZeModularProcessorSettings::BuildMiscellaneous()
 
     ZePanel* misc = AddPanel("Miscellaneous", "Miscellaneous", nullptr);
     ZeAudioPlugin& hosted = m.GetPlugin();
-    if (!m_owner->m_inactiveInstance)
-        AddCheck(misc, "SmartBypass", "Smart bypass", hosted.m_smartBypass,
+    if (!m_owner->IsInactiveInstance())
+        AddCheck(misc, "SmartBypass", "Smart bypass", hosted.GetPluginSettings().smartBypass,
                  "<name>Smart bypass</name> enables the high quality crossfading bypass system. When the processor "
                  "is bypassed or enabled again, the processed and the dry signals are crossfaded and the latency of "
                  "the processor is compensated, so the switch produces no clicks. Without it the switch is "
@@ -463,7 +463,8 @@ void ZeModularProcessorSettings::BuildMiscellaneous()
              "<name>Mute</name> switch makes the output of the plugin silent and may get handy when designing complex "
              "structures.")
         ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); });
-    AddCheck(misc, "EnableLatencyReporting", "Enable latency reporting", hosted.m_enableLatencyReporting,
+    AddCheck(misc, "EnableLatencyReporting", "Enable latency reporting",
+             hosted.GetPluginSettings().enableLatencyReporting,
              "<name>Enable latency reporting</name> switch controls the latency reporting for the module. When "
              "disabled, the module's latency is not counted in the latency the plugin reports to the host, which "
              "may be useful for processors whose delay does not matter, such as analyzers.")

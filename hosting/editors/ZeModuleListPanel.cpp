@@ -329,7 +329,7 @@ void ZeModuleListPanel::Add()
         filter = [](const ZeProcessorType& type) { return ZeAudioPluginProcessorHost::AcceptsGeneratorType(type); };
     m_browser.reset();
     // A host that plays its modules as voices shows the voiced processors' help.
-    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, m_owner->m_inactiveInstance, filter);
+    m_browser = std::make_unique<ZeProcessorPasteBrowser>(this, *m_owner, m_owner->IsInactiveInstance(), filter);
     m_browser->ItemChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnBrowserResult(args.code); });
     m_browser->ShowAtCursor();
 }

@@ -65,7 +65,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             {
                 // The hosted plug-in's own caption buttons (Random, Bypass ...) come first, unless
                 // its editor has no top bar.
-                if (!plugin->m_noTopBar)
+                if (!plugin->GetEditorOptions().noTopBar)
                     ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {

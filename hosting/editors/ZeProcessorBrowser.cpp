@@ -3,6 +3,7 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
@@ -145,7 +146,7 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
 
     // The search row.
     m_search = new ZeEdit(this, BrowserText("Search"), ZeString(), false);
-    ZeControl::AddWithLabel(this, ZeContentPtr(BrowserText("Search"), 0), m_search);
+    ZeControlBuilder::AddWithLabel(this, ZeContentPtr(BrowserText("Search"), 0), m_search);
     m_search->SetHelp(BrowserText("<name>Search</name> filters the list of available processors to those "
                                   "containing the keywords in their name."));
     m_search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySearch(); });

@@ -217,14 +217,14 @@ bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, 
     {
         // The MPE configuration: the note tables take the zone (unless the configuration is
         // locked), and the plug-in's MPE settings follow their member counts.
-        m_notes.SetMPEConfigurationLocked(m_ignoreMPEConfigureMessage);
+        m_notes.SetMPEConfigurationLocked(GetMIDIOptions().ignoreMPEConfigureMessage);
         if (m_notes.ProcessMIDIRegisteredParameter(0, static_cast<uint8_t>(channel), 6, static_cast<uint16_t>(value)))
         {
             const int32_t lower = m_notes.GetLowerZoneMembers();
             const int32_t upper = m_notes.GetUpperZoneMembers();
-            m_enableMPE = lower > 0 || upper > 0;
-            m_mpeZoneActive = lower <= 0 && upper > 0 ? 1 : 0;
-            m_mpeZoneChannels = lower > 0 ? lower : upper > 0 ? upper : 15;
+            GetMIDIOptions().enableMPE = lower > 0 || upper > 0;
+            GetMIDIOptions().mpeZoneActive = lower <= 0 && upper > 0 ? 1 : 0;
+            GetMIDIOptions().mpeZoneChannels = lower > 0 ? lower : upper > 0 ? upper : 15;
             UpdatePitchFactors(false);
         }
         return true;
@@ -240,24 +240,24 @@ bool ZeSynthesizer::ProcessRegisteredParameter(int32_t channel, int32_t number, 
         master = 15;
     if (channel == master)
     {
-        if (!m_ignoreMasterPBRMessage)
+        if (!GetMIDIOptions().ignoreMasterPBRMessage)
         {
-            m_mpeMasterPitchBendRange = range;
+            GetMIDIOptions().mpeMasterPitchBendRange = range;
             UpdatePitchFactors(false);
         }
         return true;
     }
-    if (m_ignorePBRMessage)
+    if (GetMIDIOptions().ignorePBRMessage)
         return false;
     return SetPitchBendRange(range);
 }
 
 void ZeSynthesizer::SyncMPEZones() noexcept
 {
-    m_notes.SetMPEConfigurationLocked(m_ignoreMPEConfigureMessage);
-    const int32_t members = m_enableMPE ? std::clamp(m_mpeZoneChannels, 1, 15) : 0;
-    const int32_t lower = m_mpeZoneActive == 1 ? 0 : members;
-    const int32_t upper = m_mpeZoneActive == 1 ? members : 0;
+    m_notes.SetMPEConfigurationLocked(GetMIDIOptions().ignoreMPEConfigureMessage);
+    const int32_t members = GetMIDIOptions().enableMPE ? std::clamp(GetMIDIOptions().mpeZoneChannels, 1, 15) : 0;
+    const int32_t lower = GetMIDIOptions().mpeZoneActive == 1 ? 0 : members;
+    const int32_t upper = GetMIDIOptions().mpeZoneActive == 1 ? members : 0;
     if (lower != m_notes.GetLowerZoneMembers() || upper != m_notes.GetUpperZoneMembers())
     {
         m_notes.SetMPEZones(lower, upper);

@@ -547,7 +547,7 @@ void ZeSynthesizer::UpdatePitchFactors(bool immediate)
     {
         PitchRecord& p = m_pitch[i];
         p.base = std::exp(g) * h;
-        const double range = i == master ? m_mpeMasterPitchBendRange : pitchBendRange.GetValue();
+        const double range = i == master ? GetMIDIOptions().mpeMasterPitchBendRange : pitchBendRange.GetValue();
         p.target = std::exp(range * bend[i] * kSemitone + g) * h;
         if (now)
             p.current = p.target;

@@ -509,12 +509,12 @@ void ZeAudioPluginMB::UpdateSleepOnSilence()
     for (int32_t i = 0; i < BandCount && i < MaxBands && on; ++i)
     {
         BandPlugins[i]->UpdateSleepOnSilence();
-        on = BandPlugins[i]->m_sleepEffective;
+        on = BandPlugins[i]->IsSleepEffective();
     }
     if (on && Master && MasterEnabled)
     {
         Master->UpdateSleepOnSilence();
-        on = Master->m_sleepEffective;
+        on = Master->IsSleepEffective();
     }
     if (!on)
     {

@@ -292,10 +292,10 @@ void ZeAudioPluginMB::SetBandChannelMasks(int32_t bands) noexcept
         // MIDI channel i + 1 reaches band i alone; the channels above the bands reach every band.
         const int32_t shared = static_cast<int32_t>(~0u << static_cast<uint32_t>(std::clamp(MaxBands, 0, 31)));
         for (int32_t i = 0; i < bands; ++i)
-            BandPlugins[i]->m_channelMask = shared | (1 << i);
+            BandPlugins[i]->GetMIDIOptions().channelMask = shared | (1 << i);
     }
     else if (!BandPlugins.empty())
-        BandPlugins[0]->m_channelMask = -1;
+        BandPlugins[0]->GetMIDIOptions().channelMask = -1;
 }
 
 void ZeAudioPluginMB::UpdateLimitDisplay()

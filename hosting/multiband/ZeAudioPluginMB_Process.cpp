@@ -694,7 +694,7 @@ void ZeAudioPluginMB::ProcessMIDIEvent(const uint8_t* message)
     const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
     auto deliver = [&](ZeAudioPlugin& plugin)
     {
-        if (system || (plugin.m_channelMask & bit) != 0)
+        if (system || (plugin.GetMIDIOptions().channelMask & bit) != 0)
             plugin.ScheduleMIDIEvent(0, copy);
     };
     const int32_t bands = std::min({BandCount, MaxBands, static_cast<int32_t>(BandPlugins.size())});

@@ -9,6 +9,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
@@ -241,7 +242,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
 
     // The arpeggiator's presets in the window's caption; a loaded or random preset shows at once.
     ZePresetManager& presets = arp->GetPresets();
-    presets.CreateControls(this, 1, true);
+    ZePresetBar::CreateControls(presets, this, 1, true);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
     presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
     m_matrixPresetObject = std::make_unique<ZeArpMatrixPresetObject>(*arp);
@@ -356,8 +357,8 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
         if (m == kNotes)
         {
             // The note matrix's caption carries the matrix presets and their clipboard.
-            m_matrixPresets->CreatePresetButtons(panel, 1, false, false, true);
-            m_matrixPresets->AddClipboardButtons(panel);
+            ZePresetBar::CreatePresetButtons(*m_matrixPresets, panel, 1, false, false, true);
+            ZePresetBar::AddClipboardButtons(*m_matrixPresets, panel);
         }
         (new ZeSideLayout(this, 2))->AddControl(panel);
         auto* buttons = new ZeSideLayout(panel, 1);

@@ -12,6 +12,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
@@ -252,7 +253,7 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
         // Panel, Control, Display and Edit looks; the device list may swap the first two.
         static const int32_t kTypes[4] = {3, 4, 5, 6};
         int32_t look = std::clamp(m.GUIPanelType / 4, 0, 3);
-        if (b.plugin.m_swapPanelAndControl && look < 2)
+        if (b.plugin.GetEditorOptions().swapPanelAndControl && look < 2)
             look = 1 - look;
         captioned->controlType = b.groupName.IsEmpty() ? 0 : kTypes[look];
         const int32_t variant = m.GUIPanelType % 4;
@@ -796,9 +797,11 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
     {
         ZeControl* row = nullptr;
         if (switcher)
-            control = b.groupPanel->AddCaptionedSwitcher(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            control = ZeControlBuilder::AddCaptionedSwitcher(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                             false, &row);
         else
-            control = b.groupPanel->AddCaptionedSelector(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            control = ZeControlBuilder::AddCaptionedSelector(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                             false, &row);
         control->valueFlags.ownsBinding = true;
         placed = row;
     }
@@ -872,8 +875,8 @@ bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t positio
 {
     if (!m.GUILockable || b.plugin.GetParamLock() == nullptr)
         return false;
-    const auto& always = b.plugin.m_alwaysShowLocks;
-    return b.plugin.m_deviceShowLocks ||
+    const auto& always = b.plugin.GetAlwaysShowLocks();
+    return b.plugin.GetDeviceView().deviceShowLocks ||
            std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
 }
 
@@ -966,7 +969,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
 {
     int32_t mode = m.GUIEditorMode;
     // In continuous mode the check boxes of a stepped multiparameter give way to a value button.
-    if (m.GUIAllowSteppedContinous && m.StepCount.GetValue() >= 2 && b.plugin.m_deviceContinuous &&
+    if (m.GUIAllowSteppedContinous && m.StepCount.GetValue() >= 2 && b.plugin.GetDeviceView().deviceContinuous &&
         mode >= kModeCheckBoxes && mode <= kModeCheckBoxesBelow)
         mode = kModeButton;
     ZeValueBinding* binding = &m.Value.GetDoubleBinding();
@@ -1109,7 +1112,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             control = new ZeValueButton(b.labelGrid, m.Name, binding, false);
         control->layoutRatio.x = 100;
         EasyDocument(control, m);
-        ZeControl::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
+        ZeControlBuilder::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
         b.rowUnits = 1;
         made = control;
     }
@@ -1125,9 +1128,12 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         // A captioned row: the name above the tracker or value button.
         ZeControl* row = nullptr;
         if (mode == kModeSlider)
-            EasyDocument(b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row), m);
+            EasyDocument(ZeControlBuilder::AddCaptionedTracker(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name, binding,
+                                                               false, &row),
+                         m);
         else
-            EasyDocument(b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row),
+            EasyDocument(ZeControlBuilder::AddCaptionedValueButton(b.groupPanel, ZeContentPtr(m.Name, 24), m.Name,
+                                                                   binding, false, &row),
                          m);
         row->layoutRatio.x = 100;
         b.controlRow->AddControl(row);
@@ -1176,7 +1182,7 @@ void EasyBottomSwitches(EasyBuild& b)
         stepped = stepped || (m->GUIAllowSteppedContinous && m->StepCount.GetValue() >= 2);
         advanced = advanced || m->GUIAdvanced;
     }
-    const bool locks = b.plugin.m_deviceLockSwitch && b.plugin.GetParamLock() != nullptr;
+    const bool locks = b.plugin.HasDeviceLockSwitch() && b.plugin.GetParamLock() != nullptr;
     if (!stepped && !advanced && !locks)
         return;
     ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(&b.panel);
@@ -1193,7 +1199,7 @@ void EasyBottomSwitches(EasyBuild& b)
     };
     if (advanced)
         add("Advanced", "<l1><cgreen>Basic</cgreen></l1> / Advanced", "Basic / <l1><cgreen>Advanced</cgreen></l1>",
-            &plugin.m_deviceAdvanced,
+            &plugin.GetDeviceView().deviceAdvanced,
             "<name>Basic / Advanced</name> button lets you switch between 2 editor modes - basic and advanced. In "
             "basic mode various controls are disabled making it easier to use.")
             ->ClickEvent.AddHandler(&plugin,
@@ -1206,7 +1212,7 @@ void EasyBottomSwitches(EasyBuild& b)
                                     });
     if (stepped)
         add("Continuous", "<l1><cgreen>Stepped</cgreen></l1> / Continuous",
-            "Stepped / <l1><cgreen>Continuous</cgreen></l1>", &plugin.m_deviceContinuous,
+            "Stepped / <l1><cgreen>Continuous</cgreen></l1>", &plugin.GetDeviceView().deviceContinuous,
             "<name>Stepped / Continuous</name> button lets you switch between 2 editor modes - stepped, which "
             "resembles the vintage analog gear by providing only a limit set of values, and continuous, which is "
             "traditional for digital user interfaces. There is absolutely no difference in sound, however for some "
@@ -1218,7 +1224,7 @@ void EasyBottomSwitches(EasyBuild& b)
     {
         ZeButton* lock = add(
             "LockSwitch", "<l1>Show / <l1><cgreen>Hide</cgreen></l1> locks",
-            "<l1><cgreen>Show</cgreen></l1> / Hide locks", &plugin.m_deviceShowLocks,
+            "<l1><cgreen>Show</cgreen></l1> / Hide locks", &plugin.GetDeviceView().deviceShowLocks,
             "<name><img icon=reset> Reload</name> button reloads the device and sets all non-locked controls in the "
             "current device to their default values. It may be useful, since the plugin stores current settings when "
             "switching between the devices, hence this button is a quick and easy way to get the defaults for the "
@@ -1249,7 +1255,7 @@ enum class EasyCustomKind
 EasyCustomKind EasyCustomGUI(EasyBuild& b)
 {
     ZeAudioPlugin& plugin = b.plugin;
-    ZeXMLElement* gui = plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+    ZeXMLElement* gui = plugin.GetDeviceSideSettings().FindSubItem(ZeString("GUI"));
     if (gui == nullptr || !plugin.IsDeviceCustomGUIEnabled() || !ZeAudioPluginEditor::s_makeDeviceCustomGUIPage)
         return EasyCustomKind::None;
     ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(plugin);
@@ -1341,13 +1347,13 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
         ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);
     }
     // The device's caption and help in device-list mode.
-    if (plugin.m_deviceList)
-        if (ZeDeviceRecord* device = plugin.GetDeviceRecord(plugin.m_currentDevice))
+    if (plugin.UsesDeviceList())
+        if (ZeDeviceRecord* device = plugin.GetDeviceRecord(plugin.GetDeviceView().currentDevice))
         {
             ZeControl* target = ZeAudioPluginEditor::Of(plugin).m_deviceScroller != nullptr
                                     ? ZeAudioPluginEditor::Of(plugin).m_deviceScroller
                                     : &panel;
-            target->controlType = plugin.m_devicePresets || !device->information.IsEmpty() ? 3 : 0;
+            target->controlType = plugin.HasDevicePresets() || !device->information.IsEmpty() ? 3 : 0;
             target->SetCaption(ZeHTMLToTextCopy(device->name), 2);
             ZeString help = device->information;
             if (!help.IsEmpty() && help.FindNoCase(ZeString("<name>")) < 0)

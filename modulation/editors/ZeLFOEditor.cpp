@@ -12,6 +12,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -24,6 +25,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -227,7 +229,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     flags.saveSubControlState = false;
     SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Modulator")));
     BuildCaptionButtons();
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     try
     {
         // The mode panel and the parameters panel side by side.
@@ -288,8 +290,8 @@ void ZeLFOEditor::BuildCaptionButtons()
                                   { Run([this] { Randomize((GetModifierKeys() & kModifierShift) != 0); }); });
     AddCaptionButton(random);
     ZePresetManager& presets = m_modulator.GetPresets();
-    presets.CreatePresetButtons(this, 0, false, false, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 0, false, false, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     struct Flag
@@ -381,7 +383,7 @@ ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char
     auto* switcher = new ZeSwitcher(parent, Latin(id), binding, true, true);
     if (help != nullptr)
         switcher->SetHelp(Latin(help));
-    ZeControl::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
+    ZeControlBuilder::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
     return switcher;
 }
 
@@ -623,12 +625,13 @@ void ZeLFOEditor::BuildEnvelopePage()
     static const char* const kChannels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                               "9",   "10", "11", "12", "13", "14", "15", "16"};
     e.MIDIChannel = std::clamp(e.MIDIChannel, 0, 16);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Channel"), 0), ZeString("Channel"),
-                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&e.MIDIChannel), kChannels, 17), true);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Note min"), 0), ZeString("NoteMin"),
-                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMin), 0, 127), true);
-    midi->AddKnobToGrid(ZeContentPtr(Latin("Note max"), 0), ZeString("NoteMax"),
-                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMax), 0, 127), true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Channel"), 0), ZeString("Channel"),
+                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&e.MIDIChannel), kChannels, 17),
+                                    true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Note min"), 0), ZeString("NoteMin"),
+                                    new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMin), 0, 127), true);
+    ZeControlBuilder::AddKnobToGrid(midi, ZeContentPtr(Latin("Note max"), 0), ZeString("NoteMax"),
+                                    new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMax), 0, 127), true);
     ZePanel* bandPass = nullptr;
     if (m_audioInput)
     {
@@ -955,7 +958,7 @@ void ZeLFOEditor::AddFeedbackChannel(ZeControl* page)
     auto* channel = new ZeSwitcher(
         page, ZeString("FeedbackChannel"),
         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.FeedbackChannel), kChannels, 17), true, true);
-    ZeControl::AddWithLabel(page, ZeContentPtr(Latin("Input from feedback"), 0), channel);
+    ZeControlBuilder::AddWithLabel(page, ZeContentPtr(Latin("Input from feedback"), 0), channel);
 }
 
 void ZeLFOEditor::BuildParametersPanel()
@@ -967,7 +970,7 @@ void ZeLFOEditor::BuildParametersPanel()
                                    "modulator is controlling, their ranges etc."));
     // The presets of the target list, in the panel's caption.
     ZePresetManager& targetPresets = m_modulator.GetTargetListPresets();
-    targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
+    ZePresetBar::CreatePresetButtons(targetPresets, parametersPanel, 0, false, true, true);
     targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { RefreshAll(); });
     // The list fills the panel's line layout; above it, in a top side layout of the list box itself,

@@ -2,6 +2,7 @@
 #include "modulation/editors/ZeLearnMenu.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
@@ -48,7 +49,7 @@ ZeLearnMenu::ZeLearnMenu(ZeControl* owner)
     : ZePopupWindow(owner, ZeString("LearnMenu"))
 {
     SetCaption(ZeString(), 1);
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     firstRow = new ZeSideLayout(this, 2);
     const ZeColor green = ZeColor::FromRGBA(0, 127, 27, 255);
     const ZeColor red = ZeColor::FromRGBA(127, 0, 0, 255);

@@ -14,6 +14,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeCheckGrid.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -27,6 +28,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -315,10 +317,10 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
     presets.Setup(&presetObject, presetName, this, ZeString());
     if (m_set != nullptr)
         presets.SetCurrentPresetRecord(&m_set->m_currentPreset);
-    presets.CreatePresetButtons(this, 1, false, false, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 1, false, false, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     ZeAudioPluginEditor::Of(plugin)->CreateMapButton(*plugin, this);
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
     SetOverlayControl(holder);
@@ -340,7 +342,7 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
     }
     if (notes > 0)
         BuildNotesPage();
-    if (m_plugin->m_hasPresets)
+    if (m_plugin->HasPresets())
         BuildPresetSwitchPage();
     BuildChannelsPage();
 
@@ -432,16 +434,17 @@ void ZeMIDISettingsWindow::BuildControllersPage()
     // The caption row carries the page's switches.
     ZePanel* page = AddPage("Controllers", "Controllers", PageCaption::Shown);
     page->SetHelp(MIDILatin("<name>Controllers panel</name> contains settings of MIDI controllers."));
-    AddContentsSwitch(page, &m_plugin->m_controllersEnabled, 0);
+    AddContentsSwitch(page, &m_plugin->GetMIDIOptions().controllersEnabled, 0);
     const struct
     {
         const char* id;
         const char* caption;
         bool* flag;
         const char* help;
-    } switches[] = {{"DoNotLoadFromPresets", "Do not load from presets", &m_plugin->m_doNotLoadControllersFromPresets,
-                     kDoNotLoadHelp},
-                    {"SingleChannel", "Last note-on channel only", &m_plugin->m_singleChannel, kSingleChannelHelp}};
+    } switches[] = {
+        {"DoNotLoadFromPresets", "Do not load from presets",
+         &m_plugin->GetMIDIOptions().doNotLoadControllersFromPresets, kDoNotLoadHelp},
+        {"SingleChannel", "Last note-on channel only", &m_plugin->GetMIDIOptions().singleChannel, kSingleChannelHelp}};
     for (const auto& entry : switches)
     {
         auto* button = new ZeCaptionButton(MIDILatin(entry.id), ZeContentPtr(MIDILatin(entry.caption), 0), false,
@@ -493,7 +496,7 @@ void ZeMIDISettingsWindow::BuildNotesPage()
     page->SetHelp(
         MIDILatin("<name>Notes panel</name> contains settings of MIDI note controllers, if you want to control "
                   "parameters using MIDI keys."));
-    AddContentsSwitch(page, &m_plugin->m_noteControllersEnabled, 1);
+    AddContentsSwitch(page, &m_plugin->GetMIDIOptions().noteControllersEnabled, 1);
     auto* left = new ZePanel(page, ZeString("NoteRows"), false);
     page->SetOverlayControl(left);
     m_noteList = BuildList(left, 1, "NoteControllers", "Note controllers", 350, m_set->GetNoteControllerCount());
@@ -516,18 +519,19 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
         "than using the standard MIDI controllers, but the extra 'layer' can make things simple when using multiple "
         "controllers and also in general situations where your MIDI device has several controllers with quite "
         "'random' numbers."));
-    mainCurrentPreset.name = m_plugin->m_mainControllersPresetName;
-    mainCurrentPreset.id = m_plugin->m_mainControllersPresetId;
+    mainCurrentPreset.name = m_plugin->GetMIDIOptions().mainControllersPresetName;
+    mainCurrentPreset.id = m_plugin->GetMIDIOptions().mainControllersPresetId;
     mainPresets.Setup(&mainPresetObject, MIDILatin("MainControllers"), page, ZeString());
     mainPresets.SetCurrentPresetRecord(&mainCurrentPreset);
     mainPresets.OnPresetLoaded.AddHandler(this,
                                           [this](ZePresetEventArgs&)
                                           {
-                                              m_plugin->m_mainControllersPresetName = mainCurrentPreset.name;
-                                              m_plugin->m_mainControllersPresetId = mainCurrentPreset.id;
+                                              m_plugin->GetMIDIOptions().mainControllersPresetName =
+                                                  mainCurrentPreset.name;
+                                              m_plugin->GetMIDIOptions().mainControllersPresetId = mainCurrentPreset.id;
                                               Invalidate();
                                           });
-    mainPresets.CreatePresetButtons(page, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(mainPresets, page, 1, false, false, true);
 
     // Rows 0 to 134 of the source table, then "Off" (135).
     static const char* const* table = []
@@ -539,13 +543,13 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
         rows[ZeMIDISource::kMain1] = "Off";
         return rows;
     }();
-    const bool mpe = m_plugin->m_mpeOption;
+    const bool mpe = m_plugin->GetMIDIOptions().mpeOption;
     // Two main controllers a row: the left column shows 1 to 8, the right one 9 to 16.
     auto* grid = new ZeLayoutGrid(page, mpe ? 8 : 6);
     for (int32_t k = 0; k < 16; ++k)
     {
         const int32_t m = k / 2 + (k % 2) * 8;
-        int32_t& source = m_plugin->m_mainControllerSources[m];
+        int32_t& source = m_plugin->GetMIDIOptions().mainControllerSources[m];
         source = std::clamp(source, 0, ZeMIDISource::kMain1);
         const std::string number = std::to_string(m + 1);
         auto* label = new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(number.c_str()), 0));
@@ -563,7 +567,7 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
         grid->AddControl(switcher);
         if (mpe)
         {
-            bool* flag = &m_plugin->m_mainControllerMPE[m];
+            bool* flag = &m_plugin->GetMIDIOptions().mainControllerMPE[m];
             auto* box = new ZeCheckBox(page, ZeString::FromUTF8(("MPE" + number).c_str()),
                                        ZeContentPtr(MIDILatin("MPE"), 0), ZeCheckStateReference::Value(*flag ? 1 : 0));
             box->SetHelp(MIDILatin(
@@ -591,20 +595,21 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
 void ZeMIDISettingsWindow::BuildPresetSwitchPage()
 {
     ZePanel* page = AddPage("PresetSwitch", "Preset switch");
-    auto* programChange =
-        ZeAddRow(page, nullptr,
-                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"),
-                                ZeContentPtr(MIDILatin("Enable MIDI program change"), 0),
-                                ZeCheckStateReference::Value(m_plugin->m_midiProgramChangeEnable ? 1 : 0)));
+    auto* programChange = ZeAddRow(
+        page, nullptr,
+        new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"),
+                       ZeContentPtr(MIDILatin("Enable MIDI program change"), 0),
+                       ZeCheckStateReference::Value(m_plugin->GetMIDIOptions().midiProgramChangeEnable ? 1 : 0)));
     programChange->SetHelp(
         MIDILatin("<name>Enable MIDI program change</name> enables processing program change MIDI message."));
     programChange->layoutBorder = ZePoint{16, 8};
-    programChange->ChangeEvent.AddHandler(this, [this, programChange](ZeControlEventArgs&)
-                                          { m_plugin->m_midiProgramChangeEnable = programChange->IsChecked(); });
+    programChange->ChangeEvent.AddHandler(
+        this, [this, programChange](ZeControlEventArgs&)
+        { m_plugin->GetMIDIOptions().midiProgramChangeEnable = programChange->IsChecked(); });
     // Bank select browses the devices' categories only where devices carry presets of their own.
-    if (m_plugin->m_devicePresets && m_plugin->GetDeviceCount() > 0)
+    if (m_plugin->HasDevicePresets() && m_plugin->GetDeviceCount() > 0)
         AddFlagBox(page, "ProgramChangeCategorizer", "Enable bank & program change for the categorizer",
-                   &m_plugin->m_programChangeCategorizer,
+                   &m_plugin->GetMIDIOptions().programChangeCategorizer,
                    "<name>Enable bank & program change for the categorizer</name> activates browsing devices using "
                    "the bank select MIDI messages. Program change MIDI message then switches between the device "
                    "presets.")
@@ -613,7 +618,7 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
     // The two controller panels: an Enable and a Learn caption button, then the channel and the
     // controller the switch listens to. Learning is done by the activity handler (OnMIDIActivity).
     const auto controllerPanel = [this](ZePanel* parent, const char* id, const char* caption, const char* help,
-                                        ZeAudioPlugin::ControllerSwitch& target, bool& learning, int32_t slot)
+                                        ZeMIDIOptions::ControllerSwitch& target, bool& learning, int32_t slot)
     {
         ZePanel* panel = ZeAddSidePanel(parent, id, caption, 2);
         panel->SetHelp(MIDILatin(help));
@@ -642,18 +647,20 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
         "It provides the same action as clicking the arrows next to the main preset button. When the controller value "
         "gets below 33%, the previous preset is loaded. When the controller value gets above 66%, the next preset is "
         "loaded.",
-        m_plugin->m_previousNextController, triggerLearn, 2);
+        m_plugin->GetMIDIOptions().previousNextController, triggerLearn, 2);
     ZePanel* simulation = controllerPanel(
         page, "SimulateProgramChange", "Simulate program change via controller",
         "<name>Simulate program change via controller panel</name> lets you select a MIDI controller, that will work "
         "as program change, for convenience. You can use it then to switch between A-H presets or presets via panel "
         "below.",
-        m_plugin->m_simulateProgramChange, simulationLearn, 3);
-    m_plugin->m_simulateProgramValues = std::clamp(m_plugin->m_simulateProgramValues, 2, 128);
+        m_plugin->GetMIDIOptions().simulateProgramChange, simulationLearn, 3);
+    m_plugin->GetMIDIOptions().simulateProgramValues =
+        std::clamp(m_plugin->GetMIDIOptions().simulateProgramValues, 2, 128);
     ZeAddRow(simulation, "Number of values",
-             new ZeValueButton(simulation, ZeString("Values"),
-                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_simulateProgramValues), 2, 128),
-                               true))
+             new ZeValueButton(
+                 simulation, ZeString("Values"),
+                 new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->GetMIDIOptions().simulateProgramValues), 2, 128),
+                 true))
         ->SetHelp(MIDILatin("<name>Number of values</name> defines the number of programs to switch between. By "
                             "default Program change MIDI standard offers 128 programs. However it may by too many and "
                             "could be hard to actually control with the specific controller. Hence you can lower the "
@@ -666,19 +673,22 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
         "there are just 8 presets. When enabled, the plugin no longer selects the A-H presets, but loads the presets "
         "from the specified preset folder and all its sub-folders, in their order. The default folder is called "
         "Programs, and you can change the folder at any time, so you can keep several sets of presets."));
-    AddContentsSwitch(folder, &m_plugin->m_programChangeFromFolder, 4);
+    AddContentsSwitch(folder, &m_plugin->GetMIDIOptions().programChangeFromFolder, 4);
     auto* path =
-        ZeAddRow(folder, "Folder", new ZeEdit(folder, ZeString("Folder"), m_plugin->m_programChangeFolder, false));
+        ZeAddRow(folder, "Folder",
+                 new ZeEdit(folder, ZeString("Folder"), m_plugin->GetMIDIOptions().programChangeFolder, false));
     path->SetHelp(MIDILatin(
         "<name>Folder</name> defines the preset folder from which the presets for program-change MIDI messages are "
         "taken."));
     path->ChangeEvent.AddHandler(this, [this, path](ZeControlEventArgs&)
-                                 { m_plugin->m_programChangeFolder = path->GetText(); });
-    m_plugin->m_programChangeChannel = std::clamp(m_plugin->m_programChangeChannel, 0, 16);
+                                 { m_plugin->GetMIDIOptions().programChangeFolder = path->GetText(); });
+    m_plugin->GetMIDIOptions().programChangeChannel =
+        std::clamp(m_plugin->GetMIDIOptions().programChangeChannel, 0, 16);
     ZeAddRow(folder, "Channel",
-             new ZeSwitcher(folder, ZeString("Channel"),
-                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&m_plugin->m_programChangeChannel)),
-                            true, true))
+             new ZeSwitcher(
+                 folder, ZeString("Channel"),
+                 new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&m_plugin->GetMIDIOptions().programChangeChannel)),
+                 true, true))
         ->SetHelp(MIDILatin("<name>Channel</name> defines the program change MIDI channel."));
 }
 
@@ -702,53 +712,57 @@ void ZeMIDISettingsWindow::BuildChannelsPage()
     channels->layoutRatio.y = 0;
     ZeAddRow(channels, nullptr,
              new ZeStatic(channels, ZeString("ChannelMaskLabel"), ZeContentPtr(MIDILatin("Channel mask"), 0)));
-    ZeAddRow(channels, nullptr, maskGrid(channels, "ChannelMask", &m_plugin->m_channelMask));
+    ZeAddRow(channels, nullptr, maskGrid(channels, "ChannelMask", &m_plugin->GetMIDIOptions().channelMask));
     ZeAddRow(channels, nullptr,
              new ZeStatic(channels, ZeString("MPEChannelMaskLabel"), ZeContentPtr(MIDILatin("MPE Channel mask"), 0)));
-    m_mpeMask = ZeAddRow(channels, nullptr, maskGrid(channels, "MPEChannelMask", &m_plugin->m_mpeChannelMask));
+    m_mpeMask =
+        ZeAddRow(channels, nullptr, maskGrid(channels, "MPEChannelMask", &m_plugin->GetMIDIOptions().mpeChannelMask));
     m_mpeMask->SetEnabled(false);
 
     ZePanel* mpe = ZeAddSidePanel(page, "MPE", "MPE", 2);
     mpe->SetHelp(MIDILatin("<name>MPE panel</name> allows configuration of MPE zones."));
     mpe->SetVisible(m_plugin->GetName().EqualsNoCase(MIDILatin("ZeQuillon")));
-    ZeCaptionButton* enable = AddContentsSwitch(mpe, &m_plugin->m_enableMPE, -1);
+    ZeCaptionButton* enable = AddContentsSwitch(mpe, &m_plugin->GetMIDIOptions().enableMPE, -1);
     enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
     static const char* const kZones[] = {"Lower", "Upper"};
-    auto* zone =
-        ZeAddRow(mpe, "MPE zone",
-                 new ZeSelector(mpe, ZeString("MPEzone"),
-                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneActive), kZones, 2),
-                                true, true));
+    auto* zone = ZeAddRow(mpe, "MPE zone",
+                          new ZeSelector(mpe, ZeString("MPEzone"),
+                                         new ZeValueBinding_NameList(
+                                             ZeValueRef<int32_t>(&m_plugin->GetMIDIOptions().mpeZoneActive), kZones, 2),
+                                         true, true));
     zone->SetHelp(
         MIDILatin("<name>MPE Zone</name> selects the MPE zone to which the current plugin instance responds."));
     zone->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
     auto* members = ZeAddRow(
         mpe, "Member channels",
         new ZeSelector(mpe, ZeString("MPEChannelCount"),
-                       new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_mpeZoneChannels), 1, 15), true, true));
+                       new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->GetMIDIOptions().mpeZoneChannels), 1, 15),
+                       true, true));
     members->SetHelp(MIDILatin("<name>Member channels</name> selects the number of channels assigned to the "
                                "selected<reference>MPE zone</reference>."));
     members->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
-    auto* range = ZeAddRow(
-        mpe, nullptr,
-        new ZeKnob(mpe, ZeString("MasterPitchBendRange"),
-                   new ZeValueBindingDouble(ZeValueRef<double>(&m_plugin->m_mpeMasterPitchBendRange), 0.0, 48.0),
-                   true));
+    auto* range =
+        ZeAddRow(mpe, nullptr,
+                 new ZeKnob(mpe, ZeString("MasterPitchBendRange"),
+                            new ZeValueBindingDouble(
+                                ZeValueRef<double>(&m_plugin->GetMIDIOptions().mpeMasterPitchBendRange), 0.0, 48.0),
+                            true));
     range->SetCaptionContent(ZeContentPtr(MIDILatin("Master pitch-bend range"), 0));
     range->SetHelp(MIDILatin("<name>Master pitch-range</name> controls the MPE Master channel pitch-bend range.Member "
                              "channel pitch-bend range is controlled by the same global <reference>Pitch-bend "
                              "range</reference>control used for the non-MPE mode."));
     AddFlagBox(mpe, "IgnoreMasterPBRMessage", "Ignore Master channel pitch-bend range message",
-               &m_plugin->m_ignoreMasterPBRMessage,
+               &m_plugin->GetMIDIOptions().ignoreMasterPBRMessage,
                "<name>Ignore Master channel pitch-bend range message</name> allows one to ignore the MIDI Registered "
                "Parameter message communicating the MPE Master channel pitch-bend range and to keepthe value set by "
                "the <reference>Master pitch-range</reference> control.");
-    AddFlagBox(page, "IgnorePBRMessage", "Ignore pitch-bend range message", &m_plugin->m_ignorePBRMessage,
+    AddFlagBox(page, "IgnorePBRMessage", "Ignore pitch-bend range message",
+               &m_plugin->GetMIDIOptions().ignorePBRMessage,
                "<name>Ignore pitch-bend range message</name> allows one to ignore the MIDI Registered Parameter "
                "message communicating the pitch-bend range and to keepthe value set by the <reference>Pitch-bend "
                "range</reference> control.");
     AddFlagBox(page, "IgnoreMPEConfigureMessage", "Ignore MPE Configure message",
-               &m_plugin->m_ignoreMPEConfigureMessage,
+               &m_plugin->GetMIDIOptions().ignoreMPEConfigureMessage,
                "<name>Ignore MPE Configure message</name> toggles whether the plugin should respond to the "
                "MPEConfigure message, or should just rely on the configuration provided in the "
                "<reference>MPE</reference> panel.");
@@ -790,8 +804,9 @@ int32_t ZeMIDISettingsWindow::MPEChannelMask(bool on, int32_t zone, int32_t memb
 void ZeMIDISettingsWindow::OnMPEChange()
 {
     m_plugin->ApplyMPEZones();
-    m_plugin->m_mpeChannelMask =
-        MPEChannelMask(m_plugin->m_enableMPE, m_plugin->m_mpeZoneActive, m_plugin->m_mpeZoneChannels);
+    m_plugin->GetMIDIOptions().mpeChannelMask =
+        MPEChannelMask(m_plugin->GetMIDIOptions().enableMPE, m_plugin->GetMIDIOptions().mpeZoneActive,
+                       m_plugin->GetMIDIOptions().mpeZoneChannels);
     if (m_channelsPage != nullptr)
         m_channelsPage->Invalidate();
 }
@@ -1171,9 +1186,9 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
     if (IsShowing())
     {
         for (int32_t m = 0; m < 16; ++m)
-            if (mainLearn[m] && m_plugin->m_mainControllerSources[m] != source)
+            if (mainLearn[m] && m_plugin->GetMIDIOptions().mainControllerSources[m] != source)
             {
-                m_plugin->m_mainControllerSources[m] = source;
+                m_plugin->GetMIDIOptions().mainControllerSources[m] = source;
                 repaint = true;
             }
         if (controllersLearn)
@@ -1181,7 +1196,7 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
             {
                 int32_t mapped = source;
                 for (int32_t m = 0; m < 16; ++m)
-                    if (m_plugin->m_mainControllerSources[m] == source)
+                    if (m_plugin->GetMIDIOptions().mainControllerSources[m] == source)
                     {
                         mapped = ZeMIDISource::kMain1 + m;
                         break;
@@ -1196,10 +1211,10 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
                 }
             }
     }
-    if (m_plugin->m_hasPresets)
+    if (m_plugin->HasPresets())
     {
         // The panel that shows the switch is the owner of its Enable button.
-        auto learnSwitch = [&](bool learning, ZeAudioPlugin::ControllerSwitch& target, ZeCaptionButton* enable)
+        auto learnSwitch = [&](bool learning, ZeMIDIOptions::ControllerSwitch& target, ZeCaptionButton* enable)
         {
             if (learning && (target.channel != channel || target.controller != source))
             {
@@ -1209,8 +1224,8 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
                     enable->InvalidateOwner();
             }
         };
-        learnSwitch(triggerLearn, m_plugin->m_previousNextController, m_enableButtons[2]);
-        learnSwitch(simulationLearn, m_plugin->m_simulateProgramChange, m_enableButtons[3]);
+        learnSwitch(triggerLearn, m_plugin->GetMIDIOptions().previousNextController, m_enableButtons[2]);
+        learnSwitch(simulationLearn, m_plugin->GetMIDIOptions().simulateProgramChange, m_enableButtons[3]);
     }
     if (repaint)
         Invalidate();

@@ -3,6 +3,7 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeCheckBox.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphAxis.h"
@@ -38,7 +39,7 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
     {
         SetCaption(ZeString(), 1);
         presets.Setup(&m_presetObject, ZeString::FromUTF8(presetType), this, ZeString());
-        presets.CreateControls(this, 1, false);
+        ZePresetBar::CreateControls(presets, this, 1, false);
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
             ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
     }

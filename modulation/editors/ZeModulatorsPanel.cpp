@@ -6,6 +6,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -294,7 +295,7 @@ void ZeModulatorsPanel::OnBankMenu(int32_t code)
 {
     switch (code)
     {
-    case 0: presets.ShowPresetWindow(this, false); break;
+    case 0: ZePresetMenu::ShowPresetWindow(presets, this, false); break;
     case 1: presets.RunRandomizer(); break;
     case 2: RunAction([this] { m_bank.RandomizeModulators(); }); break;
     case 3: RunAction([this] { m_bank.RandomizeEnabledModulators(); }); break;

@@ -287,7 +287,8 @@ ZeMultiParameterBarGraph::Bar ZeMultiParameterBarGraph::GetBar(int32_t i) const
     bar.value = m.GetValue();
     bar.origin = m.OriginIsOff ? kNoValue : m.Origin;
     bar.color = m.GUIColor;
-    const bool advancedHidden = m.GUIAdvanced && (m.GetPlugin() == nullptr || !m.GetPlugin()->m_deviceAdvanced);
+    const bool advancedHidden =
+        m.GUIAdvanced && (m.GetPlugin() == nullptr || !m.GetPlugin()->GetDeviceView().deviceAdvanced);
     bar.usable = m.Enabled.IsOn() && !advancedHidden;
     bar.name = m.GUIShowName ? m.Name : ZeString();
     bar.valueText = m.Value.GetValueText();

@@ -163,7 +163,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
     if (count <= 0 || parent == nullptr)
         return;
     ZeClearMultiParameterButtons(plugin);
-    const bool large = plugin.m_largeMultiParameterButtons;
+    const bool large = plugin.GetEditorOptions().largeMultiParameterButtons;
     const ZeSize numberSize = large ? ZeSize{300, 40} : ZeSize{240, 26};
     const int32_t valueWidth = large ? 120 : 70;
     AllRows().push_back(Rows{&plugin, {}});

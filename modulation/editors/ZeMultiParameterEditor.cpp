@@ -14,6 +14,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -33,6 +34,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
@@ -280,7 +282,7 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
         multi.StopLearn();
         return nullptr;
     }
-    if (multi.GetPlugin()->m_editingBlocked)
+    if (ZeAudioPluginEditor::Of(*multi.GetPlugin()).IsEditingBlocked())
         return nullptr;
     if (ZeMultiParameterEditor* open = Find(&multi))
     {
@@ -296,7 +298,8 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
 ZeMultiParameterEditor* ZeMultiParameterEditor::ToggleSettingsEditor(ZeMultiParameter& multi, bool toggle, int32_t link)
 {
     ZeMultiParameterEditor* open = Find(&multi);
-    if (!toggle || open == nullptr || multi.IsLearning() || multi.GetPlugin()->m_editingBlocked)
+    if (!toggle || open == nullptr || multi.IsLearning() ||
+        ZeAudioPluginEditor::Of(*multi.GetPlugin()).IsEditingBlocked())
         return Open(multi, link);
     open->HideWindow();
     open->CloseWindow();
@@ -335,11 +338,11 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     minimalClientSize.width = 700;
     flags.saveSubControlState = false;
     SetHelp(BuiltInHelp("F_MultiParameter"));
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     // The multiparameter's own presets, its clipboard and the plug-in's mapping report.
     ZePresetManager& presets = multi.GetPresets();
-    presets.CreatePresetButtons(this, 0, false, true, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 0, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
     ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
     auto* global = AddPanel(this, "global", nullptr, 2);
@@ -1930,9 +1933,9 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
             : plugin(p)
             , automation(&p)
         {
-            plugin.m_bankRandomizing = true;
+            ZeAudioPluginEditor::Of(plugin).SetBankRandomizing(true);
         }
-        ~Busy() { plugin.m_bankRandomizing = false; }
+        ~Busy() { ZeAudioPluginEditor::Of(plugin).SetBankRandomizing(false); }
     };
     {
         Busy busy(plugin);

@@ -20,8 +20,8 @@ void ZeMultiParameterEditor::AutoGainBanks()
 {
     ZeAudioPlugin& plugin = *m_multi.GetPlugin();
     plugin.UndoStoreSettings(false);
-    const bool agc = plugin.m_agc;
-    plugin.m_agc = true;
+    const bool agc = plugin.GetPluginSettings().agc;
+    plugin.GetPluginSettings().agc = true;
     plugin.Setup();
     const bool effect = plugin.GetInputBusCount() != 0;
     const int32_t banks = m_multi.BankCount;
@@ -32,7 +32,7 @@ void ZeMultiParameterEditor::AutoGainBanks()
         bool agc;
         ~RestoreOption()
         {
-            plugin.m_agc = agc;
+            plugin.GetPluginSettings().agc = agc;
             try
             {
                 plugin.Setup();

@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
@@ -105,7 +106,7 @@ ZeMultiParameterManager::ZeMultiParameterManager(ZeControl* opener, ZeAudioPlugi
     ZeControl* owner = opener != nullptr && opener->window != nullptr ? opener->window : opener;
     InitializeAsWindow(owner, Text("Manage multiparameters"));
     flags.saveSubControlState = false;
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     m_list = new ZeListControl(this, ZeString("List"));
     m_list->listFlags |= ZeListControl::kItemMovable | ZeListControl::kMultiSelect;

@@ -339,7 +339,8 @@ void ZeMultiParameter::OnControlMouse(ZeControlEventArgs& args)
     // as the event runs at once on the GUI thread.
     constexpr uint8_t kGesture = kModifierControl | kModifierAlt;
     if (args.code != ZeControlMessage::LeftUp || args.control == nullptr || m_owner == nullptr ||
-        m_owner->m_editingBlocked || (args.control->GetModifierKeys() & kGesture) != kGesture)
+        ZeAudioPluginEditor::Of(*m_owner).IsEditingBlocked() ||
+        (args.control->GetModifierKeys() & kGesture) != kGesture)
         return;
     ZeMultiParameter* target = this;
     if (auto* bars = dynamic_cast<ZeMultiParameterBarEditor*>(args.control))

@@ -10,6 +10,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -74,8 +75,8 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
     // The lock's own presets and their clipboard; a loaded preset shows in the list, the lock button
     // and the multiparameter controls.
     ZePresetManager& presets = lock->GetPresets();
-    presets.CreatePresetButtons(this, 0, false, false, true);
-    presets.AddClipboardButtons(this);
+    ZePresetBar::CreatePresetButtons(presets, this, 0, false, false, true);
+    ZePresetBar::AddClipboardButtons(presets, this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     m_list = new ZeListBox(this, ZeString("ParameterList"));

@@ -233,15 +233,15 @@ void ZeMIDIControllerSet::ApplyMIDIController(const ZeMIDIControllerMapping& c, 
 
 void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t source, double x) noexcept
 {
-    if (!m_plugin->m_controllersEnabled)
+    if (!m_plugin->GetMIDIOptions().controllersEnabled)
         return;
     const auto visit = [&](const ZeMIDIControllerMapping& c)
     {
-        if (!c.enabled || c.GetEffectiveSource(m_plugin->m_mainControllerSources) != source)
+        if (!c.enabled || c.GetEffectiveSource(m_plugin->GetMIDIOptions().mainControllerSources) != source)
             return;
         const bool accepted =
-            c.channel == channel + 1 || (c.channel == 0 && (!m_plugin->m_singleChannel || m_lastNoteOnChannel < 0 ||
-                                                            channel == m_lastNoteOnChannel));
+            c.channel == channel + 1 || (c.channel == 0 && (!m_plugin->GetMIDIOptions().singleChannel ||
+                                                            m_lastNoteOnChannel < 0 || channel == m_lastNoteOnChannel));
         if (accepted)
             ApplyMIDIController(c, x, channel, source);
     };
@@ -250,8 +250,8 @@ void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t sourc
 
 void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept
 {
-    const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
-    if (!m_plugin->m_hasPresets || !trigger.enabled || (trigger.channel != 0 && trigger.channel != channel + 1) ||
+    const ZeMIDIOptions::ControllerSwitch& trigger = m_plugin->GetMIDIOptions().previousNextController;
+    if (!m_plugin->HasPresets() || !trigger.enabled || (trigger.channel != 0 && trigger.channel != channel + 1) ||
         trigger.controller != source)
         return;
     // Crossing a third downwards steps back, crossing two thirds upwards steps forward.
@@ -278,14 +278,14 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
 
 bool ZeMIDIControllerSet::SimulatesProgramChange(int32_t channel) const noexcept
 {
-    const ZeAudioPlugin::ControllerSwitch& simulation = m_plugin->m_simulateProgramChange;
-    return m_plugin->m_hasPresets && simulation.enabled &&
+    const ZeMIDIOptions::ControllerSwitch& simulation = m_plugin->GetMIDIOptions().simulateProgramChange;
+    return m_plugin->HasPresets() && simulation.enabled &&
            (simulation.channel == 0 || simulation.channel == channel + 1);
 }
 
 void ZeMIDIControllerSet::ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept
 {
-    if (SimulatesProgramChange(channel) && m_plugin->m_simulateProgramChange.controller == source)
+    if (SimulatesProgramChange(channel) && m_plugin->GetMIDIOptions().simulateProgramChange.controller == source)
         m_programValue.store(std::clamp(x, 0.0, 1.0), std::memory_order_release);
 }
 
@@ -309,7 +309,7 @@ void ZeMIDIControllerSet::HandlePitchBend(int32_t channel, double bend) noexcept
     m_lastPitchBend = bend;
     DispatchControllerValue(channel, ZeMIDISource::kPitchBend, bend / 2.0 + 0.5);
     ProcessPresetSwitchTrigger(channel, ZeMIDISource::kPitchBend, bend / 2.0 + 0.5);
-    if (m_plugin->m_noteControllersEnabled && m_heldNotes > 0)
+    if (m_plugin->GetMIDIOptions().noteControllersEnabled && m_heldNotes > 0)
         for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
         {
             double value = 0.0;
@@ -338,19 +338,19 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
 {
     if (on)
         m_lastNoteOnChannel = channel;
-    if (m_plugin->m_controllersEnabled)
+    if (m_plugin->GetMIDIOptions().controllersEnabled)
         VisitControllers(
             [&](const ZeMIDIControllerMapping& c)
             {
                 if (!c.enabled || (c.channel != 0 && c.channel != channel + 1))
                     return;
-                const int32_t source = c.GetEffectiveSource(m_plugin->m_mainControllerSources);
+                const int32_t source = c.GetEffectiveSource(m_plugin->GetMIDIOptions().mainControllerSources);
                 double value = 0.0;
                 if (GetNoteSourceValue(source, note, on, velocity, value))
                     ApplyMIDIController(c, value, channel, source);
             });
-    const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
-    if (m_plugin->m_hasPresets && trigger.enabled && (trigger.channel == 0 || trigger.channel == channel + 1))
+    const ZeMIDIOptions::ControllerSwitch& trigger = m_plugin->GetMIDIOptions().previousNextController;
+    if (m_plugin->HasPresets() && trigger.enabled && (trigger.channel == 0 || trigger.channel == channel + 1))
     {
         const int32_t id = trigger.controller;
         const bool every =
@@ -367,11 +367,12 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
     }
     // A note source of the simulation takes the note's value (the aftertouch, pitch-bend and
     // control-change ids are never note sources, so GetNoteSourceValue refuses them).
-    if (double value = 0.0; SimulatesProgramChange(channel) &&
-                            GetNoteSourceValue(m_plugin->m_simulateProgramChange.controller, note, on, velocity, value))
+    if (double value = 0.0;
+        SimulatesProgramChange(channel) &&
+        GetNoteSourceValue(m_plugin->GetMIDIOptions().simulateProgramChange.controller, note, on, velocity, value))
         m_programValue.store(std::clamp(value, 0.0, 1.0), std::memory_order_release);
     Announce(m_activity, (static_cast<int64_t>(ZeMIDISource::kVelocityOn) << 32) | (channel + 1));
-    if (m_plugin->m_noteControllersEnabled)
+    if (m_plugin->GetMIDIOptions().noteControllersEnabled)
     {
         m_heldNotes = std::max(0, m_heldNotes + (on ? 1 : -1));
         for (const std::unique_ptr<ZeMIDINoteController>& n : m_noteControllers)
@@ -408,21 +409,21 @@ void ZeMIDIControllerSet::HandleRegisteredParameter() noexcept
     const int32_t upper = m_decoder->GetUpperZoneMembers();
     if (lower > 0)
     {
-        m_plugin->m_enableMPE = true;
-        m_plugin->m_mpeZoneActive = 0;
-        m_plugin->m_mpeZoneChannels = lower;
+        m_plugin->GetMIDIOptions().enableMPE = true;
+        m_plugin->GetMIDIOptions().mpeZoneActive = 0;
+        m_plugin->GetMIDIOptions().mpeZoneChannels = lower;
     }
     else if (upper > 0)
     {
-        m_plugin->m_enableMPE = true;
-        m_plugin->m_mpeZoneActive = 1;
-        m_plugin->m_mpeZoneChannels = upper;
+        m_plugin->GetMIDIOptions().enableMPE = true;
+        m_plugin->GetMIDIOptions().mpeZoneActive = 1;
+        m_plugin->GetMIDIOptions().mpeZoneChannels = upper;
     }
     else
     {
-        m_plugin->m_enableMPE = false;
-        m_plugin->m_mpeZoneActive = 0;
-        m_plugin->m_mpeZoneChannels = 15;
+        m_plugin->GetMIDIOptions().enableMPE = false;
+        m_plugin->GetMIDIOptions().mpeZoneActive = 0;
+        m_plugin->GetMIDIOptions().mpeZoneChannels = 15;
     }
 }
 
@@ -500,9 +501,9 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
 {
     const bool saving = context.IsSaving();
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("NoteControllersEnabled"),
-                                          m_plugin->m_noteControllersEnabled, false);
+                                          m_plugin->GetMIDIOptions().noteControllersEnabled, false);
     const bool keepControllers =
-        !saving && context.element->GetRootFlag() != 0 && m_plugin->m_doNotLoadControllersFromPresets;
+        !saving && context.element->GetRootFlag() != 0 && m_plugin->GetMIDIOptions().doNotLoadControllersFromPresets;
     if (keepControllers)
     {
         // A preset leaves the controllers as they are; only their targets are found again.
@@ -511,8 +512,8 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
     }
     else
     {
-        ZeValueParameter::StoreAttribute_Bool(context, ZeString("ControllersEnabled"), m_plugin->m_controllersEnabled,
-                                              true);
+        ZeValueParameter::StoreAttribute_Bool(context, ZeString("ControllersEnabled"),
+                                              m_plugin->GetMIDIOptions().controllersEnabled, true);
         if (!m_controllers.empty())
         {
             ZeXMLElement empty;
@@ -526,8 +527,9 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
                 items.push_back(c.get());
             sub.StoreIndexedItems(items.data(), GetControllerCount(), ZeString("Controller"), 0);
             ZeValueParameter::StoreAttribute_Bool(sub, ZeString("DoNotLoadFromPresets"),
-                                                  m_plugin->m_doNotLoadControllersFromPresets, false);
-            ZeValueParameter::StoreAttribute_Bool(sub, ZeString("SingleChannel"), m_plugin->m_singleChannel, true);
+                                                  m_plugin->GetMIDIOptions().doNotLoadControllersFromPresets, false);
+            ZeValueParameter::StoreAttribute_Bool(sub, ZeString("SingleChannel"),
+                                                  m_plugin->GetMIDIOptions().singleChannel, true);
         }
     }
     if (!m_noteControllers.empty())
@@ -552,7 +554,8 @@ void ZeMIDIControllerSet::Store(ZeStoreContext& context)
 
 void ZeMIDIControllerSet::RegisterParameters()
 {
-    const int32_t flag = m_plugin->m_automationCompatibilityV10 && m_plugin->m_parameterLayoutVersion <= 119999 ? 1 : 0;
+    const int32_t flag =
+        m_plugin->GetAutomationCompatibilityV10() && m_plugin->GetParameterLayoutVersion() <= 119999 ? 1 : 0;
     const ZeString controllers("MIDI controllers");
     for (int32_t i = 0; i < std::min(32, GetControllerCount()); ++i)
     {
@@ -578,9 +581,9 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
 {
     if (m_controllers.empty())
         return -1;
-    if (!m_plugin->m_controllersEnabled)
+    if (!m_plugin->GetMIDIOptions().controllersEnabled)
     {
-        m_plugin->m_controllersEnabled = true;
+        m_plugin->GetMIDIOptions().controllersEnabled = true;
         for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
             c->Enabled.SetOn(false);
     }

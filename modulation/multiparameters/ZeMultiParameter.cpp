@@ -328,15 +328,15 @@ void ZeMultiParameter::RegisterHostParameters()
     if (plugin == nullptr)
         return;
     const int32_t base =
-        m_index >= plugin->m_multiParameterOrderFirst ? std::max(plugin->m_multiParameterOrderBase, 0) : 0;
-    const bool longOrder = plugin->m_multiParameterLongOrder;
+        m_index >= plugin->GetMultiParameterOrderFirst() ? std::max(plugin->GetMultiParameterOrderBase(), 0) : 0;
+    const bool longOrder = plugin->GetMultiParameterLongOrder();
     // Older automation layouts mark the first multiparameters' own parameters for the host.
-    const int32_t flag = m_index < plugin->m_multiParameterFlaggedCount && plugin->m_automationCompatibilityV10 &&
-                                 plugin->m_parameterLayoutVersion < 120000
+    const int32_t flag = m_index < plugin->GetMultiParameterFlaggedCount() && plugin->GetAutomationCompatibilityV10() &&
+                                 plugin->GetParameterLayoutVersion() < 120000
                              ? 1
                              : 0;
     // Fixed slots: the values sort before the plug-in's own parameters, in slot order.
-    if (m_index < plugin->m_multiParameterFixedSlots)
+    if (m_index < plugin->GetMultiParameterFixedSlots())
         Value.SetOrderValue(plugin->GetParent() != nullptr ? -1 : -2);
     else
         Value.SetOrderValue(std::max(base, longOrder ? 30 : 0));
@@ -346,7 +346,7 @@ void ZeMultiParameter::RegisterHostParameters()
     const int32_t low = std::max(base, longOrder ? 30 : 3);
     plugin->RegisterParameter(&Enabled, group, std::max(low, 100500), flag, false);
     plugin->RegisterParameter(&Visible, group, 0, -1, false);
-    if (!plugin->m_exposeMultiParameterSettings)
+    if (!plugin->ExposesMultiParameterSettings())
         return;
     LinkParameterBlock* block = GetLinkParameters();
     const auto registerSet = [&](int32_t set, int32_t order, int32_t setFlag)
@@ -408,7 +408,7 @@ bool ZeMultiParameter::IsXYSlave() const noexcept
 
 bool ZeMultiParameter::IsSteppingContinuous() const noexcept
 {
-    return GUIAllowSteppedContinous && m_owner != nullptr && m_owner->m_deviceContinuous;
+    return GUIAllowSteppedContinous && m_owner != nullptr && m_owner->GetDeviceView().deviceContinuous;
 }
 
 double ZeMultiParameter::Quantise(double c) const noexcept
@@ -476,13 +476,13 @@ int32_t ZeMultiParameter::GetHostStepCount() const noexcept
 
 bool ZeMultiParameter::IsShown(bool requireName) const noexcept
 {
-    const bool advanced = !GUIAdvanced || (m_owner != nullptr && m_owner->m_deviceAdvanced);
+    const bool advanced = !GUIAdvanced || (m_owner != nullptr && m_owner->GetDeviceView().deviceAdvanced);
     return Visible.IsOn() && (!requireName || !Name.IsEmpty()) && advanced;
 }
 
 bool ZeMultiParameter::IsShownWithMaster() const noexcept
 {
-    const bool advanced = !GUIAdvanced || (m_owner != nullptr && m_owner->m_deviceAdvanced);
+    const bool advanced = !GUIAdvanced || (m_owner != nullptr && m_owner->GetDeviceView().deviceAdvanced);
     return Visible.IsOn() && advanced && (m_visibilityMaster == nullptr || m_visibilityMaster->GetValue() >= 0.5);
 }
 
@@ -501,7 +501,7 @@ void ZeMultiParameter::Refresh()
 
 bool ZeMultiParameter::IsActive() const noexcept
 {
-    return Enabled.IsOn() && (!GUIAdvanced || (m_owner != nullptr && m_owner->m_deviceAdvanced));
+    return Enabled.IsOn() && (!GUIAdvanced || (m_owner != nullptr && m_owner->GetDeviceView().deviceAdvanced));
 }
 
 bool ZeMultiParameter::IsInUse() const noexcept
@@ -926,7 +926,8 @@ double ZeMultiParameter::GetBankValue(ZeMultiParameterLink& link, int32_t i, dou
     const int32_t b = std::clamp(BankCount, 1, ZeMultiParameterLink::kBankValues);
     const bool interpolate =
         link.m_interpolate &&
-        !(GUIAllowSteppedContinous && !(m_owner != nullptr && m_owner->m_deviceContinuous) && StepCount.GetValue() < 2);
+        !(GUIAllowSteppedContinous && !(m_owner != nullptr && m_owner->GetDeviceView().deviceContinuous) &&
+          StepCount.GetValue() < 2);
     const auto at = [&](int32_t k)
     { return link.m_bankValues[std::clamp(k, 0, ZeMultiParameterLink::kBankValues - 1)]; };
     double t;
@@ -1247,8 +1248,8 @@ ZeString ZeMultiParameter::GetValueText(double x)
         case 5:
         case 6:
         {
-            const bool usable =
-                !GUIAllowSteppedContinous || (m_owner != nullptr && m_owner->m_deviceContinuous) || s >= 2;
+            const bool usable = !GUIAllowSteppedContinous ||
+                                (m_owner != nullptr && m_owner->GetDeviceView().deviceContinuous) || s >= 2;
             const double h = p * x;
             const int32_t i = std::max(std::min(static_cast<int32_t>(h), b - 1), 0);
             const double f = h - i;

@@ -143,7 +143,7 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
 {
     const bool saving = c.IsSaving();
     // The plug-in's layout option: its multiparameters share a row unless they say otherwise.
-    const bool sameRowOption = m_owner != nullptr && m_owner->m_multiParametersSameRow;
+    const bool sameRowOption = m_owner != nullptr && m_owner->GetEditorOptions().multiParametersSameRow;
     Text(c, "Name", Name);
     ParameterSwitch(c, "GUIEnabled", Enabled);
     Text(c, "Group", Group);

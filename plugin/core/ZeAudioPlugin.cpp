@@ -50,7 +50,7 @@ const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  
 ZeAudioPlugin::ZeAudioPlugin()
 {
     // A new instance starts with its toolbar as the global setting says (collapsed by default).
-    m_pluginToolbarCollapsed = ZeGetGlobalSettings().defaultCollapsePluginToolbar;
+    m_editorRecord.pluginToolbarCollapsed = ZeGetGlobalSettings().defaultCollapsePluginToolbar;
     // The saturators of the signal path read the "Saturation antialiasing" switch from the DSP
     // library, which cannot see the GUI's settings record.
     SetSaturationAntialiasing(ZeGetGlobalSettings().saturationAntialiasing);
@@ -242,8 +242,8 @@ void ZeAudioPlugin::PrepareConfiguration()
     if (!m_hasPresetComparison)
     {
         m_hasAHSlots = false;
-        m_showAHPresets = false;
-        m_showMorphButton = false;
+        m_editorOptions.showAHPresets = false;
+        m_editorOptions.showMorphButton = false;
     }
     if (m_lightweightPlugin)
         return;
@@ -256,7 +256,7 @@ void ZeAudioPlugin::PrepareConfiguration()
             if (m_multiParameterUpperLimit == 0)
                 m_multiParameterUpperLimit = kLargest;
             m_multiParameterCount = std::max(m_multiParameterCount, minimal);
-            m_multiParameterLayout = true;
+            m_editorOptions.multiParameterLayout = true;
         }
         // Outside the compatibility mode every plug-in keeps the one current host layout.
         m_parameterLayoutVersion = 110000;
@@ -268,7 +268,7 @@ void ZeAudioPlugin::PrepareConfiguration()
         m_oldMultiParameterCount = m_multiParameterCount;
         m_firstAddedMultiParameter = std::min(m_firstAddedMultiParameter, m_oldMultiParameterCount);
         m_multiParameterCount = std::max(m_multiParameterCount, minimal);
-        m_multiParameterLayout = true;
+        m_editorOptions.multiParameterLayout = true;
     }
 }
 
@@ -310,8 +310,8 @@ void ZeAudioPlugin::CreateMultiParameters(int32_t count)
     if (count <= 0)
         return;
     // Many multiparameters need a larger panel, 32 and more the largest.
-    m_largerMultiParameterPanel = count > 15;
-    m_largestMultiParameterPanel = count >= 32;
+    m_editorOptions.largerMultiParameterPanel = count > 15;
+    m_editorOptions.largestMultiParameterPanel = count >= 32;
     if (const ZePluginPartMaker* maker = GetPartMaker())
         maker->MakeMultiParameters(*this, count);
     m_hasMultiParameters = true;
@@ -411,7 +411,7 @@ void ZeAudioPlugin::AdoptMIDIControllers(ZeMIDIControllerSet* set, std::unique_p
 
 void ZeAudioPlugin::ProcessProgramChangeSimulation(double value)
 {
-    const int32_t count = std::clamp(m_simulateProgramValues, 2, 128);
+    const int32_t count = std::clamp(m_midiOptions.simulateProgramValues, 2, 128);
     const double scaled = std::clamp(count * value, 0.0, static_cast<double>(count));
     const int32_t index = std::max(0, std::min(count - 1, static_cast<int32_t>(scaled)));
     OnProgramSelect.Post(ZePluginEventArgs{this, index});
@@ -421,8 +421,8 @@ void ZeAudioPlugin::ApplyMPEZones()
 {
     if (m_controllerPart == nullptr)
         return;
-    const int32_t members = m_enableMPE ? m_mpeZoneChannels : 0;
-    const bool upper = m_mpeZoneActive == 1;
+    const int32_t members = m_midiOptions.enableMPE ? m_midiOptions.mpeZoneChannels : 0;
+    const bool upper = m_midiOptions.mpeZoneActive == 1;
     m_controllerPart->SetMPEZones(upper ? 0 : members, upper ? members : 0);
 }
 
@@ -460,7 +460,7 @@ bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
 bool ZeAudioPlugin::IsMIDIControllerFree(int32_t controller)
 {
     // Only an active controller set holds numbers: switched off, its assignments wait unused.
-    return m_controllerPart == nullptr || !m_controllersEnabled ||
+    return m_controllerPart == nullptr || !m_midiOptions.controllersEnabled ||
            !m_controllerPart->AssignsControllerNumber(controller);
 }
 
@@ -617,8 +617,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     // Set before the child's parameters are made: an instance played only through voices makes its
     // own (a percussion generator's auto-restart in place of its trigger).
     child.m_inactiveInstance = parent.m_inactiveInstance;
-    if (parent.m_noTopBar)
-        child.m_noTopBar = true;
+    if (parent.m_editorOptions.noTopBar)
+        child.m_editorOptions.noTopBar = true;
     if (child.m_shareStateWithParent)
         child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;

@@ -11,6 +11,11 @@
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/channels/ZeSurroundSettings.h"
+#include "plugin/core/options/ZeDeviceViewState.h"
+#include "plugin/core/options/ZeEditorOptions.h"
+#include "plugin/core/options/ZeEditorRecord.h"
+#include "plugin/core/options/ZeMIDIOptions.h"
+#include "plugin/core/options/ZePluginSettings.h"
 #include "plugin/meters/ZeMeterFeed.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/state/ZeKeptElement.h"
@@ -187,14 +192,9 @@ public:
     /// The plain-randomisation flag (an instrument engine sets it): a bank randomisation draws
     /// plain uniform values instead of running the plug-in's random action. A hosted plug-in
     /// follows the plug-in that hosts it.
-    bool m_plainRandomization = false;
+    void SetPlainRandomization(bool value) noexcept { m_plainRandomization = value; }
     bool IsPlainRandomization() const noexcept;
-    /// The bank-randomising flag: set while a multiparameter editor randomises one of its banks.
-    bool m_bankRandomizing = false;
-    /// Capability flags read by the random settings: the limiter goes on after a random, and the
-    /// default device comes from the configuration.
-    bool m_limiterAfterRandom = false;
-    bool m_defaultDeviceFromConfiguration = true;
+    void SetDefaultDeviceFromConfiguration(bool value) noexcept { m_defaultDeviceFromConfiguration = value; }
     /// Whether some host parameter carries OutputGain.
     bool HasOutputGain();
     /// Whether the bank menu offers "Auto-gain": here, when the plug-in can apply a gain factor to
@@ -220,32 +220,37 @@ public:
     bool SyncMultiParameterToParameter(const ZeString& name);
     /// The multiparameters the product builds at its set-up, and whether the output gain search
     /// looks at multiparameters first.
-    int32_t m_multiParameterCount = 0;
+    void SetSetupMultiParameterCount(int32_t value) noexcept { m_multiParameterCount = value; }
     /// The modulators the product builds at its set-up (SetupProduct, when it has none yet); with
     /// m_modulatorSideChain a plug-in of one input bus then gets a second, the modulators' side-chain.
-    int32_t m_modulatorCount = 0;
-    bool m_modulatorSideChain = true;
-    bool m_searchMultiParameterGain = false;
+    void SetSetupModulatorCount(int32_t value) noexcept { m_modulatorCount = value; }
+    void SetModulatorSideChain(bool value) noexcept { m_modulatorSideChain = value; }
+    void SetSearchMultiParameterGain(bool value) noexcept { m_searchMultiParameterGain = value; }
     /// The main gain of an instrument (set by its product set-up; not owned): the multiparameter
     /// value presets store it beside the values.
-    ZeParameter* m_mainGainParameter = nullptr;
+    void SetMainGainParameter(ZeParameter* value) noexcept { m_mainGainParameter = value; }
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
-    bool m_exposeMultiParameterSettings = false;
+    bool ExposesMultiParameterSettings() const noexcept { return m_exposeMultiParameterSettings; }
+    void SetExposesMultiParameterSettings(bool value) noexcept { m_exposeMultiParameterSettings = value; }
     /// The host automates only the multiparameters, the device selection and the modulators'
     /// switches (FinishParameters).
-    bool m_multiParametersOnlyAutomation = false;
+    void SetMultiParametersOnlyAutomation(bool value) noexcept { m_multiParametersOnlyAutomation = value; }
     /// Host ordering of the multiparameters' parameters: from index m_multiParameterOrderFirst on
     /// their order values are at least m_multiParameterOrderBase (when positive); the long order
     /// raises the floors to 30; a "Value" below m_multiParameterFixedSlots sorts before every other
     /// parameter; below m_multiParameterFlaggedCount the parameters are registered automatable in
     /// the V10 compatibility mode of layouts before 120000 (otherwise that flag is cleared).
-    int32_t m_multiParameterOrderBase = 0;
-    int32_t m_multiParameterOrderFirst = 0;
-    int32_t m_multiParameterFlaggedCount = 0;
-    int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
-    bool m_multiParameterLongOrder = false;
-    /// The editor's multiparameter rows use large buttons (a touch-friendly product sets it).
-    bool m_largeMultiParameterButtons = false;
+    int32_t GetMultiParameterOrderBase() const noexcept { return m_multiParameterOrderBase; }
+    void SetMultiParameterOrderBase(int32_t value) noexcept { m_multiParameterOrderBase = value; }
+    int32_t GetMultiParameterOrderFirst() const noexcept { return m_multiParameterOrderFirst; }
+    void SetMultiParameterOrderFirst(int32_t value) noexcept { m_multiParameterOrderFirst = value; }
+    int32_t GetMultiParameterFlaggedCount() const noexcept { return m_multiParameterFlaggedCount; }
+    void SetMultiParameterFlaggedCount(int32_t value) noexcept { m_multiParameterFlaggedCount = value; }
+    int32_t GetMultiParameterFixedSlots() const noexcept { return m_multiParameterFixedSlots; }
+    void SetMultiParameterFixedSlots(int32_t value) noexcept { m_multiParameterFixedSlots = value; }
+    bool GetMultiParameterLongOrder() const noexcept { return m_multiParameterLongOrder; }
+    void SetMultiParameterLongOrder(bool value) noexcept { m_multiParameterLongOrder = value; }
+
     // ---- MIDI parts (their classes live in modulation/midi/) ----
     /// Append count MIDI controllers or note controllers through the part maker (while the plug-in
     /// is set up); "Controllers" and "NoteControllers" are then the set's own store. Without a maker
@@ -280,7 +285,7 @@ public:
     /// nothing may grow it past its capacity there).
     std::vector<ZeMIDIQueueEntry>& GetBlockMIDIQueue() noexcept { return m_midiQueue; }
     /// The controller counts SetupProduct creates (the two lists have equal length).
-    int32_t m_midiControllerCount = 0;
+    void SetSetupMIDIControllerCount(int32_t value) noexcept { m_midiControllerCount = value; }
 
     // ---- life cycle ----
     virtual void InitializePlugin();
@@ -324,35 +329,31 @@ public:
     /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
     /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
     void AddStandardParameters();
-    bool m_automationCompatibilityV10 = false;
+    bool GetAutomationCompatibilityV10() const noexcept { return m_automationCompatibilityV10; }
+    void SetAutomationCompatibilityV10(bool value) noexcept { m_automationCompatibilityV10 = value; }
     /// The host layout of the plug-in's parameters: pinned to 110000 by PrepareConfiguration while
     /// "ACM" is off; under "ACM" the plug-in's own value (a hosted plug-in takes its parent's).
-    int32_t m_parameterLayoutVersion = 120000;
+    int32_t GetParameterLayoutVersion() const noexcept { return m_parameterLayoutVersion; }
+    void SetParameterLayoutVersion(int32_t value) noexcept { m_parameterLayoutVersion = value; }
     /// The multiparameters a derived plug-in asks for at least (0: no minimum). PrepareConfiguration
-    /// raises m_multiParameterCount to it and sets m_multiParameterLayout; under "ACM" it also keeps
+    /// raises m_multiParameterCount to it and sets m_editorOptions.multiParameterLayout; under "ACM" it also keeps
     /// the older layout's marks: m_secondLayoutVersion 110000, m_oldMultiParameterCount (the count
     /// before the raise) and m_firstAddedMultiParameter (the first index the raise added, the
     /// largest int until set). Outside "ACM" the upper limit (0: unset) becomes the largest int.
-    int32_t m_minimalMultiParameterCount = 0;
-    int32_t m_multiParameterUpperLimit = 0;
-    int32_t m_secondLayoutVersion = 0;
-    int32_t m_oldMultiParameterCount = 0;
-    int32_t m_firstAddedMultiParameter = 0x7FFFFFFF;
-    /// The editor lays the multiparameters out for a count raised to a minimum.
-    bool m_multiParameterLayout = false;
-    /// The multiparameter panel's size flags: more than 15 multiparameters (CreateMultiParameters)
-    /// take the larger panel, 32 and more the largest.
-    bool m_largerMultiParameterPanel = false;
-    bool m_largestMultiParameterPanel = false;
+    void SetMinimalMultiParameterCount(int32_t value) noexcept { m_minimalMultiParameterCount = value; }
+    int32_t GetMultiParameterUpperLimit() const noexcept { return m_multiParameterUpperLimit; }
+    int32_t GetSecondLayoutVersion() const noexcept { return m_secondLayoutVersion; }
+    int32_t GetOldMultiParameterCount() const noexcept { return m_oldMultiParameterCount; }
+    int32_t GetFirstAddedMultiParameter() const noexcept { return m_firstAddedMultiParameter; }
     /// The preset comparison features: without them PrepareConfiguration clears m_hasAHSlots and
     /// the toolbar's A-H selector and morph button.
-    bool m_hasPresetComparison = true;
+    void SetHasPresetComparison(bool value) noexcept { m_hasPresetComparison = value; }
     /// The modulators an older layout of the plug-in had (-1: none declared): those beyond take
     /// host order values of at least 90000, or of the legacy base when it is above 0.
-    int32_t m_legacyModulatorCount = -1;
-    int32_t m_legacyModulatorOrderBase = 0;
+    int32_t GetLegacyModulatorCount() const noexcept { return m_legacyModulatorCount; }
+    void SetLegacyModulatorCount(int32_t value) noexcept { m_legacyModulatorCount = value; }
     /// Each modulator's "Automated value" is a host parameter.
-    bool m_automatableModulatorOutput = false;
+    void SetAutomatableModulatorOutput(bool value) noexcept { m_automatableModulatorOutput = value; }
 
     // ---- set-up, oversampling and latency ----
     /// Takes the plug-in lock, then the process lock, and runs Setup_Locked (nothing below 1 Hz).
@@ -408,7 +409,8 @@ public:
     bool IsCommonBlock(float* const* inputs, float* const* outputs) const noexcept
     {
         return m_roadFlags.load(std::memory_order_relaxed) == 0 && !m_bypass.IsOn() && m_midiQueue.empty() &&
-               !m_auditionDifference && (inputs == nullptr || m_inputBusCount == 0 || inputs[0] != outputs[0]);
+               !m_pluginSettings.auditionDifference &&
+               (inputs == nullptr || m_inputBusCount == 0 || inputs[0] != outputs[0]);
     }
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
     /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
@@ -582,7 +584,6 @@ public:
     /// parameters) lose Automatable.
     static void RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
                                             bool notAutomatable);
-    bool m_subPluginParameters = true;
     /// Whether no MIDI controller of the plug-in is assigned to the controller number: always
     /// without a controller set or while its controllers are switched off ("ControllersEnabled").
     /// Waits for the set's own lock. GUI thread.
@@ -749,7 +750,7 @@ public:
     virtual int32_t ProcessHostedBlock(const void* configuration, float** inputs, void* extra, float** outputs,
                                        int32_t n);
     /// The number of hosted calls running on the plug-in (counted when asked).
-    std::atomic<int32_t> m_hostedBusy{0};
+    int32_t GetHostedBusyCount() const noexcept { return m_hostedBusy.load(std::memory_order_acquire); }
     /// Parameter-driven block operations over the active channels. Each takes the parameter's value
     /// for the voice (context may be null) once when it is constant over the block, else one value
     /// per sample (modulation or an automation ramp, blocks of up to 4096 samples).
@@ -837,7 +838,8 @@ public:
         return 0;
     }
     /// Set by "Ignore" in the requirement question: this instance asks no more.
-    bool m_addonQuestionIgnored = false;
+    bool IsAddonQuestionIgnored() const noexcept { return m_addonQuestionIgnored; }
+    void SetAddonQuestionIgnored(bool value) noexcept { m_addonQuestionIgnored = value; }
     static bool s_secretFeatures;
 
     // ---- settings snapshots and files ----
@@ -894,11 +896,6 @@ public:
     static bool s_confirmationEnabled;
     /// "AllowStyleChangeToFit": a new editor window too big for the screen may take a smaller style.
     static bool s_allowStyleChangeToFit;
-    /// Editor features of the settings window's "Plugin settings" and "Smart interpolation" panels.
-    bool m_offersLoudnessCompensation = false;
-    bool m_offersMIDIThru = false;
-    bool m_offersSmartInterpolation = false;
-    bool m_hidePhaseSynchronisation = false;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
     // ---- device custom GUIs (plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp) ----
@@ -910,9 +907,6 @@ public:
     /// The test note: note 48 on or off at velocity 1. Takes no lock: the chain is woken by wake
     /// requests and the note goes through the editor's note ring. Any thread.
     void PlayTestNote(bool on);
-    /// The highest oversampling factor the oversampling window offers; the high-quality switch.
-    int32_t m_maximalOversampling = 1024;
-    bool m_offersHQOversampling = false;
     static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
 
     // ---- A-H slots ----
@@ -1091,77 +1085,60 @@ public:
     bool GetRunState() const noexcept { return m_runState; }
 
     // ---- standard parameters ----
-    ZeChoiceParameter m_oversamplingNormal;
-    ZeChoiceParameter m_oversamplingOffline;
-    ZeSwitchParameter m_hqOversampling;
-    ZeSwitchParameter m_bypass;
+    const ZeChoiceParameter& GetOversamplingNormalParameter() const noexcept { return m_oversamplingNormal; }
+    ZeChoiceParameter& GetOversamplingNormalParameter() noexcept { return m_oversamplingNormal; }
+    const ZeChoiceParameter& GetOversamplingOfflineParameter() const noexcept { return m_oversamplingOffline; }
+    ZeChoiceParameter& GetOversamplingOfflineParameter() noexcept { return m_oversamplingOffline; }
+    const ZeSwitchParameter& GetHQOversamplingParameter() const noexcept { return m_hqOversampling; }
+    ZeSwitchParameter& GetHQOversamplingParameter() noexcept { return m_hqOversampling; }
     /// The preset triggers ("PTPrev", "PTNext"), shown with two decimals.
-    ZeValueParameter_TwoDecimals m_presetPrevious;
-    ZeValueParameter_TwoDecimals m_presetNext;
+    const ZeValueParameter_TwoDecimals& GetPresetPreviousParameter() const noexcept { return m_presetPrevious; }
+    ZeValueParameter_TwoDecimals& GetPresetPreviousParameter() noexcept { return m_presetPrevious; }
+    const ZeValueParameter_TwoDecimals& GetPresetNextParameter() const noexcept { return m_presetNext; }
+    ZeValueParameter_TwoDecimals& GetPresetNextParameter() noexcept { return m_presetNext; }
 
     // ---- plug-in settings ----
-    bool m_smartBypass = true;
-    bool m_randomizerCompensation = true;
-    bool m_enableLatencyReporting = true;
-    bool m_sleepOnSilence = true;
-    bool m_agc = false;
-    bool m_limiter = false;
-    bool m_auditionDifference = false;
 
     // ---- capability flags ----
     /// The plug-in is processed only through the voices of an instrument above it, never block by
     /// block (the modular network's voiced mode). A hosted plug-in takes it from its parent when it
     /// is attached (InitializeSubPlugin).
-    bool m_inactiveInstance = false;
+    bool IsInactiveInstance() const noexcept { return m_inactiveInstance; }
+    void SetInactiveInstance(bool value) noexcept { m_inactiveInstance = value; }
     /// The plug-in plays the notes it receives (an instrument, a modular network). Without audio
     /// input it keeps its "MIDIThru" setting in its stored state also while it is hosted inside
     /// another plug-in, whose settings window offers the switch all the same.
-    bool m_noteInstrument = false;
-    /// The plug-in's editor keeps its own height in a host's external editor window, which
-    /// otherwise asks for at least 300.
-    bool m_noDefaultEditorHeight = false;
-    bool m_lightweightPlugin = false;
-    /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
-    /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
-    bool m_noTopBar = false;
-    bool m_readWriteLocksForSubPlugins = false;
-    bool m_shareStateWithParent = true;
-    bool m_hasPresets = true;
-    bool m_hasArpeggiator = false;
+    bool IsNoteInstrument() const noexcept { return m_noteInstrument; }
+    void SetNoteInstrument(bool value) noexcept { m_noteInstrument = value; }
+    void SetLightweightPlugin(bool value) noexcept { m_lightweightPlugin = value; }
+    bool HasPresets() const noexcept { return m_hasPresets; }
+    void SetHasPresets(bool value) noexcept { m_hasPresets = value; }
+    bool HasArpeggiator() const noexcept { return m_hasArpeggiator; }
+    void SetHasArpeggiator(bool value) noexcept { m_hasArpeggiator = value; }
     /// The plug-in has multiparameters, modulators or a parameter lock. Their objects are not built
     /// here: their stored parts ("MultiParameters", "LFOs", "Arp", "ParamLock") are kept as read
     /// and written back unchanged, so that a state holding them survives a load and a save.
-    bool m_hasMultiParameters = false;
-    bool m_hasModulators = false;
-    bool m_hasParameterLock = false;
-    /// The modulators' master switch (stored as "Enabled" of "LFOs" when off).
-    bool m_modulatorsEnabled = true;
+    void SetHasMultiParameters(bool value) noexcept { m_hasMultiParameters = value; }
+    void SetHasModulators(bool value) noexcept { m_hasModulators = value; }
+    bool HasParameterLock() const noexcept { return m_hasParameterLock; }
+    void SetHasParameterLock(bool value) noexcept { m_hasParameterLock = value; }
     /// The plug-in has MIDI controllers or note controllers (lists that are not empty). Their
     /// objects are not built here either: "Controllers" and "NoteControllers" are kept as read.
-    bool m_hasControllers = false;
-    bool m_hasNoteControllers = false;
-    /// The controllers' switches: "ControllersEnabled" and "NoteControllersEnabled" on the state,
-    /// "DoNotLoadFromPresets" and "SingleChannel" on "Controllers".
-    bool m_controllersEnabled = true;
-    bool m_noteControllersEnabled = false;
-    bool m_doNotLoadControllersFromPresets = false;
-    bool m_singleChannel = true;
+    bool HasControllers() const noexcept { return m_hasControllers; }
+    void SetHasControllers(bool value) noexcept { m_hasControllers = value; }
+    bool HasNoteControllers() const noexcept { return m_hasNoteControllers; }
+    void SetHasNoteControllers(bool value) noexcept { m_hasNoteControllers = value; }
     /// The plug-in has devices ("ActivePreset" kept as read, but for its view switches): in
     /// device-list mode or else device-folder mode, with per-device presets ("APPreset") or not.
-    bool m_hasDevices = false;
-    bool m_deviceList = true;
-    bool m_devicePresets = false;
+    bool OffersDevices() const noexcept { return m_hasDevices; }
+    void SetOffersDevices(bool value) noexcept { m_hasDevices = value; }
+    bool UsesDeviceList() const noexcept { return m_deviceList; }
+    void SetUsesDeviceList(bool value) noexcept { m_deviceList = value; }
+    bool HasDevicePresets() const noexcept { return m_devicePresets; }
+    void SetHasDevicePresets(bool value) noexcept { m_devicePresets = value; }
     /// The device list offers locks ("ShowLocks" stored), the plug-in starts on the device-only view.
-    bool m_deviceLockSwitch = false;
-    bool m_startOnEasyScreen = false;
-    /// The device panel's view switches ("Edit", "DeviceMetersCollapsed", "DeviceSelectorCollapsed",
-    /// "ShowLocks", "Continuous", "Advanced").
-    bool m_deviceEditMode = true;
-    bool m_deviceMetersCollapsed = false;
-    bool m_deviceSelectorCollapsed = false;
-    bool m_deviceShowLocks = false;
-    bool m_deviceContinuous = false;
-    bool m_deviceAdvanced = false;
+    bool HasDeviceLockSwitch() const noexcept { return m_deviceLockSwitch; }
+    void SetHasDeviceLockSwitch(bool value) noexcept { m_deviceLockSwitch = value; }
 
     // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp)
     // ----
@@ -1289,148 +1266,103 @@ public:
     // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
     /// The plug-in option: the main view describes the device editors panel, and every device gets
     /// a section of its own.
-    bool m_documentDevices = false;
-    /// The editor's help text as it was before DocumentMainView extended it (kept once).
-    ZeString m_documentationKeptHelp;
-    bool m_documentationHelpKept = false;
-    /// Set while DocumentEditors documents the edit view; the editor window's reset and its
-    /// documentation step leave the view alone meanwhile.
-    bool m_editModeShotRunning = false;
-    /// Set while a documentation step of this plug-in runs, so that the editor window's own
-    /// documentation hook, reached again from the windows it documents, does not start another.
-    bool m_documentationStepRunning = false;
+    bool GetDocumentDevices() const noexcept { return m_documentDevices; }
+    void SetDocumentDevices(bool value) noexcept { m_documentDevices = value; }
 
     /// Identifier (the "plugin" attribute of a device), device-list name, data-folder name and the
     /// prefix of preset names.
-    ZeString m_pluginIdentifier;
-    ZeString m_deviceListName;
-    ZeString m_dataFolderName;
-    ZeString m_presetPrefix;
-    /// The key of the built-in text that is the editor's own help (its container's help text);
-    /// empty: the editor adds no help of its own. Set by each plug-in class.
-    ZeString m_helpKey;
-    bool m_devicesOnly = false;
+    const ZeString& GetPluginIdentifier() const noexcept { return m_pluginIdentifier; }
+    void SetPluginIdentifier(const ZeString& value) { m_pluginIdentifier = value; }
+    void SetDeviceListName(const ZeString& value) { m_deviceListName = value; }
+    void SetPresetPrefix(const ZeString& value) { m_presetPrefix = value; }
+    bool GetDevicesOnly() const noexcept { return m_devicesOnly; }
+    void SetDevicesOnly(bool value) noexcept { m_devicesOnly = value; }
     /// The pop-up editors stay open across loads (else each load closes them first). Loads start
     /// from inside them (the multiparameters' automatic gain measures through loads), so the
     /// framework keeps them; a plug-in class that wants them closed clears it.
-    bool m_keepPopupEditorsOnLoad = true;
+    void SetKeepsPopupEditorsOnLoad(bool value) noexcept { m_keepPopupEditorsOnLoad = value; }
     /// The plug-in's presets (and every state stored through StorePresetContent) hold only the
     /// multiparameters' values and the device state; a plug-in class sets it in its constructor.
-    bool m_multiParameterPresets = false;
-    bool m_announceDeviceChanges = false;
-    bool m_scrollerLayout = false;
-    bool m_metersBeside = true;
-    int32_t m_currentDevice = 0;
-    int32_t m_appliedDevice = -1;
-    ZeString m_currentDeviceName;
-    std::vector<std::unique_ptr<ZeDeviceRecord>> m_devices;
-    std::vector<std::unique_ptr<ZeDeviceDirectory>> m_deviceDirectories;
-    std::vector<int32_t> m_autoLocks;
-    std::vector<int32_t> m_alwaysShowLocks;
-    int32_t m_deviceColumns = 1;
-    int32_t m_deviceMinWidth = 600;
-    int32_t m_deviceMinHeight = 200;
-    int32_t m_defaultDevice = 0;
-    bool m_deviceDetachRequest = false;
-    bool m_swapPanelAndControl = false;
-    bool m_editViewShown = true;
-    bool m_deviceSwitchRunning = false;
-    bool m_deviceLoadRunning = false;
-    ZeDeviceParameter m_deviceParameter{*this};
-    int32_t m_deviceParameterSteps = 0;
-    int32_t m_deviceParameterHostId = 110000;
+    void SetMultiParameterPresets(bool value) noexcept { m_multiParameterPresets = value; }
+    void SetAnnouncesDeviceChanges(bool value) noexcept { m_announceDeviceChanges = value; }
+    int32_t GetAppliedDevice() const noexcept { return m_appliedDevice; }
+    const ZeString& GetCurrentDeviceName() const noexcept { return m_currentDeviceName; }
+    void SetCurrentDeviceName(const ZeString& value) { m_currentDeviceName = value; }
+    const std::vector<std::unique_ptr<ZeDeviceRecord>>& GetDevices() const noexcept { return m_devices; }
+    std::vector<std::unique_ptr<ZeDeviceRecord>>& GetDevices() noexcept { return m_devices; }
+    const std::vector<std::unique_ptr<ZeDeviceDirectory>>& GetDeviceDirectories() const noexcept
+    {
+        return m_deviceDirectories;
+    }
+    std::vector<std::unique_ptr<ZeDeviceDirectory>>& GetDeviceDirectories() noexcept { return m_deviceDirectories; }
+    const std::vector<int32_t>& GetAutoLocks() const noexcept { return m_autoLocks; }
+    std::vector<int32_t>& GetAutoLocks() noexcept { return m_autoLocks; }
+    const std::vector<int32_t>& GetAlwaysShowLocks() const noexcept { return m_alwaysShowLocks; }
+    std::vector<int32_t>& GetAlwaysShowLocks() noexcept { return m_alwaysShowLocks; }
+    void SetAlwaysShowLocks(std::vector<int32_t> locks) { m_alwaysShowLocks = std::move(locks); }
+    bool GetDeviceDetachRequest() const noexcept { return m_deviceDetachRequest; }
+    void SetDeviceDetachRequest(bool value) noexcept { m_deviceDetachRequest = value; }
+    bool IsDeviceSwitchRunning() const noexcept { return m_deviceSwitchRunning; }
+    bool IsDeviceLoadRunning() const noexcept { return m_deviceLoadRunning; }
+    const ZeDeviceParameter& GetDeviceParameter() const noexcept { return m_deviceParameter; }
+    ZeDeviceParameter& GetDeviceParameter() noexcept { return m_deviceParameter; }
+    void SetDeviceParameterSteps(int32_t value) noexcept { m_deviceParameterSteps = value; }
     /// The current device's side settings and decorations (device folder side file).
-    ZeXMLElement m_deviceSideSettings;
-    std::unique_ptr<ZeBitmap> m_deviceBanner;
-    std::unique_ptr<ZeBitmap> m_deviceBackground;
-    uint8_t m_deviceBackgroundOpacity = 255;
+    const ZeXMLElement& GetDeviceSideSettings() const noexcept { return m_deviceSideSettings; }
+    ZeXMLElement& GetDeviceSideSettings() noexcept { return m_deviceSideSettings; }
+    ZeBitmap* GetDeviceBanner() const noexcept { return m_deviceBanner.get(); }
+    void SetDeviceBanner(std::unique_ptr<ZeBitmap> banner) noexcept;
+    ZeBitmap* GetDeviceBackground() const noexcept { return m_deviceBackground.get(); }
+    uint8_t GetDeviceBackgroundOpacity() const noexcept { return m_deviceBackgroundOpacity; }
+    void SetDeviceBackgroundOpacity(uint8_t value) noexcept { m_deviceBackgroundOpacity = value; }
     /// Device-folder mode: the folder of device files (the device browser's folder).
-    ZeString m_deviceBrowserFolder;
-    /// Device-folder mode: the extensions of device files ("device" unless the configuration sets
-    /// others) and the cipher key text of the device files (the plug-in identifier unless set; a
-    /// secret, never logged or shown).
-    ZeString m_deviceExtensions;
-    ZeString m_deviceKeyText;
-    std::unique_ptr<ZeDeviceBrowserState> m_deviceBrowserState;
-    /// Plug-in options of the device-folder panel: the browser's randomize button gets its help
-    /// text; the browser's panel sits on the left.
-    bool m_deviceRandomizeHelp = false;
-    bool m_deviceBrowserAtLeft = false;
-    std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
-    std::unique_ptr<ZePresetManager> m_devicePresetManager;
-    bool m_keepSideChainInSubPlugins = true;
+    void SetDeviceBrowserFolder(const ZeString& value) { m_deviceBrowserFolder = value; }
+    const ZeString& GetDeviceKeyText() const noexcept { return m_deviceKeyText; }
+    ZeDevicePresetManagerBase* GetDevicePresetObject() const noexcept { return m_devicePresetObject.get(); }
+    ZePresetManager* FindDevicePresetManager() const noexcept { return m_devicePresetManager.get(); }
+    void SetKeepsSideChainInSubPlugins(bool value) noexcept { m_keepSideChainInSubPlugins = value; }
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
-    bool m_metersFollowBypass = false;
-    bool m_surroundCapable = true;
-    bool m_sleepAllowed = true;
-    bool m_sleepEffective = true;
-    bool m_sleepAsSubPlugin = false;
-    bool m_autoOversamplingAtFirstSetup = false;
-    bool m_outputClip = false;
-    double m_outputClipLevel = -1.0;
-    bool m_passUnprocessedChannels = true;
-    int32_t m_minimalChannels = 1;
-    int32_t m_maximalChannels = 8;
-    int32_t m_maximalModulationBlock = 1024;
+    void SetMetersFollowBypass(bool value) noexcept { m_metersFollowBypass = value; }
+    bool IsSurroundCapable() const noexcept { return m_surroundCapable; }
+    void SetSurroundCapable(bool value) noexcept { m_surroundCapable = value; }
+    bool IsSleepAllowed() const noexcept { return m_sleepAllowed; }
+    void SetSleepAllowed(bool value) noexcept { m_sleepAllowed = value; }
+    bool IsSleepEffective() const noexcept { return m_sleepEffective; }
+    void SetSleepEffective(bool value) noexcept { m_sleepEffective = value; }
+    bool GetSleepAsSubPlugin() const noexcept { return m_sleepAsSubPlugin; }
+    void SetSleepAsSubPlugin(bool value) noexcept { m_sleepAsSubPlugin = value; }
+    void SetOutputClip(bool value) noexcept { m_outputClip = value; }
+    void SetOutputClipLevel(double value) noexcept { m_outputClipLevel = value; }
+    bool PassesUnprocessedChannels() const noexcept { return m_passUnprocessedChannels; }
+    void SetPassesUnprocessedChannels(bool value) noexcept { m_passUnprocessedChannels = value; }
+    int32_t GetMinimalChannels() const noexcept { return m_minimalChannels; }
+    void SetMinimalChannels(int32_t value) noexcept { m_minimalChannels = value; }
+    int32_t GetMaximalChannels() const noexcept { return m_maximalChannels; }
+    void SetMaximalChannels(int32_t value) noexcept { m_maximalChannels = value; }
+    int32_t GetMaximalModulationBlock() const noexcept { return m_maximalModulationBlock; }
+    void SetMaximalModulationBlock(int32_t value) noexcept { m_maximalModulationBlock = value; }
     /// The largest modulation block while rendering offline ("MaxLFOBlockSizeOffline"); the
     /// real-time one is the shared state's, which every plug-in of the product follows.
-    int32_t m_maxLFOBlockSizeOffline = 2048;
+    int32_t GetMaxLFOBlockSizeOffline() const noexcept { return m_maxLFOBlockSizeOffline; }
+    void SetMaxLFOBlockSizeOffline(int32_t value) noexcept { m_maxLFOBlockSizeOffline = value; }
 
     /// The stored surround and ambisonics settings.
-    ZeSurroundSettings m_surround;
+    const ZeSurroundSettings& GetSurround() const noexcept { return m_surround; }
+    ZeSurroundSettings& GetSurround() noexcept { return m_surround; }
 
     // ---- stored options (global state record, editor record) ----
-    bool m_hasBypassFeature = true;
-    bool m_hasOversamplingFeature = true;
-    bool m_hasPresetTriggers = true;
-    bool m_offersAGC = false;
-    bool m_offersLimiter = false;
-    bool m_offersAuditionDifference = false;
-    bool m_offersSinc = false;
-    bool m_offersParallelization = false;
-    bool m_keepsPhaseSynchronised = false;
-    bool m_hasDeviceOnlyView = false;
-    bool m_hasAHSlots = true;
-    bool m_showReplacementLog = true;
-    bool m_parallelization = false;
-    bool m_midiProgramChangeEnable = true;
-    bool m_programChangeCategorizer = true;
-    struct ControllerSwitch
-    {
-        bool enabled = false;
-        int32_t controller = 0;
-        int32_t channel = 0;
-    };
-    ControllerSwitch m_previousNextController;
-    ControllerSwitch m_simulateProgramChange;
-    int32_t m_simulateProgramValues = 128;
-    bool m_programChangeFromFolder = false;
-    ZeString m_programChangeFolder = ZeString("PROGRAMS");
-    int32_t m_programChangeChannel = 0;
-    int32_t m_channelMask = -1;
-    int32_t m_mpeChannelMask = -1;
-    bool m_ignoreMPEConfigureMessage = false;
-    bool m_enableMPE = false;
-    bool m_ignoreMasterPBRMessage = true;
-    bool m_ignorePBRMessage = true;
-    int32_t m_mpeZoneActive = 0;
-    int32_t m_mpeZoneChannels = 15;
-    double m_mpeMasterPitchBendRange = 2.0;
-    bool m_mpeOption = false;
-    int32_t m_mainControllerSources[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
-    bool m_mainControllerMPE[16] = {};
-    /// The current preset of the main controllers' preset manager.
-    ZeString m_mainControllersPresetName;
-    ZeString m_mainControllersPresetId;
-    int32_t m_editorWidth = 0;
-    int32_t m_editorHeight = 0;
-    int32_t m_editorWidthEasy = 0;
-    int32_t m_editorHeightEasy = 0;
-    bool m_editorSizeLoaded = false;
-    /// The panel states of the editor that the editor record keeps.
-    bool m_pluginToolbarCollapsed = false;
-    bool m_pianoViewCollapsed = true;
+    bool HasBypassFeature() const noexcept { return m_hasBypassFeature; }
+    bool HasPresetTriggers() const noexcept { return m_hasPresetTriggers; }
+    void SetHasPresetTriggers(bool value) noexcept { m_hasPresetTriggers = value; }
+    bool OffersSinc() const noexcept { return m_offersSinc; }
+    bool KeepsPhaseSynchronised() const noexcept { return m_keepsPhaseSynchronised; }
+    bool HasDeviceOnlyView() const noexcept { return m_hasDeviceOnlyView; }
+    void SetHasDeviceOnlyView(bool value) noexcept { m_hasDeviceOnlyView = value; }
+    bool HasAHSlots() const noexcept { return m_hasAHSlots; }
+    void SetHasAHSlots(bool value) noexcept { m_hasAHSlots = value; }
+    bool ShowsReplacementLog() const noexcept { return m_showReplacementLog; }
+    void SetShowsReplacementLog(bool value) noexcept { m_showReplacementLog = value; }
     // The meter sections the plug-in shows (m_meterKinds bits) and their collapsed flags.
     static constexpr uint32_t kMeterInput = 1u << 0;
     static constexpr uint32_t kMeterOutput = 1u << 1;
@@ -1451,25 +1383,13 @@ public:
     static constexpr uint32_t kMeterWidthMaximum = 1u << 14;
     /// The time graph's level axis spans -40..0 dB instead of -80..0 dB.
     static constexpr uint32_t kMeterShortLevelAxis = 1u << 15;
-    uint32_t m_meterKinds = 0;
-    /// The gain meter's range in dB and its axis step count (0: automatic).
-    int32_t m_gainMeterMinimum = -24;
-    int32_t m_gainMeterMaximum = 24;
-    int32_t m_gainMeterSteps = 0;
+    uint32_t GetMeterKinds() const noexcept { return m_meterKinds; }
+    void SetMeterKinds(uint32_t value) noexcept { m_meterKinds = value; }
     /// The most channels the standard meters show (of the processed ones).
-    int32_t m_maximumMeterChannels = 8;
-    /// Collapsed: the IO, stereo, loudness, PLR, crest and gain sections (crest starts collapsed).
-    bool m_metersCollapsed[6] = {false, false, false, false, true, false};
-    bool m_hasRightPanel = false;
-    bool m_rightPanelCollapsedByDefault = false;
-    bool m_rightPanelCollapsed = false;
-    bool m_hasMultiParameterPanel = false;
-    bool m_multiParametersCollapsed = true;
-    bool m_multiParamLFOPanelCollapsedByDefault = false;
-    bool m_multiParamLFOPanelCollapsed = false;
+    int32_t GetMaximumMeterChannels() const noexcept { return m_maximumMeterChannels; }
+    void SetMaximumMeterChannels(int32_t value) noexcept { m_maximumMeterChannels = value; }
     /// While set, no multiparameter settings window opens from the editor: neither from a number
     /// button or a menu nor from the settings gesture on a multiparameter's controls.
-    bool m_editingBlocked = false;
     /// The meters panel's own record in the "Meters2" element (kept while no panel exists).
     virtual void StoreMeters(ZeStoreContext& context);
 
@@ -1518,18 +1438,20 @@ public:
     virtual void DestroyMeters() noexcept;
     /// The standard meters (the editor's meter set); null before the first meters panel.
     ZeMeterFeed* GetMeterFeed() const noexcept { return m_meterSet.get(); }
-    std::unique_ptr<ZeMeterFeed> m_meterSet;
+    ZeMeterFeed* GetMeterSet() const noexcept { return m_meterSet.get(); }
+    void SetMeterSet(std::unique_ptr<ZeMeterFeed> value) noexcept { m_meterSet = std::move(value); }
     /// m_meterSet once it exists, published to SetMeterGain, which takes no lock (the set and its
     /// gain buffers then live as long as the plug-in).
-    std::atomic<ZeMeterFeed*> m_gainMeterFeed{nullptr};
+    /// Hands the gain meter's feed to the audio thread (null: none); the feed outlives its use there.
+    void PublishGainMeterFeed(ZeMeterFeed* feed) noexcept { m_gainMeterFeed.store(feed, std::memory_order_release); }
     /// The "Meters2" record of the panel while no panel exists (the last panel's, or a loaded one).
-    std::unique_ptr<ZeXMLElement> m_metersRecord;
+    ZeXMLElement* GetMetersRecord() const noexcept { return m_metersRecord.get(); }
     /// Set while the meters panel exists; the audio thread asks it before it tries the lock.
-    std::atomic<bool> m_metersOn{false};
-    double m_splitterSize1 = 0.0;
-    double m_splitterSize2 = 0.0;
+    /// The editor's meters panel measures from now on (or no more).
+    void SetMetersOn(bool on) noexcept { m_metersOn.store(on, std::memory_order_relaxed); }
     /// The preset name kept in the shared state (emptied by a full reset).
-    ZeString m_presetName;
+    const ZeString& GetPresetName() const noexcept { return m_presetName; }
+    void SetPresetName(const ZeString& value) { m_presetName = value; }
 
     /// Runs before and after the reset virtual of Reset.
     ZeEvent<ZePluginEventArgs> OnBeforeReset;
@@ -1577,6 +1499,24 @@ public:
     static const int32_t kOversamplingFactors[15];
     static const char* const kOversamplingItems[15];
 
+    // ---- the records of options and state that the editor reads ----
+    /// What the editor shows and how it lays itself out: the plug-in class sets them in its
+    /// constructor, a hosting plug-in for the plug-ins it hosts; the editor reads them.
+    const ZeEditorOptions& GetEditorOptions() const noexcept { return m_editorOptions; }
+    ZeEditorOptions& GetEditorOptions() noexcept { return m_editorOptions; }
+    /// The editor's sizes, collapsed panels and splitters, kept in the plug-in's state.
+    const ZeEditorRecord& GetEditorRecord() const noexcept { return m_editorRecord; }
+    ZeEditorRecord& GetEditorRecord() noexcept { return m_editorRecord; }
+    /// The device panel's current device and view switches, kept in the device state.
+    const ZeDeviceViewState& GetDeviceView() const noexcept { return m_deviceView; }
+    ZeDeviceViewState& GetDeviceView() noexcept { return m_deviceView; }
+    /// How the plug-in takes MIDI (the MIDI settings window's options).
+    const ZeMIDIOptions& GetMIDIOptions() const noexcept { return m_midiOptions; }
+    ZeMIDIOptions& GetMIDIOptions() noexcept { return m_midiOptions; }
+    /// The processing switches of the toolbar and the settings window.
+    const ZePluginSettings& GetPluginSettings() const noexcept { return m_pluginSettings; }
+    ZePluginSettings& GetPluginSettings() noexcept { return m_pluginSettings; }
+
     // ---- editor window (plugin/editors/window/ZeAudioPluginEditor_Window.cpp) ----
     /// One entry of a parameter's context menu; value -1 is a separator.
     struct MenuEntry
@@ -1620,7 +1560,7 @@ public:
     void ToggleDeviceCustomGUI() const;
     /// The plug-in's preset manager (made on first use, named after the plug-in), and the preset
     /// bar on the window's caption: "Presets" with navigation, Save and Create unless
-    /// m_noPresetSave, "Random" unless m_randomIcon.
+    /// m_editorOptions.noPresetSave, "Random" unless m_editorOptions.randomIcon.
     ZePresetManager& GetPluginPresetManager();
     /// Selects a preset of the plug-in's preset file: a number selects by position (clamped to the
     /// list), any other text the preset of that name. With load the preset is loaded as the preset
@@ -1715,31 +1655,18 @@ public:
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
     static bool s_ambisonicsEnabled;
-    bool m_showChannelModeButton = false;
-    /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
-    bool m_surroundAlwaysOn = true;
-    /// Editor features the plug-in class sets in its constructor.
-    bool m_showBypassButton = true;
-    bool m_sleepSupported = false;
-    bool m_sleepIndicatorInSubPlugin = false;
-    bool m_multiCoreCapable = false;
-    bool m_showMIDIButton = true;
-    bool m_showPianoView = false;
-    bool m_randomButton = false;
-    bool m_randomIcon = false;
     /// The plug-in takes MIDI: the editor gets the "MIDI" button and the piano view may play it.
-    bool m_takesMIDI = false;
-    /// True while the plug-in sleeps on silence (shown by the sleep indicator).
-    bool m_sleepingShown = false;
-    /// The plug-in can run its rate and phase in step with other processors of a host's group.
-    bool m_supportsPhaseSynchronisation = false;
+    bool TakesMIDI() const noexcept { return m_takesMIDI; }
+    void SetTakesMIDI(bool value) noexcept { m_takesMIDI = value; }
     /// The synchronisation group a hosting plug-in put this one in (0..3), or -1 for none.
-    int32_t SynchronizePhaseIndex = -1;
+    int32_t GetSynchronizePhaseIndex() const noexcept { return SynchronizePhaseIndex; }
+    void SetSynchronizePhaseIndex(int32_t value) noexcept { SynchronizePhaseIndex = value; }
 
     // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
-    ZeParameter* m_outputGainParameter = nullptr;
+    ZeParameter* GetOutputGainParameter() const noexcept { return m_outputGainParameter; }
+    void SetOutputGainParameter(ZeParameter* value) noexcept { m_outputGainParameter = value; }
     /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
     /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
@@ -1750,7 +1677,7 @@ public:
     virtual double GetAnalysisLength() { return 0.0; }
     virtual void SetAnalysisMode(bool /*on*/) {}
     /// Batch processing writes the processed files back (a plug-in kind that only listens clears it).
-    bool m_writeProcessedFiles = true;
+    bool WritesProcessedFiles() const noexcept { return m_writeProcessedFiles; }
 
     // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
     /// Sets the output gain for a fixed output level: unless bypassed; an effect with "AGC" on and
@@ -1786,24 +1713,8 @@ public:
     /// The live AGC's current factor (1 while it has measured nothing).
     double GetLiveAGCFactor() const noexcept;
     /// The live AGC's measuring window in seconds.
-    double m_agcWindowSeconds = 0.4;
-    /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
-    /// toolbar is opt-in: without m_showToolbar the editor keeps the compact caption form.
-    bool m_showToolbar = true;
-    bool m_showOversamplingButton = true;
-    bool m_showAutoGainButton = true;
-    bool m_showLimiterButton = true;
-    bool m_showDiffButton = false;
-    bool m_showAHPresets = true;
-    bool m_showMorphButton = true;
-    bool m_midiButtonInCaption = false;
-    bool m_showArpButton = false;
-    bool m_showBatchProcessing = true;
-    bool m_showImpulseResponse = false;
-    bool m_twoButtonsPerRow = false;
-    /// The "WAV" and "WAV+" buttons ask for files to write, and ask before files dropped on them
-    /// are rewritten.
-    bool m_batchSaveMode = false;
+    double GetAGCWindowSeconds() const noexcept { return m_agcWindowSeconds; }
+    void SetAGCWindowSeconds(double value) noexcept { m_agcWindowSeconds = value; }
 
     // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPluginEditor_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
@@ -1813,30 +1724,6 @@ public:
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";
-    bool m_zeQuillonEssentialsRequired = false;
-    bool m_zeKestrinEssentialsRequired = false;
-    /// Layout options of the editor (the plug-in class sets them in its constructor).
-    bool m_parameterEditorOnly = false;
-    bool m_rightPanelFixed = false;
-    bool m_rightPanelSplitter = false;
-    bool m_rightPanelCollapsible = false;
-    bool m_userControlsLeft = false;
-    bool m_metersInRightPanel = false;
-    bool m_utilitiesHorizontal = false;
-    bool m_multiParametersRight = false;
-    bool m_multiParametersScroller = false;
-    /// A multiparameter whose stored form has no "GUISameRow" shares its row (and one without the
-    /// legacy "GUISize" is not big).
-    bool m_multiParametersSameRow = false;
-    bool m_menuButton = false;
-    bool m_subPluginMenu = false;
-    bool m_subPluginClipboard = false;
-    bool m_noPresetSave = false;
-    int32_t m_multiParameterColumns = 2;
-    int32_t m_modulatorColumns = 2;
-    /// The column values of the splitter that are not stored (the other screen's sizes).
-    double m_splitterOther1 = 0.0;
-    double m_splitterOther2 = 0.0;
 
     // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
     /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
@@ -1854,12 +1741,361 @@ public:
                               int32_t link)>
         s_modulationMenuAction;
 
+    // ---- what the editor and the tools read of the block road and the parts ----
+    ZePluginPart* GetModulatorPart() const noexcept { return m_modulatorPart.get(); }
+    ZePluginPart* GetMultiParameterPart() const noexcept { return m_multiParameterPart.get(); }
+    ZePluginPart* GetControllerPart() const noexcept { return m_controllerPart.get(); }
+    ZePluginPart* GetArpPart() const noexcept { return m_arpPart.get(); }
+    ZePluginPart* GetLockPart() const noexcept { return m_lockPart.get(); }
+    /// The online workers started by editor builds (platform report, data update), stopped and
+    /// deleted with the plug-in.
+    const std::vector<std::unique_ptr<ZeThread>>& GetBackgroundThreads() const noexcept { return m_backgroundThreads; }
+    std::vector<std::unique_ptr<ZeThread>>& GetBackgroundThreads() noexcept { return m_backgroundThreads; }
+    void SetAHCurrent(int32_t value) noexcept { m_ahCurrent = value; }
+    void SetAHRequested(int32_t value) noexcept { m_ahRequested = value; }
+    void SetAHPrevious(int32_t value) noexcept { m_ahPrevious = value; }
+    int32_t GetProcessedChannels() const noexcept { return m_processedChannels; }
+    int32_t GetRequestedMode() const noexcept { return m_requestedMode; }
+    void RecordEditorShown(bool value) noexcept { m_editorShown = value; }
+    /// The plug-in's preset manager when GetPluginPresetManager made one, else null.
+    ZePresetManager* FindPluginPresetManager() const noexcept { return m_presetManager.get(); }
+
+private:
+    // ---- the records the editor reads (GetEditorOptions and the like) ----
+    ZeEditorOptions m_editorOptions;
+    ZeEditorRecord m_editorRecord;
+    ZeDeviceViewState m_deviceView;
+    ZeMIDIOptions m_midiOptions;
+    ZePluginSettings m_pluginSettings;
+    // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
+    /// Capability flags read by the random settings: the limiter goes on after a random, and the
+    /// default device comes from the configuration.
+    bool m_limiterAfterRandom = false;
+    bool m_defaultDeviceFromConfiguration = true;
+    int32_t m_modulatorCount = 0;
+    bool m_modulatorSideChain = true;
+    bool m_searchMultiParameterGain = false;
+    ZeParameter* m_mainGainParameter = nullptr;
+    bool m_exposeMultiParameterSettings = false;
+    bool m_multiParametersOnlyAutomation = false;
+    int32_t m_multiParameterOrderBase = 0;
+    int32_t m_multiParameterOrderFirst = 0;
+    int32_t m_multiParameterFlaggedCount = 0;
+    int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
+    bool m_multiParameterLongOrder = false;
+    // ---- MIDI parts (their classes live in modulation/midi/) ----
+    int32_t m_midiControllerCount = 0;
+    // ---- life cycle ----
+    int32_t m_minimalMultiParameterCount = 0;
+    int32_t m_multiParameterUpperLimit = 0;
+    int32_t m_secondLayoutVersion = 0;
+    int32_t m_oldMultiParameterCount = 0;
+    int32_t m_firstAddedMultiParameter = 0x7FFFFFFF;
+    bool m_hasPresetComparison = true;
+    int32_t m_legacyModulatorCount = -1;
+    int32_t m_legacyModulatorOrderBase = 0;
+    bool m_automatableModulatorOutput = false;
+    // ---- whole-state store (plugin/state/ZeAudioPlugin_Store.cpp) ----
+    bool m_subPluginParameters = true;
+    // ---- load errors and hosted processing (plugin/core/ZeAudioPlugin_Hosted.cpp) ----
+    std::atomic<int32_t> m_hostedBusy{0};
+    // ---- replacement log and missing resources ----
+    bool m_addonQuestionIgnored = false;
+    // ---- standard parameters ----
+    ZeChoiceParameter m_oversamplingNormal;
+    ZeChoiceParameter m_oversamplingOffline;
+    ZeSwitchParameter m_hqOversampling;
+    ZeSwitchParameter m_bypass;
+    ZeValueParameter_TwoDecimals m_presetPrevious;
+    ZeValueParameter_TwoDecimals m_presetNext;
+    // ---- capability flags ----
+    bool m_lightweightPlugin = false;
+    bool m_readWriteLocksForSubPlugins = false;
+    bool m_shareStateWithParent = true;
+    bool m_hasPresets = true;
+    bool m_hasArpeggiator = false;
+    bool m_hasMultiParameters = false;
+    bool m_hasModulators = false;
+    bool m_hasParameterLock = false;
+    /// The modulators' master switch (stored as "Enabled" of "LFOs" when off).
+    bool m_modulatorsEnabled = true;
+    bool m_hasControllers = false;
+    bool m_hasNoteControllers = false;
+    bool m_deviceLockSwitch = false;
+    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
+    bool m_devicesOnly = false;
+    bool m_keepPopupEditorsOnLoad = true;
+    bool m_announceDeviceChanges = false;
+    int32_t m_appliedDevice = -1;
+    ZeString m_currentDeviceName;
+    std::vector<std::unique_ptr<ZeDeviceRecord>> m_devices;
+    std::vector<std::unique_ptr<ZeDeviceDirectory>> m_deviceDirectories;
+    std::vector<int32_t> m_autoLocks;
+    std::vector<int32_t> m_alwaysShowLocks;
+    int32_t m_defaultDevice = 0;
+    bool m_deviceDetachRequest = false;
+    bool m_deviceSwitchRunning = false;
+    bool m_deviceLoadRunning = false;
+    ZeDeviceParameter m_deviceParameter{*this};
+    int32_t m_deviceParameterSteps = 0;
+    int32_t m_deviceParameterHostId = 110000;
+    ZeXMLElement m_deviceSideSettings;
+    std::unique_ptr<ZeBitmap> m_deviceBanner;
+    std::unique_ptr<ZeBitmap> m_deviceBackground;
+    uint8_t m_deviceBackgroundOpacity = 255;
+    ZeString m_deviceBrowserFolder;
+    /// Device-folder mode: the extensions of device files ("device" unless the configuration sets
+    /// others) and the cipher key text of the device files (the plug-in identifier unless set; a
+    /// secret, never logged or shown).
+    ZeString m_deviceExtensions;
+    ZeString m_deviceKeyText;
+    std::unique_ptr<ZeDeviceBrowserState> m_deviceBrowserState;
+    std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
+    std::unique_ptr<ZePresetManager> m_devicePresetManager;
+    bool m_keepSideChainInSubPlugins = true;
+    bool m_metersFollowBypass = false;
+    bool m_surroundCapable = true;
+    bool m_sleepAllowed = true;
+    bool m_sleepAsSubPlugin = false;
+    bool m_autoOversamplingAtFirstSetup = false;
+    bool m_outputClip = false;
+    double m_outputClipLevel = -1.0;
+    bool m_passUnprocessedChannels = true;
+    int32_t m_minimalChannels = 1;
+    int32_t m_maximalChannels = 8;
+    int32_t m_maxLFOBlockSizeOffline = 2048;
+    ZeSurroundSettings m_surround;
+    // ---- stored options (global state record, editor record) ----
+    bool m_hasBypassFeature = true;
+    bool m_hasOversamplingFeature = true;
+    bool m_hasPresetTriggers = true;
+    bool m_offersAuditionDifference = false;
+    bool m_offersSinc = false;
+    bool m_offersParallelization = false;
+    bool m_keepsPhaseSynchronised = false;
+    bool m_hasDeviceOnlyView = false;
+    bool m_hasAHSlots = true;
+    bool m_showReplacementLog = true;
+    int32_t m_maximumMeterChannels = 8;
+    // ---- standard meters (plugin/meters/ZeAudioPlugin_MeterFeed.cpp; the editor builds the panel) ----
+    std::unique_ptr<ZeMeterFeed> m_meterSet;
+    std::atomic<ZeMeterFeed*> m_gainMeterFeed{nullptr};
+    std::unique_ptr<ZeXMLElement> m_metersRecord;
+    ZeString m_presetName;
+    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
+    int32_t SynchronizePhaseIndex = -1;
+    // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
+    ZeParameter* m_outputGainParameter = nullptr;
+    bool m_writeProcessedFiles = true;
+    // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
+    double m_agcWindowSeconds = 0.4;
+
 protected:
-    /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
-    void TakeEditorMIDI() noexcept;
+    // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
+    bool m_plainRandomization = false;
+    int32_t m_multiParameterCount = 0;
+    // ---- life cycle ----
+    bool m_automationCompatibilityV10 = false;
+    int32_t m_parameterLayoutVersion = 120000;
+    // ---- capability flags ----
+    bool m_inactiveInstance = false;
+    bool m_noteInstrument = false;
+    bool m_hasDevices = false;
+    bool m_deviceList = true;
+    bool m_devicePresets = false;
+    bool m_startOnEasyScreen = false;
+    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
+    bool m_documentDevices = false;
+    ZeString m_pluginIdentifier;
+    ZeString m_deviceListName;
+    ZeString m_dataFolderName;
+    ZeString m_presetPrefix;
+    bool m_multiParameterPresets = false;
+    bool m_sleepEffective = true;
+    int32_t m_maximalModulationBlock = 1024;
+    // ---- stored options (global state record, editor record) ----
+    bool m_offersAGC = false;
+    bool m_offersLimiter = false;
+    uint32_t m_meterKinds = 0;
+    // ---- standard meters (plugin/meters/ZeAudioPlugin_MeterFeed.cpp; the editor builds the panel) ----
+    std::atomic<bool> m_metersOn{false};
+    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
+    bool m_takesMIDI = false;
+    // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
     ZeEditorMIDIQueue m_editorMIDI;
     /// Written by WakeUp on any thread, read and cleared by the blocks' thread.
     std::atomic<uint32_t> m_wakeFlags{0};
+    ZeString m_category;
+    ZeColor m_defaultColor;
+    bool m_storeInProgress = false;
+    int32_t m_storeNesting = 0;
+    std::atomic<int32_t> m_resetInProgress{0};
+    std::atomic<uint8_t> m_pendingUpdate{0};
+    ZeDeferredPost m_oversamplingChangePost{&PostOversamplingChange, this};
+    ZeDeferredPost m_latencyCheckPost{&PostLatencyCheck, this};
+    std::atomic<uint64_t> m_orderedPresetSteps{0};
+    std::atomic<int32_t> m_morePresetStepsBack{0};
+    std::atomic<int32_t> m_morePresetStepsForward{0};
+    ZeDeferredPost m_presetStepPost{&PostRecordedPresetSteps, this};
+    /// The program changes that blocks recorded since the GUI side last took them, oldest first
+    /// (single producer: the block's thread; a full ring keeps the newest in its last place).
+    static constexpr uint32_t kRecordedProgramChanges = 8;
+    std::array<std::atomic<int32_t>, kRecordedProgramChanges> m_recordedPrograms{};
+    std::atomic<uint32_t> m_programsWritten{0};
+    /// Per MIDI channel: the bank (GetMIDIBank), and the bank's high part while its low part
+    /// (controller 32) may follow (-1: none pending). Block thread writes.
+    std::array<std::atomic<int32_t>, 16> m_midiBanks{};
+    std::array<int16_t, 16> m_bankHighPart = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::atomic<uint32_t> m_programsPosted{0};
+    ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
+    /// The note-ons performed since the GUI side last took them, one bit a note (block thread
+    /// sets, the deferred post takes).
+    std::array<std::atomic<uint64_t>, 2> m_playedNotes{};
+    ZeDeferredPost m_notePlayedPost{&PostPlayedNotes, this};
+    bool m_snapshotMark = false;
+    ZeString m_noticeText;
+    ZeString m_noticeLink;
+    std::vector<ZeString> m_missingResources;
+    ZeKeptElement m_keptMultiParameters{"MultiParameters"};
+    ZeKeptElement m_keptModulators{"LFOs"};
+    std::unique_ptr<ZePluginPart> m_modulatorPart;
+    ZeModulatorBank* m_modulatorBank = nullptr;
+    std::unique_ptr<ZePluginPart> m_multiParameterPart;
+    ZeMultiParameterList* m_multiParameters = nullptr;
+    std::unique_ptr<ZePluginPart> m_controllerPart;
+    ZeMIDIControllerSet* m_controllerSet = nullptr;
+    std::unique_ptr<ZePluginPart> m_arpPart;
+    ZeArp* m_arp = nullptr;
+    std::unique_ptr<ZePluginPart> m_lockPart;
+    ZeParamLock* m_paramLock = nullptr;
+    std::unique_ptr<ZePluginPart> m_customPluginPart;
+    ZeCustomPlugin* m_customPlugin = nullptr;
+    ZeKeptElement m_keptArpeggiator{"Arp"};
+    ZeKeptElement m_keptParameterLock{"ParamLock"};
+    ZeKeptElement m_keptControllers{"Controllers"};
+    ZeKeptElement m_keptNoteControllers{"NoteControllers"};
+    ZeXMLElement m_ahSlots[8];
+    ZeXMLElement m_ahInitial;
+    ZeXMLElement m_defSettings{ZeString("DefSettings")};
+    std::vector<std::unique_ptr<ZeThread>> m_backgroundThreads;
+    int32_t m_ahCurrent = 0;
+    int32_t m_ahRequested = 0;
+    int32_t m_ahPrevious = -1;
+    int32_t m_colorSchemeIndex = -1;
+    int32_t m_categoryScheme = 3;
+    ZeAudioPlugin* m_parent = nullptr;
+    /// Held notes per key (top-most plug-in only); written by the audio thread, read by the GUI.
+    std::array<std::atomic<int16_t>, 128> m_heldNotes{};
+    ZeString m_pluginName;
+    ZeString m_displayName;
+    bool m_initialized = false;
+    bool m_inSetup = false;
+    int32_t m_hostChannels = 2;
+    int32_t m_processedChannels = 2;
+    double m_hostSampleRate = 0.0;
+    int32_t m_oversampling = 1;
+    bool m_offline = false;
+    int32_t m_requestedMode = 0;
+    int32_t m_activeMode = 0;
+    int32_t m_effectiveModulationBlock = 1024;
+    int32_t m_limit1 = 1024;
+    int32_t m_limit2 = 1024;
+    int32_t m_blockLength = 0;
+    /// Written by the blocks, read by the editor's sleep indicator.
+    std::atomic<bool> m_sleeping{false};
+    int32_t m_silenceCountdown = 0;
+    double m_twoSecondsRate = 0.0;
+    int32_t m_twoSeconds = 0;
+    bool m_tailRunning = false;
+    /// HasTailEnded's countdown (-1 before its first block) and whether the tail was asked for.
+    int32_t m_tailEndCountdown = -1;
+    bool m_tailEndAsked = false;
+    bool m_silenceOutput = false;
+    /// Set by the blocks when the plug-in wakes up or falls asleep; the periodic update takes it.
+    std::atomic<bool> m_sleepStateChanged{false};
+    int32_t m_lastLatency = 0;
+    /// Samples left until the latency check is due, -1 when none is asked for: the GUI side asks,
+    /// blocks count down.
+    std::atomic<int32_t> m_latencyCountdown{-1};
+    int32_t m_processingLatency = 0;
+    double m_previousBeat = -1.0;
+    /// Host samples of the blocks since the clock was last read for the last processing time, and
+    /// how many go by in one tick of that clock (set by the set-up; 0 reads it at every block).
+    int32_t m_samplesSinceClock = 0;
+    int32_t m_clockInterval = 0;
+    double m_lastTriggerPrevious = 0.0;
+    double m_lastTriggerNext = 0.0;
+    bool m_runState = false;
+    bool m_runTogglePending = false;
+    bool m_autoOversamplingDone = false;
+    /// Read by the block before it takes a lock and set from several threads, so each bit is set
+    /// or cleared on its own (no bit of another thread is lost).
+    std::atomic<uint32_t> m_roadFlags{0};
+    /// The packed layout of GetBlockLayout (0 until the first publication gives the defaults).
+    std::atomic<uint64_t> m_blockLayout{0};
+    /// The beat increment of the last derived position and the length, tempo and rate it was worked
+    /// out for (the divisions are done again only when one of them changed).
+    double m_beatStep = 0.0;
+    int32_t m_beatStepLength = -1;
+    double m_beatStepTempo = 0.0;
+    double m_beatStepRate = -1.0;
+    /// The bar start of the last derived one and the whole beat and numerator it belongs to.
+    int64_t m_barWhole = -1;
+    int32_t m_barNumerator = 0;
+    double m_barStart = 0.0;
+    /// The host's record as the last block took it, whether it supplied none of tempo, beat, bar
+    /// start and sample position, and the flags a block with the same record gets but the jump.
+    ZeAudioTimeInfo m_lastHostTime;
+    bool m_timeDerived = false;
+    uint8_t m_derivedFlags = 0;
+    bool m_bypassState = false;
+    float m_fadeProgress = 1.0f;
+    std::vector<ZeLatencyDelay> m_passThroughLines;
+    std::vector<ZeLatencyDelay> m_channelModeLines;
+    std::vector<ZeLatencyDelay> m_dryLines;
+    std::vector<ZeLatencyDelay> m_bypassLines;
+    /// The input meters see the input delayed by the processing latency, in step with the output:
+    /// min(8, active) lines per metered bus (the main bus, and the side-chain with two input
+    /// buses), with their scratch for one sub-block each and the pointers handed to the meters.
+    std::vector<ZeLatencyDelay> m_inputMeterLines;
+    std::vector<float> m_inputMeterScratch;
+    std::vector<float*> m_inputMeterPointers;
+    int32_t m_meterLatency = 0;
+    std::vector<uint8_t> m_workingEnabled;
+    std::unique_ptr<ZeOversampler> m_oversampler;
+    std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
+    /// The one work block all channel states share on their way up and down (less memory touched
+    /// per block than one per channel).
+    std::vector<float> m_oversamplerWork;
+    std::vector<float*> m_upInputs;
+    std::vector<float*> m_upOutputs;
+    std::vector<float*> m_blockInputs;
+    std::vector<float*> m_blockOutputs;
+    std::vector<float*> m_subBlockInputs;
+    std::vector<float*> m_subBlockOutputs;
+    bool m_limiterActive = false;
+    /// The live AGC while "AGC" is on (made at the set-up).
+    bool m_agcActive = false;
+    std::unique_ptr<ZeLiveAGC> m_liveAGC;
+    double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
+    std::vector<double> m_limiterEnvelope;
+    std::vector<double> m_limiterGain;
+    std::vector<float> m_dryCopy;
+    /// The pointer array of the dry copies, its capacity kept from block to block.
+    std::vector<float*> m_dryPointers;
+    std::vector<float> m_modeCopy;
+    std::vector<float> m_scratch;
+    int32_t m_maximumBlockSize = 4096;
+    // ---- editor ----
+    std::unique_ptr<ZeAudioPluginEditorInterface> m_editor;
+    ZeCriticalSectionLock m_editorLock;
+    bool m_editorShown = false;
+    std::shared_ptr<ZePresetManager> m_presetManager;
+
+protected:
+    /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
+    void TakeEditorMIDI() noexcept;
+    /// Written by WakeUp on any thread, read and cleared by the blocks' thread.
     /// Takes a waiting wake request up at a block's entry (blocks' thread, allocates nothing).
     void TakeWakeRequest() noexcept;
     void ResolveChannels();
@@ -1917,8 +2153,8 @@ protected:
         // Bitwise: five loads and no branch, at every block. The two switches are read relaxed: the
         // settings (window, menu, a load) write them while blocks run.
         return (static_cast<unsigned>(std::atomic_ref<bool>(s_pluginSleepOnSilence).load(std::memory_order_relaxed)) &
-                static_cast<unsigned>(
-                    std::atomic_ref<bool>(const_cast<bool&>(m_sleepOnSilence)).load(std::memory_order_relaxed)) &
+                static_cast<unsigned>(std::atomic_ref<bool>(const_cast<bool&>(m_pluginSettings.sleepOnSilence))
+                                          .load(std::memory_order_relaxed)) &
                 static_cast<unsigned>(m_sleepEffective) &
                 (static_cast<unsigned>(m_sleepAsSubPlugin) | static_cast<unsigned>(m_parent == nullptr))) != 0;
     }
@@ -2037,136 +2273,31 @@ protected:
         return pointers[bus * stride + channel];
     }
 
-    ZeString m_category;
-    ZeColor m_defaultColor;
-    bool m_storeInProgress = false;
-    int32_t m_storeNesting = 0;
-    std::atomic<int32_t> m_resetInProgress{0};
-    std::atomic<uint8_t> m_pendingUpdate{0};
     /// An oversampling change made inside a block: the block defers the post (lock-free), whose
     /// call posts the event, whose handler runs the change's handlers on the GUI side.
     static void PostOversamplingChange(void* plugin) noexcept;
     ZeEvent<ZeParameterEventArgs> m_oversamplingChange;
-    ZeDeferredPost m_oversamplingChangePost{&PostOversamplingChange, this};
     /// A latency check that a block's countdown found due, handed over the same way: the event's
     /// handler makes it outside the global event lock, since it takes the plug-in's locks.
     static void PostLatencyCheck(void* plugin) noexcept;
     ZeEvent<ZePluginEventArgs> m_latencyCheckDue;
-    ZeDeferredPost m_latencyCheckPost{&PostLatencyCheck, this};
     /// The preset steps that blocks recorded since the GUI side last took them. The first
     /// kOrderedPresetSteps go in order into one word: their number in the low byte, then one bit a
     /// step (set: forward). Steps past those are counted by direction and posted after them. Blocks
     /// add lock-free; the deferred post takes everything.
     static constexpr uint64_t kOrderedPresetSteps = 56;
-    std::atomic<uint64_t> m_orderedPresetSteps{0};
-    std::atomic<int32_t> m_morePresetStepsBack{0};
-    std::atomic<int32_t> m_morePresetStepsForward{0};
     void RecordPresetStep(int32_t step) noexcept;
     static void PostRecordedPresetSteps(void* plugin) noexcept;
-    ZeDeferredPost m_presetStepPost{&PostRecordedPresetSteps, this};
-    /// The program changes that blocks recorded since the GUI side last took them, oldest first
-    /// (single producer: the block's thread; a full ring keeps the newest in its last place).
-    static constexpr uint32_t kRecordedProgramChanges = 8;
-    std::array<std::atomic<int32_t>, kRecordedProgramChanges> m_recordedPrograms{};
-    std::atomic<uint32_t> m_programsWritten{0};
-    /// Per MIDI channel: the bank (GetMIDIBank), and the bank's high part while its low part
-    /// (controller 32) may follow (-1: none pending). Block thread writes.
-    std::array<std::atomic<int32_t>, 16> m_midiBanks{};
-    std::array<int16_t, 16> m_bankHighPart = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     /// The categorizer step of ProcessProgramChange: false when it does not apply (no device).
     bool SelectCategorizerProgram(int32_t program, int32_t channel);
     /// Keeps a bank select of a performed controller message (block thread).
     void KeepBankSelect(const uint8_t* bytes) noexcept;
-    std::atomic<uint32_t> m_programsPosted{0};
     static void PostRecordedProgramChanges(void* plugin) noexcept;
-    ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
     /// The note-ons performed since the GUI side last took them, one bit a note (block thread
     /// sets, the deferred post takes).
-    std::array<std::atomic<uint64_t>, 2> m_playedNotes{};
     ZeEvent<ZePluginEventArgs> m_notePlayed;
     void RecordPlayedNote(const uint8_t* bytes) noexcept;
     static void PostPlayedNotes(void* plugin) noexcept;
-    ZeDeferredPost m_notePlayedPost{&PostPlayedNotes, this};
-    bool m_snapshotMark = false;
-    ZeString m_noticeText;
-    ZeString m_noticeLink;
-    std::vector<ZeString> m_missingResources;
-    ZeKeptElement m_keptMultiParameters{"MultiParameters"};
-    ZeKeptElement m_keptModulators{"LFOs"};
-    std::unique_ptr<ZePluginPart> m_modulatorPart;
-    ZeModulatorBank* m_modulatorBank = nullptr;
-    std::unique_ptr<ZePluginPart> m_multiParameterPart;
-    ZeMultiParameterList* m_multiParameters = nullptr;
-    std::unique_ptr<ZePluginPart> m_controllerPart;
-    ZeMIDIControllerSet* m_controllerSet = nullptr;
-    std::unique_ptr<ZePluginPart> m_arpPart;
-    ZeArp* m_arp = nullptr;
-    std::unique_ptr<ZePluginPart> m_lockPart;
-    ZeParamLock* m_paramLock = nullptr;
-    std::unique_ptr<ZePluginPart> m_customPluginPart;
-    ZeCustomPlugin* m_customPlugin = nullptr;
-    ZeKeptElement m_keptArpeggiator{"Arp"};
-    ZeKeptElement m_keptParameterLock{"ParamLock"};
-    ZeKeptElement m_keptControllers{"Controllers"};
-    ZeKeptElement m_keptNoteControllers{"NoteControllers"};
-    ZeXMLElement m_ahSlots[8];
-    ZeXMLElement m_ahInitial;
-    ZeXMLElement m_defSettings{ZeString("DefSettings")};
-    /// The online workers started by editor builds (platform report, data update), stopped and
-    /// deleted with the plug-in.
-    std::vector<std::unique_ptr<ZeThread>> m_backgroundThreads;
-    int32_t m_ahCurrent = 0;
-    int32_t m_ahRequested = 0;
-    int32_t m_ahPrevious = -1;
-    int32_t m_colorSchemeIndex = -1;
-    int32_t m_categoryScheme = 3;
-    ZeAudioPlugin* m_parent = nullptr;
-    /// Held notes per key (top-most plug-in only); written by the audio thread, read by the GUI.
-    std::array<std::atomic<int16_t>, 128> m_heldNotes{};
-    ZeString m_pluginName;
-    ZeString m_displayName;
-    bool m_initialized = false;
-    bool m_inSetup = false;
-
-    int32_t m_hostChannels = 2;
-    int32_t m_processedChannels = 2;
-    double m_hostSampleRate = 0.0;
-    int32_t m_oversampling = 1;
-    bool m_offline = false;
-    int32_t m_requestedMode = 0;
-    int32_t m_activeMode = 0;
-    int32_t m_effectiveModulationBlock = 1024;
-    int32_t m_limit1 = 1024;
-    int32_t m_limit2 = 1024;
-
-    int32_t m_blockLength = 0;
-    /// Written by the blocks, read by the editor's sleep indicator.
-    std::atomic<bool> m_sleeping{false};
-    int32_t m_silenceCountdown = 0;
-    double m_twoSecondsRate = 0.0;
-    int32_t m_twoSeconds = 0;
-    bool m_tailRunning = false;
-    /// HasTailEnded's countdown (-1 before its first block) and whether the tail was asked for.
-    int32_t m_tailEndCountdown = -1;
-    bool m_tailEndAsked = false;
-    bool m_silenceOutput = false;
-    /// Set by the blocks when the plug-in wakes up or falls asleep; the periodic update takes it.
-    std::atomic<bool> m_sleepStateChanged{false};
-    int32_t m_lastLatency = 0;
-    /// Samples left until the latency check is due, -1 when none is asked for: the GUI side asks,
-    /// blocks count down.
-    std::atomic<int32_t> m_latencyCountdown{-1};
-    int32_t m_processingLatency = 0;
-    double m_previousBeat = -1.0;
-    /// Host samples of the blocks since the clock was last read for the last processing time, and
-    /// how many go by in one tick of that clock (set by the set-up; 0 reads it at every block).
-    int32_t m_samplesSinceClock = 0;
-    int32_t m_clockInterval = 0;
-    double m_lastTriggerPrevious = 0.0;
-    double m_lastTriggerNext = 0.0;
-    bool m_runState = false;
-    bool m_runTogglePending = false;
-    bool m_autoOversamplingDone = false;
 
     /// Bits of the states that keep a block off the common road, kept up to date where they change,
     /// so that the choice costs one load: sleeping, a layout that rewrites the block, bypass or fade,
@@ -2177,7 +2308,6 @@ protected:
     static constexpr uint32_t kRoadSilenced = 8;
     /// Read by the block before it takes a lock and set from several threads, so each bit is set
     /// or cleared on its own (no bit of another thread is lost).
-    std::atomic<uint32_t> m_roadFlags{0};
     void SetRoadFlag(uint32_t bit, bool on) noexcept
     {
         if (on)
@@ -2185,77 +2315,13 @@ protected:
         else
             m_roadFlags.fetch_and(~bit, std::memory_order_relaxed);
     }
-    /// The packed layout of GetBlockLayout (0 until the first publication gives the defaults).
-    std::atomic<uint64_t> m_blockLayout{0};
-    /// The beat increment of the last derived position and the length, tempo and rate it was worked
-    /// out for (the divisions are done again only when one of them changed).
-    double m_beatStep = 0.0;
-    int32_t m_beatStepLength = -1;
-    double m_beatStepTempo = 0.0;
-    double m_beatStepRate = -1.0;
-    /// The bar start of the last derived one and the whole beat and numerator it belongs to.
-    int64_t m_barWhole = -1;
-    int32_t m_barNumerator = 0;
-    double m_barStart = 0.0;
-    /// The host's record as the last block took it, whether it supplied none of tempo, beat, bar
-    /// start and sample position, and the flags a block with the same record gets but the jump.
-    ZeAudioTimeInfo m_lastHostTime;
-    bool m_timeDerived = false;
-    uint8_t m_derivedFlags = 0;
 
-    bool m_bypassState = false;
-    float m_fadeProgress = 1.0f;
-    std::vector<ZeLatencyDelay> m_passThroughLines;
-    std::vector<ZeLatencyDelay> m_channelModeLines;
-    std::vector<ZeLatencyDelay> m_dryLines;
-    std::vector<ZeLatencyDelay> m_bypassLines;
-    /// The input meters see the input delayed by the processing latency, in step with the output:
-    /// min(8, active) lines per metered bus (the main bus, and the side-chain with two input
-    /// buses), with their scratch for one sub-block each and the pointers handed to the meters.
-    std::vector<ZeLatencyDelay> m_inputMeterLines;
-    std::vector<float> m_inputMeterScratch;
-    std::vector<float*> m_inputMeterPointers;
-    int32_t m_meterLatency = 0;
-    std::vector<uint8_t> m_workingEnabled;
-
-    std::unique_ptr<ZeOversampler> m_oversampler;
-    std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
-    /// The one work block all channel states share on their way up and down (less memory touched
-    /// per block than one per channel).
-    std::vector<float> m_oversamplerWork;
-    std::vector<float*> m_upInputs;
-    std::vector<float*> m_upOutputs;
-    std::vector<float*> m_blockInputs;
-    std::vector<float*> m_blockOutputs;
-    std::vector<float*> m_subBlockInputs;
-    std::vector<float*> m_subBlockOutputs;
-
-    bool m_limiterActive = false;
-    /// The live AGC while "AGC" is on (made at the set-up).
-    bool m_agcActive = false;
-    std::unique_ptr<ZeLiveAGC> m_liveAGC;
-    double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
-    std::vector<double> m_limiterEnvelope;
-    std::vector<double> m_limiterGain;
-
-    std::vector<float> m_dryCopy;
-    /// The pointer array of the dry copies, its capacity kept from block to block.
-    std::vector<float*> m_dryPointers;
-    std::vector<float> m_modeCopy;
-    std::vector<float> m_scratch;
-    int32_t m_maximumBlockSize = 4096;
     /// Setup's share for the block road: the arrays above made for the maximum block and the layout,
     /// and that block (oversampled) as the block capacity of the engine's modulator sets.
     void ReserveBlockRoad();
 
     // ---- editor ----
-    friend class ZeAudioPluginEditor;
     /// The editor object has a window of its own (not the virtual HasEditorWindow, which a plug-in
     /// kind may answer for its own reasons).
     bool HasOwnEditorWindow() const { return m_editor != nullptr && m_editor->HasEditorWindow(); }
-    std::unique_ptr<ZeAudioPluginEditorInterface> m_editor;
-    ZeCriticalSectionLock m_editorLock;
-    bool m_editorShown = false;
-    /// Made on first use; shared so that its class stays with the editor.
-    std::shared_ptr<ZePresetManager> m_presetManager;
 };

@@ -111,7 +111,7 @@ void ZeAudioPluginInterface::ApplyChannelConfiguration(bool onlyWhenChanged)
 void ZeAudioPluginInterface::ReportPluginLatency()
 {
     const int32_t latency = m_plugin->GetLatency();
-    ReportLatency(m_plugin->m_enableLatencyReporting ? latency : 0);
+    ReportLatency(m_plugin->GetPluginSettings().enableLatencyReporting ? latency : 0);
     m_plugin->DisarmLatencyCheck();
 }
 
@@ -399,7 +399,7 @@ void ZeAudioPluginInterface::OnTimer()
     if (m_latencyCheckRequest != 0 && m_plugin)
     {
         const int32_t full = m_plugin->GetLatency();
-        const int32_t latency = m_plugin->m_enableLatencyReporting ? full : 0;
+        const int32_t latency = m_plugin->GetPluginSettings().enableLatencyReporting ? full : 0;
         if (m_latencyCheckRequest == 2 || latency != m_lastLatency)
         {
             m_lastLatency = latency;

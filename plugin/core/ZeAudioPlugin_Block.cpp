@@ -60,7 +60,7 @@ bool ZeAudioPlugin::IsInputSilentWithoutMIDI(float* const* inputs, int32_t n) co
 
 bool ZeAudioPlugin::IsSleeping() const
 {
-    return s_pluginSleepOnSilence && m_sleepOnSilence && m_sleeping && m_sleepEffective &&
+    return s_pluginSleepOnSilence && m_pluginSettings.sleepOnSilence && m_sleeping && m_sleepEffective &&
            (m_sleepAsSubPlugin || m_parent == nullptr);
 }
 
@@ -676,7 +676,7 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
         m_bypassState = m_bypass.IsOn();
         m_fadeProgress = 0.0f;
     }
-    if (!m_smartBypass)
+    if (!m_pluginSettings.smartBypass)
         m_fadeProgress = 1.0f;
     UpdateRoadBypass();
 
@@ -698,10 +698,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
                 ze::detail::ZeroBuffer(Channel(outputs, b, c, s), n);
     }
 
-    if (m_bypassState && (!m_smartBypass || (m_bypassLines.empty() && m_fadeProgress >= 0.9999999999f)))
+    if (m_bypassState && (!m_pluginSettings.smartBypass || (m_bypassLines.empty() && m_fadeProgress >= 0.9999999999f)))
     {
         // Without the smart bypass there is no dry delay: the input is copied at once.
-        ProcessBypass(inputs, outputs, n, m_smartBypass);
+        ProcessBypass(inputs, outputs, n, m_pluginSettings.smartBypass);
         return;
     }
     UpdateBlockLimits(n);

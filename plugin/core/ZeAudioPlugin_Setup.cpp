@@ -93,10 +93,10 @@ void ZeAudioPlugin::Setup_Locked()
     const int32_t processedBefore = m_processedChannels;
     ResolveChannels();
     InitializeOversampling(true);
-    m_limiterActive = m_limiter;
+    m_limiterActive = m_pluginSettings.limiter;
     // The live AGC holds an effect's output at its input's loudness, an instrument's at a fixed
     // reference.
-    m_agcActive = m_agc;
+    m_agcActive = m_pluginSettings.agc;
     if (m_agcActive)
     {
         if (!m_liveAGC)
@@ -256,7 +256,7 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
             modeLines = b * p;
     }
     ze::detail::SizeLines(m_channelModeLines, modeLines, lp);
-    ze::detail::SizeLines(m_dryLines, (!m_auditionDifference || lp == 0) ? 0 : b * p, lp);
+    ze::detail::SizeLines(m_dryLines, (!m_pluginSettings.auditionDifference || lp == 0) ? 0 : b * p, lp);
     ze::detail::SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
     // The input meters wait for the output they are compared with.
     m_meterLatency = lp;
@@ -279,7 +279,7 @@ int32_t ZeAudioPlugin::GetLatency()
 
 int32_t ZeAudioPlugin::GetReportedLatency()
 {
-    return m_enableLatencyReporting ? GetLatency() : 0;
+    return m_pluginSettings.enableLatencyReporting ? GetLatency() : 0;
 }
 
 int32_t ZeAudioPlugin::GetTailLength()
@@ -409,7 +409,7 @@ bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
     {
         m_lastLatency = l;
         if (m_hostInterface != nullptr)
-            m_hostInterface->ReportLatency(m_enableLatencyReporting ? l : 0);
+            m_hostInterface->ReportLatency(m_pluginSettings.enableLatencyReporting ? l : 0);
         if (reinitialise)
         {
             ZeLockGuard plugin(*m_pluginLock, true, 1);
@@ -431,7 +431,7 @@ void ZeAudioPlugin::UpdateLatency()
         m_lastLatency = GetLatency();
     }
     if (m_hostInterface != nullptr)
-        m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
+        m_hostInterface->ReportLatency(m_pluginSettings.enableLatencyReporting ? m_lastLatency : 0);
     DisarmLatencyCheck();
     SetHostRestartFlag(false);
     if (m_parent != nullptr)
@@ -448,7 +448,7 @@ void ZeAudioPlugin::ResetAndReportLatency()
     Setup();
     m_lastLatency = GetLatency();
     if (m_hostInterface != nullptr)
-        m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
+        m_hostInterface->ReportLatency(m_pluginSettings.enableLatencyReporting ? m_lastLatency : 0);
     DisarmLatencyCheck();
     m_applyEventsAtOnce.store(true);
 }

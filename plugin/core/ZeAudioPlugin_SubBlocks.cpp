@@ -255,7 +255,7 @@ void ZeAudioPlugin::PostRecordedPresetSteps(void* plugin) noexcept
 void ZeAudioPlugin::DispatchProgramChange(uint32_t, double, uint8_t channel, uint8_t program) noexcept
 {
     // The controller and modulator parts, which take the plug-in's MIDI, have the message already.
-    if (!m_midiProgramChangeEnable)
+    if (!m_midiOptions.midiProgramChangeEnable)
         return;
     const int32_t value = program | (channel << 8);
     if (!ZeAudioThreadScope::IsActive())
@@ -574,7 +574,7 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     if (m_activeMode != 0)
         ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
 
-    if (m_auditionDifference)
+    if (m_pluginSettings.auditionDifference)
     {
         const int32_t p = m_processedChannels;
         m_scratch.resize(static_cast<size_t>(n));

@@ -180,8 +180,8 @@ void ZeAudioPlugin::LoadDeviceList()
         return;
     if (!m_startOnEasyScreen)
     {
-        m_deviceEditMode = true;
-        m_currentDevice = -1;
+        m_deviceView.deviceEditMode = true;
+        m_deviceView.currentDevice = -1;
     }
     EnsureEditor().ForgetMultiParameterControls();
     if (!m_deviceList)
@@ -221,14 +221,14 @@ bool ZeAudioPlugin::ReadDeviceList(ZeXMLElement& list)
         const ZeString k = ZeString::FromLatin1(key);
         return list.HasAttribute(k) ? list.GetAttribute().ToInt() : fallback;
     };
-    m_deviceMinWidth = readInt("MinX", m_deviceMinWidth);
-    m_deviceMinHeight = readInt("MinY", m_deviceMinHeight);
-    m_deviceColumns = readInt("Columns", 1);
+    m_editorOptions.deviceMinWidth = readInt("MinX", m_editorOptions.deviceMinWidth);
+    m_editorOptions.deviceMinHeight = readInt("MinY", m_editorOptions.deviceMinHeight);
+    m_editorOptions.deviceColumns = readInt("Columns", 1);
     m_deviceLockSwitch = readInt("LockSwitch", 0) != 0;
-    m_swapPanelAndControl = readInt("SwapPanelAndControl", 0) != 0;
+    m_editorOptions.swapPanelAndControl = readInt("SwapPanelAndControl", 0) != 0;
     m_defaultDevice = readInt("Default", 0);
     if (m_deviceLockSwitch)
-        m_deviceShowLocks = false;
+        m_deviceView.deviceShowLocks = false;
     const bool autoColor = readInt("AutoColor", 1) != 0;
 
     std::vector<std::unique_ptr<ZeDeviceRecord>> devices;
@@ -345,10 +345,10 @@ void ZeAudioPlugin::CheckMultiParameterBlock(const ZeXMLElement& tree) const
 
 void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
 {
-    if (m_devices.empty() || m_currentDevice < 0)
+    if (m_devices.empty() || m_deviceView.currentDevice < 0)
         return;
-    m_currentDevice = std::min(m_currentDevice, GetDeviceCount() - 1);
-    ZeDeviceRecord& record = *m_devices[static_cast<size_t>(m_currentDevice)];
+    m_deviceView.currentDevice = std::min(m_deviceView.currentDevice, GetDeviceCount() - 1);
+    ZeDeviceRecord& record = *m_devices[static_cast<size_t>(m_deviceView.currentDevice)];
     // The state is read and checked before anything changes: a damaged device or a short value
     // block loses nothing, not even the values of the device being left, and stores no undo step.
     ZeXMLElement tree;
@@ -358,14 +358,14 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     tree.SetAttribute(ZeString("CurrentPresetName"), ZeVariant(ZeString()));
     tree.SetFlags(static_cast<uint8_t>(tree.GetFlags() | ZeXMLElement::kRootFlag));
 
-    m_deviceParameter.SetValue(m_currentDevice);
+    m_deviceParameter.SetValue(m_deviceView.currentDevice);
     // An open settings editor shows a multiparameter of the device being left.
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->CloseItemEditors();
     if (ZeDeviceRecord* left = GetDeviceRecord(m_appliedDevice);
-        left != nullptr && m_appliedDevice != m_currentDevice && m_multiParameterPart != nullptr)
+        left != nullptr && m_appliedDevice != m_deviceView.currentDevice && m_multiParameterPart != nullptr)
         m_multiParameterPart->KeepItemValues(left->kept);
-    m_appliedDevice = m_currentDevice;
+    m_appliedDevice = m_deviceView.currentDevice;
 
     m_deviceSwitchRunning = true;
     struct SwitchEnd
@@ -406,19 +406,19 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
         ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
         ZeLockGuard processLock(root.GetProcessLock(), true, 1);
         if (m_multiParameterPart != nullptr && static_cast<int32_t>(record.kept.size()) == GetMultiParameterCount())
-            m_multiParameterPart->RestoreItemValues(record.kept, m_deviceAdvanced);
+            m_multiParameterPart->RestoreItemValues(record.kept, m_deviceView.deviceAdvanced);
         ApplyAutoLocks();
     }
     m_deviceSwitchRunning = false;
-    m_deviceParameter.SetValue(m_currentDevice);
+    m_deviceParameter.SetValue(m_deviceView.currentDevice);
     m_currentDeviceName = record.name;
     if (withUndo && m_announceDeviceChanges)
-        OnDeviceChanged.Post(ZeGlobalEventQueue(), ZePluginEventArgs{this, m_currentDevice});
+        OnDeviceChanged.Post(ZeGlobalEventQueue(), ZePluginEventArgs{this, m_deviceView.currentDevice});
     if (m_presetManager != nullptr)
         m_presetManager->ClearCurrentPreset();
     // A new device opens on its Easy screen; while that is detached beside the edit view (Ctrl with
     // the edit button), the edit view stays, and the Easy screen's window shows the new device.
-    m_deviceEditMode = m_deviceDetachRequest;
+    m_deviceView.deviceEditMode = m_deviceDetachRequest;
     SetupDevicePresets(true);
     try
     {
@@ -468,7 +468,7 @@ bool ZeAudioPlugin::SetCurrentDevice(const ZeString& nameOrNumber, bool apply)
         if (index < 0)
             return false;
     }
-    m_currentDevice = index;
+    m_deviceView.currentDevice = index;
     m_deviceParameter.SetValue(index);
     if (apply)
         SelectDevice(false, true);
@@ -479,7 +479,7 @@ void ZeAudioPlugin::DetachDevice()
 {
     m_deviceSideSettings.Clear();
     m_currentDeviceName = ZeString();
-    m_currentDevice = -1;
+    m_deviceView.currentDevice = -1;
     m_deviceParameter.SetValue(-1);
     EnsureEditor().ActualiseDevicePanel(false);
 }
@@ -665,9 +665,9 @@ void ZeAudioPlugin::ResetDeviceInfo()
 
 void ZeAudioPlugin::OnDeviceSelectorChanged(int32_t value)
 {
-    m_currentDevice = value;
+    m_deviceView.currentDevice = value;
     SetBypass(false);
-    m_deviceParameter.SetValue(m_currentDevice);
+    m_deviceParameter.SetValue(m_deviceView.currentDevice);
     m_deviceParameter.NotifyChange(true, false, false);
     SelectDevice(true, true);
 }
@@ -676,12 +676,12 @@ void ZeAudioPlugin::SelectDefaultDevice(bool fromList)
 {
     if (!m_startOnEasyScreen)
         return;
-    m_deviceEditMode = false;
+    m_deviceView.deviceEditMode = false;
     // The device list's "Default" names the first device, kept within the devices.
     const int32_t index =
         m_deviceList && fromList ? std::clamp(m_defaultDevice, 0, std::max(0, GetDeviceCount() - 1)) : 0;
     m_deviceParameter.SetValue(index);
-    m_currentDevice = index;
+    m_deviceView.currentDevice = index;
     SelectDevice(false, true);
 }
 
@@ -691,9 +691,9 @@ void ZeAudioPlugin::SelectDeviceFromSelector()
     if (count == 0 || m_deviceSwitchRunning)
         return;
     const int32_t index = std::clamp(m_deviceParameter.GetValue(), 0, count - 1);
-    if (m_currentDevice >= 0 && index != m_currentDevice)
+    if (m_deviceView.currentDevice >= 0 && index != m_deviceView.currentDevice)
     {
-        m_currentDevice = index;
+        m_deviceView.currentDevice = index;
         SelectDevice(true, true);
     }
     // The multiparameters above a hosted plug-in may target what its device has just changed:
@@ -705,7 +705,7 @@ void ZeAudioPlugin::SelectDeviceFromSelector()
 
 void ZeAudioPlugin::ReloadDevice()
 {
-    if (ZeDeviceRecord* record = GetDeviceRecord(m_currentDevice))
+    if (ZeDeviceRecord* record = GetDeviceRecord(m_deviceView.currentDevice))
         std::vector<double>().swap(record->kept);
     SelectDevice(true, true);
 }
@@ -806,7 +806,7 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
 {
     if (!m_hasDevices)
         return;
-    const int32_t remembered = m_currentDevice;
+    const int32_t remembered = m_deviceView.currentDevice;
     const bool saving = context.IsSaving();
     const ZeString activeName("ActivePreset");
     const ZeString presetsName("APPreset");
@@ -816,7 +816,7 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
         if (!saving && active == nullptr)
         {
             // A state without the device part opens the editing view; the device stays.
-            m_deviceEditMode = true;
+            m_deviceView.deviceEditMode = true;
         }
         else
         {
@@ -825,13 +825,13 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
             // The view switches follow only trees that are not partial (not presets).
             if (saving || !DevicesIsPartialTree(context))
             {
-                DevicesStoreBool(sub, Key<"Edit">(), m_deviceEditMode, !m_startOnEasyScreen);
-                DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceMetersCollapsed, false);
-                DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceSelectorCollapsed, false);
+                DevicesStoreBool(sub, Key<"Edit">(), m_deviceView.deviceEditMode, !m_startOnEasyScreen);
+                DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceView.deviceMetersCollapsed, false);
+                DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceView.deviceSelectorCollapsed, false);
                 if (m_deviceLockSwitch)
-                    DevicesStoreBool(sub, Key<"ShowLocks">(), m_deviceShowLocks, false);
-                DevicesStoreBool(sub, Key<"Continuous">(), m_deviceContinuous, false);
-                DevicesStoreBool(sub, Key<"Advanced">(), m_deviceAdvanced, false);
+                    DevicesStoreBool(sub, Key<"ShowLocks">(), m_deviceView.deviceShowLocks, false);
+                DevicesStoreBool(sub, Key<"Continuous">(), m_deviceView.deviceContinuous, false);
+                DevicesStoreBool(sub, Key<"Advanced">(), m_deviceView.deviceAdvanced, false);
             }
             const ZeHashedString& nameKey = Key<"CurrentActivePresetName">();
             if (saving)
@@ -841,12 +841,12 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
             else
             {
                 // A preset for a device view without multiparameters in use opens the editing view.
-                if (DevicesIsPartialTree(context) && !m_deviceEditMode &&
+                if (DevicesIsPartialTree(context) && !m_deviceView.deviceEditMode &&
                     (m_multiParameterPart == nullptr ? !m_hasMultiParameters : !m_multiParameterPart->HasNamedItem()))
-                    m_deviceEditMode = true;
+                    m_deviceView.deviceEditMode = true;
                 if (!m_deviceSwitchRunning)
                 {
-                    m_currentDevice = -1;
+                    m_deviceView.currentDevice = -1;
                     m_appliedDevice = -1;
                     if (active->HasAttribute(nameKey))
                     {
@@ -859,7 +859,7 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
                     else
                     {
                         m_currentDeviceName = ZeString();
-                        m_currentDevice = -1;
+                        m_deviceView.currentDevice = -1;
                         m_deviceParameter.SetValue(m_deviceParameter.GetMaximum());
                     }
                 }
@@ -883,9 +883,9 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
                 EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
         }
     }
-    if (m_deviceParameter.GetName(false).IsEmpty() && m_currentDevice >= 0)
-        m_deviceParameter.SetValue(m_currentDevice);
-    if (apply && m_currentDevice != remembered)
+    if (m_deviceParameter.GetName(false).IsEmpty() && m_deviceView.currentDevice >= 0)
+        m_deviceParameter.SetValue(m_deviceView.currentDevice);
+    if (apply && m_deviceView.currentDevice != remembered)
         SelectDevice(false, false);
     if (m_deviceList && m_devicePresets && (saving || active != nullptr))
     {
@@ -926,11 +926,11 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
         if (saving || !DevicesIsPartialTree(context))
         {
             if (saving)
-                active->SetAttribute(edit, ZeVariant(m_deviceEditMode));
+                active->SetAttribute(edit, ZeVariant(m_deviceView.deviceEditMode));
             else if (active->HasAttribute(edit))
-                m_deviceEditMode = active->GetAttribute().ToBool();
-            DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceMetersCollapsed, false);
-            DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceSelectorCollapsed, false);
+                m_deviceView.deviceEditMode = active->GetAttribute().ToBool();
+            DevicesStoreBool(sub, Key<"DeviceMetersCollapsed">(), m_deviceView.deviceMetersCollapsed, false);
+            DevicesStoreBool(sub, Key<"DeviceSelectorCollapsed">(), m_deviceView.deviceSelectorCollapsed, false);
         }
         const ZeString infoName("CategoryItemInfo");
         if (saving)
@@ -1012,7 +1012,7 @@ void ZeAudioPlugin::SelectRandomDevicePreset()
 ZeString ZeAudioPlugin::GetDevicePresetName() const
 {
     if (m_deviceList)
-        return m_currentDevice >= 0
+        return m_deviceView.currentDevice >= 0
                    ? ZeString(m_presetPrefix).Append(ZeString("_")).Append(DevicesPresetWord(m_currentDeviceName))
                    : ZeString();
     if (m_currentDeviceName.IsEmpty() || GetDeviceFolder().IsEmpty())
@@ -1093,7 +1093,7 @@ void ZeAudioPlugin::ActualiseAfterChange()
 {
     // The steps first: the rebuilt Easy screen and the host read them.
     if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
+        m_multiParameterPart->UpdateItemSteps(m_deviceView.deviceContinuous);
     EnsureEditor().ActualiseDevicePanel(false);
     // The host sees the parameter list of the plug-in at the top (a hosted plug-in's names are in
     // it); it is told only when a name changed.
@@ -1102,4 +1102,9 @@ void ZeAudioPlugin::ActualiseAfterChange()
         m_multiParameterPart->ActualiseItemsAfterChange();
     // Edited links and expressions are compiled again against the multiparameters as they are now.
     RecompileMultiParameterLinks();
+}
+
+void ZeAudioPlugin::SetDeviceBanner(std::unique_ptr<ZeBitmap> banner) noexcept
+{
+    m_deviceBanner = std::move(banner);
 }

@@ -84,11 +84,11 @@ void ZeAudioPlugin::RandomizeMultiParameters(double amount)
 
 void ZeAudioPlugin::AfterRandomize()
 {
-    if (m_parent == nullptr && m_randomizerCompensation)
+    if (m_parent == nullptr && m_pluginSettings.randomizerCompensation)
         if (const ZePluginPartMaker* maker = GetPartMaker())
             maker->CompensateOutputLevel(*this);
     if (m_limiterAfterRandom)
-        m_limiter = true;
+        m_pluginSettings.limiter = true;
     // Parameters set at random move under the multiparameters that drive them: those show where
     // their targets went (the targets stay as the randomisation left them).
     UpdateMultiParameters(true, false);
@@ -108,7 +108,8 @@ void ZeAudioPlugin::RandomizeByModifiers(uint8_t modifiers)
 {
     const bool ctrl = (modifiers & kModifierControl) != 0;
     const bool alt = (modifiers & kModifierAlt) != 0;
-    if (m_hasDeviceOnlyView && !m_deviceEditMode && (!m_defaultDeviceFromConfiguration || GetDeviceCount() > 0))
+    if (m_hasDeviceOnlyView && !m_deviceView.deviceEditMode &&
+        (!m_defaultDeviceFromConfiguration || GetDeviceCount() > 0))
     {
         RandomizeMultiParameters(ctrl ? 0.1 : 1.0);
         return;

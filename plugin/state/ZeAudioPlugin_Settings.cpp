@@ -625,10 +625,11 @@ void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
 {
     if (m_isSubPlugin)
         return;
-    if (m_programChangeCategorizer && !m_defaultDeviceFromConfiguration && !m_deviceList &&
+    if (m_midiOptions.programChangeCategorizer && !m_defaultDeviceFromConfiguration && !m_deviceList &&
         SelectCategorizerProgram(program, channel))
         return;
-    if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
+    if (m_midiOptions.programChangeFromFolder &&
+        (m_midiOptions.programChangeChannel == 0 || m_midiOptions.programChangeChannel == channel + 1))
     {
         // Folder presets belong to the plug-in's preset manager.
         EnsureEditor().SelectProgramInFolder(program);

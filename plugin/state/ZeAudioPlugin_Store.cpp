@@ -326,7 +326,7 @@ void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
     // A controller set resets what its own load does not find.
     if (m_controllerPart != nullptr)
         return;
-    if (!IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
+    if (!IsRestrictedTree(context) || !m_midiOptions.doNotLoadControllersFromPresets)
         m_keptControllers.Reset();
     m_keptNoteControllers.Reset();
 }
@@ -347,18 +347,18 @@ void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
         m_controllerPart->Store(context);
         return;
     }
-    StoreBool<"NoteControllersEnabled">(context, m_noteControllersEnabled, false);
+    StoreBool<"NoteControllersEnabled">(context, m_midiOptions.noteControllersEnabled, false);
     // A preset tree leaves the controllers and their switch as they are while they are not to
     // load from presets; the note controllers load all the same.
-    if (context.IsSaving() || !IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
+    if (context.IsSaving() || !IsRestrictedTree(context) || !m_midiOptions.doNotLoadControllersFromPresets)
     {
-        StoreBool<"ControllersEnabled">(context, m_controllersEnabled, true);
+        StoreBool<"ControllersEnabled">(context, m_midiOptions.controllersEnabled, true);
         if (m_hasControllers)
         {
             ZeXMLElement* controllers = m_keptControllers.Store(context);
             ZeStoreContext sub = context.Sub(controllers);
-            StoreBool<"DoNotLoadFromPresets">(sub, m_doNotLoadControllersFromPresets, false);
-            StoreBool<"SingleChannel">(sub, m_singleChannel, true);
+            StoreBool<"DoNotLoadFromPresets">(sub, m_midiOptions.doNotLoadControllersFromPresets, false);
+            StoreBool<"SingleChannel">(sub, m_midiOptions.singleChannel, true);
             // The two switches are the plug-in's own: the kept part holds only the controllers.
             if (ZeXMLElement* kept = m_keptControllers.Get())
             {
@@ -605,44 +605,45 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 
         if (m_hasPresetTriggers)
         {
-            StoreBool<"MIDIProgramChangeEnable">(context, m_midiProgramChangeEnable, true);
-            StoreBool<"ProgramChangeCategorizer">(context, m_programChangeCategorizer, true);
+            StoreBool<"MIDIProgramChangeEnable">(context, m_midiOptions.midiProgramChangeEnable, true);
+            StoreBool<"ProgramChangeCategorizer">(context, m_midiOptions.programChangeCategorizer, true);
             StoreBlock(context, "PreviousNextPresetController",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool<"Enabled">(sub, m_previousNextController.enabled, false);
-                           StoreInt<"Controller">(sub, m_previousNextController.controller, 0);
-                           StoreInt<"Channel">(sub, m_previousNextController.channel, 0);
+                           StoreBool<"Enabled">(sub, m_midiOptions.previousNextController.enabled, false);
+                           StoreInt<"Controller">(sub, m_midiOptions.previousNextController.controller, 0);
+                           StoreInt<"Channel">(sub, m_midiOptions.previousNextController.channel, 0);
                        });
             StoreBlock(context, "SimulateProgramChange",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool<"Enabled">(sub, m_simulateProgramChange.enabled, false);
-                           StoreInt<"Controller">(sub, m_simulateProgramChange.controller, 0);
-                           StoreInt<"Channel">(sub, m_simulateProgramChange.channel, 0);
-                           StoreInt<"Values">(sub, m_simulateProgramValues, 128);
+                           StoreBool<"Enabled">(sub, m_midiOptions.simulateProgramChange.enabled, false);
+                           StoreInt<"Controller">(sub, m_midiOptions.simulateProgramChange.controller, 0);
+                           StoreInt<"Channel">(sub, m_midiOptions.simulateProgramChange.channel, 0);
+                           StoreInt<"Values">(sub, m_midiOptions.simulateProgramValues, 128);
                            if (!sub.IsSaving())
-                               m_simulateProgramValues = std::clamp(m_simulateProgramValues, 2, 128);
+                               m_midiOptions.simulateProgramValues =
+                                   std::clamp(m_midiOptions.simulateProgramValues, 2, 128);
                        });
             StoreBlock(context, "ProgramChange",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool<"Enabled">(sub, m_programChangeFromFolder, false);
-                           if (!m_programChangeFromFolder)
+                           StoreBool<"Enabled">(sub, m_midiOptions.programChangeFromFolder, false);
+                           if (!m_midiOptions.programChangeFromFolder)
                                return;
                            const ZeHashedString& folder = Key<"Folder">();
                            if (sub.IsSaving())
-                               sub.element->SetAttribute(folder, ZeVariant(m_programChangeFolder));
+                               sub.element->SetAttribute(folder, ZeVariant(m_midiOptions.programChangeFolder));
                            else if (sub.element->HasAttribute(folder))
-                               m_programChangeFolder = sub.element->GetAttribute().ToString();
-                           StoreInt<"Channel">(sub, m_programChangeChannel, 0);
+                               m_midiOptions.programChangeFolder = sub.element->GetAttribute().ToString();
+                           StoreInt<"Channel">(sub, m_midiOptions.programChangeChannel, 0);
                        });
         }
         if (m_parent == nullptr)
         {
-            StoreInt<"ChannelMask">(context, m_channelMask, -1);
-            StoreInt<"MPEChannelMask">(context, m_mpeChannelMask, -1);
-            StoreBool<"IgnoreMPEConfigureMessage">(context, m_ignoreMPEConfigureMessage, false);
+            StoreInt<"ChannelMask">(context, m_midiOptions.channelMask, -1);
+            StoreInt<"MPEChannelMask">(context, m_midiOptions.mpeChannelMask, -1);
+            StoreBool<"IgnoreMPEConfigureMessage">(context, m_midiOptions.ignoreMPEConfigureMessage, false);
         }
 
         if (m_hasBypassFeature)
@@ -651,22 +652,22 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             StoreBool<"Bypass">(context, bypass, false);
             if (!saving)
                 m_bypass.SetOn(bypass);
-            StoreBool<"SmartBypass">(context, m_smartBypass, true);
+            StoreBool<"SmartBypass">(context, m_pluginSettings.smartBypass, true);
         }
         StoreInt<"MaxLFOBlockSizeOffline">(context, m_maxLFOBlockSizeOffline, 2048);
-        StoreBool<"RandomizerCompensation">(context, m_randomizerCompensation, true);
+        StoreBool<"RandomizerCompensation">(context, m_pluginSettings.randomizerCompensation, true);
         if (m_offersAGC)
-            StoreBool<"AGC">(context, m_agc, false);
+            StoreBool<"AGC">(context, m_pluginSettings.agc, false);
         if (m_offersLimiter)
-            StoreBool<"Limiter">(context, m_limiter, false);
+            StoreBool<"Limiter">(context, m_pluginSettings.limiter, false);
         if (m_offersAuditionDifference)
-            StoreBool<"AuditionDifference">(context, m_auditionDifference, false);
-        StoreBool<"EnableLatencyReporting">(context, m_enableLatencyReporting, true);
+            StoreBool<"AuditionDifference">(context, m_pluginSettings.auditionDifference, false);
+        StoreBool<"EnableLatencyReporting">(context, m_pluginSettings.enableLatencyReporting, true);
         {
             // The switch that the blocks and the settings window read and write relaxed.
-            bool sleep = std::atomic_ref<bool>(m_sleepOnSilence).load(std::memory_order_relaxed);
+            bool sleep = std::atomic_ref<bool>(m_pluginSettings.sleepOnSilence).load(std::memory_order_relaxed);
             StoreBool<"SleepOnSilence">(context, sleep, true);
-            std::atomic_ref<bool>(m_sleepOnSilence).store(sleep, std::memory_order_relaxed);
+            std::atomic_ref<bool>(m_pluginSettings.sleepOnSilence).store(sleep, std::memory_order_relaxed);
         }
         StoreUpsampling<"Upsampling">(context, m_oversamplingNormal);
         StoreUpsampling<"UpsamplingOffline">(context, m_oversamplingOffline);
@@ -678,13 +679,13 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             UpdateOversamplingFactor();
         }
 
-        StoreBool<"EnableMPE">(context, m_enableMPE, false);
-        StoreBool<"IgnoreMasterPBRMessage">(context, m_ignoreMasterPBRMessage, true);
-        StoreBool<"IgnorePBRMessage">(context, m_ignorePBRMessage, true);
-        StoreInt<"MPEZoneActive">(context, m_mpeZoneActive, 0);
-        StoreInt<"MPEZoneChannels">(context, m_mpeZoneChannels, 15);
-        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"), m_mpeMasterPitchBendRange,
-                                                2.0, -1.7e308, 1.7e308);
+        StoreBool<"EnableMPE">(context, m_midiOptions.enableMPE, false);
+        StoreBool<"IgnoreMasterPBRMessage">(context, m_midiOptions.ignoreMasterPBRMessage, true);
+        StoreBool<"IgnorePBRMessage">(context, m_midiOptions.ignorePBRMessage, true);
+        StoreInt<"MPEZoneActive">(context, m_midiOptions.mpeZoneActive, 0);
+        StoreInt<"MPEZoneChannels">(context, m_midiOptions.mpeZoneChannels, 15);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"),
+                                                m_midiOptions.mpeMasterPitchBendRange, 2.0, -1.7e308, 1.7e308);
 
         StoreMainControllers(context);
 
@@ -732,12 +733,12 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         {
             if (IsRestrictedTree(context))
                 return;
-            m_editorSizeLoaded = true;
+            m_editorRecord.editorSizeLoaded = true;
         }
         // A plug-in with devices remembers its Easy screen's size apart from the edit view's.
         if (m_hasDeviceOnlyView || m_hasDevices)
-            StoreSize<"EditorSizeEasy">(context, m_editorWidthEasy, m_editorHeightEasy);
-        StoreSize<"EditorSize">(context, m_editorWidth, m_editorHeight);
+            StoreSize<"EditorSizeEasy">(context, m_editorRecord.editorWidthEasy, m_editorRecord.editorHeightEasy);
+        StoreSize<"EditorSize">(context, m_editorRecord.editorWidth, m_editorRecord.editorHeight);
     }
     catch (const ZeException&)
     {
@@ -767,10 +768,11 @@ void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
     };
     static const Keys kKeys;
     for (int32_t i = 0; i < 16; ++i)
-        ZeValueParameter::StoreAttribute_Int(context, kKeys.sources[i], m_mainControllerSources[i], kDefaults[i]);
-    if (m_mpeOption)
+        ZeValueParameter::StoreAttribute_Int(context, kKeys.sources[i], m_midiOptions.mainControllerSources[i],
+                                             kDefaults[i]);
+    if (m_midiOptions.mpeOption)
         for (int32_t i = 0; i < 16; ++i)
-            ZeValueParameter::StoreAttribute_Bool(context, kKeys.mpe[i], m_mainControllerMPE[i], false);
+            ZeValueParameter::StoreAttribute_Bool(context, kKeys.mpe[i], m_midiOptions.mainControllerMPE[i], false);
     StoreBlock(context, "MainControllers",
                [this](ZeStoreContext& sub)
                {
@@ -779,22 +781,23 @@ void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
                    ZeXMLElement& element = *sub.element;
                    if (sub.IsSaving())
                    {
-                       if (!m_mainControllersPresetId.IsEmpty())
-                           element.SetAttribute(idKey, ZeVariant(m_mainControllersPresetId));
-                       if (!m_mainControllersPresetName.IsEmpty())
-                           element.SetAttribute(nameKey, ZeVariant(m_mainControllersPresetName));
+                       if (!m_midiOptions.mainControllersPresetId.IsEmpty())
+                           element.SetAttribute(idKey, ZeVariant(m_midiOptions.mainControllersPresetId));
+                       if (!m_midiOptions.mainControllersPresetName.IsEmpty())
+                           element.SetAttribute(nameKey, ZeVariant(m_midiOptions.mainControllersPresetName));
                        return;
                    }
-                   ZeString& id = m_mainControllersPresetId;
+                   ZeString& id = m_midiOptions.mainControllersPresetId;
                    id = element.HasAttribute(idKey) ? element.GetAttribute().ToString() : ZeString();
                    if (element.HasAttribute(nameKey))
                    {
-                       m_mainControllersPresetName = element.GetAttribute().ToString();
+                       m_midiOptions.mainControllersPresetName = element.GetAttribute().ToString();
                        return;
                    }
                    // Without a name, the last part of the id's path names the preset.
                    const int32_t tilde = id.ReverseFindChar(u'~', id.Length() - 1);
-                   m_mainControllersPresetName = tilde < 0 ? id : id.Mid(tilde + 1, id.Length() - tilde - 1);
+                   m_midiOptions.mainControllersPresetName =
+                       tilde < 0 ? id : id.Mid(tilde + 1, id.Length() - tilde - 1);
                });
 }
 
@@ -833,7 +836,7 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
             if ((m_meterKinds & kSections[i].kinds) != 0)
                 // The crest section starts collapsed: only an expanded one is written.
                 ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(kSections[i].key),
-                                                      m_metersCollapsed[i], i == 4);
+                                                      m_editorRecord.metersCollapsed[i], i == 4);
         if (saving)
             RememberOpenEditorSize();
     }
@@ -845,25 +848,26 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
     {
         if (!m_lightweightPlugin)
         {
-            if (m_hasRightPanel)
-                StoreBool<"CollapsedRightPanel">(context, m_rightPanelCollapsed, m_rightPanelCollapsedByDefault);
-            if (m_hasMultiParameterPanel)
-                StoreBool<"MultiParametersCollapsed">(context, m_multiParametersCollapsed, true);
-            StoreBool<"PluginToolbarCollapsed">(context, m_pluginToolbarCollapsed, false);
-            StoreBool<"PianoViewCollapsed">(context, m_pianoViewCollapsed, true);
-            StoreBool<"CollapsedMultiParamLFOPanel">(context, m_multiParamLFOPanelCollapsed,
-                                                     m_multiParamLFOPanelCollapsedByDefault);
+            if (m_editorOptions.hasRightPanel)
+                StoreBool<"CollapsedRightPanel">(context, m_editorRecord.rightPanelCollapsed,
+                                                 m_editorOptions.rightPanelCollapsedByDefault);
+            if (m_editorOptions.hasMultiParameterPanel)
+                StoreBool<"MultiParametersCollapsed">(context, m_editorRecord.multiParametersCollapsed, true);
+            StoreBool<"PluginToolbarCollapsed">(context, m_editorRecord.pluginToolbarCollapsed, false);
+            StoreBool<"PianoViewCollapsed">(context, m_editorRecord.pianoViewCollapsed, true);
+            StoreBool<"CollapsedMultiParamLFOPanel">(context, m_editorRecord.multiParamLFOPanelCollapsed,
+                                                     m_editorOptions.multiParamLFOPanelCollapsedByDefault);
         }
         StoreInt<"MaxLFOBlockSize">(context, GetSharedState().maxLFOBlockSize, 256);
         if (m_offersParallelization)
-            StoreBool<"Parallelization">(context, m_parallelization, false);
+            StoreBool<"Parallelization">(context, m_pluginSettings.parallelization, false);
     }
     if (!m_lightweightPlugin && (saving || !restricted))
     {
-        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize1"), m_splitterSize1, 0.0, -1.7e308,
-                                                1.7e308);
-        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize2"), m_splitterSize2, 0.0, -1.7e308,
-                                                1.7e308);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize1"), m_editorRecord.splitterSize1, 0.0,
+                                                -1.7e308, 1.7e308);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize2"), m_editorRecord.splitterSize2, 0.0,
+                                                -1.7e308, 1.7e308);
     }
     StoreBool<"SampleAccurateEvents">(context, m_sampleAccurateEvents, true);
     // A plug-in that takes MIDI to its modulators or controllers passes it on, as one without inputs;

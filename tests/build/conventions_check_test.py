@@ -2,8 +2,9 @@
 """The conventions check finds each kind of breach: run on copies of a small tree, each with one
 breach planted in it, it fails and names the file, the line, what it found and the rule; on the tree
 alone (whose files use every allowed form: a true index, measures named for icons, the key table, a
-tier copy picked in place, the kernel tiers' options, status bytes by name, UTF-8 bytes, and test,
-benchmark and build folders that are not the product's) it passes.
+tier copy picked in place, the kernel tiers' options and AVX-512 copies, status bytes by name, UTF-8
+bytes and flags masked with 0xF0, and test, benchmark and build folders that are not the product's)
+it passes.
 
     conventions_check_test.py <check_conventions.py>
 """
@@ -41,7 +42,14 @@ TREE = {
     # The kernel tiers: copies in kernels/, one picked in place through the tier selector, and the
     # options in the function that builds the tiers.
     "kernels/ZeKernelTier.cpp": ("bool Avx2() { return __builtin_cpu_supports(\"avx2\"); }\n"
-                                 "[[gnu::target(\"avx2\")]] void Wide() {}\n"),
+                                 "[[gnu::target(\"avx2\")]] void Wide() {}\n"
+                                 "[[gnu::target(\"avx512f,avx512vl\")]] __m512 Widest()\n"
+                                 "{\n    return _mm512_setzero_ps();\n}\n"),
+    # A tier source that the build compiles for AVX-512 too holds AVX-512 code of its own.
+    "drawing/ZeRows_Tiers.inl": ("// Kernel tiers: Base, AVX2 and AVX512\n#if defined(__AVX512VL__)\n"
+                                 "inline __m256 Blend(__m256 a, __m256 b, __mmask8 m)\n"
+                                 "{\n    return _mm256_mask_blend_ps(m, a, b);\n}\n"
+                                 "#endif\n"),
     "dsp/ZeInPlace.cpp": ("// Picks its copy in place.\n[[gnu::target(\"avx2,fma\"), gnu::noinline]] void Wide() {}\n"
                           "void Run()\n{\n    if (ze::detail::ActiveKernelTier() >= KernelTier::AVX2)\n"
                           "        Wide();\n}\n"),
@@ -56,7 +64,13 @@ TREE = {
                          "    return status == kMidiControlChange;\n}\n"),
     "core/ZeUtf8.cpp": ("// UTF-8.\nint Length(uint8_t b)\n{\n    if ((b & 0xE0) == 0xC0)\n        return 2;\n"
                         "    switch (b & 0xF0)\n    {\n    case 0xE0: return 3;\n    case 0xF0: return 4;\n    }\n"
-                        "    return b == 0x80 ? 0 : 1;\n}\n"),
+                        "    return b == 0x80 ? 0 : 1;\n}\n"
+                        "int Lead(const uint8_t* p)\n{\n    if ((*p & 0xF0) == 0xE0)\n        return 3;\n"
+                        "    return (*p & 0xF8) == 0xF0 ? 4 : 1;\n}\n"),
+    # The high four bits of flags, kept or tested whole, are no status.
+    "dsp/ZeFlags.cpp": ("// Flags.\nbool Keep(uint8_t options)\n{\n"
+                        "    const uint8_t kept = static_cast<uint8_t>((options & 0xF0) | 0x08);\n"
+                        "    return kept == 0x88 || (options & 0xF0) == 0xF0 || (options & 0x0F) == 0x80;\n}\n"),
     # Test and benchmark programs, and a build tree, are not the product's code.
     "tests/gui/ZeLongTest.cpp": (filler(850) + "void T(ZeContent& c, uint8_t status)\n{\n    c.Edit().SetIcon(3);\n"
                                  "    switch (status)\n    {\n    case 0x90: break;\n    }\n"
@@ -73,7 +87,7 @@ RULE_MIDI = "(rule: MIDI status bytes by name)"
 
 # (case, files written over the tree, breaches, what the output holds).
 CASES = (
-    ("clean", {}, 0, ["conventions: 11 files, 1 .cpp files over 800 lines; breaches: 0 section index"]),
+    ("clean", {}, 0, ["conventions: 13 files, 1 .cpp files over 800 lines; breaches: 0 section index"]),
     # A long file without an index, one whose index names a section the file does not mark (and so
     # leaves a marked one out), and one whose index has the sections in another order.
     ("unindexed", {"gui/ZeBig.cpp": "// ZeBig.\n#include \"gui/ZeBig.h\"\n" + filler(801)}, 1, [
@@ -133,6 +147,36 @@ CASES = (
      {"dsp/CMakeLists.txt": TREE["dsp/CMakeLists.txt"] + "target_compile_options(ze_dsp PRIVATE -mavx2)\n"},
      1, ["dsp/CMakeLists.txt:3: -mavx2: an instruction-set option outside kernels/ and ze_add_kernel_tiers; the tier "
          "sources get theirs there " + RULE_TIERS]),
+    # AVX-512 by hand in a file that picks its copies in place: a target, a type and an intrinsic
+    # (the AVX-512 copies come from the kernel tiers alone).
+    ("avx512", {"dsp/ZeInPlace.cpp": TREE["dsp/ZeInPlace.cpp"] +
+                "[[gnu::target(\"avx2,fma,avx512f\"), gnu::noinline]] void Widest(float* p)\n{\n"
+                "    const __m512 zero = _mm512_setzero_ps();\n    _mm512_storeu_ps(p, zero);\n}\n"}, 4, [
+        'dsp/ZeInPlace.cpp:8: [[gnu::target("avx2,fma,avx512f"): a copy for AVX-512 (avx512f) outside kernels/; '
+        "AVX-512 copies come only from the kernel tiers (ZE_KERNEL_OWN_AVX512, kernels/ZeKernelDispatch.h) " +
+        RULE_TIERS,
+        "dsp/ZeInPlace.cpp:10: __m512: AVX-512 code outside kernels/; AVX-512 copies come only from the kernel tiers",
+        "dsp/ZeInPlace.cpp:10: _mm512_setzero_ps: AVX-512 code outside kernels/",
+        "dsp/ZeInPlace.cpp:11: _mm512_storeu_ps: AVX-512 code outside kernels/",
+    ]),
+    # A tier source the build compiles for Base and AVX2 only, with AVX-512 in its macros, its
+    # headers, its masked intrinsics and the registers of an asm.
+    ("avx512-tier-source", {"drawing/ZeRows_Tiers.inl": "// Kernel tiers: Base and AVX2\n#include <avx512fintrin.h>\n"
+                            "#if defined(__AVX512VL__)\ninline void Clear() { asm(\"vpxord %%zmm1, %%zmm1, "
+                            "%%zmm1\" ::: \"xmm17\"); }\n#endif\n"}, 4, [
+        "drawing/ZeRows_Tiers.inl:2: avx512fintrin.h: AVX-512 code outside kernels/",
+        "drawing/ZeRows_Tiers.inl:3: __AVX512VL__: AVX-512 code outside kernels/",
+        "drawing/ZeRows_Tiers.inl:4: zmm1: an AVX-512 register outside kernels/; AVX-512 copies come only from the "
+        "kernel tiers (ZE_KERNEL_OWN_AVX512, kernels/ZeKernelDispatch.h) " + RULE_TIERS,
+        "drawing/ZeRows_Tiers.inl:4: xmm17: an AVX-512 register outside kernels/",
+    ]),
+    # A copy picked by the AVX2 tier but built for what that tier does not check.
+    ("tier-guarantee", {"dsp/ZeInPlace.cpp": TREE["dsp/ZeInPlace.cpp"].replace("avx2,fma", "avx2,fma,f16c") +
+                        "#pragma GCC target(\"arch=haswell\")\n"}, 2, [
+        'dsp/ZeInPlace.cpp:2: [[gnu::target("avx2,fma,f16c"): names f16c, which the AVX2 tier this file picks by '
+        "does not guarantee (SSE3 to SSE4.2, POPCNT, AVX, AVX2, FMA and BMI2) " + RULE_TIERS,
+        'dsp/ZeInPlace.cpp:8: #pragma GCC target("arch=haswell"): names arch=haswell, which the AVX2 tier',
+    ]),
     # A bare status byte in a switch on a status, and one compared with a message's byte.
     ("midi-case", {"audio/ZeMidi.cpp": TREE["audio/ZeMidi.cpp"].replace("case kMidiNoteOn:", "case 0x90:")}, 1, [
         "audio/ZeMidi.cpp:7: case 0x90:: a bare status byte in a switch on status; name it (kMidiNoteOn ... in "
@@ -142,6 +186,27 @@ CASES = (
                       "    return (message[0] & 0xF0) == 0xE0;\n}\n"}, 1, [
         "audio/ZeMidi.cpp:14: (message[0] & 0xF0) == 0xE0: a bare status byte compared with a status; name it "
         "(kMidiNoteOn ... in audio/midi/ZeMIDIStatus.h) " + RULE_MIDI,
+    ]),
+    # A status nibble under any name: a byte masked with 0xF0 (either way round, or kept in a name)
+    # compared with a channel status; in a file of UTF-8 leads too, when the nibble is no lead.
+    ("midi-nibble", {"audio/ZeThru.cpp": "// Thru.\nbool Thru(const uint8_t* p, uint8_t s, uint8_t t)\n{\n"
+                     "    if ((s & 0xF0) == 0xB0)\n        return true;\n    const uint8_t high = p[1] & 0xf0u;\n"
+                     "    return 0x80 != (0xF0 & p[2]) && high != 0xC0u;\n}\n",
+                     "core/ZeUtf8.cpp": TREE["core/ZeUtf8.cpp"] + "bool Odd(uint8_t b)\n{\n"
+                     "    return (b & 0xF0) == 0x90;\n}\n"}, 4, [
+        "audio/ZeThru.cpp:4: (s & 0xF0) == 0xB0: a bare status byte compared with a status; name it (kMidiNoteOn ... "
+        "in audio/midi/ZeMIDIStatus.h) " + RULE_MIDI,
+        "audio/ZeThru.cpp:7: 0x80 != (0xF0 & p[2]): a bare status byte compared with a status",
+        "audio/ZeThru.cpp:7: high != 0xC0u: a bare status byte compared with a status",
+        "core/ZeUtf8.cpp:21: (b & 0xF0) == 0x90: a bare status byte compared with a status",
+    ]),
+    ("midi-nibble-switch", {"audio/ZeThru.cpp": "// Thru.\nint Route(const uint8_t* p)\n{\n    switch (p[0] & 0xF0)\n"
+                            "    {\n    case 0x90: return 1;\n    case 0xF0: return 0;\n    }\n"
+                            "    const auto top = static_cast<uint8_t>(p[3] & 0xF0);\n    switch (top)\n    {\n"
+                            "    case 0xA0: return 2;\n    }\n    return 3;\n}\n"}, 2, [
+        "audio/ZeThru.cpp:6: case 0x90:: a bare status byte in a switch on p[0] & 0xF0; name it (kMidiNoteOn ... in "
+        "audio/midi/ZeMIDIStatus.h) " + RULE_MIDI,
+        "audio/ZeThru.cpp:12: case 0xA0:: a bare status byte in a switch on top; name it",
     ]),
 )
 

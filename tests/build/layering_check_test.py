@@ -18,7 +18,7 @@ from check_cases import check_case  # noqa: E402  (beside this script)
 # (case, the planted folders laid over the tree, violations, what the output holds); "clean" is the
 # tree alone.
 CASES = (
-    ("clean", (), 0, ["layering: 9 libraries and 2 programs, 27 files, 35 includes checked, 20 across libraries, "
+    ("clean", (), 0, ["layering: 12 libraries and 3 programs, 36 files, 47 includes checked, 28 across libraries, "
                       "0 known breaches, 0 violations"]),
     # An include one floor up is a missing dependency, and with the dependency the other way a cycle.
     ("upward", ("upward",), 2, [
@@ -45,11 +45,11 @@ CASES = (
         'plugin/parameters/ZeParameter.cpp:3: #include "controls/ZeKnob.h": plugin/ outside its editors/ folders '
         "includes nothing of controls/ (rule: controls, dialogs and graphs only in editors/)",
     ]),
-    # Of gui/ the model takes the value bindings only (the tree's parameter includes one).
+    # The model takes the value bindings (their own library, which the tree's parameter includes) and
+    # nothing of gui/.
     ("binding", ("binding",), 1, [
         'plugin/parameters/ZeParameter.cpp:3: #include "gui/ZeWidget.h": the model (plugin/ outside editors/) '
-        "includes nothing of gui/ but the value bindings (gui/bindings/ZeValueBinding*.h, "
-        "gui/bindings/ZeNameTables.inc) (rule: the headless model)",
+        "includes nothing of gui/ (rule: the headless model)",
     ]),
     # The modulation and hosting models are headless too, in sub-folders as well (the tree's
     # hosting/multiband/editors/ includes the same knob).
@@ -81,6 +81,40 @@ CASES = (
         'app/Application.cpp:4: #include "tests/gui/ZeGuiTestSupport.h": ze_app includes a header of no library',
         'app/Application.cpp:5: #include "tests/gui/ZeWidgetProbe.h": ze_app includes a header of the program '
         "ze_gui_tests (rule: includes follow the declared dependencies)",
+    ]),
+    # An include through a macro is the include of the header it names: defined in the file, or in
+    # a header of the tree it includes (there as a macro naming another).
+    ("macro", ("macro",), 2, [
+        'plugin/parameters/ZeParameter.cpp:4: #include ZE_PROBE_H ("controls/ZeKnob.h"): plugin/ outside its '
+        "editors/ folders includes nothing of controls/ (rule: controls, dialogs and graphs only in editors/)",
+        "plugin/state/ZeStore.cpp:5: #include ZE_STORE_DIALOG (<dialogs/ZeDialog.h>): plugin/ outside its editors/ "
+        "folders includes nothing of dialogs/ (rule: controls, dialogs and graphs only in editors/)",
+    ]),
+    # A macro the check cannot resolve (defined nowhere it reads, or function-like) hides the header
+    # from every rule: a breach in the product; the test programs may (the planted test does).
+    ("macro-unknown", ("macro-unknown",), 2, [
+        "plugin/state/ZeStore.cpp:5: #include ZE_STORE_HEADER: an include through a macro that neither "
+        "plugin/state/ZeStore.cpp nor a header of the tree it includes defines as a header's name; write the "
+        "header's path (rule: an include names its header)",
+        "plugin/state/ZeStore.cpp:6: #include ZE_STRINGIFY(dialogs/ZeDialog.h): an include through a macro",
+    ]),
+    # SDL2's headers, however written (the tree's platform/ and its tests include them), only in platform/.
+    ("sdl", ("sdl",), 3, [
+        'gui/ZeWidget.cpp:3: #include "SDL.h": only platform/ includes SDL2\'s headers; gui/ goes through the '
+        "platform layer (rule: SDL headers only in platform/)",
+        "modulation/ZeLFO.cpp:4: #include ZE_CLOCK_HEADER (<SDL_timer.h>): only platform/ includes SDL2's headers",
+        "plugin/state/ZeStore.cpp:4: #include <SDL2/SDL.h>: only platform/ includes SDL2's headers; plugin/ goes",
+    ]),
+    # The custom GUI's item model takes the list models, the value bindings and the GUI definitions
+    # (the tree's model does), and nothing else of the control tree, the designer or the run-time.
+    ("customgui", ("customgui",), 3, [
+        'customgui/model/ZeCustomGUIItem.cpp:4: #include "customgui/designer/ZeCustomGUIArrangement.h": the '
+        "custom GUI's item model (customgui/model/) includes nothing of customgui/designer/ (rule: the custom "
+        "GUI's item model)",
+        'customgui/model/ZeCustomGUIItem.cpp:5: #include "customgui/runtime/ZeCustomEditor.h": the custom GUI\'s '
+        "item model (customgui/model/) includes nothing of customgui/runtime/ but customgui/runtime/ZeGUIDefinition.h",
+        'customgui/model/ZeCustomGUIItem.cpp:6: #include "gui/ZeWidget.h": the custom GUI\'s item model '
+        "(customgui/model/) includes nothing of gui/ (rule: the custom GUI's item model)",
     ]),
     # A breach the baseline lists is known and passes; a listed breach that no longer occurs fails.
     ("known", ("headless", "known"), 0, [

@@ -3,6 +3,7 @@
 #include "controls/ZeCheckBox.h"
 
 #include "ZeControlsTestSupport.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/settings/ZeGlobalSettings.h"
@@ -322,7 +323,7 @@ TEST(ZeCheckBoxTest, AddWithCheckBoxPutsABoundBoxBeforeTheControl)
     auto window = scope.MakeWindow("W");
     bool pressedColor = true;
     auto* color = new ZeCheckBox(window.get(), ZeString("Color"), Caption("x"));
-    ZeCheckBox* box = ZeControl::AddWithCheckBox(window.get(), Caption("Color pressed"), color, &pressedColor);
+    ZeCheckBox* box = ZeControlBuilder::AddWithCheckBox(window.get(), Caption("Color pressed"), color, &pressedColor);
     EXPECT_EQ(box->id, ZeString("ColorLabel"));
     EXPECT_EQ(box->parent, window.get());
     EXPECT_EQ(color->label, box);
@@ -336,7 +337,7 @@ TEST(ZeCheckBoxTest, AddWithCheckBoxPutsABoundBoxBeforeTheControl)
     EXPECT_EQ(window->layouts[0]->controls[1], color);
 
     auto* other = new ZeCheckBox(window.get(), ZeString("Other"), Caption("y"));
-    ZeCheckBox* own = ZeControl::AddWithCheckBox(window.get(), Caption("Other"), other, nullptr);
+    ZeCheckBox* own = ZeControlBuilder::AddWithCheckBox(window.get(), Caption("Other"), other, nullptr);
     EXPECT_TRUE(own->HasOwnState());
     EXPECT_EQ(window->layouts.Count(), 1);
     delete box;

@@ -4,6 +4,7 @@
 
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
@@ -204,7 +205,7 @@ TEST(ZeStatic, AddWithLabelPutsALabelAndTheControlOnOneRow)
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
     auto* gain = new ZeButton(window.get(), ZeString("Gain"), ZeContentPtr(ZeString("0 dB"), 24));
     gain->layoutRatio = {0, 0};
-    ZeControl* label = ZeControl::AddWithLabel(window.get(), ZeContentPtr(ZeString("Gain:"), 24), gain);
+    ZeControl* label = ZeControlBuilder::AddWithLabel(window.get(), ZeContentPtr(ZeString("Gain:"), 24), gain);
     auto* gainLabel = dynamic_cast<ZeLabel*>(label);
     ASSERT_NE(gainLabel, nullptr);
     EXPECT_EQ(gainLabel->id, ZeString("GainLabel"));
@@ -224,7 +225,7 @@ TEST(ZeStatic, AddWithLabelPutsALabelAndTheControlOnOneRow)
 
     // A second pair goes to the same grid, on the next row.
     auto* mix = new ZeButton(window.get(), ZeString("Mix"), ZeContentPtr(ZeString("50 %"), 24));
-    ZeControl* mixLabel = ZeControl::AddWithLabel(window.get(), ZeContentPtr(ZeString("Mix:"), 24), mix);
+    ZeControl* mixLabel = ZeControlBuilder::AddWithLabel(window.get(), ZeContentPtr(ZeString("Mix:"), 24), mix);
     ASSERT_EQ(window->layouts.Count(), 1);
     EXPECT_EQ(mixLabel->id, ZeString("MixLabel"));
     EXPECT_EQ(grid->GetCell(0, 1), mixLabel);
@@ -234,7 +235,7 @@ TEST(ZeStatic, AddWithLabelPutsALabelAndTheControlOnOneRow)
     auto* panel = new ZePanel(window.get(), ZeString("P"), false);
     auto* side = new ZeSideLayout(panel, 2);
     auto* name = new ZeButton(panel, ZeString("Name"), ZeContentPtr(ZeString("x"), 24));
-    ZeControl* nameLabel = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Name:"), 24), name);
+    ZeControl* nameLabel = ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ZeString("Name:"), 24), name);
     ASSERT_EQ(panel->layouts.Count(), 1);
     ASSERT_EQ(side->controls.Count(), 2);
     EXPECT_EQ(side->controls[0], nameLabel);

@@ -115,7 +115,7 @@ TEST(ZeXMLStyle, ApplyStyleChangeGivesEveryWindowOfTheStyleTheNewCopy)
     EXPECT_EQ(window.GetCaption(), ZeString("Style configuration"));
     EXPECT_FALSE(window.changed);
 
-    ZeXMLStyle::ApplyStyleChange(window, true);
+    window.ApplyStyleChange(true);
     ZeObject* copy = scope.module.GetStyle();
     EXPECT_NE(copy, shared);
     EXPECT_EQ(window.style, copy);
@@ -161,7 +161,7 @@ struct ColorWindow
     explicit ColorWindow(ModuleScope& s)
         : scope(s)
         , owner(s.MakeWindow("Owner"))
-        , window(s.Style()->CreateColorSettingsWindow(owner.get()))
+        , window(ZeColorSettingsWindow::CreateColorSettingsWindow(owner.get(), s.Style()))
     {
         s.system->CreateNativeWindow(window.get());
         window->LayoutWindow();
@@ -373,7 +373,8 @@ TEST(ZeColorSettingsWindow, TheBuiltInStyleTakesTheColoursOntoItsOwnDefinition)
     scope.style->PrepareElements(nullptr);
     ASSERT_TRUE(scope.style->IsDefinitionFixed());
     // Without a GUI module the window is made under the root it is given.
-    std::unique_ptr<ZeColorSettingsWindow> window = scope.style->CreateColorSettingsWindow(&scope.root);
+    std::unique_ptr<ZeColorSettingsWindow> window =
+        ZeColorSettingsWindow::CreateColorSettingsWindow(&scope.root, scope.style.get());
     const ZeColor before = scope.style->GetConfiguredMainColor(1);
     auto* button = dynamic_cast<ZeColorSelectButton*>(window->FindControl(ZeString("maincoloreditor1")));
     ASSERT_NE(button, nullptr);

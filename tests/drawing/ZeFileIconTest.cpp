@@ -1,6 +1,5 @@
-// Tests of ZeFile::GetFileIcon and the built-in file and folder pictures.
+// Tests of ZeFileIcons::GetFileIcon and the built-in file and folder pictures.
 #include "core/ZeException.h"
-#include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
 #include "drawing/ZeFileIcons.h"
 #include "graphics/ZeBitmap.h"
@@ -102,37 +101,37 @@ TEST_F(ZeFileIconTest, DirectoryIconServesItsFolderAndEveryFolderBelow)
     MakeFolder("pics/a/b/c");
     Write("pics/a/song.wav", "RIFF");
 
-    ZeBitmap* picture = ZeFile::GetFileIcon(ZP("pics"));
+    ZeBitmap* picture = ZeFileIcons::GetFileIcon(ZP("pics"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetWidth(), 24);
     EXPECT_EQ(picture->GetPixel(5, 5).ToUInt32(), 0xFF112233u);
     EXPECT_EQ(picture->GetResolution(), 2) << "at least 20 pixels wide: shown at half size";
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics")), picture) << "decoded once";
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics/a")), picture);
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics/a/b/c")), picture);
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics")), picture) << "decoded once";
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics/a")), picture);
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics/a/b/c")), picture);
     // Another spelling of a folder below finds the same file.
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics/a/b/c/")), picture);
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics/a/b/c/")), picture);
 
-    ZeBitmap* own = ZeFile::GetFileIcon(ZP("pics/own"));
+    ZeBitmap* own = ZeFileIcons::GetFileIcon(ZP("pics/own"));
     ASSERT_NE(own, picture);
     EXPECT_EQ(own->GetWidth(), 16);
     EXPECT_EQ(own->GetPixel(0, 0).ToUInt32(), 0x80445566u);
     EXPECT_EQ(own->GetResolution(), 1) << "narrower than 20 pixels: shown at its size";
 
     // Files never take a folder's picture.
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics/a/song.wav")), Builtin(ZeFileIconKind::AudioFile));
-    EXPECT_EQ(ZeFile::GetFileIcon(ZP("pics/missing")), Builtin(ZeFileIconKind::File));
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics/a/song.wav")), Builtin(ZeFileIconKind::AudioFile));
+    EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP("pics/missing")), Builtin(ZeFileIconKind::File));
 }
 
 TEST_F(ZeFileIconTest, UnreadableDirectoryIconThrowsAndIsTriedAgain)
 {
     Write("bad/.directoryicon", "not a picture");
     MakeFolder("bad/below");
-    EXPECT_THROW(ZeFile::GetFileIcon(ZP("bad/below")), ZeException);
-    EXPECT_THROW(ZeFile::GetFileIcon(ZP("bad")), ZeException);
+    EXPECT_THROW(ZeFileIcons::GetFileIcon(ZP("bad/below")), ZeException);
+    EXPECT_THROW(ZeFileIcons::GetFileIcon(ZP("bad")), ZeException);
 
     WritePicture("bad/.directoryicon", 8, 0xFF00FF00);
-    ZeBitmap* picture = ZeFile::GetFileIcon(ZP("bad/below"));
+    ZeBitmap* picture = ZeFileIcons::GetFileIcon(ZP("bad/below"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPixel(0, 0).ToUInt32(), 0xFF00FF00u);
 }
@@ -168,7 +167,7 @@ TEST_F(ZeFileIconTest, FoldersGetTheirSpecialOrTheSharedPicture)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ZeFile::GetFileIcon(c.path), Builtin(c.expected));
+        EXPECT_EQ(ZeFileIcons::GetFileIcon(c.path), Builtin(c.expected));
     }
 }
 
@@ -203,7 +202,7 @@ TEST_F(ZeFileIconTest, FilesGetThePictureOfTheirExtensionsGroup)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ZeFile::GetFileIcon(ZP(c.name)), Builtin(c.expected));
+        EXPECT_EQ(ZeFileIcons::GetFileIcon(ZP(c.name)), Builtin(c.expected));
     }
 }
 } // namespace

@@ -154,7 +154,7 @@ TEST(ZeAudioPluginModularTest, AHostedInstrumentWithoutInputsKeepsItsMIDIThru)
 {
     ZeTestHost test(new ZeModularTestPlugin());
     auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
-    EXPECT_TRUE(modular.m_noteInstrument) << "the network plays the notes it is given";
+    EXPECT_TRUE(modular.IsNoteInstrument()) << "the network plays the notes it is given";
     struct Case
     {
         const char* name;
@@ -173,7 +173,7 @@ TEST(ZeAudioPluginModularTest, AHostedInstrumentWithoutInputsKeepsItsMIDIThru)
         SCOPED_TRACE(c.name);
         ZeAudioPlugin& hosted = modular.PlaceModule(0, row++, c.type, true)->GetPlugin();
         ASSERT_TRUE(hosted.IsHostedSubPlugin());
-        hosted.m_noteInstrument = c.noteInstrument;
+        hosted.SetNoteInstrument(c.noteInstrument);
         hosted.m_midiThru = true;
         ZeXMLElement saved(ZeString("state"));
         ZeStoreContext save{ZeStoreContext::kSaving, &saved};

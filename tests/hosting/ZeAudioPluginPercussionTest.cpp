@@ -113,7 +113,7 @@ TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
         modular->SetVoicedMode(voiced);
         ZeAudioPluginModular::Module* module = modular->PlaceModule(0, 0, click, true);
         auto& plugin = static_cast<ZeClickTestPlugin&>(module->GetPlugin());
-        EXPECT_EQ(plugin.m_inactiveInstance, voiced);
+        EXPECT_EQ(plugin.IsInactiveInstance(), voiced);
         EXPECT_EQ(module->IsActive(), !voiced);
         EXPECT_EQ(plugin.FindParameterByID(ZeString("Auto-restart")) >= 0, voiced);
         EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, !voiced);

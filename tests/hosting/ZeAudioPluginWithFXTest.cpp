@@ -69,14 +69,14 @@ ZeAudioPlugin* MakeCopy(const ZePluginCreationContext&)
 template <uint32_t Kinds> ZeAudioPlugin* MakeMetered(const ZePluginCreationContext&)
 {
     auto* plugin = new ZeGainTestPlugin();
-    plugin->m_meterKinds = Kinds;
+    plugin->SetMeterKinds(Kinds);
     return plugin;
 }
 
 ZeAudioPlugin* MakeDevices(const ZePluginCreationContext&)
 {
     auto* plugin = new ZeDeviceTestPlugin();
-    plugin->m_announceDeviceChanges = true;
+    plugin->SetAnnouncesDeviceChanges(true);
     return plugin;
 }
 } // namespace
@@ -126,9 +126,9 @@ TEST(ZeAudioPluginWithFXTest, ForwardingSumsLatencyAndTakesTheSmallestBlock)
     {
         SCOPED_TRACE(c.name);
         host.m_preferredBlockSize = c.first;
-        first->GetPlugin().m_maximalModulationBlock = c.first;
-        second->GetPlugin().m_maximalModulationBlock = c.second;
-        host.GetSubPlugin(2).GetPlugin().m_maximalModulationBlock = c.first;
+        first->GetPlugin().SetMaximalModulationBlock(c.first);
+        second->GetPlugin().SetMaximalModulationBlock(c.second);
+        host.GetSubPlugin(2).GetPlugin().SetMaximalModulationBlock(c.first);
         second->Enabled.SetOn(c.secondOn);
         EXPECT_TRUE(host.UpdateMaxBlockSize());
         EXPECT_EQ(host.GetMaxBlockSize(), c.expected);
@@ -236,7 +236,7 @@ TEST(ZeAudioPluginWithFXTest, ARecordTakesTheNameOfTheDevicePickedInItsSubPlugin
         ZeAudioPluginWithFX::SubPlugin* record = chain->Add("Tone 1", MakeDevices);
         ZeTestHost test(chain);
         auto& plugin = static_cast<ZeDeviceTestPlugin&>(record->GetPlugin());
-        plugin.m_currentDevice = 2;
+        plugin.GetDeviceView().currentDevice = 2;
         plugin.SelectDevice(true, false);
         EXPECT_EQ(record->Name.ToUTF8(), "Tone 1") << "the name follows when the event runs";
         ZeGlobalEventQueue().Run();
@@ -368,7 +368,7 @@ TEST(ZeAudioPluginWithFXTest, HostedCallSilencesWhileTheSetUpHoldsThePlugin)
         EXPECT_EQ(left[5], 0.0f) << "silent outputs";
         EXPECT_EQ(right[31], 0.0f);
     }
-    EXPECT_EQ(plugin.m_hostedBusy.load(), 0);
+    EXPECT_EQ(plugin.GetHostedBusyCount(), 0);
     ZeCopyTestPlugin base;
     EXPECT_EQ(ZeAudioPlugin::ProcessHosted(base, nullptr, inputs, nullptr, outputs, 32, false), 3)
         << "nothing processed by the base";

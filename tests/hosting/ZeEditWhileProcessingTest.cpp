@@ -172,8 +172,8 @@ void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& state
         }
         break;
     case 6:
-        plugin.m_oversamplingNormal.SetIndex((round / 8) % 3);
-        plugin.m_oversamplingNormal.NotifyChange(false, true, false);
+        plugin.GetOversamplingNormalParameter().SetIndex((round / 8) % 3);
+        plugin.GetOversamplingNormalParameter().NotifyChange(false, true, false);
         break;
     case 7: plugin.GetRoot().ProcessUpdate(); break;
     }
@@ -190,10 +190,10 @@ int64_t Stress(const Kind& kind, int64_t& blocks)
     host->adapter.SaveState(first);
     for (int32_t i = 0; i < plugin.GetParameterCount(); i += 3)
         plugin.SetParameterValue(i, 0.3);
-    plugin.m_oversamplingNormal.SetIndex(1);
-    plugin.m_sleepOnSilence = false;
+    plugin.GetOversamplingNormalParameter().SetIndex(1);
+    plugin.GetPluginSettings().sleepOnSilence = false;
     host->adapter.SaveState(second);
-    plugin.m_sleepOnSilence = true;
+    plugin.GetPluginSettings().sleepOnSilence = true;
     const std::vector<ZeMemoryStream*> states = {&first, &second};
 
     BlockThread audio(*host, kind.notes);

@@ -71,11 +71,11 @@ TEST_F(ZeEffectPipelineTest, ProcessingTable)
     GainAt(1).gain.SetValue(kEffectPipelineTwiceDB);
     Run(0.5f, 0.25f, false);
     EXPECT_NEAR(Run(0.5f, 0.25f, false).first, 2.0f, 1e-6) << "two effects end in the host's buffers";
-    GainAt(0).m_bypass.SetOn(true);
-    GainAt(1).m_bypass.SetOn(true);
+    GainAt(0).GetBypassParameter().SetOn(true);
+    GainAt(1).GetBypassParameter().SetOn(true);
     EXPECT_EQ(Run(0.5f, 0.25f, false, &finished), std::make_pair(0.5f, 0.25f));
     EXPECT_TRUE(finished) << "only bypassed effects";
-    GainAt(1).m_bypass.SetOn(false);
+    GainAt(1).GetBypassParameter().SetOn(false);
     // Silent in and out for two seconds (750 blocks at 48 kHz), then the tail has ended; a block
     // with sound starts the two seconds again.
     const auto silentBlocksUntilFinished = [&]
@@ -124,7 +124,8 @@ TEST_F(ZeEffectPipelineTest, MarksAndDuplicates)
     EXPECT_TRUE(copy.IsMarked(1));
     for (ZeEffectPipeline* list : {&pipeline, &copy})
         for (int32_t i = 0; i < list->GetEffectCount(); ++i)
-            EXPECT_FALSE(list->GetEffect(i).m_showMIDIButton) << "an effect's editor offers no MIDI button";
+            EXPECT_FALSE(list->GetEffect(i).GetEditorOptions().showMIDIButton)
+                << "an effect's editor offers no MIDI button";
     EXPECT_DOUBLE_EQ(static_cast<ZeGainTestPlugin&>(copy.GetEffect(0)).gain.GetValue(), -7.0);
     pipeline.RemoveUnmarked();
     ASSERT_EQ(pipeline.GetEffectCount(), 1);

@@ -36,7 +36,7 @@ ZeAudioPlugin* MakeOversampledGain()
 {
     auto* gain = new ZeGainTestPlugin(1, 2);
     gain->CreateModulators(1);
-    gain->m_oversamplingNormal.SetIndex(3);
+    gain->GetOversamplingNormalParameter().SetIndex(3);
     return gain;
 }
 

@@ -1,6 +1,7 @@
-// Tests of ZeCSVTable's file loader.
+// Tests of the CSV table's file loader (ZeTextStream::LoadFromFile).
 #include "core/text/format/ZeCSVTable.h"
 
+#include "io/ZeTextStream.h"
 #include "tests/io/ZeCompressTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeMemoryLimitSupport.h"
@@ -28,13 +29,13 @@ TEST(ZeCSVTableFileTest, LoadsAUtf8FileAfterTheRowsItHas)
                           "a;b\r\n\"x; \xC3\xA9\";z\n\"one\ntwo\"\n");
     ZeCSVTable table;
     table.SetSeparator(u';');
-    table.LoadFromFile(ZeString::FromUTF8(path));
+    ZeTextStream::LoadFromFile(table, ZeString::FromUTF8(path));
     ASSERT_EQ(table.GetRowCount(), 3);
     EXPECT_EQ(Fields(table.GetRow(0)), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Fields(table.GetRow(1)), (std::vector<std::string>{"x; \xC3\xA9", "z"}));
     EXPECT_EQ(Fields(table.GetRow(2)), (std::vector<std::string>{"one two"}));
 
-    table.LoadFromFile(ZeString::FromUTF8(path));
+    ZeTextStream::LoadFromFile(table, ZeString::FromUTF8(path));
     EXPECT_EQ(table.GetRowCount(), 6);
 }
 
@@ -45,7 +46,7 @@ TEST(ZeCSVTableFileTest, MissingFileAndUnfinishedEntryRaise)
     const std::string missing = folder.Path("missing.csv");
     try
     {
-        table.LoadFromFile(ZeString::FromUTF8(missing));
+        ZeTextStream::LoadFromFile(table, ZeString::FromUTF8(missing));
         ADD_FAILURE() << "no exception";
     }
     catch (const ZeException& e)
@@ -56,7 +57,7 @@ TEST(ZeCSVTableFileTest, MissingFileAndUnfinishedEntryRaise)
 
     const std::string path = folder.Path("open.csv");
     ZeWriteTestFile(path, "a,b\n\"abc");
-    ExpectZeException([&] { table.LoadFromFile(ZeString::FromUTF8(path)); }, "Unfinished CSV entry.", 0);
+    ExpectZeException([&] { ZeTextStream::LoadFromFile(table, ZeString::FromUTF8(path)); }, "Unfinished CSV entry.", 0);
     EXPECT_EQ(table.GetRowCount(), 1);
 }
 

@@ -349,7 +349,7 @@ TEST(ZeZLIBStreamTest, WriteAsCompressedBase64DeflatesTheRestOfTheSourceAtLevelN
     source.Write(content.data(), static_cast<int64_t>(content.size()));
     source.Seek(1, ZeSeekOrigin::Begin); // the first byte is not part of the rest
     ZeMemoryStream text;
-    ZeStream::WriteAsCompressedBase64(source, text);
+    ZeZLIBStream::WriteAsCompressedBase64(source, text);
     const std::string encoded(reinterpret_cast<const char*>(text.GetData()), static_cast<size_t>(text.GetSize()));
     ASSERT_EQ(encoded[0], '$');
     EXPECT_EQ(encoded.size() % 4, 1u); // "$" and whole groups: the last one was finished

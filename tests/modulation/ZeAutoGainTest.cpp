@@ -139,7 +139,7 @@ TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
     plugin->SetBypass(false);
 
     // With "AGC" on, the live AGC follows the signal; the Set button takes its factor without waiting.
-    plugin->m_agc = true;
+    plugin->GetPluginSettings().agc = true;
     plugin->Setup();
     std::vector<float> left(512), right(512), side(512, 0.0f);
     std::vector<float> outLeft(512), outRight(512);
@@ -185,7 +185,7 @@ TEST(ZeAutoGain, AnInstrumentsLiveAGCHoldsItsOutputAtOneLoudness)
         auto plugin = MakeAutoGained<ZeSineTestPlugin>();
         plugin->frequency = 997.0;
         plugin->amplitude = c.amplitude;
-        plugin->m_agc = true;
+        plugin->GetPluginSettings().agc = true;
         plugin->Setup();
         std::vector<float> left(512), right(512);
         float* outputs[2] = {left.data(), right.data()};

@@ -63,8 +63,8 @@ TEST(ZeEnvelopeParameterBlockTest, MembersAndPlaceholdersFollowTheFlagsAndTheLay
     {
         SCOPED_TRACE(c.name);
         ZeGainTestPlugin plugin;
-        plugin.m_automationCompatibilityV10 = c.oldLayout;
-        plugin.m_parameterLayoutVersion = c.oldLayout ? 110000 : 120000;
+        plugin.SetAutomationCompatibilityV10(c.oldLayout);
+        plugin.SetParameterLayoutVersion(c.oldLayout ? 110000 : 120000);
         ZeADSR envelope;
         ZeEnvelopeParameterBlock block(envelope, c.shared);
         EXPECT_EQ(block.flags, ZeEnvelopeParameterBlock::kTremoloMembers) << "a block starts with the tremolo members";

@@ -147,9 +147,9 @@ TEST(ZeLFOTest, WithTheMIDIResetTheHostsPositionLeavesTheSyncedPhaseAlone)
 TEST(ZeLFOTest, TheAutomationWriteHandsTheOutputToTheHost)
 {
     ModulatedGain rig;
-    rig.plugin->m_automationCompatibilityV10 = true;
-    rig.plugin->m_parameterLayoutVersion = 110000;
-    rig.plugin->m_automatableModulatorOutput = true;
+    rig.plugin->SetAutomationCompatibilityV10(true);
+    rig.plugin->SetParameterLayoutVersion(110000);
+    rig.plugin->SetAutomatableModulatorOutput(true);
     rig.plugin->RebuildParameterList();
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
     const int32_t index = lfo.AutomatedValue.GetHostIndex();
@@ -223,7 +223,7 @@ TEST(ZeLFOTest, TheModulatorStepsWithEverySubBlock)
 {
     auto* plugin = new RecordingGain();
     ZeTestHost host(plugin, kRate);
-    plugin->m_sleepOnSilence = false; // the host's input is silent
+    plugin->GetPluginSettings().sleepOnSilence = false; // the host's input is silent
     plugin->CreateModulators(1);
     plugin->Setup();
     plugin->GetSharedState().maxLFOBlockSize = 2048; // cut only by the event
@@ -278,11 +278,11 @@ TEST(ZeLFOTest, ARunningModulatorCutsTheBlockAtTheChosenModulationSize)
         SCOPED_TRACE(c.name);
         auto* plugin = new RecordingGain();
         ZeTestHost host(plugin, kRate);
-        plugin->m_sleepOnSilence = false; // the host's input is silent
+        plugin->GetPluginSettings().sleepOnSilence = false; // the host's input is silent
         plugin->CreateModulators(1);
         plugin->Setup();
         plugin->GetSharedState().maxLFOBlockSize = c.normal;
-        plugin->m_maxLFOBlockSizeOffline = c.rendering;
+        plugin->SetMaxLFOBlockSizeOffline(c.rendering);
         plugin->SetOffline(c.offline);
         ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
         lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
@@ -2343,8 +2343,8 @@ struct V10Modulator
     static ZeGainTestPlugin* MakePlugin()
     {
         auto* made = new ZeGainTestPlugin();
-        made->m_automationCompatibilityV10 = true;
-        made->m_parameterLayoutVersion = 110000;
+        made->SetAutomationCompatibilityV10(true);
+        made->SetParameterLayoutVersion(110000);
         return made;
     }
     ZeAudioPlugin::ZeLFO& Lfo() { return *plugin->GetModulator(0); }
@@ -2455,7 +2455,7 @@ TEST(ZeLFOTest, HostOrderValuesFollowTheMinimaTheBaseAndTheLegacyCount)
 {
     // A plug-in whose older layout had one modulator: the second and third start at 90000.
     auto* plugin = new ZeGainTestPlugin();
-    plugin->m_legacyModulatorCount = 1;
+    plugin->SetLegacyModulatorCount(1);
     ZeTestHost host(plugin);
     plugin->CreateModulators(3);
     struct Case
@@ -2497,7 +2497,7 @@ TEST(ZeLFOTest, HostOrderValuesFollowTheMinimaTheBaseAndTheLegacyCount)
     // The switches of the modulators beyond the legacy count come after every other host parameter.
     EXPECT_EQ(plugin->GetModulator(1)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 2);
     EXPECT_EQ(plugin->GetModulator(2)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 1);
-    EXPECT_LT(plugin->GetModulator(0)->Enabled.GetHostIndex(), plugin->m_presetPrevious.GetHostIndex());
+    EXPECT_LT(plugin->GetModulator(0)->Enabled.GetHostIndex(), plugin->GetPresetPreviousParameter().GetHostIndex());
 
     // A rebuild of the list gives the same list.
     const std::vector<std::string> before = HostIDs(*plugin);
@@ -2510,9 +2510,9 @@ TEST(ZeLFOTest, OutsideTheCompatibilityModeTheCurrentLayoutHasNoPlaceholders)
     // The set-up pins the layout below 120000 while the mode is off; the envelope keeps its
     // tremolo members and no "Reserved" parameter joins the host list.
     auto* plugin = new ZeGainTestPlugin();
-    plugin->m_automationCompatibilityV10 = false;
+    plugin->SetAutomationCompatibilityV10(false);
     ZeTestHost host(plugin);
-    ASSERT_LT(plugin->m_parameterLayoutVersion, 120000);
+    ASSERT_LT(plugin->GetParameterLayoutVersion(), 120000);
     plugin->CreateModulators(1);
     EXPECT_GE(IndexOf(*plugin, "Modulators - Mod 1 - Envelope - Tremolo"), 0);
     for (int32_t i = 0; i < plugin->GetRecordCount(); ++i)
@@ -2536,8 +2536,8 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeGainTestPlugin();
-        plugin->m_automationCompatibilityV10 = true;
-        plugin->m_parameterLayoutVersion = c.layout;
+        plugin->SetAutomationCompatibilityV10(true);
+        plugin->SetParameterLayoutVersion(c.layout);
         ZeTestHost host(plugin);
         const int32_t automatableBefore = plugin->GetParameterCount();
         plugin->CreateModulators(1);

@@ -298,7 +298,7 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     plugin->CreateModulators(1);
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr) << "not wanted by default";
-    plugin->m_automationCompatibilityV10 = true;
+    plugin->SetAutomationCompatibilityV10(true);
     EXPECT_TRUE(lfo.CreateLinkParameters());
     EXPECT_FALSE(lfo.CreateLinkParameters()) << "nothing changes the second time";
     auto& block = *lfo.GetLinkParameters();
@@ -352,7 +352,7 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(notified, 1);
 
-    plugin->m_automationCompatibilityV10 = false;
+    plugin->SetAutomationCompatibilityV10(false);
     EXPECT_TRUE(lfo.CreateLinkParameters());
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
 }
@@ -407,7 +407,7 @@ TEST(ZeParameterLinkTest, AnOfferedPositionIsTakenOnlyWhenTheLinksValueMoves)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    plugin->m_automationCompatibilityV10 = true;
+    plugin->SetAutomationCompatibilityV10(true);
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     ASSERT_TRUE(lfo.CreateLinkParameters());
     ZeLinkParameter& value = (*lfo.GetLinkParameters())[0].parameters[0];
@@ -536,7 +536,7 @@ TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
     {
         SCOPED_TRACE(compatible ? "older layouts" : "current layout");
         auto* plugin = new ZeGainTestPlugin(3, 1);
-        plugin->m_automationCompatibilityV10 = compatible;
+        plugin->SetAutomationCompatibilityV10(compatible);
         ZeTestHost host(plugin);
         plugin->CreateModulators(1);
         plugin->Setup();
@@ -552,7 +552,7 @@ TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
 TEST(ZeParameterLinkTest, AssignableRangesMakeOrDropTheLinkParametersAtTheReset)
 {
     auto* plugin = new ZeGainTestPlugin(3, 2);
-    plugin->m_exposeMultiParameterSettings = true;
+    plugin->SetExposesMultiParameterSettings(true);
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
     plugin->Setup();
@@ -724,7 +724,7 @@ struct ThreeOwnersRig
     static ZeGainTestPlugin* MakePlugin(int32_t multiParameters)
     {
         auto* made = new ZeGainTestPlugin(3, multiParameters);
-        made->m_hasParameterLock = true;
+        made->SetHasParameterLock(true);
         return made;
     }
 

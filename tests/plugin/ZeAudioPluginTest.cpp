@@ -131,7 +131,7 @@ TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
 
     // Automation cuts the block the same way.
     plugin.subBlocks.clear();
-    const int32_t index = plugin.FindParameterObject(&plugin.m_presetPrevious);
+    const int32_t index = plugin.FindParameterObject(&plugin.GetPresetPreviousParameter());
     plugin.SetParameterFromHost(300, index, 0.5);
     host.Process(512);
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
@@ -356,8 +356,8 @@ TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
 {
     ZeTestHost host(new ZeCopyTestPlugin());
     auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
-    const int32_t previous = plugin.FindParameterObject(&plugin.m_presetPrevious);
-    const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+    const int32_t previous = plugin.FindParameterObject(&plugin.GetPresetPreviousParameter());
+    const int32_t next = plugin.FindParameterObject(&plugin.GetPresetNextParameter());
     FillRamp(host, 512);
     host.Process(512);
 
@@ -365,21 +365,22 @@ TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
     plugin.subBlocks.clear();
     host.Process(512, {{0, next, 0.25}, {300, previous, 0.5}});
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
-    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.25);
-    EXPECT_DOUBLE_EQ(plugin.m_presetPrevious.GetAppliedValue(), 0.5);
+    EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetAppliedValue(), 0.25);
+    EXPECT_DOUBLE_EQ(plugin.GetPresetPreviousParameter().GetAppliedValue(), 0.5);
     EXPECT_EQ(host.outputs[0], host.inputs[0]);
-    EXPECT_EQ(plugin.m_presetNext.GetValueText().ToUTF8(), "0.25") << "the preset triggers show two decimals";
+    EXPECT_EQ(plugin.GetPresetNextParameter().GetValueText().ToUTF8(), "0.25")
+        << "the preset triggers show two decimals";
 
     // Indexes outside the list are ignored; the last of two values for one parameter wins.
     host.Process(64, {{0, -1, 1.0}, {0, plugin.GetParameterCount(), 1.0}, {0, next, 0.5}, {0, next, 0.125}});
-    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.125);
+    EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetAppliedValue(), 0.125);
 
     // A call without output buffers runs no block: its values wait for the next one.
     const ZeHostParameterValue late{0, next, 0.375};
     host.adapter.ProcessAudio(host.inputPointers.data(), nullptr, 64, &late, 1);
-    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.125);
+    EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetValue(), 0.125);
     host.Process(64);
-    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
+    EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetAppliedValue(), 0.375);
 }
 
 TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
@@ -394,7 +395,7 @@ TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeCopyTestPlugin());
         auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
-        const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+        const int32_t next = plugin.FindParameterObject(&plugin.GetPresetNextParameter());
         FillRamp(host, 64);
         host.Process(64);
         host.outputFill = 7.0f;
@@ -402,11 +403,11 @@ TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
             LockHolder busy(c.hostParameterLock ? plugin.GetHostParameterLock() : plugin.GetPluginLock());
             host.Process(64, {{10, next, 0.375}});
         }
-        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.0) << "nothing went in";
+        EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetValue(), 0.0) << "nothing went in";
         EXPECT_EQ(host.outputs[0], host.inputs[0]) << "the block itself ran or passed through";
         host.Process(64);
-        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.375) << "kept, not dropped";
-        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
+        EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetValue(), 0.375) << "kept, not dropped";
+        EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetAppliedValue(), 0.375);
     }
 }
 
@@ -558,7 +559,7 @@ TEST(ZeAudioPluginTest, HostValuesReachASleepingPlugin)
 {
     ZeTestHost host(new ZeCopyTestPlugin(), 1000.0);
     auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
-    const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+    const int32_t next = plugin.FindParameterObject(&plugin.GetPresetNextParameter());
     for (auto& channel : host.inputs)
         channel.assign(100, 0.0f);
     for (int32_t block = 0; block < 30; ++block)
@@ -567,7 +568,7 @@ TEST(ZeAudioPluginTest, HostValuesReachASleepingPlugin)
     plugin.subBlocks.clear();
     host.Process(100, {{40, next, 0.5}});
     EXPECT_TRUE(plugin.subBlocks.empty());
-    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.5) << "applied at once while asleep";
+    EXPECT_DOUBLE_EQ(plugin.GetPresetNextParameter().GetAppliedValue(), 0.5) << "applied at once while asleep";
 }
 
 TEST(ZeAudioPluginTest, WakeRequestsWakeASleepingPluginAtItsNextBlock)
@@ -971,7 +972,7 @@ TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_limiter = true;
+        plugin->GetPluginSettings().limiter = true;
         ZeTestHost host(plugin);
         for (auto& channel : host.inputs)
         {
@@ -1022,7 +1023,7 @@ TEST(ZeAudioPluginTest, ChannelModesWithACopyingPlugin)
         EXPECT_EQ(host.inputs[1][5], r) << "the host's input is never rewritten";
     }
     auto* narrow = new ZeCopyTestPlugin();
-    narrow->m_maximalChannels = 2;
+    narrow->SetMaximalChannels(2);
     narrow->SetChannelMode(11);
     ZeTestHost host(narrow);
     EXPECT_EQ(host.plugin().GetActiveChannelMode(), 0) << "a stereo-only plug-in runs surround as mode 0";
@@ -1216,14 +1217,14 @@ TEST(ZeAudioPluginTest, BypassCrossfadesOverFiftyMilliseconds)
     EXPECT_EQ(gain.calls, callsBefore + 5) << "fully bypassed without latency, the processing stops";
     EXPECT_EQ(host.outputs[0], host.inputs[0]);
 
-    gain.m_smartBypass = false;
+    gain.GetPluginSettings().smartBypass = false;
     gain.SetBypass(false);
     host.Process(480);
     EXPECT_FLOAT_EQ(host.outputs[0][0], host.inputs[0][0] * 2.0f) << "without the smart bypass no fade";
 
     auto* delayed = new ZeCopyTestPlugin();
     delayed->latency = 10;
-    delayed->m_smartBypass = false;
+    delayed->GetPluginSettings().smartBypass = false;
     ZeTestHost second(delayed);
     FillRamp(second, 64);
     delayed->SetBypass(true);
@@ -1248,7 +1249,7 @@ TEST(ZeAudioPluginTest, PresetTriggerSelectsOncePerRisingCrossing)
          {Step{0.5, 0}, Step{0.6666666665666666, 1}, Step{1.0, 0}, Step{1.0, 0}, Step{0.2, 0}, Step{0.9, 1}})
     {
         SCOPED_TRACE(s.value);
-        plugin.m_presetNext.SetValue(s.value);
+        plugin.GetPresetNextParameter().SetValue(s.value);
         host.Process(32);
         // The block hands its steps to the GUI side: they arrive with the queue's next run.
         ZeGlobalEventQueue().Run();
@@ -1501,11 +1502,11 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
     root.SetName(ZeString("R"));
     middle.SetName(ZeString("A"));
     leaf.SetName(ZeString("B"));
-    root.m_parameterLayoutVersion = 110000;
+    root.SetParameterLayoutVersion(110000);
     root.InitializePlugin();
     ZeAudioPlugin::InitializeSubPlugin(root, middle, true);
-    EXPECT_EQ(middle.m_parameterLayoutVersion, 110000) << "a sub-plug-in takes its parent's layout version";
-    middle.m_keepSideChainInSubPlugins = false;
+    EXPECT_EQ(middle.GetParameterLayoutVersion(), 110000) << "a sub-plug-in takes its parent's layout version";
+    middle.SetKeepsSideChainInSubPlugins(false);
     ZeAudioPlugin::InitializeSubPlugin(middle, leaf, true);
     EXPECT_EQ(leaf.GetChainName(), "R - A - B");
     EXPECT_EQ(root.GetChainName(), "R");
@@ -1515,9 +1516,10 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
     EXPECT_EQ(leaf.GetRecordCount(), static_cast<int32_t>(leaf.GetParameterList().size()) - 2)
         << "a hosted sub-plug-in lists no preset triggers";
     EXPECT_EQ(leaf.GetRecord(0)->parameter, &leaf.gain) << "its own parameters first, in registration order";
-    EXPECT_EQ(leaf.GetRecord(leaf.GetRecordCount() - 4)->parameter, &leaf.m_bypass) << "then the standard ones";
-    EXPECT_EQ(leaf.FindParameterObject(&leaf.m_presetNext), -1);
-    EXPECT_GE(root.GetRecord(root.FindParameterObject(&root.m_presetNext))->parameter->GetOrderValue(), 73);
+    EXPECT_EQ(leaf.GetRecord(leaf.GetRecordCount() - 4)->parameter, &leaf.GetBypassParameter())
+        << "then the standard ones";
+    EXPECT_EQ(leaf.FindParameterObject(&leaf.GetPresetNextParameter()), -1);
+    EXPECT_GE(root.GetRecord(root.FindParameterObject(&root.GetPresetNextParameter()))->parameter->GetOrderValue(), 73);
 }
 
 TEST(ZeAudioPluginTest, OversamplingChoices)
@@ -1533,16 +1535,16 @@ TEST(ZeAudioPluginTest, OversamplingChoices)
     for (const Case& c : {Case{1, 7, true, 8}, Case{1, 0, true, 2}, Case{8, 0, false, 16}, Case{1, 7, false, 2}})
     {
         SCOPED_TRACE(c.factor);
-        plugin.m_oversamplingNormal.SetIndex(c.normal);
-        plugin.m_oversamplingOffline.SetIndex(c.offline);
+        plugin.GetOversamplingNormalParameter().SetIndex(c.normal);
+        plugin.GetOversamplingOfflineParameter().SetIndex(c.offline);
         plugin.SetOffline(c.renderingOffline);
         plugin.UpdateOversamplingFactor();
         EXPECT_EQ(plugin.GetOversamplingFactor(), c.factor);
     }
     plugin.SetOversamplingFactor(10);
-    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "16x");
+    EXPECT_EQ(plugin.GetOversamplingNormalParameter().GetValueText(), "16x");
     plugin.SetOversamplingFactor(2000);
-    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "1x");
+    EXPECT_EQ(plugin.GetOversamplingNormalParameter().GetValueText(), "1x");
 }
 
 TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
@@ -1565,9 +1567,9 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_maximalChannels = 64;
-        plugin->m_surround.ambisonicsOrder = c.order;
-        plugin->m_surround.ambisonicsCustomChannels = 40;
+        plugin->SetMaximalChannels(64);
+        plugin->GetSurround().ambisonicsOrder = c.order;
+        plugin->GetSurround().ambisonicsCustomChannels = 40;
         plugin->SetChannelMode(c.mode);
         ZeTestHost host(plugin, 48000.0, c.hostChannels);
         EXPECT_EQ(host.plugin().GetProcessedChannelCount(), c.processed);
@@ -1597,12 +1599,12 @@ TEST(ZeAudioPluginTest, TheAmbisonicsOptionLetsAPluginBeyondStereoTake64Channels
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_maximalChannels = c.maximal;
+        plugin->SetMaximalChannels(c.maximal);
         // As the process-wide configuration file would have it (the constructor read the file).
         ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
         ZeTestHost host(plugin);
         EXPECT_EQ(host.plugin().GetMaximalChannelCount(), c.expected);
-        EXPECT_EQ(host.plugin().m_surroundCapable, c.surround);
+        EXPECT_EQ(host.plugin().IsSurroundCapable(), c.surround);
     }
     ZeAudioPlugin::s_ambisonicsEnabled = saved;
 }
@@ -1639,20 +1641,20 @@ TEST(ZeAudioPluginTest, AMinimalMultiParameterCountRaisesTheCountAndMarksTheLayo
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_automationCompatibilityV10 = c.compatibility;
-        plugin->m_parameterLayoutVersion = 120600;
-        plugin->m_multiParameterCount = c.count;
-        plugin->m_minimalMultiParameterCount = c.minimal;
+        plugin->SetAutomationCompatibilityV10(c.compatibility);
+        plugin->SetParameterLayoutVersion(120600);
+        plugin->SetSetupMultiParameterCount(c.count);
+        plugin->SetMinimalMultiParameterCount(c.minimal);
         ZeTestHost host(plugin);
         EXPECT_EQ(plugin->GetMultiParameterCount(), c.created);
-        EXPECT_EQ(plugin->m_parameterLayoutVersion, c.layout);
-        EXPECT_EQ(plugin->m_multiParameterLayout, c.minimal > 0);
-        EXPECT_EQ(plugin->m_multiParameterUpperLimit, c.upperLimit);
-        EXPECT_EQ(plugin->m_secondLayoutVersion, c.secondLayout);
-        EXPECT_EQ(plugin->m_oldMultiParameterCount, c.oldCount);
-        EXPECT_EQ(plugin->m_firstAddedMultiParameter, c.firstAdded);
-        EXPECT_EQ(plugin->m_largerMultiParameterPanel, c.larger);
-        EXPECT_EQ(plugin->m_largestMultiParameterPanel, c.largest);
+        EXPECT_EQ(plugin->GetParameterLayoutVersion(), c.layout);
+        EXPECT_EQ(plugin->GetEditorOptions().multiParameterLayout, c.minimal > 0);
+        EXPECT_EQ(plugin->GetMultiParameterUpperLimit(), c.upperLimit);
+        EXPECT_EQ(plugin->GetSecondLayoutVersion(), c.secondLayout);
+        EXPECT_EQ(plugin->GetOldMultiParameterCount(), c.oldCount);
+        EXPECT_EQ(plugin->GetFirstAddedMultiParameter(), c.firstAdded);
+        EXPECT_EQ(plugin->GetEditorOptions().largerMultiParameterPanel, c.larger);
+        EXPECT_EQ(plugin->GetEditorOptions().largestMultiParameterPanel, c.largest);
     }
 }
 
@@ -1662,11 +1664,11 @@ TEST(ZeAudioPluginTest, WithoutPresetComparisonThePluginHasNoSlotsAndNoSlotButto
     {
         SCOPED_TRACE(comparison);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_hasPresetComparison = comparison;
+        plugin->SetHasPresetComparison(comparison);
         ZeTestHost host(plugin);
-        EXPECT_EQ(plugin->m_hasAHSlots, comparison);
-        EXPECT_EQ(plugin->m_showAHPresets, comparison);
-        EXPECT_EQ(plugin->m_showMorphButton, comparison);
+        EXPECT_EQ(plugin->HasAHSlots(), comparison);
+        EXPECT_EQ(plugin->GetEditorOptions().showAHPresets, comparison);
+        EXPECT_EQ(plugin->GetEditorOptions().showMorphButton, comparison);
     }
 }
 
@@ -1705,8 +1707,8 @@ TEST(ZeAudioPluginTest, TheProductsModulatorCountMakesItsModulatorsAndTheirSideC
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_modulatorCount = c.count;
-        plugin->m_modulatorSideChain = c.sideChain;
+        plugin->SetSetupModulatorCount(c.count);
+        plugin->SetModulatorSideChain(c.sideChain);
         ZeTestHost host(plugin);
         EXPECT_EQ(host.plugin().GetModulatorCount(), c.modulators);
         EXPECT_EQ(host.plugin().GetInputBusCount(), c.inputBuses);
@@ -1719,8 +1721,8 @@ TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
     {
         SCOPED_TRACE(presets ? "with presets" : "without presets");
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_hasParameterLock = true;
-        plugin->m_hasPresets = presets;
+        plugin->SetHasParameterLock(true);
+        plugin->SetHasPresets(presets);
         ZeTestHost host(plugin);
         EXPECT_EQ(host.plugin().GetParamLock() != nullptr, presets);
     }
@@ -1749,9 +1751,9 @@ TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
         plugin->latency = latency;
         plugin->SetChannelMode(11);
         ZeTestHost host(plugin, 48000.0, 8);
-        plugin->m_surround.enabled[2] = 0;
-        plugin->m_surround.enabled[3] = 0;
-        plugin->m_surround.volumes[5] = 0.5;
+        plugin->GetSurround().enabled[2] = 0;
+        plugin->GetSurround().enabled[3] = 0;
+        plugin->GetSurround().volumes[5] = 0.5;
         host.adapter.ApplyChannelConfiguration(false);
         EXPECT_EQ(host.plugin().GetActiveChannelCount(), 6);
         FillRamp(host, 32);
@@ -1847,7 +1849,7 @@ TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
     {
         SCOPED_TRACE(reporting);
         auto* plugin = new ZeCopyTestPlugin();
-        plugin->m_enableLatencyReporting = reporting;
+        plugin->GetPluginSettings().enableLatencyReporting = reporting;
         ZeTestHost host(plugin);
         FillRamp(host, 64);
         host.Process(64);
@@ -1874,7 +1876,7 @@ TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
 TEST(ZeAudioPluginTest, AuditionDifferenceLeavesWhatTheProcessingAdded)
 {
     auto* plugin = new ZeGainTestPlugin();
-    plugin->m_auditionDifference = true;
+    plugin->GetPluginSettings().auditionDifference = true;
     plugin->gain.SetValue(6.020599913279624);
     ZeTestHost host(plugin);
     FillRamp(host, 64);
@@ -2641,7 +2643,7 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
          }},
         {"a timed value arrives",
          [](ZeTestHost&, DoublingPlugin& p)
-         { p.SetParameterFromHost(20, p.FindParameterObject(&p.m_presetPrevious), 0.5); },
+         { p.SetParameterFromHost(20, p.FindParameterObject(&p.GetPresetPreviousParameter()), 0.5); },
          false,
          [](ZeTestHost&, DoublingPlugin& p) {
              EXPECT_EQ(p.subBlocks, (std::vector<int32_t>{20, 44}));
@@ -2681,7 +2683,7 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
         {"limiter switched on",
          [](ZeTestHost&, DoublingPlugin& p)
          {
-             p.m_limiter = true;
+             p.GetPluginSettings().limiter = true;
              p.Setup();
          },
          false,
@@ -2697,8 +2699,9 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
              EXPECT_TRUE(p.subBlocks.empty());
              EXPECT_EQ(h.outputs[0], std::vector<float>(kBlock, 0.0f)) << "only zeroed";
          }},
-        {"audition difference switched on", [](ZeTestHost&, DoublingPlugin& p) { p.m_auditionDifference = true; },
-         false, [](ZeTestHost& h, DoublingPlugin&) { EXPECT_EQ(h.outputs[0], h.inputs[0]) << "wet minus dry"; }},
+        {"audition difference switched on",
+         [](ZeTestHost&, DoublingPlugin& p) { p.GetPluginSettings().auditionDifference = true; }, false,
+         [](ZeTestHost& h, DoublingPlugin&) { EXPECT_EQ(h.outputs[0], h.inputs[0]) << "wet minus dry"; }},
         {"fallen asleep",
          [](ZeTestHost& h, DoublingPlugin&)
          {

@@ -355,12 +355,12 @@ TEST(ZeBlockToolboxTest, OversamplingChoicesUpdateTheLatency)
     ZeTestHost host(plugin);
     host.adapter.latencies.clear();
     // The offline choice does nothing while the host renders in real time.
-    plugin->m_oversamplingOffline.SetIndex(3);
-    plugin->m_oversamplingOffline.NotifyChange(false, true, false);
+    plugin->GetOversamplingOfflineParameter().SetIndex(3);
+    plugin->GetOversamplingOfflineParameter().NotifyChange(false, true, false);
     EXPECT_TRUE(host.adapter.latencies.empty());
     EXPECT_EQ(plugin->GetOversamplingFactor(), 1);
-    plugin->m_oversamplingNormal.SetIndex(3);
-    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    plugin->GetOversamplingNormalParameter().SetIndex(3);
+    plugin->GetOversamplingNormalParameter().NotifyChange(false, true, false);
     EXPECT_EQ(plugin->GetOversamplingFactor(), 4);
     ASSERT_EQ(host.adapter.latencies.size(), 1u);
     EXPECT_EQ(host.adapter.latencies[0], plugin->GetLatency());
@@ -374,16 +374,16 @@ TEST(ZeBlockToolboxTest, StereoGeneratorsAndHostedConfigurations)
     EXPECT_EQ(generator.GetInputBusCount(), 0);
     EXPECT_EQ(generator.GetMinimalChannelCount(), 2);
     EXPECT_EQ(generator.GetMaximalChannelCount(), 2);
-    EXPECT_TRUE(generator.m_hqOversampling.IsDefaultOn());
-    EXPECT_FALSE(generator.m_hqOversampling.IsOn());
+    EXPECT_TRUE(generator.GetHQOversamplingParameter().IsDefaultOn());
+    EXPECT_FALSE(generator.GetHQOversamplingParameter().IsOn());
 
     auto* parent = new ZeCopyTestPlugin();
     ZeTestHost host(parent, 48000.0, 2);
     parent->SetOversamplingFactor(4);
     parent->Setup();
     ZeCopyTestPlugin child;
-    child.m_minimalChannels = 1;
-    child.m_maximalChannels = 16;
+    child.SetMinimalChannels(1);
+    child.SetMaximalChannels(16);
     parent->CopyProcessingConfiguration(child, true);
     EXPECT_EQ(child.GetSampleRate(), 192000.0) << "the child runs at the parent's processing rate";
     EXPECT_EQ(child.GetProcessingSampleRate(), 192000.0);

@@ -74,7 +74,7 @@ struct DeviceRig
     DeviceRig() { plugin->SelectDevice(false, false); }
     void Switch(int32_t index)
     {
-        plugin->m_currentDevice = index;
+        plugin->GetDeviceView().currentDevice = index;
         plugin->SelectDevice(true, true);
     }
 };
@@ -84,12 +84,12 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
 {
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
-    ASSERT_TRUE(plugin.m_hasDevices);
+    ASSERT_TRUE(plugin.OffersDevices());
     ASSERT_EQ(plugin.GetDeviceCount(), 3) << "the device of another plug-in is skipped";
     EXPECT_EQ(plugin.GetDeviceRecord(0)->name.ToUTF8(), "Warm");
     EXPECT_EQ(plugin.GetDeviceRecord(2)->information.ToUTF8(), "Wide space: the stereo width up front.");
-    EXPECT_EQ(plugin.m_autoLocks, (std::vector<int32_t>{3, 1}));
-    EXPECT_EQ(plugin.m_alwaysShowLocks, (std::vector<int32_t>{2}));
+    EXPECT_EQ(plugin.GetAutoLocks(), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(plugin.GetAlwaysShowLocks(), (std::vector<int32_t>{2}));
     EXPECT_EQ(plugin.GetDeviceListPath(), ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
     // The first device is applied: its values and its auto locks.
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
@@ -97,7 +97,7 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_TRUE(plugin.GetMultiParameter(2)->GUILockable);
     EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
     EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
-    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+    EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Warm");
 }
 
 namespace
@@ -105,7 +105,7 @@ namespace
 /// The device test plug-in told, before its set-up, whether its first device comes from the list.
 struct DefaultDeviceTestPlugin : ZeDeviceTestPlugin
 {
-    explicit DefaultDeviceTestPlugin(bool fromConfiguration) { m_defaultDeviceFromConfiguration = fromConfiguration; }
+    explicit DefaultDeviceTestPlugin(bool fromConfiguration) { SetDefaultDeviceFromConfiguration(fromConfiguration); }
 };
 } // namespace
 
@@ -144,9 +144,9 @@ TEST(ZeDevicesTest, TheFirstSetUpLoadsTheListsDefaultDevice)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         auto* plugin = new DefaultDeviceTestPlugin(c.fromConfiguration);
         ZeTestHost host{plugin};
-        EXPECT_EQ(plugin->m_currentDevice, c.device);
-        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), c.deviceName);
-        EXPECT_FALSE(plugin->m_deviceEditMode);
+        EXPECT_EQ(plugin->GetDeviceView().currentDevice, c.device);
+        EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), c.deviceName);
+        EXPECT_FALSE(plugin->GetDeviceView().deviceEditMode);
     }
 }
 
@@ -161,10 +161,10 @@ TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)
                      "<preset Name=\"E\"/><preset Name=\"F\"/></Directory><AutoLock>3,1,-2</AutoLock></List>");
     ASSERT_TRUE(plugin.ReadDeviceList(*list));
     ASSERT_EQ(plugin.GetDeviceCount(), 6) << "with directories the loose device is not read";
-    ASSERT_EQ(plugin.m_deviceDirectories.size(), 2u);
-    EXPECT_EQ(plugin.m_deviceDirectories[1]->firstDevice, 1);
+    ASSERT_EQ(plugin.GetDeviceDirectories().size(), 2u);
+    EXPECT_EQ(plugin.GetDeviceDirectories()[1]->firstDevice, 1);
     EXPECT_EQ(plugin.GetDeviceRecord(0)->name.ToUTF8(), "P A");
-    EXPECT_EQ(plugin.m_autoLocks, (std::vector<int32_t>{3, 1, -2}));
+    EXPECT_EQ(plugin.GetAutoLocks(), (std::vector<int32_t>{3, 1, -2}));
     // A group of one has hue 144; a group of five runs 144, 112, 79, 47, 14.
     EXPECT_EQ(ZeDeviceAutoColorHue(0, 1), 144);
     const int32_t hues[] = {144, 112, 79, 47, 14};
@@ -185,12 +185,12 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
     drive.SetValue(0.9);
     const int32_t undoBefore = plugin.GetUndoHistory().GetCount();
     rig.Switch(1);
-    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Bright");
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.55, 1e-12) << "the new device's own value";
     EXPECT_NEAR(plugin.extras[0]->GetValue(), 0.55, 1e-9) << "pushed to its target";
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoBefore + 1) << "one undo step per switch";
-    EXPECT_EQ(plugin.m_deviceParameter.GetValue(), 1);
-    EXPECT_FALSE(plugin.m_deviceEditMode);
+    EXPECT_EQ(plugin.GetDeviceParameter().GetValue(), 1);
+    EXPECT_FALSE(plugin.GetDeviceView().deviceEditMode);
     plugin.GetMultiParameter(1)->SetValue(0.05);
     rig.Switch(0);
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.9, 1e-12) << "the value the user left the first device with";
@@ -202,7 +202,7 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
     EXPECT_NEAR(DevicesValue(plugin, 1), 0.9, 1e-12);
     // Without undo no step is stored.
     const int32_t undoCount = plugin.GetUndoHistory().GetCount();
-    plugin.m_currentDevice = 2;
+    plugin.GetDeviceView().currentDevice = 2;
     plugin.SelectDevice(false, false);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount);
     EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
@@ -251,39 +251,39 @@ TEST(ZeDevicesTest, SetCurrentDeviceByNumberAndName)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(plugin.SetCurrentDevice(ZeString::FromUTF8(c.text), false), c.answer);
-        EXPECT_EQ(plugin.m_currentDevice, c.index);
+        EXPECT_EQ(plugin.GetDeviceView().currentDevice, c.index);
     }
     EXPECT_TRUE(plugin.SetCurrentDevice(ZeString(), false));
-    EXPECT_EQ(plugin.m_currentDevice, -1) << "an empty text detaches";
-    EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin.GetDeviceView().currentDevice, -1) << "an empty text detaches";
+    EXPECT_TRUE(plugin.GetCurrentDeviceName().IsEmpty());
 }
 
 TEST(ZeDevicesTest, TheDeviceHostParameterClampsToTheDevices)
 {
     DevicesScope scope;
     auto* plugin = new ZeDeviceTestPlugin();
-    plugin->m_deviceParameterSteps = 20;
+    plugin->SetDeviceParameterSteps(20);
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
-    EXPECT_EQ(plugin->m_deviceParameter.GetName(false).ToUTF8(), "Device");
-    EXPECT_EQ(plugin->m_deviceParameter.GetValueText().ToUTF8(), "Warm");
+    EXPECT_EQ(plugin->GetDeviceParameter().GetName(false).ToUTF8(), "Device");
+    EXPECT_EQ(plugin->GetDeviceParameter().GetValueText().ToUTF8(), "Warm");
     // The host sees the 21 values 0..20; a position names the device at 20 x position, rounded.
-    EXPECT_EQ(plugin->m_deviceParameter.GetStepCount(), 21);
-    EXPECT_EQ(plugin->m_deviceParameter.GetValueTextAt(0.0725).ToUTF8(), "Bright") << "1.45 rounds to 1";
-    EXPECT_EQ(plugin->m_deviceParameter.GetValueTextAt(1.0).ToUTF8(), "Wide") << "past the devices: the last";
+    EXPECT_EQ(plugin->GetDeviceParameter().GetStepCount(), 21);
+    EXPECT_EQ(plugin->GetDeviceParameter().GetValueTextAt(0.0725).ToUTF8(), "Bright") << "1.45 rounds to 1";
+    EXPECT_EQ(plugin->GetDeviceParameter().GetValueTextAt(1.0).ToUTF8(), "Wide") << "past the devices: the last";
     // With five devices 12 selects device 4 and -3 device 0; here three devices: 12 selects 2.
-    plugin->m_deviceParameter.SetValue(12);
+    plugin->GetDeviceParameter().SetValue(12);
     plugin->SelectDeviceFromSelector();
-    EXPECT_EQ(plugin->m_currentDevice, 2);
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Wide");
-    plugin->m_deviceParameter.SetValue(-3);
+    EXPECT_EQ(plugin->GetDeviceView().currentDevice, 2);
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Wide");
+    plugin->GetDeviceParameter().SetValue(-3);
     plugin->SelectDeviceFromSelector();
-    EXPECT_EQ(plugin->m_currentDevice, 0);
+    EXPECT_EQ(plugin->GetDeviceView().currentDevice, 0);
     // With no device current nothing is selected.
-    plugin->m_currentDevice = -1;
-    plugin->m_deviceParameter.SetValue(1);
+    plugin->GetDeviceView().currentDevice = -1;
+    plugin->GetDeviceParameter().SetValue(1);
     plugin->SelectDeviceFromSelector();
-    EXPECT_EQ(plugin->m_currentDevice, -1);
+    EXPECT_EQ(plugin->GetDeviceView().currentDevice, -1);
 }
 
 TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedAgain)
@@ -310,10 +310,10 @@ TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedA
     parent->SetParameterValue(index("2"), 0.1);
     parent->SetParameterValue(index("3"), 0.1);
     rig.plugin->SetParentPlugin(parent);
-    rig.plugin->m_deviceParameter.SetValue(1);
+    rig.plugin->GetDeviceParameter().SetValue(1);
     rig.plugin->SelectDeviceFromSelector();
     rig.plugin->SetParentPlugin(nullptr);
-    EXPECT_EQ(rig.plugin->m_currentDevice, 1);
+    EXPECT_EQ(rig.plugin->GetDeviceView().currentDevice, 1);
     EXPECT_NEAR(value("2"), 0.8, 1e-9) << "the parent's multiparameter gave its target its value again";
     EXPECT_NEAR(value("3"), 0.1, 1e-9) << "a multiparameter that drives others is not pushed";
 }
@@ -339,8 +339,8 @@ TEST(ZeDevicesTest, TheUsersDeviceSwitchIsAnnouncedWhenThePluginAsksForIt)
         ZeEventReceiver listener;
         std::vector<int32_t> heard;
         rig.plugin->OnDeviceChanged.AddHandler(&listener, [&heard](ZePluginEventArgs& a) { heard.push_back(a.value); });
-        rig.plugin->m_announceDeviceChanges = c.announce;
-        rig.plugin->m_currentDevice = 2;
+        rig.plugin->SetAnnouncesDeviceChanges(c.announce);
+        rig.plugin->GetDeviceView().currentDevice = 2;
         rig.plugin->SelectDevice(c.withUndo, false);
         EXPECT_TRUE(heard.empty()) << "posted, not sent at once";
         ZeGlobalEventQueue().Run();
@@ -378,7 +378,7 @@ TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
     {
         SCOPED_TRACE(c.name);
         plugin.GetDeviceRecord(1)->stateText = ZeString::FromUTF8(c.state.c_str());
-        plugin.m_currentDevice = 1;
+        plugin.GetDeviceView().currentDevice = 1;
         try
         {
             plugin.SelectDevice(true, true);
@@ -391,8 +391,8 @@ TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
             else
                 EXPECT_EQ(e.GetCode(), 256) << "the reader's invalid content";
         }
-        EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
-        EXPECT_EQ(plugin.m_appliedDevice, 0);
+        EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Warm");
+        EXPECT_EQ(plugin.GetAppliedDevice(), 0);
         EXPECT_NEAR(DevicesValue(plugin, 0), 0.8, 1e-12);
         EXPECT_TRUE(plugin.GetDeviceRecord(0)->kept.empty()) << "the values of the device left are not kept yet";
         EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount) << "no undo step";
@@ -409,7 +409,7 @@ TEST(ZeDevicesTest, ADamagedDeviceListSaysWhyAndSwitchesDevicesOff)
     }
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
-    EXPECT_FALSE(plugin->m_hasDevices);
+    EXPECT_FALSE(plugin->OffersDevices());
     EXPECT_EQ(plugin->GetDeviceCount(), 0);
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
@@ -417,9 +417,9 @@ TEST(ZeDevicesTest, ADamagedDeviceListSaysWhyAndSwitchesDevicesOff)
     // A missing list switches the devices off without a word.
     ZeFile::Delete(ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
     auto* quiet = new ZeDeviceTestPlugin();
-    quiet->m_deviceListName = ZeString("Missing");
+    quiet->SetDeviceListName(ZeString("Missing"));
     ZeTestHost quietHost(quiet);
-    EXPECT_FALSE(quiet->m_hasDevices);
+    EXPECT_FALSE(quiet->OffersDevices());
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
 
@@ -428,7 +428,7 @@ TEST(ZeDevicesTest, TheDeviceStateTravelsWithThePluginState)
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
     rig.Switch(2);
-    plugin.m_deviceContinuous = true;
+    plugin.GetDeviceView().deviceContinuous = true;
     ZeXMLElement state(ZeString("state"));
     ZeStoreContext saving{ZeStoreContext::kSaving, &state};
     plugin.StoreDevices(saving, false);
@@ -438,33 +438,33 @@ TEST(ZeDevicesTest, TheDeviceStateTravelsWithThePluginState)
     EXPECT_EQ(active->GetAttributeString(ZeString("Continuous"), ZeString()).ToUTF8(), "1");
     EXPECT_FALSE(active->HasAttribute(ZeString("Edit"))) << "a plug-in that starts on the Easy screen";
     // Loading with apply selects and applies the stored device.
-    plugin.m_deviceContinuous = false;
+    plugin.GetDeviceView().deviceContinuous = false;
     rig.Switch(0);
     ZeStoreContext loading{0, &state};
     plugin.StoreDevices(loading, true);
-    EXPECT_EQ(plugin.m_currentDevice, 2);
-    EXPECT_EQ(plugin.m_appliedDevice, 2);
-    EXPECT_TRUE(plugin.m_deviceContinuous);
+    EXPECT_EQ(plugin.GetDeviceView().currentDevice, 2);
+    EXPECT_EQ(plugin.GetAppliedDevice(), 2);
+    EXPECT_TRUE(plugin.GetDeviceView().deviceContinuous);
     EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
     // A name behind a colour tag finds the device by the text after the tag.
     active->SetAttribute(ZeString("CurrentActivePresetName"), ZeVariant(ZeString("<c color=00FF00FF>Bright")));
     plugin.StoreDevices(loading, false);
-    EXPECT_EQ(plugin.m_currentDevice, 1);
+    EXPECT_EQ(plugin.GetDeviceView().currentDevice, 1);
     // A state saved without a device loads with none.
     active->SetAttribute(ZeString("CurrentActivePresetName"), ZeVariant(ZeString()));
     plugin.StoreDevices(loading, false);
-    EXPECT_EQ(plugin.m_currentDevice, -1);
+    EXPECT_EQ(plugin.GetDeviceView().currentDevice, -1);
 }
 
 TEST(ZeDevicesTest, DevicePathsStayInsideTheDeviceFolder)
 {
     DevicesScope scope;
     ZeGainTestPlugin plugin;
-    plugin.m_hasDevices = true;
-    plugin.m_deviceList = false;
+    plugin.SetOffersDevices(true);
+    plugin.SetUsesDeviceList(false);
     const std::string folder = scope.home.Path() + "/devices";
     std::filesystem::create_directories(folder + "/Pads");
-    plugin.m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    plugin.SetDeviceBrowserFolder(ZeString::FromUTF8(folder.c_str()));
     struct Case
     {
         const char* name;
@@ -480,7 +480,7 @@ TEST(ZeDevicesTest, DevicePathsStayInsideTheDeviceFolder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        plugin.m_currentDeviceName = ZeString::FromUTF8(c.name);
+        plugin.SetCurrentDeviceName(ZeString::FromUTF8(c.name));
         const std::string path = plugin.GetDevicePath().ToUTF8();
         EXPECT_EQ(path, c.path == nullptr ? std::string() : scope.home.Path() + c.path);
     }
@@ -490,12 +490,12 @@ TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
 {
     DevicesScope scope;
     ZeGainTestPlugin plugin;
-    plugin.m_hasDevices = true;
-    plugin.m_deviceList = false;
+    plugin.SetOffersDevices(true);
+    plugin.SetUsesDeviceList(false);
     const std::string folder = scope.home.Path() + "/devices";
     std::filesystem::create_directories(folder);
-    plugin.m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
-    plugin.m_currentDeviceName = ZeString("Warm.device");
+    plugin.SetDeviceBrowserFolder(ZeString::FromUTF8(folder.c_str()));
+    plugin.SetCurrentDeviceName(ZeString("Warm.device"));
     const auto image = [&](const std::string& name, int32_t width, int32_t height)
     {
         ZeBitmap bitmap;
@@ -504,8 +504,8 @@ TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
     };
     image("Warm.png", 20, 10);
     plugin.LoadDeviceDecorations();
-    ASSERT_NE(plugin.m_deviceBanner, nullptr);
-    EXPECT_EQ(plugin.m_deviceBanner->GetWidth(), 20) << "the png beside the device";
+    ASSERT_NE(plugin.GetDeviceBanner(), nullptr);
+    EXPECT_EQ(plugin.GetDeviceBanner()->GetWidth(), 20) << "the png beside the device";
     // A side file: background with its opacity; an opacity without background is ignored.
     image("Back.png", 8, 8);
     {
@@ -513,14 +513,14 @@ TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
         side << "<Device background=\"Back.png\" backgroundopacity=\"77\"><GUI/></Device>";
     }
     plugin.LoadDeviceDecorations();
-    ASSERT_NE(plugin.m_deviceBackground, nullptr);
-    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 77);
+    ASSERT_NE(plugin.GetDeviceBackground(), nullptr);
+    EXPECT_EQ(plugin.GetDeviceBackgroundOpacity(), 77);
     EXPECT_TRUE(plugin.DeviceHasGUI());
     {
         std::ofstream side(folder + "/Warm.xml", std::ios::trunc);
         side << "<Device backgroundopacity=\"10\" banner=\"../Back.png\"/>";
     }
-    plugin.m_deviceBackgroundOpacity = 255;
+    plugin.SetDeviceBackgroundOpacity(255);
     try
     {
         plugin.LoadDeviceDecorations();
@@ -531,10 +531,10 @@ TEST(ZeDevicesTest, DecorationsComeFromTheSideFileOrAnImageBesideTheDevice)
         EXPECT_EQ(e.GetMessage().ToUTF8(), "Invalid file contents. The device path \"../Back.png\" leaves its folder.");
         EXPECT_EQ(e.GetCode(), 256);
     }
-    EXPECT_EQ(plugin.m_deviceBackground, nullptr);
-    EXPECT_EQ(plugin.m_deviceBackgroundOpacity, 255) << "an opacity without background is ignored";
+    EXPECT_EQ(plugin.GetDeviceBackground(), nullptr);
+    EXPECT_EQ(plugin.GetDeviceBackgroundOpacity(), 255) << "an opacity without background is ignored";
     // A device name that leaves the folder is refused the same way.
-    plugin.m_currentDeviceName = ZeString("../../Warm.device");
+    plugin.SetCurrentDeviceName(ZeString("../../Warm.device"));
     EXPECT_THROW(plugin.LoadDeviceDecorations(), ZeException);
 }
 
@@ -542,17 +542,17 @@ TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
 {
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
-    plugin.m_presetPrefix = ZeString("Synth");
+    plugin.SetPresetPrefix(ZeString("Synth"));
     plugin.GetDeviceRecord(0)->name = ZeString("My Lead #2");
-    plugin.m_currentDeviceName = ZeString("My Lead #2");
+    plugin.SetCurrentDeviceName(ZeString("My Lead #2"));
     EXPECT_EQ(plugin.GetDevicePresetName().ToUTF8(), "Synth_MyLead2");
-    plugin.m_currentDevice = -1;
+    plugin.GetDeviceView().currentDevice = -1;
     EXPECT_TRUE(plugin.GetDevicePresetName().IsEmpty());
-    plugin.m_currentDevice = 0;
+    plugin.GetDeviceView().currentDevice = 0;
 
     // A device preset of the current values loads back; one of fewer values is refused.
     plugin.SetupDevicePresets(false);
-    ZeDevicePresetManagerBase& presets = *plugin.m_devicePresetObject;
+    ZeDevicePresetManagerBase& presets = *plugin.GetDevicePresetObject();
     ZeXMLElement preset(ZeString("preset"));
     ASSERT_TRUE(presets.SavePreset(preset, 0, nullptr, true, ZeString()));
     ASSERT_NE(preset.FindSubItem(ZeString("MP")), nullptr);
@@ -582,12 +582,12 @@ TEST(ZeDevicesTest, DevicePresetsCarryTheArpeggiator)
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
     plugin.SetupDevicePresets(false);
-    ZeDevicePresetManagerBase& presets = *plugin.m_devicePresetObject;
+    ZeDevicePresetManagerBase& presets = *plugin.GetDevicePresetObject();
     ZeXMLElement without(ZeString("preset"));
     ASSERT_TRUE(presets.SavePreset(without, 0, nullptr, true, ZeString()));
     EXPECT_EQ(without.FindSubItem(ZeString("Arp")), nullptr);
 
-    plugin.m_hasArpeggiator = true;
+    plugin.SetHasArpeggiator(true);
     ZeXMLElement loaded(ZeString("preset"));
     ASSERT_TRUE(presets.SavePreset(loaded, 0, nullptr, true, ZeString()));
     ZeXMLElement* arp = loaded.FindOrAddSubItem(ZeString("Arp"));
@@ -607,12 +607,12 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
 {
     DevicesScope scope;
     auto* plugin = new ZeGainTestPlugin(4, 8);
-    plugin->m_hasDevices = true;
-    plugin->m_deviceList = false;
+    plugin->SetOffersDevices(true);
+    plugin->SetUsesDeviceList(false);
     ZeTestHost host(plugin);
     const std::string folder = scope.home.Path() + "/devices";
     std::filesystem::create_directories(folder + "/Pads");
-    plugin->m_deviceBrowserFolder = ZeString::FromUTF8(folder.c_str());
+    plugin->SetDeviceBrowserFolder(ZeString::FromUTF8(folder.c_str()));
     plugin->SetupDeviceBrowser();
     {
         // Device files are the categorizer's items (enciphered, compressed trees).
@@ -629,7 +629,7 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
     EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount);
     EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
     EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Pads/Warm.device");
     EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), true));
     EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
     EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads/Missing.device"), true));
@@ -644,7 +644,7 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
         ASSERT_EQ(boxes.size(), 1u);
         // The system's invalid-content errors: "Invalid file contents..." or "... has invalid content."
         EXPECT_NE(boxes[0].text.find("nvalid"), std::string::npos) << boxes[0].text;
-        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Pads/Warm.device");
+        EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Pads/Warm.device");
         EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
         EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
     }
@@ -689,7 +689,7 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     EXPECT_EQ(browser.device.categories.include[0], 2u) << "Bright is a lead";
     browser.view.categories.ShowImages = 0;
     browser.view.categories.include[0] = 1;
-    plugin->m_deviceMetersCollapsed = true;
+    plugin->GetDeviceView().deviceMetersCollapsed = true;
 
     ZeXMLElement state(ZeString("state"));
     {
@@ -713,8 +713,8 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     std::filesystem::rename(root + "/Bright.device", root + "/Leads/Bright.device");
     browser.categorizer.LoadCache();
     plugin->ResetDeviceInfo();
-    plugin->m_deviceMetersCollapsed = false;
-    EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
+    plugin->GetDeviceView().deviceMetersCollapsed = false;
+    EXPECT_TRUE(plugin->GetCurrentDeviceName().IsEmpty());
     EXPECT_TRUE(browser.info.Author.IsEmpty());
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
     const int32_t loadedBefore = plugin->devicesLoaded;
@@ -723,22 +723,22 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
         plugin->StoreDevices(loading, false);
     }
     EXPECT_EQ(plugin->devicesLoaded, loadedBefore + 1) << "the plug-in class hears of the loaded device part";
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Leads/Bright.device");
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Leads/Bright.device");
     EXPECT_EQ(browser.info.Author.ToUTF8(), "Test");
     EXPECT_EQ(browser.device.categories.include[0], 2u);
     EXPECT_EQ(browser.view.categories.ShowImages, 0);
     EXPECT_EQ(browser.view.categories.include[0], 1u);
-    EXPECT_TRUE(plugin->m_deviceMetersCollapsed);
+    EXPECT_TRUE(plugin->GetDeviceView().deviceMetersCollapsed);
 
     // A partial tree (a preset) takes the category selection but not the view switches.
-    plugin->m_deviceMetersCollapsed = false;
+    plugin->GetDeviceView().deviceMetersCollapsed = false;
     browser.view.categories.ShowImages = 1;
     state.SetFlags(static_cast<uint8_t>(state.GetFlags() | ZeXMLElement::kRootFlag));
     {
         ZeStoreContext loading{0, &state};
         plugin->StoreDevices(loading, false);
     }
-    EXPECT_FALSE(plugin->m_deviceMetersCollapsed);
+    EXPECT_FALSE(plugin->GetDeviceView().deviceMetersCollapsed);
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
 }
 
@@ -787,7 +787,7 @@ TEST(ZeDevicesTest, BankAndProgramChangePickTheBrowsersDeviceAndItsPreset)
     DevicesScope scope;
     ZeInstallDeviceFolderTestData();
     auto* plugin = new ZeDeviceFolderTestPlugin();
-    plugin->m_defaultDeviceFromConfiguration = false;
+    plugin->SetDefaultDeviceFromConfiguration(false);
     ZeTestHost host(plugin);
     ZeCategorizer& categorizer = plugin->GetDeviceBrowserState().categorizer;
     auto indexOf = [&](const char* name)
@@ -810,21 +810,21 @@ TEST(ZeDevicesTest, BankAndProgramChangePickTheBrowsersDeviceAndItsPreset)
     };
 
     send({{0xB2, 0, static_cast<uint8_t>(warm), 0}, {0xC2, 1, 0, 0}});
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Warm.device") << "bank " << warm << " on channel 3";
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Warm.device") << "bank " << warm << " on channel 3";
     EXPECT_NEAR(DevicesValue(*plugin, 0), 0.9, 1e-12) << "program 1: Warm's \"Hot\"";
 
     send({{0xB2, 0, 0, 0}, {0xB2, 32, static_cast<uint8_t>(bright), 0}, {0xC2, 0, 0, 0}});
     EXPECT_EQ(plugin->GetMIDIBank(2), bright) << "high part 0, low part the index";
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright.device");
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Bright.device");
     EXPECT_NEAR(DevicesValue(*plugin, 1), 1.0, 1e-12) << "program 0: Bright's \"Glass\"";
 
     send({{0xB5, 0, 100, 0}, {0xC5, 0, 0, 0}});
-    EXPECT_EQ(plugin->m_currentDeviceName, categorizer.GetItem(categorizer.GetItemCount() - 1)->name)
+    EXPECT_EQ(plugin->GetCurrentDeviceName(), categorizer.GetItem(categorizer.GetItemCount() - 1)->name)
         << "a bank past the list takes its last device";
 
     // With the option off the program change goes to the A-H slots as before.
-    plugin->m_programChangeCategorizer = false;
-    const ZeString device = plugin->m_currentDeviceName;
+    plugin->GetMIDIOptions().programChangeCategorizer = false;
+    const ZeString device = plugin->GetCurrentDeviceName();
     send({{0xB2, 0, static_cast<uint8_t>(warm), 0}, {0xC2, 10, 0, 0}});
-    EXPECT_EQ(plugin->m_currentDeviceName, device);
+    EXPECT_EQ(plugin->GetCurrentDeviceName(), device);
 }

@@ -17,8 +17,8 @@ public:
     MeterPlugin()
     {
         m_meterKinds = 0xFFF;
-        m_hasRightPanel = true;
-        m_hasMultiParameterPanel = true;
+        GetEditorOptions().hasRightPanel = true;
+        GetEditorOptions().hasMultiParameterPanel = true;
     }
     void StoreMeters(ZeStoreContext& context) override
     {
@@ -53,7 +53,7 @@ TEST(ZeEditorRecordTest, TheDefaultArrangementWritesOnlyTheMetersElement)
     ZeXMLElement none(ZeString("state"));
     ZeStoreContext load{0, &none};
     plugin.StoreEditorState(load);
-    EXPECT_FALSE(plugin.m_pluginToolbarCollapsed);
+    EXPECT_FALSE(plugin.GetEditorRecord().pluginToolbarCollapsed);
 
     // The default shared state record starts at 32, which differs from the record's default.
     MeterPlugin fresh;
@@ -67,11 +67,11 @@ TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
 {
     MeterPlugin plugin;
     plugin.GetSharedState().maxLFOBlockSize = 256;
-    for (bool& collapsed : plugin.m_metersCollapsed)
+    for (bool& collapsed : plugin.GetEditorRecord().metersCollapsed)
         collapsed = !collapsed;
-    plugin.m_rightPanelCollapsed = true;
-    plugin.m_multiParametersCollapsed = false;
-    plugin.m_multiParamLFOPanelCollapsed = true;
+    plugin.GetEditorRecord().rightPanelCollapsed = true;
+    plugin.GetEditorRecord().multiParametersCollapsed = false;
+    plugin.GetEditorRecord().multiParamLFOPanelCollapsed = true;
     plugin.speed = 3;
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
@@ -86,14 +86,14 @@ TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
 
     // An empty record loads the defaults: the crest section collapsed, the others open.
     MeterPlugin empty;
-    empty.m_rightPanelCollapsedByDefault = true;
+    empty.GetEditorOptions().rightPanelCollapsedByDefault = true;
     ZeXMLElement none(ZeString("state"));
     ZeStoreContext load{0, &none};
     empty.StoreEditorState(load);
-    EXPECT_EQ(std::vector<bool>(empty.m_metersCollapsed, empty.m_metersCollapsed + 6),
+    EXPECT_EQ(std::vector<bool>(empty.GetEditorRecord().metersCollapsed, empty.GetEditorRecord().metersCollapsed + 6),
               (std::vector<bool>{false, false, false, false, true, false}));
-    EXPECT_TRUE(empty.m_rightPanelCollapsed) << "the editor's option is the default";
-    EXPECT_TRUE(empty.m_multiParametersCollapsed);
+    EXPECT_TRUE(empty.GetEditorRecord().rightPanelCollapsed) << "the editor's option is the default";
+    EXPECT_TRUE(empty.GetEditorRecord().multiParametersCollapsed);
 
     // A preset (restricted tree) loads the meters and their sections, never the panels.
     MeterPlugin preset;
@@ -101,28 +101,28 @@ TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
     ZeStoreContext loadPreset{0, &element};
     preset.StoreEditorState(loadPreset);
     EXPECT_EQ(preset.speed, 3);
-    EXPECT_TRUE(preset.m_metersCollapsed[0]);
-    EXPECT_FALSE(preset.m_metersCollapsed[4]);
-    EXPECT_FALSE(preset.m_rightPanelCollapsed);
-    EXPECT_TRUE(preset.m_multiParametersCollapsed);
-    EXPECT_FALSE(preset.m_multiParamLFOPanelCollapsed);
+    EXPECT_TRUE(preset.GetEditorRecord().metersCollapsed[0]);
+    EXPECT_FALSE(preset.GetEditorRecord().metersCollapsed[4]);
+    EXPECT_FALSE(preset.GetEditorRecord().rightPanelCollapsed);
+    EXPECT_TRUE(preset.GetEditorRecord().multiParametersCollapsed);
+    EXPECT_FALSE(preset.GetEditorRecord().multiParamLFOPanelCollapsed);
 }
 
 TEST(ZeEditorRecordTest, AbsentSectionsAndPanelsStayOutOfTheRecord)
 {
     ZeGainTestPlugin plugin;
     plugin.GetSharedState().maxLFOBlockSize = 256;
-    for (bool& collapsed : plugin.m_metersCollapsed)
+    for (bool& collapsed : plugin.GetEditorRecord().metersCollapsed)
         collapsed = !collapsed;
-    plugin.m_rightPanelCollapsed = true;
-    plugin.m_multiParametersCollapsed = false;
+    plugin.GetEditorRecord().rightPanelCollapsed = true;
+    plugin.GetEditorRecord().multiParametersCollapsed = false;
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     plugin.StoreEditorState(save);
     EXPECT_EQ(RecordKeys(element), std::vector<std::string>{"PluginToolbarCollapsed"})
         << "no meters and no such panels";
 
-    plugin.m_lightweightPlugin = true;
+    plugin.SetLightweightPlugin(true);
     ZeXMLElement light(ZeString("state"));
     ZeStoreContext saveLight{ZeStoreContext::kSaving, &light};
     plugin.StoreEditorState(saveLight);

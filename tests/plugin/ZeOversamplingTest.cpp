@@ -92,11 +92,11 @@ TEST(ZeOversamplingTest, FactorsLatenciesAndRates)
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new RateTestPlugin();
-        plugin->m_hqOversampling.SetOn(c.hq);
+        plugin->GetHQOversamplingParameter().SetOn(c.hq);
         ZeTestHost host(plugin, 48000.0, 2);
         host.adapter.SetRenderingOffline(c.offline);
-        SetChoice(plugin->m_oversamplingOffline, c.offlineIndex);
-        SetChoice(plugin->m_oversamplingNormal, c.normal);
+        SetChoice(plugin->GetOversamplingOfflineParameter(), c.offlineIndex);
+        SetChoice(plugin->GetOversamplingNormalParameter(), c.normal);
         plugin->Setup();
         EXPECT_EQ(plugin->GetOversamplingFactor(), c.factor);
         EXPECT_EQ(plugin->GetProcessingSampleRate(), 48000.0 * c.factor);
@@ -126,21 +126,21 @@ TEST(ZeOversamplingTest, AModulatedOversamplingIsSetUpOnTheGuiSideAfterTheBlock)
         bool hasLatency;
     } cases[] = {
         {"Oversampling (normal) to 4x", false, 0,
-         [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_oversamplingNormal; }, 3.5 / 15.0, 4, true},
-        {"HQ oversampling off at 4x", false, 3, [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_hqOversampling; },
-         0.0, 4, false},
+         [](ZeAudioPlugin& p) -> ZeParameter& { return p.GetOversamplingNormalParameter(); }, 3.5 / 15.0, 4, true},
+        {"HQ oversampling off at 4x", false, 3,
+         [](ZeAudioPlugin& p) -> ZeParameter& { return p.GetHQOversamplingParameter(); }, 0.0, 4, false},
         {"Oversampling (offline) to 8x", true, 0,
-         [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_oversamplingOffline; }, 7.5 / 15.0, 8, true},
+         [](ZeAudioPlugin& p) -> ZeParameter& { return p.GetOversamplingOfflineParameter(); }, 7.5 / 15.0, 8, true},
     };
     constexpr int32_t n = 64;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new RateTestPlugin();
-        plugin->m_sleepOnSilence = false;
+        plugin->GetPluginSettings().sleepOnSilence = false;
         ZeTestHost host(plugin, 48000.0, 2);
         host.adapter.SetRenderingOffline(c.offline);
-        SetChoice(plugin->m_oversamplingNormal, c.normal);
+        SetChoice(plugin->GetOversamplingNormalParameter(), c.normal);
         plugin->CreateModulators(1);
         plugin->Setup();
         const int32_t factor = plugin->GetOversamplingFactor();
@@ -190,7 +190,7 @@ TEST(ZeOversamplingTest, SignalPassesDelayedByTheReportedLatencyAndIsClippedAfte
 {
     auto* plugin = new RateTestPlugin();
     ZeTestHost host(plugin, 48000.0, 2);
-    SetChoice(plugin->m_oversamplingNormal, 3);
+    SetChoice(plugin->GetOversamplingNormalParameter(), 3);
     const int32_t latency = plugin->GetLatency();
     ASSERT_GT(latency, 0);
     ASSERT_FALSE(host.adapter.latencies.empty());
@@ -216,8 +216,8 @@ TEST(ZeOversamplingTest, SignalPassesDelayedByTheReportedLatencyAndIsClippedAfte
         ASSERT_NEAR(out[static_cast<size_t>(i)], in[static_cast<size_t>(i - latency)], 2e-3f) << i;
 
     // The output clip applies after downsampling, to the first output bus.
-    plugin->m_outputClip = true;
-    plugin->m_outputClipLevel = 0.25;
+    plugin->SetOutputClip(true);
+    plugin->SetOutputClipLevel(0.25);
     plugin->gain = 4.0f;
     for (int32_t b = 0; b < 10; ++b)
         host.Process(n);
@@ -231,7 +231,7 @@ TEST(ZeOversamplingTest, MIDIPositionsMoveToTheHighRate)
 {
     auto* plugin = new RateTestPlugin();
     ZeTestHost host(plugin, 48000.0, 2);
-    SetChoice(plugin->m_oversamplingNormal, 3);
+    SetChoice(plugin->GetOversamplingNormalParameter(), 3);
     const int32_t latency = plugin->GetOversamplingLatency();
     const uint8_t note[4] = {0x90, 60, 100, 0};
     plugin->ScheduleMIDIEvent(10, note);
@@ -268,10 +268,10 @@ TEST(ZeOversamplingTest, BlocksMatchTheOversamplerAroundTheSameProcessingBitForB
         {
             SCOPED_TRACE(std::string(c.name) + ", input buses " + std::to_string(inputBuses));
             auto* plugin = new HighRateTestPlugin(inputBuses);
-            plugin->m_hqOversampling.SetOn(c.hq);
-            plugin->m_sleepOnSilence = false;
+            plugin->GetHQOversamplingParameter().SetOn(c.hq);
+            plugin->GetPluginSettings().sleepOnSilence = false;
             ZeTestHost host(plugin, 48000.0, 2);
-            SetChoice(plugin->m_oversamplingNormal, c.index);
+            SetChoice(plugin->GetOversamplingNormalParameter(), c.index);
             const int32_t factor = plugin->GetOversamplingFactor();
             const int32_t stride = host.stride;
             const int32_t buses = std::max(inputBuses, 1);

@@ -120,9 +120,9 @@ TEST_F(StateFixture, GlobalRecordAtDefaultsWritesOnlyTheEditorSize)
     EXPECT_EQ(element.GetSubItemCount(), 0) << "no program-change block and no slots";
     EXPECT_EQ(element.GetAttributeString(Key("EditorSize"), ZeString()).ToUTF8(), "0,0");
 
-    plugin.m_hasDeviceOnlyView = true;
-    plugin.m_editorWidth = 800;
-    plugin.m_editorHeight = 600;
+    plugin.SetHasDeviceOnlyView(true);
+    plugin.GetEditorRecord().editorWidth = 800;
+    plugin.GetEditorRecord().editorHeight = 600;
     ZeXMLElement both(ZeString("state"));
     ZeStoreContext saveBoth{ZeStoreContext::kSaving, &both};
     plugin.StoreGlobal(saveBoth);
@@ -186,44 +186,44 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        plugin.m_maximalChannels = c.maximalChannels;
+        plugin.SetMaximalChannels(c.maximalChannels);
         ZeXMLElement element(ZeString("state"));
         for (const auto& [key, value] : c.attributes)
             element.SetAttribute(Key(key), value);
         ZeStoreContext load{0, &element};
         plugin.StoreGlobal(load);
         EXPECT_EQ(plugin.GetRequestedChannelMode(), c.mode);
-        EXPECT_EQ(plugin.m_oversamplingNormal.GetIndex(), c.upsampling);
+        EXPECT_EQ(plugin.GetOversamplingNormalParameter().GetIndex(), c.upsampling);
     }
-    plugin.m_maximalChannels = 8;
+    plugin.SetMaximalChannels(8);
 
     ZeXMLElement program(ZeString("state"));
     program.FindOrAddSubItem(ZeString("SimulateProgramChange"))->SetAttribute(Key("Values"), ZeVariant(1));
     program.SetAttribute(Key("EditorSize"), ZeVariant(ZeString("1024;768")));
     ZeStoreContext load{0, &program};
     plugin.StoreGlobal(load);
-    EXPECT_EQ(plugin.m_simulateProgramValues, 2);
-    EXPECT_EQ(plugin.m_editorWidth, 1024);
-    EXPECT_EQ(plugin.m_editorHeight, 768);
+    EXPECT_EQ(plugin.GetMIDIOptions().simulateProgramValues, 2);
+    EXPECT_EQ(plugin.GetEditorRecord().editorWidth, 1024);
+    EXPECT_EQ(plugin.GetEditorRecord().editorHeight, 768);
     EXPECT_EQ(program.GetSubItemCount(), 1) << "a load leaves the block it read";
     program.FindSubItem(ZeString("SimulateProgramChange"))->SetAttribute(Key("Values"), ZeVariant(500));
     plugin.StoreGlobal(load);
-    EXPECT_EQ(plugin.m_simulateProgramValues, 128);
+    EXPECT_EQ(plugin.GetMIDIOptions().simulateProgramValues, 128);
 
     // Missing keys load the table's defaults.
-    plugin.m_smartBypass = false;
-    plugin.m_channelMask = 5;
-    plugin.m_simulateProgramValues = 5;
-    plugin.m_previousNextController.enabled = true;
-    plugin.m_mainControllersPresetName = ZeString("Pads");
+    plugin.GetPluginSettings().smartBypass = false;
+    plugin.GetMIDIOptions().channelMask = 5;
+    plugin.GetMIDIOptions().simulateProgramValues = 5;
+    plugin.GetMIDIOptions().previousNextController.enabled = true;
+    plugin.GetMIDIOptions().mainControllersPresetName = ZeString("Pads");
     ZeXMLElement empty(ZeString("state"));
     ZeStoreContext loadEmpty{0, &empty};
     plugin.StoreGlobal(loadEmpty);
-    EXPECT_TRUE(plugin.m_smartBypass);
-    EXPECT_EQ(plugin.m_channelMask, -1);
-    EXPECT_EQ(plugin.m_simulateProgramValues, 128) << "a missing block loads its defaults";
-    EXPECT_FALSE(plugin.m_previousNextController.enabled);
-    EXPECT_TRUE(plugin.m_mainControllersPresetName.IsEmpty());
+    EXPECT_TRUE(plugin.GetPluginSettings().smartBypass);
+    EXPECT_EQ(plugin.GetMIDIOptions().channelMask, -1);
+    EXPECT_EQ(plugin.GetMIDIOptions().simulateProgramValues, 128) << "a missing block loads its defaults";
+    EXPECT_FALSE(plugin.GetMIDIOptions().previousNextController.enabled);
+    EXPECT_TRUE(plugin.GetMIDIOptions().mainControllersPresetName.IsEmpty());
     EXPECT_EQ(empty.GetSubItemCount(), 0) << "no empty block is left behind";
     empty.AddSubItem(ZeString("ProgramChange"));
     plugin.StoreGlobal(loadEmpty);
@@ -240,7 +240,7 @@ TEST_F(StateFixture, ChannelModesAreStoredByTheNamesTheChoiceListShows)
         const char* stored;
     } cases[] = {{1, "Left"},      {5, "Mono + Stereo"}, {6, "Left + Right (neg)"}, {10, "Stereo & zero Mono"},
                  {11, "Surround"}, {12, "Ambisonics"}};
-    plugin.m_maximalChannels = 8;
+    plugin.SetMaximalChannels(8);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
@@ -478,7 +478,7 @@ TEST_F(StateFixture, MIDIProgramChangesSelectTheirSlotOnTheGUISide)
     {
         SCOPED_TRACE(c.name);
         plugin.SelectAHSlot(0);
-        plugin.m_midiProgramChangeEnable = c.enabled;
+        plugin.GetMIDIOptions().midiProgramChangeEnable = c.enabled;
         const uint8_t message[4] = {c.status, c.program, 0, 0};
         plugin.ScheduleMIDIEvent(0, message);
         host.Process(32);
@@ -490,7 +490,7 @@ TEST_F(StateFixture, MIDIProgramChangesSelectTheirSlotOnTheGUISide)
 TEST(ZePluginStateTest, AProgramChangeLeavesAPluginWithoutSlotsAsItWas)
 {
     auto* raw = new ZeGainTestPlugin();
-    raw->m_hasAHSlots = false;
+    raw->SetHasAHSlots(false);
     ZeTestHost host(raw);
     raw->gain.SetValue(5.0);
     const uint8_t message[4] = {0xC0, 10, 0, 0};
@@ -531,7 +531,7 @@ TEST_F(StateFixture, PresetStepsAndFolderProgramChangesMoveTheAttachedPresetMana
         plugin.OnPresetStep.ExecuteImmediately(args);
         EXPECT_EQ(manager.GetCurrentPreset().name.ToUTF8(), s.expected);
     }
-    plugin.m_programChangeFromFolder = true;
+    plugin.GetMIDIOptions().programChangeFromFolder = true;
     plugin.ProcessProgramChange(1, 0);
     EXPECT_EQ(manager.GetCurrentPreset().name.ToUTF8(), "q1") << "the program-th preset of the folder";
     plugin.ProcessProgramChange(7, 0);
@@ -684,7 +684,7 @@ TEST(ZePluginStateTest, ResetRebuildsBetweenItsEventsAndKeepsThePresetNameUnless
 {
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_presetName = ZeString("Warm");
+    plugin.SetPresetName(ZeString("Warm"));
     std::vector<std::string> events;
     plugin.OnBeforeReset.AddHandler(&plugin, [&](ZePluginEventArgs&) { events.push_back("before"); });
     plugin.OnAfterReset.AddHandler(&plugin,
@@ -696,10 +696,10 @@ TEST(ZePluginStateTest, ResetRebuildsBetweenItsEventsAndKeepsThePresetNameUnless
                                    });
     ZeAudioPlugin::Reset(plugin, false);
     EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
-    EXPECT_EQ(plugin.m_presetName.ToUTF8(), "Warm");
+    EXPECT_EQ(plugin.GetPresetName().ToUTF8(), "Warm");
     EXPECT_EQ(plugin.GetResetInProgress(), 0);
     ZeAudioPlugin::Reset(plugin, true);
-    EXPECT_TRUE(plugin.m_presetName.IsEmpty());
+    EXPECT_TRUE(plugin.GetPresetName().IsEmpty());
     plugin.OnBeforeReset.RemoveHandlersOf(&plugin);
     plugin.OnAfterReset.RemoveHandlersOf(&plugin);
 }
@@ -829,23 +829,23 @@ TEST_F(StateFixture, MainControllersWriteOnlyWhatDiffers)
     plugin.StoreMainControllers(save);
     EXPECT_EQ(element.GetAttributeCount(), 0);
     EXPECT_EQ(element.GetSubItemCount(), 0);
-    plugin.m_mainControllerSources[2] = 64;
-    plugin.m_mainControllerMPE[0] = true;
-    plugin.m_mainControllersPresetId = ZeString("Bank~Strings");
+    plugin.GetMIDIOptions().mainControllerSources[2] = 64;
+    plugin.GetMIDIOptions().mainControllerMPE[0] = true;
+    plugin.GetMIDIOptions().mainControllersPresetId = ZeString("Bank~Strings");
     plugin.StoreMainControllers(save);
     EXPECT_EQ(AttributeNames(element), std::vector<std::string>{"MC3"}) << "MPE flags only with the MPE option";
     ASSERT_NE(element.FindSubItem(ZeString("MainControllers")), nullptr);
 
-    plugin.m_mainControllersPresetName = ZeString();
+    plugin.GetMIDIOptions().mainControllersPresetName = ZeString();
     element.FindSubItem(ZeString("MainControllers"))->RemoveAttribute(Key("CurrentPresetName"));
     ZeXMLElement empty(ZeString("state"));
     empty.AddSubItem(ZeString("MainControllers"))
         ->SetAttribute(Key("CurrentPresetID"), ZeVariant(ZeString("Bank~Pads")));
     ZeStoreContext load{0, &empty};
     plugin.StoreMainControllers(load);
-    EXPECT_EQ(plugin.m_mainControllerSources[2], 11) << "a missing key restores the default";
-    EXPECT_TRUE(plugin.m_mainControllerMPE[0]) << "kept without the MPE option";
-    EXPECT_EQ(plugin.m_mainControllersPresetName.ToUTF8(), "Pads");
+    EXPECT_EQ(plugin.GetMIDIOptions().mainControllerSources[2], 11) << "a missing key restores the default";
+    EXPECT_TRUE(plugin.GetMIDIOptions().mainControllerMPE[0]) << "kept without the MPE option";
+    EXPECT_EQ(plugin.GetMIDIOptions().mainControllersPresetName.ToUTF8(), "Pads");
 }
 
 namespace
@@ -970,14 +970,14 @@ TEST_F(StateFixture, VersionAndLightweightPlugins)
     plugin.Store(load);
     EXPECT_EQ(plugin.GetSharedState().storedVersion, 0) << "a record without \"Version\" loads 0";
 
-    plugin.m_lightweightPlugin = true;
+    plugin.SetLightweightPlugin(true);
     ZeXMLElement light(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &light};
     plugin.Store(save);
     EXPECT_FALSE(light.HasAttribute(Key("Version")));
     EXPECT_FALSE(light.HasAttribute(Key("EditorSize")));
     EXPECT_FALSE(light.HasAttribute(Key("PluginToolbarCollapsed")));
-    plugin.m_lightweightPlugin = false;
+    plugin.SetLightweightPlugin(false);
 }
 
 TEST_F(StateFixture, SlotsTravelInTheGlobalStateAndAStoredIndexIsClamped)
@@ -1038,13 +1038,13 @@ TEST(ZePluginStateTest, StandardParametersLoseAutomationOutsideTheCompatibilityM
     {
         SCOPED_TRACE(version);
         ZeGainTestPlugin plugin;
-        plugin.m_automationCompatibilityV10 = true;
-        plugin.m_parameterLayoutVersion = version;
+        plugin.SetAutomationCompatibilityV10(true);
+        plugin.SetParameterLayoutVersion(version);
         plugin.InitializePlugin();
-        plugin.m_oversamplingNormal.SetFlag(ZeParameterFlag::Automatable, true);
+        plugin.GetOversamplingNormalParameter().SetFlag(ZeParameterFlag::Automatable, true);
         plugin.ClearParameters();
         plugin.InitializeParameters(true);
-        EXPECT_EQ(plugin.m_oversamplingNormal.HasFlag(ZeParameterFlag::Automatable), version < 120000);
+        EXPECT_EQ(plugin.GetOversamplingNormalParameter().HasFlag(ZeParameterFlag::Automatable), version < 120000);
         plugin.ClearParameters();
     }
 }
@@ -1167,10 +1167,10 @@ constexpr const char* kPartsState = "<state Version=\"65536\">"
 
 void SetParts(ZeAudioPlugin& plugin, bool on)
 {
-    plugin.m_hasMultiParameters = on;
-    plugin.m_hasModulators = on;
-    plugin.m_hasArpeggiator = on;
-    plugin.m_hasParameterLock = on;
+    plugin.SetHasMultiParameters(on);
+    plugin.SetHasModulators(on);
+    plugin.SetHasArpeggiator(on);
+    plugin.SetHasParameterLock(on);
 }
 
 void LoadState(ZeAudioPlugin& plugin, ZeXMLElement& tree)
@@ -1193,7 +1193,7 @@ TEST_F(StateFixture, MultiparameterModulatorArpeggiatorAndLockPartsRoundTripAsRe
     SetParts(plugin, true);
     const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kPartsState);
     LoadState(plugin, *stored);
-    EXPECT_FALSE(plugin.m_modulatorsEnabled) << "the master switch is the plug-in's own";
+    EXPECT_FALSE(plugin.AreModulatorsEnabled()) << "the master switch is the plug-in's own";
 
     const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
     for (const char* part : kParts)
@@ -1206,7 +1206,7 @@ TEST_F(StateFixture, MultiparameterModulatorArpeggiatorAndLockPartsRoundTripAsRe
     EXPECT_EQ(PartNames(*saved), (std::vector<std::string>(std::begin(kParts), std::end(kParts))));
 
     // The switch turned on writes no "Enabled"; the modulators stay as they were.
-    plugin.m_modulatorsEnabled = true;
+    plugin.SetModulatorsEnabled(true);
     const std::unique_ptr<ZeXMLElement> again = SavedState(plugin);
     ZeXMLElement* lfos = again->FindSubItem(ZeString("LFOs"));
     ASSERT_NE(lfos, nullptr);
@@ -1237,7 +1237,7 @@ TEST_F(StateFixture, PartsOfAPresetTreeAPluginWithoutThemAndALightweightPlugin)
         SetParts(plugin, true);
         LoadState(plugin, *TreeFromText(kPartsState));
         SetParts(plugin, c.parts);
-        plugin.m_lightweightPlugin = c.lightweight;
+        plugin.SetLightweightPlugin(c.lightweight);
         const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kPartsState);
         if (c.preset)
             stored->SetFlags(ZeXMLElement::kRootFlag);
@@ -1251,7 +1251,7 @@ TEST_F(StateFixture, PartsOfAPresetTreeAPluginWithoutThemAndALightweightPlugin)
             EXPECT_EQ(saved->FindSubItem(ZeString("Arp"))->Compare(*stored->FindSubItem(ZeString("Arp"))), 0)
                 << "the other parts load from a preset tree";
         }
-        plugin.m_lightweightPlugin = false;
+        plugin.SetLightweightPlugin(false);
         SetParts(plugin, false);
     }
 }
@@ -1262,7 +1262,7 @@ TEST_F(StateFixture, AStateWithoutThePartsLoadsThemAtTheirDefaults)
     LoadState(plugin, *TreeFromText(kPartsState));
     ZeXMLElement empty(ZeString("state"));
     LoadState(plugin, empty);
-    EXPECT_TRUE(plugin.m_modulatorsEnabled) << "a record without \"Enabled\" loads the switch on";
+    EXPECT_TRUE(plugin.AreModulatorsEnabled()) << "a record without \"Enabled\" loads the switch on";
     const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
     for (const char* part : kParts)
     {
@@ -1327,11 +1327,11 @@ void SetControllerParts(ZeAudioPlugin& plugin, bool on)
         }
         plugin.ReadDeviceList(list);
     }
-    plugin.m_hasControllers = on;
-    plugin.m_hasNoteControllers = on;
-    plugin.m_hasDevices = on;
-    plugin.m_devicePresets = on;
-    plugin.m_deviceLockSwitch = on;
+    plugin.SetHasControllers(on);
+    plugin.SetHasNoteControllers(on);
+    plugin.SetOffersDevices(on);
+    plugin.SetHasDevicePresets(on);
+    plugin.SetHasDeviceLockSwitch(on);
 }
 } // namespace
 
@@ -1340,10 +1340,10 @@ TEST_F(StateFixture, ControllerAndDevicePartsRoundTripByteForByte)
     SetControllerParts(plugin, true);
     const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kControllersState);
     LoadState(plugin, *stored);
-    EXPECT_FALSE(plugin.m_controllersEnabled);
-    EXPECT_TRUE(plugin.m_doNotLoadControllersFromPresets);
-    EXPECT_FALSE(plugin.m_singleChannel);
-    EXPECT_FALSE(plugin.m_deviceEditMode);
+    EXPECT_FALSE(plugin.GetMIDIOptions().controllersEnabled);
+    EXPECT_TRUE(plugin.GetMIDIOptions().doNotLoadControllersFromPresets);
+    EXPECT_FALSE(plugin.GetMIDIOptions().singleChannel);
+    EXPECT_FALSE(plugin.GetDeviceView().deviceEditMode);
 
     const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
     for (const char* part : kControllerParts)
@@ -1397,14 +1397,14 @@ TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
     {
         SCOPED_TRACE(c.name);
         SetControllerParts(plugin, true);
-        plugin.m_lightweightPlugin = false;
+        plugin.SetLightweightPlugin(false);
         // Multiparameters in use keep a device-only view through presets (see below).
-        plugin.m_hasMultiParameters = true;
+        plugin.SetHasMultiParameters(true);
         const std::unique_ptr<ZeXMLElement> state = TreeFromText(kControllersState);
         LoadState(plugin, *state);
-        plugin.m_doNotLoadControllersFromPresets = c.doNotLoadFromPresets;
+        plugin.GetMIDIOptions().doNotLoadControllersFromPresets = c.doNotLoadFromPresets;
         SetControllerParts(plugin, c.parts);
-        plugin.m_lightweightPlugin = c.lightweight;
+        plugin.SetLightweightPlugin(c.lightweight);
         const std::unique_ptr<ZeXMLElement> preset = TreeFromText(kControllersPreset);
         if (c.preset)
             preset->SetFlags(ZeXMLElement::kRootFlag);
@@ -1429,17 +1429,18 @@ TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
         if (std::string(c.controllers) == "state")
         {
             EXPECT_EQ(controllers, expected("state", "Controllers"));
-            EXPECT_FALSE(plugin.m_controllersEnabled) << "the controllers' switch stays too";
+            EXPECT_FALSE(plugin.GetMIDIOptions().controllersEnabled) << "the controllers' switch stays too";
         }
         else
         {
             // The preset's controllers, with the switches it does not hold at their defaults.
             EXPECT_EQ(controllers, "<Controllers CurrentPresetName=\"Other\"><Controller1 ParameterName=\"Mix\"/>"
                                    "</Controllers>");
-            EXPECT_TRUE(plugin.m_controllersEnabled);
+            EXPECT_TRUE(plugin.GetMIDIOptions().controllersEnabled);
         }
         EXPECT_EQ(PartText(*saved, "NoteControllers"), expected(c.noteControllers, "NoteControllers"));
-        EXPECT_FALSE(plugin.m_noteControllersEnabled) << "the note controllers' switch follows every tree";
+        EXPECT_FALSE(plugin.GetMIDIOptions().noteControllersEnabled)
+            << "the note controllers' switch follows every tree";
         // From a preset the view switches stay; the device and its preset follow every tree.
         const std::string views = c.preset ? " Edit=\"0\" DeviceMetersCollapsed=\"1\" DeviceSelectorCollapsed=\"1\" "
                                              "ShowLocks=\"1\" Continuous=\"1\" Advanced=\"1\""
@@ -1448,18 +1449,18 @@ TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
                                                         " CurrentActivePresetName=\"Lead\">"
                                                         "<APPreset CurrentPresetName=\"Cold\"/></ActivePreset>");
     }
-    plugin.m_lightweightPlugin = false;
+    plugin.SetLightweightPlugin(false);
 
     // Without multiparameters a device-only view has nothing to show: a preset opens edit mode.
     SetControllerParts(plugin, true);
-    plugin.m_hasMultiParameters = false;
+    plugin.SetHasMultiParameters(false);
     LoadState(plugin, *TreeFromText(kControllersState));
-    ASSERT_FALSE(plugin.m_deviceEditMode);
+    ASSERT_FALSE(plugin.GetDeviceView().deviceEditMode);
     const std::unique_ptr<ZeXMLElement> preset = TreeFromText(kControllersPreset);
     preset->SetFlags(ZeXMLElement::kRootFlag);
     LoadState(plugin, *preset);
-    EXPECT_TRUE(plugin.m_deviceEditMode);
-    EXPECT_TRUE(plugin.m_deviceContinuous) << "the other view switches stay";
+    EXPECT_TRUE(plugin.GetDeviceView().deviceEditMode);
+    EXPECT_TRUE(plugin.GetDeviceView().deviceContinuous) << "the other view switches stay";
 }
 
 TEST_F(StateFixture, MIDIThruIsStoredByPluginsThatTakeMIDI)
@@ -1485,9 +1486,9 @@ TEST_F(StateFixture, MIDIThruIsStoredByPluginsThatTakeMIDI)
     {
         SCOPED_TRACE(c.name);
         plugin.SetBusCounts(c.inputs, 1);
-        plugin.m_hasModulators = c.modulators;
-        plugin.m_hasControllers = c.controllers;
-        plugin.m_hasNoteControllers = c.noteControllers;
+        plugin.SetHasModulators(c.modulators);
+        plugin.SetHasControllers(c.controllers);
+        plugin.SetHasNoteControllers(c.noteControllers);
         EXPECT_EQ(SavedState(plugin)->HasAttribute(Key("MIDIThru")), c.written);
     }
     plugin.SetBusCounts(2, 1);
@@ -1522,15 +1523,15 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
     };
     // A device folder that never loaded writes its edit mode, empty device information and an empty
     // current device.
-    plugin.m_hasDevices = true;
-    plugin.m_deviceList = false;
+    plugin.SetOffersDevices(true);
+    plugin.SetUsesDeviceList(false);
     EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"),
               "<ActivePreset Edit=\"1\"><CategoryItemInfo/><Current/></ActivePreset>");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        plugin.m_deviceList = c.deviceList;
-        plugin.m_devicePresets = c.devicePresets;
+        plugin.SetUsesDeviceList(c.deviceList);
+        plugin.SetHasDevicePresets(c.devicePresets);
         const std::unique_ptr<ZeXMLElement> state =
             TreeFromText((std::string("<state>") + c.stored + "</state>").c_str());
         LoadState(plugin, *state);
@@ -1539,11 +1540,11 @@ TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
     }
 
     // A state without the part leaves the device as it is; a device list opens in edit mode.
-    plugin.m_deviceList = true;
-    plugin.m_deviceEditMode = false;
+    plugin.SetUsesDeviceList(true);
+    plugin.GetDeviceView().deviceEditMode = false;
     ZeXMLElement empty(ZeString("state"));
     LoadState(plugin, empty);
-    EXPECT_TRUE(plugin.m_deviceEditMode);
+    EXPECT_TRUE(plugin.GetDeviceView().deviceEditMode);
     EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"),
               "<ActivePreset CurrentActivePresetName=\"Bass\"><APPreset/></ActivePreset>");
 }
@@ -1744,15 +1745,15 @@ TEST(ZePluginStateTest, WideStateLoadsItsGlobalRecordWhereverItsKeysStand)
         SCOPED_TRACE(c.name);
         ZeTestHost host(new ZeGainTestPlugin(300));
         auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
-        plugin.m_maximalChannels = 8;
+        plugin.SetMaximalChannels(8);
         auto setAll = [&](double base, int32_t mode, int32_t upsampling, int32_t width)
         {
             for (size_t i = 0; i < plugin.extras.size(); ++i)
                 plugin.extras[i]->SetValue(base + 0.001 * static_cast<double>(i));
             plugin.SetChannelMode(mode);
-            plugin.m_oversamplingNormal.SetIndex(upsampling);
-            plugin.m_editorWidth = width;
-            plugin.m_editorHeight = width / 2;
+            plugin.GetOversamplingNormalParameter().SetIndex(upsampling);
+            plugin.GetEditorRecord().editorWidth = width;
+            plugin.GetEditorRecord().editorHeight = width / 2;
         };
         setAll(0.5, 11, 2, 1024);
         ZeXMLElement saved(plugin.GetSettingsRootName());
@@ -1778,9 +1779,9 @@ TEST(ZePluginStateTest, WideStateLoadsItsGlobalRecordWhereverItsKeysStand)
         ZeStoreContext load{0, &tree};
         plugin.StoreSettingsSnapshot(load);
         EXPECT_EQ(plugin.GetRequestedChannelMode(), c.withMode ? 11 : 0);
-        EXPECT_EQ(plugin.m_oversamplingNormal.GetIndex(), 2);
-        EXPECT_EQ(plugin.m_editorWidth, 1024);
-        EXPECT_EQ(plugin.m_editorHeight, 512);
+        EXPECT_EQ(plugin.GetOversamplingNormalParameter().GetIndex(), 2);
+        EXPECT_EQ(plugin.GetEditorRecord().editorWidth, 1024);
+        EXPECT_EQ(plugin.GetEditorRecord().editorHeight, 512);
         EXPECT_EQ(plugin.GetSharedState().storedVersion, 65536);
         for (size_t i : {size_t{0}, size_t{150}, size_t{299}})
             EXPECT_EQ(plugin.extras[i]->GetValue(), 0.5 + 0.001 * static_cast<double>(i)) << "parameter " << i;
@@ -2113,7 +2114,7 @@ TEST(ZePluginStateTest, ALoadClosesThePopupEditorsUnlessThePluginKeepsThem)
         SCOPED_TRACE(keep ? "kept" : "closed");
         ZeTestHost host(new ZePopupTestPlugin());
         auto& plugin = static_cast<ZePopupTestPlugin&>(host.plugin());
-        plugin.m_keepPopupEditorsOnLoad = keep;
+        plugin.SetKeepsPopupEditorsOnLoad(keep);
         ZeAudioPluginEditor::Of(plugin);
         ZeXMLElement preset(ZeString("Preset"));
         plugin.SavePresetContent(preset);

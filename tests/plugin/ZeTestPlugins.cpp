@@ -140,8 +140,8 @@ ZeSineTestPlugin::ZeSineTestPlugin()
     SetBusCounts(0, 1);
     // An instrument: its editor plays it from the piano view, shown open.
     m_takesMIDI = true;
-    m_showPianoView = true;
-    m_pianoViewCollapsed = false;
+    GetEditorOptions().showPianoView = true;
+    GetEditorRecord().pianoViewCollapsed = false;
 }
 
 ZeSineTestPlugin::~ZeSineTestPlugin() = default;
@@ -242,7 +242,7 @@ ZeDeviceTestPlugin::ZeDeviceTestPlugin()
     m_deviceList = true;
     m_devicePresets = true;
     m_startOnEasyScreen = true;
-    m_deviceEditMode = false;
+    GetDeviceView().deviceEditMode = false;
     m_pluginIdentifier = ZeString("DeviceTest");
     m_deviceListName = ZeString("DeviceTest");
     m_dataFolderName = ZeString("DeviceTest");
@@ -385,7 +385,7 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
         [](const ZePluginCreationContext&) -> ZeAudioPlugin*
         {
             auto* plugin = new ZeGainTestPlugin(0, 2);
-            plugin->m_hasRightPanel = true;
+            plugin->GetEditorOptions().hasRightPanel = true;
             return plugin;
         },
         ZeString("Dynamics"));
@@ -398,8 +398,8 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
         [](const ZePluginCreationContext&) -> ZeAudioPlugin*
         {
             auto* plugin = new ZeSineTestPlugin();
-            plugin->m_midiControllerCount = 4;
-            plugin->m_midiButtonInCaption = true;
+            plugin->SetSetupMIDIControllerCount(4);
+            plugin->GetEditorOptions().midiButtonInCaption = true;
             plugin->gain.SetupRange(plugin, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0, 1.0);
             return plugin;
         },
@@ -410,8 +410,8 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
         [](const ZePluginCreationContext&) -> ZeAudioPlugin*
         {
             auto* plugin = new ZeSineTestPlugin();
-            plugin->m_hasArpeggiator = true;
-            plugin->m_showArpButton = true;
+            plugin->SetHasArpeggiator(true);
+            plugin->GetEditorOptions().showArpButton = true;
             return plugin;
         },
         ZeString("Generators"));

@@ -141,7 +141,7 @@ TEST(ZeUndoTest, SnapshotsAreEqualExactlyWhenTheirWholeTreesAre)
              p.extras[2]->SetValue(0.25);
          },
          2},
-        {"a global option", [](ZeGainTestPlugin& p) { p.m_sleepOnSilence = false; }, 2},
+        {"a global option", [](ZeGainTestPlugin& p) { p.GetPluginSettings().sleepOnSilence = false; }, 2},
     };
     for (const Case& c : cases)
     {

@@ -10,6 +10,7 @@
 #include "core/files/ZeFile.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
@@ -530,7 +531,7 @@ TEST(ZeDocumentationGeneratorTest, ThePresetsCaptionButtonDocumentsThePresetBrow
         ZeRegisterPresetWindows();
         ZeDocumentationGenerator::Register();
         s.Attach(presettest::Preset("A", "a"));
-        s.manager->CreatePresetButtons(s.window.get(), 1, false, true, true);
+        ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 1, false, true, true);
         s.window->SetHelp(ZeString("<name>Editor</name> edits."));
         s.styled.system.CreateNativeWindow(s.window.get());
         s.window->LayoutWindow();

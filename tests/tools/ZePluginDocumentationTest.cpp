@@ -120,10 +120,10 @@ struct DeviceEditor
     explicit DeviceEditor(bool documentDevices)
     {
         plugin->SetName(ZeString("DeviceTest"));
-        plugin->m_documentDevices = documentDevices;
+        plugin->SetDocumentDevices(documentDevices);
         // An instrument's editor has the Presets caption button, whose manager the full manual
         // documents as the preset selector.
-        plugin->m_takesMIDI = true;
+        plugin->SetTakesMIDI(true);
         plugin->ShowEditor();
         editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     }
@@ -151,7 +151,7 @@ struct Shots
             [this, &plugin](ZeControlEventArgs& args)
             {
                 if (args.control == ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
-                    shots.push_back({plugin.m_appliedDevice, plugin.m_deviceEditMode,
+                    shots.push_back({plugin.GetAppliedDevice(), plugin.GetDeviceView().deviceEditMode,
                                      args.control->help.ToUTF8().find(kDevicesText) != std::string::npos});
             });
     }
@@ -171,9 +171,9 @@ struct ModulationEditor
     {
         // The modulators are made before the host's entry would install their maker.
         ZeInstallModulationParts();
-        plugin->m_midiControllerCount = 2;
-        plugin->m_hasArpeggiator = true;
-        plugin->m_hasParameterLock = true;
+        plugin->SetSetupMIDIControllerCount(2);
+        plugin->SetHasArpeggiator(true);
+        plugin->SetHasParameterLock(true);
         plugin->CreateModulators(2);
         host = std::make_unique<ZeTestHost>(plugin);
         plugin->Setup();
@@ -277,7 +277,7 @@ TEST(ZePluginDocumentationTest, TheManualHasTheMainViewTheEditViewTheEditorWindo
     EXPECT_TRUE(rig.editor->flags.documentChildren);
     EXPECT_TRUE(rig.editor->flags.helpCountsForParent);
     EXPECT_TRUE(rig.editor->IsVisibleWithParents(true));
-    EXPECT_EQ(rig.plugin->m_appliedDevice, 2);
+    EXPECT_EQ(rig.plugin->GetAppliedDevice(), 2);
     EXPECT_EQ(ZeAudioPluginEditor::Of(rig.plugin)->GetPluginSettingsWindow(), nullptr);
 }
 
@@ -304,7 +304,7 @@ TEST(ZePluginDocumentationTest, WithoutTheDeviceOptionTheMainViewIsAPictureAndNo
         EXPECT_EQ(page.html.substr(main, edit - main).find("Device selector"), std::string::npos) << page.html;
         EXPECT_EQ(Heading(page.html, "Bright"), std::string::npos);
         EXPECT_EQ(Heading(page.html, "Preset selector") != std::string::npos, c.editorWindows);
-        EXPECT_EQ(rig.plugin->m_appliedDevice, 0);
+        EXPECT_EQ(rig.plugin->GetAppliedDevice(), 0);
         EXPECT_TRUE(rig.editor->flags.documentChildren) << "the edit view's step sets the mark again";
     }
 }
@@ -315,7 +315,7 @@ TEST(ZePluginDocumentationTest, ASecondDeviceRunWhileOneRunsReturnsAtOnce)
     DeviceEditor first(true);
     DeviceEditor second(true);
     second.plugin->SetName(ZeString("DeviceTestB"));
-    ASSERT_EQ(second.plugin->m_appliedDevice, 0);
+    ASSERT_EQ(second.plugin->GetAppliedDevice(), 0);
     struct Attempt
     {
         DeviceEditor& first;
@@ -328,7 +328,7 @@ TEST(ZePluginDocumentationTest, ASecondDeviceRunWhileOneRunsReturnsAtOnce)
         &receiver,
         [&attempt](ZeControlEventArgs& args)
         {
-            if (args.control != attempt.first.editor || attempt.first.plugin->m_appliedDevice < 1)
+            if (args.control != attempt.first.editor || attempt.first.plugin->GetAppliedDevice() < 1)
                 return;
             ++attempt.tried;
             ZeAudioPluginEditor::Of(attempt.second.plugin)->DocumentDevices(*attempt.second.editor, &attempt.context);
@@ -336,7 +336,7 @@ TEST(ZePluginDocumentationTest, ASecondDeviceRunWhileOneRunsReturnsAtOnce)
     WritePage(*first.editor);
     ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver);
     EXPECT_EQ(attempt.tried, 2);
-    EXPECT_EQ(second.plugin->m_appliedDevice, 0) << "the second run switched devices";
+    EXPECT_EQ(second.plugin->GetAppliedDevice(), 0) << "the second run switched devices";
     EXPECT_EQ(attempt.context.writtenSections.Count(), 0);
     EXPECT_TRUE(scope.errors.empty());
 }
@@ -355,16 +355,16 @@ TEST(ZePluginDocumentationTest, OutsideADocumentationRunTheStepsDoNothing)
     // In a documentation mode, but with no window being documented: a reset of the editor (as the
     // user's reset of the window state) and direct calls change nothing either.
     ZeGetGlobalSettings().doc = 1;
-    rig.plugin->m_deviceEditMode = true;
+    rig.plugin->GetDeviceView().deviceEditMode = true;
     ZeAudioPluginEditor::Of(rig.plugin)->ActualiseDevicePanel(false);
     rig.editor->ResetState();
     ZeAudioPluginEditor::Of(rig.plugin)->DocumentEditors(nullptr);
-    EXPECT_TRUE(rig.plugin->m_deviceEditMode);
+    EXPECT_TRUE(rig.plugin->GetDeviceView().deviceEditMode);
     EXPECT_EQ(rig.editor->help, help);
     EXPECT_TRUE(rig.editor->flags.documentChildren);
     ZeDocumentationContext context;
     ZeAudioPluginEditor::Of(rig.plugin)->DocumentDevices(*rig.editor, &context);
-    EXPECT_EQ(rig.plugin->m_appliedDevice, 0);
+    EXPECT_EQ(rig.plugin->GetAppliedDevice(), 0);
     EXPECT_EQ(context.writtenSections.Count(), 0) << "a device run without a page";
 }
 
@@ -530,7 +530,7 @@ TEST(ZePluginDocumentationTest, AModulationWindowThatCannotBeMadeEndsTheRunWithI
     };
     const Case cases[] = {
         // A plug-in that blocks editing opens no multiparameter window.
-        {"multiparameter", [](ModulationEditor& rig) { rig.plugin->m_editingBlocked = true; },
+        {"multiparameter", [](ModulationEditor& rig) { ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(true); },
          "MultiParameter editor not available."},
         // A learning lock only ends its learning.
         {"parameter lock", [](ModulationEditor& rig) { rig.plugin->GetParamLock()->StartLearn(false); },

@@ -337,7 +337,7 @@ std::vector<std::string> g_fixedDevices;
 /// A repair that shows in the device it saves: the first multiparameter gets " fixed" after its name.
 void MarkFixed(ZeAudioPlugin& plugin, ZeString& report)
 {
-    g_fixedDevices.push_back(plugin.m_currentDeviceName.ToUTF8());
+    g_fixedDevices.push_back(plugin.GetCurrentDeviceName().ToUTF8());
     ZeMultiParameter& first = *plugin.GetMultiParameter(0);
     first.Name = ZeString(first.Name).Append(ZeString(" fixed"));
     report.Append(ZeString("fixed\n"));
@@ -400,13 +400,13 @@ TEST(ZePluginMaintenanceTest, DeviceFolderRunsLoadFixAndSaveEveryDeviceFile)
         EXPECT_TRUE(ZeFile::FileExists(ZeFile::CombinePath(exports, ZeString::FromUTF8(file)), false)) << file;
     EXPECT_FALSE(ZeFile::FileExists(ZeFile::CombinePath(exports, ZeString("Warm_rand.zesettings")), false))
         << "device files have no randomised variant";
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Wide.device") << "the last device processed stays current";
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Wide.device") << "the last device processed stays current";
 
     // A device whose repair fails stops the run there: the device before it is saved, the log says
     // how far it came.
     ZePluginMaintenance::s_fixAssignables = [](ZeAudioPlugin& p, ZeString& report)
     {
-        if (p.m_currentDeviceName == ZeString("Warm.device"))
+        if (p.GetCurrentDeviceName() == ZeString("Warm.device"))
             throw ZeException(ZeString(), ZeString("Warm cannot be repaired."));
         MarkFixed(p, report);
     };
@@ -455,7 +455,7 @@ TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMul
 TEST(ZePluginMaintenanceTest, FixAssignablesKeepsParameterRangesOnlyWhereSomethingTargetsThem)
 {
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 3);
-    plugin->m_exposeMultiParameterSettings = true;
+    plugin->SetExposesMultiParameterSettings(true);
     ZeTestHost host{plugin};
     plugin->CreateModulators(1);
     plugin->Setup();
@@ -579,8 +579,8 @@ TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTu
         plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString::FromUTF8(name), false, true);
     const std::vector<std::string> before = StoredPresets(*plugin);
     EXPECT_EQ(ZePluginMaintenance::AutoGainPresetsInBulk(*plugin), 2);
-    EXPECT_FALSE(plugin->m_agc);
-    EXPECT_EQ(plugin->m_agcWindowSeconds, 3.0);
+    EXPECT_FALSE(plugin->GetPluginSettings().agc);
+    EXPECT_EQ(plugin->GetAGCWindowSeconds(), 3.0);
     // Without an output gain parameter nothing changes, and both presets are saved as they were.
     EXPECT_EQ(StoredPresets(*plugin), before);
 }

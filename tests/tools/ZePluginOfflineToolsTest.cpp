@@ -557,9 +557,9 @@ struct FileToolScope : stylescopetest::ModuleScope
     public:
         Plugin()
         {
-            m_showToolbar = true;
-            m_pluginToolbarCollapsed = false;
-            m_showImpulseResponse = true;
+            GetEditorOptions().showToolbar = true;
+            GetEditorRecord().pluginToolbarCollapsed = false;
+            GetEditorOptions().showImpulseResponse = true;
         }
         int32_t QueryBatchAnalysis() override { return 1; }
     };
@@ -572,7 +572,7 @@ struct FileToolScope : stylescopetest::ModuleScope
         ZeMessageBox::SetQuestionHook(&AnswerQuestion);
         g_boxes.clear();
         g_questions.clear();
-        plugin->m_batchSaveMode = batchSaveMode;
+        plugin->GetEditorOptions().batchSaveMode = batchSaveMode;
         plugin->gain.SetValue(-20.0 * std::log10(2.0)); // halves every sample
         plugin->ShowEditor();
         window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();

@@ -179,7 +179,7 @@ TEST(ZePluginRenderTest, TheMultiparameterMovesFollowThePluginsNameAndCurrentDev
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.device);
-        plugin->m_currentDeviceName = ZeString::FromUTF8(c.device);
+        plugin->SetCurrentDeviceName(ZeString::FromUTF8(c.device));
         const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8();
         if (c.passes)
             EXPECT_EQ(result, "");
@@ -300,7 +300,7 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
         EXPECT_EQ(ZePluginRenderTest::RunRenderTests(*gain, false, nullptr, ZeString()).ToUTF8(), "");
         EXPECT_EQ(niceValues(), niceBefore);
         EXPECT_DOUBLE_EQ(gain->GetSampleRate(), 44100.0) << "the render tests ran at 48 kHz";
-        EXPECT_TRUE(gain->m_showReplacementLog);
+        EXPECT_TRUE(gain->ShowsReplacementLog());
     }
     const std::string first = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
     EXPECT_FALSE(RenderFileExists(test.Path("GainTest/c old.fxp")));

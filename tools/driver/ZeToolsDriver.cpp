@@ -378,17 +378,17 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     if (options.modulators > 0)
     {
         plugin->CreateModulators(options.modulators);
-        plugin->m_hasRightPanel = true;
+        plugin->GetEditorOptions().hasRightPanel = true;
     }
     // The standard meters, in the editor's right panel under its user controls.
     if (options.meters == "standard")
     {
-        plugin->m_hasRightPanel = true;
-        plugin->m_metersInRightPanel = true;
-        plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput |
-                               ZeAudioPlugin::kMeterTruePeak | ZeAudioPlugin::kMeterMidSide |
-                               ZeAudioPlugin::kMeterWidth | ZeAudioPlugin::kMeterLoudness |
-                               ZeAudioPlugin::kMeterLoudnessRange | ZeAudioPlugin::kMeterPLR;
+        plugin->GetEditorOptions().hasRightPanel = true;
+        plugin->GetEditorOptions().metersInRightPanel = true;
+        plugin->SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterTruePeak |
+                              ZeAudioPlugin::kMeterMidSide | ZeAudioPlugin::kMeterWidth |
+                              ZeAudioPlugin::kMeterLoudness | ZeAudioPlugin::kMeterLoudnessRange |
+                              ZeAudioPlugin::kMeterPLR);
     }
     host->AttachPlugin(made.release(), ZeString("Test"));
     host->SetSampleRate(kSampleRate);
@@ -397,8 +397,8 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     // The toolbar open or collapsed, whatever the global setting gives a new instance.
     if (!options.toolbar.empty())
     {
-        plugin->m_showToolbar = true;
-        plugin->m_pluginToolbarCollapsed = options.toolbar == "collapsed";
+        plugin->GetEditorOptions().showToolbar = true;
+        plugin->GetEditorRecord().pluginToolbarCollapsed = options.toolbar == "collapsed";
     }
     // A settings file that does not load is the loader's own report; the editor opens as it is.
     if (!options.load.empty())

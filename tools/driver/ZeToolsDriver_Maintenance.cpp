@@ -547,7 +547,8 @@ int32_t ZeToolsDriver::RunCipherText(const std::vector<std::string>& arguments)
         // Short texts that travel with a plug-in's devices (an author's address, a product note)
         // are ciphered under the key its device files use: the plug-in's device key text, or its
         // identifier when the plug-in sets none.
-        const ZeString key = plugin->m_deviceKeyText.IsEmpty() ? plugin->m_pluginIdentifier : plugin->m_deviceKeyText;
+        const ZeString key =
+            plugin->GetDeviceKeyText().IsEmpty() ? plugin->GetPluginIdentifier() : plugin->GetDeviceKeyText();
         const bool encrypt = options.count("--encrypt") != 0;
         const ZeString text = ZeString::FromUTF8(options[encrypt ? "--encrypt" : "--decrypt"]);
         PrintLines(ZeString("OK ").Append(encrypt ? EncryptText(text, key) : ZeBlowfishStream::DecryptText(text, key)));

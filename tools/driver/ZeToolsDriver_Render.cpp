@@ -167,7 +167,7 @@ int32_t ZeToolsDriver::RunBatch(const std::vector<std::string>& arguments)
         ZeArray<ZeString> files;
         for (const std::string& file : options["--file"])
             files.Add(ZeString::FromUTF8(file));
-        const ZeString result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, plugin->m_writeProcessedFiles,
+        const ZeString result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, plugin->WritesProcessedFiles(),
                                                                         !region.empty(), start, length);
         PrintRenderLine(result);
         return result.Find(ZeString::FromInteger(files.Count()).Append(ZeString(" files have been"))) == 0 ? 0 : 1;

@@ -425,15 +425,16 @@ int32_t ZePluginMaintenance::AutoGainDevicePresets(ZeAudioPlugin& plugin)
 
 int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
 {
-    plugin.m_agc = true;
-    plugin.m_agcWindowSeconds = 3.0;
+    plugin.GetPluginSettings().agc = true;
+    plugin.SetAGCWindowSeconds(3.0);
     plugin.Setup();
-    const bool deviceView = plugin.m_hasDevices && plugin.GetDeviceCount() > 0 && !plugin.m_deviceEditMode;
+    const bool deviceView =
+        plugin.OffersDevices() && plugin.GetDeviceCount() > 0 && !plugin.GetDeviceView().deviceEditMode;
     const int32_t saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
     // An effect's forced measurements switch the option off themselves.
     if (plugin.GetInputBusCount() == 0)
     {
-        plugin.m_agc = false;
+        plugin.GetPluginSettings().agc = false;
         plugin.Setup();
         plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
     }
@@ -560,7 +561,7 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
 
 void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
 {
-    if (!plugin.m_hasDevices)
+    if (!plugin.OffersDevices())
         throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
     ZeString log = Text("-------------------------------------------------------\n");
     log.Append(plugin.GetName()).Append(Text("\n"));
@@ -605,7 +606,7 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
     for (ZeXMLElement* device : devices)
     {
         // A list may hold the devices of other plug-ins too; they stay as they are.
-        if (device->HasAttribute(Text("plugin")) && device->GetAttribute().ToString() != plugin.m_pluginIdentifier)
+        if (device->HasAttribute(Text("plugin")) && device->GetAttribute().ToString() != plugin.GetPluginIdentifier())
             continue;
         const ZeString name = device->GetAttributeString(Text("Name"), ZeString());
         log.Append(Text("DEVICE ")).Append(name).Append(Text("\n"));
@@ -614,8 +615,8 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
             // A device the plug-in's list does not show (outside its directories) is fixed all the same: its state
             // is loaded from its own text, and it is current under its name without a place in the list.
             LoadStateText(plugin, device->GetValue().ToString());
-            plugin.m_currentDeviceName = name;
-            plugin.m_currentDevice = -1;
+            plugin.SetCurrentDeviceName(name);
+            plugin.GetDeviceView().currentDevice = -1;
         }
         ShowDevice(plugin);
         if (s_fixAssignables)
@@ -633,7 +634,7 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
 
 int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin)
 {
-    if (!plugin.m_hasDevices)
+    if (!plugin.OffersDevices())
         throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
     const ZeString folder = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), plugin.GetName());
     ZeFile::CreatePath(folder);

@@ -17,9 +17,9 @@ public:
         : m_plugin(plugin)
         , m_rate(plugin.GetSampleRate())
         , m_host(plugin.GetHostChannelCount())
-        , m_passUnprocessed(plugin.m_passUnprocessedChannels)
+        , m_passUnprocessed(plugin.PassesUnprocessedChannels())
     {
-        plugin.m_passUnprocessedChannels = false;
+        plugin.SetPassesUnprocessedChannels(false);
     }
     ~ZeProcessingSettingsGuard()
     {
@@ -29,7 +29,7 @@ public:
             return;
         m_plugin.SetSampleRate(m_rate);
         m_plugin.SetHostChannelCount(m_host);
-        m_plugin.m_passUnprocessedChannels = m_passUnprocessed;
+        m_plugin.SetPassesUnprocessedChannels(m_passUnprocessed);
         try
         {
             m_plugin.Setup();

@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
@@ -20,6 +21,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -232,7 +234,7 @@ void ZeMachineLearningWindow::Build()
     ZeMakePluginWindow(*this, editor, Text("Machine learning settings"));
     flags.saveSubControlState = false;
     m_presets.Setup(&m_presetObject, Text("MachineLearningSettings"), this, ZeString());
-    m_presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(m_presets, this, 1, false);
     SetHelp(ZeFrameworkGlobals::Get().GetText(Text("F_MachineLearning")));
 
     struct PathSpec
@@ -325,7 +327,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     {
         auto* button = new ZeValueButton(panel, Text(id), binding, true);
         button->SetHelp(HelpFor(caption));
-        ZeControl::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
+        ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
         return button;
     };
     const int32_t threads = HardwareThreadsLessOne();
@@ -344,7 +346,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     {
         auto* switcher = new ZeSwitcher(comparison, Text(id), binding, true, true);
         switcher->SetHelp(HelpFor(caption));
-        ZeControl::AddWithLabel(comparison, ZeContentPtr(Text(caption), 24), switcher);
+        ZeControlBuilder::AddWithLabel(comparison, ZeContentPtr(Text(caption), 24), switcher);
         return switcher;
     };
     choice("Level compensation", "LevelCompensation",

@@ -639,7 +639,7 @@ void ZePluginOfflineTools::Install()
             return;
         }
         // Every file marked in the window (Ctrl+click, Shift+click) goes through the batch in list order.
-        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), plugin.m_batchSaveMode,
+        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), plugin.GetEditorOptions().batchSaveMode,
                            ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
                            &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
             return;

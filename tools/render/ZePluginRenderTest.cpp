@@ -145,7 +145,7 @@ std::array<int32_t, 3> ChooseMoves(ZeAudioPlugin& plugin, uint64_t& seed)
                 candidates.push_back(i);
     // The plug-in's name followed by its current device's: each device of a plug-in moves its own
     // multiparameters to values of its own, the same in every run.
-    seed = ZeHashedString(ZeString(plugin.GetName()).Append(plugin.m_currentDeviceName)).Hash();
+    seed = ZeHashedString(ZeString(plugin.GetName()).Append(plugin.GetCurrentDeviceName())).Hash();
     const auto count = static_cast<int32_t>(candidates.size());
     for (int32_t j = 0; j < 3; ++j)
     {
@@ -478,13 +478,13 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
     // comes back down when the run ends, so a refused or finished raise leaves nothing behind.
     ZeRaisedPriority raised(5);
     // Loading the settings files opens no "Parameter replacement log" window during the run.
-    const bool showLog = plugin.m_showReplacementLog;
-    plugin.m_showReplacementLog = false;
+    const bool showLog = plugin.ShowsReplacementLog();
+    plugin.SetShowsReplacementLog(false);
     struct LogSwitch
     {
         ZeAudioPlugin& plugin;
         bool on;
-        ~LogSwitch() { plugin.m_showReplacementLog = on; }
+        ~LogSwitch() { plugin.SetShowsReplacementLog(on); }
     } logSwitch{plugin, showLog};
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);

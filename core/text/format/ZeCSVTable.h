@@ -29,12 +29,8 @@ public:
 
     /// Appends one row per record of the reader's remaining lines; existing rows stay.
     void Read(const ZeTextCodec& codec, ZeReadBuffer& reader);
-    /// Read of the stream's remaining bytes as "utf-8" text.
+    /// Read of the stream's remaining bytes as "utf-8" text (a whole file: ZeTextStream::LoadFromFile).
     void Read(ZeStream& stream);
-    /// Read of a whole "utf-8" file, opened for reading and closed again. Defined in the io
-    /// library beside the file stream, so only its users may call it. The file stream's failures
-    /// ("could not be opened", code 257) pass through.
-    void LoadFromFile(const ZeString& fileName);
 
     char16_t GetSeparator() const noexcept { return m_separator; }
     void SetSeparator(char16_t separator) noexcept { m_separator = separator; }

@@ -15,6 +15,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -31,6 +32,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeEnvelopeCurve.h"
@@ -193,9 +195,9 @@ ZeAnalyzerSettingsWindow::ZeAnalyzerSettingsWindow(ZeControl* owner, const ZeStr
 
     settingsPresets.Setup(&settingsPresetObject, Text("ZeSpectralAnalyzer"), this, ZeString());
     settingsPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { AfterLoad(true); });
-    settingsPresets.CreatePresetButtons(this, 1, false, false, true);
-    settingsPresets.AddClipboardButtons(this);
-    AddCloseButton(ZeContentPtr());
+    ZePresetBar::CreatePresetButtons(settingsPresets, this, 1, false, false, true);
+    ZePresetBar::AddClipboardButtons(settingsPresets, this);
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
 
     auto* header = new ZePanel(this, Text("Header"), false);
     SetOverlayControl(header);
@@ -285,14 +287,14 @@ namespace
 {
 ZeKnob* GridKnob(ZeControl* parent, const char* caption, const char* id, ZeValueBinding* binding, const char* help)
 {
-    ZeKnob* knob = parent->AddKnobToGrid(Caption(caption), Text(id), binding, true);
+    ZeKnob* knob = ZeControlBuilder::AddKnobToGrid(parent, Caption(caption), Text(id), binding, true);
     knob->SetHelp(Text(help));
     return knob;
 }
 
 ZeKnob* SideKnob(ZeControl* parent, const char* caption, const char* id, ZeValueBinding* binding, const char* help)
 {
-    ZeKnob* knob = parent->AddKnob(Text(caption), Text(id), binding, true);
+    ZeKnob* knob = ZeControlBuilder::AddKnob(parent, Text(caption), Text(id), binding, true);
     knob->SetHelp(Text(help));
     return knob;
 }
@@ -381,7 +383,7 @@ void ZeAnalyzerSettingsWindow::BuildMainPage()
     auto* viewType =
         new ZeSelector(view, Text("ViewType"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&a.ViewType), kViewTypes, 3), true, true);
-    ZeControl::AddWithLabel(view, Caption("View type"), viewType);
+    ZeControlBuilder::AddWithLabel(view, Caption("View type"), viewType);
     viewType->SetHelp(Text("<name>View type</name> controls the way the spectrum is displayed. By default a smooth "
                            "curve is presented. This view provides the best resolution and detail, but other modes "
                            "(1/3 octave, 1 octave) may be easier to read."));
@@ -424,7 +426,7 @@ void ZeAnalyzerSettingsWindow::BuildMainPage()
                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&a.Source), names, sources), true, true);
         selector->options |= ZeSelector::kGridMode;
         selector->columns = 3;
-        ZeControl::AddWithLabel(analysis, Caption("Source"), selector);
+        ZeControlBuilder::AddWithLabel(analysis, Caption("Source"), selector);
         selector->SetHelp(
             Text("<name>Source mode</name> defines which audio stages are to be analyzed. By default both "
                  "input & output are selected and analyzed. However you may want to analyze only the "
@@ -436,7 +438,7 @@ void ZeAnalyzerSettingsWindow::BuildMainPage()
     auto* channel =
         new ZeSelector(analysis, Text("ChannelMode"),
                        new ZeValueBinding_AnalyzerChannel(ZeValueRef<int32_t>(&a.AnalyzerChannelMode)), true, true);
-    ZeControl::AddWithLabel(analysis, Caption("Channel mode"), channel);
+    ZeControlBuilder::AddWithLabel(analysis, Caption("Channel mode"), channel);
     channel->SetHelp(Text(
         "<name>Channel mode</name> defines which channels are to be analyzed. By default all channels are merged into "
         "a mono sum (Mix mode), which is then analyzed. However you may want to analyze separate channels or display "
@@ -527,7 +529,7 @@ void ZeAnalyzerSettingsWindow::BuildAdvancedPage()
     const auto addSwitcher = [&](const char* caption, const char* id, ZeValueBinding* binding, const char* help)
     {
         auto* switcher = new ZeSwitcher(scientific, Text(id), binding, true, true);
-        ZeControl::AddWithLabel(scientific, Caption(caption), switcher);
+        ZeControlBuilder::AddWithLabel(scientific, Caption(caption), switcher);
         switcher->SetHelp(Text(help));
         return switcher;
     };
@@ -564,8 +566,10 @@ void ZeAnalyzerSettingsWindow::BuildAdvancedPage()
 
     ZePanel* appearance = AddCaptionedPanel(page, "Appearance", "Appearance");
     new ZeLayoutGrid(appearance, 4);
-    ZeControl::AddWithLabel(appearance, Caption("Axis color"), AddColorButton(appearance, "AxisColor", &a.AxisColor));
-    ZeControl::AddWithLabel(appearance, Caption("Grid color"), AddColorButton(appearance, "GridColor", &a.GridColor));
+    ZeControlBuilder::AddWithLabel(appearance, Caption("Axis color"),
+                                   AddColorButton(appearance, "AxisColor", &a.AxisColor));
+    ZeControlBuilder::AddWithLabel(appearance, Caption("Grid color"),
+                                   AddColorButton(appearance, "GridColor", &a.GridColor));
 }
 
 ZePanel* ZeAnalyzerSettingsWindow::AddGraphPanel(ZeControl* parent, const char* name, bool showHelp, bool* enabled,
@@ -605,7 +609,7 @@ ZePanel* ZeAnalyzerSettingsWindow::AddGraphPanel(ZeControl* parent, const char* 
     const auto value = [&](const char* id, const char* label, ZeValueBinding* binding, const char* text)
     {
         auto* button = new ZeValueButton(panel, Text(id), binding, true);
-        ZeControl::AddWithLabel(panel, Caption(label), button);
+        ZeControlBuilder::AddWithLabel(panel, Caption(label), button);
         button->SetHelp(help(text));
         React<&W::OnAnalyzerLookChanged>(this, button);
     };
@@ -673,13 +677,13 @@ void ZeAnalyzerSettingsWindow::BuildSonogramPage()
         true);
     new ZeLayoutGrid(page, 2);
     auto* opacity = new ZeTracker(page, Text("Opacity"), Opacity(&a.SonogramAlpha, 1.0), true);
-    ZeControl::AddWithLabel(page, Caption("Opacity"), opacity);
+    ZeControlBuilder::AddWithLabel(page, Caption("Opacity"), opacity);
     opacity->SetHelp(Text("<name>Opacity</name> controls the opacity of the sonogram."));
     React<&ZeAnalyzerSettingsWindow::OnAnalyzerLookChanged>(this, opacity);
     m_colorMap = new ZeValueToColor(page, Text("Colors"), a.SonogramPalette);
     page->SetOverlayControl(m_colorMap);
     React<&ZeAnalyzerSettingsWindow::OnAnalyzerLookChanged>(this, m_colorMap);
-    m_colorMap->GetPresets().CreatePresetButtons(page, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(m_colorMap->GetPresets(), page, 1, false, false, true);
 }
 
 void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
@@ -696,7 +700,7 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
     new ZeLayoutGrid(page, 2);
     auto* depth = new ZeTracker(page, Text("Depth"),
                                 new ZeValueBindingPercent(ZeValueRef<double>(&a.PrefilterDepth), 0, 1, 1), true);
-    ZeControl::AddWithLabel(page, Caption("Depth"), depth);
+    ZeControlBuilder::AddWithLabel(page, Caption("Depth"), depth);
     depth->SetHelp(Text("<name>Depth</name> controls the amount of prefiltering. 100% makes the analyzer follow the "
                         "prefiltering graph precisely, 0% essentially disables this feature."));
     React<&ZeAnalyzerSettingsWindow::OnAnalyzerPrefilterChanged>(this, depth);
@@ -727,7 +731,7 @@ void ZeAnalyzerSettingsWindow::BuildPrefilteringPage()
 
     prefilterPresets.Setup(&prefilterPresetObject, Text("ZeSpectralAnalyzerPrefilter"), this, ZeString());
     prefilterPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { AfterLoad(false); });
-    prefilterPresets.CreatePresetButtons(editor, 1, false, false, true);
+    ZePresetBar::CreatePresetButtons(prefilterPresets, editor, 1, false, false, true);
 }
 
 // [SECTION] reactions -------------------------------------------------------------------------------

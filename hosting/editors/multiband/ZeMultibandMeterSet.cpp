@@ -166,7 +166,7 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
         }
         CreateBandSlot(m_bandWaveformMeters[i], meters, ZeMeterKind::Waveform, i, "Waveform ",
                        "Band waveform,Waveform");
-        if ((mb.m_meterKinds & ZeAudioPluginMB::kMeterLoudness) != 0)
+        if ((mb.GetMeterKinds() & ZeAudioPluginMB::kMeterLoudness) != 0)
             CreateBandSlot(m_bandLoudnessMeters[i], meters, ZeMeterKind::Loudness, i, "Loudness ", "Band loudness");
         else
             m_bandLoudnessMeters[i].reset();

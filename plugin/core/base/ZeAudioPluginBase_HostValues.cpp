@@ -499,7 +499,8 @@ struct ZeHostValueBlocks
     /// records with a host, else every record) that have a lane.
     static uint32_t Limit(ZeAudioPluginBase& plugin) noexcept
     {
-        const int32_t listed = plugin.m_hostInterface != nullptr ? plugin.GetParameterCount() : plugin.GetRecordCount();
+        const int32_t listed =
+            plugin.GetHostInterface() != nullptr ? plugin.GetParameterCount() : plugin.GetRecordCount();
         return std::min(static_cast<uint32_t>(listed), static_cast<uint32_t>(plugin.m_hostLanes.size()));
     }
 

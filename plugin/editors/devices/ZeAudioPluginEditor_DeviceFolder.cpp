@@ -95,14 +95,14 @@ void ZeAudioPluginEditor::CreateDeviceBrowser(ZeControl* panel)
     }
     auto* selector =
         new ZeCategorizerItemSelector(panel, ZeString("Selector"), &browser.categorizer, &browser.view.categories,
-                                      &browser.device.categories, !m_plugin.m_deviceBrowserAtLeft);
+                                      &browser.device.categories, !m_plugin.GetEditorOptions().deviceBrowserAtLeft);
     selector->controlType = 4;
     m_deviceBrowser = selector;
     panel->SetOverlayControl(selector);
     selector->SelectionEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeviceItemSelected(); });
     // Randomize picks a device (loaded through the selection), then one of its presets.
     selector->RandomizeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin.SelectRandomDevicePreset(); });
-    if (m_plugin.m_deviceRandomizeHelp)
+    if (m_plugin.GetEditorOptions().deviceRandomizeHelp)
         if (ZeControl* randomize = DeviceFolderFind(selector, "Randomize"))
             randomize->SetHelp(ZeString::FromLatin1(kRandomizeHelp));
     ActualiseDeviceBrowser(false);
@@ -110,11 +110,12 @@ void ZeAudioPluginEditor::CreateDeviceBrowser(ZeControl* panel)
 
 ZeControl* ZeAudioPluginEditor::CreateDeviceScroller(ZeControl* parent)
 {
-    auto* scroller = new ZeScroller(parent, ZeString("Scroller"),
-                                    m_plugin.m_devicePresets ? ZeScroller::kHorizontal | ZeScroller::kVertical : 0, 2);
-    scroller->minimalClientSize.height = m_plugin.m_deviceMinHeight;
+    auto* scroller =
+        new ZeScroller(parent, ZeString("Scroller"),
+                       m_plugin.HasDevicePresets() ? ZeScroller::kHorizontal | ZeScroller::kVertical : 0, 2);
+    scroller->minimalClientSize.height = m_plugin.GetEditorOptions().deviceMinHeight;
     m_deviceScroller = scroller;
-    if (!m_plugin.m_deviceList)
+    if (!m_plugin.UsesDeviceList())
     {
         ZeContentPtr eye = ZeContentPtr_LiteralIcon("", kZeIconEye, 1, kPlainText);
         auto* image = new ZeCaptionButton(ZeString("Image"), eye, false, ZeBoolBinding());
@@ -134,7 +135,7 @@ void ZeAudioPluginEditor::ActualiseDeviceBrowser(bool rebuild)
         m_deviceBrowser->ClearList();
     else
         m_deviceBrowser->Actualise();
-    m_deviceBrowser->SelectItemByName(m_plugin.m_currentDeviceName, true);
+    m_deviceBrowser->SelectItemByName(m_plugin.GetCurrentDeviceName(), true);
 }
 
 void ZeAudioPluginEditor::OnDeviceItemSelected()
@@ -167,7 +168,7 @@ void ZeAudioPluginEditor::ExportDevice(bool noQuestions)
             return;
         auto dialog = std::make_unique<ZeDeviceSaveDialog>(owner, ZeString("SaveDevice"), ZeString("Export device"),
                                                            &categorizer, &browser.device.categories, &browser.info,
-                                                           ZeFile::GetFileName(m_plugin.m_currentDeviceName));
+                                                           ZeFile::GetFileName(m_plugin.GetCurrentDeviceName()));
         if (!noQuestions)
         {
             const int32_t answered = s_deviceSaveDialogShown ? s_deviceSaveDialogShown(*dialog) : 0;
@@ -192,7 +193,7 @@ void ZeAudioPluginEditor::ExportDevice(bool noQuestions)
         const ZeString saved = dialog->SaveDevice(tree);
         if (saved.IsEmpty())
             return;
-        m_plugin.m_currentDeviceName = saved;
+        m_plugin.SetCurrentDeviceName(saved);
         categorizer.LoadCache();
         ActualiseDeviceBrowser(true);
         m_plugin.SetupDevicePresets(true);

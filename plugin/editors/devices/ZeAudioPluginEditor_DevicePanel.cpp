@@ -13,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/module/ZeFrameworkGlobals.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -116,16 +117,16 @@ void ZeAudioPluginEditor::ClearDeviceEditorsPanel()
 
 void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
 {
-    if (m_plugin.m_deviceList && m_plugin.m_devices.empty())
+    if (m_plugin.UsesDeviceList() && m_plugin.GetDevices().empty())
     {
-        m_plugin.m_hasDevices = false;
+        m_plugin.SetOffersDevices(false);
         return;
     }
     ZeControl* container = GetEditorContainer();
-    if (!m_plugin.m_devicesOnly && container != nullptr)
+    if (!m_plugin.GetDevicesOnly() && container != nullptr)
     {
         m_editButton = new ZeCaptionButton(ZeString("EditButton"), ZeContentPtr(ZeString("Edit"), 24), false,
-                                           ZeBoolBinding::Outside(&m_plugin.m_deviceEditMode));
+                                           ZeBoolBinding::Outside(&m_plugin.GetDeviceView().deviceEditMode));
         // A toggle: a click switches edit mode through the binding before OnEditButton runs.
         m_editButton->switchable = true;
         m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
@@ -135,14 +136,14 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     }
     auto* selectorPanel =
         new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
-    if (m_plugin.m_deviceList || m_plugin.m_deviceBrowserAtLeft)
+    if (m_plugin.UsesDeviceList() || m_plugin.GetEditorOptions().deviceBrowserAtLeft)
         ZeSideLayout::ZeSideLayout_Left(parent)->AddControl(selectorPanel);
     else
         ZeSideLayout::ZeSideLayout_Top(parent)->AddControl(selectorPanel);
-    selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceSelectorCollapsed));
+    selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetDeviceView().deviceSelectorCollapsed));
     m_deviceSelectorPanel = selectorPanel;
     ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
-    if (m_plugin.m_deviceList)
+    if (m_plugin.UsesDeviceList())
     {
         // The reload button and the selector stand 10 units inside the panel.
         new ZeOccupyBorderLayout(selectorClient, 10, 10, 10, 10);
@@ -154,16 +155,16 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         auto* selector = new ZeSelector(selectorClient, ZeString("DeviceSelector"), nullptr, false, false);
         m_deviceSelector = selector;
         selector->colorize = ZeColor::FromRGBA(114, 127, 0, 255);
-        selector->columns = m_plugin.m_deviceColumns;
+        selector->columns = m_plugin.GetEditorOptions().deviceColumns;
         selector->options |= ZeSelector::kGridMode;
         selector->SetFont(1);
         selector->minimalClientSize.width = 100;
-        for (const auto& device : m_plugin.m_devices)
+        for (const auto& device : m_plugin.GetDevices())
             selector->AddItem(DevicePanelStml(ZeString("<center>").Append(device->displayText)));
-        for (const auto& directory : m_plugin.m_deviceDirectories)
+        for (const auto& directory : m_plugin.GetDeviceDirectories())
             selector->AddGroup(directory->firstDevice,
                                DevicePanelStml(ZeString("<center><l1>").Append(directory->name)));
-        selector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
+        selector->SetSelection(ZeValueRef<int32_t>(&m_plugin.GetDeviceView().currentDevice), false);
         selector->SetHelp(ZeString::FromLatin1(kSelectorHelp));
         selector->ChangeEvent.AddHandler(this, [this, selector](ZeControlEventArgs&)
                                          { m_plugin.OnDeviceSelectorChanged(selector->GetSelection()); });
@@ -172,7 +173,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     else
         CreateDeviceBrowser(selectorClient);
     // Device-folder mode (or a plug-in asking for it) scrolls the device editors panel.
-    const bool scrolled = m_plugin.m_scrollerLayout || !m_plugin.m_deviceList;
+    const bool scrolled = m_plugin.GetEditorOptions().scrollerLayout || !m_plugin.UsesDeviceList();
     ZeControl* editorsParent = scrolled ? CreateDeviceScroller(parent) : parent;
     auto* editors = new ZePanel(editorsParent, ZeString("DeviceEditors"), false);
     m_deviceEditors = editors;
@@ -180,13 +181,13 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     if (scrolled)
     {
         editorsParent->SetOverlayControl(editors);
-        if (m_plugin.m_devicePresets)
+        if (m_plugin.HasDevicePresets())
         {
             m_plugin.SetupDevicePresets(false);
-            m_plugin.GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
+            ZePresetBar::CreatePresetButtons(m_plugin.GetDevicePresetManager(), m_deviceScroller, 1, false, true, true);
         }
     }
-    if (m_plugin.m_devicePresets)
+    if (m_plugin.HasDevicePresets())
     {
         // An effect's devices are devices, an instrument's instruments.
         m_plugin.GetDevicePresetManager().SetWindowTitle(
@@ -197,8 +198,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     m_deviceMetersPanel = meters;
     if (meters->container != nullptr)
         meters->container->controlType = 5;
-    meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
-    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout)
+    meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetDeviceView().deviceMetersCollapsed));
+    if (m_plugin.GetEditorOptions().metersBeside && !m_plugin.GetEditorOptions().scrollerLayout)
         LinkDeviceMeters(*meters, scrolled ? m_deviceScroller : editors, ZePoint{0, 100}, ZePoint{100, 100});
     else
         meters->layoutRatio = ZePoint{0, 100};
@@ -255,34 +256,34 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
     panel->flags.shrinkHeight = false;
     m_easyScreenCustomKind = 0;
     // Device-folder mode: the device file's title and information on the scroller.
-    const ZeDeviceInfo* info = m_plugin.m_deviceList ? nullptr : &m_plugin.GetDeviceBrowserState().info;
+    const ZeDeviceInfo* info = m_plugin.UsesDeviceList() ? nullptr : &m_plugin.GetDeviceBrowserState().info;
     if (info != nullptr && m_deviceScroller != nullptr)
     {
-        const ZeString title = ZeFile::GetFileNameWithoutExtension(m_plugin.m_currentDeviceName);
+        const ZeString title = ZeFile::GetFileNameWithoutExtension(m_plugin.GetCurrentDeviceName());
         m_deviceScroller->SetCaption(ZeHTMLToTextCopy(title), title.IsEmpty() ? 0 : 2);
         m_deviceScroller->SetHelp(title.IsEmpty() ? ZeString() : DeviceInfoHelp(*info));
     }
     panel->SetEnabled(true);
     const int32_t stretch = panel->layoutRatio.x;
     ZeControl* target = panel;
-    if (m_plugin.m_deviceBanner != nullptr && m_plugin.m_deviceBanner->GetWidth() > 0 &&
-        m_plugin.m_deviceBanner->GetHeight() > 0)
+    if (m_plugin.GetDeviceBanner() != nullptr && m_plugin.GetDeviceBanner()->GetWidth() > 0 &&
+        m_plugin.GetDeviceBanner()->GetHeight() > 0)
     {
         auto* banner = new ZeImageLink(panel, ZeString("Banner"));
-        banner->bitmap = m_plugin.m_deviceBanner.get();
+        banner->bitmap = m_plugin.GetDeviceBanner();
         if (info != nullptr)
             banner->link = info->WWW;
-        if (m_plugin.m_deviceBanner->GetWidth() < m_plugin.m_deviceBanner->GetHeight())
+        if (m_plugin.GetDeviceBanner()->GetWidth() < m_plugin.GetDeviceBanner()->GetHeight())
             ZeSideLayout::ZeSideLayout_Left(panel)->AddControl(banner);
         else
             ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(banner);
     }
-    if (m_plugin.m_deviceBackground != nullptr && m_plugin.m_deviceBackground->GetWidth() > 0 &&
-        m_plugin.m_deviceBackground->GetHeight() > 0)
+    if (m_plugin.GetDeviceBackground() != nullptr && m_plugin.GetDeviceBackground()->GetWidth() > 0 &&
+        m_plugin.GetDeviceBackground()->GetHeight() > 0)
     {
         auto* background = new ZeImageStatic(panel, ZeString("Background"));
-        background->bitmap = m_plugin.m_deviceBackground.get();
-        background->alpha = m_plugin.m_deviceBackgroundOpacity;
+        background->bitmap = m_plugin.GetDeviceBackground();
+        background->alpha = m_plugin.GetDeviceBackgroundOpacity();
         panel->SetOverlayControl(background);
         target = background;
     }
@@ -298,7 +299,8 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
                                       8));
         empty->layoutRatio = ZePoint{100, 100};
         empty->SetFont(5);
-        empty->minimalClientSize = ZeSize{m_plugin.m_deviceMinWidth, m_plugin.m_deviceMinHeight};
+        empty->minimalClientSize =
+            ZeSize{m_plugin.GetEditorOptions().deviceMinWidth, m_plugin.GetEditorOptions().deviceMinHeight};
         target->SetOverlayControl(empty);
     }
     panel->layoutRatio.x = stretch;
@@ -306,7 +308,8 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
     // the standard controls and a single page keep their size and leave the room to the meters.
     // The meters panel applies the pairs by its state (after the stretch kept above is back, so
     // folded meters still give the Easy screen all the room).
-    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout && m_deviceMetersPanel != nullptr)
+    if (m_plugin.GetEditorOptions().metersBeside && !m_plugin.GetEditorOptions().scrollerLayout &&
+        m_deviceMetersPanel != nullptr)
     {
         const ZePoint easyScreen{m_easyScreenCustomKind == 1 ? 100 : 0, 100};
         ZePoint meters{100, 100};
@@ -327,18 +330,18 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
 
 void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
 {
-    if (m_plugin.m_deviceLoadRunning)
+    if (m_plugin.IsDeviceLoadRunning())
         return;
-    if (!m_plugin.m_hasDevices)
+    if (!m_plugin.OffersDevices())
     {
         EnsurePluginEditor();
         return;
     }
     if (m_easyScreen == nullptr)
         return;
-    if (m_plugin.m_devicesOnly)
-        m_plugin.m_deviceEditMode = false;
-    const bool viewChanged = m_plugin.m_editViewShown != m_plugin.m_deviceEditMode;
+    if (m_plugin.GetDevicesOnly())
+        m_plugin.GetDeviceView().deviceEditMode = false;
+    const bool viewChanged = m_editViewShown != m_plugin.GetDeviceView().deviceEditMode;
     // Each view keeps the size the user gave it: the size of the view being left is remembered, and
     // the view shown gets its own at the end, also when it stays (a new device, a reload): the
     // rebuild lays the window out anew, which would shrink it to its minimal size. A window not on
@@ -355,22 +358,22 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
         ~KeepSize() { keeping = was; }
     } keepSize{m_keepingEditorSize, m_keepingEditorSize};
     m_keepingEditorSize = true;
-    m_plugin.m_editViewShown = m_plugin.m_deviceEditMode;
+    m_editViewShown = m_plugin.GetDeviceView().deviceEditMode;
     if (m_editScreen != nullptr)
-        m_editScreen->SetVisible(m_plugin.m_deviceEditMode);
-    m_easyScreen->SetVisible(!m_plugin.m_deviceEditMode);
+        m_editScreen->SetVisible(m_plugin.GetDeviceView().deviceEditMode);
+    m_easyScreen->SetVisible(!m_plugin.GetDeviceView().deviceEditMode);
     ForgetMultiParameterControls();
-    if (m_plugin.m_editViewShown)
+    if (m_editViewShown)
         EnsurePluginEditor();
     // The meters move before the Easy screen is built, which shares the room with them by what
     // the device meters panel holds.
     AttachMetersToView();
     // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
     const bool detached = m_easyScreenDetachment != nullptr;
-    if (!m_plugin.m_editViewShown || (detached && m_plugin.m_deviceDetachRequest))
+    if (!m_editViewShown || (detached && m_plugin.GetDeviceDetachRequest()))
         BuildEasyScreen(imagesKept);
     if (m_deviceSelector != nullptr)
-        m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
+        m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.GetDeviceView().currentDevice), false);
     if (ZeControl* container = GetEditorContainer())
     {
         container->RequestLayout();
@@ -400,7 +403,7 @@ void ZeAudioPluginEditor::AttachMetersToView()
     if (set == nullptr || set->meters == nullptr)
         return;
     ZeControl* easyClient = m_deviceMetersPanel != nullptr ? m_deviceMetersPanel->container : nullptr;
-    ZeControl* target = m_plugin.m_editViewShown ? m_editMetersContainer : easyClient;
+    ZeControl* target = m_editViewShown ? m_editMetersContainer : easyClient;
     if (target != nullptr)
         set->meters->MoveTo(target);
 }
@@ -412,18 +415,18 @@ void ZeAudioPluginEditor::OnEditButton()
     // The keys held in the button's window.
     const ZeControl* window = m_deviceEditors != nullptr ? m_deviceEditors : GetEditorContainer();
     const bool control = window != nullptr && (window->GetModifierKeys() & kModifierControl) != 0;
-    if (control && !m_plugin.m_devicesOnly && m_deviceEditors != nullptr)
+    if (control && !m_plugin.GetDevicesOnly() && m_deviceEditors != nullptr)
     {
         // The edit view in the editor and the Easy screen beside it, in a window of its own.
-        m_plugin.m_deviceEditMode = true;
-        m_plugin.m_deviceDetachRequest = true;
+        m_plugin.GetDeviceView().deviceEditMode = true;
+        m_plugin.SetDeviceDetachRequest(true);
         const ZeString title =
-            m_plugin.m_currentDeviceName.IsEmpty() ? ZeString("Easy screen") : m_plugin.GetDeviceTitle();
+            m_plugin.GetCurrentDeviceName().IsEmpty() ? ZeString("Easy screen") : m_plugin.GetDeviceTitle();
         m_easyScreenDetachment.reset(new ZeDetachedControlGuard(m_deviceEditors, GetEditorContainer(), title));
     }
     else
     {
-        m_plugin.m_deviceDetachRequest = false;
+        m_plugin.SetDeviceDetachRequest(false);
     }
     ActualiseDevicePanel(false);
     if (m_easyScreenDetachment != nullptr)
@@ -458,10 +461,10 @@ void ZeAudioPluginEditor::DetachmentDeleter::operator()(ZeDetachedControlGuard* 
 
 void ZeAudioPluginEditor::OnContinuousChanged()
 {
-    if (m_plugin.m_multiParameterPart != nullptr)
-        m_plugin.m_multiParameterPart->UpdateItemSteps(m_plugin.m_deviceContinuous);
+    if (m_plugin.GetMultiParameterPart() != nullptr)
+        m_plugin.GetMultiParameterPart()->UpdateItemSteps(m_plugin.GetDeviceView().deviceContinuous);
     ActualiseDevicePanel(false);
     // The multiparameters' steps changed: the host is told to read its parameters anew.
-    if (m_plugin.m_hostInterface != nullptr)
+    if (m_plugin.GetHostInterface() != nullptr)
         m_plugin.ActualiseParameterNames(true);
 }

@@ -5,6 +5,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckGrid.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -12,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -84,7 +86,7 @@ ZeValueButton* AddValue(ZeControl* panel, ZeLayout* grid, const char* id, const 
 {
     auto* button = new ZeValueButton(panel, ZeString::FromUTF8(id), binding, true);
     button->SetHelp(ZeString::FromUTF8(help));
-    if (ZeLabel* label = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString::FromUTF8(caption), 0), button))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ZeString::FromUTF8(caption), 0), button))
         grid->AddControl(label);
     grid->AddControl(button);
     return button;
@@ -139,7 +141,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
 
     // Band presets: a preset loads into the band, which then reaches the filters and the type list.
     presets.Setup(&bandPresets, ZeString("EqBand"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     // The filter types in five columns of two: the columns stand in one row, each holds its two
@@ -229,7 +231,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
         "24 dB/octave filters instead etc. To see the actual slope of each filter look into the filter type list on "
         "the left."));
     slopeSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { BandChanged(); });
-    if (ZeLabel* label = ZeControl::AddWithLabel(general, ZeContentPtr(ZeString("Slope"), 0), slopeSelector))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(general, ZeContentPtr(ZeString("Slope"), 0), slopeSelector))
         second->AddControl(label);
     second->AddControl(slopeSelector);
     if (equalizer->offersChannelSelection)
@@ -242,7 +244,8 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
             true, true);
         channelsSelector->SetHelp(ZeString::FromUTF8(kChannelsHelp));
         channelsSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChannels(); });
-        if (ZeLabel* label = ZeControl::AddWithLabel(general, ZeContentPtr(ZeString("Channels"), 0), channelsSelector))
+        if (ZeLabel* label =
+                ZeControlBuilder::AddWithLabel(general, ZeContentPtr(ZeString("Channels"), 0), channelsSelector))
             second->AddControl(label);
         second->AddControl(channelsSelector);
     }
@@ -262,8 +265,8 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     addValue(harmonics, hgrid, "Semitones", parameterSet ? &parameterSet->harmonicsSemitones : nullptr,
              &band->harmonics.interval, "Semitones",
              new ZeValueBindingDouble(ZeValueRef<double>(&band->harmonics.interval), 1, 48, 12), kSemitonesHelp);
-    ZeKnob* maxCount = harmonics->AddKnobToGrid(
-        ZeContentPtr(ZeString("Maximal count"), 0), ZeString("maxcount"),
+    ZeKnob* maxCount = ZeControlBuilder::AddKnobToGrid(
+        harmonics, ZeContentPtr(ZeString("Maximal count"), 0), ZeString("maxcount"),
         new ZeValueBindingInt(ZeValueRef<int32_t>(&band->harmonics.maxCount), 1, 16, 16), true);
     maxCount->SetHelp(ZeString("<name>Maximal count</name> defines the maximum number of harmonics that could be "
                                "created. The harmonics that are created depends on them being activated in the "
@@ -295,7 +298,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
                                              BandChanged();
                                          });
 
-    AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
     UpdateTypeButtons();
     soloState = IsSoloed();
 }

@@ -234,11 +234,11 @@ void ZePluginMeterSet::FeedLevelDetector(const float* const* levels, int32_t cou
 
 ZePluginMeterSet& ZeAudioPluginEditor::EnsureMeterSet()
 {
-    if (!m_plugin.m_meterSet)
+    if (!m_plugin.GetMeterSet())
     {
-        m_plugin.m_meterSet = std::make_unique<ZePluginMeterSet>(m_plugin.m_maximumMeterChannels);
+        m_plugin.SetMeterSet(std::make_unique<ZePluginMeterSet>(m_plugin.GetMaximumMeterChannels()));
         // From now on SetMeterGain writes the set's gain buffers without a lock.
-        m_plugin.m_gainMeterFeed.store(m_plugin.m_meterSet.get(), std::memory_order_release);
+        m_plugin.PublishGainMeterFeed(m_plugin.GetMeterSet());
     }
     return *ZePluginMeterSet::Of(m_plugin);
 }
@@ -258,17 +258,17 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
     try
     {
         meters.lock = &m_plugin.GetMeterLock();
-        meters.maximumChannels = std::max(1, m_plugin.m_maximumMeterChannels);
-        const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.m_processedChannels));
+        meters.maximumChannels = std::max(1, m_plugin.GetMaximumMeterChannels());
+        const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.GetProcessedChannels()));
         meters.channelCount = channels;
         // The meters are fed at the processing rate (oversampled, when the plug-in oversamples);
         // before the first set-up only the host's rate is known.
         const double rate =
             m_plugin.GetProcessingSampleRate() >= 1.0 ? m_plugin.GetProcessingSampleRate() : m_plugin.GetSampleRate();
         meters.sampleRate = rate;
-        if (m_plugin.m_metersRecord)
+        if (m_plugin.GetMetersRecord())
         {
-            ZeStoreContext load{0, m_plugin.m_metersRecord.get()};
+            ZeStoreContext load{0, m_plugin.GetMetersRecord()};
             meters.Store(load);
         }
         meters.Build(parent, 1);
@@ -276,9 +276,10 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
 
         // A plug-in without inputs has nothing to measure before its processing.
         if (m_plugin.GetInputBusCount() == 0)
-            m_plugin.m_meterKinds &= ~(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain |
-                                       ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain);
-        const uint32_t k = m_plugin.m_meterKinds;
+            m_plugin.SetMeterKinds(m_plugin.GetMeterKinds() &
+                                   ~(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain |
+                                     ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain));
+        const uint32_t k = m_plugin.GetMeterKinds();
         auto on = [k](uint32_t bits) { return (k & bits) != 0; };
 
         if (on(ZeAudioPlugin::kMeterGain))
@@ -310,7 +311,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         auto group = [&](const char* caption, int32_t index)
         {
             if (ZeCollapsiblePanel* g = meters.BeginGroup(ZeString::FromLatin1(caption)))
-                g->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_metersCollapsed[index]));
+                g->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().metersCollapsed[index]));
         };
 
         // Inputs and outputs.
@@ -390,14 +391,17 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
             }
             if (on(ZeAudioPlugin::kMeterGain))
             {
-                const int32_t steps = m_plugin.m_gainMeterSteps > 0
-                                          ? m_plugin.m_gainMeterSteps
-                                          : static_cast<int32_t>(std::lround(
-                                                (m_plugin.m_gainMeterMaximum - m_plugin.m_gainMeterMinimum) * 0.25));
-                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), m_plugin.m_gainMeterMinimum,
-                                             m_plugin.m_gainMeterMaximum, steps, ZeString()));
-                set.gain.gainMinimum = m_plugin.m_gainMeterMinimum;
-                set.gain.gainMaximum = m_plugin.m_gainMeterMaximum;
+                const int32_t steps =
+                    m_plugin.GetEditorOptions().gainMeterSteps > 0
+                        ? m_plugin.GetEditorOptions().gainMeterSteps
+                        : static_cast<int32_t>(std::lround((m_plugin.GetEditorOptions().gainMeterMaximum -
+                                                            m_plugin.GetEditorOptions().gainMeterMinimum) *
+                                                           0.25));
+                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(),
+                                             m_plugin.GetEditorOptions().gainMeterMinimum,
+                                             m_plugin.GetEditorOptions().gainMeterMaximum, steps, ZeString()));
+                set.gain.gainMinimum = m_plugin.GetEditorOptions().gainMeterMinimum;
+                set.gain.gainMaximum = m_plugin.GetEditorOptions().gainMeterMaximum;
                 set.gain.Create(meters, Settings(0xff000000, false, 0.5f, 1.0f, 3, -20, "Global,Gain"));
             }
             if (on(ZeAudioPlugin::kMeterSaturation))
@@ -459,5 +463,5 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         ZeLogSystemException("ZeAudioPluginEditor::CreateMeters");
     }
     meters.FinishBuild();
-    m_plugin.m_metersOn.store(true, std::memory_order_relaxed);
+    m_plugin.SetMetersOn(true);
 }

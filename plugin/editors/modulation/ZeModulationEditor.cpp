@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
@@ -13,6 +14,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -302,7 +304,7 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
     SetHelp(help.IsEmpty() ? Text(kWindowHelp) : help);
 
     presets.Setup(&m_presetObject, ZeString("ParameterModulation"), this, ZeString());
-    presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(presets, this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
     if (ZeAudioPlugin* plugin = PluginOf(*modulation))
         ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);
@@ -387,7 +389,7 @@ void ZeModulationEditor::BuildTop()
     auto* domain = new ZeSelector(top, ZeString("Domain"),
                                   new ZeValueBinding_ModulationDomain(ZeValueRef<int32_t>(&m.domain)), true, true);
     domain->SetHelp(Text(kDomainHelp));
-    if (ZeLabel* label = ZeControl::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
         domainGrid->AddControl(label);
     domainGrid->AddControl(domain);
 

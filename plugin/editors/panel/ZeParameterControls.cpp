@@ -4,6 +4,7 @@
 #include "plugin/editors/panel/ZeParameterControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -42,25 +43,25 @@ ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeCon
     ZeControl* panel = nullptr;
     ZeControl* control = nullptr;
     if ((kind & 0x08) != 0)
-        control = captioned ? parent->AddCaptionedTracker(caption, id, binding, false, &panel)
+        control = captioned ? ZeControlBuilder::AddCaptionedTracker(parent, caption, id, binding, false, &panel)
                             : new ZeTracker(parent, id, binding, false);
     else if ((kind & 0x02) != 0)
     {
-        ZeSwitcher* switcher = captioned ? parent->AddCaptionedSwitcher(caption, id, binding, false, &panel)
+        ZeSwitcher* switcher = captioned ? ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel)
                                          : new ZeSwitcher(parent, id, binding, false, true);
         switcher->ShowArrows((kind & 0x20) != 0);
         control = switcher;
     }
     else if ((kind & 0x04) != 0)
     {
-        ZeSelector* selector = captioned ? parent->AddCaptionedSelector(caption, id, binding, false, &panel)
+        ZeSelector* selector = captioned ? ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel)
                                          : new ZeSelector(parent, id, binding, false, false);
         selector->minimalClientSize.height = 24;
         control = selector;
     }
     else if ((kind & 0x01) != 0)
     {
-        auto* button = captioned ? parent->AddCaptionedValueButton(caption, id, binding, false, &panel)
+        auto* button = captioned ? ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel)
                                  : new ZeValueButton(parent, id, binding, false);
         // No value menu: a double click types the value instead.
         button->valueFlags.choiceMenu = false;
@@ -87,7 +88,7 @@ ZeControl* MakeChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, Ze
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            control = parent->AddCaptionedSelector(caption, id, binding, false, &panel);
+            control = ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;
@@ -103,7 +104,7 @@ ZeControl* MakeChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, Ze
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            switcher = parent->AddCaptionedSwitcher(caption, id, binding, false, &panel);
+            switcher = ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;
@@ -192,9 +193,9 @@ ZeControl* ZeParameterControls::CreateControlWithRange(ZeValueParameter& paramet
         {
             ZeControl* panel = nullptr;
             if (isTracker)
-                control = parent->AddCaptionedTracker(caption, id, binding, false, &panel);
+                control = ZeControlBuilder::AddCaptionedTracker(parent, caption, id, binding, false, &panel);
             else
-                control = parent->AddCaptionedValueButton(caption, id, binding, false, &panel);
+                control = ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel);
             result = panel;
         }
         else

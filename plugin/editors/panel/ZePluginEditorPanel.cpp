@@ -12,6 +12,8 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
+#include "dialogs/presets/ZePresetBar.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -773,7 +775,7 @@ void ZePluginEditorPanel::AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter
     const int32_t options = manager->GetBarOptions();
     if ((options & 0x08) == 0)
     {
-        ZeCaptionButton* random = manager->AddRandomButton(panel, (options & 0x02) == 0, false);
+        ZeCaptionButton* random = ZePresetBar::AddRandomButton(*manager, panel, (options & 0x02) == 0, false);
         TagGroup(random->slots, group);
         random->ClickEvent.AddHandler(this,
                                       [this, random](ZeControlEventArgs&)
@@ -785,11 +787,11 @@ void ZePluginEditorPanel::AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter
     if ((options & 0x10) == 0)
     {
         const bool both = (options & 0x40) == 0;
-        manager->CreatePresetButtons(panel, options & 0x01, false, both, both);
+        ZePresetBar::CreatePresetButtons(*manager, panel, options & 0x01, false, both, both);
         manager->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Actualise(); });
     }
     if ((options & 0x04) != 0)
-        manager->AddClipboardButtons(panel);
+        ZePresetBar::AddClipboardButtons(*manager, panel);
 }
 
 void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
@@ -841,7 +843,7 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
                                           if (manager->IsAttached() && (GetModifierKeys() & kModifierControl) != 0)
                                               RandomPresetForGroup(*tagged);
                                           else
-                                              manager->OnPresetsClick(args);
+                                              ZePresetMenu::OnPresetsClick(*manager, args);
                                       });
     }
 }

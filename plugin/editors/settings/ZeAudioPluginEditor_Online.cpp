@@ -324,13 +324,13 @@ bool ZeAudioPluginEditor::SubmitPlatformReport(bool send)
                               : ZeModule::GetRootDataPath_File_User(ZeString("PlatformReport.xml"), false);
     if (!send)
         return ZeSubmitPlatformReport(facts, path, false, settings);
-    StartTask(m_plugin.m_backgroundThreads, std::make_unique<ZePlatformReportThread>(facts, path, settings));
+    StartTask(m_plugin.GetBackgroundThreads(), std::make_unique<ZePlatformReportThread>(facts, path, settings));
     return true;
 }
 
 void ZeAudioPluginEditor::StartOnlineWorkers(ZeControl* window)
 {
-    if (m_plugin.m_isSubPlugin || m_plugin.m_parent != nullptr)
+    if (m_plugin.IsHostedSubPlugin() || m_plugin.GetParent() != nullptr)
         return;
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     // The report tells the maker about this machine: it waits until the user has switched it on,
@@ -345,7 +345,7 @@ void ZeAudioPluginEditor::StartOnlineWorkers(ZeControl* window)
     ZeXMLElement cache;
     ZeLoadDataUpdate(cache);
     if (ZeIsDataUpdateDue(cache) && !settings.webAddress.IsEmpty())
-        StartTask(m_plugin.m_backgroundThreads, std::make_unique<ZeDataUpdateThread>(settings));
+        StartTask(m_plugin.GetBackgroundThreads(), std::make_unique<ZeDataUpdateThread>(settings));
     if (window == nullptr)
         return;
     const ZeString version = cache.GetAttributeString(ZeHashedString("version"), ZeString());
@@ -495,7 +495,8 @@ void ZeAudioPluginEditor::OnContactMenu(int32_t value)
 
 void ZeAudioPluginEditor::CheckForUpdates()
 {
-    StartTask(m_plugin.m_backgroundThreads, std::make_unique<UpdateCheckTask>(m_plugin, ZeGetPluginOnlineSettings()));
+    StartTask(m_plugin.GetBackgroundThreads(),
+              std::make_unique<UpdateCheckTask>(m_plugin, ZeGetPluginOnlineSettings()));
 }
 
 void ZeAudioPluginEditor::ShowContactForm()
@@ -518,7 +519,7 @@ void ZeAudioPluginEditor::SubmitContactNote(const ZeString& email, const ZeStrin
     if (note.IsEmpty())
         throw ZeException(ZeString(), ZeString("You did not specify any note."));
     const ZeString subject = ze::detail::UpperAscii(JoinTexts({m_plugin.GetName(), ZeString(" (contact form)")}));
-    StartTask(m_plugin.m_backgroundThreads,
+    StartTask(m_plugin.GetBackgroundThreads(),
               std::make_unique<NoteTask>(m_plugin, ZeGetPluginOnlineSettings(), subject, email, note));
 }
 
@@ -545,7 +546,7 @@ void ZeAudioPluginEditor::FillPluginMenu(std::vector<MenuEntry>& entries)
     };
     add("Open ZeTrovalin", "Runs ZeTrovalin, allowing you to easily download and install plugins and their addons.",
         kZeIconProcess, 910);
-    if (!m_plugin.m_hasDevices)
+    if (!m_plugin.OffersDevices())
         return;
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     ZeControl* editor = GetEditorWindow();
@@ -553,17 +554,17 @@ void ZeAudioPluginEditor::FillPluginMenu(std::vector<MenuEntry>& entries)
     // Outside edit mode the device items need Ctrl, and the secret features or an enabled "Devices"
     // panel of the editor.
     const bool devicesPanel = m_deviceSelectorPanel != nullptr && m_deviceSelectorPanel->flags.enabled;
-    if (!m_plugin.m_deviceEditMode && !((settings.secretFeatures || devicesPanel) && ctrl))
+    if (!m_plugin.GetDeviceView().deviceEditMode && !((settings.secretFeatures || devicesPanel) && ctrl))
         return;
-    if (!m_plugin.m_deviceList || settings.secretFeatures)
+    if (!m_plugin.UsesDeviceList() || settings.secretFeatures)
         add("Custom GUI designer", "Displays a device custom GUI designer.", kZeIconPencil, 1006);
-    if (m_plugin.m_deviceList)
+    if (m_plugin.UsesDeviceList())
     {
         add("Detach device", "Detaches any device selection, so you can make your own devices as presets.",
             kZeIconReset, 1007);
         return;
     }
-    if (!m_plugin.m_deviceEditMode)
+    if (!m_plugin.GetDeviceView().deviceEditMode)
         add("Store device image", "Stores current screenshot as device image.", kZeIconPencil, 1008);
     entries.push_back(MenuEntry{});
     add("Export device", "Creates a new device from current settings.", kZeIconSave, 1001);

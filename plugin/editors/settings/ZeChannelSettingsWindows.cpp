@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
@@ -15,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -94,15 +96,15 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
 {
     ZeMakePluginWindow(*this, parent, ZeString("Oversampling"));
     ZeAudioPlugin& p = *m_plugin;
-    if (p.m_oversamplingOffline.GetIndex() < p.m_oversamplingNormal.GetIndex())
+    if (p.GetOversamplingOfflineParameter().GetIndex() < p.GetOversamplingNormalParameter().GetIndex())
     {
-        p.m_oversamplingOffline.SetIndex(p.m_oversamplingNormal.GetIndex());
-        p.m_oversamplingOffline.NotifyChange(true, false, false);
+        p.GetOversamplingOfflineParameter().SetIndex(p.GetOversamplingNormalParameter().GetIndex());
+        p.GetOversamplingOfflineParameter().NotifyChange(true, false, false);
     }
     // The factors up to the first one that reaches the plug-in's maximum, at least "1x" to "3x".
     int32_t last = -1;
     for (int32_t i = 0; i < 15; ++i)
-        if (ZeAudioPlugin::kOversamplingFactors[i] >= p.m_maximalOversampling)
+        if (ZeAudioPlugin::kOversamplingFactors[i] >= p.GetEditorOptions().maximalOversampling)
         {
             last = i;
             break;
@@ -118,7 +120,8 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
                        new ZeValueBindingInt(ZeValueRef<int32_t>(&m_renderingIndex), 0, m_lastIndex, 0), true, true);
     for (ZeSelector* selector : {m_normal, m_rendering})
     {
-        if (ZeLabel* label = AddWithLabel(this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
+        if (ZeLabel* label = ZeControlBuilder::AddWithLabel(
+                this, Caption(selector == m_normal ? "Normal" : "For rendering"), selector))
             grid->AddControl(label);
         grid->AddControl(selector);
     }
@@ -145,24 +148,24 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
         "output may sound significantly different."));
     m_normal->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { NormalChanged(); });
     m_rendering->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { RenderingChanged(); });
-    for (ZeChoiceParameter* parameter : {&p.m_oversamplingNormal, &p.m_oversamplingOffline})
+    for (ZeChoiceParameter* parameter : {&p.GetOversamplingNormalParameter(), &p.GetOversamplingOfflineParameter()})
         parameter->OnValueApplied.AddHandler(this,
                                              [this](ZeParameterEventArgs&)
                                              {
                                                  Synchronise();
                                                  Invalidate();
                                              });
-    if (RootOf(p).m_offersHQOversampling)
+    if (RootOf(p).GetEditorOptions().offersHQOversampling)
     {
         auto* button = new ZeCaptionButton(ZeString("HQOversampling"), Caption("High-quality oversampling"), false,
                                            ZeBoolBinding::Own());
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_HQOversampling")));
-        button->SetSwitched(p.m_hqOversampling.IsOn());
+        button->SetSwitched(p.GetHQOversamplingParameter().IsOn());
         button->ClickEvent.AddHandler(this,
                                       [this, button](ZeControlEventArgs&)
                                       {
-                                          m_plugin->m_hqOversampling.SetNormalizedValue(button->IsSwitched() ? 1.0
-                                                                                                             : 0.0);
+                                          m_plugin->GetHQOversamplingParameter().SetNormalizedValue(
+                                              button->IsSwitched() ? 1.0 : 0.0);
                                           HighQualityChanged();
                                       });
         AddCaptionButton(button);
@@ -171,51 +174,51 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
         const auto follow = [this](ZeParameterEventArgs&)
         {
             if (m_highQuality != nullptr)
-                m_highQuality->SetSwitched(m_plugin->m_hqOversampling.IsOn());
+                m_highQuality->SetSwitched(m_plugin->GetHQOversamplingParameter().IsOn());
             Invalidate();
         };
-        p.m_hqOversampling.OnValueApplied.AddHandler(this, follow);
-        p.m_hqOversampling.OnChange.AddHandler(this, follow);
+        p.GetHQOversamplingParameter().OnValueApplied.AddHandler(this, follow);
+        p.GetHQOversamplingParameter().OnChange.AddHandler(this, follow);
     }
     Synchronise();
 }
 
 ZeOversamplingWindow::~ZeOversamplingWindow()
 {
-    m_plugin->m_oversamplingNormal.OnValueApplied.RemoveHandlersOf(this);
-    m_plugin->m_oversamplingOffline.OnValueApplied.RemoveHandlersOf(this);
-    m_plugin->m_hqOversampling.OnValueApplied.RemoveHandlersOf(this);
-    m_plugin->m_hqOversampling.OnChange.RemoveHandlersOf(this);
+    m_plugin->GetOversamplingNormalParameter().OnValueApplied.RemoveHandlersOf(this);
+    m_plugin->GetOversamplingOfflineParameter().OnValueApplied.RemoveHandlersOf(this);
+    m_plugin->GetHQOversamplingParameter().OnValueApplied.RemoveHandlersOf(this);
+    m_plugin->GetHQOversamplingParameter().OnChange.RemoveHandlersOf(this);
 }
 
 void ZeOversamplingWindow::Synchronise()
 {
-    m_normalIndex = std::clamp(m_plugin->m_oversamplingNormal.GetIndex(), 0, m_lastIndex);
-    m_renderingIndex = std::clamp(m_plugin->m_oversamplingOffline.GetIndex(), 0, m_lastIndex);
+    m_normalIndex = std::clamp(m_plugin->GetOversamplingNormalParameter().GetIndex(), 0, m_lastIndex);
+    m_renderingIndex = std::clamp(m_plugin->GetOversamplingOfflineParameter().GetIndex(), 0, m_lastIndex);
 }
 
 void ZeOversamplingWindow::NormalChanged()
 {
     ZeAudioPlugin& p = *m_plugin;
-    p.m_oversamplingNormal.SetIndex(m_normalIndex);
+    p.GetOversamplingNormalParameter().SetIndex(m_normalIndex);
     // "For rendering" follows "Normal" whatever it was.
     m_renderingIndex = m_normalIndex;
-    p.m_oversamplingOffline.SetIndex(m_normalIndex);
-    p.m_oversamplingNormal.NotifyChange(true, false, false);
-    p.m_oversamplingOffline.NotifyChange(true, false, false);
+    p.GetOversamplingOfflineParameter().SetIndex(m_normalIndex);
+    p.GetOversamplingNormalParameter().NotifyChange(true, false, false);
+    p.GetOversamplingOfflineParameter().NotifyChange(true, false, false);
     Invalidate();
 }
 
 void ZeOversamplingWindow::RenderingChanged()
 {
-    m_plugin->m_oversamplingOffline.SetIndex(m_renderingIndex);
-    m_plugin->m_oversamplingOffline.NotifyChange(true, false, false);
+    m_plugin->GetOversamplingOfflineParameter().SetIndex(m_renderingIndex);
+    m_plugin->GetOversamplingOfflineParameter().NotifyChange(true, false, false);
     ZeAudioPluginEditor::Of(m_plugin)->ActualiseOversamplingButton();
 }
 
 void ZeOversamplingWindow::HighQualityChanged()
 {
-    m_plugin->m_hqOversampling.NotifyChange(true, false, false);
+    m_plugin->GetHQOversamplingParameter().NotifyChange(true, false, false);
     m_plugin->UpdateLatency();
 }
 
@@ -224,16 +227,16 @@ void ZeOversamplingWindow::HighQualityChanged()
 ZeSurroundWindow::ZeSurroundWindow(ZeControl* parent, ZeAudioPlugin* plugin)
     : ZeControl(ze::detail::DialogRootFor(parent), ZeString("SurroundSettings"))
     , m_plugin(plugin)
-    , m_presetObject(&plugin->m_surround)
+    , m_presetObject(&plugin->GetSurround())
 {
     ZeMakePluginWindow(*this, parent, ZeString("Surround settings"));
     m_presets.Setup(&m_presetObject, ZeString("SurroundSettings"), this, ZeString());
-    m_presets.CreateControls(this, 1, false);
+    ZePresetBar::CreateControls(m_presets, this, 1, false);
     auto* grid = new ZeLayoutGrid(this, 6);
     grid->AddControl(new ZeStatic(this, ZeString(), ZeContentPtr()));
     for (const char* header : {"Channel", "Volume", "5.1", "6.1", "7.1"})
         grid->AddControl(ZeStatic::ZeStatic_Caption(this, ZeString::FromLatin1(header), Caption(header), false));
-    ZeSurroundSettings& settings = plugin->m_surround;
+    ZeSurroundSettings& settings = plugin->GetSurround();
     const int32_t channels = std::min<int32_t>(8, static_cast<int32_t>(settings.enabled.size()));
     for (int32_t i = 0; i < channels; ++i)
     {
@@ -270,14 +273,14 @@ ZeSurroundWindow::~ZeSurroundWindow() = default;
 ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
     : ZeControl(ze::detail::DialogRootFor(parent), ZeString("AmbisonicsSettings"))
     , m_plugin(plugin)
-    , m_presetObject(&plugin->m_surround)
+    , m_presetObject(&plugin->GetSurround())
 {
     ZeMakePluginWindow(*this, parent, ZeString("Ambisonics settings"));
     m_presets.Setup(&m_presetObject, ZeString("AmbisonicsSettings"), this, ZeString());
-    m_presets.AddRandomButton(this, false, true);
-    m_presets.CreatePresetButtons(this, 1, false, false, false);
-    m_presets.AddClipboardButtons(this);
-    ZeSurroundSettings& settings = plugin->m_surround;
+    ZePresetBar::AddRandomButton(m_presets, this, false, true);
+    ZePresetBar::CreatePresetButtons(m_presets, this, 1, false, false, false);
+    ZePresetBar::AddClipboardButtons(m_presets, this);
+    ZeSurroundSettings& settings = plugin->GetSurround();
     new ZeSideLayout(this, 2);
     auto* order =
         new ZeSelector(this, ZeString("Order"),
@@ -290,11 +293,11 @@ ZeAmbisonicsWindow::ZeAmbisonicsWindow(ZeControl* parent, ZeAudioPlugin* plugin)
                                        .GetText()));
     order->AddItem(STMLContent(ZeString("<center><l1>Custom</l1><p>1 to 64 channels")));
     order->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OrderChanged(); });
-    if (ZeLabel* label = AddWithLabel(this, Caption("Order"), order))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(this, Caption("Order"), order))
         (void)label;
-    m_customCount =
-        AddKnob(ZeString("Custom count"), ZeString("Custom count"),
-                new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
+    m_customCount = ZeControlBuilder::AddKnob(
+        this, ZeString("Custom count"), ZeString("Custom count"),
+        new ZeValueBindingInt(ZeValueRef<int32_t>(&settings.ambisonicsCustomChannels), 1, 64, 10), true);
     if (m_customCount != nullptr)
     {
         m_customCount->SetHelp(ZeString(
@@ -328,7 +331,7 @@ ZeAmbisonicsWindow::~ZeAmbisonicsWindow() = default;
 
 void ZeAmbisonicsWindow::Actualise()
 {
-    const ZeSurroundSettings& settings = m_plugin->m_surround;
+    const ZeSurroundSettings& settings = m_plugin->GetSurround();
     int32_t count = kOrderChannels[std::clamp(settings.ambisonicsOrder, 0, 7)];
     if (m_customCount != nullptr)
         m_customCount->SetEnabled(count == 0);

@@ -10,6 +10,7 @@
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
@@ -144,7 +145,7 @@ void ZeMakePluginWindow(ZeControl& window, ZeControl* parent, const ZeString& ca
         window.module = parent->module;
     window.controlType = 2;
     window.InitializeAsWindow(parent, caption);
-    window.AddCloseButton(ZeContentPtr());
+    ZeControlBuilder::AddCloseButton(&window, ZeContentPtr());
 }
 
 ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudioPlugin* plugin)
@@ -187,7 +188,7 @@ ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudi
                                true, false);
     gpu->SetHelp(ZePluginSettingsHelp("GPU acceleration"));
     gpu->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(style, Text("GPU acceleration"), gpu))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(style, Text("GPU acceleration"), gpu))
         grid->AddControl(label);
     grid->AddControl(gpu);
     auto* fps =
@@ -197,7 +198,7 @@ ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudi
                           true);
     fps->SetHelp(ZePluginSettingsHelp("Frames per second"));
     fps->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(style, Text("Frames per second"), fps))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(style, Text("Frames per second"), fps))
         grid->AddControl(label);
     grid->AddControl(fps);
 
@@ -353,7 +354,7 @@ void ZePluginSettingsWindowBase::OnStyleButton()
     auto* style = styleModule != nullptr ? dynamic_cast<ZeVellumar*>(styleModule->GetStyle()) : nullptr;
     if (style == nullptr)
         throw ZeException(ZeString(), ZeString("No style is available."));
-    std::unique_ptr<ZeColorSettingsWindow> window = style->CreateColorSettingsWindow(this);
+    std::unique_ptr<ZeColorSettingsWindow> window = ZeColorSettingsWindow::CreateColorSettingsWindow(this, style);
     if (m_styleWindow)
         m_styleWindow->CloseWindow();
     m_styleWindow.reset(window.release());
@@ -468,15 +469,15 @@ void ZePluginSettingsWindow::BuildPluginPanel()
     ZeAudioPlugin& p = *m_plugin;
     ZePanel* panel = m_pluginSettings;
     const bool hosted = p.IsHostedSubPlugin() || p.GetParent() != nullptr;
-    if (p.m_sleepSupported && (!hosted || p.m_sleepAsSubPlugin))
-        AddCheckRow(panel, "", "Intelligent sleep on silence", Byte(p.m_sleepOnSilence),
+    if (p.GetEditorOptions().sleepSupported && (!hosted || p.GetSleepAsSubPlugin()))
+        AddCheckRow(panel, "", "Intelligent sleep on silence", Byte(p.GetPluginSettings().sleepOnSilence),
                     "Intelligent sleep on silence");
-    if (p.m_offersLoudnessCompensation)
-        AddCheckRow(panel, "", "Randomizer loudness compensation", Byte(p.m_randomizerCompensation),
+    if (p.GetEditorOptions().offersLoudnessCompensation)
+        AddCheckRow(panel, "", "Randomizer loudness compensation", Byte(p.GetPluginSettings().randomizerCompensation),
                     "Randomizer loudness compensation");
-    if (p.m_hasBypassFeature)
-        AddCheckRow(panel, "", "Smart bypass", Byte(p.m_smartBypass), "Smart bypass");
-    if (p.GetInputBusCount() == 0 || p.m_offersMIDIThru)
+    if (p.HasBypassFeature())
+        AddCheckRow(panel, "", "Smart bypass", Byte(p.GetPluginSettings().smartBypass), "Smart bypass");
+    if (p.GetInputBusCount() == 0 || p.GetEditorOptions().offersMIDIThru)
         AddCheckRow(panel, "", "MIDI thru", Byte(p.m_midiThru), "MIDI thru");
     if (p.CountAutomatableParameters() > 0)
     {
@@ -486,20 +487,22 @@ void ZePluginSettingsWindow::BuildPluginPanel()
         m_sampleAccurate->ChangeEvent.AddHandler(this,
                                                  [this](ZeControlEventArgs&) { OnSampleAccurateEventsChanged(); });
     }
-    if (p.m_offersSinc)
+    if (p.OffersSinc())
     {
         m_hqSinc =
             AddCheckRow(panel, "HQSinc", "High-quality sinc interpolation", Byte(p.GetSharedState().sinc), "F_HQSinc");
         m_hqSinc->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin->Setup(); });
     }
-    if (p.m_keepsPhaseSynchronised && !p.m_hidePhaseSynchronisation)
+    if (p.KeepsPhaseSynchronised() && !p.GetEditorOptions().hidePhaseSynchronisation)
         m_synchronizePhase = AddCheckRow(panel, "", "Synchronize phase between bands",
                                          Byte(p.GetSharedState().synchronizePhase), "F_SynchronizePhaseBands");
     if (p.GetInputBusCount() > 0)
-        AddCheckRow(panel, "", "Latency reporting", Byte(p.m_enableLatencyReporting), "Latency reporting")
-            ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                     { m_plugin->RequestLatencyCheck(m_plugin->m_enableLatencyReporting); });
-    if (p.m_hasDevices && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
+        AddCheckRow(panel, "", "Latency reporting", Byte(p.GetPluginSettings().enableLatencyReporting),
+                    "Latency reporting")
+            ->ChangeEvent.AddHandler(
+                this, [this](ZeControlEventArgs&)
+                { m_plugin->RequestLatencyCheck(m_plugin->GetPluginSettings().enableLatencyReporting); });
+    if (p.OffersDevices() && (p.DeviceHasCustomGUI() || p.DeviceHasGUI()))
     {
         ZeXMLElement configuration;
         p.LoadGlobalConfiguration(configuration, false);
@@ -533,13 +536,13 @@ void ZePluginSettingsWindow::BuildPluginPanel()
 void ZePluginSettingsWindow::BuildInterpolationPanel()
 {
     ZeAudioPlugin& p = *m_plugin;
-    if (!p.m_offersSmartInterpolation)
+    if (!p.GetEditorOptions().offersSmartInterpolation)
         return;
     ZePanel* panel = AddSettingsPanel(m_right, "", "Smart interpolation", "");
     panel->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_SmartInterpolation")));
     auto* columns = new ZeSideLayout(panel, 2);
     const int32_t normal = p.GetSharedState().maxLFOBlockSize;
-    const int32_t current[2] = {normal, std::min(normal, p.m_maxLFOBlockSizeOffline)};
+    const int32_t current[2] = {normal, std::min(normal, p.GetMaxLFOBlockSizeOffline())};
     for (int32_t column = 0; column < 2; ++column)
     {
         auto* half = new ZePanel(panel, ZeString::FromInteger(column), false);
@@ -575,14 +578,14 @@ void ZePluginSettingsWindow::OnInterpolationNormal()
         return;
     m_interpolation[1].Select(m_interpolation[1].Get(index));
     m_plugin->GetSharedState().maxLFOBlockSize = kInterpolationSizes[index];
-    m_plugin->m_maxLFOBlockSizeOffline = kInterpolationSizes[index];
+    m_plugin->SetMaxLFOBlockSizeOffline(kInterpolationSizes[index]);
 }
 
 void ZePluginSettingsWindow::OnInterpolationRendering()
 {
     const int32_t index = SelectedIndex(m_interpolation[1]);
     if (index >= 0)
-        m_plugin->m_maxLFOBlockSizeOffline = kInterpolationSizes[index];
+        m_plugin->SetMaxLFOBlockSizeOffline(kInterpolationSizes[index]);
 }
 
 void ZePluginSettingsWindow::BuildSamplerPanel()
@@ -599,7 +602,7 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
     root->SetHelp(ZePluginSettingsHelp("Root"));
     root->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSampleRootChanged(); });
     m_sampleRootPath = root;
-    if (ZeLabel* label = AddWithLabel(panel, Text("Root"), root))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Root"), root))
         grid->AddControl(label);
     grid->AddControl(root);
     // Values read from the file are held to the ranges the controls offer.
@@ -613,13 +616,13 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
         true);
     preload->SetHelp(ZePluginSettingsHelp("Preload"));
     preload->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Preload"), preload))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Preload"), preload))
         grid->AddControl(label);
     grid->AddControl(preload);
     auto* memory = new ZeValueButton(panel, ZeString("Max memory"), MakeMemoryBinding(settings.sampleMaxMemory), true);
     memory->SetHelp(ZePluginSettingsHelp("Max memory"));
     memory->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalSettingChanged(); });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Max memory"), memory))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Max memory"), memory))
         grid->AddControl(label);
     grid->AddControl(memory);
     auto* loading = new ZeValueButton(
@@ -632,7 +635,7 @@ void ZePluginSettingsWindow::BuildSamplerPanel()
                                         OnGlobalSettingChanged();
                                         OnLoadingThreadsChanged();
                                     });
-    if (ZeLabel* label = AddWithLabel(panel, Text("Parallel loading threads"), loading))
+    if (ZeLabel* label = ZeControlBuilder::AddWithLabel(panel, Text("Parallel loading threads"), loading))
         grid->AddControl(label);
     grid->AddControl(loading);
     AddCheckRow(panel, "", "Minimize sample size", Byte(settings.sampleMinimizeSize), "Minimize sample size")

@@ -321,7 +321,7 @@ public:
     /// switch or load, the device panel's refresh): they are not remembered then.
     bool IsKeepingEditorSize() const noexcept
     {
-        return m_keepingEditorSize || m_plugin.m_deviceSwitchRunning || m_plugin.m_deviceLoadRunning;
+        return m_keepingEditorSize || m_plugin.IsDeviceSwitchRunning() || m_plugin.IsDeviceLoadRunning();
     }
     void FinishEditorWindow();
     /// The frame tick of the editor window: the plug-in's ProcessUpdateIfShown.
@@ -739,6 +739,23 @@ public:
     /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
     static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
 
+    // ---- the editor's own flags ----
+    /// Set while a multiparameter editor randomises one of its banks.
+    bool IsBankRandomizing() const noexcept { return m_bankRandomizing; }
+    void SetBankRandomizing(bool on) noexcept { m_bankRandomizing = on; }
+    /// While set, no multiparameter settings window opens from the editor: neither from a number
+    /// button or a menu nor from the settings gesture on a multiparameter's controls.
+    bool IsEditingBlocked() const noexcept { return m_editingBlocked; }
+    void SetEditingBlocked(bool on) noexcept { m_editingBlocked = on; }
+    /// Whether the device panel shows the edit view (else the Easy screen).
+    bool IsEditViewShown() const noexcept { return m_editViewShown; }
+    /// The size of a column (0 or 1) of the left/right splitter on the screen that is not shown;
+    /// the splitter's column binds to it, and it is not stored.
+    double* GetOtherScreenSplitterSize(int32_t column) noexcept
+    {
+        return column == 0 ? &m_splitterOther1 : &m_splitterOther2;
+    }
+
 protected:
     /// The plug-in this editor shows (it outlives the editor).
     ZeAudioPlugin& m_plugin;
@@ -749,6 +766,22 @@ private:
 
     ZeButton* m_undoButton = nullptr;
     ZeButton* m_redoButton = nullptr;
+    bool m_bankRandomizing = false;
+    /// The editor's help text as it was before DocumentMainView extended it (kept once).
+    ZeString m_documentationKeptHelp;
+    bool m_documentationHelpKept = false;
+    /// Set while DocumentEditors documents the edit view; the editor window's reset and its
+    /// documentation step leave the view alone meanwhile.
+    bool m_editModeShotRunning = false;
+    /// Set while a documentation step of this plug-in runs, so that the editor window's own
+    /// documentation hook, reached again from the windows it documents, does not start another.
+    bool m_documentationStepRunning = false;
+    bool m_editViewShown = true;
+    bool m_editingBlocked = false;
+    /// True while the plug-in sleeps on silence (shown by the sleep indicator).
+    bool m_sleepingShown = false;
+    double m_splitterOther1 = 0.0;
+    double m_splitterOther2 = 0.0;
 };
 
 /// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor): a program that shows

@@ -24,23 +24,23 @@ const char kAddonQuestionTitle[] = "Samples are missing. Run ZeTrovalin?";
 
 void ZeAudioPluginEditor::CheckDeviceRequirements(const std::vector<ZeString>& missing)
 {
-    if (m_plugin.m_addonQuestionIgnored)
+    if (m_plugin.IsAddonQuestionIgnored())
         return;
     ZeXMLElement products;
     const bool listed = ZeLoadCompanionProductList(products);
     // A device file names its addons in its information; the device list's devices name none.
     const ZeString requirements =
-        m_plugin.m_deviceList ? ZeString() : m_plugin.GetDeviceBrowserState().info.Requirements;
+        m_plugin.UsesDeviceList() ? ZeString() : m_plugin.GetDeviceBrowserState().info.Requirements;
     const ZeAddonRequirementDecision decision =
-        ZeDecideAddonRequirements(m_plugin.m_currentDeviceName, requirements, missing, listed ? &products : nullptr);
+        ZeDecideAddonRequirements(m_plugin.GetCurrentDeviceName(), requirements, missing, listed ? &products : nullptr);
     if (!decision.ask)
         return;
     ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
     const int32_t answer = AskQuestionYesNoIgnore(
-        owner, AddonQuestionContent(ZeAddonRequirementQuestion(decision, m_plugin.m_pluginIdentifier)), 1,
+        owner, AddonQuestionContent(ZeAddonRequirementQuestion(decision, m_plugin.GetPluginIdentifier())), 1,
         ZeString::FromUTF8(kAddonQuestionTitle));
     if (answer < 0)
-        m_plugin.m_addonQuestionIgnored = true;
+        m_plugin.SetAddonQuestionIgnored(true);
     else if (answer == 1)
         ZeRunCompanionProgram(owner, decision.addons);
 }
@@ -49,10 +49,10 @@ void ZeAudioPluginEditor::ShowMissingSamplesNotice(bool skip)
 {
     if (skip)
         return;
-    const ZeString addons =
-        ZeEssentialAddons(m_plugin.m_zeQuillonEssentialsRequired, m_plugin.m_zeKestrinEssentialsRequired);
+    const ZeString addons = ZeEssentialAddons(m_plugin.GetEditorOptions().zeQuillonEssentialsRequired,
+                                              m_plugin.GetEditorOptions().zeKestrinEssentialsRequired);
     ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
-    if (AskQuestion(owner, AddonQuestionContent(ZeMissingSamplesQuestion(m_plugin.m_pluginIdentifier)), true,
+    if (AskQuestion(owner, AddonQuestionContent(ZeMissingSamplesQuestion(m_plugin.GetPluginIdentifier())), true,
                     ZeString::FromUTF8(kAddonQuestionTitle)))
         ZeRunCompanionProgram(owner, addons);
 }

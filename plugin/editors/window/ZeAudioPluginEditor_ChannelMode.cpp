@@ -83,7 +83,7 @@ ZeCaptionButton* ToolButton(const char* id, const char* helpKey)
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateChannelModeButton(ZeControl* window)
 {
-    if (!m_plugin.m_showChannelModeButton)
+    if (!m_plugin.GetEditorOptions().showChannelModeButton)
         return nullptr;
     ZeCaptionButton* button = ToolButton("ChannelMode", "F_ChannelMode");
     button->minimalWidth = 32;
@@ -112,9 +112,9 @@ void ZeAudioPluginEditor::FollowOversamplingChoices()
 {
     // A change of the choices (the settings window, a load, the automatic first set-up) reaches
     // the buttons at the next frame tick, on the GUI thread.
-    for (ZeParameter* choice : {static_cast<ZeParameter*>(&m_plugin.m_oversamplingNormal),
-                                static_cast<ZeParameter*>(&m_plugin.m_oversamplingOffline),
-                                static_cast<ZeParameter*>(&m_plugin.m_hqOversampling)})
+    for (ZeParameter* choice : {static_cast<ZeParameter*>(&m_plugin.GetOversamplingNormalParameter()),
+                                static_cast<ZeParameter*>(&m_plugin.GetOversamplingOfflineParameter()),
+                                static_cast<ZeParameter*>(&m_plugin.GetHQOversamplingParameter())})
         choice->OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { ActualiseOversamplingButton(); });
 }
 
@@ -139,7 +139,7 @@ void ZeAudioPluginEditor::ActualiseChannelModeButton()
 
 void ZeAudioPluginEditor::ActualiseOversamplingButton()
 {
-    const int32_t index = std::clamp(m_plugin.m_oversamplingNormal.GetIndex(), 0, 14);
+    const int32_t index = std::clamp(m_plugin.GetOversamplingNormalParameter().GetIndex(), 0, 14);
     const ZeString caption = ZeString::FromLatin1(m_plugin.kOversamplingItems[index]);
     if (m_toolbarOversampling != nullptr)
         m_toolbarOversampling->SetContent(ZeContentPtr(caption, kCaptionOption));
@@ -162,9 +162,9 @@ void ZeAudioPluginEditor::ShowOversamplingSettings()
 
 void ZeAudioPluginEditor::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list)
 {
-    const bool hosted = plugin.m_isSubPlugin;
+    const bool hosted = plugin.IsHostedSubPlugin();
     const auto fits = [&plugin](int32_t channels)
-    { return plugin.m_minimalChannels <= channels && plugin.m_maximalChannels >= channels; };
+    { return plugin.GetMinimalChannels() <= channels && plugin.GetMaximalChannels() >= channels; };
     // "All" takes whatever channels the host plug-in gives: no channel range to check.
     if (hosted)
         list.push_back(Entry(kZeAllChannelsCaption, kZeAllChannelsHelp, kZeAllChannelsIcon, 111));
@@ -175,26 +175,26 @@ void ZeAudioPluginEditor::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vecto
         if (fits(info.processedChannels))
             list.push_back(Entry(info.name, info.description, info.icon, 100 + mode));
     }
-    if (hosted || !plugin.m_surroundCapable)
+    if (hosted || !plugin.IsSurroundCapable())
         return;
-    const bool surround =
-        ZeAudioPlugin::s_surroundEnabled || ZeAudioPlugin::s_ambisonicsEnabled || plugin.m_surroundAlwaysOn;
+    const bool surround = ZeAudioPlugin::s_surroundEnabled || ZeAudioPlugin::s_ambisonicsEnabled ||
+                          plugin.GetEditorOptions().surroundAlwaysOn;
     list.push_back(Separator());
-    if (plugin.m_maximalChannels > 2)
+    if (plugin.GetMaximalChannels() > 2)
     {
         const char* settingsHelp = "Displays additional settings for the surround mode.";
-        if (surround && plugin.m_requestedMode == 11)
+        if (surround && plugin.GetRequestedMode() == 11)
         {
             list.push_back(Entry("Surround settings", settingsHelp, "settings", 10));
             list.push_back(Separator());
         }
-        if (ZeAudioPlugin::s_ambisonicsEnabled && plugin.m_requestedMode == 12)
+        if (ZeAudioPlugin::s_ambisonicsEnabled && plugin.GetRequestedMode() == 12)
         {
             list.push_back(Entry("Ambisonics settings", settingsHelp, "settings", 12));
             list.push_back(Separator());
         }
     }
-    if (!plugin.m_surroundAlwaysOn)
+    if (!plugin.GetEditorOptions().surroundAlwaysOn)
         list.push_back(Entry(surround ? "Deactivate surround" : "Activate surround",
                              "Enables or disables global support for surround.",
                              surround ? "checkboxon" : "checkboxoff", 11));

@@ -50,40 +50,40 @@ void ZeAudioPluginEditor::DocumentMainView()
 {
     // The edit-mode shot documents the edit view through the same window: its reset must neither
     // switch the view back nor take the sections of the edit view away.
-    if (!IsDocumentationRunning() || m_plugin.m_editModeShotRunning)
+    if (!IsDocumentationRunning() || m_editModeShotRunning)
         return;
     // The full manual's picture of the main view shows a modulation at work.
-    if (ZeGetGlobalSettings().doc == 1 && !m_plugin.m_devicesOnly && m_plugin.m_modulatorPart != nullptr &&
-        m_plugin.m_modulatorPart->GetCount() > 0)
+    if (ZeGetGlobalSettings().doc == 1 && !m_plugin.GetDevicesOnly() && m_plugin.GetModulatorPart() != nullptr &&
+        m_plugin.GetModulatorPart()->GetCount() > 0)
     {
         // The run switches the modulator on and may link it: one undo step gives the user's
         // settings back.
         const ZeUndoStoreGuard undo(&m_plugin);
-        m_plugin.m_modulatorPart->PrepareDocumentedView();
+        m_plugin.GetModulatorPart()->PrepareDocumentedView();
     }
     // Without devices the whole editor is the main view; nothing more to prepare.
-    if (!m_plugin.m_hasDevices)
+    if (!m_plugin.OffersDevices())
         return;
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-    if (container != nullptr && !m_plugin.m_documentationHelpKept)
+    if (container != nullptr && !m_documentationHelpKept)
     {
-        m_plugin.m_documentationKeptHelp = container->help;
-        m_plugin.m_documentationHelpKept = true;
+        m_documentationKeptHelp = container->help;
+        m_documentationHelpKept = true;
         ZeString help = container->help;
         help.Append(ZeString("<p><p>"));
-        help.Append(ZeFrameworkGlobals::Get().GetText(m_plugin.m_devicesOnly ? ZeString("F_DevicesOnly")
-                                                                             : ZeString("F_Devices")));
+        help.Append(ZeFrameworkGlobals::Get().GetText(m_plugin.GetDevicesOnly() ? ZeString("F_DevicesOnly")
+                                                                                : ZeString("F_Devices")));
         container->SetHelp(help);
     }
     // The devices' own controls differ from device to device: unless every device gets a section,
     // the main view shows them in its picture only.
-    if (!m_plugin.m_documentDevices)
+    if (!m_plugin.GetDocumentDevices())
     {
-        if (m_plugin.m_devicesOnly)
+        if (m_plugin.GetDevicesOnly())
         {
             if (m_deviceEditors == nullptr)
             {
-                m_plugin.m_deviceEditMode = false;
+                m_plugin.GetDeviceView().deviceEditMode = false;
                 ActualiseDevicePanel(false);
                 return;
             }
@@ -92,19 +92,19 @@ void ZeAudioPluginEditor::DocumentMainView()
         else if (container != nullptr)
             container->flags.documentChildren = false;
     }
-    m_plugin.m_deviceEditMode = false;
+    m_plugin.GetDeviceView().deviceEditMode = false;
     ActualiseDevicePanel(false);
 }
 
 void ZeAudioPluginEditor::DocumentEditors(ZeDocumentationContext* context)
 {
-    if (!IsDocumentationRunning() || m_plugin.m_devicesOnly || m_plugin.m_documentationStepRunning)
+    if (!IsDocumentationRunning() || m_plugin.GetDevicesOnly() || m_documentationStepRunning)
         return;
-    const ZeValueRestorer<bool> step(m_plugin.m_documentationStepRunning, true);
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-    if (m_plugin.m_hasDevices && container != nullptr)
+    if (m_plugin.OffersDevices() && container != nullptr)
     {
-        m_plugin.m_deviceEditMode = true;
+        m_plugin.GetDeviceView().deviceEditMode = true;
         ActualiseDevicePanel(false);
         const ZeString before = container->help;
         container->flags.documentChildren = true;
@@ -115,20 +115,20 @@ void ZeAudioPluginEditor::DocumentEditors(ZeDocumentationContext* context)
         const ZeScopeExit restore(
             [&]() noexcept
             {
-                container->SetHelp(m_plugin.m_documentationHelpKept ? m_plugin.m_documentationKeptHelp : before);
+                container->SetHelp(m_documentationHelpKept ? m_documentationKeptHelp : before);
                 container->flags.helpCountsForParent = true;
-                m_plugin.m_documentationHelpKept = false;
+                m_documentationHelpKept = false;
             });
-        const ZeValueRestorer<bool> running(m_plugin.m_editModeShotRunning, true);
+        const ZeValueRestorer<bool> running(m_editModeShotRunning, true);
         ZeDocumentWindow(*container, context, ZeString("Edit mode"), -1, 0);
     }
     if (ZeGetGlobalSettings().doc != 1)
         return;
     ZeControl* owner = container != nullptr ? container : GetEditorContainer();
-    if (m_plugin.m_presetManager != nullptr && m_plugin.m_presetManager->IsAttached())
+    if (m_plugin.FindPluginPresetManager() != nullptr && m_plugin.FindPluginPresetManager()->IsAttached())
         if (const ZePresetWindowFactory factory = ZePresetManager::GetPresetWindowFactory())
         {
-            const std::unique_ptr<ZeControl> browser(factory(*m_plugin.m_presetManager, owner));
+            const std::unique_ptr<ZeControl> browser(factory(*m_plugin.FindPluginPresetManager(), owner));
             if (browser != nullptr)
                 ZeDocumentNamedPopup(*browser, context, ZeString("Preset selector"), -1);
         }
@@ -147,21 +147,21 @@ void ZeAudioPluginEditor::DocumentEditors(ZeDocumentationContext* context)
         return;
     // A multiparameter or the lock without a link gets one for its window: one undo step for all.
     const ZeUndoStoreGuard undo(&m_plugin);
-    if (m_plugin.m_modulatorPart != nullptr && m_plugin.m_modulatorPart->GetCount() > 0)
-        DocumentPartEditor(*m_plugin.m_modulatorPart, context, ZeString("Modulator editor"),
+    if (m_plugin.GetModulatorPart() != nullptr && m_plugin.GetModulatorPart()->GetCount() > 0)
+        DocumentPartEditor(*m_plugin.GetModulatorPart(), context, ZeString("Modulator editor"),
                            ZeString("Modulator editor not available."));
-    if (m_plugin.m_multiParameterPart != nullptr && m_plugin.m_multiParameterPart->GetCount() > 0)
-        DocumentPartEditor(*m_plugin.m_multiParameterPart, context, ZeString("MultiParameter editor"),
+    if (m_plugin.GetMultiParameterPart() != nullptr && m_plugin.GetMultiParameterPart()->GetCount() > 0)
+        DocumentPartEditor(*m_plugin.GetMultiParameterPart(), context, ZeString("MultiParameter editor"),
                            ZeString("MultiParameter editor not available."));
-    if (m_plugin.m_arpPart != nullptr)
-        DocumentPartEditor(*m_plugin.m_arpPart, context, ZeString("Arpeggiator editor"),
+    if (m_plugin.GetArpPart() != nullptr)
+        DocumentPartEditor(*m_plugin.GetArpPart(), context, ZeString("Arpeggiator editor"),
                            ZeString("ARP editor not available."));
-    if (m_plugin.m_lockPart != nullptr)
-        DocumentPartEditor(*m_plugin.m_lockPart, context, ZeString("Parameter lock editor"),
+    if (m_plugin.GetLockPart() != nullptr)
+        DocumentPartEditor(*m_plugin.GetLockPart(), context, ZeString("Parameter lock editor"),
                            ZeString("ParamLock editor not available."));
-    if (m_plugin.m_controllerPart != nullptr &&
-        (m_plugin.m_controllerPart->GetListCount(0) > 0 || m_plugin.m_controllerPart->GetListCount(1) > 0))
-        DocumentPartEditor(*m_plugin.m_controllerPart, context, ZeString("MIDI editor"),
+    if (m_plugin.GetControllerPart() != nullptr &&
+        (m_plugin.GetControllerPart()->GetListCount(0) > 0 || m_plugin.GetControllerPart()->GetListCount(1) > 0))
+        DocumentPartEditor(*m_plugin.GetControllerPart(), context, ZeString("MIDI editor"),
                            ZeString("MIDI editor not available."));
 }
 
@@ -173,10 +173,10 @@ void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationCont
     if (!g_documentingDevices.compare_exchange_strong(idle, 1))
         return;
     const ZeScopeExit release([]() noexcept { g_documentingDevices.store(0); });
-    if (!m_plugin.m_hasDevices || !m_plugin.m_deviceList || !m_plugin.m_documentDevices ||
-        m_plugin.GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) || m_plugin.m_documentationStepRunning)
+    if (!m_plugin.OffersDevices() || !m_plugin.UsesDeviceList() || !m_plugin.GetDocumentDevices() ||
+        m_plugin.GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) || m_documentationStepRunning)
         return;
-    const ZeValueRestorer<bool> step(m_plugin.m_documentationStepRunning, true);
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
     // Each device in turn becomes current: the series is one undo step, which brings back the
     // device the user had.
     const ZeUndoStoreGuard undo(&m_plugin);
@@ -184,9 +184,9 @@ void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationCont
     {
         // The device parameter is a host parameter only where a plug-in sets its step count; the
         // device must become current in any case, or every section would show the same device.
-        m_plugin.m_deviceParameter.SetValue(i);
-        m_plugin.m_deviceParameter.NotifyChange(true, false, false);
-        m_plugin.m_currentDevice = i;
+        m_plugin.GetDeviceParameter().SetValue(i);
+        m_plugin.GetDeviceParameter().NotifyChange(true, false, false);
+        m_plugin.GetDeviceView().currentDevice = i;
         m_plugin.SelectDevice(true, true);
         window.Invalidate();
         if (window.IsNativeWindowVisible())
@@ -194,7 +194,7 @@ void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationCont
             window.FlushNativeDirtyRect();
             window.UpdateWindow();
         }
-        const ZeString name = m_plugin.m_devices[static_cast<size_t>(i)]->name;
+        const ZeString name = m_plugin.GetDevices()[static_cast<size_t>(i)]->name;
         if (m_deviceEditors != nullptr)
         {
             ZeString help("<name>");
@@ -206,9 +206,9 @@ void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationCont
     }
     // The main view's pass of each device extended the editor's help once more: put it back.
     if (ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-        container != nullptr && m_plugin.m_documentationHelpKept)
+        container != nullptr && m_documentationHelpKept)
     {
-        container->SetHelp(m_plugin.m_documentationKeptHelp);
-        m_plugin.m_documentationHelpKept = false;
+        container->SetHelp(m_documentationKeptHelp);
+        m_documentationHelpKept = false;
     }
 }

@@ -38,9 +38,9 @@ void ZeAudioPluginEditor::FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int3
 {
     if (result == 1)
     {
-        if (m_plugin.m_ahCurrent >= 0 && m_plugin.m_ahCurrent < 4)
+        if (m_plugin.GetAHCurrent() >= 0 && m_plugin.GetAHCurrent() < 4)
         {
-            const char16_t letter[2] = {static_cast<char16_t>(u'A' + m_plugin.m_ahCurrent), 0};
+            const char16_t letter[2] = {static_cast<char16_t>(u'A' + m_plugin.GetAHCurrent()), 0};
             ZeContentPtr question;
             question.Edit().SetSTMLText(
                 ZeFormatter(ZeString("Preset {0} is currently selected, which means that the changes you have made "
@@ -54,9 +54,9 @@ void ZeAudioPluginEditor::FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int3
             {
                 // The slot keeps its content; the morph is made again in slot E.
                 LoadMorphSnapshot(m_plugin, editor);
-                m_plugin.m_ahPrevious = m_plugin.m_ahCurrent;
-                m_plugin.m_ahRequested = 4;
-                m_plugin.m_ahCurrent = 4;
+                m_plugin.SetAHPrevious(m_plugin.GetAHCurrent());
+                m_plugin.SetAHRequested(4);
+                m_plugin.SetAHCurrent(4);
                 LoadMorphSnapshot(m_plugin, editor);
                 editor.ApplyMorph();
             }

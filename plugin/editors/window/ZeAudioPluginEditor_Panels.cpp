@@ -12,6 +12,7 @@
 #include "core/files/ZeFile.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -42,7 +43,7 @@ ZeCollapsiblePanel* RightCollapsible(ZeControl* parent, const ZeString& title, Z
 ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition)
 {
     m_editScreen = editScreen;
-    if (m_plugin.m_devicesOnly && m_easyScreen != nullptr)
+    if (m_plugin.GetDevicesOnly() && m_easyScreen != nullptr)
     {
         // Only the Easy screen is ever shown: no side panels and no parameter editor. The meters
         // are still made (hidden), so that the plug-in meters what its devices' pages show.
@@ -53,7 +54,7 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
         CreateMeters(meters);
         return nullptr;
     }
-    if (!m_plugin.m_hasRightPanel)
+    if (!m_plugin.GetEditorOptions().hasRightPanel)
     {
         m_leftPanel = editScreen;
         return editScreen;
@@ -62,14 +63,14 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
     const ZeString title = utilities ? ZeString("Meters & Utilities") : ZeString("Meters");
     ZePanel* left = nullptr;
     ZeControl* right = nullptr;
-    if (!(m_plugin.m_rightPanelSplitter && m_plugin.m_rightPanelFixed))
+    if (!(m_plugin.GetEditorOptions().rightPanelSplitter && m_plugin.GetEditorOptions().rightPanelFixed))
     {
         left = new ZePanel(editScreen, ZeString("LeftPanel"), false);
         ZeControl* outer = nullptr;
-        if (m_plugin.m_rightPanelCollapsible)
+        if (m_plugin.GetEditorOptions().rightPanelCollapsible)
         {
             auto* collapsible = RightCollapsible(editScreen, title, m_toolbarContainer, m_toolbarLeftLayout);
-            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_rightPanelCollapsed));
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().rightPanelCollapsed));
             outer = collapsible;
             right = collapsible->container;
         }
@@ -78,7 +79,7 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
             outer = new ZePanel(editScreen, ZeString("RightPanel"), false);
             right = outer;
         }
-        if (m_plugin.m_rightPanelFixed)
+        if (m_plugin.GetEditorOptions().rightPanelFixed)
             outer->layoutRatio.x = 0;
         else
             left->layoutRatio.x = 0;
@@ -91,17 +92,17 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
     {
         auto* splitter = new ZeSplitter(editScreen, ZeString("LeftRightSplitter"), false);
         splitter->SetGridSize(2, 1);
-        splitter->columns[0].size.value = &m_plugin.m_splitterSize1;
-        splitter->columns[1].size.value = &m_plugin.m_splitterSize2;
-        splitter->columns[0].userSize.value = &m_plugin.m_splitterOther1;
-        splitter->columns[1].userSize.value = &m_plugin.m_splitterOther2;
+        splitter->columns[0].size.value = &m_plugin.GetEditorRecord().splitterSize1;
+        splitter->columns[1].size.value = &m_plugin.GetEditorRecord().splitterSize2;
+        splitter->columns[0].userSize.value = &m_splitterOther1;
+        splitter->columns[1].userSize.value = &m_splitterOther2;
         left = new ZePanel(splitter, ZeString("LeftPanel"), false);
         splitter->SetCell(0, 0, left);
-        if (m_plugin.m_rightPanelCollapsible)
+        if (m_plugin.GetEditorOptions().rightPanelCollapsible)
         {
             auto* collapsible = RightCollapsible(splitter, title, m_toolbarContainer, m_toolbarLeftLayout);
             collapsible->layoutRatio.x = 1;
-            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_rightPanelCollapsed));
+            collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().rightPanelCollapsed));
             collapsible->PlaceInSplitter(splitter, 1);
             right = collapsible->container;
         }
@@ -118,15 +119,15 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
     m_rightPanel = right;
 
     ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(right);
-    ZeControl* userParent = m_plugin.m_userControlsLeft ? static_cast<ZeControl*>(left) : right;
+    ZeControl* userParent = m_plugin.GetEditorOptions().userControlsLeft ? static_cast<ZeControl*>(left) : right;
     auto* user = new ZePanel(userParent, ZeString("UserControls"), false);
     user->layoutRatio.y = 0;
-    if (m_plugin.m_userControlsLeft)
+    if (m_plugin.GetEditorOptions().userControlsLeft)
         ZeSideLayout::ZeSideLayout_Top(left)->AddControl(user);
     else
         line->AddControl(user);
     m_userControls = user;
-    if (m_plugin.m_metersInRightPanel)
+    if (m_plugin.GetEditorOptions().metersInRightPanel)
     {
         auto* meters = new ZeControl(right, ZeString("Meters"));
         meters->controlType = 5;
@@ -144,43 +145,44 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
 {
     const int32_t multiParameters = m_plugin.GetMultiParameterCount();
     const int32_t modulators = m_plugin.GetModulatorCount();
-    const bool extras = m_plugin.m_hasParameterLock || m_plugin.m_hasArpeggiator;
+    const bool extras = m_plugin.HasParameterLock() || m_plugin.HasArpeggiator();
     if ((multiParameters == 0 && modulators == 0 && !extras) || m_rightPanel == nullptr)
         return;
     ZeControl* right = m_rightPanel;
     ZePanel* utilities = nullptr;
-    if (!(m_plugin.m_hasMultiParameterPanel && modulators == 0 && !extras))
+    if (!(m_plugin.GetEditorOptions().hasMultiParameterPanel && modulators == 0 && !extras))
     {
         utilities = new ZePanel(right, ZeString("MultiLFOContainer"), true);
         ZeLayout::GetLastLayout(right)->AddControl(utilities);
         utilities->SetCaption(ZeString("Utilities"), 1);
         utilities->layoutRatio.y = 0;
         utilities->flags.collapsable = true;
-        utilities->SetCollapsed(ZeBoolBinding::Outside(&m_plugin.m_multiParamLFOPanelCollapsed));
-        new ZeLineLayout(utilities, m_plugin.m_utilitiesHorizontal ? 0 : 1);
+        utilities->SetCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().multiParamLFOPanelCollapsed));
+        new ZeLineLayout(utilities, m_plugin.GetEditorOptions().utilitiesHorizontal ? 0 : 1);
         CreateMapButton(m_plugin, utilities);
         m_utilitiesContainer = utilities;
     }
     if (multiParameters > 0)
     {
-        if (m_plugin.m_hasMultiParameterPanel && m_editScreen != nullptr)
+        if (m_plugin.GetEditorOptions().hasMultiParameterPanel && m_editScreen != nullptr)
         {
-            const int32_t side = m_plugin.m_multiParametersRight ? 1 : 3;
-            const int32_t orientation = m_plugin.m_multiParametersRight ? 3 : 1;
+            const int32_t side = m_plugin.GetEditorOptions().multiParametersRight ? 1 : 3;
+            const int32_t orientation = m_plugin.GetEditorOptions().multiParametersRight ? 3 : 1;
             auto* panel =
                 new ZeCollapsiblePanel(m_editScreen, ZeString("MultiParameters"), ZeString("MultiParameters"), side,
                                        orientation, m_toolbarContainer, m_toolbarLeftLayout, false, false);
-            ZeLayout* sideLayout = m_plugin.m_multiParametersRight ? ZeSideLayout::ZeSideLayout_Right(m_editScreen)
-                                                                   : ZeSideLayout::ZeSideLayout_Left(m_editScreen);
+            ZeLayout* sideLayout = m_plugin.GetEditorOptions().multiParametersRight
+                                       ? ZeSideLayout::ZeSideLayout_Right(m_editScreen)
+                                       : ZeSideLayout::ZeSideLayout_Left(m_editScreen);
             sideLayout->AddControl(panel);
-            panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_multiParametersCollapsed));
+            panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().multiParametersCollapsed));
             // What the multiparameters' controls show depends on the panel's state (a control of a
             // collapsed multiparameter hides while the panel is collapsed too): a toggle refreshes them.
             panel->ChangeEvent.AddHandler(this,
                                           [this](ZeControlEventArgs&)
                                           {
-                                              if (m_plugin.m_multiParameterPart != nullptr)
-                                                  m_plugin.m_multiParameterPart->ActualiseEditorControls();
+                                              if (m_plugin.GetMultiParameterPart() != nullptr)
+                                                  m_plugin.GetMultiParameterPart()->ActualiseEditorControls();
                                           });
             // Among the edit screen's layouts at the toolbar's place.
             ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
@@ -191,13 +193,13 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
                 layouts.Insert(toolbarPosition, sideLayout);
             }
             ZeControl* target = panel->container;
-            if (m_plugin.m_multiParametersScroller)
+            if (m_plugin.GetEditorOptions().multiParametersScroller)
             {
                 auto* scroller = new ZeScroller(panel->container, ZeString("Scroller"), 2, 0);
                 panel->container->SetOverlayControl(scroller);
                 target = scroller->container;
             }
-            auto* grid = new ZeLayoutGrid(target, m_plugin.m_multiParameterColumns);
+            auto* grid = new ZeLayoutGrid(target, m_plugin.GetEditorOptions().multiParameterColumns);
             grid->gridFlags |= ZeLayoutGrid::kVerticalFill;
             CreateMultiParameterControls(target, 0);
         }
@@ -206,7 +208,7 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
             auto* panel = new ZePanel(utilities, ZeString("MultiParameters"), false);
             panel->layoutRatio.y = 0;
             ZeLayout::GetLastLayout(utilities)->AddControl(panel);
-            CreateMultiParameterControls(panel, m_plugin.m_multiParameterColumns);
+            CreateMultiParameterControls(panel, m_plugin.GetEditorOptions().multiParameterColumns);
         }
     }
     if ((modulators == 0 && !extras) || utilities == nullptr)
@@ -215,23 +217,23 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
     lfos->layoutRatio.y = 0;
     ZeLayout::GetLastLayout(utilities)->AddControl(lfos);
     if (modulators > 0)
-        CreateModulatorControls(lfos, m_plugin.m_modulatorColumns);
-    if (m_plugin.m_hasArpeggiator)
+        CreateModulatorControls(lfos, m_plugin.GetEditorOptions().modulatorColumns);
+    if (m_plugin.HasArpeggiator())
     {
-        if (modulators > 0 && m_plugin.m_modulatorColumns <= 2)
+        if (modulators > 0 && m_plugin.GetEditorOptions().modulatorColumns <= 2)
             ZeSideLayout::ZeSideLayout_Top(lfos);
-        if (!m_plugin.m_showArpButton)
+        if (!m_plugin.GetEditorOptions().showArpButton)
             if (ZeControl* arp = CreateArpButton(lfos, true))
                 ZeLayout::GetLastLayout(lfos)->AddControl(arp);
     }
-    if (m_plugin.m_hasParameterLock)
+    if (m_plugin.HasParameterLock())
     {
-        if (modulators == 0 || (m_plugin.m_modulatorColumns <= 2 && !m_plugin.m_hasArpeggiator))
+        if (modulators == 0 || (m_plugin.GetEditorOptions().modulatorColumns <= 2 && !m_plugin.HasArpeggiator()))
             ZeSideLayout::ZeSideLayout_Top(lfos);
         if (ZeControl* lock = CreateParameterLockButton(lfos))
             ZeLayout::GetLastLayout(lfos)->AddControl(lock);
     }
-    if (m_plugin.m_inputBusCount > 0)
+    if (m_plugin.GetInputBusCount() > 0)
     {
         auto* ml = new ZeButton(lfos, ZeString("ML"), ZeContentPtr(ZeString("Machine learning"), kCaptionOption));
         ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
@@ -243,14 +245,14 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
 
 void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)
 {
-    if (m_plugin.m_multiParameterPart)
-        m_plugin.m_multiParameterPart->CreateEditorControls(panel, columns);
+    if (m_plugin.GetMultiParameterPart())
+        m_plugin.GetMultiParameterPart()->CreateEditorControls(panel, columns);
 }
 
 void ZeAudioPluginEditor::CreateModulatorControls(ZeControl* panel, int32_t columns)
 {
-    if (m_plugin.m_modulatorPart)
-        m_plugin.m_modulatorPart->CreateEditorControls(panel, columns);
+    if (m_plugin.GetModulatorPart())
+        m_plugin.GetModulatorPart()->CreateEditorControls(panel, columns);
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)
@@ -282,14 +284,15 @@ void ZeAudioPluginEditor::ShowMappings(ZeControl* button)
 
 bool ZeAudioPluginEditor::AttachPresetManagerToEditor()
 {
-    if (m_plugin.m_presetManager == nullptr || !m_plugin.m_presetManager->IsAttached())
+    if (m_plugin.FindPluginPresetManager() == nullptr || !m_plugin.FindPluginPresetManager()->IsAttached())
         return false;
     // The manager keeps the window its preset bar was made on, and a loaded preset relayouts it:
     // once that editor is gone, the manager follows the present one (or none).
     ZeControl* window = GetEditorWindow();
-    if (m_plugin.m_presetManager->GetWindow() != window)
-        m_plugin.m_presetManager->Setup(m_plugin.m_presetManager->GetOwner(), m_plugin.m_presetManager->GetPresetName(),
-                                        window, m_plugin.m_presetManager->GetExplicitPath());
+    if (m_plugin.FindPluginPresetManager()->GetWindow() != window)
+        m_plugin.FindPluginPresetManager()->Setup(m_plugin.FindPluginPresetManager()->GetOwner(),
+                                                  m_plugin.FindPluginPresetManager()->GetPresetName(), window,
+                                                  m_plugin.FindPluginPresetManager()->GetExplicitPath());
     return true;
 }
 
@@ -301,7 +304,7 @@ void ZeAudioPluginEditor::OnPresetStepRequest(int32_t step)
         return;
     try
     {
-        m_plugin.m_presetManager->SelectRelativePreset(GetEditorWindow(), step);
+        m_plugin.FindPluginPresetManager()->SelectRelativePreset(GetEditorWindow(), step);
     }
     catch (const ZeException&)
     {
@@ -315,8 +318,8 @@ bool ZeAudioPluginEditor::SelectProgramInFolder(int32_t program)
         return false;
     try
     {
-        return m_plugin.m_presetManager->SelectPresetInDirectory(GetEditorWindow(), m_plugin.m_programChangeFolder,
-                                                                 program);
+        return m_plugin.FindPluginPresetManager()->SelectPresetInDirectory(
+            GetEditorWindow(), m_plugin.GetMIDIOptions().programChangeFolder, program);
     }
     catch (const ZeException&)
     {
@@ -328,11 +331,12 @@ void ZeAudioPluginEditor::CreatePresetCaptionButtons(ZeControl* window)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(m_plugin.GetPluginPresetManager());
     // Beside the devices' own presets these are the presets of the whole plug-in.
-    if (m_plugin.m_devicePresets)
+    if (m_plugin.HasDevicePresets())
         manager.SetWindowTitle(ZeString("Global presets"));
     manager.Setup(&manager.GetPresetObject(), m_plugin.GetName(), window, ZeString());
     ZeCaptionButton* presets =
-        manager.CreatePresetButtons(window, m_plugin.m_noPresetSave ? 0 : 1, false, !m_plugin.m_randomIcon, true);
+        ZePresetBar::CreatePresetButtons(manager, window, m_plugin.GetEditorOptions().noPresetSave ? 0 : 1, false,
+                                         !m_plugin.GetEditorOptions().randomIcon, true);
     if (presets != nullptr)
         presets->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Presets")));
 }
@@ -341,7 +345,7 @@ void ZeAudioPluginEditor::CreatePresetCaptionButtons(ZeControl* window)
 
 bool ZeAudioPluginEditor::IsFactoryDataMissing() const
 {
-    if (m_plugin.m_zeQuillonEssentialsRequired)
+    if (m_plugin.GetEditorOptions().zeQuillonEssentialsRequired)
     {
         const ZeString& root = ZeGetGlobalSettings().sampleRoot;
         if (root.IsEmpty() || !ZeFile::DirectoryExists(root, false))
@@ -354,12 +358,12 @@ bool ZeAudioPluginEditor::IsFactoryDataMissing() const
         if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
             return true;
     }
-    return m_plugin.m_zeKestrinEssentialsRequired && !ZeAudioPlugin::HasDrumContent();
+    return m_plugin.GetEditorOptions().zeKestrinEssentialsRequired && !ZeAudioPlugin::HasDrumContent();
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateFactoryDataButton(ZeControl* window)
 {
-    if (m_plugin.m_isSubPlugin || m_plugin.m_parent != nullptr || !IsFactoryDataMissing())
+    if (m_plugin.IsHostedSubPlugin() || m_plugin.GetParent() != nullptr || !IsFactoryDataMissing())
         return nullptr;
     auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Install factory data"), kCaptionOption),
                                        false, ZeBoolBinding());
@@ -394,7 +398,7 @@ void ZeAudioPluginEditor::SetupPluginMenuButton(ZeCaptionButton& button)
 {
     ZeString help("<name>Menu</name> button lets you access some additional features.");
     // A device-folder plug-in's menu also opens the custom GUI designer.
-    if (m_plugin.m_hasDevices && !m_plugin.m_deviceList)
+    if (m_plugin.OffersDevices() && !m_plugin.UsesDeviceList())
         help.Append(ZeFrameworkGlobals::Get().GetText(ZeString("F_DesignerMenu")));
     button.SetHelp(help);
 }

@@ -71,31 +71,31 @@ void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t inde
     AddEntry(list, "Default value", "Resets the parameter to its default value.", kZeIconReset, 1);
     AddSeparator(list);
     const ZeString id = plugin.GetParameterID(index);
-    const bool modulation = !plugin.m_hasDeviceOnlyView;
-    if (modulation && plugin.m_multiParameterPart != nullptr &&
-        plugin.m_multiParameterPart->FindItemOwning(record->parameter) >= 0)
+    const bool modulation = !plugin.HasDeviceOnlyView();
+    if (modulation && plugin.GetMultiParameterPart() != nullptr &&
+        plugin.GetMultiParameterPart()->FindItemOwning(record->parameter) >= 0)
     {
         AddEntry(list, "MultiParameter settings", "Displays settings of this multiparameter.", kZeIconSettings, 10);
         AddEntry(list, "Manager", "Displays the multiparameter manager.", kZeIconSettings, 11);
         AddSeparator(list);
     }
     std::vector<ZePluginPartLink> links;
-    if (plugin.m_hasParameterLock)
+    if (plugin.HasParameterLock())
     {
         AddEntry(list, "Lock", "Controls locking for presets loading and randomization.",
                  plugin.IsParameterLocked(id) ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, 5);
         AddEntry(list, "Parameter lock settings", "Displays settings of the global lock feature.", kZeIconSettings, 6);
         AddSeparator(list);
     }
-    const bool takesMIDI = (plugin.GetParent() == nullptr && plugin.m_hasPresetTriggers) || plugin.m_hasControllers ||
-                           plugin.m_hasNoteControllers;
+    const bool takesMIDI = (plugin.GetParent() == nullptr && plugin.HasPresetTriggers()) || plugin.HasControllers() ||
+                           plugin.HasNoteControllers();
     if (!id.IsEmpty() && takesMIDI)
     {
         AddEntry(list, "MIDI learn",
                  "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kZeIconMidi, 2);
         AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kZeIconMidi, 3);
-        if (plugin.m_controllerPart != nullptr)
-            plugin.m_controllerPart->FindLinksNamed(id, links);
+        if (plugin.GetControllerPart() != nullptr)
+            plugin.GetControllerPart()->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
         {
             if (link.list == 0)
@@ -114,18 +114,18 @@ void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t inde
         AddEntry(list, "Assign to a multiparameter", "Control this parameter using one of the multiparameters.",
                  kZeIconAdd, 20);
         links.clear();
-        plugin.m_multiParameterPart->FindLinksNamed(id, links);
+        plugin.GetMultiParameterPart()->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
             list.push_back({Numbered("MultiParameter", link.item + 1, "settings"),
                             ZeString("Configure the multiparameter attached to this parameter."), kZeIconSettings,
                             Pack(1, link.item, link.link)});
         AddSeparator(list);
     }
-    if (modulation && plugin.m_modulatorPart != nullptr && plugin.m_modulatorPart->GetCount() > 0)
+    if (modulation && plugin.GetModulatorPart() != nullptr && plugin.GetModulatorPart()->GetCount() > 0)
     {
         AddEntry(list, "Assign to a modulator", "Modulate this parameter using one of the modulators.", kZeIconAdd, 21);
         links.clear();
-        plugin.m_modulatorPart->FindLinksNamed(id, links);
+        plugin.GetModulatorPart()->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
             list.push_back({Numbered("Mod", link.item + 1, "settings"),
                             ZeString("Configure the modulator attached to this parameter."), kZeIconSettings,
@@ -140,7 +140,7 @@ void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t inde
 
 bool ZeAudioPluginEditor::ShowParameterMenu(int32_t index, void*)
 {
-    if (m_plugin.m_parent != nullptr)
+    if (m_plugin.GetParent() != nullptr)
     {
         ZeAudioPlugin& root = m_plugin.GetRoot();
         const int32_t mapped = MapToRoot(m_plugin, root, index);
@@ -203,7 +203,7 @@ void ZeAudioPluginEditor::ResetParameterToDefault(ZeControl* control, int32_t in
 
 void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
 {
-    if (m_plugin.m_parent != nullptr)
+    if (m_plugin.GetParent() != nullptr)
     {
         ZeAudioPlugin& root = m_plugin.GetRoot();
         const int32_t mapped = MapToRoot(m_plugin, root, index);
@@ -236,8 +236,8 @@ void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
         case 10:
         case 11:
         {
-            const int32_t owner = m_plugin.m_multiParameterPart != nullptr
-                                      ? m_plugin.m_multiParameterPart->FindItemOwning(parameter)
+            const int32_t owner = m_plugin.GetMultiParameterPart() != nullptr
+                                      ? m_plugin.GetMultiParameterPart()->FindItemOwning(parameter)
                                       : -1;
             if (owner >= 0)
                 OnModulationMenuAction(value == 10 ? ModulationAction::MultiParameterSettings
@@ -257,9 +257,9 @@ void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
             case 2: OnModulationMenuAction(ModulationAction::ModulatorSettings, index, n, s); break;
             case 3: ShowMIDIEditor(n, false, false); break;
             case 4:
-                ShowMIDIEditor((m_plugin.m_controllerPart != nullptr ? m_plugin.m_controllerPart->GetListCount(0) : 0) +
-                                   n,
-                               false, false);
+                ShowMIDIEditor(
+                    (m_plugin.GetControllerPart() != nullptr ? m_plugin.GetControllerPart()->GetListCount(0) : 0) + n,
+                    false, false);
                 break;
             default: break;
             }
@@ -275,17 +275,17 @@ void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
 
 void ZeAudioPluginEditor::OnParameterLockMenu(const ZeString& id, bool settings)
 {
-    if (m_plugin.m_lockPart == nullptr)
+    if (m_plugin.GetLockPart() == nullptr)
         return;
     if (settings)
-        m_plugin.m_lockPart->OpenSettingsWindow();
+        m_plugin.GetLockPart()->OpenSettingsWindow();
     else
-        m_plugin.m_lockPart->ToggleParameterLock(id);
+        m_plugin.GetLockPart()->ToggleParameterLock(id);
 }
 
 bool ZeAudioPluginEditor::ShowAssignMenu(int32_t index, bool multiParameters)
 {
-    ZePluginPart* part = multiParameters ? m_plugin.m_multiParameterPart.get() : m_plugin.m_modulatorPart.get();
+    ZePluginPart* part = multiParameters ? m_plugin.GetMultiParameterPart() : m_plugin.GetModulatorPart();
     if (part == nullptr)
         return false;
     std::vector<MenuEntry> entries;

@@ -155,7 +155,7 @@ void ZeAudioPluginEditor::CreateProduct()
             manager.ReloadXML();
             presets = &manager.GetTree();
         }
-        CollectProductContents(m_plugin.m_pluginIdentifier, presets, devicesFolder, sampleRoot, dialog.choices,
+        CollectProductContents(m_plugin.GetPluginIdentifier(), presets, devicesFolder, sampleRoot, dialog.choices,
                                contents);
 
         ZeCreateProductResultsWindow results(window);

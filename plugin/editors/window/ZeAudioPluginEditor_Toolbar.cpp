@@ -113,7 +113,7 @@ std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPluginEd
 
 ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
 {
-    const int32_t perRow = m_plugin.m_twoButtonsPerRow ? 2 : 1;
+    const int32_t perRow = m_plugin.GetEditorOptions().twoButtonsPerRow ? 2 : 1;
     if (row == nullptr || row->controls.Count() >= perRow)
         row = ZeSideLayout::ZeSideLayout_Top(panel);
     button->minimalClientSize.height = small ? 12 : 20;
@@ -126,13 +126,13 @@ ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* but
 bool ZeAudioPluginEditor::HasOutputGainParameter() const
 {
     // A host parameter flagged as the output gain is what the gain tools correct.
-    return m_plugin.m_outputGainParameter != nullptr || m_plugin.HasOutputGainControl();
+    return m_plugin.GetOutputGainParameter() != nullptr || m_plugin.HasOutputGainControl();
 }
 
 ZeControl* ZeAudioPluginEditor::CreateBatchProcessingButton(ZeControl* parent)
 {
-    ZeFileButton* button =
-        CreateFileTool(*this, parent, "WAV", "Process audio files", m_plugin.m_batchSaveMode, true, FileTool::Process);
+    ZeFileButton* button = CreateFileTool(*this, parent, "WAV", "Process audio files",
+                                          m_plugin.GetEditorOptions().batchSaveMode, true, FileTool::Process);
     SetHelpKey(button, "F_BatchProcessing");
     return button;
 }
@@ -140,7 +140,7 @@ ZeControl* ZeAudioPluginEditor::CreateBatchProcessingButton(ZeControl* parent)
 ZeControl* ZeAudioPluginEditor::CreateBatchAnalysisButton(ZeControl* parent)
 {
     ZeFileButton* button = CreateFileTool(*this, parent, "WAV+", "Analyse and process audio files",
-                                          m_plugin.m_batchSaveMode, true, FileTool::AnalyseAndProcess);
+                                          m_plugin.GetEditorOptions().batchSaveMode, true, FileTool::AnalyseAndProcess);
     SetHelpKey(button, "F_BatchProcessingAnalyse");
     return button;
 }
@@ -165,16 +165,16 @@ ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     if (s_processAudioFiles)
-        ShowInformationBox(GetEditorWindow(),
-                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
-                           ZeString());
+        ShowInformationBox(
+            GetEditorWindow(),
+            ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), false), 0), ZeString());
 }
 
 void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     if (s_processAudioFiles)
         ShowInformationBox(GetEditorWindow(),
-                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
+                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), true), 0),
                            ZeString());
 }
 
@@ -189,7 +189,7 @@ void ZeAudioPluginEditor::CreateToolbar()
     ZeControl* window = GetEditorWindow();
     if (window == nullptr)
         return;
-    if (!m_plugin.m_showToolbar)
+    if (!m_plugin.GetEditorOptions().showToolbar)
     {
         // The compact form: the toolbar's essentials as caption buttons of an editor window.
         if (m_editorWindow == nullptr)
@@ -208,7 +208,7 @@ void ZeAudioPluginEditor::CreateToolbar()
     ZeSideLayout::ZeSideLayout_Right(window)->AddControl(container);
     MoveLastLayoutTo(window, 0);
     container->SetHelp(ZeString(kToolbarHelp));
-    if (!m_plugin.m_isSubPlugin)
+    if (!m_plugin.IsHostedSubPlugin())
     {
         auto* resizer = new ZeResizer(container);
         resizer->layoutRatio = ZePoint{100, 0};
@@ -219,12 +219,12 @@ void ZeAudioPluginEditor::CreateToolbar()
 
     auto* collapsible = new ZeCollapsiblePanel(container, ZeString("Toolbar"), ZeString("Toolbar"), 3, 1, container,
                                                m_toolbarLeftLayout, false, false);
-    collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_pluginToolbarCollapsed));
+    collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().pluginToolbarCollapsed));
     container->SetOverlayControl(collapsible);
     ZeControl* panel = collapsible->container;
     ZeLayout* row = nullptr;
 
-    if (m_plugin.m_showOversamplingButton)
+    if (m_plugin.GetEditorOptions().showOversamplingButton)
     {
         auto* button = new ZeButton(panel, ZeString("Oversampling"), ZeContentPtr());
         m_toolbarOversampling = button;
@@ -235,7 +235,7 @@ void ZeAudioPluginEditor::CreateToolbar()
         FollowOversamplingChoices();
         ActualiseOversamplingButton();
     }
-    if (m_plugin.m_showChannelModeButton)
+    if (m_plugin.GetEditorOptions().showChannelModeButton)
     {
         auto* button = new ZeButton(panel, ZeString("ChannelMode"), ZeContentPtr(ZeString(), kCaptionOption));
         m_toolbarChannelMode = button;
@@ -245,15 +245,16 @@ void ZeAudioPluginEditor::CreateToolbar()
         SetHelpKey(button, "F_ChannelMode");
     }
     ZeButton* agc = nullptr;
-    if (m_plugin.m_showAutoGainButton)
+    if (m_plugin.GetEditorOptions().showAutoGainButton)
     {
-        agc = ToggleButton(panel, "AGC", &m_plugin.m_agc);
+        agc = ToggleButton(panel, "AGC", &m_plugin.GetPluginSettings().agc);
         row = AddToolbarButton(panel, agc, row, false);
         agc->ClickEvent.AddHandler(this,
                                    [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
         SetHelpKey(agc, "F_AGC");
     }
-    if ((m_plugin.m_inputBusCount == 0 || m_plugin.m_showAutoGainButton) && HasOutputGainParameter())
+    if ((m_plugin.GetInputBusCount() == 0 || m_plugin.GetEditorOptions().showAutoGainButton) &&
+        HasOutputGainParameter())
     {
         ZeButton* set = nullptr;
         if (agc != nullptr)
@@ -273,17 +274,17 @@ void ZeAudioPluginEditor::CreateToolbar()
         set->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                    { RunEditorAction([this] { m_plugin.OnAutoGainSet(); }); });
     }
-    if (m_plugin.m_showLimiterButton)
+    if (m_plugin.GetEditorOptions().showLimiterButton)
     {
-        ZeButton* limiter = ToggleButton(panel, "Limiter", &m_plugin.m_limiter);
+        ZeButton* limiter = ToggleButton(panel, "Limiter", &m_plugin.GetPluginSettings().limiter);
         row = AddToolbarButton(panel, limiter, row, false);
         limiter->ClickEvent.AddHandler(this,
                                        [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
         SetHelpKey(limiter, "F_Limiter");
     }
-    if (m_plugin.m_showDiffButton)
+    if (m_plugin.GetEditorOptions().showDiffButton)
     {
-        ZeButton* diff = ToggleButton(panel, "Diff", &m_plugin.m_auditionDifference);
+        ZeButton* diff = ToggleButton(panel, "Diff", &m_plugin.GetPluginSettings().auditionDifference);
         row = AddToolbarButton(panel, diff, row, false);
         diff->ClickEvent.AddHandler(this,
                                     [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
@@ -291,13 +292,13 @@ void ZeAudioPluginEditor::CreateToolbar()
     }
 
     ZeControl* current = panel;
-    if (m_plugin.m_showAHPresets)
+    if (m_plugin.GetEditorOptions().showAHPresets)
     {
         auto* selector = new ZeSelector(panel, ZeString("AH"), nullptr, false, false);
         m_ahSelector = selector;
         for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H"})
             selector->AddItem(Text(letter));
-        selector->SetSelection(m_plugin.m_ahCurrent, false);
+        selector->SetSelection(m_plugin.GetAHCurrent(), false);
         selector->fontIndex = kBoldFont;
         SetHelpKey(selector, "F_AHPresets");
         selector->ChangeEvent.AddHandler(
@@ -305,7 +306,7 @@ void ZeAudioPluginEditor::CreateToolbar()
             { RunEditorAction([this, selector] { m_plugin.SelectAHSlot(selector->GetSelection()); }); });
         // The slot cells fill what the rows leave free.
         panel->SetOverlayControl(selector);
-        selector->columns = m_plugin.m_twoButtonsPerRow ? 4 : 2;
+        selector->columns = m_plugin.GetEditorOptions().twoButtonsPerRow ? 4 : 2;
         selector->options |= ZeSelector::kGridMode;
 
         auto* lower = new ZePanel(panel, ZeString(), false);
@@ -324,7 +325,7 @@ void ZeAudioPluginEditor::CreateToolbar()
         ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(copyPaste);
         // Side by side, sharing the row.
         ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(copyPaste);
-        if (m_plugin.m_showMorphButton)
+        if (m_plugin.GetEditorOptions().showMorphButton)
         {
             auto* morph = new ZeButton(copyPaste, ZeString("Morph"), Icon(kZeIconMorphing));
             axis->AddControl(morph);
@@ -352,7 +353,7 @@ void ZeAudioPluginEditor::CreateToolbar()
                                 "from a file instead. Hold <control>Shift</control> to paste the settings to all of "
                                 "the A-H slots at once."));
 
-        if (!m_plugin.m_isSubPlugin)
+        if (!m_plugin.IsHostedSubPlugin())
         {
             auto* undoRedo = new ZePanel(lower, ZeString("UndoRedo"), false);
             undoRedo->minimalClientSize.height = 20;
@@ -364,9 +365,9 @@ void ZeAudioPluginEditor::CreateToolbar()
     }
 
     ZeLayout* toolRow = nullptr;
-    const bool takesMIDI = !m_plugin.m_isSubPlugin && m_plugin.m_takesMIDI;
-    if (m_plugin.m_showMIDIButton && !m_plugin.m_midiButtonInCaption &&
-        (takesMIDI || m_plugin.m_hasControllers || m_plugin.m_hasNoteControllers))
+    const bool takesMIDI = !m_plugin.IsHostedSubPlugin() && m_plugin.TakesMIDI();
+    if (m_plugin.GetEditorOptions().showMIDIButton && !m_plugin.GetEditorOptions().midiButtonInCaption &&
+        (takesMIDI || m_plugin.HasControllers() || m_plugin.HasNoteControllers()))
     {
         auto* midi = new ZeButton(current, ZeString("MIDI"), Text("MIDI"));
         toolRow = ZeSideLayout::ZeSideLayout_Top(current);
@@ -375,7 +376,7 @@ void ZeAudioPluginEditor::CreateToolbar()
                                     { RunEditorAction([this] { ShowMIDIEditor(-1, false, true); }); });
         SetHelpKey(midi, "F_MIDI");
     }
-    if (m_plugin.m_showArpButton)
+    if (m_plugin.GetEditorOptions().showArpButton)
     {
         toolRow = ZeSideLayout::ZeSideLayout_Top(current);
         // The toolbar's arpeggiator button opens the window and switches it, without Randomize.
@@ -391,14 +392,14 @@ void ZeAudioPluginEditor::CreateToolbar()
         toolRow->AddControl(lock);
         lock->layoutRatio.y = 0;
     }
-    const bool tools = !m_plugin.m_isSubPlugin && m_plugin.m_inputBusCount > 0;
-    if (tools && m_plugin.m_showBatchProcessing)
+    const bool tools = !m_plugin.IsHostedSubPlugin() && m_plugin.GetInputBusCount() > 0;
+    if (tools && m_plugin.GetEditorOptions().showBatchProcessing)
     {
         AddToolbarButton(current, CreateBatchProcessingButton(current), toolRow, false);
         if (m_plugin.QueryBatchAnalysis() > 0)
             AddToolbarButton(current, CreateBatchAnalysisButton(current), toolRow, false);
     }
-    if (tools && m_plugin.m_showImpulseResponse)
+    if (tools && m_plugin.GetEditorOptions().showImpulseResponse)
         AddToolbarButton(current, CreateImpulseResponseButton(current), toolRow, false);
 }
 
@@ -406,5 +407,5 @@ void ZeAudioPluginEditor::ShowCurrentAHSlot()
 {
     // The selector's own change arrives here with its selection already current: nothing moves.
     if (m_ahSelector != nullptr)
-        m_ahSelector->SetSelection(m_plugin.m_ahCurrent, false);
+        m_ahSelector->SetSelection(m_plugin.GetAHCurrent(), false);
 }

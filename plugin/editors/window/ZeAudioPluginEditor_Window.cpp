@@ -16,6 +16,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/module/ZeModuleRegistry.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -213,7 +214,7 @@ bool ZeAudioPluginEditor::CreateEditorWindow()
         return true;
     if (m_editorGuiFailed || !InitializeEditorGUI())
         return false;
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     std::unique_ptr<ZeControl> window(
         CreateEditorWindow(EditorModule()->GetRootWindow(), ZeString(m_plugin.GetName())));
     if (m_editorWindow != nullptr)
@@ -238,7 +239,7 @@ bool ZeAudioPluginEditor::CreateEditorWindow()
         const ZeSize scaled{std::max(RoundEven(width * factor), w->minimalSize.width),
                             std::max(RoundEven(height * factor), w->minimalSize.height)};
         w->SetSize(ClampToWorkArea(w, scaled));
-        m_plugin.m_editorSizeLoaded = false;
+        m_plugin.GetEditorRecord().editorSizeLoaded = false;
     }
     return true;
 }
@@ -248,7 +249,7 @@ void ZeAudioPluginEditor::ShowEditorWindow()
     if (!m_plugin.CreateEditor())
         throw ZeException(ZeString("ZeAudioPlugin::ShowEditor"), ZeString("Cannot display plugin editor."));
     CreateEditorNativeWindow(false);
-    m_plugin.m_editorShown = true;
+    m_plugin.RecordEditorShown(true);
     m_editorWindow->UpdateWindow();
 }
 
@@ -265,7 +266,7 @@ void ZeAudioPluginEditor::CreateEditorNativeWindow(bool child)
 
 void ZeAudioPluginEditor::SetEditorWindowShown(bool shown)
 {
-    m_plugin.m_editorShown = shown;
+    m_plugin.RecordEditorShown(shown);
     if (shown || m_editorWindow == nullptr || !m_editorWindow->flags.hasNativeWindow)
         return;
     CloseEditorPopups();
@@ -278,7 +279,7 @@ void ZeAudioPluginEditor::SetEditorWindowShown(bool shown)
 
 void ZeAudioPluginEditor::FinishEditorWindow()
 {
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     ZeControl* window = m_editorWindow.get();
     if (window == nullptr)
         return;
@@ -288,7 +289,7 @@ void ZeAudioPluginEditor::FinishEditorWindow()
     window->SetFocus();
     // A plug-in keeps a style configuration of its own; a window too big for the screen may
     // switch to a smaller style (room left for the host's frame).
-    if (ZeWindowsModule* module = EditorModule(); module != nullptr && !m_plugin.m_isSubPlugin &&
+    if (ZeWindowsModule* module = EditorModule(); module != nullptr && !m_plugin.IsHostedSubPlugin() &&
                                                   module->perApplicationConfiguration &&
                                                   m_plugin.s_allowStyleChangeToFit)
         module->EnsureWindowFitsTheScreen(window, true, 0, 50);
@@ -298,11 +299,11 @@ void ZeAudioPluginEditor::FinishEditorWindow()
 
 bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
 {
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     if (m_editorWindow == nullptr)
         return m_plugin.CreateEditor();
     // The arpeggiator's editor goes with the old contents and opens again over the new ones.
-    ZePluginPart* const arp = m_plugin.m_arpPart.get();
+    ZePluginPart* const arp = m_plugin.GetArpPart();
     const bool arpOpen = arp != nullptr && arp->IsEditorWindowOpen();
     DestroyEditorContents();
     ZeControl* window = m_editorWindow.get();
@@ -324,7 +325,7 @@ bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
 void ZeAudioPluginEditor::DestroyEditorWindow()
 {
     ForgetUndoButtons();
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     DestroyEditorContents();
     if (m_editorWindow != nullptr)
     {
@@ -336,7 +337,7 @@ void ZeAudioPluginEditor::DestroyEditorWindow()
 
 void ZeAudioPluginEditor::DestroyEditorContents()
 {
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     // A detached Easy screen goes back into the editor first, to go with it.
     CloseDetachedEasyScreen();
     RememberEditorSize();
@@ -380,7 +381,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_deviceBrowser = nullptr;
     m_editButton = nullptr;
     m_easyScreen = nullptr;
-    for (ZeParameter* p : m_plugin.m_parameters)
+    for (ZeParameter* p : m_plugin.GetParameterList())
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             ZeParameterControls::DetachControls(*value);
 }
@@ -402,20 +403,20 @@ void ZeAudioPluginEditor::BeforeStateLoad(bool closePopups)
 
 void ZeAudioPluginEditor::RefreshAfterLoad()
 {
-    if (m_plugin.m_modulatorPart != nullptr)
-        m_plugin.m_modulatorPart->ActualiseEditorControls();
+    if (m_plugin.GetModulatorPart() != nullptr)
+        m_plugin.GetModulatorPart()->ActualiseEditorControls();
     if (s_actualiseParamLockButton)
         s_actualiseParamLockButton(m_plugin);
     if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
         set->meters->UpdateViews();
-    if (m_plugin.m_presetManager != nullptr)
-        m_plugin.m_presetManager->UpdatePresetBar();
+    if (m_plugin.FindPluginPresetManager() != nullptr)
+        m_plugin.FindPluginPresetManager()->UpdatePresetBar();
     if (m_editorWindow == nullptr)
         return;
     // A size the state brought along replaces the window's.
-    if (m_plugin.m_editorSizeLoaded)
+    if (m_plugin.GetEditorRecord().editorSizeLoaded)
         ApplyEditorSize(true);
-    m_plugin.m_editorSizeLoaded = false;
+    m_plugin.GetEditorRecord().editorSizeLoaded = false;
     RepaintEditor();
 }
 
@@ -432,13 +433,13 @@ ZeButton* ZeAudioPluginEditor::CreateAdvancedSettingsButton(ZeControl* parent, c
 
 void ZeAudioPluginEditor::BuildEmbeddedEditor(ZeControl* parent)
 {
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     m_embeddingParent = parent;
     BuildEditorContents();
     // An editor that stands on its own (its host opened it in a window, not beside its list) asks
     // for the default editor height unless the plug-in declines it.
     if ((m_plugin.GetProcessorFlags() & ZeAudioPluginBase::kProcessorStandsAlone) != 0 &&
-        !m_plugin.m_noDefaultEditorHeight && parent != nullptr)
+        !m_plugin.GetEditorOptions().noDefaultEditorHeight && parent != nullptr)
         parent->minimalClientSize.height = std::max(parent->minimalClientSize.height, kDefaultEditorHeight);
 }
 
@@ -453,9 +454,9 @@ void ZeAudioPluginEditor::RemoveEmbeddedEditor()
 ZeAudioPluginEditor::RememberedSize ZeAudioPluginEditor::GetRememberedSize() noexcept
 {
     // A plug-in with devices remembers the Easy screen's size apart from the edit view's.
-    if (m_plugin.m_hasDevices && !m_plugin.m_editViewShown)
-        return {m_plugin.m_editorWidthEasy, m_plugin.m_editorHeightEasy};
-    return {m_plugin.m_editorWidth, m_plugin.m_editorHeight};
+    if (m_plugin.OffersDevices() && !m_editViewShown)
+        return {m_plugin.GetEditorRecord().editorWidthEasy, m_plugin.GetEditorRecord().editorHeightEasy};
+    return {m_plugin.GetEditorRecord().editorWidth, m_plugin.GetEditorRecord().editorHeight};
 }
 
 void ZeAudioPluginEditor::RememberEditorSize()
@@ -486,7 +487,7 @@ void ZeAudioPluginEditor::ApplyEditorSize(bool respectMinimum)
         height = std::max(height, window->minimalSize.height);
     }
     window->SetSize(ClampToWorkArea(window, ZeSize{width, height}));
-    m_plugin.m_editorSizeLoaded = false;
+    m_plugin.GetEditorRecord().editorSizeLoaded = false;
 }
 
 void ZeAudioPluginEditor::EditorTick()
@@ -496,7 +497,7 @@ void ZeAudioPluginEditor::EditorTick()
 
 void ZeAudioPluginEditor::RelayoutEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.IsEditorShown())
     {
         container->ComputeMinimalSize();
         container->RequestRepaint();
@@ -505,13 +506,13 @@ void ZeAudioPluginEditor::RelayoutEditor()
 
 void ZeAudioPluginEditor::InvalidateEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.IsEditorShown())
         container->Invalidate();
 }
 
 void ZeAudioPluginEditor::RepaintEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.IsEditorShown())
         container->RequestRepaint();
 }
 
@@ -543,7 +544,7 @@ void ZeAudioPluginEditor::BuildEditorContents()
     // What the last load could not find is reported (and searched for) before the editor is made,
     // so the missing-files button starts from what is still missing.
     m_plugin.ReportMissingResources();
-    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     ZeControl* container = GetEditorContainer();
     if (container == nullptr)
         return;
@@ -554,7 +555,7 @@ void ZeAudioPluginEditor::BuildEditorContents()
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
     const bool window = m_editorWindow != nullptr;
-    if (m_plugin.m_parameterEditorOnly)
+    if (m_plugin.GetEditorOptions().parameterEditorOnly)
     {
         BuildPluginEditor(container);
         if (window)
@@ -566,20 +567,20 @@ void ZeAudioPluginEditor::BuildEditorContents()
     }
     if (ZeGetGlobalSettings().toolbarAlways)
     {
-        m_plugin.m_showToolbar = true;
-        m_plugin.m_showAHPresets = true;
+        m_plugin.GetEditorOptions().showToolbar = true;
+        m_plugin.GetEditorOptions().showAHPresets = true;
     }
-    if (!m_plugin.m_isSubPlugin)
+    if (!m_plugin.IsHostedSubPlugin())
         BuildEditorTitle(container);
     // A plug-in without a help text of its own leaves the container's (a lent panel keeps its host's).
-    if (!m_plugin.m_helpKey.IsEmpty())
-        container->SetHelp(ZeFrameworkGlobals::Get().GetText(m_plugin.m_helpKey));
+    if (!m_plugin.GetEditorOptions().helpKey.IsEmpty())
+        container->SetHelp(ZeFrameworkGlobals::Get().GetText(m_plugin.GetEditorOptions().helpKey));
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
     // The toolbar's layout comes first among the container's layouts; an edit screen of its own
     // (with devices) has none.
-    int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
+    int32_t toolbarPosition = m_plugin.GetEditorOptions().showToolbar ? 1 : 0;
     ZeControl* editScreen = container;
     if (m_plugin.HasDevices())
     {
@@ -593,7 +594,7 @@ void ZeAudioPluginEditor::BuildEditorContents()
         editScreen = edit;
         m_easyScreen = easy;
         CreateDevicePanel(easy);
-        if (!m_plugin.m_hasDevices)
+        if (!m_plugin.OffersDevices())
         {
             m_easyScreen = nullptr;
             easy->SetVisible(false);
@@ -609,27 +610,29 @@ void ZeAudioPluginEditor::BuildEditorContents()
     if (window)
     {
         AddStandardCaptionButtons(container);
-        if (!m_plugin.m_isSubPlugin)
+        if (!m_plugin.IsHostedSubPlugin())
         {
             CreatePanicButton(container);
             // The compact form has put the MIDI button first already.
-            if (m_plugin.m_showToolbar && m_plugin.m_midiButtonInCaption && m_plugin.m_parent == nullptr)
+            if (m_plugin.GetEditorOptions().showToolbar && m_plugin.GetEditorOptions().midiButtonInCaption &&
+                m_plugin.GetParent() == nullptr)
                 AddMIDICaptionButton(container);
             CreateMultiCoreButton(container);
             CreateSettingsButton(container);
             CreateContactButton(container);
             StartOnlineWorkers(container);
         }
-        if ((ZeGetGlobalSettings().secretFeatures || m_plugin.m_menuButton || m_plugin.m_hasDevices) &&
-            (!m_plugin.m_isSubPlugin || m_plugin.m_subPluginMenu))
+        if ((ZeGetGlobalSettings().secretFeatures || m_plugin.GetEditorOptions().menuButton ||
+             m_plugin.OffersDevices()) &&
+            (!m_plugin.IsHostedSubPlugin() || m_plugin.GetEditorOptions().subPluginMenu))
             CreateMenuButton(container);
-        if (!m_plugin.m_isSubPlugin)
+        if (!m_plugin.IsHostedSubPlugin())
             CreateFactoryDataButton(container);
         else
             CreateMultiCoreButton(container);
         CreateSleepIndicator(container);
         // The render tools belong to the toolbar's tool row; the compact form has them on the caption.
-        if (!m_plugin.m_showToolbar)
+        if (!m_plugin.GetEditorOptions().showToolbar)
             CreateRenderToolButtons(container);
     }
     ActualiseChannelModeButton();
@@ -688,14 +691,14 @@ void ZeAudioPluginEditor::SetupGUI()
             }
             ActualiseChannelModeButton();
             ActualiseOversamplingButton();
-            if (m_plugin.m_devicePresets && m_plugin.m_devicePresetManager != nullptr)
-                m_plugin.m_devicePresetManager->UpdatePresetBar();
+            if (m_plugin.HasDevicePresets() && m_plugin.FindDevicePresetManager() != nullptr)
+                m_plugin.FindDevicePresetManager()->UpdatePresetBar();
             if (m_sleepIndicator != nullptr)
-                m_sleepIndicator->SetVisible(m_plugin.s_pluginSleepOnSilence && m_plugin.m_sleepOnSilence &&
-                                             m_plugin.m_sleepAllowed);
+                m_sleepIndicator->SetVisible(m_plugin.s_pluginSleepOnSilence &&
+                                             m_plugin.GetPluginSettings().sleepOnSilence && m_plugin.IsSleepAllowed());
         }
     }
-    if (container != nullptr && m_plugin.m_editorShown)
+    if (container != nullptr && m_plugin.IsEditorShown())
         container->RequestRepaint();
 }
 
@@ -715,11 +718,11 @@ void ZeAudioPluginEditor::BuildPluginEditor(ZeControl* client)
 void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
 {
     // A plug-in that takes MIDI has the preset bar, also on the parameter editor alone.
-    if (m_plugin.m_takesMIDI)
+    if (m_plugin.TakesMIDI())
     {
         CreatePresetCaptionButtons(window);
-        if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
-            m_plugin.GetPluginPresetManager().AddClipboardButtons(window);
+        if (m_plugin.IsHostedSubPlugin() && m_plugin.GetEditorOptions().subPluginClipboard)
+            ZePresetBar::AddClipboardButtons(m_plugin.GetPluginPresetManager(), window);
     }
     CreateRandomButton(window);
     CreateBypassButton(window);
@@ -742,10 +745,11 @@ void ZeAudioPluginEditor::RunEditorAction(const std::function<void()>& action)
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateRandomButton(ZeControl* window)
 {
-    if (!m_plugin.m_randomButton)
+    if (!m_plugin.GetEditorOptions().randomButton)
         return nullptr;
-    const ZeContentPtr content = m_plugin.m_randomIcon ? ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize)
-                                                       : ZeContentPtr(ZeString("Random"), kCaptionOption);
+    const ZeContentPtr content = m_plugin.GetEditorOptions().randomIcon
+                                     ? ZeContentPtr_LiteralIcon(nullptr, kZeIconRandomize)
+                                     : ZeContentPtr(ZeString("Random"), kCaptionOption);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
     button->ClickEvent.AddHandler(this,
@@ -804,11 +808,11 @@ void ZeAudioPluginEditor::Panic()
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateBypassButton(ZeControl* window)
 {
-    if (!m_plugin.m_showBypassButton)
+    if (!m_plugin.GetEditorOptions().showBypassButton)
         return nullptr;
     auto* button = TextButton("Bypass", "Bypass");
     button->switchable = true;
-    button->value.value = m_plugin.m_bypass.IsOn();
+    button->value.value = m_plugin.GetBypassParameter().IsOn();
     button->SetHelp(ZeString(
         "<name>Bypass</name> button (un)bypasses the plugin. If enabled, the plugin doesn't actually process any "
         "signal, so it also saves CPU power. You can use it instead of your host's bypass button. In most cases the "
@@ -818,12 +822,13 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateBypassButton(ZeControl* window)
     button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
                                   { RunEditorAction([this, button] { OnBypassButton(*button); }); });
     // The button follows the parameter's changes from the host and the menus.
-    m_plugin.m_bypass.OnChange.AddHandlerUnique(this,
-                                                [this](ZeParameterEventArgs&)
-                                                {
-                                                    if (m_bypassButton != nullptr)
-                                                        m_bypassButton->SetSwitched(m_plugin.m_bypass.IsOn());
-                                                });
+    m_plugin.GetBypassParameter().OnChange.AddHandlerUnique(this,
+                                                            [this](ZeParameterEventArgs&)
+                                                            {
+                                                                if (m_bypassButton != nullptr)
+                                                                    m_bypassButton->SetSwitched(
+                                                                        m_plugin.GetBypassParameter().IsOn());
+                                                            });
     window->AddCaptionButton(button);
     m_bypassButton = button;
     return button;
@@ -852,7 +857,7 @@ void ZeAudioPluginEditor::SelectCustomDataPath()
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMissingFilesButton(ZeControl* window)
 {
-    if (m_plugin.m_parent != nullptr)
+    if (m_plugin.GetParent() != nullptr)
         return nullptr;
     auto* button = TextButton("MissingFiles", "Find missing files");
     button->colorize = ZeColor::FromRGBA(0x7F, 0x00, 0x00, 0xFF);
@@ -893,18 +898,19 @@ void ZeAudioPluginEditor::UpdateMissingFilesButton()
 
 void ZeAudioPluginEditor::OnSleepStateChanged()
 {
-    m_plugin.m_sleepingShown = m_plugin.IsSleepingFlag();
+    m_sleepingShown = m_plugin.IsSleepingFlag();
     if (m_sleepIndicator != nullptr)
         m_sleepIndicator->InvalidateOwner();
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateSleepIndicator(ZeControl* window)
 {
-    if (!m_plugin.m_sleepSupported || (m_plugin.m_parent != nullptr && !m_plugin.m_sleepIndicatorInSubPlugin))
+    if (!m_plugin.GetEditorOptions().sleepSupported ||
+        (m_plugin.GetParent() != nullptr && !m_plugin.GetEditorOptions().sleepIndicatorInSubPlugin))
         return nullptr;
-    m_plugin.m_sleepingShown = m_plugin.IsSleepingFlag();
+    m_sleepingShown = m_plugin.IsSleepingFlag();
     auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Active"), kCaptionOption), false,
-                                       ZeBoolBinding::Outside(&m_plugin.m_sleepingShown));
+                                       ZeBoolBinding::Outside(&m_sleepingShown));
     button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);
     button->unswitchedContent = ZeContentPtr(ZeString("Active"), kCaptionOption);
     button->minimalWidth = 56;
@@ -921,10 +927,10 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateSleepIndicator(ZeControl* window)
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMultiCoreButton(ZeControl* window)
 {
-    if (!m_plugin.m_multiCoreCapable)
+    if (!m_plugin.GetEditorOptions().multiCoreCapable)
         return nullptr;
     auto* button = new ZeCaptionButton(ZeString("MultiCore"), ZeContentPtr(ZeString("Multi-core"), kCaptionOption),
-                                       false, ZeBoolBinding::Outside(&m_plugin.m_parallelization));
+                                       false, ZeBoolBinding::Outside(&m_plugin.GetPluginSettings().parallelization));
     button->switchable = true;
     button->SetHelp(ZeString(
         "<name>MultiCore</name> switch lets the plugin exploit the full potential of your CPU by parallelizing "
@@ -990,8 +996,9 @@ void ZeAudioPluginEditor::AddSettingsClipboardButtons(ZeControl* window)
 
 ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
 {
-    const bool takesMIDI = m_plugin.m_parent == nullptr && m_plugin.m_takesMIDI;
-    if (!m_plugin.m_showMIDIButton || !(takesMIDI || m_plugin.m_hasControllers || m_plugin.m_hasNoteControllers))
+    const bool takesMIDI = m_plugin.GetParent() == nullptr && m_plugin.TakesMIDI();
+    if (!m_plugin.GetEditorOptions().showMIDIButton ||
+        !(takesMIDI || m_plugin.HasControllers() || m_plugin.HasNoteControllers()))
         return nullptr;
     auto* button = TextButton("MIDI", "MIDI");
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI")));
@@ -1014,21 +1021,21 @@ void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool to
 
 void ZeAudioPluginEditor::StartMIDILearn(const ZeString& id)
 {
-    if (m_plugin.m_controllerPart == nullptr || m_plugin.m_controllerPart->AssignParameterToController(id) < 0)
+    if (m_plugin.GetControllerPart() == nullptr || m_plugin.GetControllerPart()->AssignParameterToController(id) < 0)
         ShowMIDIEditor(-1, true, false);
 }
 
 void ZeAudioPluginEditor::CreatePianoView()
 {
     ZeControl* window = GetEditorContainer();
-    if (!m_plugin.m_showPianoView || window == nullptr)
+    if (!m_plugin.GetEditorOptions().showPianoView || window == nullptr)
         return;
     // Collapsed, the panel leaves its Expand button on the toolbar (none in the compact form).
     auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2,
                                          m_toolbarContainer, m_toolbarLeftLayout, false, false);
     if (ZeGetGlobalSettings().doc == 2)
         panel->flags.documentChildren = false;
-    panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_pianoViewCollapsed));
+    panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.GetEditorRecord().pianoViewCollapsed));
     ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(window);
     bottom->AddControl(panel);
     // Right after the toolbar's layout: the toolbar keeps the full height of the right edge, the piano

@@ -2,6 +2,7 @@
 #include "plugin/editors/window/ZeCreateProductWindows.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeControlBuilder.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
@@ -70,7 +71,7 @@ ZeEdit* AddProductEdit(ZePanel* panel, const char* id, const char* label, const 
     // Folders and keywords are shown as typed, never in the style's capitals: a folder name is
     // case-sensitive.
     edit->flags.captionTextOption = false;
-    ZeControl::AddWithLabel(panel, ZeContentPtr(ProductText(label), kProductTextFlags), edit);
+    ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ProductText(label), kProductTextFlags), edit);
     return edit;
 }
 } // namespace
@@ -101,14 +102,14 @@ ZeCreateProductWindow::ZeCreateProductWindow(ZeControl* owner, const ZeString& d
             selector->help = ProductText(texts.folderHelp);
             if (selector->edit)
                 selector->edit->flags.captionTextOption = false;
-            AddWithLabel(panel, ZeContentPtr(ProductText("Folder"), kProductTextFlags), selector);
+            ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(ProductText("Folder"), kProductTextFlags), selector);
             folders[i] = selector;
         }
         includes[i] = AddProductEdit(panel, "KeywordsInclude", "Keywords include", texts.includeHelp);
         excludes[i] = AddProductEdit(panel, "KeywordsExclude", "Keywords exclude", texts.excludeHelp);
         panels[i] = panel;
     }
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
 void ZeCreateProductWindow::ReadChoices()
@@ -130,7 +131,7 @@ ZeCreateProductResultsWindow::ZeCreateProductResultsWindow(ZeControl* owner)
     InitializeAsWindow(owner, ProductText("Create a product"));
     minimalClientSize.width = 600;
     flags.saveSubControlState = false;
-    AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
+    ZeControlBuilder::AddOkCancelButtons(this, 0, nullptr, ZeContentPtr(), ZeContentPtr());
 }
 
 ZeListBox* ZeCreateProductResultsWindow::AddFileList(ZeControl* parent, const ZeString& caption, bool checkBoxes,

@@ -210,8 +210,8 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
         m_harmonics = options.harmonicsParameters;
     }
     const auto* audioPlugin = dynamic_cast<const ZeAudioPlugin*>(plugin);
-    m_v10Layout = audioPlugin != nullptr && audioPlugin->m_automationCompatibilityV10 &&
-                  audioPlugin->m_parameterLayoutVersion < 120600;
+    m_v10Layout = audioPlugin != nullptr && audioPlugin->GetAutomationCompatibilityV10() &&
+                  audioPlugin->GetParameterLayoutVersion() < 120600;
     m_mainAutomatable = Automatable || m_v10Layout;
     m_blockAutomatable = m_v10Layout;
 

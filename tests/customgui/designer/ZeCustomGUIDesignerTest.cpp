@@ -1629,11 +1629,11 @@ TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowStartsAtRatioOneAndAppliesItsSize
 TEST_F(ZeCustomGUIDesignerTest, LoadDeviceLoadsTheOutputDeviceOrSaysItIsMissing)
 {
     auto* plugin = new ZeGainTestPlugin(4, 8);
-    plugin->m_hasDevices = true;
-    plugin->m_deviceList = false;
+    plugin->SetOffersDevices(true);
+    plugin->SetUsesDeviceList(false);
     ZeTestHost host(plugin);
     ZeTestTempFolder devices;
-    plugin->m_deviceBrowserFolder = ZeString::FromUTF8(devices.Path().c_str());
+    plugin->SetDeviceBrowserFolder(ZeString::FromUTF8(devices.Path().c_str()));
     plugin->SetupDeviceBrowser();
     const std::string text = "<ActivePreset><MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.7\"/>"
                              "</MultiParameters></ActivePreset>";

@@ -844,8 +844,8 @@ TEST(ZeCustomGUIExportTest, APluginWithItsOwnDeviceListNeedsNoDeviceFile)
         ExportWorld world;
         auto* plugin = new ZeGainTestPlugin();
         ZeTestHost host(plugin);
-        plugin->m_hasDevices = c.hasDevices;
-        plugin->m_deviceList = c.deviceList;
+        plugin->SetOffersDevices(c.hasDevices);
+        plugin->SetUsesDeviceList(c.deviceList);
         plugin->SetName(ZeString("New.dev"));
         world.project.plugin = plugin;
         world.project.settings.output = ZeString("New.dev");

@@ -307,7 +307,7 @@ TEST(ZeCustomEditorTest, CtrlAltLeftReleaseOnAKnobOpensItsMultiParametersSetting
     {
         SCOPED_TRACE(c.name);
         const ZeControl& knob = *rig.editor->children[c.child];
-        rig.plugin->m_editingBlocked = c.blocked;
+        ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(c.blocked);
         rig.scope.system.modifiers = c.keys;
         rig.scope.system.PostClick(&window, ZePoint{knob.windowPosition.x + knob.size.width / 2,
                                                     knob.windowPosition.y + knob.size.height / 2});
@@ -1537,7 +1537,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         for (const bool advanced : {false, true})
         {
             SCOPED_TRACE(advanced ? "advanced" : "basic");
-            plugin->m_deviceAdvanced = advanced;
+            plugin->GetDeviceView().deviceAdvanced = advanced;
             ZeAudioPluginEditor::Of(plugin)->ActualiseDevicePanel(false);
             found = nullptr;
             find(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors);
@@ -1617,7 +1617,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_EQ(loads, 1);
         ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = load;
         // A "tab" without a name stops the build with the loader's error.
-        ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+        ZeXMLElement* gui = plugin->GetDeviceSideSettings().FindSubItem(ZeString("GUI"));
         ASSERT_NE(gui, nullptr);
         gui->AppendSubItem(new ZeXMLElement(ZeString("tab")));
         try
@@ -1704,7 +1704,7 @@ TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledVisibleAndAdva
         mp.Enabled.SetOn(c.enabled);
         mp.Visible.SetOn(c.visible);
         mp.GUIAdvanced = c.advancedOnly;
-        rig.plugin->m_deviceAdvanced = c.advancedShown;
+        rig.plugin->GetDeviceView().deviceAdvanced = c.advancedShown;
         ASSERT_EQ(
             rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
                             "count=\"2\"/><control target=\"2\" pos=\"60,10\" image=\"knob\" count=\"2\"/></GUI>"),
@@ -1746,7 +1746,7 @@ TEST(ZeCustomEditorTest, ControlsOfACollapsedMultiparameterHideWhileTheMultipara
     {
         SCOPED_TRACE(c.name);
         rig.plugin->GetMultiParameter(0)->GUICollapsed = c.collapsed;
-        rig.plugin->m_multiParametersCollapsed = c.panelCollapsed;
+        rig.plugin->GetEditorRecord().multiParametersCollapsed = c.panelCollapsed;
         ZeActualiseMultiParameterControls(*rig.plugin, false);
         EXPECT_EQ(records[0].control->flags.visible, c.expectShown);
         EXPECT_TRUE(records[0].control->flags.enabled) << "collapsing only hides";
@@ -1778,11 +1778,11 @@ TEST(ZeCustomEditorTest, AnAdvancedMarkSetInTheSettingsWindowReachesTheOpenGUIAt
     EXPECT_FALSE(knob.flags.enabled);
 
     // The show-advanced switch on: the refresh that follows it shows the control again.
-    rig.plugin->m_deviceAdvanced = true;
+    rig.plugin->GetDeviceView().deviceAdvanced = true;
     ZeActualiseMultiParameterControls(*rig.plugin, false);
     EXPECT_TRUE(knob.flags.visible);
     EXPECT_TRUE(knob.flags.enabled);
-    rig.plugin->m_deviceAdvanced = false;
+    rig.plugin->GetDeviceView().deviceAdvanced = false;
 
     advanced->Toggle();
     ZeGlobalEventQueue().Run();
@@ -2005,7 +2005,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         };
         hooks.openWeb = [](const ZeString& address) { opened = address.ToUTF8(); };
         const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
-        plugin->m_pluginIdentifier = ZeString("ZeTone");
+        plugin->SetPluginIdentifier(ZeString("ZeTone"));
         ZeCustomEditorWindow::ShowSettingsMenu(*window);
         menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
         ASSERT_NE(menu, nullptr);
@@ -2043,9 +2043,9 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         EXPECT_FALSE(hasItem(223));
         // A plug-in that may sleep offers "Intelligent sleep on silence"; one that may not, none.
         EXPECT_TRUE(hasItem(301));
-        plugin->m_sleepEffective = false;
+        plugin->SetSleepEffective(false);
         EXPECT_FALSE(hasItem(301));
-        plugin->m_sleepEffective = true;
+        plugin->SetSleepEffective(true);
         ZeControlEventArgs setDefaults;
         setDefaults.code = 222;
         dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window))->ChosenEvent.ExecuteImmediately(setDefaults);

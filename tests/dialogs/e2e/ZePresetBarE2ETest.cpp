@@ -2,6 +2,7 @@
 // "Previous" clicked through XTest load the presets in turn and the "Presets" button shows the loaded
 // preset's name. The window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/panels/ZeCaptionPanel.h"
+#include "dialogs/presets/ZePresetBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -59,10 +60,10 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
     Settings settings;
     ZePresetManager presets;
     presets.Setup(&settings, ZeString("Editor"), &editor, ZeString());
-    presets.AddRandomButton(&editor, false, true);
-    presets.CreatePresetButtons(&editor, 1, false, true, true);
-    presets.AddClipboardButtons(&editor);
-    presets.AddFileButtons(&editor);
+    ZePresetBar::AddRandomButton(presets, &editor, false, true);
+    ZePresetBar::CreatePresetButtons(presets, &editor, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(presets, &editor);
+    ZePresetBar::AddFileButtons(presets, &editor);
     presets.UpdatePresetBar();
     editor.ShowWindow();
     screen.Pump(400);

@@ -2,6 +2,8 @@
 // http.server with ssl, a certificate made by openssl now and trusted for this test only): the
 // request's fields, answers with new presets, "OK" alone, damaged lines, an empty and an oversized
 // answer, the refusal of a submitted preset, and server text shown as plain text.
+#include "dialogs/presets/ZeOnlinePresetExchange.h"
+
 #include "presets/ZePresetExchange.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 #include "tests/io/ZeHTTPTestServer.h"
@@ -68,7 +70,7 @@ TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
              HexPreset("<preset name=\"Far\" ExchangeIndex=\"2026-01-02 03:04:05\" EMail=\"o@x.y\" "
                        "PresetID=\"Test\" Favourite=\"1\"><Settings Value=\"far\"/></preset>") +
              "\n" + HexPreset("<preset name=\"Near\" ExchangeIndex=\"2026-01-03 03:04:05\"/>") + "\n");
-    EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 2);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, nullptr, s.window.get()), 2);
 
     const std::string request = x.Request();
     EXPECT_EQ(request.substr(0, request.find('\n')), "/zeonlinepresetexchangev11.php");
@@ -93,7 +95,7 @@ TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
         << boxes[0];
 
     // The same answer again: both were downloaded before.
-    EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 0);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, nullptr, s.window.get()), 0);
     ASSERT_EQ(s.Boxes().size(), 1u);
 
     // With "DEBUG.xml" in the data folder the new presets are logged.
@@ -102,7 +104,7 @@ TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
              HexPreset("<preset name=\"Later\" ExchangeIndex=\"2099-01-01 00:00:00\" EMail=\"o@x.y\" "
                        "PresetID=\"Test\"/>") +
              "\n");
-    EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 1);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, nullptr, s.window.get()), 1);
     const std::string log = Scope::ReadFile(s.data + "/OnlinePresetExchangeLog.txt");
     EXPECT_EQ(log.substr(0, log.find('\n')), "PRESET 0, Test, src = o@x.y") << log;
     s.Boxes();
@@ -135,7 +137,7 @@ TEST_F(ZeOnlinePresetExchangeTest, AnswersWithoutPresetsDamagedLinesAndServerErr
     {
         SCOPED_TRACE(c.name);
         x.Answer(c.body);
-        EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), c.added);
+        EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, nullptr, s.window.get()), c.added);
         const std::vector<std::string> boxes = s.Boxes();
         ASSERT_EQ(boxes.size(), c.boxStarts.size());
         for (size_t i = 0; i < boxes.size(); ++i)
@@ -147,7 +149,7 @@ TEST_F(ZeOnlinePresetExchangeTest, AnOversizedAnswerEndsTheExchangeWithNothingAd
 {
     ZePresetExchange::SetMaxAnswerSize(4096);
     x.Answer("OK\n" + std::string(20000, 'A') + "\n");
-    EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 0);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, nullptr, s.window.get()), 0);
     EXPECT_EQ(s.Boxes().size(), 1u);
     EXPECT_EQ(ExchangeFolder(*s.manager), nullptr);
 }
@@ -159,13 +161,13 @@ TEST_F(ZeOnlinePresetExchangeTest, SubmittingMarksOwnPresetsAndRefusesExchangedO
     ZeXMLElement* mine = s.manager->GetTree().FindSubItem(ZeString("preset"));
     ASSERT_NE(mine, nullptr);
     ZeTestMessageBoxes::SetAnswer(1);
-    EXPECT_EQ(s.manager->ExchangePresets(mine, s.window.get()), 0);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, mine, s.window.get()), 0);
     EXPECT_TRUE(x.Request().empty()) << "answering No sends nothing";
     EXPECT_EQ(mine->FindAttribute("ExchangeIndex"), nullptr);
     s.Boxes();
 
     ZeTestMessageBoxes::SetAnswer(0);
-    EXPECT_EQ(s.manager->ExchangePresets(mine, s.window.get()), 0);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, mine, s.window.get()), 0);
     const std::string body = x.Request();
     const size_t start = body.find("&preset=") + 8;
     const std::string hex = body.substr(start, body.find('&', start) - start);
@@ -183,7 +185,7 @@ TEST_F(ZeOnlinePresetExchangeTest, SubmittingMarksOwnPresetsAndRefusesExchangedO
 
     // Now it carries "ExchangeIndex": refused before anything is sent.
     std::filesystem::remove(x.server.Folder() / "request.txt");
-    EXPECT_EQ(s.manager->ExchangePresets(mine, s.window.get()), 0);
+    EXPECT_EQ(ZeOnlinePresetExchange::ExchangePresets(*s.manager, mine, s.window.get()), 0);
     EXPECT_TRUE(x.Request().empty());
     const std::vector<std::string> boxes = s.Boxes();
     ASSERT_EQ(boxes.size(), 1u);

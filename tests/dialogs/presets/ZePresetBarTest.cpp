@@ -1,8 +1,11 @@
 // Tests of the preset bar: the caption buttons by position, gaps and the secret "Save", the refresh of
 // the "Presets" button and the enabled state, the clicks (Ctrl for a random preset, the preset window
 // toggled), the bar forgotten with its window, the panel buttons and the colour settings window's bar.
+#include "dialogs/presets/ZePresetBar.h"
+
 #include "controls/ZeButton.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "gui/layouts/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -34,10 +37,10 @@ void ExpectButtons(const ZeControl& window, const std::vector<Expected>& expecte
 
 void BuildFullBar(ZePresetManager& manager, ZeControl* window)
 {
-    manager.AddRandomButton(window, false, true);
-    manager.CreatePresetButtons(window, 1, false, true, true);
-    manager.AddClipboardButtons(window);
-    manager.AddFileButtons(window);
+    ZePresetBar::AddRandomButton(manager, window, false, true);
+    ZePresetBar::CreatePresetButtons(manager, window, 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(manager, window);
+    ZePresetBar::AddFileButtons(manager, window);
 }
 } // namespace
 
@@ -73,7 +76,7 @@ TEST(ZePresetBarTest, WithoutNavigationOrNameOnlyTheAskedButtonsAreMade)
     Scope s;
     ZePresetManager::SetSecretFeatures(true);
     s.Attach(Preset("A", "a"));
-    s.manager->CreatePresetButtons(s.window.get(), 0, true, false, true);
+    ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 0, true, false, true);
     // Navigation without a shown name: neither "Save" nor "Create".
     ExpectButtons(*s.window, {{"Presets", 156, false}, {"Previous", 157, false}, {"Next", 158, true}});
     EXPECT_FALSE(s.manager->GetPresetsButton()->showContent);
@@ -82,8 +85,8 @@ TEST(ZePresetBarTest, WithoutNavigationOrNameOnlyTheAskedButtonsAreMade)
 TEST(ZePresetBarTest, UpdateShowsTheCurrentNameOrTheDefaultCaptionAndEnablesByTheFile)
 {
     Scope s;
-    ZeCaptionButton* presets = s.manager->CreatePresetButtons(s.window.get(), 1, false, true, true);
-    s.manager->AddClipboardButtons(s.window.get());
+    ZeCaptionButton* presets = ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 1, false, true, true);
+    ZePresetBar::AddClipboardButtons(*s.manager, s.window.get());
     EXPECT_TRUE(presets->showContent);
     EXPECT_EQ(presets->maxWidth, 320);
     EXPECT_EQ(presets->layoutRatioX, 100);
@@ -118,7 +121,7 @@ TEST(ZePresetBarTest, WithoutAShownNameTheRefreshChangesNothing)
 {
     Scope s;
     s.Attach(Preset("A", "a"));
-    ZeCaptionButton* presets = s.manager->CreatePresetButtons(s.window.get(), 0, false, false, false);
+    ZeCaptionButton* presets = ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 0, false, false, false);
     presets->enabled = false;
     s.manager->SelectPresetByIndex(s.window.get(), 0);
     EXPECT_FALSE(presets->enabled);
@@ -129,7 +132,7 @@ TEST(ZePresetBarTest, ClicksWithoutAFileDoNothing)
 {
     Scope s;
     s.manager->Setup(&s.owner, ZeString(), s.window.get(), ZeString());
-    s.manager->CreatePresetButtons(s.window.get(), 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 1, false, true, true);
     s.Click(s.Button("Presets", 156));
     s.Click(s.Button("Create", 161));
     EXPECT_EQ(PresetWindows::made, 0);
@@ -142,7 +145,7 @@ TEST(ZePresetBarTest, PresetsOpensAndClosesTheWindowAndCtrlLoadsARandomPreset)
 {
     Scope s;
     s.Attach(Preset("A", "a") + Preset("B", "b") + Preset("C", "c"));
-    s.manager->CreatePresetButtons(s.window.get(), 1, false, true, true);
+    ZePresetBar::CreatePresetButtons(*s.manager, s.window.get(), 1, false, true, true);
     s.window->ShowWindow();
     ZeCaptionButton* presets = s.Button("Presets", 156);
 
@@ -258,7 +261,7 @@ TEST(ZePresetBarTest, PanelButtonsGoIntoTheLayoutOutsideTheBar)
     auto* layout = new ZeLineLayout(s.window.get(), 0);
     ZePresetPanelButtonOptions options;
     options.withText = true;
-    ZeButton* presets = s.manager->CreatePresetPanelButtons(layout, nullptr, true, options);
+    ZeButton* presets = ZePresetBar::CreatePresetPanelButtons(*s.manager, layout, nullptr, true, options);
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(s.window->children.Count(), 4);
     EXPECT_EQ(presets->layoutRatio.x, 0);
@@ -295,11 +298,12 @@ TEST(ZePresetBarTest, AColourSchemePickedInThePresetWindowLeavesThatWindowInFron
         writer.Save();
     }
     std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
-    std::unique_ptr<ZeColorSettingsWindow> colors = scope.Style()->CreateColorSettingsWindow(owner.get());
+    std::unique_ptr<ZeColorSettingsWindow> colors =
+        ZeColorSettingsWindow::CreateColorSettingsWindow(owner.get(), scope.Style());
     scope.system->CreateNativeWindow(colors.get());
     colors->ShowWindow();
     ZeStyleSettingsPresets& schemes = colors->GetPresets();
-    schemes.ShowPresetWindow(colors.get(), false);
+    ZePresetMenu::ShowPresetWindow(schemes, colors.get(), false);
     ZeControl* presetWindow = schemes.GetPresetWindow();
     ASSERT_NE(presetWindow, nullptr);
     scope.system->CreateNativeWindow(presetWindow);
@@ -314,7 +318,7 @@ TEST(ZePresetBarTest, AColourSchemePickedInThePresetWindowLeavesThatWindowInFron
     EXPECT_GE(presetWindow->size.height, 310);
 
     // Without the scheme window a change brings the colour settings window forward.
-    schemes.ShowPresetWindow(colors.get(), false);
+    ZePresetMenu::ShowPresetWindow(schemes, colors.get(), false);
     ASSERT_EQ(schemes.GetPresetWindow(), nullptr);
     colors->ApplySettings(false, false);
     EXPECT_EQ(scope.system->activeWindow, colors.get());
@@ -329,7 +333,7 @@ TEST(ZePresetBarTest, CreateControlsWithFilesBuildsTheWholeBarWithTheRandomizers
 {
     Scope s;
     s.Attach(Preset("A", "a"));
-    s.manager->CreateControlsWithFiles(s.window.get(), 1, true);
+    ZePresetBar::CreateControlsWithFiles(*s.manager, s.window.get(), 1, true);
     EXPECT_EQ(s.window->captionButtons.Count(), 10);
     ZeCaptionButton* randomizer = s.Button("Random", 166);
     ASSERT_NE(randomizer, nullptr);
@@ -341,7 +345,7 @@ TEST(ZePresetBarTest, CreateControlsWithFilesBuildsTheWholeBarWithTheRandomizers
     // The second option is the randomizer's text: without it, its icon.
     Scope plain;
     plain.Attach(Preset("A", "a"));
-    plain.manager->CreateControlsWithFiles(plain.window.get(), 0, false);
+    ZePresetBar::CreateControlsWithFiles(*plain.manager, plain.window.get(), 0, false);
     EXPECT_EQ(plain.window->captionButtons.Count(), 9) << "CreateControls' seven, then Load and Save";
     ASSERT_NE(plain.Button("Random", 166), nullptr);
     EXPECT_EQ(U(plain.Button("Random", 166)->content.GetText()), "");
@@ -355,7 +359,7 @@ TEST(ZePresetBarTest, CreateControlsBuildsTheBarWithoutTheFileButtons)
         SCOPED_TRACE(withText);
         Scope s;
         s.Attach(Preset("A", "a"));
-        s.manager->CreateControls(s.window.get(), 0, withText);
+        ZePresetBar::CreateControls(*s.manager, s.window.get(), 0, withText);
         EXPECT_EQ(s.window->captionButtons.Count(), 7); // no "Save" without a shown name
         ZeCaptionButton* randomizer = s.Button("Random", 166);
         ASSERT_NE(randomizer, nullptr);

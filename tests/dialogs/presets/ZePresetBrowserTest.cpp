@@ -39,7 +39,7 @@
 namespace
 {
 using controlstest::StyledScope;
-using Node = ZePresetManager::ZePresetTree;
+using Node = ZePresetTree;
 
 std::string PresetBrowserU(const ZeString& s)
 {

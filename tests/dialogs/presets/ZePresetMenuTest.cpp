@@ -1,6 +1,8 @@
 // Tests of the preset menu (the first 100 top-level presets, its fixed items and their choices, a
 // vanished preset shown in the error box), the preset window toggle, and the clipboard and file
 // transfer of one preset.
+#include "dialogs/presets/ZePresetMenu.h"
+
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -18,7 +20,7 @@ using namespace presettest;
 
 ZeMenu* OpenMenu(Scope& s, bool withEdit)
 {
-    EXPECT_TRUE(s.manager->ShowPresetMenu(s.window.get(), withEdit));
+    EXPECT_TRUE(ZePresetMenu::ShowPresetMenu(*s.manager, s.window.get(), withEdit));
     return dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(s.window.get()));
 }
 
@@ -100,7 +102,7 @@ TEST(ZePresetMenuTest, ChoicesLoadAPresetOpenTheWindowOrAskForEditing)
 
     Choose(*OpenMenu(s, true), 100001);
     ASSERT_NE(s.manager->GetPresetWindow(), nullptr);
-    s.manager->ShowPresetWindow(s.window.get(), false);
+    ZePresetMenu::ShowPresetWindow(*s.manager, s.window.get(), false);
     EXPECT_EQ(s.manager->GetPresetWindow(), nullptr) << "a second call closes the window";
     EXPECT_TRUE(s.Boxes().empty());
 }
@@ -111,13 +113,13 @@ TEST(ZePresetMenuTest, TheRegisteredPresetWindowIsTheBrowserWithItsActions)
     s.Attach(Preset("A", "a"));
     s.window->ShowWindow();
     ZeRegisterPresetWindows();
-    s.manager->ShowPresetWindow(s.window.get(), false);
+    ZePresetMenu::ShowPresetWindow(*s.manager, s.window.get(), false);
     auto* browser = dynamic_cast<ZePresetBrowser*>(s.manager->GetPresetWindow());
     ASSERT_NE(browser, nullptr);
     EXPECT_NE(ZePresetBrowser::GetHooks().backup, nullptr);
     EXPECT_NE(ZePresetBrowser::GetHooks().restore, nullptr);
     EXPECT_NE(ZePresetBrowser::GetHooks().exchange, nullptr);
-    s.manager->ShowPresetWindow(s.window.get(), false);
+    ZePresetMenu::ShowPresetWindow(*s.manager, s.window.get(), false);
     EXPECT_EQ(s.manager->GetPresetWindow(), nullptr);
     EXPECT_TRUE(s.Boxes().empty());
 }
@@ -133,7 +135,7 @@ TEST(ZePresetMenuTest, AVanishedPresetIsShownInTheErrorBoxAndNeverEscapes)
     s.manager->GetTree().RemoveSubItem(s.manager->GetTree().GetLastSubItem());
     ZeControlEventArgs args;
     args.code = 1;
-    EXPECT_NO_THROW(s.manager->OnPresetMenuSelect(args));
+    EXPECT_NO_THROW(ZePresetMenu::OnPresetMenuSelect(*s.manager, args));
     EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"Preset hasn't been found."}));
     EXPECT_TRUE(s.owner.loaded.empty());
 }
@@ -141,11 +143,11 @@ TEST(ZePresetMenuTest, AVanishedPresetIsShownInTheErrorBoxAndNeverEscapes)
 TEST(ZePresetMenuTest, AnUnattachedManagerShowsNoMenuAndTransfersNothing)
 {
     Scope s;
-    EXPECT_FALSE(s.manager->ShowPresetMenu(s.window.get(), false));
-    EXPECT_FALSE(s.manager->ClipboardCopy(s.window.get()));
-    EXPECT_FALSE(s.manager->ClipboardPaste(s.window.get()));
-    EXPECT_FALSE(s.manager->FileSave(s.window.get()));
-    EXPECT_FALSE(s.manager->FileLoad(s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::ShowPresetMenu(*s.manager, s.window.get(), false));
+    EXPECT_FALSE(ZePresetMenu::ClipboardCopy(*s.manager, s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::ClipboardPaste(*s.manager, s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::FileSave(*s.manager, s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::FileLoad(*s.manager, s.window.get()));
 }
 
 TEST(ZePresetMenuTest, TheClipboardCarriesCompactTextOrWithAltPlainXML)
@@ -154,20 +156,20 @@ TEST(ZePresetMenuTest, TheClipboardCarriesCompactTextOrWithAltPlainXML)
     s.Attach(Preset("A", "a"));
     s.window->ShowWindow();
     s.owner.value = "copied";
-    ASSERT_TRUE(s.manager->ClipboardCopy(s.window.get()));
+    ASSERT_TRUE(ZePresetMenu::ClipboardCopy(*s.manager, s.window.get()));
     EXPECT_EQ(U(ZeClipboard::GetText()).substr(0, 1), "$");
     s.styled.system.modifiers = kModifierAlt;
-    ASSERT_TRUE(s.manager->ClipboardCopy(s.window.get()));
+    ASSERT_TRUE(ZePresetMenu::ClipboardCopy(*s.manager, s.window.get()));
     EXPECT_EQ(U(ZeClipboard::GetText()).substr(0, 5), "<?xml");
     s.styled.system.modifiers = 0;
     int loadedEvents = 0;
     s.manager->OnPresetLoaded.AddHandler(s.manager.get(), [&loadedEvents](ZePresetEventArgs&) { ++loadedEvents; });
-    EXPECT_TRUE(s.manager->ClipboardPaste(s.window.get()));
+    EXPECT_TRUE(ZePresetMenu::ClipboardPaste(*s.manager, s.window.get()));
     EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"copied"}));
     EXPECT_EQ(loadedEvents, 1);
     // Text that is no preset: the owner refuses it and nothing else happens.
     ZeClipboard::SetText(Z("just words"));
-    EXPECT_FALSE(s.manager->ClipboardPaste(s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::ClipboardPaste(*s.manager, s.window.get()));
     EXPECT_EQ(loadedEvents, 1);
     EXPECT_TRUE(s.Boxes().empty());
 }
@@ -187,7 +189,7 @@ TEST(ZePresetMenuTest, FilesAreSavedUnderTheTypedNameAndBadFilesAreReported)
         w->fileNameEdit->SetText(Z("Bright"));
         w->OnOkClicked();
     };
-    ASSERT_TRUE(s.manager->FileSave(s.window.get()));
+    ASSERT_TRUE(ZePresetMenu::FileSave(*s.manager, s.window.get()));
     const std::string saved = Scope::ReadFile(folder + "/Bright.xml");
     EXPECT_NE(saved.find("saved"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(0, 5), "<?xml");
@@ -198,7 +200,7 @@ TEST(ZePresetMenuTest, FilesAreSavedUnderTheTypedNameAndBadFilesAreReported)
         w->SelectFileInRoot(Z(folder + "/broken.xml"), false);
         w->OnOkClicked();
     };
-    EXPECT_FALSE(s.manager->FileLoad(s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::FileLoad(*s.manager, s.window.get()));
     EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"Error loading file \"" + folder + "/broken.xml\"."}));
 
     ZeGetFileSelectorWindowHooks().windowShown = [&folder](ZeFileSelectorWindow* w)
@@ -206,11 +208,11 @@ TEST(ZePresetMenuTest, FilesAreSavedUnderTheTypedNameAndBadFilesAreReported)
         w->SelectFileInRoot(Z(folder + "/Bright.xml"), false);
         w->OnOkClicked();
     };
-    EXPECT_TRUE(s.manager->FileLoad(s.window.get()));
+    EXPECT_TRUE(ZePresetMenu::FileLoad(*s.manager, s.window.get()));
     EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"saved"}));
 
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
-    EXPECT_FALSE(s.manager->FileSave(s.window.get()));
+    EXPECT_FALSE(ZePresetMenu::FileSave(*s.manager, s.window.get()));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
 }
 

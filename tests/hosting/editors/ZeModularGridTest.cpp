@@ -294,7 +294,7 @@ TEST(ZeModularGridTest, AModulesWindowTakesTheDefaultHeightUnlessItsPluginKeepsI
     GridEditor e;
     auto* tall = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
     auto* own = e.modular.PlaceModule(1, 0, ZeGainTestType(), true);
-    own->GetPlugin().m_noDefaultEditorHeight = true;
+    own->GetPlugin().GetEditorOptions().noDefaultEditorHeight = true;
     e.Press(ZeControlMessage::MiddleDown, 0, 0);
     e.Press(ZeControlMessage::MiddleDown, 1, 0);
     ZeAudioPluginModularEditor& editor = ZeAudioPluginModularEditor::Of(e.modular);
@@ -1434,7 +1434,7 @@ TEST(ZeModularProcessorSettingsTest, PanelsFollowTheProcessorsPortsTheLanesAndTh
     {
         SCOPED_TRACE(c.name);
         GridEditor e;
-        e.modular.m_inactiveInstance = c.voiced;
+        e.modular.SetInactiveInstance(c.voiced);
         auto* module = e.modular.PlaceModule(0, 0, GainWithPorts(c.inputs, c.outputs), true);
         // The lane count the window reads (the grid itself keeps its six lanes).
         e.modular.LaneCount = c.lanes;
@@ -1613,14 +1613,14 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
         EXPECT_EQ(window.FindControl(ZeString("Synchronize phases")), nullptr) << "the gain has no phase";
     }
     ZeAudioPlugin& hosted = module->GetPlugin();
-    hosted.m_supportsPhaseSynchronisation = true;
-    hosted.SynchronizePhaseIndex = 1;
-    e.modular.m_inactiveInstance = true;
+    hosted.GetEditorOptions().supportsPhaseSynchronisation = true;
+    hosted.SetSynchronizePhaseIndex(1);
+    e.modular.SetInactiveInstance(true);
     {
         ZeModularProcessorSettings window(e.modular, *module);
         EXPECT_EQ(window.FindControl(ZeString("Synchronize phases")), nullptr) << "voiced mode";
     }
-    e.modular.m_inactiveInstance = false;
+    e.modular.SetInactiveInstance(false);
     ZeModularProcessorSettings window(e.modular, *module);
     ZeControl* panel = window.FindControl(ZeString("Synchronize phases"));
     ASSERT_NE(panel, nullptr);
@@ -1640,9 +1640,9 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
     ZeEventReceiver receiver;
     window.ChangeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++changes; });
     window.SetSyncGroup(4);
-    EXPECT_EQ(hosted.SynchronizePhaseIndex, 3);
+    EXPECT_EQ(hosted.GetSynchronizePhaseIndex(), 3);
     window.SetSyncGroup(0);
-    EXPECT_EQ(hosted.SynchronizePhaseIndex, -1) << "none";
+    EXPECT_EQ(hosted.GetSynchronizePhaseIndex(), -1) << "none";
     EXPECT_EQ(changes, 0) << "the group fires no change: the network's graph does not depend on it";
     const auto stored = [&]
     {
@@ -1663,7 +1663,7 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
     target.Press(ZeControlMessage::LeftUp, 2, 4);
     ZeAudioPluginModular::Module* pasted = target.modular.GetModuleAt(2, 4);
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(pasted->GetPlugin().SynchronizePhaseIndex, 2);
+    EXPECT_EQ(pasted->GetPlugin().GetSynchronizePhaseIndex(), 2);
     window.Finish(ZeModularProcessorSettings::kClose);
 }
 

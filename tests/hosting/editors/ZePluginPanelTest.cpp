@@ -416,7 +416,7 @@ TEST(ZePluginPanelTest, APluginWithoutTopBarAddsNoButtonsToTheCaption)
     EditorScope scope;
     ModularEditor e;
     ZeAudioPlugin* hosted = e.gain->GetPluginPointer();
-    hosted->m_noTopBar = true;
+    hosted->GetEditorOptions().noTopBar = true;
     auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
                                                  ZeString("Hosted"), true);
     bool enabled = true;

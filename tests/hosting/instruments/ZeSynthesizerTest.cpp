@@ -652,7 +652,7 @@ TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
     const double before = s.pitchBendRange.GetValue();
     EXPECT_FALSE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
     EXPECT_DOUBLE_EQ(s.pitchBendRange.GetValue(), before);
-    s.m_ignorePBRMessage = false;
+    s.GetMIDIOptions().ignorePBRMessage = false;
     EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
 }
@@ -759,8 +759,8 @@ TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
 {
     Rig rig;
     ZeSynthesizer& s = rig.synth();
-    s.m_ignorePBRMessage = false;
-    s.m_ignoreMasterPBRMessage = false;
+    s.GetMIDIOptions().ignorePBRMessage = false;
+    s.GetMIDIOptions().ignoreMasterPBRMessage = false;
     auto rpn = [&](uint8_t channel, uint8_t number, uint8_t msb, int32_t lsb)
     {
         // Straight into the synthesizer's MIDI entry: a block would smooth "Pitch-bend range"
@@ -782,34 +782,34 @@ TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
     // RPN 6 on channel 0 (MSB alone completes it): a lower zone of five members.
     rpn(0, 6, 5, -1);
-    EXPECT_TRUE(s.m_enableMPE);
-    EXPECT_EQ(s.m_mpeZoneActive, 0);
-    EXPECT_EQ(s.m_mpeZoneChannels, 5);
+    EXPECT_TRUE(s.GetMIDIOptions().enableMPE);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneActive, 0);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneChannels, 5);
     // The master channel's range is the MPE master range; member channels keep "Pitch-bend range".
     rpn(0, 0, 48, 0);
-    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    EXPECT_DOUBLE_EQ(s.GetMIDIOptions().mpeMasterPitchBendRange, 48.0);
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
     // With the master message ignored, the master range stays.
-    s.m_ignoreMasterPBRMessage = true;
+    s.GetMIDIOptions().ignoreMasterPBRMessage = true;
     rpn(0, 0, 24, 0);
-    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    EXPECT_DOUBLE_EQ(s.GetMIDIOptions().mpeMasterPitchBendRange, 48.0);
     // The bytes are no controllers: CC 6 reached neither a main controller nor the plain path.
     s.mainControllerNumbers[0] = 6;
     rpn(3, 0, 7, 0);
     EXPECT_DOUBLE_EQ(s.mainControllers[0][3], 0.0);
     // Upper zone on channel 15, then a locked configuration ignores RPN 6.
     rpn(15, 6, 3, -1);
-    EXPECT_EQ(s.m_mpeZoneActive, 1);
-    EXPECT_EQ(s.m_mpeZoneChannels, 3);
-    s.m_ignoreMPEConfigureMessage = true;
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneActive, 1);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneChannels, 3);
+    s.GetMIDIOptions().ignoreMPEConfigureMessage = true;
     rpn(0, 6, 9, -1);
-    EXPECT_EQ(s.m_mpeZoneActive, 1);
-    EXPECT_EQ(s.m_mpeZoneChannels, 3);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneActive, 1);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneChannels, 3);
     // RPN 6 with no members ends MPE.
-    s.m_ignoreMPEConfigureMessage = false;
+    s.GetMIDIOptions().ignoreMPEConfigureMessage = false;
     rpn(15, 6, 0, -1);
-    EXPECT_FALSE(s.m_enableMPE);
-    EXPECT_EQ(s.m_mpeZoneChannels, 15);
+    EXPECT_FALSE(s.GetMIDIOptions().enableMPE);
+    EXPECT_EQ(s.GetMIDIOptions().mpeZoneChannels, 15);
 }
 
 TEST(ZeSynthesizerTest, HarmonyLearningTakesTheChordOnTheNextUpdate)
@@ -2027,7 +2027,7 @@ TEST(ZeSynthesizerTest, SourcesSeeTheTransportAndTheSongPositionOfEachSubBlock)
 TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
 {
     auto* plugin = new ZeSineSynthTestPlugin();
-    plugin->m_hasArpeggiator = true;
+    plugin->SetHasArpeggiator(true);
     ZeTestHost host(plugin, 48000.0, 2);
     plugin->maxVoices.SetIndex(12);
     plugin->Setup();

@@ -264,14 +264,14 @@ TEST(ZeAudioPluginMBTest, BandPluginsShapeTheBlockSizeAndTheSilenceDetection)
         mb.SetBandCount(c.bands, false);
         mb.MasterEnabled = c.masterOn;
         if (c.smallBand >= 0)
-            mb.band(c.smallBand).m_maximalModulationBlock = 64;
+            mb.band(c.smallBand).SetMaximalModulationBlock(64);
         if (c.awakeBand >= 0)
-            mb.band(c.awakeBand).m_sleepAllowed = false;
-        mb.Master->m_maximalModulationBlock = c.masterBlock;
-        mb.Master->m_sleepAllowed = !c.awakeMaster;
+            mb.band(c.awakeBand).SetSleepAllowed(false);
+        mb.Master->SetMaximalModulationBlock(c.masterBlock);
+        mb.Master->SetSleepAllowed(!c.awakeMaster);
         mb.Setup();
         EXPECT_EQ(mb.GetEffectiveModulationBlockSize(), c.block);
-        EXPECT_EQ(mb.m_sleepEffective, c.sleep);
+        EXPECT_EQ(mb.IsSleepEffective(), c.sleep);
     }
 }
 
@@ -299,7 +299,7 @@ TEST(ZeAudioPluginMBTest, EachBandTakesItsMIDIChannelAndTheChannelsAboveTheBands
         mb.SetBandCount(c.bands, false);
         mb.SetType(c.type);
         for (size_t i = 0; i < c.masks.size(); ++i)
-            EXPECT_EQ(mb.band(static_cast<int32_t>(i)).m_channelMask, c.masks[i]) << i;
+            EXPECT_EQ(mb.band(static_cast<int32_t>(i)).GetMIDIOptions().channelMask, c.masks[i]) << i;
     }
 }
 
@@ -381,7 +381,7 @@ TEST(ZeAudioPluginMBTest, MIDIReachesTheBandsTheirChannelMasksAccept)
     mb.SetBandCount(1, false);
     mb.SetType(ZeAudioPluginMB::Analog);
     mb.MasterEnabled = true;
-    mb.Master->m_channelMask = 1 << 9;
+    mb.Master->GetMIDIOptions().channelMask = 1 << 9;
     mb.recorder(0).count = 0;
     for (const uint8_t status : {0x93, 0x99, 0x9F})
     {

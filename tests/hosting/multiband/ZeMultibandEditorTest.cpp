@@ -104,8 +104,8 @@ struct MBEditor
         mb.FixedBands = fixed;
         if (configure != nullptr)
             configure(mb);
-        mb.m_metersInRightPanel = meters;
-        mb.m_hasRightPanel = mb.m_hasRightPanel || meters;
+        mb.GetEditorOptions().metersInRightPanel = meters;
+        mb.GetEditorOptions().hasRightPanel = mb.GetEditorOptions().hasRightPanel || meters;
         mb.SetBandCount(used, false);
         mb.ReInitializeCrossover(true, true);
         mb.ShowEditor();
@@ -1487,7 +1487,7 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     const auto gainKind = [](ZeMBTestPlugin& mb)
     {
         mb.BandMetersGainReduction = true;
-        mb.m_meterKinds |= ZeAudioPlugin::kMeterGainReduction;
+        mb.SetMeterKinds(mb.GetMeterKinds() | ZeAudioPlugin::kMeterGainReduction);
     };
     MBEditor e(4, 3, false, true, gainKind);
     for (int32_t i = 0; i < 4; ++i)
@@ -1612,7 +1612,7 @@ TEST(ZeMultibandEditorTest, TheBandGainMeterShowsThePeakAndTheGainChangeInOneBar
     {
         mb.BandMetersGainReduction = true;
         mb.CollapsedMultiBandMeters = false;
-        mb.m_meterKinds |= ZeAudioPlugin::kMeterGainReduction;
+        mb.SetMeterKinds(mb.GetMeterKinds() | ZeAudioPlugin::kMeterGainReduction);
     };
     MBEditor e(4, 2, false, true, gainKind);
     auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(Bands(e.mb).GetBandGainMeter(0));
@@ -1711,7 +1711,7 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
 TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMetersTheirLevels)
 {
     const auto inputsAndOutputs = [](ZeMBTestPlugin& mb)
-    { mb.m_meterKinds |= ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput; };
+    { mb.SetMeterKinds(mb.GetMeterKinds() | ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput); };
     MBEditor e(4, 2, false, true, inputsAndOutputs);
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -1733,7 +1733,7 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
 TEST(ZeMultibandEditorTest, TheInputMetersShowTheInputAfterTheInputGain)
 {
     const auto inputsAndOutputs = [](ZeMBTestPlugin& mb)
-    { mb.m_meterKinds |= ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput; };
+    { mb.SetMeterKinds(mb.GetMeterKinds() | ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput); };
     const struct Case
     {
         const char* name;
@@ -1744,7 +1744,7 @@ TEST(ZeMultibandEditorTest, TheInputMetersShowTheInputAfterTheInputGain)
     {
         SCOPED_TRACE(c.name);
         MBEditor e(4, 2, false, true, inputsAndOutputs);
-        e.mb.m_sleepAllowed = false;
+        e.mb.SetSleepAllowed(false);
         e.mb.InputGain.SetValue(c.decibels);
         e.scope.system->Frame(e.View().window);
         e.mb.ProcessUpdate(); // the panel learns that it is on screen
@@ -2180,7 +2180,7 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
     EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(0), nullptr) << "no loudness metering, no band loudness";
     e.mb.BandMetersInputOutput = true;
     e.mb.CollapsedMultiBandMeters = false;
-    e.mb.m_meterKinds |= ZeAudioPlugin::kMeterLoudness;
+    e.mb.SetMeterKinds(e.mb.GetMeterKinds() | ZeAudioPlugin::kMeterLoudness);
     e.mb.DestroyPluginWindow();
     e.mb.ShowEditor();
     for (int32_t i = 0; i < 4; ++i)

@@ -30,7 +30,7 @@ struct Rig
     explicit Rig(bool withArp = true)
         : plugin(new ZeSineTestPlugin())
     {
-        plugin->m_hasArpeggiator = withArp;
+        plugin->SetHasArpeggiator(withArp);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         arp = plugin->GetArp();

@@ -342,8 +342,8 @@ TEST(ZeLFOEditorTest, DeleteMoveRenameAndChoose)
 TEST(ZeLFOEditorTest, AddDeleteAndMoveTellTheHostWhatChanged)
 {
     LFORig rig;
-    rig.plugin->m_automationCompatibilityV10 = true;
-    rig.plugin->m_parameterLayoutVersion = 119999;
+    rig.plugin->SetAutomationCompatibilityV10(true);
+    rig.plugin->SetParameterLayoutVersion(119999);
     ZeAudioPlugin::Reset(*rig.plugin, true);
     ASSERT_NE(rig.LFO(0).GetLinkParameters(), nullptr);
     ZeLFOEditor& editor = rig.Show(0);

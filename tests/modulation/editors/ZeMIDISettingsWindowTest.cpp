@@ -40,8 +40,8 @@ struct Rig
     explicit Rig(int32_t count, bool presets = true)
         : plugin(new ZeGainTestPlugin(2))
     {
-        plugin->m_midiControllerCount = count;
-        plugin->m_hasPresets = presets;
+        plugin->SetSetupMIDIControllerCount(count);
+        plugin->SetHasPresets(presets);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         set = plugin->GetMIDIControllerSet();
@@ -151,7 +151,7 @@ TEST(ZeMIDISettingsWindowTest, LearnsThePostedSourceOnlyWhileShown)
     EXPECT_NE(Detail(*window, "Controller"), nullptr);
 
     // A source the main-controller table holds becomes that main controller.
-    rig.plugin->m_mainControllerSources[4] = 20;
+    rig.plugin->GetMIDIOptions().mainControllerSources[4] = 20;
     rig.Send(0xB0, 20, 5);
     EXPECT_EQ(first.Controller.GetIndex(), ZeMIDISource::kMain1 + 4);
     EXPECT_EQ(first.Channel, 1);
@@ -160,15 +160,15 @@ TEST(ZeMIDISettingsWindowTest, LearnsThePostedSourceOnlyWhileShown)
     window->controllersLearn = false;
     window->mainLearn[7] = true;
     rig.Send(0xB0, 33, 5);
-    EXPECT_EQ(rig.plugin->m_mainControllerSources[7], 33);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mainControllerSources[7], 33);
     EXPECT_EQ(first.Controller.GetIndex(), ZeMIDISource::kMain1 + 4);
 
     // Learning the preset trigger works whether shown or not.
     window->HideWindow();
     window->triggerLearn = true;
     rig.Send(0xB5, 64, 127);
-    EXPECT_EQ(rig.plugin->m_previousNextController.controller, 64);
-    EXPECT_EQ(rig.plugin->m_previousNextController.channel, 6);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().previousNextController.controller, 64);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().previousNextController.channel, 6);
     delete window;
     // A closed window no longer listens.
     rig.Send(0xB0, 1, 1);
@@ -356,7 +356,7 @@ TEST(ZeMIDISettingsWindowTest, TheMainControllersPageHasItsGridMPESwitchesAndPre
     {
         SCOPED_TRACE(mpe);
         Rig rig(2);
-        rig.plugin->m_mpeOption = mpe;
+        rig.plugin->GetMIDIOptions().mpeOption = mpe;
         auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
         ZeControl* first = window->FindControl(ZeString("Main1"));
         ASSERT_NE(first, nullptr);
@@ -381,12 +381,12 @@ TEST(ZeMIDISettingsWindowTest, TheMainControllersPageHasItsGridMPESwitchesAndPre
         window->mainLearn[2] = false;
 
         EXPECT_EQ(window->mainPresets.GetPresetName().ToUTF8(), "MainControllers");
-        rig.plugin->m_mainControllerSources[3] = 40;
+        rig.plugin->GetMIDIOptions().mainControllerSources[3] = 40;
         ZeXMLElement preset(ZeString("Preset"));
         ASSERT_TRUE(window->mainPresetObject.SavePreset(preset, 0, window, true, ZeString()));
-        rig.plugin->m_mainControllerSources[3] = 135;
+        rig.plugin->GetMIDIOptions().mainControllerSources[3] = 135;
         EXPECT_TRUE(window->mainPresetObject.LoadPreset(preset, window));
-        EXPECT_EQ(rig.plugin->m_mainControllerSources[3], 40);
+        EXPECT_EQ(rig.plugin->GetMIDIOptions().mainControllerSources[3], 40);
         if (mpe)
         {
             SavePagePicture(scope, *window, "Main controllers", "midi-settings-main-controllers.png");
@@ -401,9 +401,9 @@ TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting
 {
     controlstest::StyledScope scope;
     Rig rig(2);
-    rig.plugin->m_simulateProgramValues = 500;
+    rig.plugin->GetMIDIOptions().simulateProgramValues = 500;
     auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
-    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128) << "a stored number of values is clamped";
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().simulateProgramValues, 128) << "a stored number of values is clamped";
     ZeControl* page = window->FindControl(ZeString("PresetSwitch"));
     ASSERT_NE(page, nullptr);
     for (const char* id : {"PresetSwitchTrigger", "SimulateProgramChange", "ProgramChange"})
@@ -419,15 +419,15 @@ TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting
     auto* values = dynamic_cast<ZeValueButton*>(simulation->FindControl(ZeString("Values")));
     ASSERT_NE(values, nullptr);
     values->binding->SetValueString(ZeString("1000"));
-    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().simulateProgramValues, 128);
     values->binding->SetValueString(ZeString("1"));
-    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 2);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().simulateProgramValues, 2);
 
     // Learning the simulation's controller works as the trigger's does.
     window->simulationLearn = true;
     rig.Send(0xB3, 21, 10);
-    EXPECT_EQ(rig.plugin->m_simulateProgramChange.controller, 21);
-    EXPECT_EQ(rig.plugin->m_simulateProgramChange.channel, 4);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().simulateProgramChange.controller, 21);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().simulateProgramChange.channel, 4);
 
     SavePagePicture(scope, *window, "Preset switch", "midi-settings-preset-switch.png");
     delete window;
@@ -521,7 +521,7 @@ TEST(ZeMIDISettingsWindowTest, TheChannelsPageEditsTheMaskAndTheMPEZone)
     auto* mask = dynamic_cast<ZeCheckGrid*>(Detail(*window, "ChannelMask"));
     ASSERT_NE(mask, nullptr);
     mask->ApplyMouse(ZeGridCell{2, 0}, true);
-    EXPECT_EQ(rig.plugin->m_channelMask, ~(1 << 2)) << "a click toggles channel 3 off";
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().channelMask, ~(1 << 2)) << "a click toggles channel 3 off";
     EXPECT_FALSE(Detail(*window, "MPEChannelMask")->flags.enabled) << "the MPE mask only shows";
     // The zone's two cells and the fifteen member counts.
     auto* zone = dynamic_cast<ZeSelector*>(Detail(*window, "MPEzone"));
@@ -532,21 +532,21 @@ TEST(ZeMIDISettingsWindowTest, TheChannelsPageEditsTheMaskAndTheMPEZone)
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->GetItemCount(), 15);
 
-    rig.plugin->m_enableMPE = true;
-    rig.plugin->m_mpeZoneActive = 1;
-    rig.plugin->m_mpeZoneChannels = 4;
+    rig.plugin->GetMIDIOptions().enableMPE = true;
+    rig.plugin->GetMIDIOptions().mpeZoneActive = 1;
+    rig.plugin->GetMIDIOptions().mpeZoneChannels = 4;
     window->OnMPEChange();
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 4);
-    EXPECT_EQ(rig.plugin->m_mpeChannelMask, 0xF800) << "channels 12 to 15 and the master channel 16";
-    rig.plugin->m_mpeZoneActive = 0;
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mpeChannelMask, 0xF800) << "channels 12 to 15 and the master channel 16";
+    rig.plugin->GetMIDIOptions().mpeZoneActive = 0;
     window->OnMPEChange();
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 4);
-    EXPECT_EQ(rig.plugin->m_mpeChannelMask, 0x1F) << "the master channel 1 and channels 2 to 5";
-    rig.plugin->m_enableMPE = false;
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mpeChannelMask, 0x1F) << "the master channel 1 and channels 2 to 5";
+    rig.plugin->GetMIDIOptions().enableMPE = false;
     window->OnMPEChange();
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
-    EXPECT_EQ(rig.plugin->m_mpeChannelMask, -1);
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mpeChannelMask, -1);
     ZeTabSet* tabs = window->GetTabSet();
     tabs->SetSelection(tabs->GetTabCount() - 1, false);
     window->Invalidate();
@@ -703,10 +703,10 @@ TEST(ZeMIDISettingsWindowTest, TheListPagesCaptionSwitchesAreShownAndClickable)
         const char* id;
         bool* flag;
         const char* helpStart;
-    } cases[] = {{"Enable", &plugin.m_controllersEnabled, nullptr},
-                 {"DoNotLoadFromPresets", &plugin.m_doNotLoadControllersFromPresets,
+    } cases[] = {{"Enable", &plugin.GetMIDIOptions().controllersEnabled, nullptr},
+                 {"DoNotLoadFromPresets", &plugin.GetMIDIOptions().doNotLoadControllersFromPresets,
                   "<name>Do not load from presets</name> button disables loading the controllers from presets."},
-                 {"SingleChannel", &plugin.m_singleChannel,
+                 {"SingleChannel", &plugin.GetMIDIOptions().singleChannel,
                   "<name>Last note-on channel only</name> button makes the engine more suitable for voice-per-channel "
                   "devices."}};
     for (const Case& c : cases)
@@ -723,7 +723,7 @@ TEST(ZeMIDISettingsWindowTest, TheListPagesCaptionSwitchesAreShownAndClickable)
         const bool before = *c.flag;
         Click(scope, *window, graphstest::Centre(*button));
         EXPECT_EQ(*c.flag, !before);
-        if (c.flag == &plugin.m_controllersEnabled)
+        if (c.flag == &plugin.GetMIDIOptions().controllersEnabled)
         {
             EXPECT_EQ(window->GetControllerList()->IsEnabledUpToRoot(), !before)
                 << "Enable switches the page's contents";
@@ -744,13 +744,13 @@ TEST(ZeMIDISettingsWindowTest, TheListPagesCaptionSwitchesAreShownAndClickable)
     ZeControl* notes = window->FindControl(ZeString("Notes"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(window->GetNoteControllerList()->GetCaption().ToUTF8(), "Note controllers");
-    ASSERT_FALSE(plugin.m_noteControllersEnabled);
+    ASSERT_FALSE(plugin.GetMIDIOptions().noteControllersEnabled);
     EXPECT_FALSE(window->GetNoteControllerList()->IsEnabledUpToRoot());
     ZeControl* enable = CaptionButton(*notes, "Enable");
     ASSERT_NE(enable, nullptr);
     EXPECT_TRUE(enable->IsVisibleWithParents(true));
     Click(scope, *window, graphstest::Centre(*enable));
-    EXPECT_TRUE(plugin.m_noteControllersEnabled);
+    EXPECT_TRUE(plugin.GetMIDIOptions().noteControllersEnabled);
     EXPECT_TRUE(window->GetNoteControllerList()->IsEnabledUpToRoot());
 
     // A click on a note row selects it; the Notes Learn then switches the notes' flag.
@@ -765,16 +765,16 @@ TEST(ZeMIDISettingsWindowTest, TheListPagesCaptionSwitchesAreShownAndClickable)
 
     // Stored with the controllers; a load shows the loaded switches (the Notes page greys again).
     Click(scope, *window, graphstest::Centre(*CaptionButton(*notes, "Enable")));
-    plugin.m_singleChannel = false;
+    plugin.GetMIDIOptions().singleChannel = false;
     ZeXMLElement preset(ZeString("Preset"));
     ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
     window->presetObject.Store(saving);
-    plugin.m_singleChannel = true;
-    plugin.m_noteControllersEnabled = true;
+    plugin.GetMIDIOptions().singleChannel = true;
+    plugin.GetMIDIOptions().noteControllersEnabled = true;
     ZeStoreContext loading{0, &preset};
     window->presetObject.Store(loading);
-    EXPECT_FALSE(plugin.m_singleChannel);
-    EXPECT_FALSE(plugin.m_noteControllersEnabled);
+    EXPECT_FALSE(plugin.GetMIDIOptions().singleChannel);
+    EXPECT_FALSE(plugin.GetMIDIOptions().noteControllersEnabled);
     EXPECT_FALSE(window->GetNoteControllerList()->IsEnabledUpToRoot());
     delete window;
 }
@@ -815,9 +815,9 @@ TEST(ZeMIDISettingsWindowTest, TheCategorizerSwitchShowsOnlyWithDevicePresets)
     {
         SCOPED_TRACE(c.name);
         Rig rig(1);
-        rig.plugin->m_devicePresets = c.devicePresets;
+        rig.plugin->SetHasDevicePresets(c.devicePresets);
         for (int32_t i = 0; i < c.devices; ++i)
-            rig.plugin->m_devices.push_back(std::make_unique<ZeDeviceRecord>());
+            rig.plugin->GetDevices().push_back(std::make_unique<ZeDeviceRecord>());
         auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
         graphstest::ShowHeadless(scope, *window);
         ClickTab(scope, *window, "Preset switch");
@@ -829,9 +829,9 @@ TEST(ZeMIDISettingsWindowTest, TheCategorizerSwitchShowsOnlyWithDevicePresets)
                                                "activates browsing devices",
                                                0),
                       0u);
-            ASSERT_TRUE(rig.plugin->m_programChangeCategorizer);
+            ASSERT_TRUE(rig.plugin->GetMIDIOptions().programChangeCategorizer);
             Click(scope, *window, graphstest::Centre(*box));
-            EXPECT_FALSE(rig.plugin->m_programChangeCategorizer);
+            EXPECT_FALSE(rig.plugin->GetMIDIOptions().programChangeCategorizer);
         }
         EXPECT_NE(CaptionButton(*window, "Map"), nullptr) << "the frame carries the Map button";
         delete window;
@@ -918,7 +918,7 @@ TEST(ZeMIDISettingsWindowTest, TheListButtonsActWhenClicked)
 {
     controlstest::StyledScope scope;
     Rig rig(3);
-    rig.plugin->m_noteControllersEnabled = true;
+    rig.plugin->GetMIDIOptions().noteControllersEnabled = true;
     ZeMIDIController& a = rig.set->GetController(0);
     ZeMIDIController& b = rig.set->GetController(1);
     b.Assign(74, ZeString("1"), 0.2, 0.8);
@@ -1018,9 +1018,10 @@ TEST(ZeMIDISettingsWindowTest, ClosingTheWindowClearsThePluginsWindow)
     Click(scope, *window, graphstest::Centre(*close));
     EXPECT_EQ(ZeMIDISettingsWindow::Find(rig.plugin), nullptr);
 
-    const int32_t before = rig.plugin->m_previousNextController.controller;
+    const int32_t before = rig.plugin->GetMIDIOptions().previousNextController.controller;
     rig.Send(0xB0, before == 70 ? 71 : 70, 100);
-    EXPECT_EQ(rig.plugin->m_previousNextController.controller, before) << "a closed window learns nothing";
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().previousNextController.controller, before)
+        << "a closed window learns nothing";
 
     editor.ShowMIDIEditor(-1, false, true);
     EXPECT_NE(ZeMIDISettingsWindow::Find(rig.plugin), nullptr) << "the next click opens the window again";
@@ -1034,9 +1035,9 @@ TEST(ZeMIDISettingsWindowTest, LearningMapsToMainControllersAndMPEOffClearsBothZ
 {
     controlstest::StyledScope scope;
     Rig rig(2);
-    for (int32_t& source : rig.plugin->m_mainControllerSources)
+    for (int32_t& source : rig.plugin->GetMIDIOptions().mainControllerSources)
         source = ZeMIDISource::kMain1;
-    rig.plugin->m_mainControllerSources[3] = 1;
+    rig.plugin->GetMIDIOptions().mainControllerSources[3] = 1;
     auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, true);
     graphstest::ShowHeadless(scope, *window);
     ZeMIDIController& c = rig.set->GetController(0);
@@ -1051,13 +1052,13 @@ TEST(ZeMIDISettingsWindowTest, LearningMapsToMainControllersAndMPEOffClearsBothZ
     EXPECT_EQ(announced, 0) << "an identical message changes nothing";
     c.Controller.OnChange.RemoveHandlersOf(window);
 
-    rig.plugin->m_enableMPE = false;
-    rig.plugin->m_mpeZoneActive = 1;
-    rig.plugin->m_mpeZoneChannels = 7;
+    rig.plugin->GetMIDIOptions().enableMPE = false;
+    rig.plugin->GetMIDIOptions().mpeZoneActive = 1;
+    rig.plugin->GetMIDIOptions().mpeZoneChannels = 7;
     window->OnMPEChange();
-    EXPECT_EQ(rig.plugin->m_mpeChannelMask, -1) << "MPE off accepts every channel";
-    rig.plugin->m_enableMPE = true;
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mpeChannelMask, -1) << "MPE off accepts every channel";
+    rig.plugin->GetMIDIOptions().enableMPE = true;
     window->OnMPEChange();
-    EXPECT_EQ(rig.plugin->m_mpeChannelMask, ZeMIDISettingsWindow::MPEChannelMask(true, 1, 7));
+    EXPECT_EQ(rig.plugin->GetMIDIOptions().mpeChannelMask, ZeMIDISettingsWindow::MPEChannelMask(true, 1, 7));
     delete window;
 }

@@ -85,9 +85,9 @@ struct PartsRig
     PartsRig()
         : plugin(new ZeGainTestPlugin(2, 2))
     {
-        plugin->m_hasArpeggiator = true;
-        plugin->m_hasParameterLock = true;
-        plugin->m_midiControllerCount = 2;
+        plugin->SetHasArpeggiator(true);
+        plugin->SetHasParameterLock(true);
+        plugin->SetSetupMIDIControllerCount(2);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->CreateModulators(2);
         plugin->Setup();

@@ -40,7 +40,7 @@ struct Rig
     Rig()
         : plugin(new ZeGainTestPlugin(3))
     {
-        plugin->m_hasParameterLock = true;
+        plugin->SetHasParameterLock(true);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         lock = plugin->GetParamLock();
@@ -118,8 +118,8 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
         EXPECT_TRUE(*button->switched.flag);
 
-        rig.plugin->m_showToolbar = true;
-        rig.plugin->m_pluginToolbarCollapsed = false;
+        rig.plugin->GetEditorOptions().showToolbar = true;
+        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
         rig.plugin->ShowEditor();
         ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         ASSERT_NE(shown, nullptr);
@@ -194,9 +194,9 @@ TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
     {
         SCOPED_TRACE(toolbar ? "toolbar" : "compact");
         Rig rig;
-        rig.plugin->m_hasRightPanel = true;
-        rig.plugin->m_showToolbar = toolbar;
-        rig.plugin->m_pluginToolbarCollapsed = false;
+        rig.plugin->GetEditorOptions().hasRightPanel = true;
+        rig.plugin->GetEditorOptions().showToolbar = toolbar;
+        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
         rig.plugin->ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         ASSERT_NE(window, nullptr);
@@ -240,7 +240,7 @@ TEST(ZeParamLockEditorTest, TheOpenWindowFollowsAMultiparameterLockedOnItsContro
 {
     controlstest::StyledScope scope;
     auto* plugin = new ZeGainTestPlugin(3, 2);
-    plugin->m_hasParameterLock = true;
+    plugin->SetHasParameterLock(true);
     ZeTestHost host(plugin, 48000.0);
     plugin->Setup();
     ZeParamLockEditor editor(plugin, plugin->GetParamLock());

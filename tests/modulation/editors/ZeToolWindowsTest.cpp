@@ -30,15 +30,15 @@ struct Rig
     explicit Rig(bool withEditor = false)
         : plugin(new ZeGainTestPlugin(3, 2))
     {
-        plugin->m_midiControllerCount = 2;
-        plugin->m_hasArpeggiator = true;
-        plugin->m_hasParameterLock = true;
+        plugin->SetSetupMIDIControllerCount(2);
+        plugin->SetHasArpeggiator(true);
+        plugin->SetHasParameterLock(true);
         plugin->CreateModulators(2);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         if (withEditor)
         {
-            plugin->m_showToolbar = false;
+            plugin->GetEditorOptions().showToolbar = false;
             editorMade = plugin->CreateEditor();
         }
     }

@@ -65,7 +65,7 @@ struct ArpRig
     {
         if (product != nullptr)
             plugin->SetName(ZeString::FromUTF8(product));
-        plugin->m_hasArpeggiator = true;
+        plugin->SetHasArpeggiator(true);
         host = std::make_unique<ZeTestHost>(plugin, kRate);
         plugin->Setup();
         arp = plugin->GetArp();

@@ -30,7 +30,7 @@ struct ControllerRig
     explicit ControllerRig(int32_t count = 4)
         : plugin(new ZeGainTestPlugin(2))
     {
-        plugin->m_midiControllerCount = count;
+        plugin->SetSetupMIDIControllerCount(count);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         set = plugin->GetMIDIControllerSet();
@@ -209,7 +209,7 @@ TEST(ZeMIDIControllerTest, AnyChannelFollowsTheLastNoteOnChannelWithSingleChanne
     rig.Send(0xB2, 1, 1);
     rig.Run();
     EXPECT_NEAR(rig.First(), 0.0, 1e-9);
-    rig.plugin->m_singleChannel = false;
+    rig.plugin->GetMIDIOptions().singleChannel = false;
     rig.Send(0xB7, 1, 127);
     rig.Run();
     EXPECT_NEAR(rig.First(), 1.0, 1e-9);
@@ -436,7 +436,7 @@ TEST(ZeMIDIControllerTest, NoteControllerModes)
 /// Note controller 0 switching parameter "1" between 0.2 and 0.8 on any C (On/Off, all octaves).
 ZeMIDINoteController& OnOffNoteController(ControllerRig& rig)
 {
-    rig.plugin->m_noteControllersEnabled = true;
+    rig.plugin->GetMIDIOptions().noteControllersEnabled = true;
     ZeMIDINoteController& n = rig.NoteController(0);
     n.ParameterName = ZeString("1");
     n.ResolveTarget();
@@ -491,7 +491,7 @@ TEST(ZeMIDIControllerTest, PitchBendMovesFrequencyModesOnlyWhileANoteIsHeld)
 {
     constexpr int32_t kRamp = 16;
     ControllerRig rig;
-    rig.plugin->m_noteControllersEnabled = true;
+    rig.plugin->GetMIDIOptions().noteControllersEnabled = true;
     ZeMIDINoteController& n = rig.NoteController(0);
     n.ParameterName = ZeString("1");
     n.ResolveTarget();
@@ -528,7 +528,7 @@ TEST(ZeMIDIControllerTest, StoredListsRoundTripAndWriteOnlyAssignedControllers)
     n.Mode = 6;
     n.Note = 61;
     n.Shift.SetValue(-3);
-    rig.plugin->m_singleChannel = false;
+    rig.plugin->GetMIDIOptions().singleChannel = false;
     rig.set->m_currentPreset.id = ZeString("Live~Other");
     rig.set->m_currentPreset.name = ZeString("Other");
 
@@ -552,7 +552,7 @@ TEST(ZeMIDIControllerTest, StoredListsRoundTripAndWriteOnlyAssignedControllers)
     EXPECT_TRUE(d.Toggle);
     EXPECT_NEAR(d.Value.GetValue(), 0.1, 1e-12);
     EXPECT_NEAR(d.MaxValue.GetValue(), 0.9, 1e-12);
-    EXPECT_FALSE(other.plugin->m_singleChannel);
+    EXPECT_FALSE(other.plugin->GetMIDIOptions().singleChannel);
     EXPECT_EQ(other.set->m_currentPreset.name, ZeString("Other"));
     ZeMIDINoteController& m = other.NoteController(1);
     EXPECT_EQ(m.Mode, 6);
@@ -591,7 +591,7 @@ TEST(ZeMIDIControllerTest, PresetsLeaveControllersAloneWhenAsked)
     ControllerRig rig;
     rig.Controller(0).Assign(7, ZeString("1"), 0.0, 1.0);
     rig.NoteController(0).ParameterName = ZeString("1");
-    rig.plugin->m_doNotLoadControllersFromPresets = true;
+    rig.plugin->GetMIDIOptions().doNotLoadControllersFromPresets = true;
     const std::unique_ptr<ZeXMLElement> preset = Tree("<preset/>");
     preset->SetFlags(ZeXMLElement::kRootFlag);
     Load(*rig.set, *preset);
@@ -603,10 +603,10 @@ TEST(ZeMIDIControllerTest, PresetsLeaveControllersAloneWhenAsked)
 TEST(ZeMIDIControllerTest, AssignmentReusesFindsFreeOrRefuses)
 {
     ControllerRig rig(2);
-    rig.plugin->m_controllersEnabled = false;
+    rig.plugin->GetMIDIOptions().controllersEnabled = false;
     rig.Controller(1).Enabled.SetOn(true);
     EXPECT_EQ(rig.set->AssignParameterToController(ZeString("1")), 0) << "switching on frees every controller";
-    EXPECT_TRUE(rig.plugin->m_controllersEnabled);
+    EXPECT_TRUE(rig.plugin->GetMIDIOptions().controllersEnabled);
     ZeMIDIController& c = rig.Controller(0);
     EXPECT_EQ(c.Controller.GetIndex(), 1);
     EXPECT_EQ(c.targetIndex, rig.first);
@@ -657,7 +657,7 @@ TEST(ZeMIDIControllerTest, EachTargetMovedInABlockIsReportedOnceWithItsLatestVal
     // block, far more than the report ring holds. The host hears of every target once, with the
     // value it ended at.
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(150);
-    plugin->m_midiControllerCount = 300;
+    plugin->SetSetupMIDIControllerCount(300);
     ZeTestHost host(plugin, 48000.0);
     plugin->Setup();
     ZeMIDIControllerSet& set = *plugin->GetMIDIControllerSet();
@@ -710,7 +710,7 @@ TEST(ZeMIDIControllerTest, BlocksWith128ControllersAllocateNothing)
     ControllerRig rig(128);
     for (int32_t i = 0; i < 128; ++i)
         rig.Bind(i, i % 2 == 0 ? 1 : 129, 0).Interpolated = i % 4 == 0;
-    rig.plugin->m_noteControllersEnabled = true;
+    rig.plugin->GetMIDIOptions().noteControllersEnabled = true;
     // A note controller on a target glides there, as the interpolated controllers do.
     ZeMIDINoteController& notes = rig.NoteController(0);
     notes.ParameterName = ZeString("2");
@@ -748,7 +748,7 @@ TEST(ZeMIDIControllerTest, ThePresetTriggerStepsOnceAcrossEachThird)
     {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        rig.plugin->m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+        rig.plugin->GetMIDIOptions().previousNextController = ZeMIDIOptions::ControllerSwitch{true, 1, 0};
         std::vector<int32_t> steps;
         rig.plugin->OnPresetStep.AddHandler(rig.plugin, [&](ZePluginEventArgs& args) { steps.push_back(args.value); });
         for (const uint8_t value : c.values)
@@ -788,7 +788,7 @@ TEST(ZeMIDIControllerTest, ThePresetTriggerFollowsAftertouchAndPitchBendToo)
     {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        rig.plugin->m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, c.source, 0};
+        rig.plugin->GetMIDIOptions().previousNextController = ZeMIDIOptions::ControllerSwitch{true, c.source, 0};
         std::vector<int32_t> steps;
         rig.plugin->OnPresetStep.AddHandler(rig.plugin, [&](ZePluginEventArgs& args) { steps.push_back(args.value); });
         for (const Message& m : c.messages)
@@ -865,9 +865,9 @@ TEST(ZeMIDIControllerTest, AControllerNumberIsFreeUnlessAnAssignedControllerList
     rig.Controller(2).Assign(7, ZeString("1"), 0.0, 1.0);
     EXPECT_FALSE(rig.plugin->IsMIDIControllerFree(7));
     EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(8));
-    rig.plugin->m_controllersEnabled = false;
+    rig.plugin->GetMIDIOptions().controllersEnabled = false;
     EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7)) << "the controllers switched off";
-    rig.plugin->m_controllersEnabled = true;
+    rig.plugin->GetMIDIOptions().controllersEnabled = true;
     rig.Controller(2).Reset();
     EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7));
 
@@ -926,9 +926,9 @@ TEST(ZeMIDIControllerTest, AControllerSimulatesProgramChangesOverTheNumberOfValu
     {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        rig.plugin->m_hasPresets = c.presets;
-        rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 7, c.channel};
-        rig.plugin->m_simulateProgramValues = 4;
+        rig.plugin->SetHasPresets(c.presets);
+        rig.plugin->GetMIDIOptions().simulateProgramChange = ZeMIDIOptions::ControllerSwitch{true, 7, c.channel};
+        rig.plugin->GetMIDIOptions().simulateProgramValues = 4;
         std::vector<int32_t> programs;
         rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
                                                [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
@@ -945,7 +945,8 @@ TEST(ZeMIDIControllerTest, AControllerSimulatesProgramChangesOverTheNumberOfValu
 TEST(ZeMIDIControllerTest, ANoteSourceSimulatesProgramChangesAndTheLatestValueWins)
 {
     ControllerRig rig;
-    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kNoteIndexOn, 0};
+    rig.plugin->GetMIDIOptions().simulateProgramChange =
+        ZeMIDIOptions::ControllerSwitch{true, ZeMIDISource::kNoteIndexOn, 0};
     std::vector<int32_t> programs;
     rig.plugin->OnProgramSelect.AddHandler(rig.plugin,
                                            [&](ZePluginEventArgs& args) { programs.push_back(args.value); });
@@ -962,25 +963,25 @@ TEST(ZeMIDIControllerTest, ANoteSourceSimulatesProgramChangesAndTheLatestValueWi
 TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
 {
     ControllerRig rig;
-    rig.plugin->m_enableMPE = true;
-    rig.plugin->m_mpeZoneActive = 1;
-    rig.plugin->m_mpeZoneChannels = 5;
+    rig.plugin->GetMIDIOptions().enableMPE = true;
+    rig.plugin->GetMIDIOptions().mpeZoneActive = 1;
+    rig.plugin->GetMIDIOptions().mpeZoneChannels = 5;
     rig.plugin->ApplyMPEZones();
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 5);
     // A stored state with the lower zone of 7 channels: the load hands it on.
-    rig.plugin->m_mpeZoneActive = 0;
-    rig.plugin->m_mpeZoneChannels = 7;
+    rig.plugin->GetMIDIOptions().mpeZoneActive = 0;
+    rig.plugin->GetMIDIOptions().mpeZoneChannels = 7;
     auto tree = std::make_unique<ZeXMLElement>(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, tree.get()};
     rig.plugin->StoreSettings(save, true, false);
-    rig.plugin->m_enableMPE = false;
+    rig.plugin->GetMIDIOptions().enableMPE = false;
     rig.plugin->ApplyMPEZones();
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 0) << "MPE off: no zones";
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
     ZeStoreContext load{0, tree.get()};
     rig.plugin->StoreSettings(load, true, false);
-    EXPECT_TRUE(rig.plugin->m_enableMPE);
+    EXPECT_TRUE(rig.plugin->GetMIDIOptions().enableMPE);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(false), 7);
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
 }
@@ -993,7 +994,7 @@ TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
     // every unguarded meeting of the two.
     ControllerRig rig;
     ZeMIDIController& c = rig.Bind(0, 1, 0);
-    rig.plugin->m_simulateProgramChange = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+    rig.plugin->GetMIDIOptions().simulateProgramChange = ZeMIDIOptions::ControllerSwitch{true, 1, 0};
     rig.set->RefreshMappings();
     int32_t programs = 0;
     rig.plugin->OnProgramSelect.AddHandler(rig.plugin, [&](ZePluginEventArgs&) { ++programs; });

@@ -18,7 +18,7 @@ struct LockRig
     LockRig()
         : plugin(new ZeGainTestPlugin(2))
     {
-        plugin->m_hasParameterLock = true;
+        plugin->SetHasParameterLock(true);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
         lock = plugin->GetParamLock();

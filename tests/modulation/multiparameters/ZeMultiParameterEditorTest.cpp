@@ -675,7 +675,7 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     EXPECT_DOUBLE_EQ(rig.plugin->extras[2]->GetNormalisedValue(), values[2]) << "a parameter no link reaches";
     EXPECT_EQ(ZeMultiParameterEditor::Find(&multi), &editor) << "the window stays open";
     EXPECT_FALSE(multi.IsRandomizing());
-    EXPECT_FALSE(rig.plugin->m_bankRandomizing);
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(*rig.plugin).IsBankRandomizing());
     EXPECT_EQ(rig.plugin->m_automationDepth.load(), 0);
     // The bank is selected: the targets take its values.
     EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), expected[0], 1e-9);
@@ -686,13 +686,13 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     EXPECT_EQ(rig.Stored(0)->Compare(*randomized), 0);
 
     // The plain-randomisation flag: uniform draws from the shared generator, the targets untouched.
-    rig.plugin->m_plainRandomization = true;
+    rig.plugin->SetPlainRandomization(true);
     ZeRandom::SetState(12345);
     editor.OnRandomizeBank(2, 0);
     EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2],
                      static_cast<double>((ZeRandom::Step(12345) >> 16) % 4294967295u) * 2.3283064370807974e-10);
     EXPECT_NE(ZeRandom::GetState(), uint64_t{12345}) << "the shared state moved on";
-    EXPECT_FALSE(rig.plugin->m_bankRandomizing);
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(*rig.plugin).IsBankRandomizing());
 
     // A hosted plug-in follows the plug-in that hosts it.
     ZeCopyTestPlugin outer;
@@ -700,7 +700,7 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     outer.InitializePlugin();
     ZeAudioPlugin::InitializeSubPlugin(outer, hosted, false);
     EXPECT_FALSE(hosted.IsPlainRandomization());
-    outer.m_plainRandomization = true;
+    outer.SetPlainRandomization(true);
     EXPECT_TRUE(hosted.IsPlainRandomization());
 }
 
@@ -711,7 +711,7 @@ TEST(ZeMultiParameterEditorTest, AutoGainStoresEachBanksMeasuredTargetsAsOneUndo
     ZeMultiParameter& multi = rig.Multi(0);
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
     // The first link's target stands for the output gain; the second link loses its target.
-    rig.plugin->m_outputGainParameter = rig.plugin->extras[0];
+    rig.plugin->SetOutputGainParameter(rig.plugin->extras[0]);
     const double gains[3] = {0.2, 0.5, 0.8};
     for (int32_t bank = 0; bank < 3; ++bank)
     {
@@ -730,7 +730,7 @@ TEST(ZeMultiParameterEditorTest, AutoGainStoresEachBanksMeasuredTargetsAsOneUndo
         EXPECT_NEAR(multi.GetBankLink(0)->m_bankValues[bank], gains[bank], 1e-12);
         EXPECT_EQ(multi.GetBankLink(1)->m_bankValues[bank], 0.0) << "a link without a target stores 0";
     }
-    EXPECT_FALSE(rig.plugin->m_agc) << "the option is put back";
+    EXPECT_FALSE(rig.plugin->GetPluginSettings().agc) << "the option is put back";
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     EXPECT_DOUBLE_EQ(multi.GetValue(), 1.0) << "left at the last bank";
 }
@@ -820,7 +820,7 @@ TEST(ZeMultiParameterEditorTest, AssignableRangesBoxRebuildsTheHostListUnlessInC
 {
     StyledScope scope;
     Rig rig;
-    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.plugin->SetExposesMultiParameterSettings(true);
     ZeAudioPlugin::Reset(*rig.plugin, false);
     const int32_t records = rig.plugin->GetRecordCount();
     rig.Multi(0).AddLink(rig.Target(0));
@@ -849,7 +849,7 @@ TEST(ZeMultiParameterEditorTest, AutomationOfALinkParameterRepaintsItsKnob)
 {
     StyledScope scope;
     Rig rig;
-    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.plugin->SetExposesMultiParameterSettings(true);
     rig.Multi(0).AddLink(rig.Target(0));
     rig.Multi(0).ParameterRangesEnabled = true;
     ZeAudioPlugin::Reset(*rig.plugin, false);
@@ -1886,11 +1886,11 @@ TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)
 {
     StyledScope scope;
     auto* plugin = new ZeGainTestPlugin(4, 2);
-    plugin->m_exposeMultiParameterSettings = true;
-    plugin->m_automationCompatibilityV10 = true;
+    plugin->SetExposesMultiParameterSettings(true);
+    plugin->SetAutomationCompatibilityV10(true);
     // The older automation layout makes the first multiparameter's link faces host parameters.
-    plugin->m_parameterLayoutVersion = 119999;
-    plugin->m_multiParameterFlaggedCount = 1;
+    plugin->SetParameterLayoutVersion(119999);
+    plugin->SetMultiParameterFlaggedCount(1);
     ZeTestHost host(plugin);
     plugin->Setup();
     ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
@@ -1944,8 +1944,8 @@ TEST(ZeMultiParameterEditorTest, ARangeControlAnnouncesItsLinksHostFace)
 {
     StyledScope scope;
     auto* plugin = new ZeGainTestPlugin(4, 2);
-    plugin->m_exposeMultiParameterSettings = true;
-    plugin->m_automationCompatibilityV10 = true;
+    plugin->SetExposesMultiParameterSettings(true);
+    plugin->SetAutomationCompatibilityV10(true);
     ZeTestHost host(plugin);
     plugin->Setup();
     ZeMultiParameter& multi = *plugin->GetMultiParameter(0);

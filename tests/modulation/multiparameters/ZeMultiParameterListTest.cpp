@@ -189,7 +189,7 @@ TEST(ZeMultiParameterListTest, LabelsWithoutMarkupShowPlainText)
 TEST(ZeMultiParameterListTest, AssignableRangesMoveWithTheirMultiParameterAndReachTheHost)
 {
     Rig rig(3);
-    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.plugin->SetExposesMultiParameterSettings(true);
     rig.Multi(0).Name = ZeString("ranged");
     rig.Multi(0).AddLink(rig.Target(0));
     rig.Multi(0).ParameterRangesEnabled = true;
@@ -331,7 +331,7 @@ TEST(ZeMultiParameterListTest, OutputGainRefusesBadFactorsAndBringsItsMultiParam
 TEST(ZeMultiParameterListTest, TheGainSearchFallsBackFromOutputGainToGainToTheFlag)
 {
     Rig rig;
-    rig.plugin->m_searchMultiParameterGain = true;
+    rig.plugin->SetSearchMultiParameterGain(true);
     const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
     rig.plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
     rig.plugin->extras[1]->SetFlag(ZeParameterFlag::OutputGain, true);
@@ -557,9 +557,9 @@ TEST(ZeMultiParameterListTest, BankValueOperationsMovesAndNames)
 TEST(ZeMultiParameterListTest, MIDIControllersModulatorsAndTheParameterLockFollowAMovedMultiParameter)
 {
     auto* plugin = new ZeGainTestPlugin(3, 4);
-    plugin->m_midiControllerCount = 2;
-    plugin->m_hasParameterLock = true;
-    plugin->m_modulatorCount = 1;
+    plugin->SetSetupMIDIControllerCount(2);
+    plugin->SetHasParameterLock(true);
+    plugin->SetSetupModulatorCount(1);
     ZeTestHost host(plugin);
     plugin->Setup();
     ASSERT_NE(plugin->GetMIDIControllerSet(), nullptr);
@@ -604,7 +604,7 @@ TEST(ZeMultiParameterListTest, TheRandomActionChoosesByModifiersInOneUndoStepAnd
         const auto run = [&](std::vector<double>& values, int32_t& undoSteps)
         {
             Rig rig;
-            rig.plugin->m_randomizerCompensation = false;
+            rig.plugin->GetPluginSettings().randomizerCompensation = false;
             rig.Multi(0).Name = ZeString("kept");
             rig.Multi(0).AddLink(rig.Target(0));
             rig.plugin->extras[1]->SetValue(0.95);
@@ -634,10 +634,10 @@ TEST(ZeMultiParameterListTest, TheRandomActionChoosesByModifiersInOneUndoStepAnd
 TEST(ZeMultiParameterListTest, TheDeviceOnlyViewRandomisesOnlyTheMultiParameters)
 {
     Rig rig;
-    rig.plugin->m_randomizerCompensation = false;
-    rig.plugin->m_hasDeviceOnlyView = true;
-    rig.plugin->m_deviceEditMode = false;
-    rig.plugin->m_defaultDeviceFromConfiguration = false;
+    rig.plugin->GetPluginSettings().randomizerCompensation = false;
+    rig.plugin->SetHasDeviceOnlyView(true);
+    rig.plugin->GetDeviceView().deviceEditMode = false;
+    rig.plugin->SetDefaultDeviceFromConfiguration(false);
     rig.Multi(0).Name = ZeString("Tone");
     rig.Multi(0).AddLink(rig.Target(2));
     rig.plugin->extras[1]->SetValue(0.4);
@@ -675,7 +675,7 @@ TEST(ZeMultiParameterListTest, ADeviceViewSubPluginListsOnlyItsMultiParametersIn
         ZeTestHost host(new ListingHost());
         auto& parent = static_cast<ListingHost&>(host.plugin());
         ZeGainTestPlugin& child = parent.child;
-        child.m_hasDeviceOnlyView = deviceView;
+        child.SetHasDeviceOnlyView(deviceView);
         ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
         parent.ClearParameters();
         parent.InitializeParameters(true);
@@ -739,14 +739,14 @@ TEST(ZeMultiParameterListTest, HostOrderValuesAndTheRegistrationFlagFollowThePlu
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeGainTestPlugin(0, 2);
-        plugin->m_multiParameterOrderBase = c.base;
-        plugin->m_multiParameterOrderFirst = c.first;
-        plugin->m_multiParameterFlaggedCount = c.flagged;
-        plugin->m_multiParameterFixedSlots = c.fixedSlots;
-        plugin->m_multiParameterLongOrder = c.longOrder;
-        plugin->m_automationCompatibilityV10 = c.acm;
-        plugin->m_parameterLayoutVersion = c.layout;
-        plugin->m_exposeMultiParameterSettings = true;
+        plugin->SetMultiParameterOrderBase(c.base);
+        plugin->SetMultiParameterOrderFirst(c.first);
+        plugin->SetMultiParameterFlaggedCount(c.flagged);
+        plugin->SetMultiParameterFixedSlots(c.fixedSlots);
+        plugin->SetMultiParameterLongOrder(c.longOrder);
+        plugin->SetAutomationCompatibilityV10(c.acm);
+        plugin->SetParameterLayoutVersion(c.layout);
+        plugin->SetExposesMultiParameterSettings(true);
         ZeTestHost host(plugin);
         ZeMultiParameter& m = *plugin->GetMultiParameter(c.index);
         EXPECT_EQ(m.Value.GetOrderValue(), c.value);
@@ -786,8 +786,8 @@ TEST(ZeMultiParameterListTest, OnlyTheMultiParametersAndTheModulatorSwitchesAreA
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeGainTestPlugin(0, 2);
-        plugin->m_multiParametersOnlyAutomation = c.only;
-        plugin->m_hasDeviceOnlyView = c.deviceOnlyView;
+        plugin->SetMultiParametersOnlyAutomation(c.only);
+        plugin->SetHasDeviceOnlyView(c.deviceOnlyView);
         ZeTestHost host(plugin);
         // The bank joins the host list, built again with it.
         plugin->CreateModulators(2);

@@ -850,8 +850,8 @@ TEST(ZeMultiParameterManagerTest, TheLargeButtonsFlagSizesTheRows)
         SCOPED_TRACE(c.large);
         StyledScope scope;
         Rig rig(2);
-        EXPECT_FALSE(rig.plugin->m_largeMultiParameterButtons) << "off unless the plug-in asks";
-        rig.plugin->m_largeMultiParameterButtons = c.large;
+        EXPECT_FALSE(rig.plugin->GetEditorOptions().largeMultiParameterButtons) << "off unless the plug-in asks";
+        rig.plugin->GetEditorOptions().largeMultiParameterButtons = c.large;
         auto window = scope.MakeWindow("Editor");
         ZeCreateMultiParameterButtons(*rig.plugin, window.get());
         graphstest::ShowHeadless(scope, *window);
@@ -920,10 +920,10 @@ TEST(ZeMultiParameterManagerTest, TheNumberButtonTogglesTheSettingsWindowUnlessL
     click();
     EXPECT_FALSE(m.IsLearning());
     EXPECT_NE(ZeMultiParameterEditor::Find(&m), nullptr) << "ending the learning keeps the window";
-    rig.plugin->m_editingBlocked = true;
+    ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(true);
     click();
     EXPECT_NE(ZeMultiParameterEditor::Find(&m), nullptr) << "blocked: nothing changes";
-    rig.plugin->m_editingBlocked = false;
+    ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(false);
     click();
     EXPECT_EQ(ZeMultiParameterEditor::Find(&m), nullptr);
     ZeClearMultiParameterButtons(*rig.plugin);
@@ -961,8 +961,8 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
     ZeAudioPluginEditor::s_editorModule = &scope.module;
     {
         Rig rig(2);
-        rig.plugin->m_showToolbar = false;
-        rig.plugin->m_hasRightPanel = true;
+        rig.plugin->GetEditorOptions().showToolbar = false;
+        rig.plugin->GetEditorOptions().hasRightPanel = true;
         ASSERT_TRUE(rig.plugin->CreateEditor());
         ZeControl* window = ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow();
         const auto inWindow = [window](ZeControl* control)
@@ -1038,8 +1038,8 @@ TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSe
     ZeAudioPluginEditor::s_editorModule = &scope.module;
     {
         Rig rig(2);
-        rig.plugin->m_showToolbar = false;
-        rig.plugin->m_hasRightPanel = true;
+        rig.plugin->GetEditorOptions().showToolbar = false;
+        rig.plugin->GetEditorOptions().hasRightPanel = true;
         ASSERT_TRUE(rig.plugin->CreateEditor());
         rig.host.Process(64);
         ZeControl* knob = ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow()->FindControl(rig.plugin->gain.GetId());

@@ -190,7 +190,7 @@ TEST(ZeMultiParameterStoreTest, OlderTreesLoadWithTheirMissingKeyValues)
     {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.plugin->m_multiParametersSameRow = c.sameRowOption;
+        rig.plugin->GetEditorOptions().multiParametersSameRow = c.sameRowOption;
         ZeXMLElement element(ZeString("MultiParameter0"));
         if (c.key != nullptr)
             SetText(element, c.key, c.text);
@@ -533,7 +533,7 @@ TEST(ZeMultiParameterStoreTest, TheValuePresetCarriesAnInstrumentsMainGain)
         ZeTestHost host(plugin);
         plugin->Setup();
         if (withMainGain)
-            plugin->m_mainGainParameter = &plugin->gain;
+            plugin->SetMainGainParameter(&plugin->gain);
         plugin->gain.SetValue(-6.0);
         std::unique_ptr<ZeXMLElement> preset = SavePreset(*plugin);
         plugin->gain.SetValue(-1.0);
@@ -588,7 +588,7 @@ TEST(ZeMultiParameterStoreTest, AMultiParameterPresetPlugInLoadsItsPresetsThroug
     {
         SCOPED_TRACE(valuePresets ? "multiparameter presets" : "whole-state presets");
         auto* plugin = new ZeGainTestPlugin(3, 3);
-        plugin->m_multiParameterPresets = valuePresets;
+        plugin->SetMultiParameterPresets(valuePresets);
         ZeTestHost host(plugin);
         plugin->Setup();
         ZeMultiParameter& m = *plugin->GetMultiParameter(0);

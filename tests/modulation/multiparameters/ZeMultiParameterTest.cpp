@@ -321,7 +321,7 @@ TEST(ZeMultiParameterTest, ASwitchOnItsWayCutsTheBlockAtTheModulationSize)
     };
     auto* plugin = new Recording();
     ZeTestHost host(plugin, kRate);
-    plugin->m_sleepOnSilence = false; // the host's input is silent
+    plugin->GetPluginSettings().sleepOnSilence = false; // the host's input is silent
     plugin->Setup();
     plugin->GetSharedState().maxLFOBlockSize = 128;
     ZeMultiParameter& m = *plugin->GetMultiParameter(0);
@@ -1231,7 +1231,7 @@ TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
 TEST(ZeMultiParameterTest, ExposedSettingsAreHostParametersOfTheirGroup)
 {
     auto* plugin = new ZeGainTestPlugin(0, 2);
-    plugin->m_exposeMultiParameterSettings = true;
+    plugin->SetExposesMultiParameterSettings(true);
     ZeTestHost host(plugin);
     for (const char* id : {"MultiParameters - Param 2 - Switch time", "MultiParameters - Param 2 - Speed",
                            "MultiParameters - Param 1 - Step count"})

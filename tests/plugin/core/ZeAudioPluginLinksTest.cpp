@@ -29,8 +29,8 @@ struct LinkRig
     LinkRig()
         : plugin(new ZeGainTestPlugin(3, 2))
     {
-        plugin->m_hasParameterLock = true;
-        plugin->m_midiControllerCount = 2;
+        plugin->SetHasParameterLock(true);
+        plugin->SetSetupMIDIControllerCount(2);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->CreateModulators(1);
         plugin->Setup();

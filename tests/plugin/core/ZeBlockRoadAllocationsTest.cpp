@@ -114,10 +114,10 @@ RoadBlock ChannelMode(int32_t mode)
 RoadBlock Oversampled(int32_t choice, bool linearPhase)
 {
     auto* plugin = new RoadCopyPlugin();
-    plugin->m_hqOversampling.SetOn(linearPhase);
+    plugin->GetHQOversamplingParameter().SetOn(linearPhase);
     auto road = std::make_shared<RoadHost>(plugin);
-    plugin->m_oversamplingNormal.SetIndex(choice);
-    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    plugin->GetOversamplingNormalParameter().SetIndex(choice);
+    plugin->GetOversamplingNormalParameter().NotifyChange(false, true, false);
     plugin->Setup();
     return Blocks(road);
 }
@@ -188,14 +188,14 @@ const RoadCase kRoadCases[] = {
      []() -> RoadBlock
      {
          auto* plugin = new RoadCopyPlugin();
-         plugin->m_limiter = true;
+         plugin->GetPluginSettings().limiter = true;
          return Blocks(std::make_shared<RoadHost>(plugin, 2, 1.5f));
      }},
     {"auto-gain",
      []() -> RoadBlock
      {
          auto* plugin = new ZeGainTestPlugin();
-         plugin->m_agc = true;
+         plugin->GetPluginSettings().agc = true;
          auto road = std::make_shared<RoadHost>(plugin);
          plugin->gain.SetValue(6.0);
          plugin->Setup();
@@ -205,7 +205,7 @@ const RoadCase kRoadCases[] = {
      []() -> RoadBlock
      {
          auto* plugin = new ZeGainTestPlugin();
-         plugin->m_auditionDifference = true;
+         plugin->GetPluginSettings().auditionDifference = true;
          plugin->gain.SetValue(-6.0);
          return Blocks(std::make_shared<RoadHost>(plugin));
      }},
@@ -249,7 +249,7 @@ const RoadCase kRoadCases[] = {
      {
          auto* plugin = new ZeSineTestPlugin();
          auto road = std::make_shared<RoadHost>(plugin);
-         const int32_t index = plugin->FindParameterObject(&plugin->m_presetPrevious);
+         const int32_t index = plugin->FindParameterObject(&plugin->GetPresetPreviousParameter());
          return [road, plugin, index](int32_t n)
          {
              const uint8_t on[4] = {0x90, 69, 100, 0};
@@ -864,14 +864,15 @@ void NoMIDITrigger(ZeAudioPlugin&)
 
 void ControllerOneTriggers(ZeAudioPlugin& plugin)
 {
-    plugin.m_midiControllerCount = 1;
-    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+    plugin.SetSetupMIDIControllerCount(1);
+    plugin.GetMIDIOptions().previousNextController = ZeMIDIOptions::ControllerSwitch{true, 1, 0};
 }
 
 void NoteOnsTrigger(ZeAudioPlugin& plugin)
 {
-    plugin.m_midiControllerCount = 1;
-    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kVelocityOn, 0};
+    plugin.SetSetupMIDIControllerCount(1);
+    plugin.GetMIDIOptions().previousNextController =
+        ZeMIDIOptions::ControllerSwitch{true, ZeMIDISource::kVelocityOn, 0};
 }
 
 void SendController(ZeAudioPlugin& plugin, uint8_t value, int32_t position = 0)
@@ -886,7 +887,7 @@ const PresetStepCase kPresetStepCases[] = {
      NoMIDITrigger,
      [](ZeAudioPlugin& p, CountedBlocks& b)
      {
-         p.m_presetNext.SetValue(0.9);
+         p.GetPresetNextParameter().SetValue(0.9);
          b.Process();
          b.Process();
      },
@@ -895,7 +896,7 @@ const PresetStepCase kPresetStepCases[] = {
      NoMIDITrigger,
      [](ZeAudioPlugin& p, CountedBlocks& b)
      {
-         p.m_presetPrevious.SetValue(1.0);
+         p.GetPresetPreviousParameter().SetValue(1.0);
          b.Process();
      },
      {-1}},
@@ -903,8 +904,8 @@ const PresetStepCase kPresetStepCases[] = {
      NoMIDITrigger,
      [](ZeAudioPlugin& p, CountedBlocks& b)
      {
-         p.m_presetNext.SetValue(0.8);
-         p.m_presetPrevious.SetValue(0.8);
+         p.GetPresetNextParameter().SetValue(0.8);
+         p.GetPresetPreviousParameter().SetValue(0.8);
          b.Process();
      },
      {-1, 1}},
@@ -912,12 +913,12 @@ const PresetStepCase kPresetStepCases[] = {
      NoMIDITrigger,
      [](ZeAudioPlugin& p, CountedBlocks& b)
      {
-         p.m_presetNext.SetValue(0.9);
+         p.GetPresetNextParameter().SetValue(0.9);
          b.Process();
-         p.m_presetNext.SetValue(0.1);
-         p.m_presetPrevious.SetValue(0.9);
+         p.GetPresetNextParameter().SetValue(0.1);
+         p.GetPresetPreviousParameter().SetValue(0.9);
          b.Process();
-         p.m_presetNext.SetValue(0.9);
+         p.GetPresetNextParameter().SetValue(0.9);
          b.Process();
      },
      {1, -1, 1}},
@@ -925,7 +926,7 @@ const PresetStepCase kPresetStepCases[] = {
      NoMIDITrigger,
      [](ZeAudioPlugin& p, CountedBlocks& b)
      {
-         const int32_t next = p.FindParameterObject(&p.m_presetNext);
+         const int32_t next = p.FindParameterObject(&p.GetPresetNextParameter());
          b.road.values.assign({{0, next, 0.2}, {20, next, 0.9}});
          b.Process(64, b.road.values);
          b.Process();
@@ -1226,8 +1227,8 @@ TEST(ZeBlockRoadAllocationsTest, OversampledBlocksReachTheProcessingCutToTheSubB
     };
     auto* plugin = new LongestBlockPlugin();
     RoadHost road(plugin);
-    plugin->m_oversamplingNormal.SetIndex(3);
-    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    plugin->GetOversamplingNormalParameter().SetIndex(3);
+    plugin->GetOversamplingNormalParameter().NotifyChange(false, true, false);
     plugin->Setup();
     ASSERT_EQ(plugin->GetOversamplingFactor(), 4);
     road.host.Process(1024);

@@ -59,13 +59,13 @@ TEST(ZeChannelSettingsWindowsTest, TheOversamplingChoicesFollowTheMaximalFactor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.maximal);
-        scope.plugin.m_maximalOversampling = c.maximal;
+        scope.plugin.GetEditorOptions().maximalOversampling = c.maximal;
         ZeOversamplingWindow window(ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow(), &scope.plugin);
         EXPECT_EQ(window.GetLastIndex(), c.last);
         EXPECT_EQ(window.GetNormalSelector()->GetItemCount(), c.last + 1);
         EXPECT_EQ(window.GetRenderingSelector()->GetItemCount(), c.last + 1);
     }
-    scope.plugin.m_maximalOversampling = 1024;
+    scope.plugin.GetEditorOptions().maximalOversampling = 1024;
     ZeOversamplingWindow window(ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow(), &scope.plugin);
     EXPECT_NE(window.GetNormalSelector()->GetItemContent(2).Get()->GetSTML(), nullptr) << "the items are STML texts";
     // The picture shows the factors with their rates at 44100 Hz ("3x" over "132 kHz").
@@ -80,17 +80,17 @@ TEST(ZeChannelSettingsWindowsTest, ForRenderingFollowsNormal)
 {
     ChannelScope scope;
     ZeAudioPlugin& p = scope.plugin;
-    p.m_oversamplingNormal.SetIndex(3);
-    p.m_oversamplingOffline.SetIndex(1);
+    p.GetOversamplingNormalParameter().SetIndex(3);
+    p.GetOversamplingOfflineParameter().SetIndex(1);
     ZeOversamplingWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
-    EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), 3) << "not below Normal when the window opens";
+    EXPECT_EQ(p.GetOversamplingOfflineParameter().GetIndex(), 3) << "not below Normal when the window opens";
     for (const int32_t index : {5, 1})
     {
         SCOPED_TRACE(index);
         window.GetNormalSelector()->GetBinding(false)->SetNormalized(index / 14.0);
         window.NormalChanged();
-        EXPECT_EQ(p.m_oversamplingNormal.GetIndex(), index);
-        EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), index);
+        EXPECT_EQ(p.GetOversamplingNormalParameter().GetIndex(), index);
+        EXPECT_EQ(p.GetOversamplingOfflineParameter().GetIndex(), index);
     }
 }
 
@@ -102,12 +102,12 @@ TEST(ZeChannelSettingsWindowsTest, TheHighQualityButtonFollowsTheFlagFromEverywh
         ZeOversamplingWindow plain(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
         EXPECT_EQ(plain.GetHighQualityButton(), nullptr) << "offered only by a plug-in that has it";
     }
-    p.m_offersHQOversampling = true;
+    p.GetEditorOptions().offersHQOversampling = true;
     // As the host sets a value: the parameter takes it, then the processing does.
     const auto automate = [&p](double value)
     {
-        p.m_hqOversampling.SetNormalizedValue(value);
-        p.m_hqOversampling.ApplyNormalizedValue(value);
+        p.GetHQOversamplingParameter().SetNormalizedValue(value);
+        p.GetHQOversamplingParameter().ApplyNormalizedValue(value);
     };
     automate(0.0);
     ZeOversamplingWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
@@ -126,7 +126,7 @@ TEST(ZeChannelSettingsWindowsTest, TheAmbisonicsOrderShowsItsChannels)
 {
     ChannelScope scope;
     ZeAudioPlugin& p = scope.plugin;
-    p.m_surround.Reset(64);
+    p.GetSurround().Reset(64);
     struct Case
     {
         int32_t order;
@@ -138,8 +138,8 @@ TEST(ZeChannelSettingsWindowsTest, TheAmbisonicsOrderShowsItsChannels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.order);
-        p.m_surround.ambisonicsOrder = c.order;
-        p.m_surround.ambisonicsCustomChannels = c.custom;
+        p.GetSurround().ambisonicsOrder = c.order;
+        p.GetSurround().ambisonicsCustomChannels = c.custom;
         ZeAmbisonicsWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
         int32_t shown = 0;
         for (int32_t i = 0; i < 64; ++i)
@@ -154,7 +154,7 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
 {
     ChannelScope scope;
     ZeAudioPlugin& p = scope.plugin;
-    p.m_surround.Reset(8);
+    p.GetSurround().Reset(8);
     ZeSurroundWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
     for (const char* id : {"Channel", "Volume", "5.1", "6.1", "7.1", "511", "516", "617", "718"})
         EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
@@ -165,9 +165,9 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
             break;
     ASSERT_NE(first, nullptr);
     first->Toggle();
-    EXPECT_EQ(p.m_surround.enabled[0], 0) << "the box writes the channel's flag";
+    EXPECT_EQ(p.GetSurround().enabled[0], 0) << "the box writes the channel's flag";
     // A channel's volume resets to 0 dB whatever it held when the window opened.
-    p.m_surround.volumes[0] = 0.5;
+    p.GetSurround().volumes[0] = 0.5;
     ZeSurroundWindow again(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
     ZeValueControl* volume = nullptr;
     for (ZeControl* child : again.children)
@@ -175,15 +175,15 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
             break;
     ASSERT_NE(volume, nullptr);
     volume->GetBinding(false)->ResetToDefault();
-    EXPECT_DOUBLE_EQ(p.m_surround.volumes[0], 1.0);
+    EXPECT_DOUBLE_EQ(p.GetSurround().volumes[0], 1.0);
 }
 
 TEST(ZeChannelSettingsWindowsTest, AnAmbisonicVolumeIsFinestAroundZeroDecibels)
 {
     ChannelScope scope;
     ZeAudioPlugin& p = scope.plugin;
-    p.m_surround.Reset(64);
-    p.m_surround.ambisonicsOrder = 0;
+    p.GetSurround().Reset(64);
+    p.GetSurround().ambisonicsOrder = 0;
     ZeAmbisonicsWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
     ASSERT_NE(window.GetCell(1), nullptr);
     ZeValueControl* volume = nullptr;
@@ -194,18 +194,18 @@ TEST(ZeChannelSettingsWindowsTest, AnAmbisonicVolumeIsFinestAroundZeroDecibels)
     ZeValueBinding* binding = volume->GetBinding(false);
     ASSERT_NE(binding, nullptr);
     // 0 dB stands in the middle of the button; 1.5 (linear position 0.75) lies well above it.
-    p.m_surround.volumes[1] = 1.0;
+    p.GetSurround().volumes[1] = 1.0;
     EXPECT_NEAR(binding->GetNormalized(), 0.5, 1e-12);
-    p.m_surround.volumes[1] = 1.5;
+    p.GetSurround().volumes[1] = 1.5;
     EXPECT_NEAR(binding->GetNormalized(), 0.8535533905932737, 1e-9);
     // Dragging to three quarters of the button gives +1.9 dB only (1.25), not 1.5.
     binding->SetNormalized(0.75);
-    EXPECT_NEAR(p.m_surround.volumes[1], 1.25, 1e-9);
+    EXPECT_NEAR(p.GetSurround().volumes[1], 1.25, 1e-9);
     binding->SetNormalized(1.0);
-    EXPECT_NEAR(p.m_surround.volumes[1], 2.0, 1e-12);
+    EXPECT_NEAR(p.GetSurround().volumes[1], 2.0, 1e-12);
     binding->SetNormalized(0.0);
-    EXPECT_NEAR(p.m_surround.volumes[1], 0.0, 1e-12);
+    EXPECT_NEAR(p.GetSurround().volumes[1], 0.0, 1e-12);
     binding->ResetToDefault();
-    EXPECT_DOUBLE_EQ(p.m_surround.volumes[1], 1.0);
+    EXPECT_DOUBLE_EQ(p.GetSurround().volumes[1], 1.0);
     EXPECT_EQ(binding->GetValueText().ToUTF8(), "0.00 dB");
 }

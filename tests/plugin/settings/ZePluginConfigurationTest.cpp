@@ -75,7 +75,7 @@ TEST_F(ZePluginConfigurationTest, WithoutAFileTheSwitchesTakeTheirDefaults)
     EXPECT_TRUE(ZeAudioPlugin::s_confirmationEnabled);
     EXPECT_TRUE(ZeAudioPlugin::s_defaultColorsByType);
     EXPECT_TRUE(ZeAudioPlugin::s_allowStyleChangeToFit);
-    EXPECT_FALSE(plugin.m_automationCompatibilityV10);
+    EXPECT_FALSE(plugin.GetAutomationCompatibilityV10());
 }
 
 TEST_F(ZePluginConfigurationTest, SavingKeepsTheKeysOfOthersAndWritesEverySwitch)
@@ -109,7 +109,7 @@ TEST_F(ZePluginConfigurationTest, SavingKeepsTheKeysOfOthersAndWritesEverySwitch
     EXPECT_TRUE(ZeAudioPlugin::s_surroundEnabled);
     EXPECT_TRUE(ZeAudioPlugin::s_automationCompatibility);
     EXPECT_FALSE(ZeAudioPlugin::s_confirmationEnabled);
-    EXPECT_TRUE(plugin.m_automationCompatibilityV10);
+    EXPECT_TRUE(plugin.GetAutomationCompatibilityV10());
 }
 
 TEST_F(ZePluginConfigurationTest, ASaveThatCannotBeWrittenLeavesTheOldFile)

@@ -283,9 +283,9 @@ TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
     {
         SCOPED_TRACE(c.name);
         SettingsScope scope;
-        scope.plugin.m_offersSmartInterpolation = true;
+        scope.plugin.GetEditorOptions().offersSmartInterpolation = true;
         scope.plugin.GetSharedState().maxLFOBlockSize = c.normal;
-        scope.plugin.m_maxLFOBlockSizeOffline = c.offline;
+        scope.plugin.SetMaxLFOBlockSizeOffline(c.offline);
         ZePluginSettingsWindow* window = scope.Open();
         ASSERT_NE(window, nullptr);
         for (int32_t column = 0; column < 2; ++column)
@@ -299,7 +299,7 @@ TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
     }
 
     SettingsScope scope;
-    scope.plugin.m_offersSmartInterpolation = true;
+    scope.plugin.GetEditorOptions().offersSmartInterpolation = true;
     scope.plugin.GetSharedState().maxLFOBlockSize = 32;
     ZePluginSettingsWindow* window = scope.Open();
     ASSERT_NE(window, nullptr);
@@ -307,13 +307,13 @@ TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
     window->GetInterpolationGroup(0).Select(window->GetInterpolationGroup(0).Get(0));
     window->OnInterpolationNormal();
     EXPECT_EQ(scope.plugin.GetSharedState().maxLFOBlockSize, 2048);
-    EXPECT_EQ(scope.plugin.m_maxLFOBlockSizeOffline, 2048);
+    EXPECT_EQ(scope.plugin.GetMaxLFOBlockSizeOffline(), 2048);
     EXPECT_TRUE(window->GetInterpolationGroup(1).Get(0)->IsChecked());
     // "Extreme" for rendering sets the rendering size alone.
     window->GetInterpolationGroup(1).Select(window->GetInterpolationGroup(1).Get(4));
     window->OnInterpolationRendering();
     EXPECT_EQ(scope.plugin.GetSharedState().maxLFOBlockSize, 2048);
-    EXPECT_EQ(scope.plugin.m_maxLFOBlockSizeOffline, 1);
+    EXPECT_EQ(scope.plugin.GetMaxLFOBlockSizeOffline(), 1);
 }
 
 TEST(ZePluginSettingsWindowTest, RandomStyleWritesTheSoftwaresOwnStyleFile)

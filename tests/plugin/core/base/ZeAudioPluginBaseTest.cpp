@@ -270,7 +270,7 @@ TEST(ZeAudioPluginBaseTest, ChangesReachTheHostOnceAndWithoutEcho)
     EXPECT_DOUBLE_EQ(plugin.GetRecord(index)->lastValue, last + 1e-8);
 
     // A non-automatable parameter is not sent to the host.
-    const int32_t hidden = plugin.FindParameterObject(&plugin.m_bypass);
+    const int32_t hidden = plugin.FindParameterObject(&plugin.GetBypassParameter());
     ASSERT_GE(hidden, plugin.GetParameterCount());
     plugin.ChangeParameter(hidden, 1.0);
     EXPECT_EQ(host.adapter.values.size(), 1u);

@@ -278,9 +278,9 @@ TEST(ZeDevicePanelTest, ADeviceSwitchClosesTheSettingsEditorsAndKeepsTheManager)
     plugin->ShowEditor();
     ASSERT_NE(ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0), nullptr);
     ASSERT_NE(ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1), nullptr);
-    plugin->m_currentDevice = 1; // the selector's binding writes the chosen index first
+    plugin->GetDeviceView().currentDevice = 1; // the selector's binding writes the chosen index first
     plugin->OnDeviceSelectorChanged(1);
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Bright");
     EXPECT_EQ(ZeMultiParameterEditor::Find(plugin->GetMultiParameter(1)), nullptr);
     EXPECT_NE(ZeMultiParameterManager::Find(plugin), nullptr);
     ZeMultiParameterManager::Close(plugin);
@@ -347,7 +347,7 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     EXPECT_EQ(plugin->IsDeviceCustomGUIEnabled(), custom);
 
     // The settings window's "Custom GUI for devices" box (offered for a device with a GUI) as well.
-    plugin->m_deviceSideSettings.AddSubItem(ZeString("GUI"));
+    plugin->GetDeviceSideSettings().AddSubItem(ZeString("GUI"));
     ZeAudioPluginEditor::Of(plugin)->OnSettingsButton();
     ZeControl* settings = ZeAudioPluginEditor::Of(plugin)->GetPluginSettingsWindow();
     ASSERT_NE(settings, nullptr);
@@ -387,14 +387,14 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     EXPECT_EQ(selector->GetItemCount(), 3);
     EXPECT_EQ(selector->GetSelection(), 0);
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->m_editButton, nullptr);
-    EXPECT_FALSE(plugin->m_deviceEditMode) << "the plug-in starts on the Easy screen";
+    EXPECT_FALSE(plugin->GetDeviceView().deviceEditMode) << "the plug-in starts on the Easy screen";
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
 
     plugin->GetMultiParameter(0)->SetValue(0.9);
     selector->SetSelection(1, false);
     plugin->OnDeviceSelectorChanged(selector->GetSelection());
-    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Bright");
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->GetCaption().ToUTF8(), "Bright")
         << "the Easy screen names its device";
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->captionType, 2);
@@ -405,11 +405,11 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
 
     // A click on the edit button switches edit mode and shows the edit view; the next one the Easy screen.
     ClickEditButton(scope, plugin, 0);
-    EXPECT_TRUE(plugin->m_deviceEditMode);
+    EXPECT_TRUE(plugin->GetDeviceView().deviceEditMode);
     EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
-    EXPECT_TRUE(plugin->m_editViewShown);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown());
     ClickEditButton(scope, plugin, 0);
-    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_FALSE(plugin->GetDeviceView().deviceEditMode);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     plugin->DestroyPluginWindow();
 }
@@ -421,9 +421,9 @@ TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden
 {
     DevicePanelScope scope;
     auto* plugin = new ZeDeviceTestPlugin();
-    plugin->m_devicesOnly = true;
-    plugin->m_hasRightPanel = true;
-    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin->SetDevicesOnly(true);
+    plugin->GetEditorOptions().hasRightPanel = true;
+    plugin->SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput);
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
@@ -460,9 +460,9 @@ TEST(ZeDevicePanelTest, TheMultiparametersPanelOfTheEditScreenComesFirstWithDevi
     {
         SCOPED_TRACE(toolbar ? "with the toolbar" : "without the toolbar");
         auto* plugin = new ZeDeviceTestPlugin();
-        plugin->m_showToolbar = toolbar;
-        plugin->m_hasRightPanel = true;
-        plugin->m_hasMultiParameterPanel = true;
+        plugin->GetEditorOptions().showToolbar = toolbar;
+        plugin->GetEditorOptions().hasRightPanel = true;
+        plugin->GetEditorOptions().hasMultiParameterPanel = true;
         ZeTestHost host(plugin);
         plugin->SelectDevice(false, false);
         plugin->ShowEditor();
@@ -482,19 +482,19 @@ TEST(ZeDevicePanelTest, DevicesOnlyHasNoEditButtonAndStaysOnTheEasyScreen)
     DevicePanelScope scope;
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
-    plugin->m_devicesOnly = true;
+    plugin->SetDevicesOnly(true);
     plugin->SelectDevice(false, false);
-    plugin->m_deviceEditMode = true;
+    plugin->GetDeviceView().deviceEditMode = true;
     const int32_t hooks = plugin->devicesLoaded;
     plugin->ShowEditor();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
     EXPECT_EQ(editor.m_editButton, nullptr);
     EXPECT_EQ(plugin->devicesLoaded, hooks);
-    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_FALSE(plugin->GetDeviceView().deviceEditMode);
     EXPECT_TRUE(editor.m_easyScreen->flags.visible);
-    plugin->m_deviceEditMode = true;
+    plugin->GetDeviceView().deviceEditMode = true;
     editor.ActualiseDevicePanel(false);
-    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_FALSE(plugin->GetDeviceView().deviceEditMode);
     EXPECT_TRUE(editor.m_easyScreen->flags.visible);
     plugin->DestroyPluginWindow();
 }
@@ -506,9 +506,9 @@ TEST(ZeDevicePanelTest, TheMetersGoWhereTheViewShownIs)
     DevicePanelScope scope;
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
-    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
-    plugin->m_hasRightPanel = true;
-    plugin->m_metersInRightPanel = true;
+    plugin->SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput);
+    plugin->GetEditorOptions().hasRightPanel = true;
+    plugin->GetEditorOptions().metersInRightPanel = true;
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
@@ -536,9 +536,9 @@ TEST(ZeDevicePanelTest, TheMetersGoWhereTheViewShownIs)
     for (const auto& v : views)
     {
         SCOPED_TRACE(v.view);
-        if (plugin->m_deviceEditMode != v.editMode)
+        if (plugin->GetDeviceView().deviceEditMode != v.editMode)
             ClickEditButton(scope, plugin, 0);
-        ASSERT_EQ(plugin->m_editViewShown, v.editMode);
+        ASSERT_EQ(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown(), v.editMode);
         EXPECT_EQ(holds(devicePanel->container, metersPanel), !v.editMode);
         EXPECT_EQ(holds(editor.m_editMetersContainer, metersPanel), v.editMode);
         EXPECT_EQ(set->meters->parentControl, v.editMode ? editor.m_editMetersContainer : devicePanel->container);
@@ -554,9 +554,9 @@ TEST(ZeDevicePanelTest, TheMetersBesideTheEasyScreenTakeItsSpareWidthWhileOpen)
     DevicePanelScope scope;
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
-    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
-    plugin->m_hasRightPanel = true;
-    plugin->m_metersInRightPanel = true;
+    plugin->SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput);
+    plugin->GetEditorOptions().hasRightPanel = true;
+    plugin->GetEditorOptions().metersInRightPanel = true;
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
@@ -580,14 +580,14 @@ TEST(ZeDevicePanelTest, TheMetersBesideTheEasyScreenTakeItsSpareWidthWhileOpen)
     scope.system->ProcessMessages();
     ZeGlobalEventQueue().Run();
     scope.system->Frame(window);
-    ASSERT_TRUE(plugin->m_deviceMetersCollapsed);
+    ASSERT_TRUE(plugin->GetDeviceView().deviceMetersCollapsed);
     EXPECT_EQ(editor.m_deviceEditors->layoutRatio, (ZePoint{100, 100}));
     EXPECT_GT(editor.m_deviceEditors->size.width, easyWidth) << "the Easy screen has the row";
     plugin->DestroyPluginWindow();
 
     auto* scrolling = new ZeDeviceTestPlugin();
     ZeTestHost scrollingHost(scrolling);
-    scrolling->m_scrollerLayout = true;
+    scrolling->GetEditorOptions().scrollerLayout = true;
     scrolling->SelectDevice(false, false);
     scrolling->ShowEditor();
     auto* apart = dynamic_cast<ZeCollapsiblePanel*>(ZeAudioPluginEditor::Of(scrolling)->m_deviceMetersPanel);
@@ -631,13 +631,13 @@ TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditB
     // The edit view, never sized by the user, keeps the window's size; given another, it has its
     // own: back on the Easy screen, the Easy screen's size returns, and then the edit view's.
     ClickEditButton(scope, plugin, 0);
-    ASSERT_TRUE(plugin->m_editViewShown);
+    ASSERT_TRUE(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown());
     EXPECT_EQ(window->size, easy);
     const ZeSize edit{window->size.width + 100, window->size.height + 50};
     window->SetSize(edit);
     scope.system->Frame(window);
     ClickEditButton(scope, plugin, 0);
-    ASSERT_FALSE(plugin->m_editViewShown);
+    ASSERT_FALSE(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown());
     EXPECT_EQ(window->size, easy);
     ClickEditButton(scope, plugin, 0);
     EXPECT_EQ(window->size, edit);
@@ -815,7 +815,7 @@ TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
     ASSERT_GT(before, 0) << "the style made a caption panel";
     for (int32_t device : {1, 2})
     {
-        plugin->m_currentDevice = device;
+        plugin->GetDeviceView().currentDevice = device;
         plugin->SelectDevice(false, false);
         window->Invalidate();
         scope.system->Frame(window);
@@ -850,12 +850,12 @@ TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
         return result;
     };
     EXPECT_EQ(values(), std::vector<int32_t>{910}) << "outside edit mode and without Ctrl";
-    plugin->m_deviceEditMode = true;
+    plugin->GetDeviceView().deviceEditMode = true;
     EXPECT_EQ(values(), (std::vector<int32_t>{910, 1007}));
     const double drive = plugin->GetMultiParameter(0)->GetValue();
     ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1007);
-    EXPECT_EQ(plugin->m_currentDevice, -1);
-    EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
+    EXPECT_EQ(plugin->GetDeviceView().currentDevice, -1);
+    EXPECT_TRUE(plugin->GetCurrentDeviceName().IsEmpty());
     EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
     plugin->DestroyPluginWindow();
 }
@@ -886,7 +886,7 @@ TEST(ZeDevicePanelTest, TheDeviceHelpWrapsTheFirstOccurrenceOfItsName)
         device->SetAttribute(ZeString("Info"), ZeVariant(ZeString::FromUTF8(c.information)));
         list.AppendSubItem(device);
         ASSERT_TRUE(rig.plugin->ReadDeviceList(list));
-        rig.plugin->m_currentDevice = 0;
+        rig.plugin->GetDeviceView().currentDevice = 0;
         rig.Build();
         EXPECT_EQ(rig.panel->GetCaption().ToUTF8(), c.name);
         EXPECT_EQ(rig.panel->help.ToUTF8(), c.help);
@@ -903,8 +903,8 @@ TEST(ZeDevicePanelTest, TheBannerGoesLeftOrTopByItsShape)
     plugin->ShowEditor();
     for (const auto& [width, height, direction] : {std::tuple{200, 600, 0}, std::tuple{600, 200, 2}})
     {
-        plugin->m_deviceBanner = std::make_unique<ZeBitmap>();
-        plugin->m_deviceBanner->SetSize(width, height);
+        plugin->SetDeviceBanner(std::make_unique<ZeBitmap>());
+        plugin->GetDeviceBanner()->SetSize(width, height);
         ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(true);
         ZeControl* banner = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Banner");
         ASSERT_NE(banner, nullptr);
@@ -927,7 +927,7 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     stepped.GUIAllowSteppedContinous = true;
     stepped.StepCount.SetValue(3);
     rig.plugin->GetMultiParameter(1)->GUIAdvanced = true;
-    rig.plugin->m_deviceAdvanced = true;
+    rig.plugin->GetDeviceView().deviceAdvanced = true;
     rig.Build();
     ZeControl* continuous = DevicePanelFind(rig.panel, "Continuous");
     ZeControl* advanced = DevicePanelFind(rig.panel, "Advanced");
@@ -974,10 +974,10 @@ TEST(ZeDevicePanelTest, ControlsFollowTheirMultiparametersShownAndActiveStates)
                                                           basic->windowPosition.y + basic->size.height / 2});
     rig.scope.system->ProcessMessages();
     ZeGlobalEventQueue().Run();
-    ASSERT_TRUE(rig.plugin->m_deviceAdvanced);
+    ASSERT_TRUE(rig.plugin->GetDeviceView().deviceAdvanced);
     EXPECT_TRUE(shown("M1"));
     EXPECT_TRUE(enabled("M1"));
-    rig.plugin->m_deviceAdvanced = false;
+    rig.plugin->GetDeviceView().deviceAdvanced = false;
     ZeActualiseMultiParameterControls(*rig.plugin, false);
     EXPECT_FALSE(shown("M1")) << "the refresh after the switch goes back";
 
@@ -1241,11 +1241,11 @@ TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultipara
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        rig.plugin->m_editingBlocked = c.blocked;
+        ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(c.blocked);
         click(centre, c.keys, c.press);
         EXPECT_EQ(opened(), c.opened);
     }
-    rig.plugin->m_editingBlocked = false;
+    ZeAudioPluginEditor::Of(*rig.plugin).SetEditingBlocked(false);
 
     // Each bar opens its own multiparameter's window: the bars stand side by side over the plot.
     const ZeRect plot = bars->plotRect;
@@ -1489,7 +1489,7 @@ TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
     m.GUIAllowSteppedContinous = true;
     m.StepCount.SetValue(4);
     m.GUIShowName = false;
-    rig.plugin->m_deviceContinuous = true;
+    rig.plugin->GetDeviceView().deviceContinuous = true;
     rig.Build();
     EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M0")), nullptr);
 }
@@ -1585,14 +1585,14 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     const int32_t bright = DeviceEntry(*ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, "Bright");
     ASSERT_GE(bright, 0);
     ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnEntryClicked(bright);
-    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright.device");
+    EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Bright.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount + 1);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 
     // The Easy screen: the browser above the device's controls.
-    plugin.m_deviceEditMode = false;
+    plugin.GetDeviceView().deviceEditMode = false;
     ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false);
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetWindowRect(ZeRect{0, 0, 900, 700});
@@ -1612,15 +1612,15 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
 
     // Randomize loads a device, then one of its two presets.
     ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnRandomizeClick();
-    EXPECT_FALSE(plugin.m_currentDeviceName.IsEmpty());
-    EXPECT_EQ(plugin.GetDevicePresetManager().GetPresetCount(), 2) << plugin.m_currentDeviceName.ToUTF8();
+    EXPECT_FALSE(plugin.GetCurrentDeviceName().IsEmpty());
+    EXPECT_EQ(plugin.GetDevicePresetManager().GetPresetCount(), 2) << plugin.GetCurrentDeviceName().ToUTF8();
     EXPECT_FALSE(plugin.GetDevicePresetManager().GetCurrentPreset().name.IsEmpty());
 
     // "Reset device info" forgets the device, so the menu's "Store device image" has nothing to store.
     std::filesystem::remove(thumbnail);
     const double drive = plugin.GetMultiParameter(0)->GetValue();
     ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1003);
-    EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
+    EXPECT_TRUE(plugin.GetCurrentDeviceName().IsEmpty());
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItem(), nullptr);
     EXPECT_EQ(plugin.GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
     ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1008);
@@ -1679,13 +1679,13 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
             devices->SelectDevice(false, false);
             plugin = devices;
         }
-        plugin->m_deviceMetersCollapsed = c.folded;
+        plugin->GetDeviceView().deviceMetersCollapsed = c.folded;
         plugin->ShowEditor();
         ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
         if (c.folder)
         {
             ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
-            plugin->m_deviceEditMode = false;
+            plugin->GetDeviceView().deviceEditMode = false;
             editor.ActualiseDevicePanel(false);
         }
         ASSERT_NE(editor.m_deviceMetersPanel, nullptr);
@@ -1700,7 +1700,7 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
                                   ZeVariant(ZeString::FromUTF8(("Page" + std::to_string(i)).c_str())));
                 gui->AppendSubItem(tab);
             }
-            plugin->m_deviceSideSettings.AppendSubItem(gui);
+            plugin->GetDeviceSideSettings().AppendSubItem(gui);
         }
         // A stand-in for the meters the panel shows.
         if (c.meter)
@@ -1716,8 +1716,8 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
             EXPECT_EQ(editor.m_deviceScroller->flags.shrinkWidth, c.shrinks) << "the mark goes to the scroller";
         }
         // The next build without the custom GUI clears the marks.
-        if (ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI")))
-            plugin->m_deviceSideSettings.RemoveSubItem(gui);
+        if (ZeXMLElement* gui = plugin->GetDeviceSideSettings().FindSubItem(ZeString("GUI")))
+            plugin->GetDeviceSideSettings().RemoveSubItem(gui);
         editor.BuildEasyScreen(false);
         EXPECT_FALSE(editor.m_deviceEditors->flags.shrinkWidth);
         if (c.folder)
@@ -1738,7 +1738,7 @@ TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAu
     FolderRig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
     ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
-    plugin.m_deviceEditMode = false;
+    plugin.GetDeviceView().deviceEditMode = false;
     ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false);
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceScroller, nullptr);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->help.ToUTF8(),
@@ -1750,8 +1750,8 @@ TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAu
     info.WWW = ZeString("https://example.com");
     info.EMail = ZeString("a@example.com");
     info.Requirements = ZeString("Strings");
-    plugin.m_deviceBanner = std::make_unique<ZeBitmap>();
-    plugin.m_deviceBanner->SetSize(600, 200);
+    plugin.SetDeviceBanner(std::make_unique<ZeBitmap>());
+    plugin.GetDeviceBanner()->SetSize(600, 200);
     ZeAudioPluginEditor::Of(plugin).BuildEasyScreen(true);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->help.ToUTF8(),
               "<p>Author website: <cgreen>https://example.com</cgreen><p>Author email: <cgreen>a@example.com</cgreen>"
@@ -1837,7 +1837,7 @@ TEST(ZeDevicePanelTest, DevicesOfAnInstalledProductShowInTheBrowser)
     ZeProductChoices choices;
     choices.devices.enabled = true;
     ZeProductContents contents;
-    CollectProductContents(plugin.m_pluginIdentifier, nullptr, ZeString::FromUTF8(source), ZeString(), choices,
+    CollectProductContents(plugin.GetPluginIdentifier(), nullptr, ZeString::FromUTF8(source), ZeString(), choices,
                            contents);
     WriteProductFile(ZeString::FromUTF8(product), contents);
 
@@ -1890,7 +1890,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
         EXPECT_EQ(files(), 3);
         EXPECT_FALSE(std::filesystem::exists(folder + "/../Evil.device"));
         EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "nothing was reset";
-        EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm.device");
+        EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Warm.device");
     }
 
     // Not marked "Editable": the second question says so, and "No" stops there.
@@ -1908,7 +1908,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     // Exported: the multiparameters start from their defaults, the device is current and listed.
     ZeTestMessageBoxes::SetAnswer(0);
     rig.AnswerDialog("Mine", 1);
-    plugin.m_deviceEditMode = true;
+    plugin.GetDeviceView().deviceEditMode = true;
     ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1001);
     const std::vector<ZeMessageBoxRequest> questions = ZeTestMessageBoxes::Take();
     ASSERT_EQ(questions.size(), 2u) << "both questions, no error";
@@ -1921,7 +1921,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_EQ(questions[1].defaultButton, 1);
     EXPECT_FALSE(text("DEV_Export").empty());
     EXPECT_EQ(files(), 4);
-    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
+    EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Mine.device");
     ASSERT_NE(rig.categorizer.FindItem(ZeString("Mine.device")), nullptr);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Mine.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12) << "Drive's default";
@@ -1933,7 +1933,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
 
     // Loading it back brings the settings back and leaves the view as it is.
     plugin.GetMultiParameter(0)->SetValue(0.1);
-    plugin.m_deviceEditMode = false;
+    plugin.GetDeviceView().deviceEditMode = false;
     ASSERT_TRUE(plugin.LoadDevice(ZeString("Mine.device"), true));
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12);
     EXPECT_EQ(plugin.GetMultiParameter(0)->Name.ToUTF8(), "Drive");
@@ -1948,7 +1948,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("has invalid content"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
+    EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Mine.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
 }
 
@@ -2111,12 +2111,12 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     const auto ctrlClick = [&](bool ctrl, bool editMode)
     {
         ClickEditButton(scope, plugin, ctrl ? kModifierControl : 0);
-        EXPECT_EQ(plugin->m_deviceEditMode, editMode);
+        EXPECT_EQ(plugin->GetDeviceView().deviceEditMode, editMode);
     };
     EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Device presets") << "an effect's devices";
     ctrlClick(true, true);
-    EXPECT_TRUE(plugin->m_editViewShown);
-    EXPECT_TRUE(plugin->m_deviceDetachRequest);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown());
+    EXPECT_TRUE(plugin->GetDeviceDetachRequest());
     ASSERT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), panel);
     EXPECT_EQ(panel->GetCaption().ToUTF8(), plugin->GetDeviceTitle().ToUTF8());
     EXPECT_FALSE(plugin->GetDeviceTitle().IsEmpty());
@@ -2131,12 +2131,12 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
 
     ctrlClick(false, false);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
-    EXPECT_FALSE(plugin->m_deviceDetachRequest);
+    EXPECT_FALSE(plugin->GetDeviceDetachRequest());
     EXPECT_EQ(panel->parent, home);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
 
     ctrlClick(true, true);
-    EXPECT_TRUE(plugin->m_editViewShown) << "Ctrl shows the edit view in the editor";
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(*plugin).IsEditViewShown()) << "Ctrl shows the edit view in the editor";
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
@@ -2228,10 +2228,10 @@ TEST(ZeDevicePanelTest, TheContinuousSwitchTellsTheHostItsParametersChanged)
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     const int before = host.adapter.namesChanged;
-    plugin->m_deviceContinuous = true;
+    plugin->GetDeviceView().deviceContinuous = true;
     ZeAudioPluginEditor::Of(plugin)->OnContinuousChanged();
     EXPECT_EQ(host.adapter.namesChanged, before + 1);
-    plugin->m_deviceContinuous = false;
+    plugin->GetDeviceView().deviceContinuous = false;
     ZeAudioPluginEditor::Of(plugin)->OnContinuousChanged();
     EXPECT_EQ(host.adapter.namesChanged, before + 2) << "even when the names themselves are the same";
     EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
@@ -2247,7 +2247,7 @@ TEST(ZeDevicePanelTest, ThePluginsPresetsAreGlobalBesideDevicePresets)
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
-    ASSERT_TRUE(plugin->m_devicePresets);
+    ASSERT_TRUE(plugin->HasDevicePresets());
     ZeAudioPluginEditor::Of(plugin)->CreatePresetCaptionButtons(ZeAudioPluginEditor::Of(plugin)->GetEditorContainer());
     EXPECT_EQ(plugin->GetPluginPresetManager().GetWindowTitle().ToUTF8(), "Global presets");
     plugin->DestroyPluginWindow();
@@ -2333,8 +2333,8 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     ASSERT_NE(rig.plugin->GetParamLock(), nullptr);
     for (int32_t i = 0; i < 3; ++i)
         rig.plugin->GetMultiParameter(i)->GUILockable = i != 2;
-    rig.plugin->m_alwaysShowLocks = {2};
-    rig.plugin->m_deviceShowLocks = false;
+    rig.plugin->SetAlwaysShowLocks({2});
+    rig.plugin->GetDeviceView().deviceShowLocks = false;
     rig.Build();
     const auto lockOf = [&](const char* id)
     { return DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, id), "Lock"); };
@@ -2354,7 +2354,7 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     EXPECT_TRUE(params.Enabled) << "unlocking one value leaves the others locked";
 
     // With the locks shown every lockable one has its lock, the others none.
-    rig.plugin->m_deviceShowLocks = true;
+    rig.plugin->GetDeviceView().deviceShowLocks = true;
     rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
     rig.Build();
     ASSERT_NE(lockOf("M0"), nullptr);
@@ -2387,7 +2387,7 @@ TEST(ZeDevicePanelTest, ALockFollowsTheLinkSwitchedOffInTheLockWindow)
     EasyRig rig({"Main", "Main"});
     rig.plugin->CreateParamLock();
     rig.plugin->GetMultiParameter(1)->GUILockable = true;
-    rig.plugin->m_deviceShowLocks = true;
+    rig.plugin->GetDeviceView().deviceShowLocks = true;
     rig.Build();
     ZeButton* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
     ASSERT_NE(lock, nullptr);
@@ -2415,7 +2415,7 @@ TEST(ZeDevicePanelTest, TheEasyScreensLockFollowsALockMadeElsewhere)
     rig.plugin->CreateParamLock();
     for (int32_t i = 0; i < 2; ++i)
         rig.plugin->GetMultiParameter(i)->GUILockable = true;
-    rig.plugin->m_deviceShowLocks = true;
+    rig.plugin->GetDeviceView().deviceShowLocks = true;
     rig.Build();
     auto* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
     ASSERT_NE(lock, nullptr);
@@ -2448,7 +2448,7 @@ TEST(ZeDevicePanelTest, ALockSitsInThePlaceItsControlPreparedForIt)
     };
     EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
     rig.plugin->CreateParamLock();
-    rig.plugin->m_deviceShowLocks = true;
+    rig.plugin->GetDeviceView().deviceShowLocks = true;
     for (int32_t i = 0; i < 5; ++i)
     {
         ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);

@@ -62,9 +62,9 @@ void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
 // processing update make them live.
 ZePluginMeterSet* ShowLiveMeters(PluginMetersEditorScope& scope, ZeAudioPlugin& plugin, uint32_t kinds)
 {
-    plugin.m_meterKinds = kinds;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kinds);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate();
@@ -112,9 +112,9 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
     ASSERT_NE(set, nullptr);
@@ -194,9 +194,9 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
 {
     PluginMetersEditorScope scope;
     ZeTestHost instrument(new ZeSineTestPlugin());
-    instrument.plugin().m_meterKinds = kAllMeters | ZeAudioPlugin::kMeterSideChain;
-    instrument.plugin().m_hasRightPanel = true;
-    instrument.plugin().m_metersInRightPanel = true;
+    instrument.plugin().SetMeterKinds(kAllMeters | ZeAudioPlugin::kMeterSideChain);
+    instrument.plugin().GetEditorOptions().hasRightPanel = true;
+    instrument.plugin().GetEditorOptions().metersInRightPanel = true;
     instrument.plugin().ShowEditor();
     ZePluginMeterSet* set = ZePluginMeterSet::Of(instrument.plugin());
     ASSERT_NE(set, nullptr);
@@ -205,16 +205,16 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     EXPECT_FALSE(set->gainReduction.created);
     EXPECT_FALSE(set->gain.created);
     EXPECT_TRUE(set->output.created);
-    EXPECT_EQ(instrument.plugin().m_meterKinds & ZeAudioPlugin::kMeterInput, 0u);
+    EXPECT_EQ(instrument.plugin().GetMeterKinds() & ZeAudioPlugin::kMeterInput, 0u);
     instrument.plugin().DestroyPluginWindow();
 
     // The gain plug-in has two input buses: with the input meters the side-chain ones appear, and
     // with a level detector the peak bars' maxima are off and the waveforms' on.
     ZeTestHost gain(new ZeGainTestPlugin());
-    gain.plugin().m_meterKinds =
-        ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain | ZeAudioPlugin::kMeterLevelDetector;
-    gain.plugin().m_hasRightPanel = true;
-    gain.plugin().m_metersInRightPanel = true;
+    gain.plugin().SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain |
+                                ZeAudioPlugin::kMeterLevelDetector);
+    gain.plugin().GetEditorOptions().hasRightPanel = true;
+    gain.plugin().GetEditorOptions().metersInRightPanel = true;
     gain.plugin().ShowEditor();
     set = ZePluginMeterSet::Of(gain.plugin());
     EXPECT_TRUE(set->sideChain.created);
@@ -223,9 +223,9 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     gain.plugin().DestroyPluginWindow();
 
     ZeTestHost noInput(new ZeGainTestPlugin());
-    noInput.plugin().m_meterKinds = ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterSideChain;
-    noInput.plugin().m_hasRightPanel = true;
-    noInput.plugin().m_metersInRightPanel = true;
+    noInput.plugin().SetMeterKinds(ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterSideChain);
+    noInput.plugin().GetEditorOptions().hasRightPanel = true;
+    noInput.plugin().GetEditorOptions().metersInRightPanel = true;
     noInput.plugin().ShowEditor();
     EXPECT_FALSE(ZePluginMeterSet::Of(noInput.plugin())->sideChain.created);
     noInput.plugin().DestroyPluginWindow();
@@ -261,9 +261,9 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate(); // the panel learns that it is on screen
@@ -306,10 +306,10 @@ TEST(ZePluginMetersTest, InputMetersWaitForThePluginsLatency)
         PluginMetersEditorScope scope;
         ZeTestHost host(new ZeDelayTestPlugin(latency));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_sleepAllowed = false;
-        plugin.m_meterKinds = kAllMeters;
-        plugin.m_hasRightPanel = true;
-        plugin.m_metersInRightPanel = true;
+        plugin.SetSleepAllowed(false);
+        plugin.SetMeterKinds(kAllMeters);
+        plugin.GetEditorOptions().hasRightPanel = true;
+        plugin.GetEditorOptions().metersInRightPanel = true;
         plugin.ShowEditor();
         scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
         plugin.ProcessUpdate();
@@ -362,7 +362,7 @@ TEST(ZePluginMetersTest, InputMetersShowTheInputAfterThePluginsInputGain)
         gained->inputGain = c.gain;
         ZeTestHost host(gained);
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_sleepAllowed = false;
+        plugin.SetSleepAllowed(false);
         ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, kAllMeters);
         ASSERT_TRUE(set->input.IsLive());
         int32_t offset = 0;
@@ -392,9 +392,9 @@ TEST(ZePluginMetersTest, TheMetersHistoryFollowsEverySetUpsProcessingRate)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate();
@@ -434,12 +434,12 @@ TEST(ZePluginMetersTest, OutputMetersFollowTheBypassedSignalWhenThePluginAsks)
         PluginMetersEditorScope scope;
         ZeTestHost host(new ZeGainTestPlugin());
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_meterKinds = kAllMeters;
-        plugin.m_hasRightPanel = true;
-        plugin.m_metersInRightPanel = true;
-        plugin.m_metersFollowBypass = follow;
-        plugin.m_smartBypass = false;
-        plugin.m_bypass.SetOn(true);
+        plugin.SetMeterKinds(kAllMeters);
+        plugin.GetEditorOptions().hasRightPanel = true;
+        plugin.GetEditorOptions().metersInRightPanel = true;
+        plugin.SetMetersFollowBypass(follow);
+        plugin.GetPluginSettings().smartBypass = false;
+        plugin.GetBypassParameter().SetOn(true);
         plugin.ShowEditor();
         scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
         plugin.ProcessUpdate();
@@ -480,9 +480,9 @@ TEST(ZePluginMetersTest, TheOutputMeterFeedReachesTheOutputLevelMetersOnly)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate();
@@ -540,10 +540,10 @@ TEST(ZePluginMetersTest, GainMetersAreFedThroughTheirOwnFeedOverTheMeterChannels
         auto* made = new GainFeedPlugin();
         ZeTestHost host(made);
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_meterKinds = c.kinds;
-        plugin.m_maximumMeterChannels = c.maximumChannels;
-        plugin.m_hasRightPanel = true;
-        plugin.m_metersInRightPanel = true;
+        plugin.SetMeterKinds(c.kinds);
+        plugin.SetMaximumMeterChannels(c.maximumChannels);
+        plugin.GetEditorOptions().hasRightPanel = true;
+        plugin.GetEditorOptions().metersInRightPanel = true;
         plugin.ShowEditor();
         scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
         plugin.ProcessUpdate();
@@ -568,9 +568,9 @@ TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = ZeAudioPlugin::kMeterGain;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(ZeAudioPlugin::kMeterGain);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
     std::vector<float> half(ZePluginMeterSet::kGainCapacity + 1, 0.5f);
@@ -605,9 +605,9 @@ TEST(ZePluginMetersTest, TheMetersRecordOutlivesThePanel)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = ZeAudioPlugin::kMeterLoudness;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(ZeAudioPlugin::kMeterLoudness);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     auto* loudness = static_cast<ZeLoudnessMeterSource*>(ZePluginMeterSet::Of(plugin)->loudness.source);
     loudness->target = -16.0;
@@ -642,9 +642,9 @@ TEST(ZePluginMetersTest, ClosingTheEditorTearsDownAPluginsOwnMeters)
     PluginMetersEditorScope scope;
     auto* raw = new OwnMetersPlugin();
     ZeTestHost host(raw);
-    raw->m_meterKinds = ZeAudioPlugin::kMeterOutput;
-    raw->m_hasRightPanel = true;
-    raw->m_metersInRightPanel = true;
+    raw->SetMeterKinds(ZeAudioPlugin::kMeterOutput);
+    raw->GetEditorOptions().hasRightPanel = true;
+    raw->GetEditorOptions().metersInRightPanel = true;
     raw->ShowEditor();
     ASSERT_EQ(raw->built, 1);
     const int32_t before = raw->destroyed; // building clears any earlier panel first
@@ -824,8 +824,8 @@ TEST(ZePluginMetersTest, TheGainMeterSettingsMarkTheirZeroLineAndTargets)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_gainMeterMinimum = -24.0;
-    plugin.m_gainMeterMaximum = 12.0;
+    plugin.GetEditorOptions().gainMeterMinimum = -24.0;
+    plugin.GetEditorOptions().gainMeterMaximum = 12.0;
     ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, kAllMeters);
     auto* display = dynamic_cast<ZeGainMeterSettings*>(set->gain.display);
     ASSERT_NE(display, nullptr);
@@ -929,9 +929,9 @@ TEST(ZePluginMetersTest, TheAxisBesideTheMetersSpansTheirBars)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetSize(ZeSize{900, 520});
@@ -976,10 +976,10 @@ TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = kAllMeters;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
-    plugin.m_metersCollapsed[4] = false;
+    plugin.SetMeterKinds(kAllMeters);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
+    plugin.GetEditorRecord().metersCollapsed[4] = false;
     plugin.ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetSize(ZeSize{900, 520});
@@ -1246,9 +1246,9 @@ TEST(ZePluginMetersTest, ARightClickOnAMeterOpensItsMenuAndTheChoiceReachesTheSo
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = ZeAudioPlugin::kMeterLoudness;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
+    plugin.SetMeterKinds(ZeAudioPlugin::kMeterLoudness);
+    plugin.GetEditorOptions().hasRightPanel = true;
+    plugin.GetEditorOptions().metersInRightPanel = true;
     plugin.ShowEditor();
     ZeMeterSlot& slot = ZePluginMeterSet::Of(plugin)->loudness;
     ASSERT_NE(slot.display, nullptr);

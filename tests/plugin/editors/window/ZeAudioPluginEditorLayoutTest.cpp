@@ -120,8 +120,8 @@ class ToolbarGainPlugin : public ZeGainTestPlugin
 public:
     ToolbarGainPlugin()
     {
-        m_showToolbar = true;
-        m_pluginToolbarCollapsed = false;
+        GetEditorOptions().showToolbar = true;
+        GetEditorRecord().pluginToolbarCollapsed = false;
     }
     void Setup_Locked() override
     {
@@ -232,7 +232,7 @@ TEST(ZeAudioPluginEditorLayoutTest, PresetStepsAfterTheEditorClosedLeaveItsWindo
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->SetName(ZeString("GainTest"));
-    raw->m_takesMIDI = true;
+    raw->SetTakesMIDI(true);
     raw->ShowEditor();
     ZePresetManager& manager = raw->GetPluginPresetManager();
     ASSERT_TRUE(manager.IsAttached());
@@ -327,12 +327,12 @@ TEST(ZeAudioPluginEditorLayoutTest, RowsPerFeatureSet)
         SCOPED_TRACE(c.name);
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
-        raw->m_twoButtonsPerRow = c.twoPerRow;
-        raw->m_showChannelModeButton = c.channelMode;
-        raw->m_showAHPresets = c.ahPresets;
-        raw->m_showDiffButton = c.diff;
-        raw->m_showImpulseResponse = c.impulseResponse;
-        raw->m_takesMIDI = true;
+        raw->GetEditorOptions().twoButtonsPerRow = c.twoPerRow;
+        raw->GetEditorOptions().showChannelModeButton = c.channelMode;
+        raw->GetEditorOptions().showAHPresets = c.ahPresets;
+        raw->GetEditorOptions().showDiffButton = c.diff;
+        raw->GetEditorOptions().showImpulseResponse = c.impulseResponse;
+        raw->SetTakesMIDI(true);
         raw->batchAnalysis = c.batchAnalysis;
         if (c.inputs == 0)
             raw->SetBusCounts(0, 1);
@@ -361,8 +361,8 @@ TEST(ZeAudioPluginEditorLayoutTest, SetSitsInsideTheAGCButtonOrInARowOfItsOwnWit
         SCOPED_TRACE(agc ? "with AGC" : "without AGC, no audio input");
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
-        raw->m_outputGainParameter = &raw->gain;
-        raw->m_showAutoGainButton = agc;
+        raw->SetOutputGainParameter(&raw->gain);
+        raw->GetEditorOptions().showAutoGainButton = agc;
         if (!agc)
             raw->SetBusCounts(0, 1);
         raw->ShowEditor();
@@ -404,7 +404,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlo
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_showDiffButton = true;
+    raw->GetEditorOptions().showDiffButton = true;
     raw->ShowEditor();
     ZeControl* panel = ToolbarPanel(*raw);
     for (const char* id : {"AGC", "Limiter", "Diff"})
@@ -445,7 +445,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ChannelModeAndOversamplingButtonsFollowTheir
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_showChannelModeButton = true;
+    raw->GetEditorOptions().showChannelModeButton = true;
     raw->ShowEditor();
     ZeButton* mode = ZeAudioPluginEditor::Of(raw)->GetToolbarChannelModeButton();
     ZeButton* factor = ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton();
@@ -467,9 +467,9 @@ TEST(ZeAudioPluginEditorLayoutTest, CompactCaptionButtonsKeepTheirLeastWidths)
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_showToolbar = false;
-    raw->m_showChannelModeButton = true;
-    raw->m_sleepSupported = true;
+    raw->GetEditorOptions().showToolbar = false;
+    raw->GetEditorOptions().showChannelModeButton = true;
+    raw->GetEditorOptions().sleepSupported = true;
     raw->ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
     ASSERT_NE(window, nullptr);
@@ -509,7 +509,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheCollapsedStateIsThePluginsAndTheGlobalSwi
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
     ZeGetGlobalSettings().toolbarAlways = true;
-    plugin.m_pluginToolbarCollapsed = true;
+    plugin.GetEditorRecord().pluginToolbarCollapsed = true;
     plugin.ShowEditor();
     ZeGetGlobalSettings().toolbarAlways = false;
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), nullptr)
@@ -518,7 +518,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheCollapsedStateIsThePluginsAndTheGlobalSwi
         dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), "Toolbar"));
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(toolbar->IsPanelCollapsed());
-    plugin.m_pluginToolbarCollapsed = false;
+    plugin.GetEditorRecord().pluginToolbarCollapsed = false;
     ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false);
     toolbar = dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), "Toolbar"));
     EXPECT_FALSE(toolbar->IsPanelCollapsed());
@@ -550,11 +550,11 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
         SCOPED_TRACE(c.name);
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
-        raw->m_showToolbar = false;
-        raw->m_hasRightPanel = true;
-        raw->m_rightPanelFixed = c.fixed;
-        raw->m_rightPanelSplitter = c.splitter;
-        raw->m_rightPanelCollapsible = c.collapsible;
+        raw->GetEditorOptions().showToolbar = false;
+        raw->GetEditorOptions().hasRightPanel = true;
+        raw->GetEditorOptions().rightPanelFixed = c.fixed;
+        raw->GetEditorOptions().rightPanelSplitter = c.splitter;
+        raw->GetEditorOptions().rightPanelCollapsible = c.collapsible;
         raw->modulators = c.modulators;
         raw->ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
@@ -587,11 +587,11 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_EQ(splitter->GetCell(1, 0).control, outer);
             EXPECT_EQ(outer->layoutRatio.x, 1);
             // The column sizes are the plug-in's stored values, laid out from the ratios.
-            EXPECT_EQ(splitter->columns[0].size.value, &raw->m_splitterSize1);
-            EXPECT_EQ(splitter->columns[1].size.value, &raw->m_splitterSize2);
-            EXPECT_EQ(splitter->columns[0].userSize.value, &raw->m_splitterOther1);
-            EXPECT_GT(raw->m_splitterSize1, 0.0);
-            EXPECT_GT(raw->m_splitterSize2, 0.0);
+            EXPECT_EQ(splitter->columns[0].size.value, &raw->GetEditorRecord().splitterSize1);
+            EXPECT_EQ(splitter->columns[1].size.value, &raw->GetEditorRecord().splitterSize2);
+            EXPECT_EQ(splitter->columns[0].userSize.value, ZeAudioPluginEditor::Of(*raw).GetOtherScreenSplitterSize(0));
+            EXPECT_GT(raw->GetEditorRecord().splitterSize1, 0.0);
+            EXPECT_GT(raw->GetEditorRecord().splitterSize2, 0.0);
         }
         else
         {
@@ -632,10 +632,10 @@ TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
-    raw->m_hasRightPanel = true;
-    raw->m_userControlsLeft = true;
-    raw->m_metersInRightPanel = true;
+    raw->SetMeterKinds(ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput);
+    raw->GetEditorOptions().hasRightPanel = true;
+    raw->GetEditorOptions().userControlsLeft = true;
+    raw->GetEditorOptions().metersInRightPanel = true;
     raw->ShowEditor();
     ZeControl* user = Find(ZeAudioPluginEditor::Of(raw)->GetPluginWindow(), "UserControls");
     ASSERT_NE(user, nullptr);
@@ -656,9 +656,9 @@ TEST(ZeAudioPluginEditorLayoutTest, TheEditorsHelpIsThePluginsBuiltInText)
         SCOPED_TRACE(key);
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
-        raw->m_helpKey = ZeString::FromLatin1(key);
+        raw->GetEditorOptions().helpKey = ZeString::FromLatin1(key);
         raw->ShowEditor();
-        const ZeString expected = ZeFrameworkGlobals::Get().GetText(raw->m_helpKey);
+        const ZeString expected = ZeFrameworkGlobals::Get().GetText(raw->GetEditorOptions().helpKey);
         EXPECT_EQ(expected.IsEmpty(), *key == 0) << "a key of the built-in texts";
         EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->help, expected);
         raw->DestroyPluginWindow();
@@ -670,7 +670,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ParameterEditorOnlyHasTheStandardCaptionButt
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_parameterEditorOnly = true;
+    raw->GetEditorOptions().parameterEditorOnly = true;
     raw->ShowEditor();
     EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarContainer(), nullptr);
     EXPECT_EQ(CaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
@@ -702,9 +702,9 @@ TEST(ZeAudioPluginEditorLayoutTest, AMIDIPluginOwnsAPresetManagerBehindItsPreset
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
         raw->SetName(ZeString("GainTest"));
-        raw->m_takesMIDI = true;
-        raw->m_noPresetSave = c.noSave;
-        raw->m_randomIcon = c.randomIcon;
+        raw->SetTakesMIDI(true);
+        raw->GetEditorOptions().noPresetSave = c.noSave;
+        raw->GetEditorOptions().randomIcon = c.randomIcon;
         raw->ShowEditor();
         std::vector<std::string> ids = CaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow());
         ids.resize(c.bar.size());
@@ -724,7 +724,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
     {
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
-        raw->m_menuButton = true;
+        raw->GetEditorOptions().menuButton = true;
         raw->ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
         EXPECT_EQ(CaptionIds(window),
@@ -754,14 +754,14 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
             Hosted()
             {
                 m_isSubPlugin = true;
-                m_showToolbar = false;
+                GetEditorOptions().showToolbar = false;
             }
         };
         for (const bool subMenu : {false, true})
         {
             auto* raw = new Hosted();
             ZeTestHost host(raw);
-            raw->m_subPluginMenu = subMenu;
+            raw->GetEditorOptions().subPluginMenu = subMenu;
             raw->ShowEditor();
             ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
             EXPECT_EQ(CaptionById(window, "Contact"), nullptr);
@@ -1164,8 +1164,8 @@ TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndica
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_sleepSupported = true;
-    raw->m_showChannelModeButton = true;
+    raw->GetEditorOptions().sleepSupported = true;
+    raw->GetEditorOptions().showChannelModeButton = true;
     raw->ShowEditor();
     ZeCaptionButton* sleep = ZeAudioPluginEditor::Of(raw)->GetSleepIndicator();
     ASSERT_NE(sleep, nullptr);
@@ -1176,7 +1176,7 @@ TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndica
         ZeAudioPluginEditor::Of(raw)->SetupGUI();
         EXPECT_EQ(sleep->shown, on);
     }
-    raw->m_sleepAllowed = false;
+    raw->SetSleepAllowed(false);
     ZeAudioPluginEditor::Of(raw)->SetupGUI();
     EXPECT_FALSE(sleep->shown) << "a plug-in that may not sleep hides the indicator";
     ZeAudioPlugin::s_pluginSleepOnSilence = saved;
@@ -1198,7 +1198,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheSleepIndicatorShowsTheSleepingStateAtTheN
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    raw->m_sleepSupported = true;
+    raw->GetEditorOptions().sleepSupported = true;
     raw->ShowEditor();
     ZeCaptionButton* sleep = ZeAudioPluginEditor::Of(raw)->GetSleepIndicator();
     ASSERT_NE(sleep, nullptr);
@@ -1336,8 +1336,8 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
         auto* raw = new NoticePlugin();
         ZeTestHost host(raw);
         raw->count = &notices;
-        raw->m_zeQuillonEssentialsRequired = c.quillon;
-        raw->m_zeKestrinEssentialsRequired = c.kestrin;
+        raw->GetEditorOptions().zeQuillonEssentialsRequired = c.quillon;
+        raw->GetEditorOptions().zeKestrinEssentialsRequired = c.kestrin;
         raw->ShowEditor();
         ZeCaptionButton* install = nullptr;
         for (ZeCaptionButton* button : ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons)
@@ -1355,7 +1355,7 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
     ZeGetGlobalSettings().sampleRoot = ZeString();
     auto* raw = new NoticePlugin();
     ZeTestHost host(raw);
-    raw->m_zeQuillonEssentialsRequired = true;
+    raw->GetEditorOptions().zeQuillonEssentialsRequired = true;
     EXPECT_TRUE(ZeAudioPluginEditor::Of(raw)->IsFactoryDataMissing());
     ZeGetGlobalSettings().sampleRoot = savedRoot;
 }
@@ -1443,9 +1443,9 @@ TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesThe
     auto part = std::make_unique<CountingPart>(2);
     CountingPart* counter = part.get();
     raw->AdoptMultiParameters(nullptr, std::move(part));
-    raw->m_hasRightPanel = true;
-    raw->m_hasMultiParameterPanel = true;
-    raw->m_multiParametersCollapsed = false;
+    raw->GetEditorOptions().hasRightPanel = true;
+    raw->GetEditorOptions().hasMultiParameterPanel = true;
+    raw->GetEditorRecord().multiParametersCollapsed = false;
     raw->ShowEditor();
     auto* panel =
         dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(raw)->GetPluginWindow(), "MultiParameters"));
@@ -1456,12 +1456,12 @@ TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesThe
     args.control = panel->collapseButton;
     panel->OnToggle(args);
     ZeGlobalEventQueue().Run();
-    EXPECT_TRUE(raw->m_multiParametersCollapsed);
+    EXPECT_TRUE(raw->GetEditorRecord().multiParametersCollapsed);
     EXPECT_EQ(counter->refreshes, before + 1);
     args.control = panel->expandButton;
     panel->OnToggle(args);
     ZeGlobalEventQueue().Run();
-    EXPECT_FALSE(raw->m_multiParametersCollapsed);
+    EXPECT_FALSE(raw->GetEditorRecord().multiParametersCollapsed);
     EXPECT_EQ(counter->refreshes, before + 2);
     raw->DestroyPluginWindow();
     raw->AdoptMultiParameters(nullptr, nullptr);

@@ -58,7 +58,7 @@ namespace
 /// the caption), the form these tests look at; the full toolbar has tests of its own.
 template <class Plugin> Plugin* Compact(Plugin* plugin)
 {
-    plugin->m_showToolbar = false;
+    plugin->GetEditorOptions().showToolbar = false;
     return plugin;
 }
 
@@ -588,9 +588,9 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         SCOPED_TRACE(c.name);
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_showBypassButton = c.bypass;
-        plugin.m_sleepSupported = c.sleep;
-        plugin.m_multiCoreCapable = c.multiCore;
+        plugin.GetEditorOptions().showBypassButton = c.bypass;
+        plugin.GetEditorOptions().sleepSupported = c.sleep;
+        plugin.GetEditorOptions().multiCoreCapable = c.multiCore;
         std::vector<int32_t> ran;
         if (c.renderTools)
             ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
@@ -710,9 +710,9 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         auto* raw = Compact(new LockGainPlugin());
         ZeTestHost host(raw);
         auto& plugin = *raw;
-        plugin.m_hasParameterLock = c.lock;
+        plugin.SetHasParameterLock(c.lock);
         plugin.locked = c.locked;
-        plugin.m_hasPresetTriggers = c.presetTriggers;
+        plugin.SetHasPresetTriggers(c.presetTriggers);
         const ZeParameter* target = c.help ? static_cast<ZeParameter*>(&plugin.gain) : &plugin.sideChainMix;
         const int32_t index = plugin.FindParameterObject(target);
         ASSERT_GE(index, 0);
@@ -916,8 +916,8 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
         auto* raw = Compact(new ZeGainTestPlugin());
         ZeTestHost host(raw);
         auto& plugin = *raw;
-        plugin.m_hasPresetTriggers = false;
-        plugin.m_hasDeviceOnlyView = c.deviceOnlyView;
+        plugin.SetHasPresetTriggers(false);
+        plugin.SetHasDeviceOnlyView(c.deviceOnlyView);
         if (c.multiParameters >= 0)
             plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(c.multiParameters, c.multiLinks,
                                                                              c.ownsGain ? &plugin.gain : nullptr));
@@ -927,7 +927,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
         {
             // Five controllers and one note controller.
             plugin.AdoptMIDIControllers(nullptr, std::make_unique<TablePart>(5, c.controllerLinks));
-            plugin.m_hasControllers = true;
+            plugin.SetHasControllers(true);
         }
         const int32_t index = plugin.FindParameterObject(&plugin.gain);
         ASSERT_GE(index, 0);
@@ -1219,8 +1219,8 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
         SCOPED_TRACE(c.name);
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_editorWidth = c.width;
-        plugin.m_editorHeight = c.height;
+        plugin.GetEditorRecord().editorWidth = c.width;
+        plugin.GetEditorRecord().editorHeight = c.height;
         ASSERT_TRUE(plugin.CreateEditor());
         ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         const ZeSize expected = c.expected.width > 0 ? c.expected : window->minimalSize;
@@ -1256,7 +1256,7 @@ TEST(ZeAudioPluginEditorTest, ALoadedEditorSizeIsAppliedToTheOpenWindow)
     plugin.SettingsFromText(snapshot);
     EXPECT_EQ(window->size.width, stored.width);
     EXPECT_EQ(window->size.height, stored.height);
-    EXPECT_FALSE(plugin.m_editorSizeLoaded);
+    EXPECT_FALSE(plugin.GetEditorRecord().editorSizeLoaded);
 }
 
 TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
@@ -1291,8 +1291,8 @@ TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
     window->SetSize(ZeSize{400, 300});
     ASSERT_GT(host.adapter.resizes.size(), before);
     EXPECT_EQ(host.adapter.resizes.back(), 400u | (300ull << 32));
-    EXPECT_EQ(plugin.m_editorWidth, 400);
-    EXPECT_EQ(plugin.m_editorHeight, 300);
+    EXPECT_EQ(plugin.GetEditorRecord().editorWidth, 400);
+    EXPECT_EQ(plugin.GetEditorRecord().editorHeight, 300);
     // The same size again is no news for the host.
     const size_t reported = host.adapter.resizes.size();
     window->OnSizeChanged(ZeSize{400, 300}, ZeSize{400, 300});
@@ -1544,10 +1544,10 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         SCOPED_TRACE(c.name);
         auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
-        raw->m_randomButton = c.random;
-        raw->m_randomIcon = c.randomIcon;
+        raw->GetEditorOptions().randomButton = c.random;
+        raw->GetEditorOptions().randomIcon = c.randomIcon;
         raw->extra = c.extra;
-        raw->m_takesMIDI = c.midi;
+        raw->SetTakesMIDI(c.midi);
         raw->ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
         if (c.randomIcon)
@@ -1563,9 +1563,9 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
     // among them, and the sleep indicator; nothing else.
     auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
-    raw->m_parameterEditorOnly = true;
-    raw->m_takesMIDI = true;
-    raw->m_sleepSupported = true;
+    raw->GetEditorOptions().parameterEditorOnly = true;
+    raw->SetTakesMIDI(true);
+    raw->GetEditorOptions().sleepSupported = true;
     raw->ShowEditor();
     EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
               (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles",
@@ -1667,7 +1667,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     AudioPluginEditorEditorScope scope;
     auto* raw = Compact(new ActionsPlugin());
     ZeTestHost host(raw);
-    raw->m_randomButton = true;
+    raw->GetEditorOptions().randomButton = true;
     raw->ShowEditor();
     const double before = raw->gain.GetNormalisedValue();
     // After the compact toolbar's "Copy" and "Paste".
@@ -1839,9 +1839,9 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
         { opened.push_back(controller); };
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_showMIDIButton = c.showButton;
-        plugin.m_takesMIDI = c.takesMIDI;
-        plugin.m_hasNoteControllers = c.noteControllers;
+        plugin.GetEditorOptions().showMIDIButton = c.showButton;
+        plugin.SetTakesMIDI(c.takesMIDI);
+        plugin.SetHasNoteControllers(c.noteControllers);
         plugin.ShowEditor();
         ZeCaptionButton* midi = AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "MIDI");
         EXPECT_EQ(midi != nullptr, c.expected);
@@ -1901,7 +1901,7 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     ZeGlobalEventQueue().Run();
 
     // Without the flag there is no piano view, and a rebuild forgets the old piano.
-    sine->m_showPianoView = false;
+    sine->GetEditorOptions().showPianoView = false;
     ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
     EXPECT_EQ(ZeAudioPluginEditor::Of(sine)->GetPiano(), nullptr);
     EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
@@ -1950,7 +1950,7 @@ TEST(ZeAudioPluginEditorTest, ACollapsedPianoViewExpandsFromTheToolbar)
 {
     AudioPluginEditorEditorScope scope;
     auto* sine = new ZeSineTestPlugin();
-    sine->m_pianoViewCollapsed = true;
+    sine->GetEditorRecord().pianoViewCollapsed = true;
     ZeTestHost host(sine);
     sine->ShowEditor();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(sine);
@@ -1973,7 +1973,7 @@ TEST(ZeAudioPluginEditorTest, ACollapsedPianoViewExpandsFromTheToolbar)
     EXPECT_FALSE(panel->container->flags.visible);
     ZeControlEventArgs args;
     panel->OnToggle(args);
-    EXPECT_FALSE(sine->m_pianoViewCollapsed) << "the panel's state is the plug-in's flag";
+    EXPECT_FALSE(sine->GetEditorRecord().pianoViewCollapsed) << "the panel's state is the plug-in's flag";
     EXPECT_FALSE(expand->flags.visible);
 }
 
@@ -1987,7 +1987,7 @@ TEST(ZeAudioPluginEditorTest, TheWholePluginDocumentationSkipsTheMIDIButtonAndTh
         SCOPED_TRACE(mode);
         ZeGetGlobalSettings().doc = mode;
         auto* sine = Compact(new ZeSineTestPlugin());
-        sine->m_showMIDIButton = true;
+        sine->GetEditorOptions().showMIDIButton = true;
         ZeTestHost host(sine);
         sine->ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
@@ -2127,7 +2127,7 @@ TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
     AudioPluginEditorEditorScope scope;
     auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
-    sine->m_pianoViewCollapsed = true;
+    sine->GetEditorRecord().pianoViewCollapsed = true;
     sine->ShowEditor();
     auto* panel = dynamic_cast<ZeCollapsiblePanel*>(
         AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
@@ -2135,7 +2135,7 @@ TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
     EXPECT_TRUE(panel->IsPanelCollapsed());
     ZeControlEventArgs args;
     panel->OnToggle(args);
-    EXPECT_FALSE(sine->m_pianoViewCollapsed);
+    EXPECT_FALSE(sine->GetEditorRecord().pianoViewCollapsed);
     ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
     panel = dynamic_cast<ZeCollapsiblePanel*>(
         AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
@@ -2198,10 +2198,10 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
         SCOPED_TRACE(c.name);
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_minimalChannels = c.minimal;
-        plugin.m_maximalChannels = c.maximal;
-        plugin.m_surroundCapable = c.surroundCapable;
-        plugin.m_surroundAlwaysOn = c.alwaysOn;
+        plugin.SetMinimalChannels(c.minimal);
+        plugin.SetMaximalChannels(c.maximal);
+        plugin.SetSurroundCapable(c.surroundCapable);
+        plugin.GetEditorOptions().surroundAlwaysOn = c.alwaysOn;
         ZeAudioPlugin::s_surroundEnabled = c.surround;
         ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
         plugin.SetChannelMode(c.mode);
@@ -2211,9 +2211,9 @@ TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
         SCOPED_TRACE("hosted: \"All\" first, no surround section");
         ZeTestHost host(Compact(new HostedGainPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
-        plugin.m_minimalChannels = 1;
-        plugin.m_maximalChannels = 8;
-        plugin.m_surroundCapable = true;
+        plugin.SetMinimalChannels(1);
+        plugin.SetMaximalChannels(8);
+        plugin.SetSurroundCapable(true);
         plugin.SetChannelMode(11);
         std::vector<int32_t> expected = {111};
         expected.insert(expected.end(), stereo.begin(), stereo.end());
@@ -2231,8 +2231,8 @@ TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheM
     ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_showChannelModeButton = true;
-    plugin.m_surroundCapable = true;
+    plugin.GetEditorOptions().showChannelModeButton = true;
+    plugin.SetSurroundCapable(true);
     plugin.ShowEditor();
     ZeCaptionButton* button = ZeAudioPluginEditor::Of(plugin).GetChannelModeButton();
     ASSERT_NE(button, nullptr);
@@ -2359,7 +2359,7 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
     }
     {
         ZeTestHost host(Compact(new HostedGainPlugin()));
-        host.plugin().m_multiCoreCapable = true;
+        host.plugin().GetEditorOptions().multiCoreCapable = true;
         host.plugin().ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));

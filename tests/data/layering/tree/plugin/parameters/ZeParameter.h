@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ZeValue.h"
-#include "gui/bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBinding.h"
 
 class ZeKnob;
 

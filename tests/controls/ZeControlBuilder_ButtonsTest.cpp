@@ -1,4 +1,6 @@
-// Tests of the standard button rows that controls add to dialogs.
+// Tests of ZeControlBuilder's standard button rows of dialogs.
+#include "controls/ZeControlBuilder.h"
+
 #include "controls/ZeButton.h"
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
@@ -37,7 +39,8 @@ TEST_F(StandardButtons, OkCancelRowTakesTheBottomFirst)
     {
         SCOPED_TRACE(c.name);
         ZeButton* ok = nullptr;
-        ZeButton* cancel = window->AddOkCancelButtons(c.defaultIndex, &ok, ZeContentPtr(), ZeContentPtr());
+        ZeButton* cancel =
+            ZeControlBuilder::AddOkCancelButtons(window.get(), c.defaultIndex, &ok, ZeContentPtr(), ZeContentPtr());
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(TextOf(ok), "Ok");
         EXPECT_EQ(TextOf(cancel), "Cancel");
@@ -57,16 +60,17 @@ TEST_F(StandardButtons, GivenContentsReplaceTheStandardOnes)
 {
     new ZeSideLayout(window.get(), 2);
     ZeButton* ok = nullptr;
-    ZeButton* cancel = window->AddOkCancelButtons(0, &ok, ZeContentPtr(ZeString::Borrow("Apply"), 24),
-                                                  ZeContentPtr(ZeString::Borrow("Discard"), 24));
+    ZeButton* cancel =
+        ZeControlBuilder::AddOkCancelButtons(window.get(), 0, &ok, ZeContentPtr(ZeString::Borrow("Apply"), 24),
+                                             ZeContentPtr(ZeString::Borrow("Discard"), 24));
     EXPECT_EQ(TextOf(ok), "Apply");
     EXPECT_EQ(TextOf(cancel), "Discard");
-    ZeButton* close = window->AddCloseButton(ZeContentPtr());
+    ZeButton* close = ZeControlBuilder::AddCloseButton(window.get(), ZeContentPtr());
     EXPECT_EQ(TextOf(close), "Close");
     EXPECT_TRUE(close->isDefault);
     EXPECT_EQ(close->modalValue, 1);
     EXPECT_EQ(close->ownerLayout, window->layouts[0]);
-    ZeButton* single = window->AddOkButton(ZeContentPtr(ZeString::Borrow("Done"), 24));
+    ZeButton* single = ZeControlBuilder::AddOkButton(window.get(), ZeContentPtr(ZeString::Borrow("Done"), 24));
     EXPECT_EQ(TextOf(single), "Done");
     EXPECT_EQ(single->modalValue, 1);
 }
@@ -74,7 +78,8 @@ TEST_F(StandardButtons, GivenContentsReplaceTheStandardOnes)
 TEST_F(StandardButtons, ModalButtonWithoutLayoutIsRefusedWithoutAStrayChild)
 {
     const int32_t before = window->children.Count();
-    EXPECT_THROW(window->AddModalButton(ZeContentPtr(ZeString::Borrow("Go"), 24), 1, false), ZeException);
+    EXPECT_THROW(ZeControlBuilder::AddModalButton(window.get(), ZeContentPtr(ZeString::Borrow("Go"), 24), 1, false),
+                 ZeException);
     EXPECT_EQ(window->children.Count(), before);
 }
 } // namespace

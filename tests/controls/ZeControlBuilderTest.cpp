@@ -1,4 +1,6 @@
-// Tests of the builders that add knobs and value buttons on a binding to a control.
+// Tests of ZeControlBuilder's knobs, value buttons and captioned rows on a binding.
+#include "controls/ZeControlBuilder.h"
+
 #include "bindings/ZeValueBinding.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
@@ -47,10 +49,11 @@ TEST_F(ValueControlBuilders, KnobsAndValueButtonsGoWhereTheirBuilderSays)
     ZeLayout* row = new ZeSideLayout(window.get(), 2);
     ZeValueBindingInt shared(ZeValueRef<int32_t>(&value), 0, 9);
 
-    ZeKnob* inLayout = window->AddKnob(ZeString("Gain"), ZeString("gain"), &shared, false);
-    ZeKnob* loose = window->AddKnobWithCaption(ZeString("Pan"), ZeString("pan"), &shared, false);
-    ZeValueButton* button = window->AddValueButtonToLayout(ZeString("steps"), &shared, false);
-    ZeValueButton* looseButton = window->AddValueButton(ZeString("rate"), &shared, false);
+    ZeKnob* inLayout = ZeControlBuilder::AddKnob(window.get(), ZeString("Gain"), ZeString("gain"), &shared, false);
+    ZeKnob* loose =
+        ZeControlBuilder::AddKnobWithCaption(window.get(), ZeString("Pan"), ZeString("pan"), &shared, false);
+    ZeValueButton* button = ZeControlBuilder::AddValueButtonToLayout(window.get(), ZeString("steps"), &shared, false);
+    ZeValueButton* looseButton = ZeControlBuilder::AddValueButton(window.get(), ZeString("rate"), &shared, false);
 
     struct Case
     {
@@ -92,13 +95,14 @@ TEST_F(ValueControlBuilders, KnobsAndValueButtonsGoWhereTheirBuilderSays)
 TEST_F(ValueControlBuilders, KnobsToGridSpanTwoCellsEachInANewOrTheLastGrid)
 {
     ZeValueBindingInt shared(ZeValueRef<int32_t>(&value), 0, 9);
-    ZeKnob* first = window->AddKnobToGrid(ZeContentPtr(ZeString("Top border"), 24), ZeString("top"), &shared, false);
+    ZeKnob* first = ZeControlBuilder::AddKnobToGrid(window.get(), ZeContentPtr(ZeString("Top border"), 24),
+                                                    ZeString("top"), &shared, false);
     ASSERT_EQ(window->layouts.Count(), 1);
     auto* grid = dynamic_cast<ZeLayoutGrid*>(window->layouts[0]);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetColumns(), 2);
-    ZeKnob* second =
-        window->AddKnobToGrid(ZeContentPtr(ZeString("Bottom border"), 24), ZeString("bottom"), &shared, false);
+    ZeKnob* second = ZeControlBuilder::AddKnobToGrid(window.get(), ZeContentPtr(ZeString("Bottom border"), 24),
+                                                     ZeString("bottom"), &shared, false);
     EXPECT_EQ(window->layouts.Count(), 1); // the second knob reuses the grid
     EXPECT_EQ(grid->GetCell(0, 0), first);
     EXPECT_EQ(grid->GetCell(0, 1), second);    // the span of two filled the first row
@@ -109,8 +113,10 @@ TEST_F(ValueControlBuilders, KnobsToGridSpanTwoCellsEachInANewOrTheLastGrid)
     // In a four-column grid two knobs share a row.
     auto other = scope.MakeWindow("Other");
     auto* wide = new ZeLayoutGrid(other.get(), 4);
-    ZeKnob* a = other->AddKnobToGrid(ZeContentPtr(ZeString("A"), 24), ZeString("a"), &shared, false);
-    ZeKnob* b = other->AddKnobToGrid(ZeContentPtr(ZeString("B"), 24), ZeString("b"), &shared, false);
+    ZeKnob* a =
+        ZeControlBuilder::AddKnobToGrid(other.get(), ZeContentPtr(ZeString("A"), 24), ZeString("a"), &shared, false);
+    ZeKnob* b =
+        ZeControlBuilder::AddKnobToGrid(other.get(), ZeContentPtr(ZeString("B"), 24), ZeString("b"), &shared, false);
     EXPECT_EQ(wide->GetCell(0, 0), a);
     EXPECT_EQ(wide->GetCell(2, 0), b);
     EXPECT_EQ(wide->GetRowCount(), 1);
@@ -134,9 +140,10 @@ TEST_F(ValueControlBuilders, WithoutALayoutNothingIsMadeAndAHandedBindingIsFreed
         const char* name;
         Build build;
     } const cases[] = {
-        {"AddKnob", [](ZeControl* w, ZeValueBinding* b) { w->AddKnob(ZeString("K"), ZeString("k"), b, true); }},
+        {"AddKnob",
+         [](ZeControl* w, ZeValueBinding* b) { ZeControlBuilder::AddKnob(w, ZeString("K"), ZeString("k"), b, true); }},
         {"AddValueButtonToLayout",
-         [](ZeControl* w, ZeValueBinding* b) { w->AddValueButtonToLayout(ZeString("v"), b, true); }},
+         [](ZeControl* w, ZeValueBinding* b) { ZeControlBuilder::AddValueButtonToLayout(w, ZeString("v"), b, true); }},
     };
     for (const Case& c : cases)
     {
@@ -154,8 +161,9 @@ TEST_F(ValueControlBuilders, AnOwnedBindingDiesWithItsControl)
     new ZeSideLayout(window.get(), 2);
     bool knobBindingDead = false;
     bool buttonBindingDead = false;
-    window->AddKnob(ZeString("K"), ZeString("k"), new WatchedBinding(&value, &knobBindingDead), true);
-    window->AddValueButton(ZeString("v"), new WatchedBinding(&value, &buttonBindingDead), true);
+    ZeControlBuilder::AddKnob(window.get(), ZeString("K"), ZeString("k"), new WatchedBinding(&value, &knobBindingDead),
+                              true);
+    ZeControlBuilder::AddValueButton(window.get(), ZeString("v"), new WatchedBinding(&value, &buttonBindingDead), true);
     EXPECT_FALSE(knobBindingDead);
     window->DeleteChildren(0);
     EXPECT_TRUE(knobBindingDead);
@@ -200,16 +208,17 @@ TEST_F(ValueControlBuilders, CaptionedRowsHoldACaptionAboveTheirControl)
     const Case cases[] = {
         {"selector",
          [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-            ZeControl** l) -> ZeControl* { return c.AddCaptionedSelector(t, id, b, add, p, l); }},
+            ZeControl** l) -> ZeControl* { return ZeControlBuilder::AddCaptionedSelector(&c, t, id, b, add, p, l); }},
         {"switcher",
          [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-            ZeControl** l) -> ZeControl* { return c.AddCaptionedSwitcher(t, id, b, add, p, l); }},
+            ZeControl** l) -> ZeControl* { return ZeControlBuilder::AddCaptionedSwitcher(&c, t, id, b, add, p, l); }},
         {"tracker",
          [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-            ZeControl** l) -> ZeControl* { return c.AddCaptionedTracker(t, id, b, add, p, l); }},
+            ZeControl** l) -> ZeControl* { return ZeControlBuilder::AddCaptionedTracker(&c, t, id, b, add, p, l); }},
         {"value button",
          [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-            ZeControl** l) -> ZeControl* { return c.AddCaptionedValueButton(t, id, b, add, p, l); }},
+            ZeControl** l) -> ZeControl*
+         { return ZeControlBuilder::AddCaptionedValueButton(&c, t, id, b, add, p, l); }},
     };
     for (const Case& c : cases)
     {
@@ -246,7 +255,8 @@ TEST_F(ValueControlBuilders, CaptionedRowsHoldACaptionAboveTheirControl)
     // Without addToLayout the row is in no layout.
     ZeValueBindingInt binding(ZeValueRef<int32_t>(&value), 0, 9);
     ZeControl* panel = nullptr;
-    window->AddCaptionedValueButton(ZeContentPtr(), ZeString("Free"), &binding, false, &panel, nullptr);
+    ZeControlBuilder::AddCaptionedValueButton(window.get(), ZeContentPtr(), ZeString("Free"), &binding, false, &panel,
+                                              nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ownerLayout, nullptr);
     window->DeleteChildren(0);

@@ -1,0 +1,3 @@
+#include "gui/ZeWidget.h"
+
+#include "SDL.h"

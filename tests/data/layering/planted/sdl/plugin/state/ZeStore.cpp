@@ -1,0 +1,4 @@
+// The parameters' store.
+#include "plugin/parameters/ZeParameter.h"
+
+#include <SDL2/SDL.h>

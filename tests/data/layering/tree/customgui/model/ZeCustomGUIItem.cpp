@@ -1,0 +1,1 @@
+#include "customgui/model/ZeCustomGUIItem.h"
