@@ -47,22 +47,25 @@ ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeCon
                             : new ZeTracker(parent, id, binding, false);
     else if ((kind & 0x02) != 0)
     {
-        ZeSwitcher* switcher = captioned ? ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel)
-                                         : new ZeSwitcher(parent, id, binding, false, true);
+        ZeSwitcher* switcher = captioned
+                                   ? ZeControlBuilder::AddCaptionedSwitcher(parent, caption, id, binding, false, &panel)
+                                   : new ZeSwitcher(parent, id, binding, false, true);
         switcher->ShowArrows((kind & 0x20) != 0);
         control = switcher;
     }
     else if ((kind & 0x04) != 0)
     {
-        ZeSelector* selector = captioned ? ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel)
-                                         : new ZeSelector(parent, id, binding, false, false);
+        ZeSelector* selector = captioned
+                                   ? ZeControlBuilder::AddCaptionedSelector(parent, caption, id, binding, false, &panel)
+                                   : new ZeSelector(parent, id, binding, false, false);
         selector->minimalClientSize.height = 24;
         control = selector;
     }
     else if ((kind & 0x01) != 0)
     {
-        auto* button = captioned ? ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel)
-                                 : new ZeValueButton(parent, id, binding, false);
+        auto* button = captioned
+                           ? ZeControlBuilder::AddCaptionedValueButton(parent, caption, id, binding, false, &panel)
+                           : new ZeValueButton(parent, id, binding, false);
         // No value menu: a double click types the value instead.
         button->valueFlags.choiceMenu = false;
         control = button;
