@@ -131,9 +131,6 @@ public:
     /// UpdateParameterControls asks for each of its parameters): true when a control was shown or
     /// hidden by it.
     virtual bool UpdateControlStates(ZeValueParameter& /*parameter*/) { return false; }
-    /// A parameter's modulation is about to be destroyed (switched off, replaced, or going with its
-    /// parameter): the buttons that show it forget it, and nothing the editor shows keeps it.
-    virtual void OnModulationDestroyed(ZeParameterModulation& /*modulation*/) noexcept {}
     /// A modulation's settings were loaded (its preset, an undo step, the host's state): the
     /// modulation editors open on it close their pop-up and show the loaded slots.
     virtual void OnModulationLoaded(ZeParameterModulation& /*modulation*/) {}

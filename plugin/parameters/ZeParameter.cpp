@@ -15,7 +15,6 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -595,14 +594,6 @@ void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeHash
     StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });
 }
 
-void ZeValueParameter::TellModulationDestroyed(ZeParameterModulation* modulation) noexcept
-{
-    if (modulation == nullptr)
-        return;
-    if (ZeAudioPluginEditorInterface* editor = GetPluginEditor())
-        editor->OnModulationDestroyed(*modulation);
-}
-
 // [SECTION] ZeDoubleParameter
 
 ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
@@ -629,10 +620,7 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     m_rampStart = m_value;
 }
 
-ZeDoubleParameter::~ZeDoubleParameter()
-{
-    TellModulationDestroyed(m_modulation.get());
-}
+ZeDoubleParameter::~ZeDoubleParameter() = default;
 
 void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
 {

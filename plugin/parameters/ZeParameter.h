@@ -272,7 +272,7 @@ public:
     void OnChangeNotify(ZeParameterEventArgs& args);
     /// The editor object of the plug-in that owns the parameter, or null (no owner, an owner that is
     /// no plug-in with an editor, or no editor object now): what the parameter and its modulation
-    /// tell the editor goes there. GUI thread.
+    /// tell the editor goes there. The owner must be alive. GUI thread.
     ZeAudioPluginEditorInterface* GetPluginEditor() const noexcept;
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
@@ -515,10 +515,6 @@ public:
 
 protected:
     friend class ZeParameter;
-    /// Tells the editor that the parameter's modulation (null: none, nothing to tell) is about to
-    /// go, so that nothing it shows keeps it: before a modulation is replaced and when the
-    /// parameter goes.
-    void TellModulationDestroyed(ZeParameterModulation* modulation) noexcept;
     /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
@@ -616,8 +612,7 @@ public:
     void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
     /// The same block in double precision; the ramp start moves on in the same way.
     void RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer) override;
-    /// Takes the modulation over (null removes it) and sets Modulated to match; the editor is told
-    /// first that the modulation it had goes (nothing it shows may keep it).
+    /// Takes the modulation over (null removes it) and sets Modulated to match.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
     /// With active modulation, ramp between the two values only when set.
     void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }

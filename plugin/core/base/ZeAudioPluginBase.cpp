@@ -12,6 +12,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -854,10 +855,14 @@ void ZeAudioPluginBase::SetupBase()
 
 bool ZeAudioPluginBase::UpdateParameterControls()
 {
+    // The plug-in's editor shows the parameters of its list, whoever owns them; a plug-in base
+    // without one leaves each to its owner's editor.
+    const auto* plugin = dynamic_cast<const ZeAudioPlugin*>(this);
+    ZeAudioPluginEditorInterface* own = plugin != nullptr ? plugin->GetEditor() : nullptr;
     bool changed = false;
     for (ZeParameter* parameter : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(parameter))
-            if (ZeAudioPluginEditorInterface* editor = value->GetPluginEditor())
+            if (ZeAudioPluginEditorInterface* editor = own != nullptr ? own : value->GetPluginEditor())
                 changed = editor->UpdateControlStates(*value) || changed;
     return changed;
 }

@@ -6,8 +6,18 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 
+#include <unordered_map>
+
 namespace
 {
+// Each parameter's newest connection. Made at the first connection and kept to the process's end:
+// connections may still go while the program's statics are destroyed.
+std::unordered_map<const ZeParameter*, ZeParameterConnection*>& NewestByParameter()
+{
+    static auto* newest = new std::unordered_map<const ZeParameter*, ZeParameterConnection*>();
+    return *newest;
+}
+
 // The tag of the slots that hold a control's connections (a control may have several).
 constexpr uint32_t kConnectionTag = ZeMakeTag("PCON");
 
@@ -41,12 +51,17 @@ ZeParameterConnection* ZeParameterConnection::s_first = nullptr;
 ZeParameterConnection* ZeParameterConnection::s_last = nullptr;
 
 ZeParameterConnection::ZeParameterConnection(ZeParameter& parameter, ZeControl* control, ZeCaptionButton* button,
-                                             ZeParameterRole role) noexcept
+                                             ZeParameterRole role)
     : m_parameter(&parameter)
     , m_control(control)
     , m_button(button)
     , m_role(role)
 {
+    ZeParameterConnection*& newest = NewestByParameter()[m_parameter];
+    m_older = newest;
+    if (newest != nullptr)
+        newest->m_newer = this;
+    newest = this;
     m_previous = s_last;
     if (s_last != nullptr)
         s_last->m_next = this;
@@ -57,7 +72,7 @@ ZeParameterConnection::ZeParameterConnection(ZeParameter& parameter, ZeControl* 
 
 ZeParameterConnection::~ZeParameterConnection()
 {
-    // Only the list is touched: the control is being destroyed, and the parameter may be gone.
+    // Only the lists are touched: the control is being destroyed, and the parameter may be gone.
     if (m_previous != nullptr)
         m_previous->m_next = m_next;
     else
@@ -66,6 +81,26 @@ ZeParameterConnection::~ZeParameterConnection()
         m_next->m_previous = m_previous;
     else
         s_last = m_previous;
+    if (m_older != nullptr)
+        m_older->m_newer = m_newer;
+    if (m_newer != nullptr)
+    {
+        m_newer->m_older = m_older;
+        return;
+    }
+    // The newest of the parameter's: the index moves to the one before, or forgets the parameter.
+    auto& index = NewestByParameter();
+    if (m_older != nullptr)
+        index[m_parameter] = m_older;
+    else
+        index.erase(m_parameter);
+}
+
+ZeParameterConnection* ZeParameterConnection::NewestOf(const ZeParameter& parameter) noexcept
+{
+    auto& index = NewestByParameter();
+    const auto found = index.find(&parameter);
+    return found != index.end() ? found->second : nullptr;
 }
 
 ZeParameterConnection* ZeParameterConnection::Connect(ZeParameter& parameter, ZeControl& control, ZeParameterRole role)
@@ -97,8 +132,8 @@ ZeParameterConnection* ZeParameterConnection::Connect(ZeParameter& parameter, Ze
 
 ZeParameterConnection* ZeParameterConnection::Find(const ZeParameter& parameter, ZeParameterRole role) noexcept
 {
-    for (ZeParameterConnection* c = s_last; c != nullptr; c = c->m_previous)
-        if (c->m_parameter == &parameter && c->m_role == role)
+    for (ZeParameterConnection* c = NewestOf(parameter); c != nullptr; c = c->m_older)
+        if (c->m_role == role)
             return c;
     return nullptr;
 }
@@ -127,10 +162,5 @@ void ZeParameterConnection::Disconnect(ZeParameterConnection& connection) noexce
 
 void ZeParameterConnection::DisconnectAll(const ZeParameter& parameter) noexcept
 {
-    ForEach(
-        [&parameter](ZeParameterConnection& c)
-        {
-            if (c.m_parameter == &parameter)
-                Disconnect(c);
-        });
+    ForEachOf(parameter, [](ZeParameterConnection& c) { Disconnect(c); });
 }

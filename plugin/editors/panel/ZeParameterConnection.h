@@ -35,7 +35,8 @@ enum class ZeParameterRole : uint8_t
 /// it. The editor finds a parameter's controls by its connections (Find); a connection is made once
 /// per control, parameter and role.
 ///
-/// The connections of every editor are listed together. A parameter must outlive the use of its
+/// The connections of every editor are listed together, and each parameter's by itself, newest
+/// first, so that finding a parameter's controls costs what the parameter has. A parameter must outlive the use of its
 /// connections: they are looked up by its address and never reach it once it has gone (the plug-in
 /// closes its editor after its parameters have gone, and nothing looks then). GUI thread.
 class ZeParameterConnection final : public ZeObject
@@ -67,6 +68,17 @@ public:
             c = next;
         }
     }
+    /// Calls f(connection) for every connection of the parameter, newest first; f may disconnect the
+    /// one it is given.
+    template <class F> static void ForEachOf(const ZeParameter& parameter, F&& f)
+    {
+        for (ZeParameterConnection* c = NewestOf(parameter); c != nullptr;)
+        {
+            ZeParameterConnection* older = c->m_older;
+            f(*c);
+            c = older;
+        }
+    }
     /// Ends the connection: the control stays, no longer the parameter's in the role.
     static void Disconnect(ZeParameterConnection& connection) noexcept;
     /// Ends every connection of the parameter (its controls stay).
@@ -83,8 +95,9 @@ public:
     ZeTabItem* tabItem = nullptr;
 
 private:
-    ZeParameterConnection(ZeParameter& parameter, ZeControl* control, ZeCaptionButton* button,
-                          ZeParameterRole role) noexcept;
+    ZeParameterConnection(ZeParameter& parameter, ZeControl* control, ZeCaptionButton* button, ZeParameterRole role);
+    /// The parameter's newest connection, or null.
+    static ZeParameterConnection* NewestOf(const ZeParameter& parameter) noexcept;
 
     ZeParameter* m_parameter;
     ZeControl* m_control;
@@ -93,6 +106,9 @@ private:
     /// The list of every connection, oldest first.
     ZeParameterConnection* m_previous = nullptr;
     ZeParameterConnection* m_next = nullptr;
+    /// The parameter's list, whose newest entry the parameter index holds.
+    ZeParameterConnection* m_older = nullptr;
+    ZeParameterConnection* m_newer = nullptr;
     static ZeParameterConnection* s_first;
     static ZeParameterConnection* s_last;
 };

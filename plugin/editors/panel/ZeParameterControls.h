@@ -185,8 +185,8 @@ public:
     static ZeModulationButton* GetButton(const ZeParameterModulation& modulation) noexcept;
     static ZeModulationMeterButton* GetLargeButton(const ZeParameterModulation& modulation) noexcept;
     static ZeModulationTemplateButton* GetTemplateButton(const ZeParameterModulation& modulation) noexcept;
-    /// The modulation is going: each of its buttons forgets it (and its parameter), and none counts
-    /// as a modulation control any more.
+    /// The modulation is going (its OnDestroyed, to which each button made here listens): each of its
+    /// buttons forgets it (and its parameter), and none counts as a modulation control any more.
     static void ForgetButtons(ZeParameterModulation& modulation) noexcept;
     /// The modulation's settings were loaded: the editors its buttons have open close their pop-up,
     /// show the loaded slots and lay themselves out again.

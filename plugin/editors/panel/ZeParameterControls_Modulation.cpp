@@ -36,39 +36,56 @@ ZeParameterModulation* ModulationOf(const ZeControl& control) noexcept
     return nullptr;
 }
 
-/// The newest button of the kind that acts on the modulation, or null.
+/// Calls f(connection) for the connections that may be the modulation's buttons: those of its
+/// parameter, or every connection for a modulation that does not know its parameter.
+template <class F> void ForEachButtonConnection(const ZeParameterModulation& modulation, F&& f)
+{
+    const auto visit = [&f](ZeParameterConnection& c)
+    {
+        if (c.GetRole() == ZeParameterRole::Modulation && c.GetControl() != nullptr)
+            f(c);
+    };
+    if (const ZeValueParameter* parameter = modulation.GetParameter())
+        ZeParameterConnection::ForEachOf(*parameter, visit);
+    else
+        ZeParameterConnection::ForEach(visit);
+}
+
+/// The button of the kind that acts on the modulation, or null.
 template <class Button> Button* ActingButton(const ZeParameterModulation& modulation) noexcept
 {
     Button* found = nullptr;
-    ZeParameterConnection::ForEach(
-        [&](ZeParameterConnection& c)
-        {
-            if (c.GetRole() != ZeParameterRole::Modulation || c.GetControl() == nullptr)
-                return;
-            auto* button = dynamic_cast<Button*>(c.GetControl());
-            if (button != nullptr && button->GetModulation() == &modulation)
-                found = button;
-        });
+    ForEachButtonConnection(modulation,
+                            [&](ZeParameterConnection& c)
+                            {
+                                auto* button = dynamic_cast<Button*>(c.GetControl());
+                                if (found == nullptr && button != nullptr && button->GetModulation() == &modulation)
+                                    found = button;
+                            });
     return found;
 }
 
-/// The button stops acting on its modulation and no longer counts as a modulation control.
-template <class Button> void Forget(Button& button) noexcept
+/// The button of the modulation stops acting on it and no longer counts as a modulation control.
+template <class Button> void Forget(const ZeParameterModulation& modulation, Button& button) noexcept
 {
+    ForEachButtonConnection(modulation,
+                            [&button](ZeParameterConnection& c)
+                            {
+                                if (c.GetControl() == &button)
+                                    ZeParameterConnection::Disconnect(c);
+                            });
     button.ForgetModulation();
-    ZeParameterConnection::ForEach(
-        [&button](ZeParameterConnection& c)
-        {
-            if (c.GetRole() == ZeParameterRole::Modulation && c.GetControl() == &button)
-                ZeParameterConnection::Disconnect(c);
-        });
 }
 
-/// Connects a button made for the parameter as its modulation control.
-template <class Button> Button* Connected(Button* button, ZeValueParameter* parameter)
+/// Connects a button made for the parameter as its modulation control; the modulation's end makes
+/// its buttons forget it.
+template <class Button>
+Button* Connected(Button* button, ZeParameterModulation& modulation, ZeValueParameter* parameter)
 {
     if (parameter != nullptr)
         ZeParameterConnection::Connect(*parameter, *button, ZeParameterRole::Modulation);
+    modulation.OnDestroyed.AddHandler(button,
+                                      [](ZeParameterModulation*& gone) { ZeParameterControls::ForgetButtons(*gone); });
     return button;
 }
 } // namespace
@@ -112,16 +129,16 @@ ZeModulationButton* ZeParameterControls::CreateButton(ZeParameterModulation& mod
 {
     // One button of each kind acts on a modulation; an older one still shown stops acting on it.
     if (ZeModulationButton* older = GetButton(modulation))
-        Forget(*older);
-    return Connected(new ZeModulationButton(parent, &modulation, parameter, compact), parameter);
+        Forget(modulation, *older);
+    return Connected(new ZeModulationButton(parent, &modulation, parameter, compact), modulation, parameter);
 }
 
 ZeModulationMeterButton* ZeParameterControls::CreateLargeButton(ZeParameterModulation& modulation, ZeControl* parent,
                                                                 ZeValueParameter* parameter, bool compact)
 {
     if (ZeModulationMeterButton* older = GetLargeButton(modulation))
-        Forget(*older);
-    return Connected(new ZeModulationMeterButton(parent, &modulation, parameter, compact), parameter);
+        Forget(modulation, *older);
+    return Connected(new ZeModulationMeterButton(parent, &modulation, parameter, compact), modulation, parameter);
 }
 
 ZeModulationTemplateButton* ZeParameterControls::CreateTemplateButton(ZeParameterModulation& modulation,
@@ -129,8 +146,9 @@ ZeModulationTemplateButton* ZeParameterControls::CreateTemplateButton(ZeParamete
                                                                       bool compact, ZeControl* attached)
 {
     if (ZeModulationTemplateButton* older = GetTemplateButton(modulation))
-        Forget(*older);
-    return Connected(new ZeModulationTemplateButton(parent, &modulation, parameter, compact, attached), parameter);
+        Forget(modulation, *older);
+    return Connected(new ZeModulationTemplateButton(parent, &modulation, parameter, compact, attached), modulation,
+                     parameter);
 }
 
 ZeModulationButton* ZeParameterControls::GetButton(const ZeParameterModulation& modulation) noexcept
@@ -150,22 +168,26 @@ ZeModulationTemplateButton* ZeParameterControls::GetTemplateButton(const ZeParam
 
 void ZeParameterControls::ForgetButtons(ZeParameterModulation& modulation) noexcept
 {
-    // The buttons outlive a modulation that is switched off while the editor is open.
-    ZeParameterConnection::ForEach(
-        [&modulation](ZeParameterConnection& c)
-        {
-            ZeControl* control = c.GetControl();
-            if (c.GetRole() != ZeParameterRole::Modulation || control == nullptr ||
-                ModulationOf(*control) != &modulation)
-                return;
-            if (auto* small = dynamic_cast<ZeModulationButton*>(control))
-                small->ForgetModulation();
-            else if (auto* large = dynamic_cast<ZeModulationMeterButton*>(control))
-                large->ForgetModulation();
-            else if (auto* made = dynamic_cast<ZeModulationTemplateButton*>(control))
-                made->ForgetModulation();
-            ZeParameterConnection::Disconnect(c);
-        });
+    // The buttons outlive a modulation that is switched off while the editor is open. They are
+    // found first: forgetting closes a button's modulation editor, whose controls go with their
+    // connections.
+    ZeControl* buttons[3] = {};
+    int32_t count = 0;
+    ForEachButtonConnection(modulation,
+                            [&](ZeParameterConnection& c)
+                            {
+                                if (count < 3 && ModulationOf(*c.GetControl()) == &modulation)
+                                    buttons[count++] = c.GetControl();
+                            });
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (auto* small = dynamic_cast<ZeModulationButton*>(buttons[i]))
+            Forget(modulation, *small);
+        else if (auto* large = dynamic_cast<ZeModulationMeterButton*>(buttons[i]))
+            Forget(modulation, *large);
+        else if (auto* made = dynamic_cast<ZeModulationTemplateButton*>(buttons[i]))
+            Forget(modulation, *made);
+    }
 }
 
 void ZeParameterControls::RefreshModulationEditors(ZeParameterModulation& modulation)

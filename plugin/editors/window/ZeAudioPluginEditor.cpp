@@ -56,11 +56,6 @@ bool ZeAudioPluginEditor::UpdateControlStates(ZeValueParameter& parameter)
     return ZeParameterControls::UpdateControlStates(parameter);
 }
 
-void ZeAudioPluginEditor::OnModulationDestroyed(ZeParameterModulation& modulation) noexcept
-{
-    ZeParameterControls::ForgetButtons(modulation);
-}
-
 void ZeAudioPluginEditor::OnModulationLoaded(ZeParameterModulation& modulation)
 {
     ZeParameterControls::RefreshModulationEditors(modulation);

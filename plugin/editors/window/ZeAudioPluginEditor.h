@@ -98,8 +98,6 @@ public:
     // ---- what the parameters tell the editor ----
     /// ZeParameterControls::UpdateControlStates of the parameter.
     bool UpdateControlStates(ZeValueParameter& parameter) override;
-    /// ZeParameterControls::ForgetButtons of the modulation.
-    void OnModulationDestroyed(ZeParameterModulation& modulation) noexcept override;
     /// ZeParameterControls::RefreshModulationEditors of the modulation.
     void OnModulationLoaded(ZeParameterModulation& modulation) override;
 

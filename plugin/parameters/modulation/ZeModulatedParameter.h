@@ -17,8 +17,7 @@ public:
     ~ZeModulatedParameter() override;
 
     ZeParameterModulation* GetModulation() override { return m_modulation.get(); }
-    /// Takes the modulation over (null removes it) and sets Modulated to match; the editor is told
-    /// first that the modulation it had goes.
+    /// Takes the modulation over (null removes it) and sets Modulated to match.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
 
 private:

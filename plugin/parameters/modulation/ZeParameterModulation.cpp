@@ -468,7 +468,6 @@ ZeParameterModulation* ZeDoubleParameter::GetModulation()
 
 void ZeDoubleParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
 {
-    TellModulationDestroyed(m_modulation.get());
     m_modulation = std::move(modulation);
     SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
 }

@@ -38,7 +38,8 @@ struct ZeStoreContext;
 /// floats on the stack) and only the shapes' locks are taken (shared).
 /// The editor's "Modulation" buttons belong to the editor, which the modulation never points at: a
 /// load tells the editor of the parameter's plug-in (its buttons' open editors show what was
-/// loaded), and the parameter tells it before the modulation goes.
+/// loaded), and the modulation's end runs OnDestroyed, by which the buttons let it go (a parameter
+/// may outlive the plug-in it was set up for, so its end is no news for a plug-in's editor).
 class ZeParameterModulation : public ZeEventReceiver
 {
 public:
@@ -226,6 +227,9 @@ public:
     bool readAtNoteStartAllowsNoteOff = false;
     /// Whether the source selector offers the source for this modulation (see readAtNoteStart).
     bool OffersSource(const ZeModulationSource& source) const noexcept;
+    /// Runs at once as the modulation is destroyed (switched off, replaced, or going with its
+    /// parameter), with the modulation still whole: what shows it lets it go.
+    ZeEvent<ZeParameterModulation*> OnDestroyed;
     /// The direct slots in use: the first directCount entries of directSlots.
     int32_t directCount = 0;
     std::vector<Slot> directSlots;

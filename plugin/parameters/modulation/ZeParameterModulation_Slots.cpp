@@ -285,9 +285,15 @@ ZeParameterModulation::ZeParameterModulation(ZeModulatorSet* set, ZeValueParamet
     m_outputTransformation->Reset(0.0, 1.0);
 }
 
-// The buttons that outlive a modulation switched off while the editor is open were told by its
-// parameter (ZeValueParameter::TellModulationDestroyed) before it went.
-ZeParameterModulation::~ZeParameterModulation() = default;
+ZeParameterModulation::~ZeParameterModulation()
+{
+    // The buttons outlive a modulation that is switched off while the editor is open.
+    if (OnDestroyed.HasHandlers())
+    {
+        ZeParameterModulation* self = this;
+        OnDestroyed.ExecuteImmediately(self);
+    }
+}
 
 void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
 {
