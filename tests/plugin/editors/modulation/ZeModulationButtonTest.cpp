@@ -1,5 +1,5 @@
 // The parameters' modulation buttons: the small, the large and the template "Modulation" button or
-// the spacer, which of them the parameter remembers, the links with the modulation, the on/off
+// the spacer, which of them the editor keeps as the parameter's, the links with the modulation, the on/off
 // gestures, the painting in the modulation's state colour and the pulse while something is dragged.
 #include "plugin/editors/modulation/ZeModulationButton.h"
 
@@ -14,7 +14,6 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
-#include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,18 +24,14 @@ using controlstest::StyledScope;
 
 constexpr uint32_t kRightButtonDown = 0x0204;
 
-// A modulatable percent parameter of a plug-in with its editor object, which hears of a modulation
-// that goes; with modulation its setting exists but is off.
+// A modulatable percent parameter; with modulation its setting exists but is off.
 struct Parameter
 {
-    ZeGainTestPlugin owner;
     ZeDoubleParameter parameter{ZeDoubleLaw::Percent};
 
     explicit Parameter(bool modulated)
     {
-        owner.EnsureEditor();
         parameter.SetupRange(nullptr, ZeString("Mix"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
-        parameter.SetOwner(&owner);
         if (modulated)
             parameter.SetModulation(std::make_unique<ZeParameterModulation>());
     }
@@ -77,7 +72,7 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
         EXPECT_EQ(made->parent, window.get());
         if (!c.modulated)
         {
-            // A plain control that keeps rows aligned; the parameter does not remember it.
+            // A plain control that keeps rows aligned; the editor does not connect it.
             EXPECT_EQ(dynamic_cast<ZeStatic*>(made), nullptr);
             EXPECT_EQ(made->minimalSize, (ZeSize{8, 8}));
             EXPECT_TRUE(made->flags.fixedSize);
@@ -102,7 +97,7 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
             }
         }
         delete made;
-        // The modulation forgets a destroyed button; the editor's teardown clears the parameter's.
+        // A destroyed button is no longer the modulation's; the editor's teardown clears the parameter's.
         if (c.modulated)
         {
             EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), nullptr);
