@@ -903,15 +903,15 @@ public:
     bool IsPulsing() const noexcept { return m_pulsing; }
     /// Option bit 3: a click on the switch's controls does not pulse it.
     static constexpr int32_t kNoPulse = 0x08;
-    /// The editor's control of the switch by display style: 0 (and any other) a check box, 1 a
-    /// caption button of the parent, 2 a push button, 3 a push button with a content border of 10
-    /// and the large font.
     /// Option bit 0: the push button of styles 2 and 3 is switchable; bits 1 and 2: its switched
     /// state shows its content with other colour indices.
     static constexpr int32_t kSwitchableButton = 0x01;
     static constexpr int32_t kSwitchedContentA = 0x02;
     static constexpr int32_t kSwitchedContentB = 0x04;
     void SetOption(int32_t option) noexcept { m_option = option; }
+    /// The editor's control of the switch by display style: 0 (and any other) a check box, 1 a
+    /// caption button of the parent, 2 a push button, 3 a push button with a content border of 10
+    /// and the large font.
     int32_t GetDisplayStyle() const noexcept { return m_displayStyle; }
     void SetDisplayStyle(int32_t style) noexcept { m_displayStyle = style; }
     /// The push button's fixed size (styles 2 and 3; 0 each way: the button's own).
