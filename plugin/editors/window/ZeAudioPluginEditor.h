@@ -97,6 +97,10 @@ public:
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- what the parameters tell the editor ----
+    /// ZeParameterControls::UpdateControlStates of the parameter.
+    bool UpdateControlStates(ZeValueParameter& parameter) override;
+    /// ZeParameterControls::RefreshModulationEditors of the modulation.
+    void OnModulationLoaded(ZeParameterModulation& modulation) override;
 
     // ---- what the modulation parts tell the editor (ZeAudioPluginEditor_ModulationParts.cpp) ----
     /// The wait cursor and, for an effect's live measurement, the processing dialog over the editor

@@ -35,6 +35,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
@@ -372,7 +373,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_easyScreen = nullptr;
     for (ZeParameter* p : m_plugin.GetParameterList())
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
-            value->DetachControls();
+            ZeParameterControls::DetachControls(*value);
 }
 
 void ZeAudioPluginEditor::CloseEditorPopups()

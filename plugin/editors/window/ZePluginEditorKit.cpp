@@ -2,7 +2,6 @@
 #include "plugin/editors/window/ZePluginEditorKit.h"
 
 #include "core/text/ZeString.h"
-#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 std::unique_ptr<ZeAudioPluginEditorInterface> ZePluginEditorKit::MakeEditor(ZeAudioPlugin& plugin) const
@@ -15,11 +14,6 @@ const ZePluginEditorKit& ZePluginEditorKit::Get() noexcept
     static const ZePluginEditorKit kPlain;
     const auto* installed = dynamic_cast<const ZePluginEditorKit*>(ZeEditorKit::GetInstalled());
     return installed != nullptr ? *installed : kPlain;
-}
-
-void ZePluginEditorKit::OnInstall() const noexcept
-{
-    ZeInstallParameterControls();
 }
 
 ZeString ZePluginEditorKit::ProcessAudioFiles(ZeAudioPlugin& /*plugin*/, const ZeArray<ZeString>& /*files*/,

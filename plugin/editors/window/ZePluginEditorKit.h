@@ -169,8 +169,4 @@ public:
     virtual void CloseParameterMatcher(ZeAudioPlugin& /*plugin*/) const {}
 
     // ---- the plug-in editor's own menus and windows ----
-
-protected:
-    /// The parameters make their controls through the editor from now on.
-    void OnInstall() const noexcept override;
 };
