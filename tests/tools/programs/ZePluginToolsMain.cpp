@@ -27,6 +27,7 @@ ZePluginFactoryRegistry& TestFamily()
     return registry;
 }
 
+// [README example begin]
 /// The program's one editor kit: the hosting kinds' editors, the custom GUI (devices' custom GUIs,
 /// the custom plug-in window, the designer) and the developer tools (the "Test" window's runs over
 /// this family, the "WAV", "WAV+" and "IR" buttons, the "CPU benchmark", the machine-learning window).
@@ -35,6 +36,7 @@ void InstallEditorKit()
     static const ZeDeveloperToolsKit<ZeCustomGUIKit> kit(&TestFamily());
     ZeEditorKit::Install(&kit);
 }
+// [README example end]
 } // namespace
 
 std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
