@@ -1544,7 +1544,6 @@ struct FolderRig
         ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(900);
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
-        ZeSetInstallDialogMaker(nullptr);
         return ZeTestMessageBoxes::Take();
     }
     /// Answers the save dialog with result, typing name first.
