@@ -71,7 +71,7 @@ public:
     /// The active module's plug-in is the active one of the list (its row shows it).
     bool IsHostedActive(const ZeAudioPlugin& hosted) override { return &hosted == GetActiveProcessor(); }
 
-    // ---- what the editor is told (its members in hosting/editors/ZeAudioPluginListBase_Editors.cpp) ----
+    // ---- what the editor is told (its members in hosting/editors/ZeAudioPluginListBaseEditor.cpp) ----
     /// The plug-in's own update, then the selected module's, then the editor's (the modules shown
     /// in external windows; emptied windows are deleted there).
     void ProcessUpdate() override;

@@ -73,7 +73,7 @@ public:
     /// every external window goes.
     void OnSubPluginRemoved(const ZeAudioPlugin* plugin) override;
 
-    // ---- module editors (hosting/editors/ZeAudioPluginListBase_Editors.cpp) ----
+    // ---- module editors (hosting/editors/ZeAudioPluginListBaseEditor.cpp) ----
     /// The selected module's editor in the parameters panel, unless it is shown elsewhere; an empty
     /// panel when nothing is selected.
     void ShowSelectedEditor();

@@ -1,6 +1,4 @@
 // The multi-effect host's editor: the globals (the generic editor) and a tab page per module.
-#include "hosting/ZeAudioPluginMulti.h"
-
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
@@ -8,6 +6,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/ZeAudioPluginMulti.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"

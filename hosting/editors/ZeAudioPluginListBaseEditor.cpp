@@ -1,7 +1,5 @@
 // The list hosts' module editors: the parameters panel that shows the selected module and the
 // external editor windows of the others.
-#include "hosting/ZeAudioPluginListBase.h"
-
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
@@ -9,6 +7,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/ZeAudioPluginListBase.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "hosting/editors/ZeModuleListPanel.h"
