@@ -834,8 +834,13 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
 {
     dst[0] = re[0] + im[0];
     dst[1] = re[0] - im[0];
+    // Bins 1 to 3 one by one, then bins k .. k + 3 a vector from k = 4, their mirrors m - k .. m - k - 3
+    // read reversed: the bins' pairs then fill whole 32-byte lanes of dst, no store split across
+    // two cache lines (from k = 1 on, every second store was).
+    const int32_t first = m < 4 ? m : 4;
     int32_t k = 1;
-    // Bins k .. k + 3 a vector, their mirrors m - k .. m - k - 3 read reversed.
+    for (; k < first; ++k)
+        JoinBins(dst + 2 * k, re[k], im[k], re[m - k], im[m - k], cos + k, sin + k);
     for (; k + 4 <= m; k += 4)
         JoinBins(dst + 2 * k, Load(re + k), Load(im + k), Reversed(Load(re + m - k - 3)),
                  Reversed(Load(im + m - k - 3)), cos + k, sin + k);
