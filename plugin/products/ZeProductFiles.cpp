@@ -21,23 +21,17 @@
 
 namespace
 {
-std::atomic<ZeSampleRootChooser> s_sampleRootChooser{nullptr};
-std::atomic<ZeSampleRootSaveFailure> s_sampleRootSaveFailure{nullptr};
-std::atomic<ZeUncheckedProductQuestion> s_uncheckedQuestion{nullptr};
-std::atomic<ZeInstallDialogMaker> s_installDialogMaker{nullptr};
-
 /// The dialog an installation shows itself while its progress record has none: the record's
 /// dialog until the installation ends, whichever way, then closed.
 class OwnInstallDialog
 {
 public:
-    OwnInstallDialog(ZeControl* window, ZeInstallProgress& progress, const ZeString& text)
+    OwnInstallDialog(ZeProductInstallAsker* asker, ZeInstallProgress& progress, const ZeString& text)
         : m_progress(progress)
     {
-        const ZeInstallDialogMaker make = s_installDialogMaker.load(std::memory_order_relaxed);
-        if (make == nullptr || progress.m_dialog || progress.m_status || progress.m_progress)
+        if (asker == nullptr || progress.m_dialog || progress.m_status || progress.m_progress)
             return;
-        m_dialog = make(window, text);
+        m_dialog = asker->MakeInstallDisplay(text);
         m_progress.m_dialog = m_dialog.get();
     }
     ~OwnInstallDialog()
@@ -274,23 +268,12 @@ ZeString InstallationRecordPath(const ZeString& path)
 
 // ---- Sample root and content folders -------------------------------------------------------------
 
-void ZeSetSampleRootChooser(ZeSampleRootChooser chooser) noexcept
-{
-    s_sampleRootChooser.store(chooser, std::memory_order_relaxed);
-}
-
-void ZeSetSampleRootSaveFailure(ZeSampleRootSaveFailure report) noexcept
-{
-    s_sampleRootSaveFailure.store(report, std::memory_order_relaxed);
-}
-
-void EnsureSampleRoot(ZeControl* window)
+void EnsureSampleRoot(ZeProductInstallAsker* asker)
 {
     ZeGlobalSettings& settings = ZeGetGlobalSettings();
     if (!settings.sampleRoot.IsEmpty())
         return;
-    const ZeSampleRootChooser chooser = s_sampleRootChooser.load(std::memory_order_relaxed);
-    const ZeString chosen = chooser ? chooser(window) : ZeString();
+    const ZeString chosen = asker != nullptr ? asker->ChooseSampleRoot() : ZeString();
     if (chosen.IsEmpty())
         throw ZeException("", Text("Sample root folder needs to be specified first."));
     settings.sampleRoot = chosen;
@@ -301,10 +284,8 @@ void EnsureSampleRoot(ZeControl* window)
     catch (const ZeException& error)
     {
         // The folder is chosen and in use; only its lasting copy failed, which the user is told.
-        const ZeSampleRootSaveFailure report = s_sampleRootSaveFailure.load(std::memory_order_relaxed);
-        if (report == nullptr)
+        if (asker == nullptr || !asker->ReportSampleRootSaveFailure(error))
             throw;
-        report(window, error);
     }
 }
 
@@ -514,26 +495,15 @@ ZeProductCheck CheckProductFile(const ZeString& path)
     return ZeProductCheck::Verified;
 }
 
-void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept
-{
-    s_uncheckedQuestion.store(question, std::memory_order_relaxed);
-}
-
-void ZeSetInstallDialogMaker(ZeInstallDialogMaker maker) noexcept
-{
-    s_installDialogMaker.store(maker, std::memory_order_relaxed);
-}
-
-ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
+ZeString InstallProductFile(ZeProductInstallAsker* asker, ZePresetManager* presetManager, const ZeString& path,
                             ZeInstallProgress& progress, const ZeString& displayName)
 {
-    EnsureSampleRoot(window);
+    EnsureSampleRoot(asker);
     // Checking reads the whole file: a pipe or a device is refused before that.
     ZeFileStream::CheckUserFile(path, std::numeric_limits<int64_t>::max());
     if (CheckProductFile(path) == ZeProductCheck::NoChecksum)
     {
-        const ZeUncheckedProductQuestion ask = s_uncheckedQuestion.load(std::memory_order_relaxed);
-        if (!ask || !ask(window, path))
+        if (asker == nullptr || !asker->ConfirmUncheckedProduct(path))
             throw ZeException("", Text("Installation has been cancelled."));
     }
     ZeLargeResourceLibrary library;
@@ -544,7 +514,7 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
     ZeXMLElement* devices = nullptr;
     ZeXMLElement* samples = nullptr;
     ZeXMLElement* presets = nullptr;
-    const OwnInstallDialog dialog(window, progress, Text("Installing presets"));
+    const OwnInstallDialog dialog(asker, progress, Text("Installing presets"));
     for (ZeXMLElement* item = tree.GetFirstSubItem(); item; item = item->GetNext())
     {
         if (item->GetName() == Text("Devices"))
@@ -606,9 +576,10 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
     return identifier;
 }
 
-void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeString& path, const ZeString& displayName)
+void InstallDrumPack(ZeProductInstallAsker* asker, ZeInstallProgress& progress, const ZeString& path,
+                     const ZeString& displayName)
 {
-    (void)window;
+    (void)asker;
     ZeFileStream::CheckUserFile(path, std::numeric_limits<int64_t>::max());
     const ZeString side = SideFilePath(path);
     if (ZeFile::FileExists(side, false))

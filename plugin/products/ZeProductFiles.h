@@ -8,33 +8,42 @@
 #include <cstdint>
 #include <memory>
 
-class ZeControl;
 class ZeException;
 class ZePresetManager;
 class ZeInstallDisplay;
 class ZeXMLElement;
 struct ZeInstallProgress;
 
+// ---- What an installation asks of the user ---------------------------------------------------------
+
+/// What the installations and the sample root ask of the user, through the editor that started them
+/// (the plug-in editor's windows over its own window). A caller without one passes null: nothing is
+/// asked, no dialog is shown, a product without a checksum is refused and a failure to save the
+/// settings passes to the caller. GUI thread.
+class ZeProductInstallAsker
+{
+public:
+    virtual ~ZeProductInstallAsker() = default;
+
+    /// The sample root the user chooses, or the empty text when none was chosen.
+    virtual ZeString ChooseSampleRoot() = 0;
+    /// Shows a failure to save the global settings after a sample root was chosen; false lets the
+    /// failure pass on.
+    virtual bool ReportSampleRootSaveFailure(const ZeException& error) = 0;
+    /// Asked before a product without an MD5 side file is installed; true lets the installation go on.
+    virtual bool ConfirmUncheckedProduct(const ZeString& path) = 0;
+    /// The processing dialog (first line: text) that an installation shows while its progress record
+    /// has no display; the caller owns it and closes it by deleting it. Null: none.
+    virtual std::unique_ptr<ZeInstallDisplay> MakeInstallDisplay(const ZeString& text) = 0;
+};
+
 // ---- Sample root and content folders -------------------------------------------------------------
 
-/// Asks the user for the sample root over window and answers the chosen folder, or the empty text
-/// when none was chosen. The plug-in editor installs the window that asks; without one nothing is
-/// asked.
-using ZeSampleRootChooser = ZeString (*)(ZeControl* window);
-/// Installs the chooser of EnsureSampleRoot (null: none). Process-wide; GUI thread.
-void ZeSetSampleRootChooser(ZeSampleRootChooser chooser) noexcept;
-
-/// Shows a failure to save the global settings after a sample root was chosen (the plug-in editor
-/// installs an error box over the window).
-using ZeSampleRootSaveFailure = void (*)(ZeControl* window, const ZeException& error);
-/// Installs that report (null: none, and the failure passes to EnsureSampleRoot's caller).
-void ZeSetSampleRootSaveFailure(ZeSampleRootSaveFailure report) noexcept;
-
-/// Returns at once when the global "SampleRoot" is set; otherwise lets the chooser ask, stores and
-/// saves the chosen folder. A failure of that save is reported and the chosen folder stays in use.
-/// Throws "Sample root folder needs to be specified first." when no folder was chosen (the setting
-/// stays empty). GUI thread.
-void EnsureSampleRoot(ZeControl* window);
+/// Returns at once when the global "SampleRoot" is set; otherwise lets the asker choose, stores and
+/// saves the chosen folder. A failure of that save is reported through the asker and the chosen
+/// folder stays in use. Throws "Sample root folder needs to be specified first." when no folder was
+/// chosen (the setting stays empty). GUI thread.
+void EnsureSampleRoot(ZeProductInstallAsker* asker);
 
 /// The devices folder of the plug-in with that identifier in the per-user data folder:
 /// "ZeQuillonInstruments" for "ZeQuillon", "KorvantaProduction ZeVarkul/ActivePresets" for
@@ -130,32 +139,21 @@ enum class ZeProductCheck
 /// is {1}." (code 256) on a mismatch, and the side file's read failures.
 ZeProductCheck CheckProductFile(const ZeString& path);
 
-/// Asked before a product without an MD5 side file is installed; true lets the installation go on.
-using ZeUncheckedProductQuestion = bool (*)(ZeControl* window, const ZeString& path);
-/// The question asked for an unchecked product (null: such products are refused). Process-wide.
-void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept;
-
-/// Makes the processing dialog over window (first line: text) that an installation shows while its
-/// progress record has no display; the caller owns it and closes it by deleting it.
-using ZeInstallDialogMaker = std::unique_ptr<ZeInstallDisplay> (*)(ZeControl* window, const ZeString& text);
-/// The maker of InstallProductFile's own dialog (null: none is shown). Process-wide; the plug-in
-/// editor installs it.
-void ZeSetInstallDialogMaker(ZeInstallDialogMaker maker) noexcept;
-
 /// Installs one product file: refuses a pipe or device at once, checks its side file (without one,
-/// asks; a "no" raises "Installation has been cancelled."), opens it, and before anything is written
+/// asks the asker; a "no" raises "Installation has been cancelled."), opens it, and before anything is written
 /// refuses an identifier that is no plain folder name ("Invalid file contents. The product
 /// identifier \"{0}\" leaves its folder.", code 256), and checks every device and sample path
 /// against its folder, and every folder and file it will write (devices folder, preset file, record)
 /// against links that lead out of their folder ("Invalid file contents. The name \"{0}\" does not
-/// stay inside the folder \"{1}\"."). It shows the "Installing presets" dialog of the dialog maker while the progress
+/// stay inside the folder \"{1}\"."). It shows the asker's "Installing presets" dialog while the progress
 /// record has no display (its texts follow the stages), merges its presets into the preset manager's file (and reloads
 /// it), or without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples,
 /// and writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws
 /// ZeException on failure.
-ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
+ZeString InstallProductFile(ZeProductInstallAsker* asker, ZePresetManager* presetManager, const ZeString& path,
                             ZeInstallProgress& progress, const ZeString& displayName);
 /// Checks a drum pack against its side file (when there is one) and installs the whole package
 /// into GetDrumDataPath with its record. Throws "ZeKestrin pack is corrupt, ..." before anything
 /// is written.
-void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeString& path, const ZeString& displayName);
+void InstallDrumPack(ZeProductInstallAsker* asker, ZeInstallProgress& progress, const ZeString& path,
+                     const ZeString& displayName);

@@ -22,6 +22,9 @@ public:
         output.SetOn(true);
         gain.SetupRange(this, ZeString("Gain"), ZeString("Gain"), ZeString("<name>Gain</name> of the signal."), 0.0,
                         1.0, 0.5);
+        // What the editor shows: a gain needs no safety limiter and no audition of the difference.
+        GetEditorOptions().showLimiterButton = false;
+        GetEditorOptions().showDiffButton = false;
     }
     // The parameters are members: the list lets go of them before they die.
     ~ZeExampleGainPlugin() override { ClearParameters(); }

@@ -1,7 +1,12 @@
 // The README's worked example plug-in: made by name through the registry, its group and gain in the
-// host's parameter list, its processing, and a block that allocates nothing.
+// host's parameter list, its processing, a block that allocates nothing, and its editor.
 #include "tests/plugin/ZeExamplePlugin.h"
 
+#include "gui/ZeControl.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -58,4 +63,35 @@ TEST(ZeExamplePluginTest, MadeByNameItsGroupSwitchesTheGainAndABlockAllocatesNot
             for (float v : host.outputs[static_cast<size_t>(ch)])
                 ASSERT_FLOAT_EQ(v, c.expected) << "channel " << ch;
     }
+}
+
+TEST(ZeExamplePluginTest, ItsEditorOpensWithTheGroupsSwitchAndTheGainAndWithoutTheLimiter)
+{
+    // The program's kit (this test program installs the modulation editors' kit) makes the plug-in
+    // editor; the editor opens on the headless window system.
+    struct EditorScope : stylescopetest::ModuleScope
+    {
+        EditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+        ~EditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
+    } scope;
+    ZePluginFactoryRegistry registry;
+    RegisterExamplePlugins(registry);
+    ZeTestHost host(registry.CreatePluginForHost(ZeString("ExampleGain"), nullptr).release());
+    ZeAudioPlugin& plugin = host.plugin();
+    EXPECT_FALSE(plugin.GetEditorOptions().showLimiterButton);
+
+    plugin.ShowEditor();
+    ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(plugin);
+    ASSERT_NE(editor.GetPluginWindow(), nullptr);
+    auto* gain =
+        dynamic_cast<ZeValueParameter*>(plugin.GetRecord(plugin.FindParameter(ZeString("Gain"), nullptr))->parameter);
+    auto* output =
+        dynamic_cast<ZeGroupParameter*>(plugin.GetRecord(plugin.FindParameter(ZeString("Output"), nullptr))->parameter);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(output, nullptr);
+    ZeControl* knob = ZeParameterControls::GetMainControl(*gain);
+    ASSERT_NE(knob, nullptr) << "the generic editor made the gain's control";
+    EXPECT_NE(ZeParameterControls::GetEnableButton(*output), nullptr) << "the group's enable switch";
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(ZeParameterControls::GetMainControl(*gain), nullptr);
 }

@@ -110,13 +110,29 @@ std::unique_ptr<ZeInstallDisplay> MakeInstallDialog(ZeControl* window, const ZeS
     return std::make_unique<InstallDialogDisplay>(window, text);
 }
 
-void InstallProductWindows()
+/// What the editor's product actions ask of the user: windows over the editor's window.
+class EditorProductAsker final : public ZeProductInstallAsker
 {
-    ZeSetSampleRootChooser(ChooseSampleRoot);
-    ZeSetSampleRootSaveFailure(ShowSampleRootSaveFailure);
-    ZeSetUncheckedProductQuestion(ConfirmUncheckedProduct);
-    ZeSetInstallDialogMaker(MakeInstallDialog);
-}
+public:
+    explicit EditorProductAsker(ZeControl* window)
+        : m_window(window)
+    {
+    }
+    ZeString ChooseSampleRoot() override { return ::ChooseSampleRoot(m_window); }
+    bool ReportSampleRootSaveFailure(const ZeException& error) override
+    {
+        ShowSampleRootSaveFailure(m_window, error);
+        return true;
+    }
+    bool ConfirmUncheckedProduct(const ZeString& path) override { return ::ConfirmUncheckedProduct(m_window, path); }
+    std::unique_ptr<ZeInstallDisplay> MakeInstallDisplay(const ZeString& text) override
+    {
+        return MakeInstallDialog(m_window, text);
+    }
+
+private:
+    ZeControl* m_window;
+};
 
 ZeString ProductsFilterName()
 {
@@ -126,12 +142,12 @@ ZeString ProductsFilterName()
 
 void ZeAudioPluginEditor::CreateProduct()
 {
-    InstallProductWindows();
     ZeControl* window = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
+    EditorProductAsker asker(window);
     try
     {
         if (m_plugin.GetInputBusCount() == 0)
-            EnsureSampleRoot(window);
+            EnsureSampleRoot(&asker);
         const ZeString devicesFolder = m_plugin.GetDeviceFolder();
         const ZeString sampleRoot = ZeGetGlobalSettings().sampleRoot;
         ZeCreateProductWindow dialog(window, devicesFolder, sampleRoot);
@@ -185,12 +201,12 @@ void ZeAudioPluginEditor::CreateProduct()
 
 void ZeAudioPluginEditor::InstallProduct()
 {
-    InstallProductWindows();
     ZeControl* window = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
+    EditorProductAsker asker(window);
     try
     {
         if (m_plugin.GetInputBusCount() == 0)
-            EnsureSampleRoot(window);
+            EnsureSampleRoot(&asker);
         ZeFileTypeFilterList filters;
         filters.Add(ProductsFilterName(), ProductActionText("zeproduct"));
         ZeFileSelectorWindow selector(window, ProductActionText("Install product"), false,
@@ -198,7 +214,7 @@ void ZeAudioPluginEditor::InstallProduct()
         if (selector.RunDialog() != kProductModalOk)
             return;
         ZeInstallProgress progress;
-        InstallProductFile(window, &m_plugin.GetPluginPresetManager(), selector.GetFullPath(), progress, ZeString());
+        InstallProductFile(&asker, &m_plugin.GetPluginPresetManager(), selector.GetFullPath(), progress, ZeString());
         // The product may have brought devices: the device browser lists the folder again, with
         // the device that was chosen before still chosen.
         if (m_plugin.HasDevices() && !m_plugin.IsDeviceListMode())

@@ -72,13 +72,9 @@ struct ProductScope
         ZeTestMessageBoxes::Install();
         ZeTestMessageBoxes::Clear();
         ZeGetGlobalSettings().sampleRoot = ProductPath(sampleRoot);
-        ZeSetUncheckedProductQuestion(nullptr);
     }
     ~ProductScope()
     {
-        ZeSetUncheckedProductQuestion(nullptr);
-        ZeSetInstallDialogMaker(nullptr);
-        ZeSetSampleRootChooser(nullptr);
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
         ze::detail::ResetSpecialPathCache();
     }
@@ -231,11 +227,38 @@ private:
 
 std::vector<std::string> s_dialogLog;
 
-std::unique_ptr<ZeInstallDisplay> MakeStageDialog(ZeControl*, const ZeString& text)
+/// What the tests answer when an installation asks: the chosen sample root, whether a save failure
+/// is shown (and what it said), whether an unchecked product may go on (and how often it was asked),
+/// and whether the installation's own dialog is a stage display that logs into s_dialogLog.
+struct TestAsker final : ZeProductInstallAsker
 {
-    s_dialogLog.push_back("opened " + text.ToUTF8());
-    return std::make_unique<StageDisplay>(s_dialogLog);
-}
+    ZeString chosenRoot;
+    bool reportsFailures = false;
+    ZeString reported;
+    bool confirms = false;
+    int asked = 0;
+    bool stageDialogs = false;
+
+    ZeString ChooseSampleRoot() override { return chosenRoot; }
+    bool ReportSampleRootSaveFailure(const ZeException& error) override
+    {
+        if (reportsFailures)
+            reported = error.GetMessage();
+        return reportsFailures;
+    }
+    bool ConfirmUncheckedProduct(const ZeString&) override
+    {
+        ++asked;
+        return confirms;
+    }
+    std::unique_ptr<ZeInstallDisplay> MakeInstallDisplay(const ZeString& text) override
+    {
+        if (!stageDialogs)
+            return nullptr;
+        s_dialogLog.push_back("opened " + text.ToUTF8());
+        return std::make_unique<StageDisplay>(s_dialogLog);
+    }
+};
 } // namespace
 
 TEST(ZeProductFiles, AnInstallationWithoutDisplaysShowsItsOwnDialogThroughItsStages)
@@ -252,12 +275,13 @@ TEST(ZeProductFiles, AnInstallationWithoutDisplaysShowsItsOwnDialogThroughItsSta
         CreateAuthoredProduct(product, &progress);
         EXPECT_EQ(written, std::vector<std::string>{"Creating security MD5 hash for the product..."});
     }
-    ZeSetInstallDialogMaker(MakeStageDialog);
+    TestAsker asker;
+    asker.stageDialogs = true;
 
     // A record without displays: the installation's own dialog, through every stage, closed at the end.
     s_dialogLog.clear();
     ZeInstallProgress bare;
-    InstallProductFile(nullptr, nullptr, ProductPath(product), bare, ZeString());
+    InstallProductFile(&asker, nullptr, ProductPath(product), bare, ZeString());
     EXPECT_EQ(s_dialogLog, (std::vector<std::string>{"opened Installing presets", "Installing devices",
                                                      "Installing samples", "closed"}));
     EXPECT_EQ(bare.m_dialog, nullptr);
@@ -269,7 +293,7 @@ TEST(ZeProductFiles, AnInstallationWithoutDisplaysShowsItsOwnDialogThroughItsSta
         StageDisplay status(heard);
         ZeInstallProgress shown;
         shown.m_status = &status;
-        InstallProductFile(nullptr, nullptr, ProductPath(product), shown, ZeString());
+        InstallProductFile(&asker, nullptr, ProductPath(product), shown, ZeString());
     }
     EXPECT_TRUE(s_dialogLog.empty());
     EXPECT_EQ(heard, (std::vector<std::string>{"Installing devices", "Installing samples", "closed"}));
@@ -277,7 +301,7 @@ TEST(ZeProductFiles, AnInstallationWithoutDisplaysShowsItsOwnDialogThroughItsSta
     // A failure after the dialog opened (the presets file is missing) closes it all the same.
     fs::remove(scope.UserData() + "/ZeTestpresets");
     s_dialogLog.clear();
-    EXPECT_THROW(InstallProductFile(nullptr, nullptr, ProductPath(product), bare, ZeString()), ZeException);
+    EXPECT_THROW(InstallProductFile(&asker, nullptr, ProductPath(product), bare, ZeString()), ZeException);
     EXPECT_EQ(s_dialogLog, (std::vector<std::string>{"opened Installing presets", "closed"}));
     EXPECT_EQ(bare.m_dialog, nullptr);
 }
@@ -522,17 +546,11 @@ TEST(ZeProductFiles, ProductWithoutSideFileInstallsOnceConfirmed)
     const std::string product = scope.home.Path() + "/Unchecked.zeproduct";
     CreateAuthoredProduct(product);
     fs::remove(product + ".md5");
-    static int s_asked = 0;
-    s_asked = 0;
-    ZeSetUncheckedProductQuestion(
-        [](ZeControl*, const ZeString&)
-        {
-            ++s_asked;
-            return true;
-        });
+    TestAsker asker;
+    asker.confirms = true;
     ZeInstallProgress progress;
-    InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString());
-    EXPECT_EQ(s_asked, 1);
+    InstallProductFile(&asker, nullptr, ProductPath(product), progress, ZeString());
+    EXPECT_EQ(asker.asked, 1);
     EXPECT_EQ(ProductTree(scope.sampleRoot), ProductTree(kProductData + "/Samples"));
 }
 
@@ -554,28 +572,22 @@ TEST(ZeProductFiles, AChosenSampleRootWhoseSettingsCannotBeSavedIsReportedAndKep
 {
     ProductScope scope;
     ZeGetGlobalSettings().sampleRoot = ZeString();
-    static ZeString s_reported;
-    s_reported = ZeString();
-    ZeSetSampleRootChooser([](ZeControl*) { return ZeString("/chosen/Samples"); });
-    ZeSetSampleRootSaveFailure(nullptr);
+    TestAsker asker;
+    asker.chosenRoot = ZeString("/chosen/Samples");
     ZeSetGlobalSettingsSaver([] { throw ZeException(ZeString(), ZeString("Could not write \"GPU.xml\".")); });
     struct Restore
     {
-        ~Restore()
-        {
-            ZeSetGlobalSettingsSaver(nullptr);
-            ZeSetSampleRootSaveFailure(nullptr);
-        }
+        ~Restore() { ZeSetGlobalSettingsSaver(nullptr); }
     } restore;
 
     // Without a report the failure reaches the caller, the choice made.
-    ExpectProductFailure([] { EnsureSampleRoot(nullptr); }, "Could not write \"GPU.xml\".", 0);
+    ExpectProductFailure([&] { EnsureSampleRoot(&asker); }, "Could not write \"GPU.xml\".", 0);
     EXPECT_EQ(ZeGetGlobalSettings().sampleRoot, ZeString("/chosen/Samples"));
 
     ZeGetGlobalSettings().sampleRoot = ZeString();
-    ZeSetSampleRootSaveFailure([](ZeControl*, const ZeException& error) { s_reported = error.GetMessage(); });
-    EnsureSampleRoot(nullptr);
-    EXPECT_EQ(s_reported, ZeString("Could not write \"GPU.xml\".")) << "shown in the error box";
+    asker.reportsFailures = true;
+    EnsureSampleRoot(&asker);
+    EXPECT_EQ(asker.reported, ZeString("Could not write \"GPU.xml\".")) << "shown in the error box";
     EXPECT_EQ(ZeGetGlobalSettings().sampleRoot, ZeString("/chosen/Samples")) << "and the folder stays in use";
 }
 
