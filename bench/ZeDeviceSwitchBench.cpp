@@ -35,7 +35,7 @@ public:
         m_hasDevices = true;
         m_deviceList = true;
         m_startOnEasyScreen = true;
-        m_deviceEditMode = false;
+        GetDeviceView().deviceEditMode = false;
         for (ZeDoubleParameter& p : targets)
             p.SetupRange(this, ZeString::FromInteger(&p - targets + 1), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     }
@@ -106,8 +106,8 @@ struct DeviceBenchWorld
         zebench::AttachForBench(host, plugin);
         plugin->Setup();
         plugin->ReadDeviceList(*DeviceBenchList());
-        plugin->m_hasDevices = true;
-        plugin->m_currentDevice = 0;
+        plugin->SetOffersDevices(true);
+        plugin->GetDeviceView().currentDevice = 0;
         plugin->SelectDevice(false, false);
     }
     ~DeviceBenchWorld()
@@ -121,7 +121,7 @@ struct DeviceBenchWorld
     }
     void Switch()
     {
-        plugin->m_currentDevice = 1 - plugin->m_currentDevice;
+        plugin->GetDeviceView().currentDevice = 1 - plugin->GetDeviceView().currentDevice;
         plugin->SelectDevice(true, true);
     }
 };

@@ -1,6 +1,8 @@
-// The double-precision real FFT beside FFTW's double r2c and c2r (FFTW_MEASURE) at every power of two
-// from 2 to 65,536 points, and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz. FFTW's inverse
-// overwrites its input, so both inverses run on a copy of the spectrum made outside the timing.
+// The double-precision real FFT beside FFTW's double r2c and c2r at every power of two from 2 to 65,536
+// points, and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz. FFTW plans with
+// FFTW_MEASURE, the flag a user picks for repeated transforms of one size (it times its candidate plans once,
+// at set-up, outside the timing). FFTW's inverse overwrites its input, so both inverses run on a copy of the
+// spectrum made outside the timing.
 #include "dsp/spectral/ZeFFTFilter.h"
 
 #include <benchmark/benchmark.h>

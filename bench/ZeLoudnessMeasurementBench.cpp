@@ -1,6 +1,7 @@
 // Loudness of 60 s of 48 kHz stereo (momentary, short-term, gated integrated, range and true peak)
 // by ZeLoudnessMeasurement with ZeTruePeakDetector beside libebur128 with the same five modes, in
-// blocks of 512 frames, and the spectrum analyzer over the same audio. Items are seconds of audio.
+// blocks of 512 frames, the true peak alone beside libebur128's, and the spectrum analyzer over the same
+// audio. Items are seconds of audio.
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -103,6 +104,62 @@ void Libebur128Loudness60s(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSeconds);
 }
 BENCHMARK(Libebur128Loudness60s)->Unit(benchmark::kMillisecond);
+
+// The true peak alone: ZeTruePeakDetector over both channels, beside libebur128 in its true-peak
+// mode. libebur128 runs its K-weighting filter (and the sample peak) whatever the mode, so its
+// sample-peak row gives that share: the true peak's own cost is the difference of its two rows.
+void ZeTruePeak60s(benchmark::State& state)
+{
+    const Programme& p = Signal();
+    ZeTruePeakDetector truePeak;
+    truePeak.Prepare(2, kRate);
+    for (auto _ : state)
+    {
+        truePeak.Reset();
+        float peak = 0.0f;
+        for (int32_t done = 0; done < kFrames; done += kBlock)
+            peak = std::max({peak, truePeak.Process(0, p.left.data() + done, kBlock),
+                             truePeak.Process(1, p.right.data() + done, kBlock)});
+        benchmark::DoNotOptimize(peak);
+    }
+    state.SetItemsProcessed(state.iterations() * kSeconds);
+}
+BENCHMARK(ZeTruePeak60s)->Unit(benchmark::kMillisecond);
+
+void Libebur128Peak60s(benchmark::State& state, int mode)
+{
+    const Programme& p = Signal();
+    for (auto _ : state)
+    {
+        ebur128_state* st = ebur128_init(2, kRate, mode);
+        for (int32_t done = 0; done < kFrames; done += kBlock)
+            ebur128_add_frames_float(st, p.interleaved.data() + size_t(done) * 2, kBlock);
+        double peak0 = 0.0, peak1 = 0.0;
+        if (mode == EBUR128_MODE_TRUE_PEAK)
+        {
+            ebur128_true_peak(st, 0, &peak0);
+            ebur128_true_peak(st, 1, &peak1);
+        }
+        else
+        {
+            ebur128_sample_peak(st, 0, &peak0);
+            ebur128_sample_peak(st, 1, &peak1);
+        }
+        benchmark::DoNotOptimize(peak0 + peak1);
+        ebur128_destroy(&st);
+    }
+    state.SetItemsProcessed(state.iterations() * kSeconds);
+}
+void Libebur128TruePeak60s(benchmark::State& state)
+{
+    Libebur128Peak60s(state, EBUR128_MODE_TRUE_PEAK);
+}
+void Libebur128SamplePeak60s(benchmark::State& state)
+{
+    Libebur128Peak60s(state, EBUR128_MODE_SAMPLE_PEAK);
+}
+BENCHMARK(Libebur128TruePeak60s)->Unit(benchmark::kMillisecond);
+BENCHMARK(Libebur128SamplePeak60s)->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace

@@ -26,8 +26,8 @@ public:
     TargetPlugin()
     {
         SetBusCounts(1, 1);
-        m_midiControllerCount = kControllers;
-        m_hasArpeggiator = true;
+        SetSetupMIDIControllerCount(kControllers);
+        SetHasArpeggiator(true);
         for (ZeDoubleParameter& p : targets)
             p.SetupRange(this, ZeString::FromInteger(&p - targets), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     }

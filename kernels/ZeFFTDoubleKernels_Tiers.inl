@@ -97,6 +97,16 @@ ZE_LANE_INLINE void Interleave(V a, V b, V& out0, V& out1) noexcept
     out1 = __builtin_shufflevector(low, high, 2, 3, 6, 7);
 }
 
+/// Two vectors as pairs in reversed order: out0 = (a3, b3, a2, b2), out1 = (a1, b1, a0, b0), as cheap
+/// as Interleave.
+ZE_LANE_INLINE void InterleaveReversed(V a, V b, V& out0, V& out1) noexcept
+{
+    const V low = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const V high = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    out0 = __builtin_shufflevector(high, low, 2, 3, 6, 7);
+    out1 = __builtin_shufflevector(high, low, 0, 1, 4, 5);
+}
+
 /// The pairs p0 = (a0, b0, a1, b1), p1 = (a2, b2, a3, b3) apart: a = (a0 .. a3), b = (b0 .. b3).
 ZE_LANE_INLINE void Deinterleave(V p0, V p1, V& a, V& b) noexcept
 {
@@ -425,6 +435,33 @@ ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* 
     }
 }
 
+/// The bins k .. k + 3 from z = Z[k ..] and y = Z[m - k - l] in lane l, as JoinBins makes them, and
+/// beside them their mirrors m - k - l, as JoinBins makes those from z' = y and y' = z: two of the
+/// mirror's sums are the bin's own ones exactly (a' = a and c' = c, commuted; b' and d' are the
+/// negated differences except for the sign of a zero, so they are made again), and its twiddles (lane
+/// l from cos[m - k - l], read reversed) are loaded beside the bin's. Writes dst from bin k and
+/// mirror from bin m - k - 3.
+ZE_LANE_INLINE void JoinBinsWithMirrors(double* dst, double* mirror, V zr, V zi, V yr, V yi, const double* cos,
+                                        const double* sin, const double* mirrorCos, const double* mirrorSin) noexcept
+{
+    const V half = Splat(0.5);
+    const V a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
+    const V wr = Load(cos), s = Load(sin);
+    const V xr = half * Fma(wr, c, Fma(-s, d, a));
+    const V xi = half * Fma(-wr, d, Fma(-s, c, b));
+    const V b2 = yi - zi, d2 = yr - zr;
+    const V mr = Reversed(Load(mirrorCos)), ms = Reversed(Load(mirrorSin));
+    const V xr2 = half * Fma(mr, c, Fma(-ms, d2, a));
+    const V xi2 = half * Fma(-mr, d2, Fma(-ms, c, b2));
+    V out0, out1;
+    Interleave(xr, xi, out0, out1);
+    Store(dst, out0);
+    Store(dst + 4, out1);
+    InterleaveReversed(xr2, xi2, out0, out1);
+    Store(mirror, out0);
+    Store(mirror + 4, out1);
+}
+
 /// The last radix-2 stage on the points j (lanes or one) and the spectrum bins it completes: Z[j]
 /// and Z[j + h] from the points j and j + h, Z[e] and Z[e + h] from e = h - j (reversed lanes, the
 /// lowest index first), then the bins j, h + j, e and h + e, each beside its mirror.
@@ -437,6 +474,16 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
     Radix2(ar, ai, br, bi, LoadOr<T>(stageCos + j), LoadOr<T>(stageSin + j));
     T cr = LoadOr<T>(re + e), ci = LoadOr<T>(im + e), dr = LoadOr<T>(re + h + e), di = LoadOr<T>(im + h + e);
     Radix2(cr, ci, dr, di, LoadOr<T>(stageCos + e), LoadOr<T>(stageSin + e));
+    if constexpr (sizeof(T) != sizeof(double))
+    {
+        // The bins h + e .. are the mirrors of j .., and h + j .. those of e .. (m - j = h + e + 3 - l
+        // in lane l): each pair from one set of sums.
+        JoinBinsWithMirrors(dst + 2 * j, dst + 2 * (h + e), ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j,
+                            cos + h + e, sin + h + e);
+        JoinBinsWithMirrors(dst + 2 * e, dst + 2 * (h + j), cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e,
+                            cos + h + j, sin + h + j);
+        return;
+    }
     JoinBins(dst + 2 * j, ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j);
     JoinBins(dst + 2 * (h + e), dr, di, Reversed(ar), Reversed(ai), cos + h + e, sin + h + e);
     JoinBins(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
@@ -834,13 +881,15 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
 {
     dst[0] = re[0] + im[0];
     dst[1] = re[0] - im[0];
+    // Bins k .. k + 3 a vector, their mirrors m - k - 3 .. m - k (read reversed) made beside them
+    // from the same sums while the two stay apart, then the bins around the middle one by one.
     int32_t k = 1;
-    // Bins k .. k + 3 a vector, their mirrors m - k .. m - k - 3 read reversed.
-    for (; k + 4 <= m; k += 4)
-        JoinBins(dst + 2 * k, Load(re + k), Load(im + k), Reversed(Load(re + m - k - 3)),
-                 Reversed(Load(im + m - k - 3)), cos + k, sin + k);
-    for (; k < m; ++k)
-        JoinBins(dst + 2 * k, re[k], im[k], re[m - k], im[m - k], cos + k, sin + k);
+    for (; 2 * k + 6 < m; k += 4)
+        JoinBinsWithMirrors(dst + 2 * k, dst + 2 * (m - k - 3), Load(re + k), Load(im + k),
+                            Reversed(Load(re + m - k - 3)), Reversed(Load(im + m - k - 3)), cos + k, sin + k,
+                            cos + m - k - 3, sin + m - k - 3);
+    for (int32_t b = k; b <= m - k; ++b)
+        JoinBins(dst + 2 * b, re[b], im[b], re[m - b], im[m - b], cos + b, sin + b);
 }
 
 void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const double* cos, const double* sin) noexcept

@@ -1,5 +1,6 @@
 // Integer-factor rate change of a recursive low-pass in polyphase form: the all-pole cascade at the
-// low rate and the interpolating and decimating FIR halves, four outputs per step from prepared tables.
+// low rate and the interpolating and decimating FIR halves, four outputs per step from prepared tables;
+// the peak of a polyphase interpolator's outputs.
 #pragma once
 
 #include "kernels/ZeKernelDispatch.h"
@@ -41,6 +42,15 @@ ZE_KERNEL(void, interpolateByRowsDouble,
 /// (4 ceil(count / 4) - 1) factor.
 ZE_KERNEL(void, decimateByRowsDouble,
           (const double* table, int32_t rows, int32_t factor, const double* input, double* out, int32_t count));
+
+/// The largest magnitude of a polyphase interpolator's outputs, or peak when none is larger: for each
+/// input m < count and phase p < phases, y = 0 + c[0]·x[m] + c[1]·x[m - 1] + ... + c[length - 1]·x[m -
+/// length + 1] with c = taps + p·length, every product and sum rounded on its own, in that order;
+/// x[m - j] is line[length - 1 + m - j], so line holds the length - 1 inputs before the first and
+/// then the count inputs. The result is peak raised to |y| wherever peak < |y| (a NaN output leaves
+/// it as it is), as std::max(peak, |y|) would, output after output. count <= 0 returns peak.
+ZE_KERNEL(float, polyphasePeakFloat,
+          (const float* line, int32_t count, const float* taps, int32_t phases, int32_t length, float peak));
 
 /// The rows of interpolateByRowsDouble for an FIR h of length taps at a factor: types groups' patterns
 /// (factor / gcd(factor, 4)) of taps rows each.

@@ -1,4 +1,4 @@
-// The polyphase rate-change loops, once per kernel tier.
+// The polyphase rate-change loops and the polyphase peak, once per kernel tier.
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeRateChangeKernels.h"
 
@@ -210,5 +210,112 @@ void decimateByRowsDouble(const double* table, int32_t rows, int32_t factor, con
             for (int32_t l = 0; l < count - 4 * g; ++l)
                 out[4 * g + l] = acc[0][l];
     }
+}
+
+// ---- Polyphase peak ----
+
+namespace
+{
+using F8 = Vec<float>;
+
+/// Vectors of eight inputs summed side by side: two where the tier has sixteen 256-bit registers
+/// (eight sums, two inputs and a tap in registers), one on the Base tier, whose vectors are pairs of
+/// 128-bit halves. Each sum keeps its own order of additions either way.
+#if defined(__AVX__)
+constexpr int32_t kPeakVectors = 2;
+#else
+constexpr int32_t kPeakVectors = 1;
+#endif
+
+/// x in every lane, a plain broadcast (from memory where x is read from it: Splat's 0 + x would take
+/// an adder of its own).
+ZE_LANE_INLINE F8 Broadcast(float x) noexcept
+{
+    return F8{x, x, x, x, x, x, x, x};
+}
+
+/// Raises peak to |y| lane by lane where peak < |y| (a NaN stays out).
+ZE_LANE_INLINE F8 RaisePeak(F8 peak, F8 y) noexcept
+{
+    const F8 v = Abs(y);
+    return peak < v ? v : peak;
+}
+
+/// The sums of G phases (taps from c, length each) for the B vectors of eight inputs from newest on,
+/// input by input the tap order of the plain sum; their magnitudes are folded into peak. The inputs
+/// of a tap are loaded once for the G phases, and G·B independent sums hide the adder's latency.
+template <int32_t G, int32_t B>
+ZE_LANE_INLINE void PhasePeaks(const float* newest, const float* c, int32_t length, F8& peak) noexcept
+{
+    F8 sum[G][B] = {};
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < length; ++j)
+    {
+        F8 x[B];
+#pragma GCC unroll 2
+        for (int32_t b = 0; b < B; ++b)
+            x[b] = Load(newest - j + 8 * b);
+#pragma GCC unroll 4
+        for (int32_t q = 0; q < G; ++q)
+        {
+            const F8 tap = Broadcast(c[q * length + j]);
+#pragma GCC unroll 2
+            for (int32_t b = 0; b < B; ++b)
+                sum[q][b] = sum[q][b] + tap * x[b];
+        }
+    }
+#pragma GCC unroll 4
+    for (int32_t q = 0; q < G; ++q)
+#pragma GCC unroll 2
+        for (int32_t b = 0; b < B; ++b)
+            peak = RaisePeak(peak, sum[q][b]);
+}
+
+/// Every phase, four at a time, for the B vectors of inputs from newest on.
+template <int32_t B>
+ZE_LANE_INLINE void AllPhasePeaks(const float* newest, const float* taps, int32_t phases, int32_t length,
+                                  F8& peak) noexcept
+{
+    int32_t p = 0;
+    for (; p + 4 <= phases; p += 4)
+        PhasePeaks<4, B>(newest, taps + p * length, length, peak);
+    const float* c = taps + p * length;
+    switch (phases - p)
+    {
+    case 3: PhasePeaks<3, B>(newest, c, length, peak); break;
+    case 2: PhasePeaks<2, B>(newest, c, length, peak); break;
+    case 1: PhasePeaks<1, B>(newest, c, length, peak); break;
+    default: break;
+    }
+}
+} // namespace
+
+float polyphasePeakFloat(const float* line, int32_t count, const float* taps, int32_t phases, int32_t length,
+                         float peak) noexcept
+{
+    if (count <= 0 || phases <= 0 || length <= 0)
+        return peak;
+    const float* x = line + length - 1;
+    F8 peaks = Broadcast(peak);
+    int32_t m = 0;
+    for (; m + 8 * kPeakVectors <= count; m += 8 * kPeakVectors)
+        AllPhasePeaks<kPeakVectors>(x + m, taps, phases, length, peaks);
+    if constexpr (kPeakVectors > 1)
+        for (; m + 8 <= count; m += 8)
+            AllPhasePeaks<1>(x + m, taps, phases, length, peaks);
+    for (int32_t l = 0; l < 8; ++l)
+        peak = peak < peaks[l] ? peaks[l] : peak;
+    // The last inputs one at a time, as the plain sum.
+    for (; m < count; ++m)
+        for (int32_t p = 0; p < phases; ++p)
+        {
+            const float* c = taps + p * length;
+            float y = 0.0f;
+            for (int32_t j = 0; j < length; ++j)
+                y += c[j] * x[m - j];
+            const float v = Abs(y);
+            peak = peak < v ? v : peak;
+        }
+    return peak;
 }
 } // namespace ze::tier::ZE_TIER

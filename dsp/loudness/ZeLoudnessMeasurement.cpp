@@ -2,6 +2,8 @@
 // interpolator.
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
 
+#include "kernels/ZeRateChangeKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -277,13 +279,6 @@ void ZeTruePeakDetector::Prepare(int32_t channels, double sampleRate)
             m_coefficients[static_cast<size_t>((i % k) * kTapsPerPhase + i / k)] = static_cast<float>(h);
         }
     }
-    // Whole groups of four phases again, tap by tap: the four taps that meet one input lie side by side.
-    m_groupedCoefficients.assign(static_cast<size_t>(k / 4 * 4 * kTapsPerPhase), 0.0f);
-    for (int32_t g = 0; g < k / 4; ++g)
-        for (int32_t j = 0; j < kTapsPerPhase; ++j)
-            for (int32_t q = 0; q < 4; ++q)
-                m_groupedCoefficients[static_cast<size_t>((g * kTapsPerPhase + j) * 4 + q)] =
-                    m_coefficients[static_cast<size_t>((g * 4 + q) * kTapsPerPhase + j)];
     m_history.assign(static_cast<size_t>(std::max(0, channels)) * 2 * kTapsPerPhase, 0.0f);
     m_positions.assign(static_cast<size_t>(std::max(0, channels)), 0);
 }
@@ -306,12 +301,14 @@ float ZeTruePeakDetector::Process(int32_t channel, const float* samples, int32_t
         return peak;
     }
     constexpr int32_t T = kTapsPerPhase;
-    constexpr int32_t kChunk = 64;
+    constexpr int32_t kChunk = 256;
     float* h = m_history.data() + static_cast<size_t>(channel) * 2 * T;
     int32_t& at = m_positions[static_cast<size_t>(channel)];
-    const int32_t grouped = m_factor / 4 * 4;
     // The inputs in time order: the T - 1 before the chunk, then the chunk, so that the window of
-    // input m (x[m], x[m - 1] ...) is read backwards from line[T - 1 + m].
+    // input m (x[m], x[m - 1] ...) is read backwards from line[T - 1 + m]. The kernel sums the phases
+    // of many inputs side by side (each sum in the plain order of its taps, so every output is the
+    // same to the bit); a compiler left to vectorise the plain loop itself turned the sums into
+    // in-order reductions at -O3, twice as slow as -O2's code.
     float line[T - 1 + kChunk];
     for (int32_t done = 0; done < n; done += kChunk)
     {
@@ -319,46 +316,7 @@ float ZeTruePeakDetector::Process(int32_t channel, const float* samples, int32_t
         for (int32_t j = 0; j < T - 1; ++j)
             line[T - 2 - j] = h[at + j];
         std::copy(samples + done, samples + done + length, line + T - 1);
-        if (length < kChunk)
-            line[T - 1 + length] = 0.0f; // read by the unpaired last input's unused second sums
-        for (int32_t m = 0; m < length; m += 2)
-        {
-            const bool pair = m + 1 < length;
-            const float* newest = line + T - 1 + m;
-            // Four phases of two inputs at a time, from taps grouped by input: each sum keeps its
-            // own order of additions (so every result is the same to the bit), while eight chains
-            // of dependent additions run side by side, instead of one after another.
-            for (int32_t p = 0; p < grouped; p += 4)
-            {
-                const float* c = m_groupedCoefficients.data() + static_cast<size_t>(p) * T;
-                float a[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                float b[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                for (int32_t j = 0; j < T; ++j)
-                {
-                    const float xa = newest[-j];
-                    const float xb = newest[1 - j];
-                    for (int32_t q = 0; q < 4; ++q)
-                    {
-                        a[q] += c[j * 4 + q] * xa;
-                        b[q] += c[j * 4 + q] * xb;
-                    }
-                }
-                for (int32_t q = 0; q < 4; ++q)
-                    peak = std::max(peak, std::fabs(a[q]));
-                if (pair)
-                    for (int32_t q = 0; q < 4; ++q)
-                        peak = std::max(peak, std::fabs(b[q]));
-            }
-            for (int32_t k = 0; k < (pair ? 2 : 1); ++k)
-                for (int32_t p = grouped; p < m_factor; ++p)
-                {
-                    const float* c = m_coefficients.data() + static_cast<size_t>(p) * T;
-                    float y = 0.0f;
-                    for (int32_t j = 0; j < T; ++j)
-                        y += c[j] * newest[k - j];
-                    peak = std::max(peak, std::fabs(y));
-                }
-        }
+        peak = polyphasePeakFloat(line, length, m_coefficients.data(), m_factor, T, peak);
         // The newest input goes in front of the kept window again: h[j] is the j-th newest.
         at = 0;
         for (int32_t j = 0; j < T; ++j)

@@ -109,8 +109,6 @@ private:
     int32_t m_factor = 1;
     /// m_factor phases of kTapsPerPhase coefficients.
     std::vector<float> m_coefficients;
-    /// The phases in groups of four, tap j of the group's four phases at (group * kTapsPerPhase + j) * 4.
-    std::vector<float> m_groupedCoefficients;
     /// Per channel: the last kTapsPerPhase inputs, twice in a row so that a window is contiguous.
     std::vector<float> m_history;
     std::vector<int32_t> m_positions;

@@ -1,5 +1,6 @@
 // Tests of the polyphase rate-change kernels: the all-pole recurrence against its plain form, the
-// interpolating and decimating FIR halves against their direct sums, and tier agreement.
+// interpolating and decimating FIR halves against their direct sums, the polyphase peak against the plain
+// sums, and tier agreement.
 #include "kernels/ZeRateChangeKernels.h"
 
 #include "tests/support/ZeKernelTiers.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -251,6 +253,70 @@ TEST(ZeRateChangeKernelsTest, TiersAgree)
                                       input.data() + length - 1, out.data(), count);
                                 ZeKernelBytes bytes;
                                 bytes.Add(out);
+                                return bytes;
+                            });
+}
+
+namespace
+{
+/// The polyphase peak the plain way: output after output, phase after phase, each sum in tap order.
+float PlainPolyphasePeak(const float* line, int32_t count, const float* taps, int32_t phases, int32_t length,
+                         float peak)
+{
+    for (int32_t m = 0; m < count; ++m)
+        for (int32_t p = 0; p < phases; ++p)
+        {
+            float y = 0.0f;
+            for (int32_t j = 0; j < length; ++j)
+                y += taps[p * length + j] * line[length - 1 + m - j];
+            peak = std::max(peak, std::fabs(y));
+        }
+    return peak;
+}
+} // namespace
+
+TEST(ZeRateChangeKernelsTest, PolyphasePeakEqualsThePlainSumsToTheBit)
+{
+    // Every count around the vector blocks (8 and 16 inputs), phase counts of whole and partial
+    // groups of four, the detector's 32 taps and other lengths, a peak to start from above and below
+    // the outputs, and runs with a NaN or an infinity among the inputs.
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int32_t phases : {1, 2, 3, 4, 5, 7, 9})
+        for (int32_t length : {1, 5, 32})
+            for (int32_t count : {-1, 0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 33, 64, 100, 256})
+                for (int32_t variant = 0; variant < 4; ++variant)
+                {
+                    SCOPED_TRACE(testing::Message() << "phases " << phases << ", length " << length << ", count "
+                                                    << count << ", variant " << variant);
+                    std::vector<float> taps(static_cast<size_t>(phases * length));
+                    for (float& t : taps)
+                        t = value(rng);
+                    std::vector<float> line(static_cast<size_t>(length - 1 + std::max(count, 0)));
+                    for (float& x : line)
+                        x = value(rng);
+                    if (variant == 2 && !line.empty())
+                        line[rng() % line.size()] = std::numeric_limits<float>::quiet_NaN();
+                    if (variant == 3 && !line.empty())
+                        line[rng() % line.size()] = -std::numeric_limits<float>::infinity();
+                    const float start = variant == 1 ? 50.0f : 0.0f;
+                    const float expected = PlainPolyphasePeak(line.data(), count, taps.data(), phases, length, start);
+                    EXPECT_EQ(polyphasePeakFloat(line.data(), count, taps.data(), phases, length, start), expected);
+                }
+}
+
+TEST(ZeRateChangeKernelsTest, PolyphasePeakTiersAgree)
+{
+    ZeExpectSameOnEveryTier(polyphasePeakFloat,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                const int32_t phases = 1 + static_cast<int32_t>(rng() % 9);
+                                const int32_t length = 1 + static_cast<int32_t>(rng() % 40);
+                                const std::vector<float> taps = ZeRandomValues<float>(rng, size_t(phases * length));
+                                const std::vector<float> line =
+                                    ZeRandomValues<float>(rng, size_t(length - 1 + std::max(count, 0)));
+                                ZeKernelBytes bytes;
+                                bytes.Add(entry(line.data(), count, taps.data(), phases, length, 0.0f));
                                 return bytes;
                             });
 }

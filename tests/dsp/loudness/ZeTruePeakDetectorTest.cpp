@@ -1,6 +1,7 @@
 // Tests of the true-peak detector: its oversampled peaks against a plain polyphase filter of the same
 // taps, at rates of every kind of oversampling factor, block by block.
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,10 @@ TEST(ZeTruePeakDetectorTest, PeaksEqualAPlainPolyphaseFilterToTheBit)
         double rate;
         int32_t factor;
     };
-    // Factors 1, 2, 4 (whole groups of four phases), 5 (a group and one more) and 9.
+    // Factors 1, 2, 3, 4 (whole groups of four phases), 5 (a group and one more) and 9.
     const Case cases[] = {
-        {"192 kHz", 192000.0, 1}, {"96 kHz", 96000.0, 2},    {"48 kHz", 48000.0, 4},
-        {"44.1 kHz", 44100.0, 5}, {"22.05 kHz", 22050.0, 9},
+        {"192 kHz", 192000.0, 1}, {"96 kHz", 96000.0, 2},   {"88.2 kHz", 88200.0, 3},
+        {"48 kHz", 48000.0, 4},   {"44.1 kHz", 44100.0, 5}, {"22.05 kHz", 22050.0, 9},
     };
     for (const Case& c : cases)
     {
@@ -87,4 +88,23 @@ TEST(ZeTruePeakDetectorTest, PeaksEqualAPlainPolyphaseFilterToTheBit)
             }
         }
     }
+}
+
+TEST(ZeTruePeakDetectorTest, ProcessAllocatesNothing)
+{
+    ZeTruePeakDetector detector;
+    detector.Prepare(2, 44100.0);
+    std::vector<float> samples(1000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::sin(0.05f * static_cast<float>(i));
+    int32_t allocations = 0;
+    float peak = 0.0f;
+    for (int32_t n : {1, 17, 256, 513, 1000})
+    {
+        const ZeAllocationCount count;
+        peak = std::max({peak, detector.Process(0, samples.data(), n), detector.Process(1, samples.data(), n)});
+        allocations += count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(peak, 0.99f);
 }
