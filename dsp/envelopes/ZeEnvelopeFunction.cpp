@@ -144,7 +144,8 @@ template <class Record> void WriteRecord(double* p, const Record& record) noexce
 
 template <class Kind> struct Ops
 {
-    static constexpr bool kAdds = requires { Kind::kAdds; } && Kind::kAdds;
+    static constexpr bool kAdds = requires { Kind::kAdds; }
+    &&Kind::kAdds;
     static constexpr bool kKernelKind = requires(const double* p, double* v) { Kind::Evaluate(p, v, v, 1); };
     static constexpr int32_t kChunk = 256;
 
@@ -416,8 +417,8 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
         case 9:
             s = MakeSegment(Ops<PulsesKind>::kTable, xB);
             // Half a period h = dx / (2n): the rate is 1 / h.
-            WriteRecord(s.p, AlternatingSegmentRecord{xB, xA, c > 1e-10 ? yB : yA, c > 1e-10 ? yA : yB, dx,
-                                                      2 * n / dx});
+            WriteRecord(s.p,
+                        AlternatingSegmentRecord{xB, xA, c > 1e-10 ? yB : yA, c > 1e-10 ? yA : yB, dx, 2 * n / dx});
             return s;
         case 10:
             s = MakeSegment(Ops<SawKind>::kTable, xB);
@@ -471,7 +472,8 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
         {
             const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
             s = MakeSegment(Ops<DoublePowerKind>::kTable, xB);
-            WriteRecord(s.p, TwoPiecePowerSegmentRecord{PowerHalf(xA, yA, xM, yM, c), PowerHalf(xM, yM, xB, yB, -c), xM});
+            WriteRecord(s.p,
+                        TwoPiecePowerSegmentRecord{PowerHalf(xA, yA, xM, yM, c), PowerHalf(xM, yM, xB, yB, -c), xM});
             return s;
         }
         }
