@@ -6,6 +6,7 @@
 #include "dsp/ZePinkNoise.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePowerKernels.h"
 
@@ -107,8 +108,8 @@ void ZeRotarySpeaker::BuildResponse(double sampleRate, ZeSampleBuffer& out) cons
         shelf.Setup(3, -30.0 * tone, 5000.0 - 4000.0 * tone, sampleRate, 0.7071067811865476 * (1.0 + tone));
         for (int32_t c = 0; c < channels; ++c)
         {
-            double state[4] = {0.0, 0.0, 0.0, 0.0};
-            shelf.Process(state, out.GetChannel(c), out.GetChannel(c), length);
+            ZeBiquadSectionState state;
+            filterBiquadFloat(&shelf, &state, out.GetChannel(c), out.GetChannel(c), length);
         }
     }
     if (keep < 0.9999999999 && length > 0)
