@@ -322,10 +322,8 @@ void ZeRotarySpeakerProcessor::SmoothControl(int32_t signal, int32_t channel, fl
     }
     else if (smoothingMode == 2)
     {
-        controlFilter.Process(controlStates[signal][channel], x, x, count);
-        const auto low = static_cast<float>(1 - maxDelay);
-        for (int32_t i = 0; i < count; ++i)
-            x[i] = std::clamp(x[i], low, 0.0f);
+        filterBiquadFloat(&controlFilter, &controlStates[signal][channel], x, x, count);
+        clampFloat(x, x, count, static_cast<float>(1 - maxDelay), 0.0f);
     }
 }
 
