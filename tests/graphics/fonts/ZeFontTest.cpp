@@ -257,7 +257,9 @@ TEST_F(ZeFontTest, GlyphsPastTheLargestCoverageAreRefusedLikeFreeTypeRefusesThem
         EXPECT_EQ(glyph->image != nullptr, c.rendered);
         EXPECT_EQ(glyph->advance > 0, c.rendered);
         if (glyph->image)
+        {
             EXPECT_LE(int64_t{glyph->image->GetWidth()} * glyph->image->GetHeight(), int64_t{4096} * 4096);
+        }
     }
 }
 
