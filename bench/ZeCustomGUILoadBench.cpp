@@ -16,7 +16,6 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
@@ -73,7 +72,6 @@ struct CustomGUIBenchWorld
     CustomGUIBenchWorld()
     {
         ze::detail::ResetSpecialPathCache();
-        ZeInstallModulationParts();
         ZeFont::InitializeLibrary();
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
         ZeRegisterStandardControls();

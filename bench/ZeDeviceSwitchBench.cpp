@@ -11,7 +11,6 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
@@ -96,7 +95,6 @@ struct DeviceBenchWorld
     DeviceBenchWorld()
     {
         ze::detail::ResetSpecialPathCache();
-        ZeInstallModulationParts();
         ZeFont::InitializeLibrary();
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
         ZeRegisterStandardControls();

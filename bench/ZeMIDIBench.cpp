@@ -5,7 +5,6 @@
 // notes from a precomputed table. Budget: 1 % of one core is 13.3 us per block.
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -41,7 +40,6 @@ struct Rig
 {
     Rig()
     {
-        ZeInstallModulationParts();
         plugin = new TargetPlugin();
         zebench::AttachForBench(host, plugin);
         plugin->Setup();

@@ -3,7 +3,7 @@
 // normalised-value path, with no links, shapes or range modes in between).
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -35,14 +35,13 @@ struct Rig
 {
     Rig()
     {
-        ZeInstallModulationParts();
         plugin = new TargetPlugin();
         zebench::AttachForBench(host, plugin);
         plugin->CreateModulators(kModulators);
         plugin->Setup();
         for (int32_t m = 0; m < kModulators; ++m)
         {
-            ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(m);
+            ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(m);
             lfo.Frequency.SetValue(0.5 + m * 0.25);
             for (int32_t l = 0; l < kLinks; ++l)
                 lfo.AddLink(plugin->FindParameterObject(&plugin->targets[m * kLinks + l]));

@@ -3,8 +3,8 @@
 #include "ZeStyledBenchSupport.h"
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLFOEditor.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -36,13 +36,12 @@ public:
 void BM_ModulatorEditorFullRepaint(benchmark::State& state)
 {
     zebench::StyledWorld world;
-    ZeInstallModulationParts();
     zebench::NullHost host;
     auto* plugin = new EditorTargetPlugin();
     zebench::AttachForBench(host, plugin);
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     for (ZeDoubleParameter& p : plugin->targets)
         lfo.AddLink(plugin->FindParameterObject(&p));
     lfo.Enabled.SetOn(true);

@@ -4,7 +4,7 @@
 // same 64 multiparameters opened to its first painted frame (budget 200 ms).
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -40,13 +40,12 @@ struct Rig
 {
     Rig()
     {
-        ZeInstallModulationParts();
         plugin = new TargetPlugin();
         zebench::AttachForBench(host, plugin);
         plugin->Setup();
         for (int32_t m = 0; m < kMultiParameters; ++m)
         {
-            ZeMultiParameter& multi = *plugin->GetMultiParameter(m);
+            ZeMultiParameter& multi = *ZePluginModulation(*plugin).GetMultiParameter(m);
             for (int32_t l = 0; l < kLinks; ++l)
                 multi.AddLink(plugin->FindParameterObject(&plugin->targets[m * kLinks + l]));
             // A long smoothing time: the value is never reached, so every block moves it.
@@ -121,7 +120,7 @@ void BM_MultiParameterManagerToFirstPaintedFrame(benchmark::State& state)
     controlstest::StyledScope scope;
     Rig rig;
     for (int32_t m = 0; m < kMultiParameters; ++m)
-        rig.plugin->GetMultiParameter(m)->Name = ZeString::FromInteger(m + 1);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(m)->Name = ZeString::FromInteger(m + 1);
     for (auto _ : state)
     {
         auto* manager = new ZeMultiParameterManager(nullptr, rig.plugin, 0);

@@ -5,7 +5,7 @@
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeThread.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -24,7 +24,6 @@ void BM_ParameterMatcherEvaluations(benchmark::State& state)
     const int32_t threads = static_cast<int32_t>(state.range(0));
     ZeTestTempFolder folder;
     ZeParameterMatcher::SetOutputFolder(ZeString::FromUTF8(folder.Path() + "/ml"));
-    ZeInstallModulationParts();
     ZePluginFactoryRegistry registry;
     RegisterTestPlugins(registry);
     std::unique_ptr<ZeAudioPlugin> made = registry.CreatePluginForHost(ZeString("GainMPTest"), nullptr);
@@ -34,7 +33,7 @@ void BM_ParameterMatcherEvaluations(benchmark::State& state)
     plugin.SetHostChannelCount(2);
     plugin.InitializePlugin();
     plugin.Setup();
-    ZeMultiParameter& level = *plugin.GetMultiParameter(0);
+    ZeMultiParameter& level = *ZePluginModulation(plugin).GetMultiParameter(0);
     level.Name = ZeString("Level");
     level.AddLink(plugin.FindParameterObject(&plugin.gain));
 

@@ -35,7 +35,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -333,7 +333,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeFont::InitializeLibrary();
     if (const char* resources = std::getenv("ZE_FUZZ_RESOURCE_FILE"))
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(resources));
-    ZeInstallModulationParts();
+    static const ZeModulationEditorKit kKit;
+    ZeEditorKit::Install(&kKit);
     g_world = new World;
     g_world->folder = pattern;
     // A run that ends normally takes its folder with it; one that fails leaves it to be looked into.

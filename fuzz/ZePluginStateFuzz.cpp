@@ -15,7 +15,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -170,7 +171,7 @@ bool DrivesMultiParameters(ZeAudioPlugin& plugin)
     const ZeString prefix("MultiParameters - ");
     for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
     {
-        const ZeMultiParameter* multi = plugin.GetMultiParameter(m);
+        const ZeMultiParameter* multi = ZePluginModulation(plugin).GetMultiParameter(m);
         for (int32_t l = 0; multi != nullptr && l < multi->GetLinkCount(); ++l)
             if (plugin.GetParameterID(multi->GetLink(l)->GetTargetIndex()).Find(prefix) == 0)
                 return true;
@@ -185,13 +186,13 @@ bool ModulatesMultiParameterTargets(ZeAudioPlugin& plugin)
 {
     for (int32_t k = 0; k < plugin.GetModulatorCount(); ++k)
     {
-        ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(k);
+        ZeLFO* modulator = ZePluginModulation(plugin).GetModulator(k);
         if (modulator == nullptr || !modulator->Enabled.IsOn())
             continue;
         for (int32_t l = 0; l < modulator->GetLinkCount(); ++l)
             for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
             {
-                const ZeMultiParameter* multi = plugin.GetMultiParameter(m);
+                const ZeMultiParameter* multi = ZePluginModulation(plugin).GetMultiParameter(m);
                 if (multi != nullptr && multi->HasLinkTo(modulator->GetLink(l)->GetTargetIndex()))
                     return true;
             }
@@ -243,13 +244,13 @@ void WriteSeeds(const std::string& folder)
     plugin.active.SetOn(false);
     plugin.steps.SetValue(-5);
     plugin.SetOversamplingFactor(2);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(plugin).GetModulator(0);
     ZeParameterLink* link = lfo.AddLink(plugin.FindParameterObject(&plugin.gain));
     link->m_value.SetValue(0.25);
     link->m_maxValue.SetValue(0.75);
     lfo.Enabled.SetOn(true);
-    plugin.GetMultiParameter(0)->Name = ZeString("Drive");
-    plugin.GetMultiParameter(1)->Name = ZeString("Tone");
+    ZePluginModulation(plugin).GetMultiParameter(0)->Name = ZeString("Drive");
+    ZePluginModulation(plugin).GetMultiParameter(1)->Name = ZeString("Tone");
     const std::vector<uint8_t> moved = rig.Save();
     WriteSeed(folder, "moved.zestate", moved);
     WriteSeed(folder, "moved_plain.zestate", Uncompressed(moved));
@@ -269,8 +270,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ZeMessageBox::SetHook(&CountBox);
     ZeMessageBox::SetQuestionHook(&AnswerNone);
-    // A host's entry installs the modulation parts before it sets a plug-in up.
-    ZeInstallModulationParts();
+    // A host's entry installs its editor kit, and with it the modulation parts, before it sets a
+    // plug-in up.
+    static const ZeModulationEditorKit kKit;
+    ZeEditorKit::Install(&kKit);
     if (const char* seeds = std::getenv("ZE_PLUGIN_STATE_FUZZ_SEEDS"))
         WriteSeeds(seeds);
     Rig rig;

@@ -10,6 +10,7 @@
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include <algorithm>
@@ -175,7 +176,7 @@ void ZeAudioPluginModular::Module::ReapplyBankMultiParameters()
     {
         if (number < 1 || number > count)
             continue;
-        ZeMultiParameter* multi = holder->GetMultiParameter(number - 1);
+        ZeMultiParameter* multi = ZePluginModulation(*holder).GetMultiParameter(number - 1);
         // A multiparameter in no use (no name, link or role) is an empty slot of the list.
         if (multi != nullptr && multi->IsInUse())
             multi->ApplyValue(false, false);

@@ -1,7 +1,8 @@
-// ZeAudioPlugin::ZeLFO: construction, the parameter set-up, and the block computation of the five
+// ZeLFO: construction, the parameter set-up, and the block computation of the five
 // kinds with the application to the targets.
 //
 // [SECTION] helpers
+// [SECTION] the meters' feed
 // [SECTION] construction and parameters
 // [SECTION] resets
 // [SECTION] preparation and detectors
@@ -11,6 +12,8 @@
 
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -22,7 +25,7 @@
 #include <iterator>
 #include <optional>
 
-const char* const ZeAudioPlugin::ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
+const char* const ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
 
 // [SECTION] helpers
 
@@ -126,27 +129,68 @@ template <typename Work> bool UnderTriedLock(ZeLock* lock, Work&& work)
         lock->Unlock(1);
     return true;
 }
-
-/// The meters of a modulator without the editors: every block is dropped.
-class ZeDroppingMeterFeed final : public ZeLFOMeterFeed
-{
-public:
-    void Feed(ZeLock&, double, double, float* const*, int32_t, int32_t) noexcept override {}
-};
 } // namespace
+
+// [SECTION] the meters' feed
+
+ZeLFOMeterFeed::ZeLFOMeterFeed() = default;
+
+ZeLFOMeterFeed::~ZeLFOMeterFeed() = default;
+
+void ZeLFOMeterFeed::Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
+                          int32_t channels) noexcept
+{
+    if (n <= 0 || !lock.Lock(false, 1, false))
+        return;
+    // The display is attached and taken away under the lock: only here is it safe to look at.
+    if (m_display != nullptr)
+        m_display->Feed(level, value, inputs, n, channels);
+    lock.Unlock(1);
+}
+
+void ZeLFOMeterFeed::Store(ZeStoreContext& context)
+{
+    if (m_display != nullptr)
+    {
+        m_display->Store(context);
+        return;
+    }
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        if (!m_kept)
+            return;
+        // The kept settings under the element's own name.
+        const ZeString name = element.GetName();
+        element.Assign(*m_kept);
+        element.SetName(name);
+        return;
+    }
+    auto kept = std::make_unique<ZeXMLElement>(ZeString("Meters"));
+    kept->Assign(element);
+    m_kept = std::move(kept);
+}
+
+void ZeLFOMeterFeed::ResetDisplay()
+{
+    if (m_display != nullptr)
+        m_display->ResetDisplay();
+}
+
+void ZeLFOMeterFeed::Prepare(double sampleRate)
+{
+    if (m_display != nullptr)
+        m_display->Prepare(sampleRate);
+}
+
+void ZeLFOMeterFeed::KeepSettings(std::unique_ptr<ZeXMLElement> settings) noexcept
+{
+    m_kept = std::move(settings);
+}
 
 // [SECTION] construction and parameters
 
-std::unique_ptr<ZeLFOMeterFeed> (*ZeLFOMeterFeed::s_makeMeters)() = nullptr;
-
-std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters()
-{
-    if (ZeLFOMeterFeed::s_makeMeters != nullptr)
-        return ZeLFOMeterFeed::s_makeMeters();
-    return std::make_unique<ZeDroppingMeterFeed>();
-}
-
-ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
+ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     : m_owner(owner)
     , m_index(index)
 {
@@ -173,8 +217,6 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     adsr.PrepareVoice(m_envelope.run);
     SetupParameters();
     CreateLinkParameters();
-    m_meters[0] = ZeMakeLFOMeters();
-    m_meters[1] = ZeMakeLFOMeters();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
     // While the modulator writes its output into "Automated value" the host records it, on the GUI
     // side, from the change the block announced.
@@ -189,9 +231,9 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
                                        });
 }
 
-ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
+ZeLFO::~ZeLFO() = default;
 
-void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
+void ZeLFO::SetupAfterCreation()
 {
     m_shape.OrderValue = std::max(5, m_hostOrderBase);
     m_shape.Attach(m_owner, &m_generator, Join(GetHostGroup(), "Shape"));
@@ -199,8 +241,8 @@ void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
     // members came with 91900, the reserved placeholders went with 120000.
     // The placeholders keep the host numbering of older layouts, which only the automation
     // compatibility mode keeps: outside it the layout is pinned below 120000 for every plug-in.
-    const int32_t layout = m_owner != nullptr ? m_owner->m_parameterLayoutVersion : 120000;
-    const bool compatibility = m_owner != nullptr && m_owner->m_automationCompatibilityV10;
+    const int32_t layout = m_owner != nullptr ? m_owner->GetParameterLayoutVersion() : 120000;
+    const bool compatibility = m_owner != nullptr && m_owner->GetAutomationCompatibilityV10();
     ZeEnvelopeParameterBlock& block = m_envelope.block;
     block.flags =
         static_cast<uint8_t>((layout >= 91900 ? ZeEnvelopeParameterBlock::kTremoloMembers : 0) |
@@ -210,7 +252,7 @@ void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
     block.Setup(m_owner, Join(GetHostGroup(), "Envelope"), false, nullptr);
 }
 
-void ZeAudioPlugin::ZeLFO::UpdateShape()
+void ZeLFO::UpdateShape()
 {
     if (m_generator.IsChanged())
     {
@@ -219,7 +261,7 @@ void ZeAudioPlugin::ZeLFO::UpdateShape()
         // write those settings (the host's values for the shape parameters) only while they hold the
         // plug-in lock, so the copy and the render that reads them take it too: a block that meets
         // them skips at its refused try and keeps its values for the next block.
-        std::optional<ChangeLocks> locks;
+        std::optional<ZeAudioPluginBase::ChangeLocks> locks;
         if (m_owner != nullptr)
             locks.emplace(*m_owner);
         m_generator.ApplySettings();
@@ -229,7 +271,7 @@ void ZeAudioPlugin::ZeLFO::UpdateShape()
     PublishTable();
 }
 
-void ZeAudioPlugin::ZeLFO::PublishTable()
+void ZeLFO::PublishTable()
 {
     // Every write of the generator's table counts a render (its own members are its only writers),
     // so an idle tick that finds the count it saw last skips the compare of the whole table. The
@@ -253,22 +295,22 @@ void ZeAudioPlugin::ZeLFO::PublishTable()
     m_blockTable = aside;
 }
 
-ZeString ZeAudioPlugin::ZeLFO::GetHostGroup() const
+ZeString ZeLFO::GetHostGroup() const
 {
     ZeString group = Text("Modulators - Mod ");
     group.Append(ZeString::FromInteger(m_index + 1));
     return group;
 }
 
-void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
+void ZeLFO::RegisterHostParameters()
 {
     ZeAudioPlugin* plugin = m_owner;
     if (plugin == nullptr)
         return;
     int32_t base = m_hostOrderBase;
-    if (plugin->m_legacyModulatorOrderBase > 0 && plugin->m_legacyModulatorCount >= 0 &&
-        m_index >= plugin->m_legacyModulatorCount)
-        base = std::max(base, plugin->m_legacyModulatorOrderBase);
+    if (plugin->GetLegacyModulatorOrderBase() > 0 && plugin->GetLegacyModulatorCount() >= 0 &&
+        m_index >= plugin->GetLegacyModulatorCount())
+        base = std::max(base, plugin->GetLegacyModulatorOrderBase());
     const ZeString group = GetHostGroup();
     const auto kindGroup = [&group](const char* kind) { return Join(group, kind); };
     // Every value is raised to the base; a parameter whose order value is already higher keeps it.
@@ -292,8 +334,8 @@ void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
     m_shape.RegisterParameters(plugin);
     if (audio)
         add(SideChain, group,
-            plugin->m_parameterLayoutVersion >= 712 && plugin->m_automationCompatibilityV10 ? 800 : 61);
-    if (plugin->m_automatableModulatorOutput)
+            plugin->GetParameterLayoutVersion() >= 712 && plugin->GetAutomationCompatibilityV10() ? 800 : 61);
+    if (plugin->HasAutomatableModulatorOutput())
         add(AutomatedValue, group, 76);
 
     if (audio)
@@ -367,12 +409,12 @@ void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
     }
 }
 
-bool ZeAudioPlugin::ZeLFO::HasAudioInput() const noexcept
+bool ZeLFO::HasAudioInput() const noexcept
 {
     return m_owner != nullptr && m_owner->GetInputBusCount() > 0;
 }
 
-void ZeAudioPlugin::ZeLFO::SetupParameters()
+void ZeLFO::SetupParameters()
 {
     m_links.clear();
     Switch(Enabled, "Enabled", 0);
@@ -437,7 +479,7 @@ constexpr const char* kIntervalHelp =
 constexpr const char* kBandpassQHelp = "<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.";
 } // namespace
 
-void ZeAudioPlugin::ZeLFO::ResetFollower()
+void ZeLFO::ResetFollower()
 {
     Follower& f = m_follower;
     Range(f.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
@@ -489,7 +531,7 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
     f.FollowerMode = 0;
 }
 
-void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
+void ZeLFO::ResetEnvelope(bool audioRows)
 {
     Envelope& e = m_envelope;
     Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
@@ -540,7 +582,7 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
     e.Project = true;
 }
 
-void ZeAudioPlugin::ZeLFO::ResetEnvelopeGenerator()
+void ZeLFO::ResetEnvelopeGenerator()
 {
     ZeADSR& adsr = m_envelope.adsr;
     std::optional<ZeLockGuard> guard;
@@ -567,12 +609,12 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelopeGenerator()
     adsr.Update();
 }
 
-void ZeAudioPlugin::ZeLFO::StopEnvelopeRun() noexcept
+void ZeLFO::StopEnvelopeRun() noexcept
 {
     m_envelope.run.Reset();
 }
 
-void ZeAudioPlugin::ZeLFO::ResetRandom()
+void ZeLFO::ResetRandom()
 {
     Random& r = m_random;
     Range(r.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
@@ -597,7 +639,7 @@ void ZeAudioPlugin::ZeLFO::ResetRandom()
     r.lastStep = 0;
 }
 
-void ZeAudioPlugin::ZeLFO::ResetPitch()
+void ZeLFO::ResetPitch()
 {
     ZePitchDetectorParameters& p = m_pitch;
     Range(p.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
@@ -681,14 +723,13 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
 
 // [SECTION] preparation and detectors
 
-void ZeAudioPlugin::ZeLFO::ResetDisplays()
+void ZeLFO::ResetDisplays()
 {
-    for (const std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
-        if (meters)
-            meters->ResetDisplay();
+    for (ZeLFOMeterFeed& meters : m_meters)
+        meters.ResetDisplay();
 }
 
-void ZeAudioPlugin::ZeLFO::Prepare()
+void ZeLFO::Prepare()
 {
     PublishTable();
     m_phase = 1.0;
@@ -716,9 +757,8 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     m_pitch.LastValue = 0.0;
     if (HasAudioInput())
-        for (std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
-            if (meters)
-                meters->Prepare(m_owner->GetSampleRate());
+        for (ZeLFOMeterFeed& meters : m_meters)
+            meters.Prepare(m_owner->GetSampleRate());
     ConfigureDetectors();
     // Settings that did not change keep the detectors; their pitch frames and note start over.
     if (m_detectors != nullptr)
@@ -728,7 +768,7 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     }
 }
 
-void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
+void ZeLFO::ConfigureDetectors()
 {
     const double rate = m_owner != nullptr ? m_owner->GetSampleRate() : 0.0;
     const bool level = Mode == static_cast<int32_t>(ZeModulatorKind::Envelope) ||
@@ -790,7 +830,7 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
         m_detectors->ConfigurePitch(pitchSettings);
 }
 
-ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
+ZeModulatorDetectors& ZeLFO::EnsureLevelDetector()
 {
     if (m_detectors != nullptr)
         return *m_detectors;
@@ -807,7 +847,7 @@ ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
 
 // [SECTION] the block
 
-float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
+float ZeLFO::Lookup(double p) const noexcept
 {
     const float* table = m_blockTable;
     const double scaled = p * kTableLength;
@@ -817,15 +857,15 @@ float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
     return table[k] + (table[k + 1] - table[k]) * fraction;
 }
 
-double ZeAudioPlugin::ZeLFO::Project(double v, bool project, const ZeDoubleParameter& phase,
-                                     const ZeDoubleParameter& size) const noexcept
+double ZeLFO::Project(double v, bool project, const ZeDoubleParameter& phase,
+                      const ZeDoubleParameter& size) const noexcept
 {
     if (project)
         return Lookup(v * size.GetValue() + phase.GetValue());
     return std::max(std::min(2.0 * v - 1.0, 1.0), -1.0);
 }
 
-void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t channels)
+void ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t channels)
 {
     const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
     const ZeAudioTimeInfo& time = m_owner->GetTimeInfo();
@@ -844,7 +884,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         const double m = Sync.GetFactor();
         ZeModulatorBank* bank = m_owner->GetModulatorBank();
         if (PhaseSyncGroup >= 1 && PhaseSyncGroup <= ZeModulatorBank::kPhaseGroups && !Sync.IsOn() && bank != nullptr)
-            ZeAudioPlugin::SyncModulatorPhase(bank->GetSyncTable(), PhaseSyncGroup - 1, m_phase, m_increment, n);
+            ZeModulatorBank::SyncModulatorPhase(bank->GetSyncTable(), PhaseSyncGroup - 1, m_phase, m_increment, n);
         if (Sync.IsOn() && time.tempo >= 0.0)
         {
             m_increment = time.tempo * m / (240.0 * sampleRate);
@@ -879,11 +919,11 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         {
         case ZeModulatorKind::Envelope:
             out = ProcessFollower(inputs, analysed, channels, lfo);
-            m_meters[0]->Feed(m_owner->GetMeterLock(), m_followerRaw, out, inputs, analysed, channels);
+            m_meters[0].Feed(m_owner->GetMeterLock(), m_followerRaw, out, inputs, analysed, channels);
             break;
         case ZeModulatorKind::MIDIEnvelope:
             out = ProcessEnvelope(inputs, n, analysed, channels, lfo);
-            m_meters[1]->Feed(m_owner->GetMeterLock(), m_envelopeDetected, out, inputs, analysed, channels);
+            m_meters[1].Feed(m_owner->GetMeterLock(), m_envelopeDetected, out, inputs, analysed, channels);
             break;
         case ZeModulatorKind::Random:
         {
@@ -914,7 +954,7 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
     ApplyToTargets(out, values, multi);
 }
 
-void ZeAudioPlugin::ZeLFO::ApplyToTargets(double out, const double* values, bool multi)
+void ZeLFO::ApplyToTargets(double out, const double* values, bool multi)
 {
     // The audio thread only tries the lock: while the editor changes the links the targets keep
     // their values, and the next block moves them (a raised error would allocate here).
@@ -932,7 +972,7 @@ void ZeAudioPlugin::ZeLFO::ApplyToTargets(double out, const double* values, bool
     m_lock.UnlockInline();
 }
 
-double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo)
+double ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t channels, double lfo)
 {
     Follower& f = m_follower;
     const double y = Project(m_followerLevel, f.Project, f.Phase, f.IntervalSize);
@@ -981,7 +1021,7 @@ double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t 
     return out;
 }
 
-void ZeAudioPlugin::ZeLFO::RunAction(int32_t action)
+void ZeLFO::RunAction(int32_t action)
 {
     Envelope& e = m_envelope;
     ZeADSR& adsr = e.adsr;
@@ -1012,12 +1052,12 @@ void ZeAudioPlugin::ZeLFO::RunAction(int32_t action)
     }
 }
 
-void ZeAudioPlugin::ZeLFO::GateEnvelope(bool on)
+void ZeLFO::GateEnvelope(bool on)
 {
     RunAction(on ? m_envelope.ActionOn : m_envelope.ActionOff);
 }
 
-ZeInputModulation ZeAudioPlugin::ZeLFO::ReadInputModulation(float** inputs, int32_t n)
+ZeInputModulation ZeLFO::ReadInputModulation(float** inputs, int32_t n)
 {
     ZeInputModulation modulation;
     modulation.pitchAmount = PitchModulation.GetValue();
@@ -1028,7 +1068,7 @@ ZeInputModulation ZeAudioPlugin::ZeLFO::ReadInputModulation(float** inputs, int3
     return modulation;
 }
 
-double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n, PitchScale scale)
+double ZeLFO::DetectPitch(float** inputs, int32_t n, PitchScale scale)
 {
     if (m_detectors == nullptr || inputs == nullptr || inputs[0] == nullptr || n <= 0 || !m_lock.TryLockInline())
         return m_pitch.LastValue;
@@ -1064,8 +1104,7 @@ double ZeAudioPlugin::ZeLFO::DetectPitch(float** inputs, int32_t n, PitchScale s
     return m_pitch.LastValue;
 }
 
-int32_t ZeAudioPlugin::ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels,
-                                                 float** feedback) noexcept
+int32_t ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int32_t& channels, float** feedback) noexcept
 {
     const bool signalKind = Mode == 1 || Mode == 2 || Mode == 4;
     if (FeedbackChannel < 1 || !signalKind || !HasAudioInput() || !m_owner->HasFeedbackChannels())
@@ -1082,7 +1121,7 @@ int32_t ZeAudioPlugin::ZeLFO::RouteFeedbackInput(float**& inputs, int32_t n, int
     return length;
 }
 
-double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo)
+double ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t analysed, int32_t channels, double lfo)
 {
     Envelope& e = m_envelope;
     // The audio trigger: the detected level opens the gate above "Threshold on" and closes it below
@@ -1139,7 +1178,7 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
     return y + (lfo - y) * e.LFOModulation.GetValue();
 }
 
-void ZeAudioPlugin::ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, int32_t count)
+void ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, int32_t count)
 {
     Random& r = m_random;
     if (r.Mode == 2)
@@ -1220,7 +1259,7 @@ void ZeAudioPlugin::ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, 
 
 // [SECTION] notes, target edits and switching
 
-void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)
+void ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)
 {
     if (!Enabled.IsOn() || m_editingSuspended)
         return;
@@ -1275,7 +1314,7 @@ void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, do
     }
 }
 
-void ZeAudioPlugin::ZeLFO::BeginTargetEdit(int32_t parameterIndex)
+void ZeLFO::BeginTargetEdit(int32_t parameterIndex)
 {
     if (!Enabled.IsOn() || m_editingSuspended || m_learning)
         return;
@@ -1287,7 +1326,7 @@ void ZeAudioPlugin::ZeLFO::BeginTargetEdit(int32_t parameterIndex)
         }
 }
 
-void ZeAudioPlugin::ZeLFO::EndTargetEdit(int32_t parameterIndex, double value)
+void ZeLFO::EndTargetEdit(int32_t parameterIndex, double value)
 {
     if (!m_editingSuspended)
         return;
@@ -1301,7 +1340,7 @@ void ZeAudioPlugin::ZeLFO::EndTargetEdit(int32_t parameterIndex, double value)
         }
 }
 
-void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
+void ZeLFO::OnEnabledChanged()
 {
     const bool on = Enabled.IsOn();
     if (on == m_enabledPrevious)
@@ -1316,7 +1355,7 @@ void ZeAudioPlugin::ZeLFO::OnEnabledChanged()
         RestoreOriginalValues();
 }
 
-void ZeAudioPlugin::ZeLFO::RestartPosition() noexcept
+void ZeLFO::RestartPosition() noexcept
 {
     if (Enabled.IsOn() && !m_learning)
         m_phase = 1.0;

@@ -1,4 +1,4 @@
-// ZeAudioPlugin::ZeLFO: one modulator of a plug-in's bank. Five kinds of source (oscillator shape,
+// ZeLFO: one modulator of a plug-in's bank. Five kinds of source (oscillator shape,
 // envelope follower, triggered envelope, random generator, pitch), one value per block, applied to
 // its target parameters through its links.
 #pragma once
@@ -20,41 +20,69 @@
 #include <cstdint>
 #include <memory>
 
-class ZeLFOMeters;
 class ZeLock;
 class ZeModulatorDetectors;
 struct ZeInputModulation;
 class ZePresetManager;
 class ZePresetObject;
+class ZeXMLElement;
 
-/// What the audio thread sees of one modulator kind's meters (ZeLFOMeters, the editors' panel of
-/// the follower's or the envelope's page): a block of the detector level (linear), the modulator's
-/// value (-1..1) and the input samples, fed under a try of the plug-in's meter lock (a busy lock
-/// drops the block). Never allocates.
+/// What a shown meters panel of a modulator kind's page is to the modulator (the editors'
+/// ZeLFOMeters, which the follower's and the envelope's pages attach to the kind's feed while they
+/// show it). GUI thread, but Feed.
+class ZeLFOMeterDisplay
+{
+public:
+    virtual ~ZeLFOMeterDisplay() = default;
+    /// A block of the detector level (linear), the modulator's value (-1..1) and the input samples
+    /// (inputs may be null). Audio thread, under the plug-in's meter lock; never allocates.
+    virtual void Feed(double level, double value, float* const* inputs, int32_t n, int32_t channels) noexcept = 0;
+    /// Loads or saves the shown panel's settings in the context's element.
+    virtual void Store(ZeStoreContext& context) = 0;
+    /// Clears what the meters show.
+    virtual void ResetDisplay() = 0;
+    /// The plug-in runs at a new sample rate: the panel takes it as its time resolution and starts
+    /// over.
+    virtual void Prepare(double sampleRate) = 0;
+};
+
+/// One modulator kind's meters as the modulator keeps them (each modulator owns two for its
+/// lifetime): the settings of the kind's meters panel (stored in "Meters2"), kept while no page
+/// shows them, and the display of the page that shows them (ZeLFOMeterDisplay, not owned). The
+/// audio thread feeds the display under a try of the plug-in's meter lock (a busy lock drops the
+/// block, no display drops it too) and never allocates; the page attaches its display and takes it
+/// away again holding that lock. The rest runs on the GUI thread.
 class ZeLFOMeterFeed
 {
 public:
-    virtual ~ZeLFOMeterFeed() = default;
-    virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
-                      int32_t channels) noexcept = 0;
-    /// Loads or saves the meters panel's settings in the context's element ("Meters2"); the base
-    /// has none to keep. GUI thread.
-    virtual void Store(ZeStoreContext& context) { (void)context; }
-    /// Clears what the meters show; the base shows nothing. GUI thread.
-    virtual void ResetDisplay() {}
-    /// The plug-in runs at a new sample rate (the modulator's Prepare): a shown panel takes it as
-    /// its time resolution and starts over.
-    virtual void Prepare(double /*sampleRate*/) {}
+    ZeLFOMeterFeed();
+    ~ZeLFOMeterFeed();
+    ZeLFOMeterFeed(const ZeLFOMeterFeed&) = delete;
+    ZeLFOMeterFeed& operator=(const ZeLFOMeterFeed&) = delete;
 
-    /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
-    /// (ZeInstallModulationParts).
-    static std::unique_ptr<ZeLFOMeterFeed> (*s_makeMeters)();
+    /// A block for the shown display (see ZeLFOMeterDisplay::Feed). Audio thread.
+    void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n, int32_t channels) noexcept;
+    /// Loads or saves the panel's settings in the context's element ("Meters2"): those of the shown
+    /// display, else those kept (saving writes nothing while none are kept; loading keeps a copy
+    /// of the element, which the next display takes).
+    void Store(ZeStoreContext& context);
+    /// The shown display's meters start again (nothing while none is shown).
+    void ResetDisplay();
+    /// The plug-in runs at a new sample rate: the shown display takes it.
+    void Prepare(double sampleRate);
+    /// The display that now shows the kind's meters (null: none any more). The caller holds the
+    /// plug-in's meter lock, so that no block feeds a display that goes.
+    void Attach(ZeLFOMeterDisplay* display) noexcept { m_display = display; }
+    ZeLFOMeterDisplay* GetDisplay() const noexcept { return m_display; }
+    /// The settings kept while no display shows them (null: none yet), and keeping the settings a
+    /// display leaves as it goes.
+    ZeXMLElement* GetKeptSettings() const noexcept { return m_kept.get(); }
+    void KeepSettings(std::unique_ptr<ZeXMLElement> settings) noexcept;
+
+private:
+    ZeLFOMeterDisplay* m_display = nullptr;
+    std::unique_ptr<ZeXMLElement> m_kept;
 };
-
-/// Makes one modulator kind's meters (each modulator owns two for its lifetime) through
-/// ZeLFOMeterFeed::s_makeMeters: the meters are the editors' (modulation/editors/ZeLFOMeters.cpp),
-/// their feed the modulator's. Without the editors, a feed that drops every block.
-std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters();
 
 /// The kinds of a modulator, as stored by name in "Mode".
 enum class ZeModulatorKind : int32_t
@@ -72,7 +100,7 @@ enum class ZeModulatorKind : int32_t
 /// (under the plug-in's processing lock, trying its own lock for the targets: a busy list leaves the
 /// targets for the next block); everything else on the GUI thread, where a busy lock throws
 /// "Could not acquire lock.".
-class ZeAudioPlugin::ZeLFO final : public ZeParameterLinkOwner<ZeAudioPlugin::ZeLFO>
+class ZeLFO final : public ZeParameterLinkOwner<ZeLFO>
 {
 public:
     static constexpr int32_t kTableLength = 8192;
@@ -156,10 +184,6 @@ public:
     /// processing lock (the targets stay), then shows the parameter replacement log; true.
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
 
-    /// The modulator's menu button (the editor library defines it): while learning, learning ends and
-    /// nothing opens; otherwise the learn menu opens at the control (ShowLearnMenu), flag going to
-    /// the modulator's own rows. GUI thread.
-    void OpenMenu(ZeControl* at, bool flag);
     /// The bank menu's randomisation of one modulator, as one undo step: under the plug-in's
     /// processing lock the targets are restored (when enabled and editable), a random "ZeModulator"
     /// preset is loaded and RandomTargets gives it new targets; then the links find their targets by
@@ -326,8 +350,8 @@ public:
     /// Kind 4: the pitch detector's settings.
     ZePitchDetectorParameters m_pitch;
 
-    /// The follower's (0) and the envelope's (1) meters, shown by their pages of the editor.
-    ZeLFOMeters& GetMeters(int32_t kind) noexcept;
+    /// The follower's (0) and the envelope's (1) meters, which their pages of the editor show.
+    ZeLFOMeterFeed& GetMeterFeed(int32_t kind) noexcept { return m_meters[kind == 1 ? 1 : 0]; }
 
 protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
@@ -394,7 +418,7 @@ private:
     double m_envelopeLevel = 0.0;
     double m_followerRaw = 0.0;
     std::unique_ptr<ZeModulatorDetectors> m_detectors;
-    std::unique_ptr<ZeLFOMeterFeed> m_meters[2];
+    ZeLFOMeterFeed m_meters[2];
     /// The audio trigger's last detected level (linear), for the envelope page's meters.
     double m_envelopeDetected = 0.0;
     /// Written by the GUI side (an edit, a load) while the blocks read it (IsRunnable).

@@ -1,4 +1,4 @@
-// ZeAudioPlugin::ZeLFO: the modulator's presets and its randomisation (a random preset and random
+// ZeLFO: the modulator's presets and its randomisation (a random preset and random
 // targets).
 #include "modulation/ZeLFO.h"
 
@@ -10,11 +10,11 @@
 
 #include <cmath>
 
-ZePresetManager& ZeAudioPlugin::ZeLFO::GetPresets()
+ZePresetManager& ZeLFO::GetPresets()
 {
     if (!m_presets)
     {
-        m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeAudioPlugin::ZeLFO>>(*this);
+        m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeLFO>>(*this);
         m_presets = std::make_unique<ZePresetManager>();
         m_presets->Setup(m_presetObject.get(), ZeString("ZeModulator"), nullptr, ZeString());
         m_presets->SetCurrentPresetRecord(&CurrentPreset);
@@ -28,7 +28,7 @@ namespace
 class ZeTargetListPresetObject final : public ZePresetObject
 {
 public:
-    explicit ZeTargetListPresetObject(ZeAudioPlugin::ZeLFO& modulator) noexcept
+    explicit ZeTargetListPresetObject(ZeLFO& modulator) noexcept
         : m_modulator(modulator)
     {
     }
@@ -50,11 +50,11 @@ public:
     }
 
 private:
-    ZeAudioPlugin::ZeLFO& m_modulator;
+    ZeLFO& m_modulator;
 };
 } // namespace
 
-ZePresetManager& ZeAudioPlugin::ZeLFO::GetTargetListPresets()
+ZePresetManager& ZeLFO::GetTargetListPresets()
 {
     if (!m_targetPresets)
     {
@@ -68,7 +68,7 @@ ZePresetManager& ZeAudioPlugin::ZeLFO::GetTargetListPresets()
     return *m_targetPresets;
 }
 
-void ZeAudioPlugin::ZeLFO::StoreTargetListLocked(ZeStoreContext& context)
+void ZeLFO::StoreTargetListLocked(ZeStoreContext& context)
 {
     ZeLinkOwnerStoreLocks locks(m_owner->GetRoot());
     StoreTargetList(context);
@@ -84,17 +84,17 @@ void ZeAudioPlugin::ZeLFO::StoreTargetListLocked(ZeStoreContext& context)
     }
 }
 
-void ZeAudioPlugin::ZeLFO::RandomTargets()
+void ZeLFO::RandomTargets()
 {
     RandomizeLinks();
 }
 
-void ZeAudioPlugin::ZeLFO::Randomize()
+void ZeLFO::Randomize()
 {
     // One undo step; the preset load inside finds the step open and stores none of its own.
     ZeUndoStoreGuard undo(m_owner);
     {
-        ChangeLocks locks(*m_owner);
+        ZeAudioPluginBase::ChangeLocks locks(*m_owner);
         if (Enabled.IsOn() && !m_editingSuspended)
         {
             ZeLockGuard guard(m_lock, false, 1);

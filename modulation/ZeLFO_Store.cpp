@@ -1,4 +1,4 @@
-// ZeAudioPlugin::ZeLFO: the stored form of a modulator's settings and of its target list, with the
+// ZeLFO: the stored form of a modulator's settings and of its target list, with the
 // conversions of older states.
 #include "modulation/ZeLFO.h"
 
@@ -163,7 +163,7 @@ void StoreAdvancedDetector(ZeStoreContext& envelope, ZeModulatorDetectors& detec
 }
 } // namespace
 
-void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
+void ZeLFO::Store(ZeStoreContext& context)
 {
     const bool saving = context.IsSaving();
     // A stored "Frequency" outside its range is clamped like every other value.
@@ -193,7 +193,7 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
     {
         ZeStoreContext reset = SubElement(context, "MIDIReset");
         MIDIReset.Store(reset);
-        if (m_owner->m_hasArpeggiator)
+        if (m_owner->HasArpeggiator())
             StoreFlag(reset, "ArpReset", ArpReset, false);
     }
     if (HasAudioInput())
@@ -251,7 +251,7 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
         ParameterRangesEnabled = false;
 }
 
-void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
+void ZeLFO::StoreFollower(ZeStoreContext& context)
 {
     Follower& f = m_follower;
     if (Mode == 1)
@@ -271,7 +271,7 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreDouble(context, "LevelMin", f.LevelMin, -50.0);
         StoreDouble(context, "LevelMax", f.LevelMax, 0.0);
         StoreDouble(context, "Threshold", f.Threshold, 0.025);
-        StoreMeterPanel(context, *m_meters[0]);
+        StoreMeterPanel(context, m_meters[0]);
         f.BandpassMin.StoreNamed_Frequency(context, ZeString("BandPassMin"));
         f.BandpassMax.StoreNamed_Frequency(context, ZeString("BandPassMax"));
         StoreDouble(context, "BandPassQ", f.BandpassQ, 0.7071067811865476);
@@ -285,7 +285,7 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreInt(context, "FeedbackChannel", FeedbackChannel, 0, 0, ZeAudioPlugin::kFeedbackChannelCount);
 }
 
-void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
+void ZeLFO::StoreEnvelope(ZeStoreContext& context)
 {
     Envelope& e = m_envelope;
     if (Mode != 2)
@@ -335,10 +335,10 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
     StoreFlag(audio, "Project", e.Project, true);
     StoreDouble(audio, "PhaseShift", e.Phase, 0.75);
     StoreDouble(audio, "IntervalSize", e.IntervalSize, 0.5);
-    StoreMeterPanel(audio, *m_meters[1]);
+    StoreMeterPanel(audio, m_meters[1]);
 }
 
-void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)
+void ZeLFO::StoreRandom(ZeStoreContext& context)
 {
     Random& r = m_random;
     if (Mode != 3)
@@ -360,7 +360,7 @@ void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)
     StoreFlag(random, "TrueRandom", r.TrueRandom, false);
 }
 
-void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
+void ZeLFO::StorePitch(ZeStoreContext& context)
 {
     ZePitchDetectorParameters& p = m_pitch;
     if (Mode != 4)
@@ -414,7 +414,7 @@ void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
     StoreDouble(pitch, "AutoTuneDepth", p.AutoTuneDepth, 0.5);
 }
 
-void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
+void ZeLFO::StoreTargetList(ZeStoreContext& context)
 {
     // The record only when a target-list preset was loaded or saved: older states stay as they were.
     const ZeString recordName("ParameterListPreset");
@@ -444,8 +444,8 @@ void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
     m_enabledPrevious = Enabled.IsOn();
 }
 
-bool ZeAudioPlugin::ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
-                                      const ZeString& proposedName)
+bool ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                       const ZeString& proposedName)
 {
     ZePresetObject header;
     if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
@@ -456,11 +456,11 @@ bool ZeAudioPlugin::ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex,
     return true;
 }
 
-bool ZeAudioPlugin::ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
+bool ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
     {
         ZeUndoStoreGuard undo(m_owner);
-        ChangeLocks locks(*m_owner);
+        ZeAudioPluginBase::ChangeLocks locks(*m_owner);
         ZeStoreContext context{0, &preset};
         Store(context);
     }

@@ -12,7 +12,6 @@
 // [SECTION] ZeTimerSource
 // [SECTION] ZeAttackSource
 // [SECTION] ZeOscillatorSource
-// [SECTION] the settings panels
 #include "modulation/ZeModulationSources.h"
 
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -2087,51 +2086,4 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
         sync.UpdateFactor();
         UpdateShape();
     }
-}
-
-// ---- [SECTION] the settings panels -------------------------------------------------------------
-
-namespace
-{
-template <class Source> ZeControl* MakeSettingsPanel(Source& source, ZeControl* parent)
-{
-    return Source::s_makeSettingsPanel != nullptr ? Source::s_makeSettingsPanel(source, parent) : nullptr;
-}
-} // namespace
-
-ZeSettingsPanelMaker<ZeEnvelopeSource> ZeEnvelopeSource::s_makeSettingsPanel = nullptr;
-ZeSettingsPanelMaker<ZeRandomSource> ZeRandomSource::s_makeSettingsPanel = nullptr;
-ZeSettingsPanelMaker<ZeNoteSource> ZeNoteSource::s_makeSettingsPanel = nullptr;
-ZeSettingsPanelMaker<ZeProcessSource> ZeProcessSource::s_makeSettingsPanel = nullptr;
-ZeSettingsPanelMaker<ZeAttackSource> ZeAttackSource::s_makeSettingsPanel = nullptr;
-ZeSettingsPanelMaker<ZeOscillatorSource> ZeOscillatorSource::s_makeSettingsPanel = nullptr;
-
-ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
-}
-
-ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
-}
-
-ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
-}
-
-ZeControl* ZeProcessSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
-}
-
-ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
-}
-
-ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
-{
-    return MakeSettingsPanel(*this, parent);
 }

@@ -36,10 +36,6 @@ struct ZeRandomVoiceState;
 /// The process source's per-voice record: its filter memory and whether the next block is the first.
 struct ZeProcessVoiceState;
 
-/// Makes the settings panel of a source of one kind under the parent (which owns it). The modulation
-/// editors install one per kind (ZeInstallModulationParts); without one a source has no panel.
-template <class Source> using ZeSettingsPanelMaker = ZeControl* (*)(Source& source, ZeControl* parent);
-
 /// A transfer shape over 0..1 with its evaluable function: the identity line until edited. The
 /// function is rebuilt on the GUI thread (Rebuild) and read on the audio thread under the shape's
 /// lock, only tried there (a refused try leaves the value as it is).
@@ -122,11 +118,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeEnvelopeSource> s_makeSettingsPanel;
     /// The ADSR state of the voice whose values are shown: the last voice with the reporting flag
     /// that rendered a block, null before one did, once it stopped, and after voice states were
     /// built anew. Written by the audio thread; an envelope editor reads it without a lock (display
@@ -219,11 +210,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeRandomSource> s_makeSettingsPanel;
 
     /// Percentages (Level's bar starts from the middle).
     ZeValueParameter_Double2Centered level;
@@ -275,11 +261,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeNoteSource> s_makeSettingsPanel;
     /// The note's value 0..1 for the voice.
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
@@ -346,11 +327,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeProcessSource> s_makeSettingsPanel;
 
     ZeDoubleParameter input{ZeDoubleLaw::Percent};
     /// A square-law percentage: its position is the square root of the value's share of 0..10.
@@ -493,11 +469,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeAttackSource> s_makeSettingsPanel;
 
     /// A percentage whose bar starts from the middle (-200% .. 200%).
     ZeValueParameter_Double2Centered level;
@@ -554,11 +525,6 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
-    /// the parent; null without it.
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
-    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
-    static ZeSettingsPanelMaker<ZeOscillatorSource> s_makeSettingsPanel;
 
     /// The shape; after editing it call UpdateShape (GUI thread) so that the voices play the new one.
     ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }

@@ -1,5 +1,5 @@
-// ZeModulatorBank: building the bank, the per-block run with phase synchronisation, and the
-// plug-in's members that reach it.
+// ZeModulatorBank: building the bank, the per-block run with phase synchronisation, and the stored
+// bank.
 #include "modulation/ZeModulatorBank.h"
 
 #include "audio/midi/ZeMIDIStatus.h"
@@ -17,7 +17,7 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
     m_modulators.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
     {
-        auto modulator = std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i);
+        auto modulator = std::make_unique<ZeLFO>(plugin, i);
         // Modulators an older layout did not have come after every host parameter it had.
         if (plugin != nullptr && plugin->GetLegacyModulatorCount() >= 0 && i >= plugin->GetLegacyModulatorCount())
             modulator->SetHostOrderBase(90000);
@@ -37,7 +37,7 @@ void ZeModulatorBank::RegisterParameters()
     if (m_plugin == nullptr)
         return;
     const int32_t first = m_plugin->GetRecordCount();
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->RegisterHostParameters();
     // Outside the V10 compatibility mode of older layouts the host automates a modulator only
     // through its switch; the settings stay host parameters that links and the editor reach.
@@ -46,7 +46,7 @@ void ZeModulatorBank::RegisterParameters()
     for (int32_t i = first; i < m_plugin->GetRecordCount(); ++i)
         if (ZeParameter* parameter = m_plugin->GetRecord(i)->parameter)
             parameter->SetFlag(ZeParameterFlag::Automatable, false);
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->Enabled.SetFlag(ZeParameterFlag::Automatable, true);
 }
 
@@ -58,40 +58,15 @@ int32_t ZeModulatorBank::FindItemOwning(const ZeParameter* parameter) const
     return -1;
 }
 
-ZeModulatorBank::EditorHooks ZeModulatorBank::s_editorHooks;
-
-ZeControl* ZeModulatorBank::CreateDocumentedEditor()
-{
-    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
-}
-
-void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
-{
-    if (s_editorHooks.createEditorControls != nullptr)
-        s_editorHooks.createEditorControls(*this, panel, columns);
-}
-
-void ZeModulatorBank::CloseEditorWindows()
-{
-    if (s_editorHooks.closeEditorWindows != nullptr)
-        s_editorHooks.closeEditorWindows(*this);
-}
-
-void ZeModulatorBank::ActualiseEditorControls()
-{
-    if (s_editorHooks.actualiseEditorControls != nullptr)
-        s_editorHooks.actualiseEditorControls(*this);
-}
-
 void ZeModulatorBank::ResolveLinks()
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->ResolveTargets();
 }
 
 void ZeModulatorBank::RefreshItems()
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->Refresh();
 }
 
@@ -99,20 +74,17 @@ void ZeModulatorBank::UpdateChannels(int32_t channels)
 {
     if (!m_plugin->AreModulatorsEnabled())
         return;
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         if (modulator->IsRunnable())
             modulator->ProcessBlock(nullptr, 0, channels);
 }
 
-ZeModulatorBank::~ZeModulatorBank()
-{
-    // A modulator window left open must not outlive its modulator (the editors close them).
-    CloseEditorWindows();
-}
+// The plug-in closes the modulators' windows (its tool windows) before its parts go.
+ZeModulatorBank::~ZeModulatorBank() = default;
 
 void ZeModulatorBank::Prepare()
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->Prepare();
     for (ZeModulatorSync& record : m_sync)
         record = ZeModulatorSync{};
@@ -120,7 +92,7 @@ void ZeModulatorBank::Prepare()
 
 bool ZeModulatorBank::IsActive() const noexcept
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->MayHaveLinks())
             return true;
     return false;
@@ -138,13 +110,13 @@ void ZeModulatorBank::ProcessBlock(float** inputs, int32_t n)
     for (ZeModulatorSync& record : m_sync)
         record.BeginBlock();
     const int32_t channels = inputs != nullptr ? m_plugin->GetActiveChannelCount() : 0;
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         if (modulator->IsRunnable())
             modulator->ProcessBlock(inputs, n, channels);
 }
 
-bool ZeAudioPlugin::SyncModulatorPhase(ZeModulatorSync* table, int32_t g, double& phase, double& rate,
-                                       int32_t n) noexcept
+bool ZeModulatorBank::SyncModulatorPhase(ZeModulatorSync* table, int32_t g, double& phase, double& rate,
+                                         int32_t n) noexcept
 {
     ZeModulatorSync& r = table[g];
     if (r.calls == r.leaderPosition)
@@ -181,7 +153,7 @@ bool ZeAudioPlugin::SyncModulatorPhase(ZeModulatorSync* table, int32_t g, double
 
 void ZeModulatorBank::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->ProcessNote(channel, key, on, velocity);
 }
 
@@ -196,7 +168,7 @@ void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
 
 bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         if (modulator->HasLinkTo(index))
             return true;
     return false;
@@ -208,7 +180,7 @@ bool ZeModulatorBank::UpdateParameterBlocks()
     // Each modulator's link parameters, then its shape's advanced parameters, which come and go with
     // the generator's "Assignable" option. A block that stays as it was changes nothing (the
     // generator's option is on by default: every rebuild would otherwise make every record again).
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
     {
         changed = modulator->CreateLinkParameters() || changed;
         ZeShapeParameters& shape = modulator->GetShapeParameters();
@@ -223,7 +195,7 @@ void ZeModulatorBank::FindLinksNamed(const ZeString& name, std::vector<ZePluginP
 {
     for (int32_t i = 0; i < GetCount(); ++i)
     {
-        const ZeAudioPlugin::ZeLFO& modulator = *m_modulators[static_cast<size_t>(i)];
+        const ZeLFO& modulator = *m_modulators[static_cast<size_t>(i)];
         for (int32_t k = 0; k < modulator.GetLinkCount(); ++k)
             if (modulator.GetLink(k)->GetTargetName().EqualsNoCase(name))
                 found.push_back({0, i, k});
@@ -232,25 +204,25 @@ void ZeModulatorBank::FindLinksNamed(const ZeString& name, std::vector<ZePluginP
 
 void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->RequestLearn(parameterIndex, value);
 }
 
 void ZeModulatorBank::BeginParameterEdit(int32_t index)
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->BeginTargetEdit(index);
 }
 
 void ZeModulatorBank::EndParameterEdit(int32_t index, double value)
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->EndTargetEdit(index, value);
 }
 
 void ZeModulatorBank::ProcessIdle()
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
     {
         modulator->ProcessLearnRequests();
         modulator->ConfigureDetectors();
@@ -275,7 +247,7 @@ void ZeModulatorBank::StoreWhole(ZeStoreContext& context)
 
 void ZeModulatorBank::ClearLinksForLoad()
 {
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         modulator->DropLinksForLoad();
 }
 
@@ -285,7 +257,7 @@ void ZeModulatorBank::StoreItems(ZeStoreContext& context, StorePass pass)
     const bool targets = pass != StorePass::Settings;
     for (int32_t i = 0; i < GetCount(); ++i)
     {
-        ZeAudioPlugin::ZeLFO& modulator = Get(i);
+        ZeLFO& modulator = Get(i);
         ZeString name("LFO");
         name.Append(ZeString::FromInteger(i));
         if (context.IsSaving())
@@ -322,11 +294,4 @@ void ZeModulatorBank::StoreItems(ZeStoreContext& context, StorePass pass)
         if (settings)
             modulator.Store(sub);
     }
-}
-
-ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept
-{
-    if (m_modulatorBank == nullptr || index < 0 || index >= m_modulatorBank->GetCount())
-        return nullptr;
-    return &m_modulatorBank->Get(index);
 }

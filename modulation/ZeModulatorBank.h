@@ -45,7 +45,7 @@ public:
     ZeModulatorBank& operator=(const ZeModulatorBank&) = delete;
 
     int32_t GetCount() const noexcept override { return static_cast<int32_t>(m_modulators.size()); }
-    ZeAudioPlugin::ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
+    ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
 
     /// Every modulator's host parameters, in bank order (while the plug-in builds its list);
     /// outside the V10 compatibility mode of older layouts only each modulator's "Enabled" stays
@@ -67,6 +67,11 @@ public:
     void EndParameterEdit(int32_t index, double value) override;
     /// The sync records of the four phase groups (record s - 1 serves group s).
     ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
+    /// Phase group g (0-based record of the table) for a modulator's block of n samples: the first
+    /// member of a round whose rate differs from the group's leads (false); the others run at the
+    /// group's rate from its start phase (true when their own rate differed). Audio thread.
+    static bool SyncModulatorPhase(ZeModulatorSync* table, int32_t group, double& phase, double& rate,
+                                   int32_t n) noexcept;
     /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages
     /// pass by (audio thread).
     void ProcessMIDIMessage(const uint8_t* message) noexcept override;
@@ -120,33 +125,11 @@ public:
     void UpdateModulatorsActive();
     /// Puts a modulator of the bank to work: one that is off is switched on and announces it (host,
     /// controls); then UpdateModulatorsActive.
-    void SwitchModulatorOn(ZeAudioPlugin::ZeLFO& modulator);
+    void SwitchModulatorOn(ZeLFO& modulator);
     /// The full manual's main view shows a modulation at work: the first modulator is switched on
     /// and, while it has no link, gets one "Interval" link to the first host parameter with "Value"
     /// 0 and "MaxValue" 1. Nothing for an empty bank.
     void PrepareDocumentedView() override;
-    /// The first modulator's window (ZeLFOEditor, in place of one open for it), owned by the caller,
-    /// or null for an empty bank.
-    ZeControl* CreateDocumentedEditor() override;
-
-    /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
-    void CreateEditorControls(ZeControl* panel, int32_t columns) override;
-    /// The plug-in's editor is hidden or taken down: the modulators' windows go.
-    void CloseEditorWindows() override;
-    /// The modulator buttons shown in the editor follow the modulators' states.
-    void ActualiseEditorControls() override;
-
-    /// The bank's editor side: the four members above forward to these, which the modulation
-    /// editors install (ZeInstallModulationParts). Without them a bank makes no control, opens no
-    /// window and has none to close. GUI thread.
-    struct EditorHooks
-    {
-        ZeControl* (*createDocumentedEditor)(ZeModulatorBank& bank) = nullptr;
-        void (*createEditorControls)(ZeModulatorBank& bank, ZeControl* panel, int32_t columns) = nullptr;
-        void (*closeEditorWindows)(ZeModulatorBank& bank) = nullptr;
-        void (*actualiseEditorControls)(ZeModulatorBank& bank) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
 
     /// The plug-in that owns the bank (null for a bank made without one).
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
@@ -161,6 +144,6 @@ private:
     void StoreItems(ZeStoreContext& context, StorePass pass);
 
     ZeAudioPlugin* m_plugin;
-    std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
+    std::vector<std::unique_ptr<ZeLFO>> m_modulators;
     ZeModulatorSync m_sync[kPhaseGroups];
 };

@@ -12,14 +12,14 @@ namespace
 {
 constexpr int32_t kExclusive = 1;
 
-void SwitchEnabled(ZeAudioPlugin::ZeLFO& modulator, bool on)
+void SwitchEnabled(ZeLFO& modulator, bool on)
 {
     if (modulator.Enabled.SetOn(on))
         modulator.OnEnabledChanged();
 }
 } // namespace
 
-void ZeModulatorBank::SwitchModulatorOn(ZeAudioPlugin::ZeLFO& modulator)
+void ZeModulatorBank::SwitchModulatorOn(ZeLFO& modulator)
 {
     if (!modulator.Enabled.IsOn())
     {
@@ -33,7 +33,7 @@ void ZeModulatorBank::PrepareDocumentedView()
 {
     if (GetCount() == 0)
         return;
-    ZeAudioPlugin::ZeLFO& first = Get(0);
+    ZeLFO& first = Get(0);
     // The link first, so that the modulator starts with its target's value remembered.
     if (first.GetLinkCount() == 0 && m_plugin != nullptr && m_plugin->GetRecordCount() > 0)
         first.LinkParameter(0, 0.0, 1.0);
@@ -43,7 +43,7 @@ void ZeModulatorBank::PrepareDocumentedView()
 void ZeModulatorBank::RestoreModulatorTargets()
 {
     const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
         if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())
         {
             ZeLockGuard guard(modulator->GetLock(), false, kExclusive);
@@ -54,7 +54,7 @@ void ZeModulatorBank::RestoreModulatorTargets()
 void ZeModulatorBank::DisableModulators()
 {
     const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
-    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
     {
         ZeLockGuard guard(modulator->GetLock(), false, kExclusive);
         if (modulator->Enabled.IsOn())
@@ -83,7 +83,7 @@ void ZeModulatorBank::RandomizeModulators()
         RestoreModulatorTargets();
         for (int32_t i = 0; i < GetCount(); ++i)
         {
-            ZeAudioPlugin::ZeLFO& modulator = Get(i);
+            ZeLFO& modulator = Get(i);
             if (i < k)
             {
                 SwitchEnabled(modulator, true);
@@ -120,7 +120,7 @@ void ZeModulatorBank::RandomizeEnabledModulators()
     {
         const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
         RestoreModulatorTargets();
-        for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        for (const std::unique_ptr<ZeLFO>& modulator : m_modulators)
             if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())
             {
                 modulator->Randomize();

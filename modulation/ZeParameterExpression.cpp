@@ -6,6 +6,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "modulation/ZeNamedPointerList.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "networks/expressions/ZeExpression.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -200,7 +201,7 @@ bool ZeParameterExpression::FillVariables(ZeAudioPlugin* plugin,
             {
                 // "mp" + n reads multiparameter n's value (0 outside the list).
                 if (const ZeMultiParameter* multi =
-                        plugin != nullptr ? plugin->GetMultiParameter(reference.index) : nullptr)
+                        plugin != nullptr ? ZePluginModulation(*plugin).GetMultiParameter(reference.index) : nullptr)
                     reference.value = multi->GetValue();
                 continue;
             }
@@ -234,7 +235,7 @@ void ZeParameterExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t 
     {
         if (index == owner)
             return;
-        if (ZeMultiParameter* multi = plugin.GetMultiParameter(index))
+        if (ZeMultiParameter* multi = ZePluginModulation(plugin).GetMultiParameter(index))
             multi->AddDependent(owner);
     };
     for (const ZeParameterExpressionProgram::Reference& reference : m_program->GetReferences())
@@ -253,13 +254,13 @@ void ZeParameterExpression::CollectRenumbering(ZeAudioPlugin& plugin, const ZePa
     {
         if (!reference.multiParameter || reference.index < 0 || reference.index >= count)
             continue;
-        const ZeString identity = plugin.GetMultiParameter(reference.index)->GetIdentityText();
+        const ZeString identity = ZePluginModulation(plugin).GetMultiParameter(reference.index)->GetIdentityText();
         const ZeString* mapped = identities.Find(identity);
         if (mapped == nullptr || mapped->EqualsNoCase(identity))
             continue;
         int32_t number = -1;
         for (int32_t j = 0; j < count && number < 0; ++j)
-            if (plugin.GetMultiParameter(j)->GetIdentityText() == *mapped)
+            if (ZePluginModulation(plugin).GetMultiParameter(j)->GetIdentityText() == *mapped)
                 number = j;
         if (number < 0)
             continue;

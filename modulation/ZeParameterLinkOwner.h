@@ -21,8 +21,6 @@
 #include <memory>
 #include <vector>
 
-class ZeLearnMenu;
-
 /// Runs the action as one undo step of the plug-in's root (none when one is open already or undo
 /// storing is suspended).
 void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action);
@@ -488,21 +486,19 @@ public:
 
     /// Deletes every link; the owners return their own settings to their defaults as well.
     virtual void Reset() { DeleteLinks(); }
-    /// The owner's rows of the learn menu (none here; the menu is the editors', ShowLearnMenu in
-    /// modulation/editors/ZeLearnActions.h) and the commands of their buttons.
-    virtual void AddMenuEntries(ZeLearnMenu& /*menu*/, bool /*flag*/) {}
-    virtual void OnMenuCommand(int32_t /*code*/, bool /*flag*/) {}
 
-    /// "Learn" (10) starts learning; "Clear & Learn" (11) and "Reset" (20) run as one undo step of
-    /// the root plug-in; other codes are the owner's own.
-    void OnLearnMenuCommand(int32_t code, bool flag)
+    /// The learn menu's own commands (the menu is the editors', ShowLearnMenu in
+    /// modulation/editors/ZeLearnActions.h): "Learn" (10) starts learning; "Clear & Learn" (11) and
+    /// "Reset" (20) run as one undo step of the root plug-in. False for any other code: the owner's
+    /// own rows' (a multiparameter's, ZeMultiParameterMenu::OnMenuCommand).
+    bool OnLearnMenuCommand(int32_t code)
     {
         switch (code)
         {
-        case 10: StartLearn(false); break;
-        case 11: ZeRunAsUndoStep(GetLinkPlugin(), [this] { StartLearn(true); }); break;
-        case 20: ZeRunAsUndoStep(GetLinkPlugin(), [this] { Reset(); }); break;
-        default: OnMenuCommand(code, flag); break;
+        case 10: StartLearn(false); return true;
+        case 11: ZeRunAsUndoStep(GetLinkPlugin(), [this] { StartLearn(true); }); return true;
+        case 20: ZeRunAsUndoStep(GetLinkPlugin(), [this] { Reset(); }); return true;
+        default: return false;
         }
     }
 

@@ -17,6 +17,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "templates/ZeTemplateCollection.h"
@@ -195,7 +196,7 @@ void ZeCustomGUIDesigner::CreateItemsFromDevice(const DeviceItemsOptions& option
 
     for (int32_t index = 0; index < device.GetMultiParameterCount(); ++index)
     {
-        ZeMultiParameter* parameter = device.GetMultiParameter(index);
+        ZeMultiParameter* parameter = ZePluginModulation(device).GetMultiParameter(index);
         if (parameter == nullptr || parameter->Name.IsEmpty() || parameter->Name[0] == u'*')
             continue;
         if (skipNext)

@@ -9,6 +9,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "io/ZeTextHelpers.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -38,7 +39,7 @@ void CountTarget(ZeAudioPlugin& device, std::vector<ReportEntry>& entries, std::
 {
     if (target < 0 || target >= device.GetMultiParameterCount())
         return;
-    ZeMultiParameter* parameter = device.GetMultiParameter(target);
+    ZeMultiParameter* parameter = ZePluginModulation(device).GetMultiParameter(target);
     if (parameter == nullptr)
         return;
     seen[static_cast<size_t>(target)] = 1;
@@ -113,7 +114,7 @@ ZeString ZeCustomGUIDesigner::BuildTargetsReport() const
     ZeString unused;
     for (int32_t i = 0; i < device.GetMultiParameterCount(); ++i)
     {
-        ZeMultiParameter* parameter = device.GetMultiParameter(i);
+        ZeMultiParameter* parameter = ZePluginModulation(device).GetMultiParameter(i);
         if (parameter == nullptr || seen[static_cast<size_t>(i)] != 0)
             continue;
         const ZeString name = parameter->Name;

@@ -25,6 +25,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -109,7 +110,7 @@ ZeString ZeCustomGUIItem::GetTargetCaption(bool second)
         index = -1;
     if (index < 0)
         return ZeString();
-    ZeMultiParameter* mp = plugin->GetMultiParameter(index);
+    ZeMultiParameter* mp = ZePluginModulation(*plugin).GetMultiParameter(index);
     if (mp->GetFullName().EqualsNoCase(storedId))
         return mp->GetLabel(false, true);
     // The stale form is markup: the label and the stored ID are escaped for it.

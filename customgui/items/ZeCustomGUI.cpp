@@ -8,6 +8,7 @@
 #include "gui/ZeControl.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -23,7 +24,7 @@ void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& i
     if (index < 0)
         return;
     const int32_t count = plugin.GetMultiParameterCount();
-    ZeMultiParameter* current = index < count ? plugin.GetMultiParameter(index) : nullptr;
+    ZeMultiParameter* current = index < count ? ZePluginModulation(plugin).GetMultiParameter(index) : nullptr;
     const ZeString currentName = current != nullptr ? current->GetFullName() : ZeString();
     if (current != nullptr && currentName.EqualsNoCase(id))
         return;
@@ -39,7 +40,7 @@ void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& i
     bool matched = false;
     for (int32_t i = 0; i < count; ++i)
     {
-        ZeMultiParameter* mp = plugin.GetMultiParameter(i);
+        ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(i);
         if (mp == nullptr || !mp->GetFullName().EqualsNoCase(id))
             continue;
         // Every match remaps in turn: the last one wins.

@@ -15,6 +15,7 @@
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -221,7 +222,7 @@ bool ZeCustomGUIItem::Attach(int32_t n, bool second)
     ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
     ZeMultiParameter* mp = nullptr;
     if (plugin != nullptr && n >= 0 && n < plugin->GetMultiParameterCount())
-        mp = plugin->GetMultiParameter(n);
+        mp = ZePluginModulation(*plugin).GetMultiParameter(n);
     if (mp == nullptr)
     {
         ZeString message("Attempting to attach target ");

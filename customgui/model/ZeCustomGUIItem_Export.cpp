@@ -28,6 +28,7 @@
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -919,7 +920,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
         target = std::max(-1, std::min(target, count - 1));
     // A selector without texts of its own takes its options from the banks of its target.
     const ZeMultiParameter* targetParameter =
-        target >= 0 && target < count ? owner->plugin->GetMultiParameter(target) : nullptr;
+        target >= 0 && target < count ? ZePluginModulation(*owner->plugin).GetMultiParameter(target) : nullptr;
     const bool banksTarget = targetParameter != nullptr && targetParameter->Mode == ZeMultiParameter::kBanks;
     if (itemsText.IsEmpty() && !enableValueImages && !banksTarget)
         ThrowExport(NameMessage("Selector {0} target doesn't have a multiparameter in banks mode as target.", *this));

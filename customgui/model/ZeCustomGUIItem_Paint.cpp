@@ -21,6 +21,7 @@
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "presets/ZeCategoryColor.h"
@@ -143,7 +144,7 @@ ZeMultiParameter* ZeCustomGUIItem::GetClampedTarget()
     ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
     const int32_t count = plugin != nullptr ? plugin->GetMultiParameterCount() : 0;
     target = std::max(-1, std::min(target, count - 1));
-    return target >= 0 ? plugin->GetMultiParameter(target) : nullptr;
+    return target >= 0 ? ZePluginModulation(*plugin).GetMultiParameter(target) : nullptr;
 }
 
 double ZeCustomGUIItem::GetMultiParameterDefault()

@@ -18,6 +18,8 @@
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -212,7 +214,7 @@ void ZeCustomEditor::ReleaseLocks()
     const bool* first = custom->lockFlags.get();
     const bool* end = first + custom->lockFlagCount;
     for (int32_t i = 0; i < m_plugin->GetMultiParameterCount(); ++i)
-        if (ZeMultiParameter* mp = m_plugin->GetMultiParameter(i))
+        if (ZeMultiParameter* mp = ZePluginModulation(*m_plugin).GetMultiParameter(i))
             if (!std::less<const bool*>{}(mp->m_lockIndicator, first) &&
                 std::less<const bool*>{}(mp->m_lockIndicator, end))
             {
@@ -280,7 +282,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     // The custom plug-in window's multiparameters under their groups' enable buttons (a device
     // panel links them before it builds its GUIs).
     if (!m_embedded)
-        m_plugin->LinkGroupEnablers();
+        ZePluginModulation(*m_plugin).LinkGroupEnablers();
     const int32_t oldChildren = children.Count();
     ZeArray<ZeCustomGUILayoutRecord> oldRecords = std::move(m_records);
     m_records = ZeArray<ZeCustomGUILayoutRecord>();
@@ -486,7 +488,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
                                        n - 1, count, target);
     if (n - 1 >= 0 && n - 1 < count)
     {
-        kit.mp = m_plugin->GetMultiParameter(n - 1);
+        kit.mp = ZePluginModulation(*m_plugin).GetMultiParameter(n - 1);
         // A control attached anew ends the multiparameter's XY pairing; an XY pad below makes its own.
         kit.mp->m_xyPartner = nullptr;
     }
@@ -558,7 +560,7 @@ ZeControl* ZeCustomEditor::ControlKit::XYPad()
     if (m - 1 < 0 || m - 1 >= count)
         throw MultiParameterRangeError("XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).",
                                        m - 1, count, target2);
-    ZeMultiParameter* y = editor.m_plugin->GetMultiParameter(m - 1);
+    ZeMultiParameter* y = ZePluginModulation(*editor.m_plugin).GetMultiParameter(m - 1);
     second = y;
     auto* pad = new ZeTemplateXYPad(&editor, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
     pad->LoadTemplate(element, &custom.images);
@@ -593,7 +595,7 @@ ZeControl* ZeCustomEditor::ControlKit::Order()
     auto* order = new ZeTemplateOrder(&editor, target, &mp->Value.GetDoubleBinding());
     // The multiparameter's Info gives the items first; the element's own only make them when it
     // gives none.
-    mp->FillOrderControl(*order);
+    ZeMultiParameterControls::FillOrderControl(*mp, *order);
     order->LoadItems(element, &custom.images);
     scale = &order->scaleX;
     editor.AttachOrderEnableParameters(element, *order);
@@ -688,7 +690,7 @@ void ZeCustomEditor::ControlKit::Finish(ZeControl* control, ZePoint pos)
     editor.m_records[editor.m_records.Count() - 1].multiParameter = mp;
     // The multiparameter's settings gesture on its control.
     if (mp != nullptr)
-        mp->SubscribeControlMouse(*control);
+        ZeMultiParameterControls::SubscribeControlMouse(*mp, *control);
     // A group's enable button switches the controls of its group on and off.
     if (mp != nullptr && mp->GUIEditorMode == ZeMultiParameter::kTitleEnableButtonMode)
     {
@@ -808,7 +810,7 @@ void ZeCustomEditor::AttachOrderEnableParameters(ZeXMLElement& element, ZeTempla
         if (p - 1 < 0)
             order.AdoptSwitch(nullptr);
         else
-            m_plugin->GetMultiParameter(p - 1)->AttachOrderSwitch(order);
+            ZeMultiParameterControls::AttachOrderSwitch(*ZePluginModulation(*m_plugin).GetMultiParameter(p - 1), order);
 }
 
 void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches)

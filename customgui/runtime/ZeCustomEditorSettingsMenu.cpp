@@ -5,6 +5,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/settings/ZePluginOnline.h"
@@ -66,8 +67,9 @@ void ZeCustomEditorSettingsMenu::BuildItems(ZeCustomPlugin& custom, ZeAudioPlugi
         }
         // The target as a 1-based multiparameter number; one that no multiparameter has shows nothing.
         const int32_t index = ZeVariant(target).ToInt() - 1;
-        ZeMultiParameter* mp =
-            index >= 0 && index < plugin.GetMultiParameterCount() ? plugin.GetMultiParameter(index) : nullptr;
+        ZeMultiParameter* mp = index >= 0 && index < plugin.GetMultiParameterCount()
+                                   ? ZePluginModulation(plugin).GetMultiParameter(index)
+                                   : nullptr;
         if (mp == nullptr)
             continue;
         AddItem(items, mp->Name, Tick(mp->GetValue() >= 0.5), 1000 + switchParameters.Count());

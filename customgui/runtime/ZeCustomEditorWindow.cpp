@@ -18,6 +18,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -128,7 +129,8 @@ void OnSettingsMenuChosen(int32_t id)
         }
         if (id >= 1000 && id < 1000 + g_openMenu.switchParameters.Count())
         {
-            if (ZeMultiParameter* mp = plugin.GetMultiParameter(g_openMenu.switchParameters[id - 1000]))
+            if (ZeMultiParameter* mp =
+                    ZePluginModulation(plugin).GetMultiParameter(g_openMenu.switchParameters[id - 1000]))
             {
                 mp->SetValue(mp->GetValue() >= 0.5 ? 0.0 : 1.0);
                 mp->ApplyValue(true, true);

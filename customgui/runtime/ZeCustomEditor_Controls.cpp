@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
@@ -150,9 +151,9 @@ bool ZeCustomEditor::LoadLockButton(ZeXMLElement& element, ZeCustomPlugin& custo
         return false;
     bool anyLockable = false;
     for (int32_t i = 0; i < count; ++i)
-        if (ZeMultiParameter* mp = m_plugin->GetMultiParameter(i); mp != nullptr && mp->GUILockable)
+        if (ZeMultiParameter* mp = ZePluginModulation(*m_plugin).GetMultiParameter(i); mp != nullptr && mp->GUILockable)
             anyLockable = true;
-    if (anyLockable && !m_plugin->GetMultiParameter(first - 1)->GUILockable)
+    if (anyLockable && !ZePluginModulation(*m_plugin).GetMultiParameter(first - 1)->GUILockable)
         return false;
     bool* flag = custom.GetLockFlag(first - 1, count);
     for (ZeString& part : parts)
@@ -161,10 +162,10 @@ bool ZeCustomEditor::LoadLockButton(ZeXMLElement& element, ZeCustomPlugin& custo
         if (p - 1 < 0 || p - 1 >= count)
             throw CustomGUIError(
                 ZeFormatter(ZeString("Invalid lock multiparameter number {0}.")).AddInteger(p).GetText());
-        m_plugin->GetMultiParameter(p - 1)->m_lockIndicator = flag;
+        ZePluginModulation(*m_plugin).GetMultiParameter(p - 1)->m_lockIndicator = flag;
     }
     // The flag starts as the parameter lock holds the value (it may be locked already elsewhere).
-    ZeMultiParameter* locked = m_plugin->GetMultiParameter(first - 1);
+    ZeMultiParameter* locked = ZePluginModulation(*m_plugin).GetMultiParameter(first - 1);
     const int32_t lockedIndex = m_plugin->FindParameterObject(&locked->Value);
     *flag = m_plugin->GetParamLock()->KeepsIndex(lockedIndex);
     auto* button = new ZeTemplateButton(this, new ZeCustomGUILockBinding(flag, locked), target, true);

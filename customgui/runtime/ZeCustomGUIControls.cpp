@@ -9,6 +9,8 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -104,7 +106,7 @@ void ZeCustomGUILockBinding::WriteFlag()
 {
     // The flag only shows the lock: a change asks the parameter lock, which sets the flag.
     if (GetValue() != *m_flag)
-        m_multiParameter->ToggleLock();
+        ZeMultiParameterControls::ToggleLock(*m_multiParameter);
     SetValue(*m_flag);
 }
 
@@ -183,7 +185,7 @@ int32_t ZeCustomGUITriggerButton::OnMessage(ZeControlMessage& message)
     if (down && !IsOpaqueAt(point))
         return ZeTemplateButton::OnMessage(message);
     const bool changed = binding->SetNormalized(down ? 1.0 : 0.0);
-    ZeMultiParameter* mp = m_plugin != nullptr ? m_plugin->GetMultiParameter(m_index) : nullptr;
+    ZeMultiParameter* mp = m_plugin != nullptr ? ZePluginModulation(*m_plugin).GetMultiParameter(m_index) : nullptr;
     if (mp != nullptr && down)
         mp->SetValue(1.0);
     else if (mp != nullptr && changed && mp->GetValue() >= 0.5 && mp->SwitchTime.GetValue() <= 1e-10)

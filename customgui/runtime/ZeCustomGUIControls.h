@@ -62,7 +62,7 @@ protected:
 
 /// The value of a "lock" button: the lock flag that the multiparameter shares with those its button
 /// also locks. A change locks or unlocks them in the plug-in's parameter lock
-/// (ZeMultiParameter::ToggleLock), and the value then shows what the lock holds. Borrows the
+/// (ZeMultiParameterControls::ToggleLock), and the value then shows what the lock holds. Borrows the
 /// multiparameter, which outlives the custom GUI's controls. GUI thread.
 class ZeCustomGUILockBinding final : public ZeCustomGUIFlagBinding
 {

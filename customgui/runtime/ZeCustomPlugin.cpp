@@ -7,6 +7,7 @@
 #include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "io/ZeFileStream.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -213,7 +214,7 @@ void ZeCustomPlugin::StoreABSlot(ZeAudioPlugin& plugin)
 {
     std::vector<double>& current = snapshots[currentSlot & 1];
     for (size_t i = 0; i < current.size(); ++i)
-        if (ZeMultiParameter* mp = plugin.GetMultiParameter(static_cast<int32_t>(i)))
+        if (ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(static_cast<int32_t>(i)))
             current[i] = mp->GetCurrentValue();
     if (slotsFilled == 0)
     {
@@ -227,7 +228,7 @@ void ZeCustomPlugin::RecallABSlot(ZeAudioPlugin& plugin, bool notify)
     const std::vector<double>& current = snapshots[currentSlot & 1];
     for (size_t i = 0; i < current.size(); ++i)
     {
-        ZeMultiParameter* mp = plugin.GetMultiParameter(static_cast<int32_t>(i));
+        ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(static_cast<int32_t>(i));
         if (mp == nullptr || !mp->Storable)
             continue;
         mp->ResetTransition();
@@ -290,7 +291,7 @@ void ZeCustomPlugin::StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings
     const int32_t n = std::clamp(GetPublicMultiParameterCount(), 0, plugin.GetMultiParameterCount());
     const int32_t count = n > 0 ? n : plugin.GetMultiParameterCount();
     for (int32_t i = 0; i < count; ++i)
-        if (ZeMultiParameter* mp = plugin.GetMultiParameter(i))
+        if (ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(i))
             mp->SaveValueToElement(settings, true, 0);
 }
 
@@ -301,7 +302,7 @@ void ZeCustomPlugin::LoadSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings)
     const int32_t n = std::clamp(GetPublicMultiParameterCount(), 0, plugin.GetMultiParameterCount());
     const int32_t count = n > 0 ? n : plugin.GetMultiParameterCount();
     for (int32_t i = 0; i < count; ++i)
-        if (ZeMultiParameter* mp = plugin.GetMultiParameter(i))
+        if (ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(i))
             mp->LoadValueFromElement(settings, nullptr, true, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeTextHelpers.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -70,13 +71,13 @@ void ForEachStored(ZeAudioPlugin& plugin, const ZeCustomPluginPresetID& presetID
     if (presetID.parameters.IsEmpty())
     {
         for (int32_t i = 0; i < std::min(publicCount, count); ++i)
-            if (ZeMultiParameter* mp = plugin.GetMultiParameter(i))
+            if (ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(i))
                 visit(*mp, i);
         return;
     }
     for (int32_t index : presetID.parameters)
         if (index >= 0 && index < count)
-            if (ZeMultiParameter* mp = plugin.GetMultiParameter(index))
+            if (ZeMultiParameter* mp = ZePluginModulation(plugin).GetMultiParameter(index))
                 visit(*mp, index);
 }
 // Every preset ID but the global one with its entry of the global preset's "Presets" table

@@ -3,7 +3,7 @@
 
 #include "hosting/editors/ZeEffectPipelinePluginEditor.h"
 #include "hosting/editors/multiband/ZeBandMenu.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 
 namespace
 {
@@ -18,7 +18,9 @@ template <class Editor, class Kind> std::unique_ptr<ZeAudioPluginEditorInterface
 
 void ZeInstallHostingEditors() noexcept
 {
-    ZeInstallModulationParts();
+    static const ZeModulationEditorKit kKit;
+    if (dynamic_cast<const ZeModulationEditorKit*>(ZeEditorKit::GetInstalled()) == nullptr)
+        ZeEditorKit::Install(&kKit);
     ZeAudioPluginListBase::s_makeEditor = &Make<ZeAudioPluginListBaseEditor, ZeAudioPluginListBase>;
     ZeAudioPluginOrder::s_makeEditor = &Make<ZeAudioPluginOrderEditor, ZeAudioPluginOrder>;
     ZeAudioPluginSelector::s_makeEditor = &Make<ZeAudioPluginSelectorEditor, ZeAudioPluginSelector>;

@@ -457,7 +457,8 @@ protected:
 
 /// Lets every hosting plug-in kind make its own editor object (the module lists, the modular
 /// designer, the multi-plug-in, the multiband plug-in, the synthesizer and the effect pipeline's
-/// owner) and the multiband plug-in add its items to the modulators' menu, after
-/// ZeInstallModulationParts. A program that shows hosting plug-ins' editors calls it
+/// owner) and the multiband plug-in add its items to the modulators' menu, after installing the
+/// modulation editors' kit (ZeModulationEditorKit) when no kit of that class is installed. A
+/// program that shows hosting plug-ins' editors calls it
 /// once before the first editor opens; calling it again changes nothing.
 void ZeInstallHostingEditors() noexcept;

@@ -10,6 +10,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -230,7 +231,7 @@ void ZeAudioPluginMB::GenerateRandomLFOSettings()
         if (ZeModulatorBank* bank = GetModulatorBank())
         {
             for (int32_t t = 0; t < bank->GetCount(); ++t)
-                GetModulator(t)->Enabled.SetOn(false);
+                ZePluginModulation(*this).GetModulator(t)->Enabled.SetOn(false);
             bank->UpdateModulatorsActive();
         }
         break;
@@ -292,7 +293,7 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
     ZeModulatorBank* bank = GetModulatorBank();
     const int32_t modulators = bank != nullptr ? bank->GetCount() : 0;
     for (int32_t t = 0; t < modulators; ++t)
-        GetModulator(t)->Enabled.SetOn(false);
+        ZePluginModulation(*this).GetModulator(t)->Enabled.SetOn(false);
     if (variant < 0 || variant > 3)
         return;
     const int32_t e = variant <= 1 ? BandCount - 1 : BandCount;
@@ -326,7 +327,7 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
     { return positions[static_cast<size_t>(std::clamp(index, 0, static_cast<int32_t>(positions.size()) - 1))]; };
     for (int32_t t = 0; t < modulators && !free.empty(); ++t)
     {
-        ZeAudioPlugin::ZeLFO& lfo = *GetModulator(t);
+        ZeLFO& lfo = *ZePluginModulation(*this).GetModulator(t);
         // The modulator's own settings at random first; of its links only the first stays.
         lfo.Randomize();
         {
@@ -395,7 +396,7 @@ bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
         return false;
     OutputGain.NotifyChange(true, false, true);
     // The controls showing the output gain (a multiparameter driving it among them) follow.
-    SyncMultiParameterToParameter(OutputGain.GetId());
+    ZePluginModulation(*this).SyncMultiParameterToParameter(OutputGain.GetId());
     NotifyValuesChanged();
     return true;
 }

@@ -112,14 +112,14 @@ const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {
     {"LengthMatrix", "Length", "length", "F_ArpLengthMatrix"},
     {"ProbabilityMatrix", "Probability", "probability", "F_ArpProbabilityMatrix"}};
 /// An Enable box of the arpeggiator (its window's or its button's): a click switches it
-/// (ZeArp::ApplyEnableSwitch); every change of Enabled, from whichever box, the host or a loaded
+/// (ZeArpEditor::ApplyEnableSwitch); every change of Enabled, from whichever box, the host or a loaded
 /// state, shows in the box. The box owns the subscription.
 ZeCheckBox* MakeEnableBox(ZeControl* parent, ZeArp* arp, const ZeContentPtr& caption)
 {
     auto* enable =
         new ZeCheckBox(parent, ZeString("Enable"), caption, ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
-    enable->ChangeEvent.AddHandler(enable,
-                                   [arp, enable](ZeControlEventArgs&) { arp->ApplyEnableSwitch(enable->IsChecked()); });
+    enable->ChangeEvent.AddHandler(enable, [arp, enable](ZeControlEventArgs&)
+                                   { ZeArpEditor::ApplyEnableSwitch(*arp, enable->IsChecked()); });
     arp->Enabled.OnChange.AddHandler(enable,
                                      [arp, enable](ZeParameterEventArgs&)
                                      {
@@ -260,14 +260,14 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     arp->Steps.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
     arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
-    // The caption's "Enable" button: a click switches the arpeggiator (ZeArp::ApplyEnableSwitch);
+    // The caption's "Enable" button: a click switches the arpeggiator (ZeArpEditor::ApplyEnableSwitch);
     // every change of Enabled, from the arpeggiator button, the host or a load, shows in it.
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
     m_enableShown = arp->Enabled.IsOn();
     auto* enable =
         new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_enableShown));
     enable->switchable = true;
-    enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_arp->ApplyEnableSwitch(m_enableShown); });
+    enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplyEnableSwitch(*m_arp, m_enableShown); });
     AddCaptionButton(enable);
     arp->Enabled.OnChange.AddHandler(this,
                                      [this, enable](ZeParameterEventArgs&)
@@ -504,11 +504,9 @@ void ZeArpEditor::OnShift(int32_t n)
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
 
-namespace
+ZeArpEditor* ZeArpEditor::ToggleEditor(ZeArp& arp, bool toggle)
 {
-ZeControl* ToggleArpEditor(ZeArp& arp, bool toggle)
-{
-    if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
+    if (ZeArpEditor* open = Find(&arp))
     {
         open->HideWindow();
         open->CloseWindow();
@@ -521,72 +519,56 @@ ZeControl* ToggleArpEditor(ZeArp& arp, bool toggle)
     return editor;
 }
 
-bool IsArpEditorOpen(const ZeArp& arp)
-{
-    return ZeArpEditor::Find(&arp) != nullptr;
-}
-
-void CloseArpEditor(ZeArp& arp, bool destroy)
+void ZeArpEditor::OnEditorClosed(ZeArp& arp, bool destroy)
 {
     if (!destroy)
         return;
-    if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
+    if (ZeArpEditor* open = Find(&arp))
     {
         open->CloseWindow();
         delete open;
     }
 }
-} // namespace
 
-void ZeArp::ApplyEnableSwitch(bool on)
+void ZeArpEditor::ApplyEnableSwitch(ZeArp& arp, bool on)
 {
-    if (Enabled.SetOn(on))
-        Enabled.NotifyChange(true, false, true);
-    if (ZeArpEditor* open = ZeArpEditor::Find(this))
+    if (arp.Enabled.SetOn(on))
+        arp.Enabled.NotifyChange(true, false, true);
+    if (ZeArpEditor* open = Find(&arp))
         open->Invalidate();
-    m_plugin->ResetAndReportLatency();
+    arp.GetPlugin()->ResetAndReportLatency();
 }
 
-void ZeInstallArpEditor()
+ZeButton* ZeArpEditor::CreateArpButton(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize)
 {
-    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen,
-                            [](ZeArp& arp)
-                            {
-                                if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
-                                    open->Invalidate();
-                            }};
-    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent,
-                                                bool withRandomize) -> ZeControl*
-    {
-        ZeArp* arp = plugin.GetArp();
-        if (arp == nullptr)
-            return nullptr;
-        auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
-        button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
-        // The arpeggiator's own tint (B 125, G 127, R 0).
-        button->colorize = ZeColor::FromRGBA(0, 127, 125, 255);
-        button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
-        // The button shows the arpeggiator switched on, whichever box, host or load switched it; a
-        // click only opens or closes the editor.
-        button->switchable = true;
-        button->toggleOnClick = false;
-        button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn()));
-        // The look is the arpeggiator's state: a stored window state must not bring back an old one.
-        button->flags.enableSaveState = false;
-        arp->Enabled.OnChange.AddHandler(button, [arp, button](ZeParameterEventArgs&)
-                                         { button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn())); });
-        ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
-        (new ZeSideLayout(button, 0))->AddControl(enable);
-        if (!withRandomize)
-            return button;
-        ZeContentPtr icon = ZeContentPtr_LiteralIcon("", kZeIconRandomize, 1, 24);
-        auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);
-        randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
-                                    "settings."));
-        // Random settings from the arpeggiator's presets (its matrices are randomized after the merge,
-        // and alone while there are no presets).
-        randomize->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->RunPresetRandomizer(); });
-        (new ZeSideLayout(button, 1))->AddControl(randomize);
+    ZeArp* arp = plugin.GetArp();
+    if (arp == nullptr)
+        return nullptr;
+    auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
+    button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
+    // The arpeggiator's own tint (B 125, G 127, R 0).
+    button->colorize = ZeColor::FromRGBA(0, 127, 125, 255);
+    button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { ToggleEditor(*arp, true); });
+    // The button shows the arpeggiator switched on, whichever box, host or load switched it; a
+    // click only opens or closes the editor.
+    button->switchable = true;
+    button->toggleOnClick = false;
+    button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn()));
+    // The look is the arpeggiator's state: a stored window state must not bring back an old one.
+    button->flags.enableSaveState = false;
+    arp->Enabled.OnChange.AddHandler(button, [arp, button](ZeParameterEventArgs&)
+                                     { button->BindChecked(ZeBoolBinding::Value(arp->Enabled.IsOn())); });
+    ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
+    (new ZeSideLayout(button, 0))->AddControl(enable);
+    if (!withRandomize)
         return button;
-    };
+    ZeContentPtr icon = ZeContentPtr_LiteralIcon("", kZeIconRandomize, 1, 24);
+    auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);
+    randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
+                                "settings."));
+    // Random settings from the arpeggiator's presets (its matrices are randomized after the merge,
+    // and alone while there are no presets).
+    randomize->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->RunPresetRandomizer(); });
+    (new ZeSideLayout(button, 1))->AddControl(randomize);
+    return button;
 }

@@ -11,6 +11,7 @@
 
 class ZeArp;
 class ZeAudioPlugin;
+class ZeButton;
 class ZePresetManager;
 class ZePresetObject;
 
@@ -66,6 +67,19 @@ public:
 
     /// The arpeggiator's open editor, or null.
     static ZeArpEditor* Find(const ZeArp* arp) noexcept;
+    /// Opens the arpeggiator's editor window in place of an open one, or with toggle closes the open
+    /// one (then null). The window is owned by the caller of this and deleted by the next toggle or
+    /// by OnEditorClosed with destroy.
+    static ZeArpEditor* ToggleEditor(ZeArp& arp, bool toggle);
+    static void OnEditorClosed(ZeArp& arp, bool destroy);
+    /// An Enable switch of the button or the window was clicked: Enabled takes its state and
+    /// announces it (host, controls), the open window is repainted and the plug-in set up again,
+    /// reporting its latency.
+    static void ApplyEnableSwitch(ZeArp& arp, bool on);
+    /// The plug-in editor's "Arp" button in parent (which owns it): it opens and closes the editor,
+    /// shows the arpeggiator switched on, holds an enable box and, withRandomize, the Randomize
+    /// button. Null when the plug-in has no arpeggiator.
+    static ZeButton* CreateArpButton(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize);
 
     /// The grids' bindings, one-row rule, active columns and markers from the arpeggiator.
     void Refresh();
@@ -99,8 +113,3 @@ private:
     std::unique_ptr<ZePresetObject> m_matrixPresetObject;
     std::unique_ptr<ZePresetManager> m_matrixPresets;
 };
-
-/// Lets every arpeggiator open, find and close its ZeArpEditor (ZeArp::s_editorHooks) and makes the
-/// plug-in editor's arpeggiator button (with an enable box, and the Randomize button where asked)
-/// open and close it.
-void ZeInstallArpEditor();

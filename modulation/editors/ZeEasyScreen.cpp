@@ -36,6 +36,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
@@ -418,8 +419,10 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
         button->keepOwnColor = true;
     }
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
-    button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&)
+                                  { ZeMultiParameterControls::OnSwitchClicked(*target); });
+    button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args)
+                                    { ZeMultiParameterControls::OnControlMouse(*target, args); });
     group.AddCaptionButton(button);
     // The button shows the value (an enable button also enables its group by it) and is usable and
     // shown as the multiparameter is.
@@ -452,7 +455,7 @@ void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
 /// inside a holder does not open the window twice.
 void EasyListen(ZeControl* control, ZeMultiParameter& m)
 {
-    m.SubscribeControlMouse(*control);
+    ZeMultiParameterControls::SubscribeControlMouse(m, *control);
 }
 
 /// The control placed for the multiparameter is enabled while the multiparameter is active and
@@ -706,7 +709,7 @@ ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     EasyWire(order, m, false);
     EasyListen(order, m);
     EasyFollowState(order, m);
-    if (!m.FillOrderControl(*order))
+    if (!ZeMultiParameterControls::FillOrderControl(m, *order))
     {
         const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
         for (int32_t i = 0; i < count; ++i)
@@ -911,7 +914,8 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     button->flags.documented = !b.lockDocumented;
     b.lockDocumented = true;
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    button->ClickEvent.AddHandler(button,
+                                  [target](ZeControlEventArgs&) { ZeMultiParameterControls::ToggleLock(*target); });
     // A lock toggled elsewhere (a multiparameter of the same lock group, the lock's window) shows
     // at the next refresh of the multiparameter controls.
     ZeGlobalEventLock events;
@@ -942,7 +946,8 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     button->documented = !b.lockDocumented;
     b.lockDocumented = true;
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    button->ClickEvent.AddHandler(&group,
+                                  [target](ZeControlEventArgs&) { ZeMultiParameterControls::ToggleLock(*target); });
     ZeGlobalEventLock events;
     b.plugin.OnMultiParameterControls.AddHandler(&group,
                                                  [target, button](ZePluginEventArgs&)
@@ -1033,7 +1038,8 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24),
                                        ZeCheckStateReference::Value(m.IsSwitchOn() ? 1 : 0));
             ZeMultiParameter* target = &m;
-            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
+            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&)
+                                        { ZeMultiParameterControls::OnSwitchClicked(*target); });
             b.controlRow->AddControl(box);
             // Ticked while the value is at least 0.5.
             const auto follow = [target, box]
@@ -1050,7 +1056,8 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             auto* button = new ZeButton(holder, m.Name, content);
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
             ZeMultiParameter* target = &m;
-            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
+            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&)
+                                          { ZeMultiParameterControls::OnSwitchClicked(*target); });
             if (button->switchable)
             {
                 // Switched while the value is at least 0.5.
@@ -1324,11 +1331,11 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
 {
     EasyBuild b{plugin, panel};
     for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
-        if (ZeMultiParameter* m = plugin.GetMultiParameter(i); m != nullptr && EasyIsShown(*m))
+        if (ZeMultiParameter* m = ZePluginModulation(plugin).GetMultiParameter(i); m != nullptr && EasyIsShown(*m))
             b.shown.push_back(m);
     if (b.shown.empty())
         return false;
-    plugin.LinkGroupEnablers();
+    ZePluginModulation(plugin).LinkGroupEnablers();
     // The notice of the last load.
     if (!plugin.GetNoticeText().IsEmpty())
     {

@@ -41,6 +41,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeLearnActions.h"
@@ -68,9 +69,9 @@ ZeString Latin(const char* text)
     return ZeString::FromLatin1(text);
 }
 
-std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>>& OpenEditors()
+std::vector<std::pair<const ZeLFO*, ZeLFOEditor*>>& OpenEditors()
 {
-    static std::vector<std::pair<const ZeAudioPlugin::ZeLFO*, ZeLFOEditor*>> editors;
+    static std::vector<std::pair<const ZeLFO*, ZeLFOEditor*>> editors;
     return editors;
 }
 
@@ -166,7 +167,7 @@ constexpr const char* kAutoTuneHelp =
 
 // [SECTION] opening and closing ------------------------------------------------------------------------
 
-ZeLFOEditor* ZeLFOEditor::Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept
+ZeLFOEditor* ZeLFOEditor::Find(const ZeLFO* modulator) noexcept
 {
     for (const auto& entry : OpenEditors())
         if (entry.first == modulator)
@@ -174,7 +175,7 @@ ZeLFOEditor* ZeLFOEditor::Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept
     return nullptr;
 }
 
-bool ZeLFOEditor::Close(const ZeAudioPlugin::ZeLFO& modulator)
+bool ZeLFOEditor::Close(const ZeLFO& modulator)
 {
     ZeLFOEditor* open = Find(&modulator);
     if (open == nullptr)
@@ -185,7 +186,7 @@ bool ZeLFOEditor::Close(const ZeAudioPlugin::ZeLFO& modulator)
     return true;
 }
 
-ZeLFOEditor* ZeLFOEditor::Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target)
+ZeLFOEditor* ZeLFOEditor::Open(ZeLFO& modulator, int32_t target)
 {
     Close(modulator);
     auto* editor = new ZeLFOEditor(modulator.GetIndex(), modulator, target);
@@ -209,13 +210,15 @@ void ZeLFOEditor::CloseAll(const ZeAudioPlugin* plugin)
 
 // [SECTION] construction -------------------------------------------------------------------------------
 
-ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t target)
+ZeLFOEditor::ZeLFOEditor(int32_t index, ZeLFO& modulator, int32_t target)
     : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(modulator.GetPlugin())->GetEditorWindow()),
                 ZeString("Modulator_Editor"))
     , m_plugin(modulator.GetPlugin())
     , m_modulator(modulator)
     , m_index(index)
 {
+    for (std::unique_ptr<ZeLFOMeters>& meters : m_meters)
+        meters = std::make_unique<ZeLFOMeters>();
     ZeControl* parent = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow();
     if (parent != nullptr)
         module = parent->module;
@@ -236,8 +239,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
         (new ZeSideLayout(this, 0))->AddControl(modePanel);
         BuildParametersPanel();
         (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
-        modulator.OnChange.AddHandler(this, [this](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&)
-                                      { UpdateParameterList(true); });
+        modulator.OnChange.AddHandler(this, [this](ZeLinkOwnerEventArgs<ZeLFO>&) { UpdateParameterList(true); });
         SelectModeTab();
         if (target >= 0)
             m_selected = target;
@@ -248,8 +250,8 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     catch (...)
     {
         // The meters' views lie in this window's controls, which go with the failed window.
-        modulator.GetMeters(0).Destroy();
-        modulator.GetMeters(1).Destroy();
+        m_meters[0]->Destroy();
+        m_meters[1]->Destroy();
         throw;
     }
     // Listed last: a window whose building failed is never found as open.
@@ -259,9 +261,9 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
 ZeLFOEditor::~ZeLFOEditor()
 {
     m_advancedWindow.reset();
-    // The meters live in the modulator; their views go with this window's controls.
-    m_modulator.GetMeters(0).Destroy();
-    m_modulator.GetMeters(1).Destroy();
+    // The meters panels go with this window's controls; their settings stay with the modulator.
+    m_meters[0]->Destroy();
+    m_meters[1]->Destroy();
     auto& editors = OpenEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -517,7 +519,7 @@ void ZeLFOEditor::BuildNormalPage()
 
 void ZeLFOEditor::BuildFollowerPage()
 {
-    ZeAudioPlugin::ZeLFO::Follower& f = m_modulator.m_follower;
+    ZeLFO::Follower& f = m_modulator.m_follower;
     ZePanel* page = AddPage(1, "<name>Follower mode</name> makes the modulator follow the input signal level.");
     auto* grid = new ZeLayoutGrid(page, 6);
     for (ZeValueParameter* p :
@@ -572,7 +574,7 @@ void ZeLFOEditor::BuildFollowerPage()
 
 void ZeLFOEditor::BuildEnvelopePage()
 {
-    ZeAudioPlugin::ZeLFO::Envelope& e = m_modulator.m_envelope;
+    ZeLFO::Envelope& e = m_modulator.m_envelope;
     ZePanel* page = AddPage(2, kEnvelopeHelp);
     auto* grid = new ZeLayoutGrid(page, 4);
     (void)grid;
@@ -674,7 +676,7 @@ void ZeLFOEditor::BuildEnvelopePage()
 
 void ZeLFOEditor::BuildRandomPage()
 {
-    ZeAudioPlugin::ZeLFO::Random& r = m_modulator.m_random;
+    ZeLFO::Random& r = m_modulator.m_random;
     ZePanel* page = AddPage(3, kRandomHelp);
     new ZeLayoutGrid(page, 2);
     AddChoice(page, "Mode", "Mode", new ZeValueBinding_UpdateMode(ZeValueRef<int32_t>(&r.Mode)), kRandomModeHelp);
@@ -915,13 +917,14 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
         page->SetOverlayControl(panel);
     else
         page->layouts[page->layouts.Count() - 1]->AddControl(panel);
-    ZeLFOMeters& meters = m_modulator.GetMeters(kind);
+    ZeLFOMeters& meters = GetMeters(kind);
+    ZeLFOMeterFeed& feed = m_modulator.GetMeterFeed(kind);
     if (follower)
-        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 150, m_modulator.m_follower.LevelMin,
-                     m_modulator.m_follower.LevelMax, "Level Min", "Level Max");
+        meters.Build(feed, panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 150,
+                     m_modulator.m_follower.LevelMin, m_modulator.m_follower.LevelMax, "Level Min", "Level Max");
     else
-        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0, m_modulator.m_envelope.ThresholdOn,
-                     m_modulator.m_envelope.ThresholdOff, "On", "Off");
+        meters.Build(feed, panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0,
+                     m_modulator.m_envelope.ThresholdOn, m_modulator.m_envelope.ThresholdOff, "On", "Off");
     StartFrames();
 }
 
@@ -935,8 +938,8 @@ void ZeLFOEditor::StartFrames()
         windows->TickEvent.AddHandler(this,
                                       [this](ZeTimerEventArgs&)
                                       {
-                                          m_modulator.GetMeters(0).UpdateDisplay();
-                                          m_modulator.GetMeters(1).UpdateDisplay();
+                                          m_meters[0]->UpdateDisplay();
+                                          m_meters[1]->UpdateDisplay();
                                           ShowOscillatorPhase();
                                           FollowModulator();
                                       });
@@ -1467,63 +1470,28 @@ void ZeLFOEditor::Randomize(bool shift)
 
 // [SECTION] the plug-in editor's modulator menu entries ------------------------------------------------
 
-namespace
+bool ZeLFOEditor::OnModulationMenuAction(ZeAudioPlugin& plugin, ZePluginEditorKit::ModulationAction action,
+                                         int32_t index, int32_t item, int32_t link)
 {
-std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)>& PreviousLFOAction()
-{
-    static std::function<void(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t)> previous;
-    return previous;
-}
-
-void RunModulatorMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,
-                            int32_t link)
-{
-    ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(item);
+    ZeLFO* modulator = ZePluginModulation(plugin).GetModulator(item);
     switch (action)
     {
-    case ZeAudioPlugin::ModulationAction::ModulatorSettings:
+    case ZePluginEditorKit::ModulationAction::ModulatorSettings:
         if (modulator != nullptr)
-            ZeLFOEditor::Open(*modulator, link);
-        return;
-    case ZeAudioPlugin::ModulationAction::AssignModulator:
+            Open(*modulator, link);
+        return true;
+    case ZePluginEditorKit::ModulationAction::AssignModulator:
     {
         if (modulator == nullptr)
-            return;
+            return true;
         int32_t at = -1;
         ZeRunAsUndoStep(&plugin, [&] { at = modulator->LinkParameter(index, 0.0, 1.0); });
         // A modulator given a target goes to work.
         if (ZeModulatorBank* bank = plugin.GetModulatorBank())
             bank->SwitchModulatorOn(*modulator);
-        ZeLFOEditor::Open(*modulator, at);
-        return;
+        Open(*modulator, at);
+        return true;
     }
-    default: break;
+    default: return false;
     }
-    // Installs in another order may chain the handlers in a ring; an action none of them takes
-    // ends when it comes round to this one again.
-    static thread_local bool passing = false;
-    if (passing || !PreviousLFOAction())
-        return;
-    passing = true;
-    try
-    {
-        PreviousLFOAction()(plugin, action, index, item, link);
-    }
-    catch (...)
-    {
-        passing = false;
-        throw;
-    }
-    passing = false;
-}
-} // namespace
-
-void ZeInstallModulatorMenuActions()
-{
-    using Handler = void (*)(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t);
-    const Handler* current = ZeAudioPlugin::s_modulationMenuAction.target<Handler>();
-    if (current != nullptr && *current == &RunModulatorMenuAction)
-        return;
-    PreviousLFOAction() = ZeAudioPlugin::s_modulationMenuAction;
-    ZeAudioPlugin::s_modulationMenuAction = &RunModulatorMenuAction;
 }

@@ -4,6 +4,7 @@
 
 #include "gui/ZeControl.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ class ZeADSREditor;
 class ZeCaptionButton;
 class ZeLayout;
 class ZeLevelDetectorPanel;
+class ZeLFO;
+class ZeLFOMeters;
 class ZeListBox;
 class ZeMIDIResetEditor;
 class ZePanel;
@@ -45,19 +48,28 @@ class ZeLFOEditor final : public ZeControl
 public:
     static const char* const kModeNames[5];
 
-    ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t target);
+    ZeLFOEditor(int32_t index, ZeLFO& modulator, int32_t target);
     ~ZeLFOEditor() override;
 
     /// Closes the modulator's open window, then opens a new one showing target (-1: the first).
-    static ZeLFOEditor* Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target);
-    static ZeLFOEditor* Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept;
+    static ZeLFOEditor* Open(ZeLFO& modulator, int32_t target);
+    static ZeLFOEditor* Find(const ZeLFO* modulator) noexcept;
     /// Closes and deletes the modulator's open window; false when it has none.
-    static bool Close(const ZeAudioPlugin::ZeLFO& modulator);
+    static bool Close(const ZeLFO& modulator);
     /// Closes and deletes every modulator window of the plug-in.
     static void CloseAll(const ZeAudioPlugin* plugin);
+    /// The parameter menu's modulator actions on the plug-in: "ModulatorSettings" (the modulator's
+    /// window at the link) and "AssignModulator" (a link to host parameter #index over the full
+    /// range, one undo step, the modulator switched on, then its window at the link); true when the
+    /// action was one of them.
+    static bool OnModulationMenuAction(ZeAudioPlugin& plugin, ZePluginEditorKit::ModulationAction action, int32_t index,
+                                       int32_t item, int32_t link);
 
     /// The list (rebuilt when asked) and the selected target's controls from the modulator.
     void UpdateParameterList(bool rebuild);
+    /// The follower's (0) and the envelope's (1) meters panels of the window's pages (built while
+    /// the page shows them), fed from the modulator's meter feeds.
+    ZeLFOMeters& GetMeters(int32_t kind) noexcept { return *m_meters[kind == 1 ? 1 : 0]; }
     /// Shows the page of the modulator's mode. Without an audio input the tabs are "Normal",
     /// "Envelope" and "Random": a follower kind shows the Normal tab, a pitch kind the Random tab.
     void SelectModeTab();
@@ -79,7 +91,7 @@ public:
     /// for the mode (under the plug-in lock).
     void RefreshAll();
     int32_t GetSelectedTarget() const noexcept { return m_selected; }
-    ZeAudioPlugin::ZeLFO& GetModulator() const noexcept { return m_modulator; }
+    ZeLFO& GetModulator() const noexcept { return m_modulator; }
 
     // ---- actions (the controls call these) ----
     /// Inserts targets after the selected one in the given order, the last one selected.
@@ -202,7 +214,7 @@ private:
     void OnParameterSetChanged();
 
     ZeAudioPlugin* m_plugin;
-    ZeAudioPlugin::ZeLFO& m_modulator;
+    ZeLFO& m_modulator;
     int32_t m_index;
     int32_t m_selected = 0;
     /// Whether the plug-in has an audio input: all five kinds have tabs, else only three.
@@ -225,10 +237,5 @@ private:
     /// What the caption's "Enable" switch shows: the modulator's "Enabled" as of the last frame.
     bool m_enabledShown = false;
     std::unique_ptr<ZeLevelDetectorPanel> m_advancedWindow;
+    std::unique_ptr<ZeLFOMeters> m_meters[2];
 };
-
-/// Makes the plug-in editor's parameter menu open modulator windows ("ModulatorSettings": the
-/// modulator's window at the link) and assign a parameter to a modulator (a link over the full
-/// range, one undo step, then its window), handing the other actions to the handler installed
-/// before. Installed once by ZeInstallModulationParts.
-void ZeInstallModulatorMenuActions();

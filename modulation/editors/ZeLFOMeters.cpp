@@ -27,16 +27,6 @@ ZeMeterSlotSettings Trace(bool coloured, float first, float second, int32_t styl
 }
 } // namespace
 
-void ZeInstallLFOMeters()
-{
-    ZeLFOMeterFeed::s_makeMeters = []() -> std::unique_ptr<ZeLFOMeterFeed> { return std::make_unique<ZeLFOMeters>(); };
-}
-
-ZeLFOMeters& ZeAudioPlugin::ZeLFO::GetMeters(int32_t kind) noexcept
-{
-    return static_cast<ZeLFOMeters&>(*m_meters[kind == 1 ? 1 : 0]);
-}
-
 ZeLFOMeters::ZeLFOMeters()
 {
     // The first line draws its label after the line, the second before it.
@@ -51,13 +41,14 @@ ZeLFOMeters::~ZeLFOMeters()
     Destroy();
 }
 
-void ZeLFOMeters::Build(ZeControl* parent, ZeLock& lock, double sampleRate, int32_t minimumHeight,
+void ZeLFOMeters::Build(ZeLFOMeterFeed& feed, ZeControl* parent, ZeLock& lock, double sampleRate, int32_t minimumHeight,
                         ZeDoubleParameter& first, ZeDoubleParameter& second, const char* firstName,
                         const char* secondName)
 {
     Destroy();
     ZeLockGuard guard(lock, true, 1);
     m_lock = &lock;
+    m_feed = &feed;
     m_meters = std::make_unique<ZeMeters>();
     ZeMeters& meters = *m_meters;
     meters.lock = &lock;
@@ -80,9 +71,9 @@ void ZeLFOMeters::Build(ZeControl* parent, ZeLock& lock, double sampleRate, int3
     if (waveform.graphView != nullptr)
         waveform.graphView->alpha = waveform.graphView->alphaDefault = 0.2f;
     // The settings the last panel left or a load brought: the panel takes them as it is finished.
-    if (m_kept)
+    if (ZeXMLElement* kept = feed.GetKeptSettings())
     {
-        ZeStoreContext load{0, m_kept.get()};
+        ZeStoreContext load{0, kept};
         meters.Store(load);
     }
     meters.FinishBuild();
@@ -105,6 +96,8 @@ void ZeLFOMeters::Build(ZeControl* parent, ZeLock& lock, double sampleRate, int3
         if (meters.timeGraphEditor != nullptr)
             meters.timeGraphEditor->AddGraph(&marker, false);
     }
+    // Under the lock: from the next block on the audio thread feeds this panel.
+    feed.Attach(this);
 }
 
 void ZeLFOMeters::Destroy() noexcept
@@ -114,15 +107,21 @@ void ZeLFOMeters::Destroy() noexcept
     try
     {
         ZeLockGuard guard(*m_lock, true, 1);
+        // No block feeds the panel from here on.
+        if (m_feed != nullptr)
+            m_feed->Attach(nullptr);
         if (m_meters->timeGraphEditor != nullptr)
             for (ZeHorizontalMarkerGraph& marker : markers)
                 m_meters->timeGraphEditor->ForgetGraph(&marker);
         m_meters->DestroyGUI();
-        // The panel's settings outlive it, for the next panel and the stored state.
+        // The panel's settings outlive it, with the modulator, for the next panel and the stored
+        // state.
         auto kept = std::make_unique<ZeXMLElement>(ZeString("Meters"));
         ZeStoreContext save{ZeStoreContext::kSaving, kept.get()};
         m_meters->Store(save);
-        m_kept = std::move(kept);
+        if (m_feed != nullptr)
+            m_feed->KeepSettings(std::move(kept));
+        m_feed = nullptr;
         level.Forget();
         value.Forget();
         waveform.Forget();
@@ -130,31 +129,20 @@ void ZeLFOMeters::Destroy() noexcept
     }
     catch (...)
     {
-        // A lock that cannot be taken leaves the panel to the plug-in's teardown.
+        // A lock that cannot be taken leaves the panel to the plug-in's teardown; the feed must not
+        // keep a panel that goes with its window all the same.
+        if (m_feed != nullptr)
+            m_feed->Attach(nullptr);
+        m_feed = nullptr;
     }
 }
 
 void ZeLFOMeters::Store(ZeStoreContext& context)
 {
-    if (m_meters)
-    {
-        ZeLockGuard guard(*m_lock, true, 1);
-        m_meters->Store(context);
+    if (!m_meters)
         return;
-    }
-    ZeXMLElement& element = *context.element;
-    if (context.IsSaving())
-    {
-        if (!m_kept)
-            return;
-        // The kept settings under the element's own name.
-        const ZeString name = element.GetName();
-        element.Assign(*m_kept);
-        element.SetName(name);
-        return;
-    }
-    m_kept = std::make_unique<ZeXMLElement>(ZeString("Meters"));
-    m_kept->Assign(element);
+    ZeLockGuard guard(*m_lock, true, 1);
+    m_meters->Store(context);
 }
 
 void ZeLFOMeters::Prepare(double sampleRate)
@@ -184,18 +172,12 @@ void ZeLFOMeters::UpdateDisplay()
         m_meters->UpdateDisplay();
 }
 
-void ZeLFOMeters::Feed(ZeLock& lock, double detected, double out, float* const* inputs, int32_t n,
-                       int32_t channels) noexcept
+void ZeLFOMeters::Feed(double detected, double out, float* const* inputs, int32_t n, int32_t channels) noexcept
 {
-    if (n <= 0 || !lock.Lock(false, 1, false))
+    if (!m_meters)
         return;
-    // The panel is made and taken down under the lock: only here is it safe to look at.
-    if (m_meters)
-    {
-        level.FeedConstant(0, static_cast<float>(detected), n);
-        value.FeedConstant(0, static_cast<float>(0.5 * out + 0.5), n);
-        if (inputs != nullptr)
-            waveform.FeedBlock(inputs, n, std::min(channels, 2));
-    }
-    lock.Unlock(1);
+    level.FeedConstant(0, static_cast<float>(detected), n);
+    value.FeedConstant(0, static_cast<float>(0.5 * out + 0.5), n);
+    if (inputs != nullptr)
+        waveform.FeedBlock(inputs, n, std::min(channels, 2));
 }

@@ -27,12 +27,13 @@ public:
     double PositionToValue(double position) override { return position / 0.0125 - 80.0; }
 };
 
-/// One modulator kind's meters. The modulator owns this object for its lifetime; the page builds
-/// the panel into a control of the editor (Build) and the editor's close takes it down again
-/// (Destroy) before its controls go. The audio thread feeds it through Feed, which only tries the
-/// plug-in's meter lock; Build and Destroy hold that lock. The two level lines edit the values of
-/// the parameters they stand for (in dB) and announce each drag as that parameter's change.
-class ZeLFOMeters : public ZeLFOMeterFeed, public ZeEventReceiver
+/// One modulator kind's meters panel. The modulator window owns this object; its page builds the
+/// panel into a control of the window (Build), which attaches it to the modulator's feed of the
+/// kind, and the window's close takes it down again (Destroy) before its controls go, leaving the
+/// panel's settings with the feed. The audio thread feeds it through the modulator's feed, under
+/// the plug-in's meter lock; Build and Destroy hold that lock. The two level lines edit the values
+/// of the parameters they stand for (in dB) and announce each drag as that parameter's change.
+class ZeLFOMeters : public ZeLFOMeterDisplay, public ZeEventReceiver
 {
 public:
     ZeLFOMeters();
@@ -40,22 +41,22 @@ public:
     ZeLFOMeters(const ZeLFOMeters&) = delete;
     ZeLFOMeters& operator=(const ZeLFOMeters&) = delete;
 
-    /// The time graph with its three meters inside parent, fed at sampleRate; the lines stand for
-    /// first and second and carry the names given. GUI thread.
-    void Build(ZeControl* parent, ZeLock& lock, double sampleRate, int32_t minimumHeight, ZeDoubleParameter& first,
-               ZeDoubleParameter& second, const char* firstName, const char* secondName);
-    /// Takes the panel down (the controls it was built into are about to go). GUI thread.
+    /// The time graph with its three meters inside parent, fed at sampleRate from feed (whose kept
+    /// settings it takes); the lines stand for first and second and carry the names given. The
+    /// feed must outlive the panel. GUI thread.
+    void Build(ZeLFOMeterFeed& feed, ZeControl* parent, ZeLock& lock, double sampleRate, int32_t minimumHeight,
+               ZeDoubleParameter& first, ZeDoubleParameter& second, const char* firstName, const char* secondName);
+    /// Takes the panel down (the controls it was built into are about to go); its settings stay
+    /// with the feed. GUI thread.
     void Destroy() noexcept;
     bool IsBuilt() const noexcept { return m_meters != nullptr; }
     /// The periodic update of the open page. GUI thread.
     void UpdateDisplay();
 
     /// A block: the detector level (linear), the modulator's value (-1..1) and the input samples.
-    /// Audio thread; a busy lock drops the block.
-    void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
-              int32_t channels) noexcept override;
-    /// The panel's settings (time scale, mode, enabled, guides, meters): those of the shown panel,
-    /// else those kept from the last panel or load, which the next Build applies. GUI thread.
+    /// Audio thread, under the meter lock (the feed holds it).
+    void Feed(double level, double value, float* const* inputs, int32_t n, int32_t channels) noexcept override;
+    /// The shown panel's settings (time scale, mode, enabled, guides, meters). GUI thread.
     void Store(ZeStoreContext& context) override;
     /// The shown panel's meters, histories and trace sources start again (nothing while none is
     /// shown). GUI thread.
@@ -72,10 +73,6 @@ public:
 private:
     std::unique_ptr<ZeMeters> m_meters;
     ZeLock* m_lock = nullptr;
-    /// The settings while no panel is shown (kept when one goes, or loaded), with whether any are.
-    std::unique_ptr<ZeXMLElement> m_kept;
+    /// The modulator's feed the panel is attached to while it is built.
+    ZeLFOMeterFeed* m_feed = nullptr;
 };
-
-/// Lets every modulator made from now on feed ZeLFOMeters (ZeLFOMeterFeed::s_makeMeters); called by
-/// ZeInstallModulationParts.
-void ZeInstallLFOMeters();

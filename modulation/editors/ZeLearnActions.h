@@ -12,6 +12,7 @@ class ZeAudioPlugin;
 class ZeControl;
 class ZeEventReceiver;
 class ZeLearnMenu;
+class ZeMultiParameter;
 
 /// The learn menu's "Reset" code (ZeLearnMenu::kReset).
 inline constexpr int32_t kLearnMenuReset = 20;
@@ -35,9 +36,21 @@ void ZeRefreshLinkOwnerViews(ZeAudioPlugin* plugin, bool reset);
 /// or the first ones up to ZeAudioPlugin::kMaxParameterLinks after an error box saying so.
 std::vector<int32_t> ZeLinksThatFit(const std::vector<int32_t>& parameters, int32_t linkCount);
 
+/// The owner's own rows of the learn menu and the commands of their buttons: a multiparameter's
+/// (ZeMultiParameterMenu::AddMenuEntries and OnMenuCommand); the other owners have none.
+void ZeAddLearnMenuEntries(ZeMultiParameter& owner, ZeLearnMenu& menu, bool flag);
+void ZeRunLearnMenuCommand(ZeMultiParameter& owner, int32_t code, bool flag);
+template <class Owner> void ZeAddLearnMenuEntries(Owner& /*owner*/, ZeLearnMenu& /*menu*/, bool /*flag*/)
+{
+}
+template <class Owner> void ZeRunLearnMenuCommand(Owner& /*owner*/, int32_t /*code*/, bool /*flag*/)
+{
+}
+
 /// The owner's menu button (GUI thread): while learning it ends learning and opens nothing;
-/// otherwise it opens the learn menu at the control, with the owner's own rows (AddMenuEntries),
-/// whose codes go to the owner's OnLearnMenuCommand.
+/// otherwise it opens the learn menu at the control, with the owner's own rows
+/// (ZeAddLearnMenuEntries); the menu's own codes go to the owner's OnLearnMenuCommand, the rows'
+/// to ZeRunLearnMenuCommand.
 template <class Owner> void ShowLearnMenu(ZeParameterLinkOwner<Owner>& owner, ZeControl* at, bool flag)
 {
     if (owner.IsLearning())
@@ -45,12 +58,14 @@ template <class Owner> void ShowLearnMenu(ZeParameterLinkOwner<Owner>& owner, Ze
         owner.StopLearn();
         return;
     }
+    Owner& self = static_cast<Owner&>(owner);
     ZeOpenLearnMenu(
-        at, &owner, [&owner, flag](ZeLearnMenu& menu) { owner.AddMenuEntries(menu, flag); },
-        [&owner, flag](int32_t code)
+        at, &owner, [&self, flag](ZeLearnMenu& menu) { ZeAddLearnMenuEntries(self, menu, flag); },
+        [&self, flag](int32_t code)
         {
-            owner.OnLearnMenuCommand(code, flag);
-            ZeRefreshLinkOwnerViews(owner.GetOwnerPlugin(), code == kLearnMenuReset);
+            if (!self.OnLearnMenuCommand(code))
+                ZeRunLearnMenuCommand(self, code, flag);
+            ZeRefreshLinkOwnerViews(self.GetOwnerPlugin(), code == kLearnMenuReset);
         });
 }
 

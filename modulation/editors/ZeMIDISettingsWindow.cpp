@@ -284,15 +284,6 @@ ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t 
     return window;
 }
 
-void ZeInstallMIDISettingsWindow()
-{
-    ZeMIDIControllerSet::s_editorHooks.createDocumentedEditor = [](ZeMIDIControllerSet& set) -> ZeControl*
-    { return ZeMIDISettingsWindow::Open(set.GetPlugin(), 0, false); };
-    ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn, bool toggle)
-    { ZeMIDISettingsWindow::Open(&plugin, index, learn, toggle); };
-    ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };
-}
-
 // [SECTION] construction ------------------------------------------------------------------------------
 
 ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index, bool learn)

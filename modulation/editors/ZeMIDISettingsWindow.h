@@ -29,7 +29,7 @@ class ZeTabSet;
 /// the selected controller take the incoming channel and source, a note-on the selected note
 /// controller's channel and note, and a touched parameter the selected row's target. At most one
 /// window per plug-in (Open replaces it); the plug-in closes it as its editor's contents go and as
-/// it goes itself (ZeAudioPlugin::s_closeMIDISettings, set by ZeInstallMIDISettingsWindow). GUI thread.
+/// it goes itself (its tool windows, ZeModulationEditorKit::CloseMIDISettings). GUI thread.
 class ZeMIDISettingsWindow final : public ZeControl
 {
 public:
@@ -174,8 +174,3 @@ private:
     /// the refresh re-applies each to what it switches.
     ZeCaptionButton* m_enableButtons[5] = {};
 };
-
-/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow, the plug-in close
-/// it when its editor's contents or the plug-in itself go, and the MIDI controllers' documented
-/// window (ZeMIDIControllerSet::s_editorHooks).
-void ZeInstallMIDISettingsWindow();

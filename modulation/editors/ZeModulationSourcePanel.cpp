@@ -526,12 +526,19 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
 }
 } // namespace
 
-void ZeInstallModulationSourcePanels()
+ZeControl* ZeModulationSourcePanel::CreateSettingsPanel(ZeModulationSource& source, ZeControl* parent)
 {
-    ZeEnvelopeSource::s_makeSettingsPanel = &MakeEnvelopePanel;
-    ZeRandomSource::s_makeSettingsPanel = &MakeRandomPanel;
-    ZeNoteSource::s_makeSettingsPanel = &MakeNotePanel;
-    ZeProcessSource::s_makeSettingsPanel = &MakeProcessPanel;
-    ZeAttackSource::s_makeSettingsPanel = &MakeAttackPanel;
-    ZeOscillatorSource::s_makeSettingsPanel = &MakeOscillatorPanel;
+    if (auto* envelope = dynamic_cast<ZeEnvelopeSource*>(&source))
+        return MakeEnvelopePanel(*envelope, parent);
+    if (auto* random = dynamic_cast<ZeRandomSource*>(&source))
+        return MakeRandomPanel(*random, parent);
+    if (auto* note = dynamic_cast<ZeNoteSource*>(&source))
+        return MakeNotePanel(*note, parent);
+    if (auto* process = dynamic_cast<ZeProcessSource*>(&source))
+        return MakeProcessPanel(*process, parent);
+    if (auto* attack = dynamic_cast<ZeAttackSource*>(&source))
+        return MakeAttackPanel(*attack, parent);
+    if (auto* oscillator = dynamic_cast<ZeOscillatorSource*>(&source))
+        return MakeOscillatorPanel(*oscillator, parent);
+    return nullptr;
 }

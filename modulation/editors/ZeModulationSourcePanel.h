@@ -34,6 +34,10 @@ public:
                             std::initializer_list<ZeValueParameter*> parameters, ZeModulationShape* shape = nullptr);
     ~ZeModulationSourcePanel() override;
 
+    /// The settings panel of a source with settings (the envelope, random, note, process, attack
+    /// and oscillator sources) under parent, which owns it; null for any other source.
+    static ZeControl* CreateSettingsPanel(ZeModulationSource& source, ZeControl* parent);
+
     /// A check box of a switch parameter in the layout (its name, its help): a click sets the
     /// switch and announces it, a change elsewhere shows on the box.
     ZeCheckBox* AddSwitchBox(ZeControl* parent, ZeLayout* layout, ZeSwitchParameter& parameter);
@@ -86,7 +90,3 @@ private:
     std::function<void()> m_viewUpdate;
     SourcePresets m_presetObject;
 };
-
-/// Lets the sources with settings (envelope, random, note, process, attack and oscillator) make their
-/// panels (their s_makeSettingsPanel); called by ZeInstallModulationParts.
-void ZeInstallModulationSourcePanels();

@@ -71,43 +71,6 @@ void ZeModulatorsPanel::SetPanel(const ZeModulatorBank& bank, ZeModulatorsPanel*
         panels.emplace_back(&bank, panel);
 }
 
-namespace
-{
-void CreateBankControls(ZeModulatorBank& bank, ZeControl* panel, int32_t columns)
-{
-    if (panel == nullptr || bank.GetCount() == 0)
-        return;
-    auto* modulators = new ZeModulatorsPanel(panel, *bank.GetPlugin(), bank, true, columns);
-    ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
-}
-
-void CloseBankWindows(ZeModulatorBank& bank)
-{
-    // The panel goes with the editor's controls and clears its own pointer; the modulators' editor
-    // windows sit outside the editor and are closed here.
-    ZeLFOEditor::CloseAll(bank.GetPlugin());
-}
-
-void ActualiseBankButtons(ZeModulatorBank& bank)
-{
-    if (ZeModulatorsPanel* panel = ZeModulatorsPanel::GetPanel(bank))
-        panel->ActualiseButtons();
-}
-
-ZeControl* OpenBankDocumentedEditor(ZeModulatorBank& bank)
-{
-    if (bank.GetCount() == 0)
-        return nullptr;
-    return ZeLFOEditor::Open(bank.Get(0), -1);
-}
-} // namespace
-
-void ZeInstallModulatorsPanel()
-{
-    ZeModulatorBank::s_editorHooks = {&OpenBankDocumentedEditor, &CreateBankControls, &CloseBankWindows,
-                                      &ActualiseBankButtons};
-}
-
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
 {
     bank->StoreWhole(context);
@@ -198,7 +161,7 @@ void ZeModulatorsPanel::ActualiseButtons()
 {
     for (int32_t i = 0; i < static_cast<int32_t>(buttons.size()); ++i)
     {
-        ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(i);
+        ZeLFO& modulator = m_bank.Get(i);
         if (modulator.IsLearning())
             buttons[static_cast<size_t>(i)]->SetContent(Caption(ZeString("REC"), 2));
         else
@@ -214,7 +177,7 @@ void ZeModulatorsPanel::ActualiseButtons()
 
 uint8_t ZeModulatorsPanel::ShownStateOf(int32_t index)
 {
-    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    ZeLFO& modulator = m_bank.Get(index);
     const bool on = modulator.Enabled.IsOn();
     return static_cast<uint8_t>((on ? 1 : 0) | (on && !modulator.IsEditingSuspended() ? 2 : 0) |
                                 (modulator.IsLearning() ? 4 : 0));
@@ -232,7 +195,7 @@ void ZeModulatorsPanel::FollowModulators()
 
 void ZeModulatorsPanel::OnButtonClick(int32_t index)
 {
-    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    ZeLFO& modulator = m_bank.Get(index);
     if (modulator.IsLearning())
     {
         modulator.StopLearn();
@@ -251,23 +214,23 @@ void ZeModulatorsPanel::OnButtonClick(int32_t index)
 
 void ZeModulatorsPanel::OnEnableBox(int32_t index)
 {
-    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    ZeLFO& modulator = m_bank.Get(index);
     if (modulator.Enabled.SetOn(m_enableStates[static_cast<size_t>(index)] != 0))
         modulator.OnEnabledChanged();
     buttons[static_cast<size_t>(index)]->Invalidate();
     ActualiseButtons();
 }
 
-void ZeAudioPlugin::ZeLFO::OpenMenu(ZeControl* at, bool flag)
+void ZeModulatorsPanel::OpenMenu(ZeLFO& modulator, ZeControl* at, bool flag)
 {
-    ShowLearnMenu(*this, at, flag);
+    ShowLearnMenu(modulator, at, flag);
 }
 
 void ZeModulatorsPanel::SmartLearn(int32_t index)
 {
     // While learning the modulator's menu ends it; otherwise it opens the learn menu, whose "Learn"
     // starts it.
-    m_bank.Get(index).OpenMenu(learnButtons[static_cast<size_t>(index)], false);
+    OpenMenu(m_bank.Get(index), learnButtons[static_cast<size_t>(index)], false);
     ActualiseButtons();
 }
 
@@ -316,7 +279,7 @@ void ZeModulatorsPanel::RestoreModulatorTargets()
     const ZeAudioPlugin::ChangeLocks locks(m_plugin, ZeAudioPlugin::ChangeWait::Try);
     for (int32_t i = 0; i < m_bank.GetCount(); ++i)
     {
-        ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(i);
+        ZeLFO& modulator = m_bank.Get(i);
         if (modulator.Enabled.IsOn() && !modulator.IsEditingSuspended())
             modulator.RestoreOriginalValues();
     }

@@ -13,6 +13,7 @@
 class ZeAudioPlugin;
 class ZeButton;
 class ZeCheckBox;
+class ZeLFO;
 class ZeMenu;
 class ZeModulatorBank;
 
@@ -39,8 +40,11 @@ public:
     /// Captions and colours of every button from its modulator's state.
     void ActualiseButtons();
     /// The smart-learn gesture (the "Menu" button, the button's right click): ends a learn, else opens
-    /// the modulator's learn menu at its "Menu" button (ZeLFO::OpenMenu); then the buttons.
+    /// the modulator's learn menu at its "Menu" button (OpenMenu); then the buttons.
     void SmartLearn(int32_t index);
+    /// The modulator's menu button: while learning, learning ends and nothing opens; otherwise the
+    /// learn menu opens at the control (ShowLearnMenu), flag going to the modulator's own rows.
+    static void OpenMenu(ZeLFO& modulator, ZeControl* at, bool flag);
     /// The bank menu "Menu" with its four items, under the pointer.
     void ShowBankMenu();
     /// A bank menu choice: 0 presets, 1 the preset randomizer, 2 and 3 the bank's randomisation (all
@@ -89,7 +93,3 @@ private:
     std::vector<uint8_t> m_enableStates;
     std::vector<uint8_t> m_shownStates;
 };
-
-/// Lets every modulator bank make its panel and its documented window and close its modulators'
-/// windows (ZeModulatorBank::s_editorHooks); called by ZeInstallModulationParts.
-void ZeInstallModulatorsPanel();

@@ -1,6 +1,7 @@
 // ZeMultiParameterEditor: construction of the settings window, its refreshes, the link handlers
 // and the bank panel.
 //
+// [SECTION] the value entry
 // [SECTION] opening and closing
 // [SECTION] construction
 // [SECTION] refreshes
@@ -11,6 +12,7 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "bindings/ZeValueBindingEnum.h"
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
@@ -265,6 +267,31 @@ private:
 };
 } // namespace
 
+// [SECTION] the value entry -------------------------------------------------------------------------------
+
+double ZeMultiParameterValueEntry::TextToValue(const ZeString& text)
+{
+    return m_multi.TextToValue(text);
+}
+
+ZeString ZeMultiParameterValueEntry::ValueToText(double value)
+{
+    return m_multi.ValueToText(value);
+}
+
+void ZeMultiParameterValueEntry::AddValueEntryHelper(ZeControl& dialog)
+{
+    switch (m_multi.GetValueEntryHelper())
+    {
+    case ZeMultiParameter::EntryHelper::Tempo:
+        if (ZeValueBindingTime::s_tempoPanelFactory)
+            ZeValueBindingTime::s_tempoPanelFactory(dialog);
+        break;
+    case ZeMultiParameter::EntryHelper::Notes: ZeValueBindingFrequency::AddNotePanel(dialog, 20.0, 20000.0); break;
+    case ZeMultiParameter::EntryHelper::None: break;
+    }
+}
+
 // [SECTION] opening and closing ------------------------------------------------------------------------
 
 ZeMultiParameterEditor* ZeMultiParameterEditor::Find(const ZeMultiParameter* multi) noexcept
@@ -516,10 +543,10 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
         off->AddControl(box);
     }
     // "Default" and "Origin" in the multiparameter's own value text.
-    m_defaultBinding =
-        std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_defaultValue), 0.0, 1.0, 0.5, &m_multi);
-    m_originBinding =
-        std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_multi.Origin), 0.0, 1.0, 0.0, &m_multi);
+    m_defaultBinding = std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_defaultValue), 0.0, 1.0,
+                                                                      0.5, &m_valueEntry);
+    m_originBinding = std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_multi.Origin), 0.0, 1.0, 0.0,
+                                                                     &m_valueEntry);
     m_defaultValue = m_multi.Value.GetDefault();
     auto* defaultRow = new ZeSideLayout(behaviour, 2);
     defaultRow->AddControl(new ZeStatic(behaviour, ZeString(), ZeContentPtr(Latin("Default"), 0)));

@@ -5,6 +5,7 @@
 #include "core/ZeColor.h"
 #include "core/containers/ZeArray.h"
 #include "gui/ZeControl.h"
+#include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,6 @@ class ZeColorBox;
 class ZeColorSelectButton;
 class ZeEdit;
 class ZeEditDialog;
-class ZeMultiParameterValueBinding;
 class ZeParameterLink;
 class ZeSwitchParameter;
 class ZeValueButton;
@@ -29,6 +29,29 @@ class ZeMultiParameter;
 class ZePanel;
 class ZeStatic;
 class ZeTabSet;
+
+/// The owner of the value bindings that a multiparameter's editor builds over values shown in the
+/// multiparameter's value text (its "Default" and "Origin"): the text conversion is the
+/// multiparameter's, the unit helper of the value's entry dialog is the editor's. The
+/// multiparameter must outlive it. GUI thread.
+class ZeMultiParameterValueEntry final : public ZeMultiParameterValueBinding::Owner
+{
+public:
+    explicit ZeMultiParameterValueEntry(ZeMultiParameter& multi) noexcept
+        : m_multi(multi)
+    {
+    }
+
+    double TextToValue(const ZeString& text) override;
+    ZeString ValueToText(double value) override;
+    /// The unit helper of the value's entry dialog that the multiparameter's value text asks for
+    /// (ZeMultiParameter::GetValueEntryHelper): the tempo panel, or the note panel of 20 to
+    /// 20000 Hz; nothing otherwise. The dialog owns the helper.
+    void AddValueEntryHelper(ZeControl& dialog) override;
+
+private:
+    ZeMultiParameter& m_multi;
+};
 
 /// The window "MultiParameter_Settings" ("Multiparameter {n} : {name}"): the "Behaviour" panel
 /// (mode, value mode, speed, switch time, steps, the value expressions with their compile
@@ -277,6 +300,8 @@ private:
     std::array<FlagBox, 24> m_flagBoxes{};
     ZeArray<FlagBox*> m_items;
     double m_defaultValue = 0.5;
+    /// The conversion of the two bindings below, which must not outlive it.
+    ZeMultiParameterValueEntry m_valueEntry{m_multi};
     std::unique_ptr<ZeMultiParameterValueBinding> m_defaultBinding;
     std::unique_ptr<ZeMultiParameterValueBinding> m_originBinding;
     ZeColor m_color;

@@ -6,6 +6,7 @@
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/windowing/ZeWindows.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -58,7 +59,7 @@ void ZeMultiParameterEditor::AutoGainBanks()
                     dialog.AdvanceProgress(1.0, 0, false);
                     std::this_thread::sleep_for(std::chrono::milliseconds(s_autoGainSettleMilliseconds));
                 }
-            plugin.ComputeOptimalOutputGain(false);
+            ZePluginModulation(plugin).ComputeOptimalOutputGain(false);
             m_multi.SaveBank(bank);
         }
     }

@@ -21,6 +21,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -241,7 +242,7 @@ void ZeMultiParameterManager::RefreshRow(int32_t row)
     auto* item = static_cast<ManagerRow*>(m_list->GetItem(row));
     if (item == nullptr)
         return;
-    ZeMultiParameter* multi = m_plugin->GetMultiParameter(item->position);
+    ZeMultiParameter* multi = ZePluginModulation(*m_plugin).GetMultiParameter(item->position);
     if (multi == nullptr)
         return;
     const ZeString colour = ZeColor::FromUInt32(0xFF000000u | multi->GUIColor).ToHexString();
@@ -309,7 +310,7 @@ void ZeMultiParameterManager::OnReordered()
                       if (!moved)
                           return;
                       ZeCloseMultiParameterEditors(m_plugin, false);
-                      m_plugin->ReorderMultiParameters(order);
+                      ZePluginModulation(*m_plugin).ReorderMultiParameters(order);
                       RefreshPlugin(false);
                       Repaint();
                   });
@@ -320,7 +321,7 @@ void ZeMultiParameterManager::OnActivate()
     const int32_t row = m_list->GetSelection();
     if (row < 0 || row >= m_list->GetCount())
         return;
-    ZeAudioPlugin::ModulationAction action = ZeAudioPlugin::ModulationAction::MultiParameterSettings;
+    ZePluginEditorKit::ModulationAction action = ZePluginEditorKit::ModulationAction::MultiParameterSettings;
     ZeAudioPluginEditor::Of(m_plugin)->OnModulationMenuAction(
         action, -1, static_cast<ManagerRow*>(m_list->GetItem(row))->position, -1);
 }
@@ -336,14 +337,14 @@ void ZeMultiParameterManager::SetGroup()
                       ZeString group;
                       for (int32_t i = 0; i < static_cast<int32_t>(selected.size()); ++i)
                           if (selected[static_cast<size_t>(i)])
-                              group = m_plugin->GetMultiParameter(i)->Group;
+                              group = ZePluginModulation(*m_plugin).GetMultiParameter(i)->Group;
                       if (!EditDialog(this, Text("Set group for selected multiparameters"), group))
                           return;
                       ZeUndoStoreGuard undo(m_plugin);
                       ZeCloseMultiParameterEditors(m_plugin, false);
                       for (int32_t i = 0; i < static_cast<int32_t>(selected.size()); ++i)
                           if (selected[static_cast<size_t>(i)])
-                              m_plugin->GetMultiParameter(i)->Group = group;
+                              ZePluginModulation(*m_plugin).GetMultiParameter(i)->Group = group;
                       RefreshPlugin(false);
                       Repaint();
                   });
@@ -364,7 +365,7 @@ void ZeMultiParameterManager::BuildCopy(ZeXMLElement& set) const
         ZeXMLElement* mp = set.AddSubItem(ZeString("MP"));
         mp->SetAttribute(ZeHashedString(ZeString("Index")), ZeVariant(i - first));
         ZeStoreContext saving{ZeStoreContext::kSaving, mp};
-        m_plugin->GetMultiParameter(i)->StoreLocked(saving, true);
+        ZePluginModulation(*m_plugin).GetMultiParameter(i)->StoreLocked(saving, true);
     }
 }
 
@@ -414,7 +415,7 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
     ZeCloseMultiParameterEditors(m_plugin, false);
     for (const auto& [mp, row] : targets)
     {
-        ZeMultiParameter* multi = m_plugin->GetMultiParameter(row);
+        ZeMultiParameter* multi = ZePluginModulation(*m_plugin).GetMultiParameter(row);
         ZeStoreContext loading{0, mp};
         multi->StoreLocked(loading, true);
         multi->ApplyValue(true, true);
@@ -435,7 +436,7 @@ void ZeMultiParameterManager::InsertEmpty()
                       const int32_t current = std::max(0, m_list->GetSelection());
                       for (int32_t i = count - 1; i > current; --i)
                       {
-                          if (m_plugin->GetMultiParameter(i)->IsInUse())
+                          if (ZePluginModulation(*m_plugin).GetMultiParameter(i)->IsInUse())
                               continue;
                           ZeCloseMultiParameterEditors(m_plugin, false);
                           m_plugin->GetMultiParameters()->MoveTo(i, current);
@@ -465,13 +466,13 @@ void ZeMultiParameterManager::DeleteSelected()
                       {
                           if (!selected[static_cast<size_t>(row)])
                               continue;
-                          m_plugin->GetMultiParameter(row)->Reset();
+                          ZePluginModulation(*m_plugin).GetMultiParameter(row)->Reset();
                           // The entry of row goes to the target place; the entries between close up.
                           order.erase(std::find(order.begin(), order.end(), row));
                           order.insert(order.begin() + std::min(target, static_cast<int32_t>(order.size())), row);
                           --target;
                       }
-                      m_plugin->ReorderMultiParameters(order);
+                      ZePluginModulation(*m_plugin).ReorderMultiParameters(order);
                       RefreshPlugin(false);
                       m_list->SelectIndex(current, false);
                       Repaint();
@@ -586,7 +587,7 @@ void ZeMultiParameterManager::SaveTemplate()
                           return;
                       const ZeString path = window.GetFullPath();
                       if (!path.IsEmpty())
-                          m_plugin->GetMultiParameters()->SaveTemplateAction(path, GetSelectedRows(), include);
+                          SaveTemplateAction(*m_plugin->GetMultiParameters(), path, GetSelectedRows(), include);
                   });
 }
 
@@ -599,7 +600,7 @@ void ZeMultiParameterManager::ProcessTemplate()
                       if (!ChooseTemplateFile(this, path))
                           return;
                       ZeCloseMultiParameterEditors(m_plugin, false);
-                      m_plugin->GetMultiParameters()->ProcessTemplateAction(path);
+                      ProcessTemplateAction(*m_plugin->GetMultiParameters(), path);
                   });
     // Whatever the dialog and the template did, the plug-in and the rows show it.
     RefreshPlugin(true);

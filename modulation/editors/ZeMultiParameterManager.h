@@ -10,7 +10,9 @@
 
 class ZeAudioPlugin;
 class ZeListControl;
+class ZeMultiParameterList;
 class ZeXMLElement;
+struct ZeTemplateInclude;
 
 /// The "Manage multiparameters" window ("MultiParameterManager"): the multi-selection list "List"
 /// with one row per multiparameter position (a colour cell and the label), rows movable by drag,
@@ -64,6 +66,12 @@ public:
     void DefaultsToCurrent();
     void SaveTemplate();
     void ProcessTemplate();
+    /// The template buttons' work on the list (ZeMultiParameterList::SaveTemplate, ProcessTemplate):
+    /// a failure is shown in the error box, and processing shows the names it did not identify in
+    /// the information viewer (ZeMultiParameterManager_Templates.cpp).
+    static void SaveTemplateAction(ZeMultiParameterList& list, const ZeString& path, const std::vector<bool>& selected,
+                                   const ZeTemplateInclude& include);
+    static void ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path);
 
     static constexpr int32_t kRowHeight = 20;
 
@@ -80,8 +88,3 @@ private:
 
 /// Closes what edits the plug-in's multiparameters (the manager too when closeManager is set).
 void ZeCloseMultiParameterEditors(ZeAudioPlugin* plugin, bool closeManager);
-
-/// Makes the plug-in menu's multiparameter entries (the manager, the assignment) work: installed
-/// over the current handler of ZeAudioPlugin::s_modulationMenuAction, which keeps the actions this
-/// one does not carry out. Installing again while it is installed does nothing.
-void ZeInstallMultiParameterMenuActions();

@@ -315,16 +315,14 @@ void ZeParamLockEditor::SetLearning(bool on)
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
 
-namespace
-{
-ZeControl* OpenLockEditor(ZeParamLock& lock, bool toggle)
+ZeParamLockEditor* ZeParamLockEditor::OpenEditor(ZeParamLock& lock, bool toggle)
 {
     if (lock.IsLearning())
     {
         lock.StopLearn();
         return nullptr;
     }
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
+    if (ZeParamLockEditor* open = Find(&lock))
     {
         open->HideWindow();
         open->CloseWindow();
@@ -337,35 +335,34 @@ ZeControl* OpenLockEditor(ZeParamLock& lock, bool toggle)
     return editor;
 }
 
-ZeControl* OpenLockDocumentedEditor(ZeParamLock& lock)
-{
-    // The window lists the locked parameters: an empty list would show nothing of it.
-    if (lock.GetLinkCount() == 0 && lock.GetPlugin()->GetRecordCount() > 0)
-        lock.Lock(0);
-    return OpenLockEditor(lock, false);
-}
-
-void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
-{
-    ZeAudioPlugin* plugin = lock.GetPlugin();
-    lock.SetLocked(id, !lock.IsLocked(id));
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
-        open->UpdateLinkControls();
-    ZeActualiseMultiParameterControls(*plugin, false);
-    ZeActualiseEditorParamLockButton(*plugin);
-}
-
-void CloseLockEditor(ZeParamLock& lock, bool destroy)
+void ZeParamLockEditor::CloseEditor(ZeParamLock& lock, bool destroy)
 {
     if (!destroy)
         return;
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
+    if (ZeParamLockEditor* open = Find(&lock))
     {
         open->CloseWindow();
         delete open;
     }
 }
-} // namespace
+
+ZeParamLockEditor* ZeParamLockEditor::OpenDocumentedEditor(ZeParamLock& lock)
+{
+    // The window lists the locked parameters: an empty list would show nothing of it.
+    if (lock.GetLinkCount() == 0 && lock.GetPlugin()->GetRecordCount() > 0)
+        lock.Lock(0);
+    return OpenEditor(lock, false);
+}
+
+void ZeParamLockEditor::ToggleParameterLock(ZeParamLock& lock, const ZeString& id)
+{
+    ZeAudioPlugin* plugin = lock.GetPlugin();
+    lock.SetLocked(id, !lock.IsLocked(id));
+    if (ZeParamLockEditor* open = Find(&lock))
+        open->UpdateLinkControls();
+    ZeActualiseMultiParameterControls(*plugin, false);
+    ZeActualiseEditorParamLockButton(*plugin);
+}
 
 void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin)
 {
@@ -421,7 +418,7 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)
                                   {
-                                      lock->OpenEditor(true);
+                                      ZeParamLockEditor::OpenEditor(*lock, true);
                                       ZeActualiseParamLockButton(*lock->GetPlugin(), *button);
                                   });
     button->RightClickEvent.AddHandler(button, [lock, button](ZeControlEventArgs&)
@@ -450,16 +447,4 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     (new ZeSideLayout(button, 0))->AddControl(enable);
     ZeActualiseMultiParameterControls(plugin, false);
     return button;
-}
-
-void ZeInstallParamLockEditor()
-{
-    ZeParamLock::s_editorHooks = {&OpenLockEditor, &CloseLockEditor, &ToggleLockOf, &OpenLockDocumentedEditor};
-}
-
-void ZeInstallParamLockButton()
-{
-    ZeAudioPluginEditor::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
-    { return ZeCreateParamLockButton(plugin, parent); };
-    ZeAudioPluginEditor::s_actualiseParamLockButton = &ZeActualiseEditorParamLockButton;
 }

@@ -16,8 +16,8 @@ class ZeParamLock;
 
 /// The "ParamLock_Settings" window ("Parameter lock") of a plug-in's lock: the check list
 /// "ParameterList" (one row per link, its check box the link's on/off state) with "add", "delete"
-/// and "Learn" above it, and the lock's presets in the caption. At most one per lock (ZeParamLock::OpenEditor). The
-/// lock and the plug-in must outlive it. GUI thread.
+/// and "Learn" above it, and the lock's presets in the caption. At most one per lock (OpenEditor).
+/// The lock and the plug-in must outlive it. GUI thread.
 class ZeParamLockEditor final : public ZeControl
 {
 public:
@@ -25,6 +25,18 @@ public:
     ~ZeParamLockEditor() override;
 
     static ZeParamLockEditor* Find(const ZeParamLock* lock) noexcept;
+    /// Opens the lock's window in place of an open one, or with toggle closes the open one (then
+    /// null); while the lock learns it only ends learning (null). CloseEditor with destroy deletes
+    /// the window.
+    static ZeParamLockEditor* OpenEditor(ZeParamLock& lock, bool toggle);
+    static void CloseEditor(ZeParamLock& lock, bool destroy);
+    /// The window for the lock's section of the manual (OpenEditor), owned by the caller; a lock
+    /// without links first locks the first host parameter. Null while learning, which ends instead.
+    static ZeParamLockEditor* OpenDocumentedEditor(ZeParamLock& lock);
+    /// The parameter menu's "Lock": the link that names the parameter (ignoring case; made when
+    /// there is none) locks it when it is not locked, else stops locking it; locking switches the
+    /// lock on. The open window, the multiparameter controls and the lock button follow.
+    static void ToggleParameterLock(ZeParamLock& lock, const ZeString& id);
 
     /// One row per link, its text the target's id and its check the link's state.
     void UpdateLinkControls();
@@ -93,9 +105,3 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
 /// The same for the "ParamLock" button of the plug-in's editor window, when it shows one.
 void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin);
-/// Makes the plug-in editor's toolbar build the lock button (ZeAudioPluginEditor::s_createParamLockButton).
-void ZeInstallParamLockButton();
-/// Lets every parameter lock open and close its ZeParamLockEditor, toggle a parameter's lock from the
-/// parameter menu and make its documented window (ZeParamLock::s_editorHooks); called by
-/// ZeInstallModulationParts.
-void ZeInstallParamLockEditor();

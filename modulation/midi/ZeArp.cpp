@@ -11,6 +11,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -135,34 +136,13 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
 
 void ZeArp::OnEnabledChangedRefresh()
 {
-    if (s_editorHooks.invalidateEditor != nullptr)
-        s_editorHooks.invalidateEditor(*this);
+    if (ZeAudioPluginEditorInterface* editor = m_plugin->GetEditor())
+        editor->ActualisePartWindows(*this);
     m_plugin->ActualiseParameterNames(true);
 }
 
-ZeArp::~ZeArp()
-{
-    // An editor left open refers to this arpeggiator.
-    OnEditorClosed(true);
-}
-
-ZeArp::EditorHooks ZeArp::s_editorHooks;
-
-ZeControl* ZeArp::ToggleEditor(bool toggle)
-{
-    return s_editorHooks.toggleEditor != nullptr ? s_editorHooks.toggleEditor(*this, toggle) : nullptr;
-}
-
-void ZeArp::OnEditorClosed(bool destroy)
-{
-    if (s_editorHooks.onEditorClosed != nullptr)
-        s_editorHooks.onEditorClosed(*this, destroy);
-}
-
-bool ZeArp::IsEditorWindowOpen() const
-{
-    return s_editorHooks.isEditorWindowOpen != nullptr && s_editorHooks.isEditorWindowOpen(*this);
-}
+// The plug-in closes the arpeggiator's window (its tool windows) before its parts go.
+ZeArp::~ZeArp() = default;
 
 bool ZeArp::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                        const ZeString& proposedName)

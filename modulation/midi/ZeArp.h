@@ -93,39 +93,15 @@ public:
     void RunPresetRandomizer();
     /// The plug-in's full random: the preset randomizer while the arpeggiator is enabled.
     void RandomizeWithPlugin() override;
-    /// Opens the arpeggiator's editor window, or with toggle closes the open one (then null);
-    /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
-    ZeControl* ToggleEditor(bool toggle);
-    void OnEditorClosed(bool destroy);
-    /// An Enable switch of the button or the window was clicked: Enabled takes its state and
-    /// announces it (host, controls), the open window is repainted and the plug-in set up again,
-    /// reporting its latency (modulation/editors/ZeArpEditor.cpp). GUI thread.
-    void ApplyEnableSwitch(bool on);
-    /// The plug-in's editor is hidden or taken down: the arpeggiator's window goes.
-    void CloseEditorWindows() override { OnEditorClosed(true); }
-    /// The arpeggiator's window, opened in place of an open one (ToggleEditor); the caller owns it.
-    ZeControl* CreateDocumentedEditor() override { return ToggleEditor(false); }
-    /// The editor's rebuild closed the window with the old contents; it opens again over the new.
-    bool IsEditorWindowOpen() const override;
-    void ReopenEditorWindow() override { ToggleEditor(false); }
-
-    /// The arpeggiator's editor side: ToggleEditor, OnEditorClosed and IsEditorWindowOpen forward
-    /// to these, which the modulation editors install (ZeInstallModulationParts). Without them the
-    /// arpeggiator opens no window (ToggleEditor gives null) and has none to close. GUI thread.
-    struct EditorHooks
-    {
-        ZeControl* (*toggleEditor)(ZeArp& arp, bool toggle) = nullptr;
-        void (*onEditorClosed)(ZeArp& arp, bool destroy) = nullptr;
-        bool (*isEditorWindowOpen)(const ZeArp& arp) = nullptr;
-        void (*invalidateEditor)(ZeArp& arp) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
+    /// The arpeggiator's window is the editor's (ZeArpEditor: ToggleEditor, OnEditorClosed and
+    /// ApplyEnableSwitch, the Enable switches' click).
 
     /// The plug-in that owns the arpeggiator.
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
-    /// Enabled changed (from the host, a control or a load; the posted change, GUI thread): the open
-    /// editor repaints and the host is asked to show the plug-in's parameters again. The plug-in's
-    /// notes end at the next block (ProcessBlock), on the audio thread that plays them.
+    /// Enabled changed (from the host, a control or a load; the posted change, GUI thread): the
+    /// plug-in's editor hears it (its open arpeggiator window repaints) and the host is asked to show
+    /// the plug-in's parameters again. The plug-in's notes end at the next block (ProcessBlock), on
+    /// the audio thread that plays them.
     void OnEnabledChangedRefresh();
 
     void Prepare() override;

@@ -62,13 +62,6 @@ ZeMIDIControllerSet::ZeMIDIControllerSet(ZeAudioPlugin* plugin)
 
 ZeMIDIControllerSet::~ZeMIDIControllerSet() = default;
 
-ZeMIDIControllerSet::EditorHooks ZeMIDIControllerSet::s_editorHooks;
-
-ZeControl* ZeMIDIControllerSet::CreateDocumentedEditor()
-{
-    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
-}
-
 void ZeMIDIControllerSet::Append(int32_t controllers, int32_t noteControllers)
 {
     for (int32_t i = 0; i < controllers; ++i)

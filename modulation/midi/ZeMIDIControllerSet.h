@@ -73,16 +73,6 @@ public:
     /// the plug-in's MIDI settings learning on it. Throws "Sorry, all controllers are already in
     /// use." when none is free (only the switches have then changed).
     int32_t AssignParameterToController(const ZeString& name) override;
-    /// The plug-in's MIDI settings window on the first row, not learning, in place of an open one
-    /// (modulation/editors/ZeMIDISettingsWindow.cpp), owned by the caller.
-    ZeControl* CreateDocumentedEditor() override;
-    /// The set's editor side: CreateDocumentedEditor forwards to it, which the modulation editors
-    /// install (ZeInstallModulationParts); without it the set has no window (null). GUI thread.
-    struct EditorHooks
-    {
-        ZeControl* (*createDocumentedEditor)(ZeMIDIControllerSet& set) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
     /// The plug-in that owns the set.
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     /// Finds every assigned target again by name.

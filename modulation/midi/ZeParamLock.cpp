@@ -19,35 +19,8 @@ ZeParamLock::ZeParamLock(ZeAudioPlugin* plugin)
     CreateLinkParameters();
 }
 
-ZeParamLock::~ZeParamLock()
-{
-    // An editor left open refers to this lock.
-    CloseEditor(true);
-}
-
-ZeParamLock::EditorHooks ZeParamLock::s_editorHooks;
-
-ZeControl* ZeParamLock::OpenEditor(bool toggle)
-{
-    return s_editorHooks.openEditor != nullptr ? s_editorHooks.openEditor(*this, toggle) : nullptr;
-}
-
-void ZeParamLock::CloseEditor(bool destroy)
-{
-    if (s_editorHooks.closeEditor != nullptr)
-        s_editorHooks.closeEditor(*this, destroy);
-}
-
-void ZeParamLock::ToggleParameterLock(const ZeString& id)
-{
-    if (s_editorHooks.toggleParameterLock != nullptr)
-        s_editorHooks.toggleParameterLock(*this, id);
-}
-
-ZeControl* ZeParamLock::CreateDocumentedEditor()
-{
-    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
-}
+// The plug-in closes the lock's window (its tool windows) before its parts go.
+ZeParamLock::~ZeParamLock() = default;
 
 void ZeParamLock::Reset()
 {

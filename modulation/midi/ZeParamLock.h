@@ -65,36 +65,8 @@ public:
 
     int32_t GetLoadDepth() const noexcept { return m_loadDepth; }
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
-    /// Opens the lock's editor window, or with toggle closes the open one (then null); while
-    /// learning it only ends learning. CloseEditor with destroy deletes the window
-    /// (modulation/editors/ZeParamLockEditor.cpp).
-    ZeControl* OpenEditor(bool toggle);
-    void CloseEditor(bool destroy);
-    /// The plug-in's editor is hidden or taken down: the lock's window goes.
-    void CloseEditorWindows() override { CloseEditor(true); }
-    /// The parameter menu's "Lock": the link that names the parameter (ignoring case; made when
-    /// there is none) locks it when it is not locked, else stops locking it; locking switches the
-    /// lock on. The open window and the lock button follow.
-    void ToggleParameterLock(const ZeString& id) override;
-    /// "Parameter lock settings": the lock's window.
-    void OpenSettingsWindow() override { OpenEditor(false); }
-    /// The lock's window (OpenEditor), owned by the caller; a lock without links first locks the
-    /// first host parameter. Null while learning, which ends instead
-    /// (modulation/editors/ZeParamLockEditor.cpp).
-    ZeControl* CreateDocumentedEditor() override;
-
-    /// The lock's editor side: OpenEditor, CloseEditor, ToggleParameterLock and
-    /// CreateDocumentedEditor forward to these, which the modulation editors install
-    /// (ZeInstallModulationParts). Without them the lock opens no window (null), has none to close
-    /// and leaves the menu's "Lock" undone. GUI thread.
-    struct EditorHooks
-    {
-        ZeControl* (*openEditor)(ZeParamLock& lock, bool toggle) = nullptr;
-        void (*closeEditor)(ZeParamLock& lock, bool destroy) = nullptr;
-        void (*toggleParameterLock)(ZeParamLock& lock, const ZeString& id) = nullptr;
-        ZeControl* (*createDocumentedEditor)(ZeParamLock& lock) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
+    /// The lock's window and the parameter menu's "Lock" are the editor's (ZeParamLockEditor:
+    /// OpenEditor, CloseEditor, ToggleParameterLock).
 
     /// The lock's own presets (the plug-in's name + "ParamLock"), made on first use.
     ZePresetManager& GetPresets();

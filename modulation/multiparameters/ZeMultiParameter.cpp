@@ -12,7 +12,6 @@
 // [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
-#include "bindings/ZeValueBindingSpecial.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
@@ -20,8 +19,10 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/ZeTextHelpers.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -232,9 +233,10 @@ void ZeMultiParameter::OnTimingParameterChanged()
 void ZeMultiParameter::OnValueParameterChanged()
 {
     UpdateSteps();
-    if (m_owner != nullptr)
+    // The controls the plug-in's editor made for the multiparameters show the value.
+    if (ZeAudioPluginEditorInterface* editor = m_owner != nullptr ? m_owner->GetEditor() : nullptr)
         if (ZeMultiParameterList* list = m_owner->GetMultiParameters())
-            list->ActualiseEditorControls();
+            editor->ActualiseEditorControls(*list);
 }
 
 ZeMultiParameter::~ZeMultiParameter() = default;
@@ -363,36 +365,31 @@ void ZeMultiParameter::RegisterHostParameters()
         registerSet(set, std::max(base, 71), set <= 3 ? flag : 0);
 }
 
-void ZeMultiParameter::AddValueEntryHelper(ZeControl& dialog)
+ZeMultiParameter::EntryHelper ZeMultiParameter::GetValueEntryHelper()
 {
     const ZeString text = GetValueText(GetValue());
     const int32_t space = text.ReverseFindChar(u' ', text.Length() - 1);
     if (space < 0)
-        return;
+        return EntryHelper::None;
     const std::string word = text.Mid(space + 1, text.Length() - space - 1).ToUTF8();
     const std::string whole = text.ToUTF8();
     if (text.Length() >= 4 && word.size() == 2 && (word[0] == 'm' || word[0] == 'M') &&
         (word[1] == 's' || word[1] == 'S'))
-    {
-        if (ZeValueBindingTime::s_tempoPanelFactory)
-            ZeValueBindingTime::s_tempoPanelFactory(dialog);
-        return;
-    }
+        return EntryHelper::Tempo;
     // The leading integer: an optional "-" and the digits that follow.
     size_t i = whole.empty() || whole[0] != '-' ? 0 : 1;
     const bool negative = i == 1;
     int64_t leading = 0;
     for (; i < whole.size() && whole[i] >= '0' && whole[i] <= '9' && leading < 1000000; ++i)
         leading = leading * 10 + (whole[i] - '0');
-    if (word == "kHz" || (word == "Hz" && !negative && leading >= 20))
-        ZeValueBindingFrequency::AddNotePanel(dialog, 20.0, 20000.0);
+    return word == "kHz" || (word == "Hz" && !negative && leading >= 20) ? EntryHelper::Notes : EntryHelper::None;
 }
 
 // [SECTION] queries ---------------------------------------------------------------------------------------
 
 ZeMultiParameter* ZeMultiParameter::Neighbour(int32_t offset) const noexcept
 {
-    return m_owner != nullptr ? m_owner->GetMultiParameter(m_index + offset) : nullptr;
+    return m_owner != nullptr ? ZePluginModulation(*m_owner).GetMultiParameter(m_index + offset) : nullptr;
 }
 
 bool ZeMultiParameter::UsesBankNames() const noexcept
@@ -791,6 +788,42 @@ void ZeMultiParameter::UpdateMeter()
     Value.SetValue(std::clamp(v, Value.GetMinimum(), Value.GetMaximum()));
 }
 
+bool ZeMultiParameter::PressSwitch()
+{
+    const auto clamped = [this](double v) { return std::clamp(v, Value.GetMinimum(), Value.GetMaximum()); };
+    Value.SetValue(clamped(Mode == kTrigger ? 1.0 : (GetValue() < 0.5 ? 1.0 : 0.0)));
+    ZeAudioPlugin* plugin = m_owner;
+    if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.GetValue() < 1e-10)
+    {
+        ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
+        ZeLockGuard locked(plugin->GetPluginLock(), true, 1);
+        Value.SetValue(clamped(0.0));
+        ZeUndoStoreGuard undo(plugin);
+        // The press: the trigger rises from 0 to 1 (a randomizer draws its targets' values once).
+        m_previousTrigger = 0.0;
+        Value.SetValue(clamped(1.0));
+        ApplyValue(true, true);
+        if (ActLikeRandomizer)
+        {
+            // The release follows at once: the targets see the whole pulse inside the one step.
+            m_previousTrigger = 1.0;
+            Value.SetValue(clamped(0.0));
+            ApplyValue(true, true);
+        }
+        m_previousTrigger = 0.0;
+        m_switchPosition = 0.0;
+        m_transition = false;
+        Value.SetValue(clamped(0.0));
+        // What the values posted runs while the undo step is still open.
+        ZeGlobalEventQueue().Run();
+        return true;
+    }
+    if (Mode == kSwitch || Mode == kTrigger)
+        StartTransition(false);
+    ApplyValue(true, false);
+    return false;
+}
+
 // [SECTION] value application -------------------------------------------------------------------------
 
 void ZeMultiParameter::SetValue(double value)
@@ -888,7 +921,8 @@ bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)
     else if (!lock.try_lock())
         return true;
     for (int32_t index : m_dependents)
-        if (ZeMultiParameter* dependent = m_owner != nullptr ? m_owner->GetMultiParameter(index) : nullptr)
+        if (ZeMultiParameter* dependent =
+                m_owner != nullptr ? ZePluginModulation(*m_owner).GetMultiParameter(index) : nullptr)
             dependent->Apply(false, false, wait);
     return true;
 }

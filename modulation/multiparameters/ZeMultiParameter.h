@@ -8,7 +8,6 @@
 #include "modulation/ZeParameterLinkOwner.h"
 #include "modulation/multiparameters/ZeTextList.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "presets/ZeCurrentPreset.h"
 
@@ -19,10 +18,7 @@
 #include <vector>
 
 class ZeControl;
-struct ZeControlEventArgs;
 class ZeModulationSource;
-class ZeOrderControl;
-class ZeLearnMenu;
 class ZePresetManager;
 class ZePresetObject;
 class ZeMultiParameter;
@@ -73,7 +69,7 @@ private:
 /// leaves the targets for the next block); everything else on the GUI or host threads, where a
 /// busy lock throws "Could not acquire lock.". An atomic guard makes a nested or concurrent
 /// application of the same multiparameter return at once.
-class ZeMultiParameter final : public ZeParameterLinkOwner<ZeMultiParameter>, public ZeMultiParameterValueBinding::Owner
+class ZeMultiParameter final : public ZeParameterLinkOwner<ZeMultiParameter>
 {
 public:
     enum : int32_t
@@ -132,13 +128,6 @@ public:
     bool IsTransitionRunning() const noexcept { return m_transition; }
     /// A random value (small: within 0.1 of the value) applied at once; nothing unless randomisable.
     void Randomize(bool small);
-    /// A lock button's click: locks the value in the plug-in's parameter lock when nothing locks it
-    /// yet (and switches the lock on), else unlocks it; the multiparameters sharing its lock
-    /// indicator follow, and the indicator shows the new state. Nothing without a parameter lock.
-    /// GUI thread; "Could not acquire lock." when the lock's list cannot be taken. Defined with the
-    /// editors (modulation/editors/ZeMultiParameter_Menu.cpp): the lock's window and the lock
-    /// buttons follow.
-    void ToggleLock();
     void UpdateSteps();
     /// "Enabled" or "Speed" changed (posted, GUI thread): the plug-in's list works out again whether
     /// the per-block walk is needed (ZeMultiParameterList::UpdateActive).
@@ -192,23 +181,21 @@ public:
     void RegisterExpressionDependencies();
     ZeString GetValueText(double x);
     double GetValueFromText(const ZeString& text);
-    double TextToValue(const ZeString& text) override { return GetValueFromText(text); }
-    /// The unit helper of the value's entry dialog, chosen by the last word of the value text: the
-    /// tempo panel for "ms" (a text of 4 characters or more), the note panel of 20 to 20000 Hz for
-    /// "kHz" and for "Hz" from a leading integer of 20 on; nothing otherwise.
-    void AddValueEntryHelper(ZeControl& dialog) override;
-    ZeString ValueToText(double value) override { return GetValueText(value); }
-    /// Fills an order control from Info (false, nothing done, when it is empty): the items are the
-    /// ";"-separated parts before the first "<", which starts the control's help. A part's "#"
-    /// gives its colour (a category name, else hex digits; without one, the colour of its number)
-    /// and its "*" the 1-based number of a multiparameter whose value switches the item; the
-    /// first part decides whether the items have switches at all. The text is what comes before
-    /// either mark. At most 12 items; the order is then read from the control's bound value.
-    /// Defined with the editors, as AttachOrderSwitch (modulation/editors/ZeMultiParameter_Order.cpp).
-    bool FillOrderControl(ZeOrderControl& control);
-    /// Appends this multiparameter's value as the control's next item switch (the control owns
-    /// the switch) and repaints the control whenever the value changes. GUI thread.
-    void AttachOrderSwitch(ZeOrderControl& control);
+    /// The value a typed text stands for in the value mode, and the text of a value (the value
+    /// bindings' conversion, ZeMultiParameterValueEntry).
+    double TextToValue(const ZeString& text) { return GetValueFromText(text); }
+    ZeString ValueToText(double value) { return GetValueText(value); }
+    /// The unit of the value's entry dialog's helper, chosen by the last word of the value text:
+    /// the tempo panel for "ms" (a text of 4 characters or more), the note panel of 20 to 20000 Hz
+    /// for "kHz" and for "Hz" from a leading integer of 20 on; none otherwise. The dialog and its
+    /// helper are the editor's (ZeMultiParameterValueEntry::AddValueEntryHelper).
+    enum class EntryHelper
+    {
+        None,
+        Tempo,
+        Notes,
+    };
+    EntryHelper GetValueEntryHelper();
     bool IsContinuous() const noexcept;
     /// The items of a stepped control, made once into slot (an existing binding is returned as it
     /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank
@@ -268,13 +255,9 @@ public:
     /// Each link's bank value at bank becomes its target's current value (0 without a target).
     void SaveBank(int32_t bank);
 
-    // ---- menu and quick learn (GUI thread; what builds or touches the editor's controls and windows
-    // is defined with the editors, in modulation/editors/ZeMultiParameter_Menu.cpp; quick learn and
-    // the switch-time report in ZeMultiParameter_QuickLearn.cpp) ----
-    /// The learn menu at the control with the multiparameter's own rows; full adds "Reset all".
-    void OpenMenu(ZeControl* at, bool full);
-    void AddMenuEntries(ZeLearnMenu& menu, bool full) override;
-    void OnMenuCommand(int32_t code, bool full) override;
+    // ---- quick learn and the switch-time report (ZeMultiParameter_QuickLearn.cpp; GUI thread). The
+    // multiparameter's menu, its controls' clicks and gestures are the editors'
+    // (ZeMultiParameterMenu, ZeMultiParameterControls) ----
     /// Makes this the plug-in's quick-learn target (the one there was stops): the next parameter
     /// the user moves is attached by QuickLearnAttach.
     void StartQuickLearn();
@@ -286,47 +269,24 @@ public:
     /// parameter's display name ("group - name"), the value from its current value, the value mode
     /// follows the first parameter and the default becomes defaultValue.
     void QuickLearnAttach(int32_t parameterIndex, double defaultValue);
-    /// Moves the last unused multiparameter after this one to this position (the rest move down);
-    /// false, showing "Sorry, there are no more empty multiparameters left.", when there is none.
-    bool InsertEmptyHere();
-    /// Reset and moved to the last position, one undo step.
-    void DeleteAndMoveToEnd();
     /// The lines of the switch-time report ("MP {0} name {1} switch time {2}"), empty when no
     /// multiparameter has a switch time of at least 1e-5.
     static ZeString BuildSwitchTimeReport(ZeAudioPlugin& plugin);
     /// GUI thread (the plug-in's periodic update): the first parameter moved while quick learning
-    /// becomes the multiparameter's one link, and the editor shows it; the moves are handed over
-    /// through a fixed ring from whichever thread reported them.
+    /// becomes the multiparameter's one link, and the plug-in's editor hears it
+    /// (ZeAudioPluginEditorInterface::OnItemLearned); the moves are handed over through a fixed ring
+    /// from whichever thread reported them.
     void ProcessQuickLearnRequests();
-    /// The multiparameter's editor side: AddMenuEntries and OnMenuCommand forward to these, and
-    /// ProcessQuickLearnRequests refreshes the editor through refreshEditor after it attached a
-    /// parameter; the modulation editors install them (ZeInstallModulationParts). Without them the
-    /// learn menu gets no rows of the multiparameter, its commands do nothing, and quick learn
-    /// attaches without an editor to show it. GUI thread.
-    struct EditorHooks
-    {
-        void (*addMenuEntries)(ZeMultiParameter& multi, ZeLearnMenu& menu, bool full) = nullptr;
-        void (*onMenuCommand)(ZeMultiParameter& multi, int32_t code, bool full) = nullptr;
-        void (*refreshEditor)(ZeMultiParameter& multi) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
     /// The change post of the link owner, for the menu's "Quick learn" on the editor side.
     using ZeParameterLinkOwner<ZeMultiParameter>::PostChange;
-    /// The settings gesture on one of the multiparameter's controls (their MessageEvent): a
-    /// left-button release with Ctrl and Alt held opens the settings window of this multiparameter,
-    /// or, on a bar graph, of the bar's multiparameter under the pointer, and stops the message.
-    /// Nothing while the plug-in blocks editing, off the bars, or for a bar whose multiparameter is
-    /// not the plug-in's; every other message passes on.
-    void OnControlMouse(ZeControlEventArgs& args);
-    /// Subscribes OnControlMouse to the control's messages, once per control (the control owns the
-    /// subscription). The Easy screen and the custom GUI do it for the controls they make.
-    void SubscribeControlMouse(ZeControl& control);
-    /// The click on the multiparameter's switch or trigger button: a trigger goes to 1, a switch
-    /// flips. A randomizer trigger (or one that acts like a randomizer) without switch time fires at
-    /// once under the plug-in's two locks as one undo step and ends back at 0, so that every click
-    /// fires again; otherwise the switch moves over its switch time (a trigger falls back by itself).
-    /// The controls follow. GUI thread; "Could not acquire lock." when the locks cannot be had.
-    void OnSwitchClicked();
+    /// The click on the multiparameter's switch or trigger button, as far as it is the model's (the
+    /// editor's ZeMultiParameterControls::OnSwitchClicked refreshes the controls after it and
+    /// announces the value): a trigger goes to 1, a switch flips. A randomizer trigger (or one that
+    /// acts like a randomizer) without switch time fires at once under the plug-in's two locks as
+    /// one undo step and ends back at 0, so that every click fires again (true: it fired so, and
+    /// its value needs no announcing); otherwise the switch moves over its switch time (a trigger
+    /// falls back by itself). GUI thread; "Could not acquire lock." when the locks cannot be had.
+    bool PressSwitch();
 
     /// The randomising mark: set while a bank randomisation runs the plug-in's random action
     /// around this multiparameter; its settings window is then left open by the closing operations.
@@ -410,7 +370,7 @@ public:
     ZeTextList BankNameCheck;
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
     bool* m_lockIndicator = nullptr;
-    /// The "Title enable button" multiparameter of this one's group (ZeAudioPlugin::LinkGroupEnablers):
+    /// The "Title enable button" multiparameter of this one's group (ZePluginModulation::LinkGroupEnablers):
     /// while its value is below 0.5 the custom GUI's controls of this one are disabled. Not owned
     /// (a multiparameter of the same plug-in); null: none.
     ZeMultiParameter* m_groupEnabler = nullptr;

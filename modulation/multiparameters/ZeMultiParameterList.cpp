@@ -1,13 +1,12 @@
 // ZeMultiParameterList: the part's duties (set-up, block update, registration, the two store
-// passes), reordering, the manager's value actions, the value block of multiparameter presets,
-// random settings, the output gain correction and the plug-in's members that reach the list.
+// passes), reordering, the manager's value actions, the device switch's view and the group links.
 //
 // [SECTION] undo step guard
 // [SECTION] the part
 // [SECTION] reordering
 // [SECTION] the manager's value actions
 // [SECTION] the device switch's view
-// [SECTION] the plug-in's members
+// [SECTION] the group links
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include "core/ZeException.h"
@@ -15,9 +14,12 @@
 #include "core/settings/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
+#include "plugin/core/ZeEditorKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,14 +57,15 @@ private:
 
 } // namespace
 
-std::function<void(const ZeString& message)> ZeMultiParameterList::s_showError;
-
 namespace
 {
-void ShowListError(const ZeString& message)
+/// The failure of a step that a list operation then goes past (a link pass of a reorder, a row of
+/// "Defaults > Current values"): an error box over no window in particular, which the plug-in's
+/// editor shows; a program without an editor kit logs it.
+void ShowListError(ZeAudioPlugin* plugin, const ZeString& message)
 {
-    if (ZeMultiParameterList::s_showError)
-        ZeMultiParameterList::s_showError(message);
+    if (plugin != nullptr && ZeEditorKit::GetInstalled() != nullptr)
+        plugin->EnsureEditor().ShowErrorMessage(message, ZeErrorBoxPlace::Free);
     else
         ZeLogException(message);
 }
@@ -106,50 +109,10 @@ ZeMultiParameterList::ZeMultiParameterList(ZeAudioPlugin* plugin, int32_t count)
 
 ZeMultiParameterList::~ZeMultiParameterList() = default;
 
-ZeMultiParameterList::EditorHooks ZeMultiParameterList::s_editorHooks;
-
-void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t columns)
-{
-    if (s_editorHooks.createEditorControls != nullptr)
-        s_editorHooks.createEditorControls(*this, panel, columns);
-}
-
-void ZeMultiParameterList::CloseEditorWindows()
-{
-    if (s_editorHooks.closeEditorWindows != nullptr)
-        s_editorHooks.closeEditorWindows(*this);
-}
-
-void ZeMultiParameterList::CloseItemEditors()
-{
-    if (s_editorHooks.closeItemEditors != nullptr)
-        s_editorHooks.closeItemEditors(*this);
-}
-
-ZeControl* ZeMultiParameterList::CreateDocumentedEditor()
-{
-    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
-}
-
-void ZeMultiParameterList::DestroyEditorControls()
-{
-    if (s_editorHooks.forgetRows != nullptr)
-        s_editorHooks.forgetRows(*this);
-    CloseEditorWindows();
-}
-
 void ZeMultiParameterList::ActualiseItemsAfterChange()
 {
-    if (s_editorHooks.repaintManager != nullptr)
-        s_editorHooks.repaintManager(*this);
     // A link added, deleted or given another expression changes which multiparameters read which.
     RegisterDependencies();
-}
-
-void ZeMultiParameterList::ActualiseEditorControls()
-{
-    if (s_editorHooks.actualiseEditorControls != nullptr)
-        s_editorHooks.actualiseEditorControls(*this);
 }
 
 void ZeMultiParameterList::UpdateActive() noexcept
@@ -330,14 +293,14 @@ public:
     explicit LinkCycleBreaker(ZeAudioPlugin& plugin)
     {
         for (int32_t i = 0; i < plugin.GetModulatorCount(); ++i)
-            if (ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(i))
+            if (ZeLFO* modulator = ZePluginModulation(plugin).GetModulator(i))
             {
                 ZeString prefix = modulator->GetHostGroup();
                 prefix.Append(ZeString(" - "));
                 m_owners.push_back({nullptr, modulator, nullptr, prefix, {}});
             }
         for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
-            if (ZeMultiParameter* multi = plugin.GetMultiParameter(i))
+            if (ZeMultiParameter* multi = ZePluginModulation(plugin).GetMultiParameter(i))
             {
                 ZeString prefix = plugin.GetParameterID(plugin.FindParameterObject(&multi->Value));
                 prefix.Append(ZeString(" - "));
@@ -417,7 +380,7 @@ private:
     struct Owner
     {
         ZeMultiParameter* multi;
-        ZeAudioPlugin::ZeLFO* modulator;
+        ZeLFO* modulator;
         const ZeParameter* value;
         ZeString prefix;
         std::vector<Edge> edges;
@@ -604,7 +567,7 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
     }
     catch (const ZeException& e)
     {
-        ShowListError(e.GetMessage());
+        ShowListError(m_plugin, e.GetMessage());
     }
     // Links that target a moved multiparameter (its value or its settings) follow it: those of the
     // multiparameters (whose formulas also renumber their "mp" references), of the modulators and of
@@ -704,7 +667,7 @@ void ZeMultiParameterList::DefaultsToCurrentValues(const std::vector<bool>& sele
     catch (const ZeException& e)
     {
         // The rows done so far keep their new values.
-        ShowListError(e.GetMessage());
+        ShowListError(m_plugin, e.GetMessage());
     }
 }
 
@@ -777,20 +740,7 @@ void ZeMultiParameterList::UpdateItemSteps(bool /*continuous*/)
         m->UpdateSteps();
 }
 
-// [SECTION] the plug-in's members -----------------------------------------------------------------------
-
-ZeMultiParameter* ZeAudioPlugin::GetMultiParameter(int32_t index) noexcept
-{
-    if (m_multiParameters == nullptr || index < 0 || index >= m_multiParameters->GetCount())
-        return nullptr;
-    return &m_multiParameters->Get(index);
-}
-
-void ZeAudioPlugin::ReorderMultiParameters(const std::vector<int32_t>& permutation)
-{
-    if (m_multiParameters != nullptr)
-        m_multiParameters->Reorder(permutation);
-}
+// [SECTION] the group links -------------------------------------------------------------------------------
 
 namespace
 {
@@ -822,155 +772,4 @@ void LinkItemGroups(ZeMultiParameter* const* items, int32_t count)
                 m->m_groupEnabler = head;
             }
     }
-}
-
-void ZeAudioPlugin::LinkGroupEnablers()
-{
-    std::vector<ZeMultiParameter*> items;
-    items.reserve(static_cast<size_t>(GetMultiParameterCount()));
-    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-        items.push_back(GetMultiParameter(i));
-    LinkItemGroups(items.data(), static_cast<int32_t>(items.size()));
-}
-
-void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices)
-{
-    const bool saving = context.IsSaving();
-    ZeXMLElement* settings = context.element;
-    const ZeString mpName("MP");
-    if (!saving && settings->FindSubItem(mpName) == nullptr)
-    {
-        Store(context);
-        return;
-    }
-    const int32_t count = GetMultiParameterCount();
-    std::vector<double> block(static_cast<size_t>(count), 0.0);
-    if (!saving)
-    {
-        // The block is read and checked before anything loads: a short one loses nothing.
-        const ZeXMLElement* stored = settings->FindSubItem(mpName);
-        stored->GetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true, 0);
-    }
-    context.StoreNameStyle();
-    const bool restrictedTree = settings->GetRootFlag() != 0;
-    if (!restrictedTree)
-        StoreGlobal(context);
-    StoreEditorState(context);
-    if (storeDevices)
-        StoreDevices(context, true);
-    ZeXMLElement* mp = settings->FindOrAddSubItem(mpName);
-    if (saving)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            block[static_cast<size_t>(i)] = GetMultiParameter(i)->GetCurrentValue();
-        mp->SetBuffer(block.data(), static_cast<int64_t>(sizeof(double)) * count, true);
-        if (m_mainGainParameter != nullptr)
-            m_mainGainParameter->Store(context, false);
-        return;
-    }
-    const auto takesPart = [&](ZeMultiParameter& m)
-    {
-        return !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) &&
-               (restrictedTree ? m.StorableInPresets : m.Storable);
-    };
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ZeMultiParameter& m = *GetMultiParameter(i);
-        if (!takesPart(m))
-            continue;
-        const double v = block[static_cast<size_t>(i)];
-        m.Value.SetValue(std::isnan(v) ? m.Value.GetDefault()
-                                       : std::clamp(v, m.Value.GetMinimum(), m.Value.GetMaximum()));
-        m.ResetTransition();
-    }
-    for (int32_t pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ZeMultiParameter& m = *GetMultiParameter(i);
-            if (!takesPart(m) || m.ControlsMPs)
-                continue;
-            // Announced as an edit: a value routed through its change request gets it.
-            if (pass == 0)
-                m.Value.NotifyChange(true, false, true);
-            m.ApplyValue(false, true);
-        }
-    if (m_mainGainParameter != nullptr)
-        m_mainGainParameter->Store(context, false);
-    m_applyEventsAtOnce.store(true);
-    Setup();
-}
-
-void ZeAudioPlugin::GenerateRandomSettingsForMultiParameters(double amount)
-{
-    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-    {
-        ZeMultiParameter& m = *GetMultiParameter(i);
-        if (!m.GUIRandomizable || m.Name.IsEmpty() || m.Name[0] == u'*' || !m.Enabled.IsOn())
-            continue;
-        m.Value.SetValue(ZeAudioPlugin::RandomStep(m.Value.GetNormalisedValue(), amount));
-        m.Value.NotifyChange(true, false, true);
-        m.ApplyValue(false, false);
-    }
-}
-
-int32_t ZeAudioPlugin::FindOutputGainParameter()
-{
-    const auto flagged = [this](int32_t index)
-    {
-        Parameter* record = GetRecord(index);
-        return record != nullptr && record->parameter != nullptr &&
-               record->parameter->HasFlag(ZeParameterFlag::OutputGain);
-    };
-    if (m_searchMultiParameterGain)
-        for (const char* name : {"Output gain", "Gain"})
-            for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-            {
-                ZeMultiParameter& m = *GetMultiParameter(i);
-                if (m.GetLinkCount() == 0 || !m.Name.EqualsNoCase(ZeString::FromUTF8(name)))
-                    continue;
-                const int32_t target = m.GetLink(0)->GetTargetIndex();
-                if (flagged(target))
-                    return target;
-            }
-    for (int32_t index = 0; index < GetRecordCount(); ++index)
-        if (flagged(index))
-            return index;
-    return -1;
-}
-
-bool ZeAudioPlugin::ApplyOutputGain(double factor)
-{
-    if (!(factor >= 1e-10))
-        return false;
-    if (ApplyOutputGainFactor(factor))
-        return true;
-    const int32_t index = FindOutputGainParameter();
-    Parameter* record = GetRecord(index);
-    if (record == nullptr || record->parameter == nullptr)
-        return false;
-    ZeParameter* parameter = record->parameter;
-    if (!parameter->HasFlag(ZeParameterFlag::OutputGain) || !parameter->ScaleGain(factor))
-        return false;
-    parameter->NotifyChange(true, false, true);
-    SyncMultiParameterToParameter(GetParameterID(index));
-    NotifyValuesChanged();
-    return true;
-}
-
-bool ZeAudioPlugin::SyncMultiParameterToParameter(const ZeString& name)
-{
-    const int32_t index = FindParameterByID(name) >= 0 ? FindParameterByID(name) : FindParameter(name, nullptr);
-    Parameter* record = GetRecord(index);
-    if (index < 0 || record == nullptr || record->parameter == nullptr)
-        return false;
-    const ZeString text = record->parameter->GetValueText();
-    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-    {
-        ZeMultiParameter& m = *GetMultiParameter(i);
-        if (m.GetLinkCount() != 1 || m.GetLink(0)->GetTargetIndex() != index)
-            continue;
-        m.SetValue(m.Value.NormalizedFromText(text));
-        return true;
-    }
-    return false;
 }

@@ -85,43 +85,13 @@ public:
     void KeepItemValues(std::vector<double>& values) const override;
     void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
     void ReapplyItems() override;
-    void CloseItemEditors() override;
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
     void ResetItemsToDefaults() override;
     bool HasNamedItem() const override;
     void UpdateItemSteps(bool continuous) override;
-    /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).
-    void CreateEditorControls(ZeControl* panel, int32_t columns) override;
-    /// The settings windows and the manager closed.
-    void CloseEditorWindows() override;
-    /// The first multiparameter's settings window, owned by the caller, or null without
-    /// multiparameters or when it cannot open (ZeMultiParameterEditor::Open). One without links is
-    /// first linked over its full range to the first host parameter that is not a multiparameter's
-    /// own, taking that parameter's value as its own.
-    ZeControl* CreateDocumentedEditor() override;
-    /// The rows forgotten, the settings windows and the manager closed.
-    void DestroyEditorControls() override;
-    /// After an editor's change: the open manager shows every row again, then the dependents are
-    /// made again from the link expressions (RegisterDependencies).
+    /// After an editor's change: the dependents are made again from the link expressions
+    /// (RegisterDependencies).
     void ActualiseItemsAfterChange() override;
-    void ActualiseEditorControls() override;
-
-    /// The list's editor side: the members above forward to these, which the modulation editors
-    /// install (ZeInstallModulationParts); forgetRows is DestroyEditorControls' own step before it
-    /// closes the windows, repaintManager ActualiseItemsAfterChange's before the dependents are made
-    /// again. Without them the list makes no control and opens no window; the dependents are still
-    /// made again. GUI thread.
-    struct EditorHooks
-    {
-        void (*createEditorControls)(ZeMultiParameterList& list, ZeControl* panel, int32_t columns) = nullptr;
-        void (*closeEditorWindows)(ZeMultiParameterList& list) = nullptr;
-        ZeControl* (*createDocumentedEditor)(ZeMultiParameterList& list) = nullptr;
-        void (*forgetRows)(ZeMultiParameterList& list) = nullptr;
-        void (*repaintManager)(ZeMultiParameterList& list) = nullptr;
-        void (*actualiseEditorControls)(ZeMultiParameterList& list) = nullptr;
-        void (*closeItemEditors)(ZeMultiParameterList& list) = nullptr;
-    };
-    static EditorHooks s_editorHooks;
 
     /// The plug-in that owns the list (null for a list made without one).
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
@@ -139,7 +109,9 @@ public:
     void UpdateActive() noexcept;
     bool IsActive() const noexcept { return m_active.load(std::memory_order_relaxed); }
 
-    // ---- list operations (GUI thread) ----
+    // ---- list operations (GUI thread; a step that an operation goes past, a link pass of a reorder
+    // or a row of "Defaults > Current values", shows its failure in the plug-in's error box, which
+    // its editor object shows; a program without an editor kit logs it) ----
     /// Rewrites the list in a new order: position i receives the settings of old position
     /// permutation[i]; references to moved multiparameters follow. One undo step.
     void Reorder(const std::vector<int32_t>& permutation);
@@ -165,16 +137,6 @@ public:
     /// "Something went wrong, there are not enough free indices.", an index outside the list, or the
     /// file's own errors) with no reordering done.
     std::vector<ZeString> ProcessTemplate(const ZeString& path);
-    /// The manager's buttons: as above, a failure shown in the error box (and, for processing, the
-    /// unidentified names in the information viewer). Defined with the editors
-    /// (modulation/editors/ZeMultiParameterList_Templates.cpp).
-    void SaveTemplateAction(const ZeString& path, const std::vector<bool>& selected, const ZeTemplateInclude& include);
-    void ProcessTemplateAction(const ZeString& path);
-
-    /// Shows the failure of a step that the list operation then goes past (a link pass of a reorder,
-    /// a row of "Defaults > Current values") in an error box; the modulation editors install it
-    /// (ZeInstallModulationParts). Without it the failure is logged. GUI thread.
-    static std::function<void(const ZeString& message)> s_showError;
 
     /// Whether the parameter lock keeps the host parameter at index (set by the parameter lock; none:
     /// nothing is locked). Audio thread: the test must not allocate or wait.

@@ -3,8 +3,10 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "core/text/format/ZeFormatter.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 
 #include <algorithm>
 
@@ -15,7 +17,7 @@ ZeString ZeMultiParameter::BuildSwitchTimeReport(ZeAudioPlugin& plugin)
     ZeString report;
     for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
     {
-        ZeMultiParameter& multi = *plugin.GetMultiParameter(i);
+        ZeMultiParameter& multi = *ZePluginModulation(plugin).GetMultiParameter(i);
         if (!(multi.SwitchTime.GetValue() >= 1e-5))
             continue;
         report.Append(ZeFormatter(ZeString::FromLatin1("MP {0} name {1} switch time {2}\n"))
@@ -25,22 +27,6 @@ ZeString ZeMultiParameter::BuildSwitchTimeReport(ZeAudioPlugin& plugin)
                           .GetText());
     }
     return report;
-}
-
-// [SECTION] the editor side ----------------------------------------------------------------------------
-
-ZeMultiParameter::EditorHooks ZeMultiParameter::s_editorHooks;
-
-void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
-{
-    if (s_editorHooks.addMenuEntries != nullptr)
-        s_editorHooks.addMenuEntries(*this, menu, full);
-}
-
-void ZeMultiParameter::OnMenuCommand(int32_t code, bool full)
-{
-    if (s_editorHooks.onMenuCommand != nullptr)
-        s_editorHooks.onMenuCommand(*this, code, full);
 }
 
 // [SECTION] quick learn --------------------------------------------------------------------------------
@@ -60,8 +46,10 @@ void ZeMultiParameter::ProcessQuickLearnRequests()
         return;
     StopQuickLearn();
     QuickLearnAttach(parameterIndex, Value.GetDefault());
-    if (s_editorHooks.refreshEditor != nullptr)
-        s_editorHooks.refreshEditor(*this);
+    // The editor shows the link the multiparameter took.
+    ZeAudioPluginEditorInterface* editor = m_owner != nullptr ? m_owner->GetEditor() : nullptr;
+    if (editor != nullptr && m_owner->GetMultiParameters() != nullptr)
+        editor->OnItemLearned(*m_owner->GetMultiParameters(), m_index);
 }
 
 ZeMultiParameter* ZeMultiParameter::GetQuickLearnTarget(ZeAudioPlugin* plugin) noexcept
@@ -69,8 +57,8 @@ ZeMultiParameter* ZeMultiParameter::GetQuickLearnTarget(ZeAudioPlugin* plugin) n
     if (plugin == nullptr)
         return nullptr;
     for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
-        if (plugin->GetMultiParameter(i)->m_quickLearning)
-            return plugin->GetMultiParameter(i);
+        if (ZePluginModulation(*plugin).GetMultiParameter(i)->m_quickLearning)
+            return ZePluginModulation(*plugin).GetMultiParameter(i);
     return nullptr;
 }
 

@@ -40,7 +40,6 @@ bool ZeAudioPlugin::s_silenceWhenBusy = false;
 bool ZeAudioPlugin::s_defaultColorsByType = false;
 bool ZeAudioPlugin::s_surroundEnabled = false;
 bool ZeAudioPlugin::s_ambisonicsEnabled = false;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_closeMIDISettings;
 const int32_t ZeAudioPlugin::kOversamplingFactors[15] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
 const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
                                                            "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
@@ -477,10 +476,10 @@ void ZeAudioPlugin::RefreshLinkOwners()
     for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
         if (part != nullptr)
             part->RefreshItems();
-    // The controls the editor made for them follow (through the editors' hooks, when installed).
+    // The controls made for them (the editor's, a custom GUI's) follow.
     for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
         if (part != nullptr)
-            part->ActualiseEditorControls();
+            EnsureEditor().ActualiseEditorControls(*part);
 }
 
 void ZeAudioPlugin::RecompileMultiParameterLinks()
@@ -728,15 +727,7 @@ void ZeAudioPlugin::CloseToolWindows()
 void ZeAudioPlugin::CloseToolWindows(bool withControls)
 {
     // These windows sit under the application's dialog root, not under the editor window, so
-    // nothing else takes them down; each holds pointers into the plug-in.
-    if (s_closeMIDISettings)
-        s_closeMIDISettings(*this);
-    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
-                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
-    {
-        if (part != nullptr && withControls)
-            part->DestroyEditorControls();
-        else if (part != nullptr)
-            part->CloseEditorWindows();
-    }
+    // nothing else takes them down; each holds pointers into the plug-in. The editor object closes
+    // them; the headless one has none.
+    EnsureEditor().CloseToolWindows(withControls);
 }

@@ -42,7 +42,6 @@ class ZeLayout;
 class ZeMenu;
 class ZeMIDIControllerSet;
 class ZeModulatorBank;
-struct ZeModulatorSync;
 class ZeMultiParameter;
 class ZeMultiParameterList;
 class ZeParamLock;
@@ -83,15 +82,13 @@ int32_t ParsePluginFormat(const ZeString& text);
 class ZeAudioPlugin : public ZeAudioPluginBase
 {
 public:
-    /// One modulator of the plug-in's bank (modulation/ZeLFO.h).
-    class ZeLFO;
-
     ZeAudioPlugin();
     ~ZeAudioPlugin() override;
 
     // ---- modulators (the bank lives in modulation/ZeModulatorBank.h) ----
     /// The maker of the parts whose classes live above the plug-in base, for every plug-in of the
-    /// process (null: none). The modulation library's ZeInstallModulationParts installs its own.
+    /// process (null: none). Installing the modulation editors' kit installs the modulation
+    /// library's (ZeModulationPartMaker); a program without editors sets it itself.
     static void SetPartMaker(const ZePluginPartMaker* maker) noexcept;
     static const ZePluginPartMaker* GetPartMaker() noexcept;
     /// Builds the bank of count modulators through the part maker (once, while the plug-in is set
@@ -100,13 +97,6 @@ public:
     /// Called by the part maker: bank is the typed view of part, which the plug-in then owns.
     void AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<ZePluginPart> part) noexcept;
     ZeModulatorBank* GetModulatorBank() const noexcept { return m_modulatorBank; }
-    /// The modulator at index, or null (modulation/ZeModulatorBank.cpp).
-    ZeLFO* GetModulator(int32_t index) noexcept;
-    /// Phase group g (0-based record of the table) for a modulator's block of n samples: the first
-    /// member of a round whose rate differs from the group's leads (false); the others run at the
-    /// group's rate from its start phase (true when their own rate differed). Audio thread.
-    static bool SyncModulatorPhase(ZeModulatorSync* table, int32_t group, double& phase, double& rate,
-                                   int32_t n) noexcept;
     bool AreModulatorsEnabled() const noexcept { return m_modulatorsEnabled; }
     void SetModulatorsEnabled(bool on) noexcept { m_modulatorsEnabled = on; }
 
@@ -120,13 +110,7 @@ public:
     ZeMultiParameterList* GetMultiParameters() const noexcept { return m_multiParameters; }
     /// The number of multiparameters (the list's).
     int32_t GetMultiParameterCount() const noexcept;
-    // ---- mapping report (modulation/ZeAudioPlugin_MappingReport.cpp) ----
-    /// Every enabled mapping of the multiparameters, modulators, MIDI controllers and note
-    /// controllers, the duplicity text (targets with two or more sources) and the warnings (self-
-    /// mapped, unnamed and 50 % switch multiparameters; the last get their default fixed where the
-    /// current value allows it).
-    /// The editor shows it (ZeAudioPluginEditor::ShowAllMappings).
-    void BuildMappingReport(ZeString& report, ZeString& duplicities, ZeString& warnings);
+    // ---- per-voice mapping report (plugin/core/ZeAudioPlugin_Helpers.cpp) ----
     /// Every enabled per-voice modulation of the plug-in's parameters, one line each
     /// ("<source>   >>>   <parameter's display name>"), sorted and joined with "\n"; empty without any.
     ZeString BuildPerVoiceMappingReport();
@@ -138,22 +122,6 @@ public:
     static ZeString GetParameterListFolder();
     /// The display text of every multiparameter's value, each followed by " , ".
     ZeString GetMultiParameterValueTexts() const;
-    // The members below live with the list (modulation/multiparameters/ZeMultiParameterList.cpp).
-    /// The multiparameter at index, or null.
-    ZeMultiParameter* GetMultiParameter(int32_t index) noexcept;
-    /// The plug-in's presets hold only the multiparameters' values: the block "MP" beside the global
-    /// state, the editor record and (storeDevices) the device state. A tree without "MP" loads
-    /// through the whole-state store. A short block throws "Value doesn't have correct format."
-    /// before anything is loaded.
-    void StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices);
-    /// Rewrites the list in the permutation's order (ZeMultiParameterList::Reorder).
-    void ReorderMultiParameters(const std::vector<int32_t>& permutation);
-    /// Points every multiparameter of a "Title enable button" multiparameter's group to it (its
-    /// group enabler): the run of neighbours before and after it with the same group text, where
-    /// unnamed (unused) multiparameters do not end the run. Every other link is cleared first.
-    void LinkGroupEnablers();
-    /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
-    void GenerateRandomSettingsForMultiParameters(double amount);
 
     // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
     /// The random step of one position with amount: one draw of the shared generator; from 0.5 on
@@ -180,7 +148,8 @@ public:
     /// The tail of a full random: the modulators of an effect randomised, every multiparameter
     /// reset to its empty default.
     void FinishRandomize();
-    /// GenerateRandomSettingsForMultiParameters through the part maker (nothing without one).
+    /// ZePluginModulation::GenerateRandomSettingsForMultiParameters through the part maker (nothing
+    /// without one).
     void RandomizeMultiParameters(double amount);
     /// The choice of the "Random" action by the modifier keys (Ctrl: a variation of 0.1, Alt: a
     /// full random, none or both: smart; only the multiparameters on the device-only view).
@@ -200,24 +169,15 @@ public:
     /// Whether the bank menu offers "Auto-gain": here, when the plug-in can apply a gain factor to
     /// its output gain.
     virtual bool HasAutoGainParameter() { return HasOutputGainControl(); }
-    /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
-    /// false (nothing changed) for a factor below 1e-10 or without an output gain. A plug-in's own
-    /// output gain (ApplyOutputGainFactor) is asked first; otherwise the host parameter marked as
-    /// the output gain takes the factor.
-    bool ApplyOutputGain(double factor);
     /// The output-gain services of the automatic gain matching: whether the plug-in can apply a gain
     /// factor to its output gain (here, HasOutputGain), and a plug-in's own output gain taking one
-    /// (true when applied; here none, so that ApplyOutputGain scales the marked host parameter). A
+    /// (true when applied; here none, so that ZePluginModulation::ApplyOutputGain scales the marked
+    /// host parameter). A
     /// plug-in with an output gain of its own overrides both.
     virtual bool HasOutputGainControl() { return HasOutputGain(); }
     virtual bool ApplyOutputGainFactor(double /*factor*/) { return false; }
-    /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
-    /// named "Output gain", then "Gain"), or -1.
-    int32_t FindOutputGainParameter();
     /// The first host parameter, in list order, flagged OutputGain, or -1.
     int32_t FindFlaggedOutputGain() const noexcept;
-    /// The first multiparameter with exactly that one link takes the parameter's value text.
-    bool SyncMultiParameterToParameter(const ZeString& name);
     /// The multiparameters the product builds at its set-up, and whether the output gain search
     /// looks at multiparameters first.
     void SetSetupMultiParameterCount(int32_t value) noexcept { m_multiParameterCount = value; }
@@ -225,9 +185,11 @@ public:
     /// m_modulatorSideChain a plug-in of one input bus then gets a second, the modulators' side-chain.
     void SetSetupModulatorCount(int32_t value) noexcept { m_modulatorCount = value; }
     void SetModulatorSideChain(bool value) noexcept { m_modulatorSideChain = value; }
+    bool SearchesMultiParameterGain() const noexcept { return m_searchMultiParameterGain; }
     void SetSearchMultiParameterGain(bool value) noexcept { m_searchMultiParameterGain = value; }
     /// The main gain of an instrument (set by its product set-up; not owned): the multiparameter
     /// value presets store it beside the values.
+    ZeParameter* GetMainGainParameter() const noexcept { return m_mainGainParameter; }
     void SetMainGainParameter(ZeParameter* value) noexcept { m_mainGainParameter = value; }
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
     bool ExposesMultiParameterSettings() const noexcept { return m_exposeMultiParameterSettings; }
@@ -351,8 +313,10 @@ public:
     /// The modulators an older layout of the plug-in had (-1: none declared): those beyond take
     /// host order values of at least 90000, or of the legacy base when it is above 0.
     int32_t GetLegacyModulatorCount() const noexcept { return m_legacyModulatorCount; }
+    int32_t GetLegacyModulatorOrderBase() const noexcept { return m_legacyModulatorOrderBase; }
     void SetLegacyModulatorCount(int32_t value) noexcept { m_legacyModulatorCount = value; }
     /// Each modulator's "Automated value" is a host parameter.
+    bool HasAutomatableModulatorOutput() const noexcept { return m_automatableModulatorOutput; }
     void SetAutomatableModulatorOutput(bool value) noexcept { m_automatableModulatorOutput = value; }
 
     // ---- set-up, oversampling and latency ----
@@ -1626,12 +1590,12 @@ public:
     /// A parameter asks for its context menu: the editor's (made when there is none).
     bool ShowParameterMenu(int32_t index, void* item) override;
     /// Closes the plug-in's tool windows that live outside its editor window but refer to the
-    /// plug-in and its parts: the MIDI settings window (s_closeMIDISettings) and every part's
-    /// windows (ZePluginPart::DestroyEditorControls). They go with the editor's contents and, at
-    /// the latest, with the plug-in, whether or not it ever had an editor. GUI thread.
+    /// plug-in and its parts (the MIDI settings window, the parts' windows): the editor object
+    /// closes them (ZeAudioPluginEditorInterface::CloseToolWindows; one is made for it when there
+    /// is none). They go with the editor's contents and, at the latest, with the plug-in, whether
+    /// or not it ever had an editor window. GUI thread.
     void CloseToolWindows();
-    /// The same; without withControls the parts keep the controls they made in the editor
-    /// (ZePluginPart::CloseEditorWindows instead of DestroyEditorControls).
+    /// The same; without withControls the parts keep the controls the editor made for them.
     void CloseToolWindows(bool withControls);
     /// The re-entrant lock of every editor build, rebuild and teardown.
     ZeLock& GetEditorLock() noexcept { return m_editorLock; }
@@ -1648,9 +1612,6 @@ public:
     /// global event queue posts them, lowest note first, one post a note however often it
     /// sounded. Answered by every plug-in of the chain: the event of its top-most plug-in.
     ZeEvent<ZePluginEventArgs>& GetNotePlayedEvent() noexcept;
-    /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
-    /// with s_showMIDISettings (see CloseToolWindows).
-    static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
     // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
@@ -1668,7 +1629,8 @@ public:
     ZeParameter* GetOutputGainParameter() const noexcept { return m_outputGainParameter; }
     void SetOutputGainParameter(ZeParameter* value) noexcept { m_outputGainParameter = value; }
     /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
-    /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
+    /// mode with Ctrl+Shift+Alt), else ZePluginModulation::ComputeOptimalOutputGain without force,
+    /// through the part maker.
     virtual void OnAutoGainSet();
     static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     virtual int32_t QueryBatchAnalysis() { return -1; }
@@ -1679,37 +1641,7 @@ public:
     /// Batch processing writes the processed files back (a plug-in kind that only listens clears it).
     bool WritesProcessedFiles() const noexcept { return m_writeProcessedFiles; }
 
-    // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
-    /// Sets the output gain for a fixed output level: unless bypassed; an effect with "AGC" on and
-    /// without force takes the live AGC's factor; an instrument is measured offline; an effect runs
-    /// four seconds of the host's signal through the live AGC behind a processing dialog.
-    void ComputeOptimalOutputGain(bool force);
-    /// ComputeOptimalOutputGain without force on the outermost plug-in when it is an instrument (has
-    /// no input bus); an effect is left as it is.
-    void AutoGainIfInstrument();
-    /// What the editor shows while ComputeOptimalOutputGain measures: the wait cursor while the
-    /// object lives and, for an effect's live measurement, a progress dialog over the editor window
-    /// (ShowProgress with its text and step count, Step after each step). GUI thread.
-    class AutoGainDisplay
-    {
-    public:
-        virtual ~AutoGainDisplay() = default;
-        virtual void ShowProgress(const ZeString& text, double steps) = 0;
-        virtual void Step() = 0;
-    };
-    /// Makes the display for the plug-in; the modulation editors install it
-    /// (ZeInstallModulationParts). Without it the measurement shows nothing.
-    static std::function<std::unique_ptr<AutoGainDisplay>(ZeAudioPlugin& plugin)> s_autoGainDisplay;
-    /// Whether the developers' "TestFeatures" setting is on: the instrument measurement then writes
-    /// its log ("agc.txt", the settings and the WAVE file in the user's temporary folder). Installed
-    /// with the editors, which read the setting; off without it.
-    static std::function<bool()> s_testFeaturesEnabled;
-    /// Four held notes (38, 54, 70, 86) rendered offline in blocks of 256, K-weighted, each measured
-    /// while its one-second peak keeps rising (at most ten seconds): the factor 0.2 / level.
-    void MeasureInstrumentGain();
-    /// Ten seconds of pink noise on every input: the factor that brings the integrated loudness of
-    /// the output to -10 LUFS.
-    void MeasureEffectGain();
+    // ---- auto-gain (its measurements: modulation/ZePluginModulation_AutoGain.cpp) ----
     /// The live AGC's current factor (1 while it has measured nothing).
     double GetLiveAGCFactor() const noexcept;
     /// The live AGC's measuring window in seconds.
@@ -1719,27 +1651,9 @@ public:
     // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPluginEditor_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    /// The "Map" button's mapping report, over the clicked button's window.
-    static std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> s_showMappings;
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";
-
-    // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
-    /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
-    /// showing link; -1: none in particular), the multiparameter manager at item, or the
-    /// assignment of host parameter #index to item.
-    enum class ModulationAction : int32_t
-    {
-        MultiParameterSettings,
-        MultiParameterManager,
-        ModulatorSettings,
-        AssignMultiParameter,
-        AssignModulator,
-    };
-    static std::function<void(ZeAudioPlugin& plugin, ModulationAction action, int32_t index, int32_t item,
-                              int32_t link)>
-        s_modulationMenuAction;
 
     // ---- what the editor and the tools read of the block road and the parts ----
     ZePluginPart* GetModulatorPart() const noexcept { return m_modulatorPart.get(); }
@@ -1747,6 +1661,7 @@ public:
     ZePluginPart* GetControllerPart() const noexcept { return m_controllerPart.get(); }
     ZePluginPart* GetArpPart() const noexcept { return m_arpPart.get(); }
     ZePluginPart* GetLockPart() const noexcept { return m_lockPart.get(); }
+    ZePluginPart* GetCustomPluginPart() const noexcept { return m_customPluginPart.get(); }
     /// The online workers started by editor builds (platform report, data update), stopped and
     /// deleted with the plug-in.
     const std::vector<std::unique_ptr<ZeThread>>& GetBackgroundThreads() const noexcept { return m_backgroundThreads; }
@@ -1887,7 +1802,7 @@ private:
     // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
     ZeParameter* m_outputGainParameter = nullptr;
     bool m_writeProcessedFiles = true;
-    // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
+    // ---- auto-gain (its measurements: modulation/ZePluginModulation_AutoGain.cpp) ----
     double m_agcWindowSeconds = 0.4;
 
 protected:

@@ -1,4 +1,5 @@
-// ZeAudioPluginEditorInterface: what a plug-in knows of its editor object.
+// ZeAudioPluginEditorInterface: what a plug-in knows of its editor object, and the display the editor
+// shows while the auto-gain measures (ZeAutoGainDisplay).
 #pragma once
 
 #include "core/text/ZeString.h"
@@ -9,12 +10,26 @@
 
 class ZeAudioPlugin;
 class ZeControl;
+class ZePluginPart;
 
 /// Where an error box the plug-in asks for opens: over the editor's container, or on its own.
 enum class ZeErrorBoxPlace
 {
     OverEditor,
     Free
+};
+
+/// What the editor shows while the auto-gain measures (ZePluginModulation::ComputeOptimalOutputGain):
+/// the wait cursor while the object lives and, for an effect's live measurement, a progress dialog
+/// over the editor window (ShowProgress with its text and step count, Step after each step). Made
+/// by the editor object (ZeAudioPluginEditorInterface::MakeAutoGainDisplay), owned by the caller.
+/// GUI thread.
+class ZeAutoGainDisplay
+{
+public:
+    virtual ~ZeAutoGainDisplay() = default;
+    virtual void ShowProgress(const ZeString& text, double steps) = 0;
+    virtual void Step() = 0;
 };
 
 /// The plug-in's narrow view of its editor. The editor object (ZeAudioPluginEditor and its
@@ -127,12 +142,33 @@ public:
     // ---- what the parameters tell the editor ----
 
     // ---- what the modulation parts tell the editor ----
+    /// The display of one auto-gain measurement (ZeAutoGainDisplay), or null: the measurement then
+    /// shows nothing.
+    virtual std::unique_ptr<ZeAutoGainDisplay> MakeAutoGainDisplay() { return nullptr; }
+    /// The plug-in's tool windows close (ZeAudioPlugin::CloseToolWindows): the MIDI settings window
+    /// and the windows of its parts (the items' settings windows, a manager, the arpeggiator's and
+    /// the lock's windows), which sit beside the editor window and refer to the plug-in. With
+    /// withControls the controls the editor made for the parts are forgotten too (they go with the
+    /// editor's contents).
+    virtual void CloseToolWindows(bool /*withControls*/) {}
+    /// What the part holds changed outside the editor (a load, the links' upkeep): the controls made
+    /// for it (its rows and buttons, the Easy screen's, a custom GUI's) show it again.
+    virtual void ActualiseEditorControls(ZePluginPart& /*part*/) {}
+    /// The part's items or the part itself changed (ZeAudioPlugin::ActualiseAfterChange, the
+    /// arpeggiator switched): the part's own windows show it again.
+    virtual void ActualisePartWindows(ZePluginPart& /*part*/) {}
+    /// The part's items are about to show other values (a device switch): the settings windows of
+    /// its items close, the part's own windows stay.
+    virtual void CloseItemEditors(ZePluginPart& /*part*/) {}
+    /// Item of the part took the parameter the user moved (quick learn): the controls and windows
+    /// that show it follow.
+    virtual void OnItemLearned(ZePluginPart& /*part*/, int32_t /*item*/) {}
 
     // ---- what the hosting kinds and the custom plug-ins tell the editor ----
 };
 
 /// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind
-/// (ZeInstallPluginEditors and the installs above it); a program that links no editor
+/// (the hosting editors' installation); a program that links no editor
 /// library has none, and its plug-ins get the headless editor object.
 template <class Plugin> using ZeEditorMaker = std::unique_ptr<ZeAudioPluginEditorInterface> (*)(Plugin& plugin);
 

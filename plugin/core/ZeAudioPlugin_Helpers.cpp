@@ -1,11 +1,14 @@
-// ZeAudioPlugin: small helpers that look through the chain of parents or the parameter records.
+// ZeAudioPlugin: small helpers that look through the chain of parents or the parameter records, and
+// the per-voice mapping report over the records.
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
+#include <vector>
 
 ZeString ZeAudioPlugin::GetDisplayName() const
 {
@@ -163,4 +166,27 @@ bool ZeAudioPlugin::HasOutputGain()
 bool ZeAudioPlugin::HasDrumContent()
 {
     return IsDrumDataFolder(GetDrumDataPath());
+}
+
+// The per-voice mapping report (the editor shows it: ZeAudioPluginEditor::ShowPerVoiceMappings).
+ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
+{
+    std::vector<ZeString> lines;
+    for (int32_t i = 0; i < GetRecordCount(); ++i)
+    {
+        const Parameter* record = GetRecord(i);
+        if (record == nullptr || record->parameter == nullptr)
+            continue;
+        if (const ZeParameterModulation* modulation = record->parameter->GetModulation())
+            modulation->ListMappings(lines, GetParameterName(i, true));
+    }
+    std::sort(lines.begin(), lines.end(), [](const ZeString& a, const ZeString& b) { return a.ToUTF8() < b.ToUTF8(); });
+    ZeString text;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+            text.Append(ZeString("\n"));
+        text.Append(lines[i]);
+    }
+    return text;
 }

@@ -11,6 +11,8 @@ std::atomic<const ZeEditorKit*> s_installedKit{nullptr};
 void ZeEditorKit::Install(const ZeEditorKit* kit) noexcept
 {
     s_installedKit.store(kit, std::memory_order_release);
+    if (kit != nullptr)
+        kit->OnInstall();
 }
 
 const ZeEditorKit* ZeEditorKit::GetInstalled() noexcept

@@ -25,9 +25,17 @@ public:
     /// The editor object of the plug-in: the editor of its kind.
     virtual std::unique_ptr<ZeAudioPluginEditorInterface> MakeEditor(ZeAudioPlugin& plugin) const = 0;
 
-    /// Installs the program's kit (null: none, every plug-in headless). The kit lives at least as
-    /// long as the plug-ins; installing is done once at start, before any plug-in is made.
+    /// Installs the program's kit (null: none, every plug-in headless), then lets it install what
+    /// its libraries bring besides editors (OnInstall). The kit lives at least as long as the
+    /// plug-ins; installing is done once at start, before any plug-in is made.
     static void Install(const ZeEditorKit* kit) noexcept;
     /// The installed kit, or null.
     static const ZeEditorKit* GetInstalled() noexcept;
+
+protected:
+    /// What installing this kit installs besides it, for every plug-in of the program: the model
+    /// parts of an editor library's own model (the modulation editors' kit installs the modulation
+    /// library's part maker, ZeAudioPlugin::SetPartMaker). Nothing here. A kit above calls its base
+    /// kit's first. Installing the kit again runs it again; it must be idempotent.
+    virtual void OnInstall() const noexcept {}
 };

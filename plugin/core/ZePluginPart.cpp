@@ -2,7 +2,4 @@
 // plug-in base.
 #include "plugin/core/ZePluginPart.h"
 
-ZeControl* ZePluginPart::CreateDocumentedEditor()
-{
-    return nullptr;
-}
+ZePluginPart::~ZePluginPart() = default;

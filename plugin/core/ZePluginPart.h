@@ -10,7 +10,6 @@
 #include <vector>
 
 class ZeAudioPlugin;
-class ZeControl;
 class ZeParameter;
 struct ZeStoreContext;
 
@@ -25,11 +24,14 @@ struct ZePluginPartLink
 
 /// The base owns the part and drives it: Prepare at set-up (under the plug-in lock), the block's
 /// MIDI messages and its samples on the audio thread (under the processing lock; neither may
-/// allocate or block), and Store in the plug-in's own store sequence (GUI thread).
+/// allocate or block), and Store in the plug-in's own store sequence (GUI thread). A part is model
+/// only: the controls and windows the editor shows for it are the editor's (made and kept by the
+/// editor kit's members for the parts, ZePluginEditorKit), and the plug-in tells its editor object
+/// what changed in a part (ZeAudioPluginEditorInterface).
 class ZePluginPart
 {
 public:
-    virtual ~ZePluginPart() = default;
+    virtual ~ZePluginPart();
 
     virtual void Prepare() {}
     /// inputs may be null.
@@ -116,9 +118,6 @@ public:
     virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }
     /// The display text of item's value, into text; false: the part has no values.
     virtual bool GetItemValueText(int32_t /*item*/, ZeString& /*text*/) const { return false; }
-    /// Fills the editor's panel for the part (the modulators' buttons ...), columns items a row; the
-    /// controls are owned by the panel. Nothing here. GUI thread.
-    virtual void CreateEditorControls(ZeControl* /*panel*/, int32_t /*columns*/) {}
 
     // ---- the device switch's view of the part (GUI thread, under the plug-in's locks) ----
     /// Every item's current value, in order (what a device keeps when it is left); nothing here.
@@ -127,9 +126,6 @@ public:
     /// enabled and not hidden as advanced-only gets its value at once; those the plug-in does not
     /// lock and that are neither randomizer triggers nor drive other items are pushed to their targets.
     virtual void RestoreItemValues(const std::vector<double>& /*values*/, bool /*advanced*/) {}
-    /// Closes the items' own settings editors; windows of the part as a whole (a manager) stay.
-    /// Nothing here. GUI thread.
-    virtual void CloseItemEditors() {}
     /// Pushes every item in use to its targets again with the value it has, except randomizer
     /// triggers and items that drive other items (a hosted plug-in's device changed below them).
     virtual void ReapplyItems() {}
@@ -142,31 +138,10 @@ public:
     virtual bool HasNamedItem() const { return false; }
     /// The Easy screen's switches changed ("Continuous", "Advanced"): recompute the items' steps.
     virtual void UpdateItemSteps(bool /*continuous*/) {}
-    /// An editor changed the items' settings (ZeAudioPlugin::ActualiseAfterChange): the part's own
-    /// window shows them again and the items bring up to date what they derive from their links
-    /// (which items re-apply after which). Nothing here. GUI thread.
+    /// An editor changed the items' settings (ZeAudioPlugin::ActualiseAfterChange): the items bring
+    /// up to date what they derive from their links (which items re-apply after which). Nothing
+    /// here. GUI thread.
     virtual void ActualiseItemsAfterChange() {}
-    /// The editor's view of the items changed without the items changing (the multiparameter panel
-    /// collapsed or expanded): the controls made for the items, the part's own and other editors',
-    /// show their states again. Nothing here. GUI thread.
-    virtual void ActualiseEditorControls() {}
-    /// The editor is hidden (or taken down): the part closes the windows that belong to the editor
-    /// (a manager, settings windows) and keeps the controls it made in the editor. Nothing here.
-    /// GUI thread.
-    virtual void CloseEditorWindows() {}
-    /// The editor is taking its contents down: the part forgets the controls it made there and
-    /// closes the windows that belong to the editor (CloseEditorWindows here). GUI thread.
-    virtual void DestroyEditorControls() { CloseEditorWindows(); }
-    /// Whether the part's own editor window is open, and opening it again: the editor's rebuild
-    /// (ZeAudioPlugin::ReCreatePluginWindow) closes it with the old contents and opens it over the
-    /// new ones, for the parts whose window stays through a rebuild (the arpeggiator). GUI thread.
-    virtual bool IsEditorWindowOpen() const { return false; }
-    virtual void ReopenEditorWindow() {}
-    /// The parameter menu's view of the parameter lock: "Lock" toggles the lock of the parameter
-    /// with the id (locking switches the lock on); "Parameter lock settings" opens the part's
-    /// window. Nothing here. GUI thread.
-    virtual void ToggleParameterLock(const ZeString& /*id*/) {}
-    virtual void OpenSettingsWindow() {}
     /// The parameter menu's "MIDI learn" (the MIDI controllers): the parameter with the id gets its
     /// controller, or the first free one, and the MIDI settings open on it, learning; the
     /// controller's index, or -1 without controllers. Throws the controllers' "in use" refusal.
@@ -175,23 +150,19 @@ public:
     // ---- the full manual's view of the part (a documentation run, GUI thread) ----
     /// Before the picture of the main view: the part shows itself at work (the modulators: the
     /// first one switched on and, while it has no link, linked to the first host parameter).
-    /// Nothing here.
+    /// Nothing here. The part's windows for the manual are the editor kit's
+    /// (ZePluginEditorKit::CreateDocumentedEditor).
     virtual void PrepareDocumentedView() {}
-    /// The window of the part's first item (a modulator's, a multiparameter's) or of the part
-    /// itself, opened for its section of the manual after the item got what the window shows (a
-    /// link, where it has none); the caller owns it, documents it and deletes it. A raw pointer: the
-    /// model is headless and never sees a complete control, so it cannot hold one in a unique_ptr.
-    /// Null when the window cannot be made (here: the part has none; the parts' windows come from
-    /// the hooks that the modulation editors install).
-    virtual ZeControl* CreateDocumentedEditor();
     /// Whether one of the part's MIDI controllers is assigned to the controller number (the MIDI
     /// controllers, under their own lock; ZeAudioPlugin::IsMIDIControllerFree). No controller here.
     virtual bool AssignsControllerNumber(int32_t /*controller*/) { return false; }
 };
 
-/// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).
-/// The modulation library installs its maker (ZeInstallModulationParts); until one is installed, a
-/// plug-in that asks for modulators keeps their stored part as read and written back unchanged.
+/// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators), and
+/// runs the steps of the base that work over them. Model to model: the modulation library's maker
+/// (ZeModulationPartMaker) is installed with the modulation editors' kit, or by a program without
+/// editors itself (ZeAudioPlugin::SetPartMaker); until one is installed, a plug-in that asks for
+/// modulators keeps their stored part as read and written back unchanged.
 class ZePluginPartMaker
 {
 public:
@@ -211,8 +182,8 @@ public:
     /// Makes the arpeggiator (AdoptArp) and the parameter lock (AdoptParamLock). Nothing here.
     virtual void MakeArp(ZeAudioPlugin& /*plugin*/) const {}
     virtual void MakeParamLock(ZeAudioPlugin& /*plugin*/) const {}
-    /// The auto-gain of the toolbar's "Set" button (ZeAudioPlugin::ComputeOptimalOutputGain, which
-    /// lies with the output gain's multiparameter search). Nothing here.
+    /// The auto-gain of the toolbar's "Set" button (ZePluginModulation::ComputeOptimalOutputGain,
+    /// which lies with the output gain's multiparameter search). Nothing here.
     virtual void ComputeOptimalOutputGain(ZeAudioPlugin& /*plugin*/, bool /*force*/) const {}
     /// The multiparameter preset of the plug-in ("MP" with the editor record; storeDevices adds the
     /// device state). Nothing here: a plug-in without multiparameters has none.
@@ -228,7 +199,4 @@ public:
     virtual void ResetMultiParameters(ZeAudioPlugin& /*plugin*/) const {}
     virtual void RandomizeMultiParameters(ZeAudioPlugin& /*plugin*/, double /*amount*/) const {}
     virtual void CompensateOutputLevel(ZeAudioPlugin& /*plugin*/) const {}
-    /// Builds the standard Easy screen of the plug-in's multiparameters into panel (GUI thread);
-    /// false when no multiparameter is shown. Nothing here: the Easy screen shows its empty text.
-    virtual bool BuildEasyScreen(ZeAudioPlugin& /*plugin*/, ZeControl& /*panel*/) const { return false; }
 };

@@ -18,7 +18,7 @@ class ZeValueParameter;
 
 /// The bodies of the parameters' members that build or touch editor controls. The model keeps the
 /// members (CreateControl, ConnectControl, CreateModulationButton ...) and calls through these; the
-/// plug-in editor library fills them when it is installed (ZeInstallPluginEditors). A program that
+/// plug-in editor library fills them when its kit is installed (ZePluginEditorKit). A program that
 /// installs no editor leaves them null, and its parameters are headless: CreateControl and the
 /// modulation buttons answer null, ConnectControl, SelectTab and the rest do nothing. Plain function
 /// pointers, written once at start on the GUI thread and only read afterwards.

@@ -360,8 +360,8 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
 
     m_deviceParameter.SetValue(m_deviceView.currentDevice);
     // An open settings editor shows a multiparameter of the device being left.
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->CloseItemEditors();
+    if (m_multiParameterPart != nullptr && GetEditor() != nullptr)
+        GetEditor()->CloseItemEditors(*m_multiParameterPart);
     if (ZeDeviceRecord* left = GetDeviceRecord(m_appliedDevice);
         left != nullptr && m_appliedDevice != m_deviceView.currentDevice && m_multiParameterPart != nullptr)
         m_multiParameterPart->KeepItemValues(left->kept);
@@ -1099,7 +1099,11 @@ void ZeAudioPlugin::ActualiseAfterChange()
     // it); it is told only when a name changed.
     GetRoot().ActualiseParameterNames(false);
     if (m_multiParameterPart != nullptr)
+    {
+        // The part's open windows (the multiparameter manager) show every row again.
+        EnsureEditor().ActualisePartWindows(*m_multiParameterPart);
         m_multiParameterPart->ActualiseItemsAfterChange();
+    }
     // Edited links and expressions are compiled again against the multiparameters as they are now.
     RecompileMultiParameterLinks();
 }

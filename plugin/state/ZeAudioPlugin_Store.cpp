@@ -275,8 +275,8 @@ void ZeAudioPlugin::FinishMultiParameterLoad(ZeStoreContext& context)
     // The loaded formulas are bound to the loaded multiparameters.
     RecompileMultiParameterLinks();
     // The controls made for the multiparameters (the editor's rows, open settings windows, a custom
-    // GUI's) show what loaded, through the editors' hook.
-    m_multiParameterPart->ActualiseEditorControls();
+    // GUI's) show what loaded.
+    EnsureEditor().ActualiseEditorControls(*m_multiParameterPart);
 }
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context, int32_t pass)

@@ -8,6 +8,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeUndoHistory.h"
@@ -221,7 +222,7 @@ TEST(ZeAudioPluginModularTest, AModulatorFollowsAFeedbackChannelAndEmptiesIt)
     const int32_t gainIndex = reader.FindParameterObject(&reader.gain);
     for (int32_t i = 0; i < 2; ++i)
     {
-        ZeAudioPlugin::ZeLFO& follower = *reader.GetModulator(i);
+        ZeLFO& follower = *ZePluginModulation(reader).GetModulator(i);
         follower.AddLink(gainIndex);
         follower.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
         follower.FeedbackChannel = i == 0 ? 4 : 6;
@@ -231,18 +232,18 @@ TEST(ZeAudioPluginModularTest, AModulatorFollowsAFeedbackChannelAndEmptiesIt)
     RunConstantBlocks(test, 4, 64, 0.5f, 0.5f);
     EXPECT_EQ(modular.GetFeedback(3).length, 0) << "taken by the follower";
     EXPECT_EQ(modular.GetFeedback(3).channels, 0);
-    const double heard = reader.GetModulator(0)->GetOutput();
-    const double silent = reader.GetModulator(1)->GetOutput();
+    const double heard = ZePluginModulation(reader).GetModulator(0)->GetOutput();
+    const double silent = ZePluginModulation(reader).GetModulator(1)->GetOutput();
     EXPECT_GT(heard, silent + 0.1) << "the sent signal raised the first follower only";
 
     // The channel is kept in the modulator's state while the plug-in reaches feedback channels.
     ZeXMLElement root(ZeString("LFO"));
     ZeStoreContext save{ZeStoreContext::kSaving, &root};
-    reader.GetModulator(0)->Store(save);
-    reader.GetModulator(1)->FeedbackChannel = 0;
+    ZePluginModulation(reader).GetModulator(0)->Store(save);
+    ZePluginModulation(reader).GetModulator(1)->FeedbackChannel = 0;
     ZeStoreContext load{0, &root};
-    reader.GetModulator(1)->Store(load);
-    EXPECT_EQ(reader.GetModulator(1)->FeedbackChannel, 4);
+    ZePluginModulation(reader).GetModulator(1)->Store(load);
+    EXPECT_EQ(ZePluginModulation(reader).GetModulator(1)->FeedbackChannel, 4);
     EXPECT_EQ(CountBlockAllocations(test, 64), 0);
 
     ZeGainTestPlugin alone;
@@ -736,7 +737,7 @@ TEST(ZeAudioPluginModularTest, ABankLoadAppliesTheNamedMultiParametersAgain)
     const int32_t target = modular.FindParameterObject(&gain.gain);
     ASSERT_GE(target, 0) << "the module's gain is a host parameter of the modular plug-in";
     // Multiparameter 2 drives the module's gain; 1 and 3 stay empty slots.
-    ZeMultiParameter& multi = *modular.GetMultiParameter(1);
+    ZeMultiParameter& multi = *ZePluginModulation(modular).GetMultiParameter(1);
     ASSERT_NE(multi.AddLink(target), nullptr);
     multi.SetValue(0.8);
     const double driven = gain.gain.GetValue();

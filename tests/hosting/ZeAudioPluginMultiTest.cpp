@@ -1,6 +1,7 @@
 // The multi-effect host: the chain with its globals (volume, output gain, panorama, dry/wet, mid
 // and side audition), the stored order and modules, and its latency.
 #include "core/text/format/ZeValueText.h"
+#include "modulation/ZePluginModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -209,16 +210,16 @@ TEST(ZeAudioPluginMultiTest, TheOutputGainTakesTheGainToolsFactorAndNoRandom)
     auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
     ZeAudioPlugin& plugin = multi;
     ASSERT_TRUE(plugin.HasOutputGain());
-    const int32_t index = plugin.FindOutputGainParameter();
+    const int32_t index = ZePluginModulation(plugin).FindOutputGainParameter();
     ASSERT_GE(index, 0);
     EXPECT_EQ(plugin.GetRecord(index)->parameter, &multi.m_output);
-    EXPECT_FALSE(plugin.ApplyOutputGain(0.0));
-    EXPECT_FALSE(plugin.ApplyOutputGain(-1.0));
+    EXPECT_FALSE(ZePluginModulation(plugin).ApplyOutputGain(0.0));
+    EXPECT_FALSE(ZePluginModulation(plugin).ApplyOutputGain(-1.0));
     EXPECT_EQ(multi.m_output.GetValue(), 0.0);
-    EXPECT_TRUE(plugin.ApplyOutputGain(2.0));
+    EXPECT_TRUE(ZePluginModulation(plugin).ApplyOutputGain(2.0));
     EXPECT_NEAR(multi.m_output.GetValue(), kAudioPluginMultiTwiceDB, 1e-9);
     // The range bounds the correction.
-    EXPECT_TRUE(plugin.ApplyOutputGain(1000.0));
+    EXPECT_TRUE(ZePluginModulation(plugin).ApplyOutputGain(1000.0));
     EXPECT_EQ(multi.m_output.GetValue(), 24.0);
     multi.m_output.SetValue(-3.0);
     plugin.GenerateRandomSettings(1.0);

@@ -7,6 +7,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
@@ -145,7 +146,7 @@ void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& state
         break;
     }
     case 4:
-        if (ZeAudioPlugin::ZeLFO* lfo = plugin.GetModulator(0))
+        if (ZeLFO* lfo = ZePluginModulation(plugin).GetModulator(0))
         {
             if (lfo->GetLinkCount() < 3 && count > 0)
             {
@@ -164,7 +165,8 @@ void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& state
     case 5:
         if (plugin.GetMultiParameterCount() > 0 && count > 0)
         {
-            ZeMultiParameter& multi = *plugin.GetMultiParameter(round % plugin.GetMultiParameterCount());
+            ZeMultiParameter& multi =
+                *ZePluginModulation(plugin).GetMultiParameter(round % plugin.GetMultiParameterCount());
             if (multi.GetLinkCount() < 2)
                 multi.AddLink((round * 13) % count);
             else

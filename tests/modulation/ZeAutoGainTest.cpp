@@ -3,7 +3,7 @@
 // and a bypass change nothing, the live AGC holds the output at the input's loudness without
 // allocating, and with "AGC" on the "Set" button takes its factor at once.
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -65,9 +65,9 @@ private:
     int64_t m_sample = 0;
 };
 
+// The test program installs the modulation editors' kit, and with it the part maker, at its start.
 template <typename Plugin, typename... Args> std::unique_ptr<Plugin> MakeAutoGained(Args... args)
 {
-    ZeInstallModulationParts();
     auto plugin = std::make_unique<Plugin>(args...);
     plugin->SetSampleRate(48000.0);
     plugin->SetHostChannelCount(2);
@@ -82,35 +82,35 @@ TEST(ZeAutoGain, TheEffectMeasurementBringsPinkNoiseToOneLoudness)
     auto plugin = MakeAutoGained<ZeGainTestPlugin>();
     plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
     plugin->gain.SetValue(-12.0);
-    plugin->MeasureEffectGain();
+    ZePluginModulation(*plugin).MeasureEffectGain();
     const double first = plugin->gain.GetValue();
     EXPECT_GT(first, -12.0 + 3.0) << "quiet pink noise is raised";
-    plugin->MeasureEffectGain();
+    ZePluginModulation(*plugin).MeasureEffectGain();
     EXPECT_NEAR(plugin->gain.GetValue(), first, 0.05) << "a second measurement finds the level reached";
 
     // Without an output gain nothing changes.
     auto plain = MakeAutoGained<ZeGainTestPlugin>();
     plain->gain.SetValue(-12.0);
-    plain->MeasureEffectGain();
+    ZePluginModulation(*plain).MeasureEffectGain();
     EXPECT_DOUBLE_EQ(plain->gain.GetValue(), -12.0);
 }
 
 TEST(ZeAutoGain, TheInstrumentMeasurementBringsItsNotesToOneLevel)
 {
     auto plugin = MakeAutoGained<AutoGainSineInstrument>(0.05);
-    plugin->MeasureInstrumentGain();
+    ZePluginModulation(*plugin).MeasureInstrumentGain();
     // The four notes 38, 54, 70 and 86 were held.
     EXPECT_EQ(plugin->notes, (std::vector<int32_t>{38, 54, 70, 86}));
     const double first = plugin->outputGain.GetValue();
     EXPECT_GT(first, 3.0);
-    plugin->MeasureInstrumentGain();
+    ZePluginModulation(*plugin).MeasureInstrumentGain();
     EXPECT_NEAR(plugin->outputGain.GetValue(), first, 0.05);
     // The host's blocks are no longer silenced.
     EXPECT_FALSE(plugin->IsOutputSilenced());
 
     // A silent instrument keeps its gain.
     auto silent = MakeAutoGained<AutoGainSineInstrument>(0.0);
-    silent->MeasureInstrumentGain();
+    ZePluginModulation(*silent).MeasureInstrumentGain();
     EXPECT_DOUBLE_EQ(silent->outputGain.GetValue(), 0.0);
 }
 
@@ -118,13 +118,13 @@ TEST(ZeAutoGain, TheInstrumentMeasurementBringsItsNotesToOneLevel)
 TEST(ZeAutoGain, AutoGainIfInstrumentMeasuresAnInstrumentAndLeavesAnEffect)
 {
     auto instrument = MakeAutoGained<AutoGainSineInstrument>(0.05);
-    instrument->AutoGainIfInstrument();
+    ZePluginModulation(*instrument).AutoGainIfInstrument();
     EXPECT_GT(instrument->outputGain.GetValue(), 3.0);
 
     auto effect = MakeAutoGained<ZeGainTestPlugin>();
     effect->gain.SetFlag(ZeParameterFlag::OutputGain, true);
     effect->gain.SetValue(-12.0);
-    effect->AutoGainIfInstrument();
+    ZePluginModulation(*effect).AutoGainIfInstrument();
     EXPECT_DOUBLE_EQ(effect->gain.GetValue(), -12.0);
 }
 
@@ -134,7 +134,7 @@ TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
     plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
     plugin->gain.SetValue(-12.0);
     plugin->SetBypass(true);
-    plugin->ComputeOptimalOutputGain(true);
+    ZePluginModulation(*plugin).ComputeOptimalOutputGain(true);
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -12.0);
     plugin->SetBypass(false);
 

@@ -13,6 +13,7 @@
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeUndoHistory.h"
@@ -51,14 +52,14 @@ struct ModulatedGain
         // One modulation step per block, so that the formulas can be read block by block.
         plugin->GetSharedState().maxLFOBlockSize = kBlock;
         gainIndex = plugin->FindParameterObject(&plugin->gain);
-        ZeAudioPlugin::ZeLFO& lfo = Lfo();
+        ZeLFO& lfo = Lfo();
         ZeParameterLink* link = lfo.AddLink(gainIndex);
         link->m_rangeMode = 4;
         link->m_value.SetValue(0.0);
         link->m_maxValue.SetValue(1.0);
         lfo.Enabled.SetOn(true);
     }
-    ZeAudioPlugin::ZeLFO& Lfo(int32_t i = 0) { return *plugin->GetModulator(i); }
+    ZeLFO& Lfo(int32_t i = 0) { return *ZePluginModulation(*plugin).GetModulator(i); }
     void Block(const ZeAudioTimeInfo& time)
     {
         std::vector<float> in0(kBlock, 1.0f), in1(kBlock, 1.0f), out0(kBlock), out1(kBlock);
@@ -102,7 +103,7 @@ double Hash(uint64_t k)
 TEST(ZeLFOTest, AnLFOOnTheGainFollowsTheTempoFormulaBlockByBlock)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Sync.Header.SetOn(true);
     ASSERT_TRUE(lfo.Sync.Length.SetIndex(7)); // one cycle per whole note: m = 1
     ZeRandom::SetState(12345);
@@ -127,7 +128,7 @@ TEST(ZeLFOTest, AnLFOOnTheGainFollowsTheTempoFormulaBlockByBlock)
 TEST(ZeLFOTest, WithTheMIDIResetTheHostsPositionLeavesTheSyncedPhaseAlone)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Sync.Header.SetOn(true);
     ASSERT_TRUE(lfo.Sync.Length.SetIndex(7));
     lfo.MIDIReset.enabled = true;
@@ -151,7 +152,7 @@ TEST(ZeLFOTest, TheAutomationWriteHandsTheOutputToTheHost)
     rig.plugin->SetParameterLayoutVersion(110000);
     rig.plugin->SetAutomatableModulatorOutput(true);
     rig.plugin->RebuildParameterList();
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     const int32_t index = lfo.AutomatedValue.GetHostIndex();
     ASSERT_GE(index, 0);
     ASSERT_LT(index, rig.plugin->GetParameterCount());
@@ -191,7 +192,7 @@ TEST(ZeLFOTest, TheAutomationWriteHandsTheOutputToTheHost)
 TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Frequency.SetValue(3.0);
     const float* table = lfo.GetGenerator().GetTable();
     for (int32_t b = 0; b < 10; ++b)
@@ -227,7 +228,7 @@ TEST(ZeLFOTest, TheModulatorStepsWithEverySubBlock)
     plugin->CreateModulators(1);
     plugin->Setup();
     plugin->GetSharedState().maxLFOBlockSize = 2048; // cut only by the event
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
     link->m_rangeMode = 4;
     link->m_value.SetValue(0.0);
@@ -284,7 +285,7 @@ TEST(ZeLFOTest, ARunningModulatorCutsTheBlockAtTheChosenModulationSize)
         plugin->GetSharedState().maxLFOBlockSize = c.normal;
         plugin->SetMaxLFOBlockSizeOffline(c.rendering);
         plugin->SetOffline(c.offline);
-        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
         lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
         lfo.Enabled.SetOn(c.running);
         plugin->seen.reserve(32);
@@ -299,7 +300,7 @@ TEST(ZeLFOTest, ARunningModulatorCutsTheBlockAtTheChosenModulationSize)
 TEST(ZeLFOTest, RandomStepsGiveTheRawHashOfTheBeat)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = 3;
     lfo.m_random.Mode = 1;
     lfo.m_random.Project = false;
@@ -319,8 +320,8 @@ TEST(ZeLFOTest, RandomStepsGiveTheRawHashOfTheBeat)
 TEST(ZeLFOTest, APhaseGroupSharesTheLeadersRateAndPhase)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& first = rig.Lfo(0);
-    ZeAudioPlugin::ZeLFO& second = rig.Lfo(1);
+    ZeLFO& first = rig.Lfo(0);
+    ZeLFO& second = rig.Lfo(1);
     second.AddLink(rig.plugin->FindParameterObject(&rig.plugin->sideChainMix));
     second.Enabled.SetOn(true);
     first.PhaseSyncGroup = 2;
@@ -343,7 +344,7 @@ TEST(ZeLFOTest, KindsThatNeedAudioInputRunAsNormalWithoutIt)
     ZeTestHost host(sine, kRate);
     sine->CreateModulators(1);
     sine->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *sine->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*sine).GetModulator(0);
     lfo.AddLink(sine->FindParameterObject(&sine->gain));
     lfo.Enabled.SetOn(true);
     lfo.Mode = 1;
@@ -368,7 +369,7 @@ TEST(ZeLFOTest, KindsThatNeedAudioInputRunAsNormalWithoutIt)
 TEST(ZeLFOTest, TheBankStoresInLFOsAndLoadsOlderStatesWhole)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Frequency.SetValue(7.0);
     lfo.Mode = 3;
     lfo.m_random.Speed.SetValue(2.0);
@@ -385,7 +386,7 @@ TEST(ZeLFOTest, TheBankStoresInLFOsAndLoadsOlderStatesWhole)
     other.Lfo().AddLink(other.plugin->FindParameterObject(&other.plugin->sideChainMix));
     ZeStoreContext load{0, &state};
     other.plugin->Store(load);
-    ZeAudioPlugin::ZeLFO& loaded = other.Lfo();
+    ZeLFO& loaded = other.Lfo();
     EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 7.0);
     EXPECT_EQ(loaded.Mode, 3);
     EXPECT_DOUBLE_EQ(loaded.m_random.Speed.GetValue(), 2.0);
@@ -446,7 +447,7 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
 TEST(ZeLFOTest, DamagedValuesAreBroughtIntoRange)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeXMLElement element(ZeString("LFO0"));
     element.SetAttribute(ZeHashedString("Frequency"), ZeVariant(1.0e6));
     element.SetAttribute(ZeHashedString("PhaseSyncGroup"), ZeVariant(99));
@@ -470,7 +471,7 @@ TEST(ZeLFOTest, DamagedValuesAreBroughtIntoRange)
 // fourth-root curve; a record saved before keeps its values (the band ends as log10 of the hertz).
 TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
 {
-    using Follower = ZeAudioPlugin::ZeLFO::Follower;
+    using Follower = ZeLFO::Follower;
     struct Case
     {
         const char* key;
@@ -492,7 +493,7 @@ TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
     {
         SCOPED_TRACE(c.key);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         ZeXMLElement element(ZeString("LFO0"));
         element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Envelope")));
         ZeXMLElement* follower = element.AddSubItem(ZeString("Envelope"));
@@ -516,7 +517,7 @@ TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
             EXPECT_NEAR(again->GetAttribute().ToDouble(), c.stored, 1e-12) << "saved as it was";
         }
     }
-    ZeAudioPlugin::ZeLFO::Follower f;
+    ZeLFO::Follower f;
     f.BandpassQ.SetRange(0.05, 10.0);
     f.BandpassQ.SetValue(0.7071067811865476);
     EXPECT_NEAR(f.BandpassQ.GetNormalisedValue(), std::pow((0.7071067811865476 - 0.05) / 9.95, 0.25), 1e-12)
@@ -532,7 +533,7 @@ TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
 TEST(ZeLFOTest, TheAdvancedDetectorSettingsRoundTripAndOlderStatesLoadDefaults)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = 1;
     ZeModulatorDetectors& detectors = lfo.EnsureLevelDetector();
     detectors.GetAdvancedSettings().attackMode = 6;
@@ -551,7 +552,7 @@ TEST(ZeLFOTest, TheAdvancedDetectorSettingsRoundTripAndOlderStatesLoadDefaults)
     EXPECT_EQ(advanced->FindSubItem(ZeString("CustomReleaseShape")), nullptr) << "its mode uses no shape";
 
     ModulatedGain other;
-    ZeAudioPlugin::ZeLFO& loaded = other.Lfo();
+    ZeLFO& loaded = other.Lfo();
     ZeStoreContext load{0, &saved};
     loaded.Store(load);
     ASSERT_NE(loaded.GetDetectors(), nullptr) << "the follower makes its detector as it loads";
@@ -587,7 +588,7 @@ TEST(ZeLFOTest, TheAdvancedDetectorSettingsRoundTripAndOlderStatesLoadDefaults)
 TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = 4;
     lfo.m_pitch.DetectionMode.SetIndex(2);
     ZeXMLElement element(ZeString("LFO0"));
@@ -607,7 +608,7 @@ TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
 TEST(ZeLFOTest, AnotherKindResetsThePitchRowsButKeepsTheFFTSize)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZePitchDetectorParameters& p = lfo.m_pitch;
     p.FFTSize.SetValue(9);
     p.Speed.SetValue(0.2);
@@ -666,7 +667,7 @@ TEST(ZeLFOTest, ThePitchParametersCarryTheirNamesRangesAndDefaults)
 TEST(ZeLFOTest, EnabledRestoresTheTargetsWhenAsked)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Enabled.SetOn(false);
     lfo.OnEnabledChanged();
     lfo.RestoreWhenDisabled = true;
@@ -685,7 +686,7 @@ TEST(ZeLFOTest, EnabledRestoresTheTargetsWhenAsked)
 TEST(ZeLFOTest, ATargetEditSuspendsUntilReleased)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.EndTargetEdit(rig.gainIndex, 0.5);
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.0) << "no edit began";
     lfo.BeginTargetEdit(rig.gainIndex);
@@ -698,7 +699,7 @@ TEST(ZeLFOTest, ATargetEditSuspendsUntilReleased)
 TEST(ZeLFOTest, ABlockOfEveryKindAllocatesNothing)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.m_random.EachTargetDifferent = true;
     // The output written into "Automated value" and announced as well.
     lfo.AutomationW = true;
@@ -722,11 +723,10 @@ TEST(ZeLFOTest, LearningTurnsAMovedParameterIntoALinkOnTheGuiThread)
 {
     guitest::HeadlessScope scope;
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    ZeLFO& lfo = rig.Lfo(1);
     const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
     std::thread::id changedOn;
-    lfo.OnChange.AddHandler(&lfo, [&](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&)
-                            { changedOn = std::this_thread::get_id(); });
+    lfo.OnChange.AddHandler(&lfo, [&](ZeLinkOwnerEventArgs<ZeLFO>&) { changedOn = std::this_thread::get_id(); });
     lfo.StartLearn(false);
     std::thread reporter(
         [&]
@@ -754,7 +754,7 @@ TEST(ZeLFOTest, LearningABusyListFailsBeforeAnythingChanges)
 {
     guitest::HeadlessScope scope;
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    ZeLFO& lfo = rig.Lfo(1);
     lfo.StartLearn(false);
     std::atomic<int> stage{0};
     std::thread holder(
@@ -790,7 +790,7 @@ TEST(ZeLFOTest, EndingLearningDropsOnlyLinksWhoseRangeIsOneValue)
     // existing link keeps its own range, and only one whose "Value" equals its "MaxValue" goes.
     ModulatedGain rig;
     const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
-    ZeAudioPlugin::ZeLFO& fresh = rig.Lfo(1);
+    ZeLFO& fresh = rig.Lfo(1);
     fresh.StartLearn(false);
     fresh.LearnValue(rig.gainIndex, 0.4);
     ASSERT_EQ(fresh.GetLinkCount(), 1);
@@ -799,7 +799,7 @@ TEST(ZeLFOTest, EndingLearningDropsOnlyLinksWhoseRangeIsOneValue)
     EXPECT_DOUBLE_EQ(fresh.GetLink(0)->m_value.GetValue(), 0.0);
     EXPECT_DOUBLE_EQ(fresh.GetLink(0)->m_maxValue.GetValue(), 1.0);
 
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(0);
+    ZeLFO& lfo = rig.Lfo(0);
     ZeParameterLink* ranged = lfo.GetLink(0);
     ranged->m_value.SetValue(0.2);
     ranged->m_maxValue.SetValue(0.9);
@@ -824,8 +824,8 @@ TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)
     table[1].BeginBlock();
     double phaseA = 0.25, rateA = 1e-4;
     double phaseB = 0.9, rateB = 1e-4;
-    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseA, rateA, 100));
-    EXPECT_FALSE(ZeAudioPlugin::SyncModulatorPhase(table, 1, phaseB, rateB, 100));
+    EXPECT_FALSE(ZeModulatorBank::SyncModulatorPhase(table, 1, phaseA, rateA, 100));
+    EXPECT_FALSE(ZeModulatorBank::SyncModulatorPhase(table, 1, phaseB, rateB, 100));
     EXPECT_DOUBLE_EQ(phaseB, 0.25);
     EXPECT_DOUBLE_EQ(table[1].endPhase, 0.25 + 100 * 1e-4);
 
@@ -841,9 +841,9 @@ TEST(ZeLFOTest, SyncRecordsLetTheFirstCallerLeadEachBlock)
         ZeModulatorSync record[1];
         record[0].BeginBlock();
         double p1 = 0.1, r1 = 2e-4;
-        ZeAudioPlugin::SyncModulatorPhase(record, 0, p1, r1, 64);
+        ZeModulatorBank::SyncModulatorPhase(record, 0, p1, r1, 64);
         double p2 = 0.7, r2 = 2e-4 + c.difference;
-        EXPECT_EQ(ZeAudioPlugin::SyncModulatorPhase(record, 0, p2, r2, 64), c.changed);
+        EXPECT_EQ(ZeModulatorBank::SyncModulatorPhase(record, 0, p2, r2, 64), c.changed);
         EXPECT_DOUBLE_EQ(r2, 2e-4) << "the follower runs at the group's rate";
         EXPECT_DOUBLE_EQ(p2, 0.1);
     }
@@ -853,7 +853,7 @@ TEST(ZeLFOTest, LearningListensToThePlugInsParameterChanges)
 {
     guitest::HeadlessScope scope;
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
     lfo.StartLearn(false);
     std::thread control(
@@ -887,7 +887,7 @@ TEST(ZeLFOTest, LearningFromTheAudioThreadAllocatesNothingAndABusyListKeepsTheMo
 {
     guitest::HeadlessScope scope;
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo(1);
+    ZeLFO& lfo = rig.Lfo(1);
     const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
     lfo.StartLearn(false);
     int32_t allocations = -1;
@@ -935,7 +935,7 @@ public:
     {
         ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
         // Not learning: the value is not kept, the change is only announced.
-        GetModulator(0)->LearnValue(FindParameterObject(&gain), 0.5);
+        ZePluginModulation(*this).GetModulator(0)->LearnValue(FindParameterObject(&gain), 0.5);
     }
 };
 
@@ -945,10 +945,10 @@ TEST(ZeLFOTest, AListChangeAnnouncedInABlockWaitsForTheGlobalQueueWithoutLockOrA
     auto host = std::make_unique<ZeTestHost>(plugin, kRate);
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ZeEventReceiver listener;
     int32_t calls = 0;
-    lfo.OnChange.AddHandler(&listener, [&calls](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&) { ++calls; });
+    lfo.OnChange.AddHandler(&listener, [&calls](ZeLinkOwnerEventArgs<ZeLFO>&) { ++calls; });
     // A signal keeps the plug-in awake; the first block may size the host's own buffers.
     for (std::vector<float>& channel : host->inputs)
         channel.assign(kBlock, 0.25f);
@@ -988,7 +988,7 @@ TEST(ZeLFOTest, AListChangeAnnouncedInABlockWaitsForTheGlobalQueueWithoutLockOrA
 TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.StartLearn(true);
     EXPECT_TRUE(lfo.WasClearedForLearning());
     lfo.StopLearn();
@@ -998,7 +998,7 @@ TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)
 TEST(ZeLFOTest, LinkingAParameterTwiceKeepsOneLink)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     EXPECT_EQ(lfo.LinkParameter(rig.gainIndex, 0.2, 0.9), 0);
     const int32_t mix = rig.plugin->FindParameterObject(&rig.plugin->sideChainMix);
     EXPECT_EQ(lfo.LinkParameter(mix, 3.0, -1.0), 1);
@@ -1013,7 +1013,7 @@ TEST(ZeLFOTest, LinkingAParameterTwiceKeepsOneLink)
 TEST(ZeLFOTest, RestartPositionLeavesOffAndLearningModulatorsAlone)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     struct Case
     {
         const char* name;
@@ -1038,7 +1038,7 @@ TEST(ZeLFOTest, RestartPositionLeavesOffAndLearningModulatorsAlone)
 TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = 2;
     lfo.m_envelope.AudioTrigger = 0;
     lfo.m_envelope.Project = false;
@@ -1066,7 +1066,7 @@ TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
 TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Frequency.SetValue(1.0);
     lfo.MIDIReset.enabled = true;
     lfo.MIDIReset.phase = 0.25;
@@ -1136,7 +1136,7 @@ TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
 TEST(ZeLFOTest, ABusyLinkListLeavesTheTargetsForTheNextBlock)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Frequency.SetValue(13.0);
     rig.Block(ZeAudioTimeInfo());
     const double before = rig.plugin->gain.GetNormalisedValue();
@@ -1185,7 +1185,7 @@ TEST(ZeLFOTest, AStateKeptWholeBeforeTheBankExistedLoadsIntoIt)
     other.plugin->Store(load);
     EXPECT_FALSE(other.plugin->AreModulatorsEnabled());
     EXPECT_EQ(other.Lfo(0).GetLinkCount(), 0) << "LFO0 is missing: reset";
-    ZeAudioPlugin::ZeLFO& loaded = other.Lfo(1);
+    ZeLFO& loaded = other.Lfo(1);
     EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.0);
     EXPECT_EQ(loaded.Mode, 3);
     EXPECT_TRUE(loaded.Enabled.IsOn());
@@ -1219,12 +1219,12 @@ TEST(ZeLFOTest, WithoutAPartMakerThePlugInKeepsItsModulatorsPartAsRead)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin, kRate);
     const ZePluginPartMaker* installed = ZeAudioPlugin::GetPartMaker();
-    ASSERT_NE(installed, nullptr) << "the test host installs the modulation parts";
+    ASSERT_NE(installed, nullptr) << "the program's editor kit installed the modulation parts' maker";
     ZeAudioPlugin::SetPartMaker(nullptr);
     plugin->CreateModulators(2);
     ZeAudioPlugin::SetPartMaker(installed);
     EXPECT_EQ(plugin->GetModulatorBank(), nullptr);
-    EXPECT_EQ(plugin->GetModulator(0), nullptr);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0), nullptr);
 
     ZeStoreContext load{0, &state};
     plugin->Store(load);
@@ -1287,7 +1287,7 @@ TEST(ZeLFOTest, AModulatorPresetCarriesItsSettingsNotItsTargetsAndLoadsInOneUndo
 TEST(ZeLFOTest, ATargetListPresetCarriesTheTargetsAndTheStateKeepsItsName)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeString type = rig.plugin->GetName();
     type.Append(ZeString("ModulatorParameters"));
     EXPECT_EQ(lfo.GetTargetListPresets().GetPresetName(), type);
@@ -1333,7 +1333,7 @@ TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)
     window.InitializeAsWindow(nullptr, ZeString("W"));
     scope.system.CreateNativeWindow(&window);
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ASSERT_EQ(lfo.GetLinkCount(), 1);
     const auto choose = [&](int32_t code)
     {
@@ -1393,7 +1393,7 @@ double GainPosition(ModulatedGain& rig)
 TEST(ZeLFOTest, TheFollowerMeasuresTheInputThroughTheLevelDetector)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
     lfo.m_follower.Attack.SetValue(0.05);
     lfo.m_follower.Release.SetValue(0.2);
@@ -1432,7 +1432,7 @@ TEST(ZeLFOTest, TheSideChainSwitchMakesTheFollowerHearTheSideChainBus)
     {
         SCOPED_TRACE(sideChain);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
         lfo.SideChain.SetOn(sideChain);
         rig.plugin->ProcessUpdate();
@@ -1451,7 +1451,7 @@ TEST(ZeLFOTest, TheSideChainSwitchMakesTheFollowerHearTheSideChainBus)
 TEST(ZeLFOTest, ThePitchKindFollowsTheDetectedPitchOfTheInput)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
     rig.plugin->ProcessUpdate();
     int64_t position = 0;
@@ -1479,7 +1479,7 @@ TEST(ZeLFOTest, ThePitchBlockReadsFrequenciesAndSignedShifts)
     EXPECT_DOUBLE_EQ(fresh.LastValue, 0.0);
 
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZePitchDetectorParameters& p = lfo.m_pitch;
     EXPECT_EQ(p.MaxFrequency.GetValueText(), FormatFrequency(20000.0));
     EXPECT_EQ(p.ShiftSemitones.GetMinimum(), -24);
@@ -1494,7 +1494,7 @@ TEST(ZeLFOTest, ThePitchBlockReadsFrequenciesAndSignedShifts)
 TEST(ZeLFOTest, TheAudioTriggerGatesTheEnvelopeOnTheDetectedLevel)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
     lfo.m_envelope.AudioTrigger = 1;
     rig.plugin->ProcessUpdate();
@@ -1517,7 +1517,7 @@ TEST(ZeLFOTest, TheDetectorKindsAllocateNothingPerBlock)
          {ZeModulatorKind::Envelope, ZeModulatorKind::MIDIEnvelope, ZeModulatorKind::Pitch})
     {
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(kind);
         lfo.m_envelope.AudioTrigger = 1;
         rig.plugin->ProcessUpdate();
@@ -1562,7 +1562,7 @@ TEST(ZeLFOTest, ThePitchKindsFirstFramesAfterSetUpAllocateNothing)
     {
         SCOPED_TRACE(c.name);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(c.kind);
         lfo.m_pitch.DetectionMode.SetIndex(c.detectionMode);
         lfo.m_pitch.AutoTuneEnable = c.autoTune;
@@ -1665,7 +1665,7 @@ TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
     {
         SCOPED_TRACE(banded ? "band from 4 kHz" : "whole band");
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
         if (banded)
             lfo.m_follower.BandpassMin.SetValue(4000.0);
@@ -1693,7 +1693,7 @@ TEST(ZeLFOTest, TheAudioTriggerHearsOnlyTheEnvelopesBand)
     {
         SCOPED_TRACE(banded ? "band from 4 kHz" : "whole band");
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
         lfo.m_envelope.AudioTrigger = 1;
         // The follower's band is not the envelope's.
@@ -1724,7 +1724,7 @@ TEST(ZeLFOTest, TheEnvelopesBandParametersAreHostParametersStoredWithTheAudioRow
         ASSERT_GE(index, 0);
         EXPECT_EQ(rig.plugin->GetRecord(index)->parameter->GetOrderValue(), 90000);
     }
-    using Envelope = ZeAudioPlugin::ZeLFO::Envelope;
+    using Envelope = ZeLFO::Envelope;
     struct Case
     {
         const char* key;
@@ -1739,7 +1739,7 @@ TEST(ZeLFOTest, TheEnvelopesBandParametersAreHostParametersStoredWithTheAudioRow
         {"BandPassQ", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassQ; }, 2.5, 2.5},
         {"BandPassQ", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassQ; }, 99.0, 10.0},
     };
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);
@@ -1781,7 +1781,7 @@ TEST(ZeLFOTest, TheEnvelopesBandParametersAreHostParametersStoredWithTheAudioRow
     sine->CreateModulators(1);
     sine->Setup();
     EXPECT_LT(sine->FindParameterByID(ZeString("Modulators - Mod 1 - Envelope - Bandpass min")), 0);
-    EXPECT_TRUE(sine->GetModulator(0)->m_envelope.BandpassMin.GetNameText().IsEmpty());
+    EXPECT_TRUE(ZePluginModulation(*sine).GetModulator(0)->m_envelope.BandpassMin.GetNameText().IsEmpty());
 }
 
 TEST(ZeLFOTest, TheFollowersDelayHandsTheDetectedLevelOnThatManySamplesLater)
@@ -1941,7 +1941,7 @@ TEST(ZeLFOTest, TheLevelKindsFollowThePitchOfTheInputThroughPitchModulation)
     const auto followed = [](double frequency)
     {
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
         lfo.PitchModulation.SetValue(1.0);
         lfo.m_follower.LevelMin.SetValue(-60.0);
@@ -1966,7 +1966,7 @@ TEST(ZeLFOTest, AutoTunePullsTheDetectedPitchOntoTheNearestNote)
     const auto position = [](bool autoTune)
     {
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
         lfo.m_pitch.AutoTuneEnable = autoTune;
         lfo.m_pitch.AutoTuneSpeed.SetValue(1.0);
@@ -1987,7 +1987,7 @@ TEST(ZeLFOTest, AutoTunePullsTheDetectedPitchOntoTheNearestNote)
 TEST(ZeLFOTest, PreparingAgainStartsThePitchDetectionOver)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Pitch);
     rig.plugin->ProcessUpdate();
     int64_t position = 0;
@@ -2007,9 +2007,9 @@ namespace
 {
 // The first modulator as the triggered envelope on the "Trigger" switch, its level straight on the
 // gain's position (no projection).
-ZeAudioPlugin::ZeLFO& TriggeredEnvelope(ModulatedGain& rig)
+ZeLFO& TriggeredEnvelope(ModulatedGain& rig)
 {
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
     lfo.m_envelope.AudioTrigger = 0;
     lfo.m_envelope.Project = false;
@@ -2039,7 +2039,7 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeRunsTheEnvelopeGeneratorsStages)
     {
         SCOPED_TRACE("a new modulator: 20 ms attack to full level, held, 200 ms release");
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeLFO& lfo = TriggeredEnvelope(rig);
         const ZeADSRSettings& s = lfo.m_envelope.adsr.settings;
         EXPECT_DOUBLE_EQ(s.Attack, 0.02);
         EXPECT_DOUBLE_EQ(s.Release, 0.2);
@@ -2058,7 +2058,7 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeRunsTheEnvelopeGeneratorsStages)
     {
         SCOPED_TRACE("a sustain level of a half");
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeLFO& lfo = TriggeredEnvelope(rig);
         ZeADSR& adsr = lfo.m_envelope.adsr;
         adsr.settings.Decay = 0.02;
         adsr.settings.Sustain = 0.5;
@@ -2071,7 +2071,7 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeRunsTheEnvelopeGeneratorsStages)
     {
         SCOPED_TRACE(percussive ? "a percussive stop releases at once" : "a stop waits for the attack to finish");
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeLFO& lfo = TriggeredEnvelope(rig);
         ZeADSR& adsr = lfo.m_envelope.adsr;
         adsr.settings.Attack = 0.1;
         adsr.immediateRelease = percussive;
@@ -2094,7 +2094,7 @@ TEST(ZeLFOTest, StartActionsRestartOrContinueTheEnvelopeFromItsLevel)
     {
         SCOPED_TRACE(action);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeLFO& lfo = TriggeredEnvelope(rig);
         lfo.m_envelope.ActionOn = action;
         lfo.m_envelope.adsr.settings.Attack = 0.1;
         lfo.m_envelope.adsr.immediateRelease = true;
@@ -2115,7 +2115,7 @@ TEST(ZeLFOTest, StartActionsRestartOrContinueTheEnvelopeFromItsLevel)
 TEST(ZeLFOTest, TheTriggeredEnvelopeAllocatesNothingAndOnlyTriesTheGeneratorsLock)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ZeLFO& lfo = TriggeredEnvelope(rig);
     lfo.m_envelope.adsr.settings.Sustain = 0.5;
     lfo.m_envelope.adsr.settings.Tremolo = 0.3;
     lfo.m_envelope.adsr.dirty = true;
@@ -2182,7 +2182,7 @@ TEST(ZeLFOTest, ABlockMeetingAGUISideEnvelopeRebuildPassesThroughInsteadOfWaitin
     // plug-in lock before the process lock, so a whole block meeting it skips at its try of the
     // plug-in lock and copies its input through instead of waiting for the process lock.
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ZeLFO& lfo = TriggeredEnvelope(rig);
     ASSERT_NE(lfo.m_envelope.adsr.lock, nullptr);
     for (auto& channel : rig.host.inputs)
         channel.assign(kBlock, 0.5f);
@@ -2201,7 +2201,7 @@ TEST(ZeLFOTest, ABlockMeetingAGUISideEnvelopeRebuildPassesThroughInsteadOfWaitin
 TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ZeLFO& lfo = TriggeredEnvelope(rig);
     ZeADSR& adsr = lfo.m_envelope.adsr;
     adsr.settings.Attack = 0.3;
     adsr.settings.Decay = 0.4;
@@ -2220,7 +2220,7 @@ TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
     EXPECT_FALSE(midi->HasAttribute(ZeHashedString("ImmediateRelease"))) << "the generator's default";
     EXPECT_FALSE(midi->HasAttribute(ZeHashedString("MIDIChannel"))) << "the modulator's default";
 
-    ZeAudioPlugin::ZeLFO& other = rig.Lfo(1);
+    ZeLFO& other = rig.Lfo(1);
     ZeStoreContext load{0, &element};
     other.Store(load);
     const ZeADSRSettings& s = other.m_envelope.adsr.settings;
@@ -2282,7 +2282,7 @@ TEST(ZeLFOTest, AnEnvelopeStoredAsTwoLinearStagesLoadsIntoTheGeneratorUnchanged)
     {
         SCOPED_TRACE(c.name);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         ZeXMLElement element(ZeString("LFO0"));
         AddEnvelopeElement(element, c.keys);
         ZeStoreContext load{0, &element};
@@ -2299,7 +2299,7 @@ TEST(ZeLFOTest, AnEnvelopeStoredAsTwoLinearStagesLoadsIntoTheGeneratorUnchanged)
         ZeXMLElement again(ZeString("LFO0"));
         ZeStoreContext save{ZeStoreContext::kSaving, &again};
         lfo.Store(save);
-        ZeAudioPlugin::ZeLFO& other = rig.Lfo(1);
+        ZeLFO& other = rig.Lfo(1);
         ZeStoreContext reload{0, &again};
         other.Store(reload);
         EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Attack, c.attack);
@@ -2347,7 +2347,7 @@ struct V10Modulator
         made->SetParameterLayoutVersion(110000);
         return made;
     }
-    ZeAudioPlugin::ZeLFO& Lfo() { return *plugin->GetModulator(0); }
+    ZeLFO& Lfo() { return *ZePluginModulation(*plugin).GetModulator(0); }
     /// One block of the values, with the allocations it made.
     int32_t CountedBlock()
     {
@@ -2382,8 +2382,8 @@ TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
         const int32_t recordsBefore = plugin->GetRecordCount();
         const std::vector<std::string> idsBefore = HostIDs(*plugin);
         plugin->CreateModulators(2);
-        ZeAudioPlugin::ZeLFO& first = *plugin->GetModulator(0);
-        ZeAudioPlugin::ZeLFO& second = *plugin->GetModulator(1);
+        ZeLFO& first = *ZePluginModulation(*plugin).GetModulator(0);
+        ZeLFO& second = *ZePluginModulation(*plugin).GetModulator(1);
         const std::vector<std::string> ids = HostIDs(*plugin);
 
         struct Expected
@@ -2490,14 +2490,15 @@ TEST(ZeLFOTest, HostOrderValuesFollowTheMinimaTheBaseAndTheLegacyCount)
     // The detection mode is not lowered by a base, and is not raised either.
     for (int32_t i = 0; i < 3; ++i)
     {
-        ZeParameter& mode = plugin->GetModulator(i)->m_pitch.DetectionMode;
+        ZeParameter& mode = ZePluginModulation(*plugin).GetModulator(i)->m_pitch.DetectionMode;
         ASSERT_GE(plugin->FindParameterObject(&mode), 0);
         EXPECT_EQ(mode.GetOrderValue(), 160500);
     }
     // The switches of the modulators beyond the legacy count come after every other host parameter.
-    EXPECT_EQ(plugin->GetModulator(1)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 2);
-    EXPECT_EQ(plugin->GetModulator(2)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 1);
-    EXPECT_LT(plugin->GetModulator(0)->Enabled.GetHostIndex(), plugin->GetPresetPreviousParameter().GetHostIndex());
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(1)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 2);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(2)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 1);
+    EXPECT_LT(ZePluginModulation(*plugin).GetModulator(0)->Enabled.GetHostIndex(),
+              plugin->GetPresetPreviousParameter().GetHostIndex());
 
     // A rebuild of the list gives the same list.
     const std::vector<std::string> before = HostIDs(*plugin);
@@ -2541,7 +2542,7 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
         ZeTestHost host(plugin);
         const int32_t automatableBefore = plugin->GetParameterCount();
         plugin->CreateModulators(1);
-        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
         // Every setting is automatable but the sync block's header, which is a group (the shape's
         // parameters follow their own rules), and the host faces of links 5 to 8, which came with
         // the 120000 layout: they sort at 120000 and are not automated in these older layouts.
@@ -2588,7 +2589,7 @@ TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAlloca
     // Under the V10 layouts every setting is automatable; outside them the switch is.
     V10Modulator rig;
     ZeGainTestPlugin* plugin = rig.plugin;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
     link->m_rangeMode = 4;
     const int32_t enabled = lfo.Enabled.GetHostIndex();
@@ -2637,7 +2638,7 @@ TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAlloca
 TEST(ZeLFOTest, AHostMovedShapeRebuildsTheOscillatorOnTheGuiSide)
 {
     V10Modulator rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
     ASSERT_GE(shape, 0);
     ASSERT_LT(shape, rig.plugin->GetParameterCount());
@@ -2661,7 +2662,7 @@ TEST(ZeLFOTest, InTheCurrentLayoutTheHostSwitchesAModulatorButLeavesItsSettings)
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     const int32_t enabled = lfo.Enabled.GetHostIndex();
     const int32_t frequency = lfo.Frequency.GetHostIndex();
     ASSERT_GE(enabled, 0);
@@ -2692,7 +2693,7 @@ TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
     // plug-in's own parameters; the state store still writes them so (the plug-in's own values
     // never included a modulator's), which the first check shows.
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& saved = rig.Lfo(1);
+    ZeLFO& saved = rig.Lfo(1);
     saved.Frequency.SetValue(3.5);
     saved.Mode = 3;
     saved.AddLink(rig.gainIndex);
@@ -2709,7 +2710,7 @@ TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
     other.Lfo(1).Frequency.SetValue(9.0);
     ZeStoreContext load{0, &state};
     other.plugin->Store(load);
-    ZeAudioPlugin::ZeLFO& loaded = other.Lfo(1);
+    ZeLFO& loaded = other.Lfo(1);
     EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.5);
     EXPECT_EQ(loaded.Mode, 3);
     EXPECT_TRUE(loaded.Enabled.IsOn());
@@ -2745,7 +2746,7 @@ TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
 TEST(ZeLFOShapeHandOverTest, ShapesRebuiltOnTheGuiSideReachTheBlocksBetweenThem)
 {
     ModulatedGain rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeSignalGenerator& generator = lfo.GetGenerator();
     generator.notificationSuspendCount = 1; // no change events: nothing here pumps them
     const auto shapeAt = [&](double p) { return Lookup(generator.GetTable(), p); };
@@ -2885,7 +2886,7 @@ TEST(ZeLFOShapeHandOverTest, EveryWriterOfTheTableReachesTheBlocks)
     {
         SCOPED_TRACE(c.name);
         ModulatedGain rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeLFO& lfo = rig.Lfo();
         ZeSignalGenerator& generator = lfo.GetGenerator();
         generator.notificationSuspendCount = 1; // no change events: nothing here pumps them
         if (c.prepare)
@@ -2961,7 +2962,7 @@ private:
 TEST(ZeLFOShapeHandOverTest, APictureOfTheWaveformRendersTheHostMovedValuesUnderTheLock)
 {
     V10Modulator rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeSignalGenerator& generator = lfo.GetGenerator();
     EXPECT_EQ(generator.lock, &rig.plugin->GetChangeLock());
     const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
@@ -3004,7 +3005,7 @@ TEST(ZeLFOShapeHandOverTest, APictureOfTheWaveformRendersTheHostMovedValuesUnder
 TEST(ZeLFOShapeHandOverTest, HostMovedShapeValuesMeetTheGuiSidesUpdatesUnderTheLock)
 {
     V10Modulator rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeLFO& lfo = rig.Lfo();
     ZeSignalGenerator& generator = lfo.GetGenerator();
     const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
     const int32_t phase = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Transformations - Phase");

@@ -2,6 +2,7 @@
 // 50 % switch defaults and their fix, duplicities in the order their sources were met, the self-
 // mapped and unnamed warnings, and the report window's second click.
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -17,7 +18,7 @@ struct MappingRig
     {
         plugin->Setup();
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
     std::string TargetText(int32_t i)
     {
@@ -32,7 +33,7 @@ struct MappingRig
     Texts Build()
     {
         ZeString r, d, w;
-        plugin->BuildMappingReport(r, d, w);
+        ZePluginModulation(*plugin).BuildMappingReport(r, d, w);
         return {r.ToUTF8(), d.ToUTF8(), w.ToUTF8()};
     }
 

@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeNamedPointerList.h"
+#include "modulation/ZePluginModulation.h"
 #include "networks/expressions/ZeExpression.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -76,7 +77,7 @@ TEST(ZeParameterExpressionTest, VariablesReadTheSampleRateAndTheLinksTargets)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin, 48000.0);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix));
     lfo.AddLink(100000);
     plugin->sideChainMix.SetValue(0.25);

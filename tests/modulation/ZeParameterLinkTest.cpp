@@ -11,6 +11,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeMappingHandOver.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -186,7 +187,7 @@ TEST(ZeParameterLinkTest, TheOwnersListStoresLinksWithTheirBackups)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     lfo.AddLink(GainIndex(*plugin))->m_valueBackup = 0.375;
     lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix))->m_valueBackup = -1.0;
     lfo.AddLink(GainIndex(*plugin))->m_valueBackup = 0.0;
@@ -216,7 +217,7 @@ TEST(ZeParameterLinkTest, TheContextsLinkListRoundTripsTheOwnersStoredForm)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ZeParameterLink* first = lfo.AddLink(GainIndex(*plugin));
     first->m_value.SetValue(0.25);
     first->m_rangeMode = static_cast<int32_t>(ZeRangeMode::UpOnly);
@@ -278,7 +279,7 @@ TEST(ZeParameterLinkTest, ADamagedShapeLeavesTheOldListWhole)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     lfo.AddLink(GainIndex(*plugin));
     ZeXMLElement element(ZeString("LFO0"));
     ZeXMLElement* item = element.AddSubItem(ZeString("Parameter"));
@@ -296,7 +297,7 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr) << "not wanted by default";
     plugin->SetAutomationCompatibilityV10(true);
     EXPECT_TRUE(lfo.CreateLinkParameters());
@@ -408,7 +409,7 @@ TEST(ZeParameterLinkTest, AnOfferedPositionIsTakenOnlyWhenTheLinksValueMoves)
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
     plugin->SetAutomationCompatibilityV10(true);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ASSERT_TRUE(lfo.CreateLinkParameters());
     ZeLinkParameter& value = (*lfo.GetLinkParameters())[0].parameters[0];
     ToForwarding front;
@@ -474,7 +475,7 @@ TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     const int32_t target = plugin->FindParameterObject(&plugin->gain);
     ZeParameterLink* link = lfo.AddLink(target);
     ZeTargetRangeParameter& maxValue = link->m_maxValue;
@@ -512,7 +513,7 @@ TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThe
     auto* plugin = new Owning();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     lfo.SetLinkParametersInUse(true);
     lfo.UpdateLinkParametersUse();
     EXPECT_TRUE(lfo.AreLinkParametersInUse()) << "without a block there is nothing to check";
@@ -542,8 +543,10 @@ TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
         plugin->Setup();
         ZeParamLock lock(plugin);
         EXPECT_EQ(lock.GetLinkParameters() != nullptr, compatible) << "parameter lock";
-        EXPECT_EQ(plugin->GetModulator(0)->GetLinkParameters() != nullptr, compatible) << "modulator";
-        EXPECT_EQ(plugin->GetMultiParameter(0)->GetLinkParameters() != nullptr, compatible) << "multiparameter";
+        EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0)->GetLinkParameters() != nullptr, compatible)
+            << "modulator";
+        EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetLinkParameters() != nullptr, compatible)
+            << "multiparameter";
         if (compatible)
             EXPECT_EQ((*lock.GetLinkParameters())[4].parameters[0].GetOrderValue(), 120000);
     }
@@ -556,8 +559,8 @@ TEST(ZeParameterLinkTest, AssignableRangesMakeOrDropTheLinkParametersAtTheReset)
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeMultiParameter& multi = *ZePluginModulation(*plugin).GetMultiParameter(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     EXPECT_FALSE(multi.ParameterRangesEnabled);
     EXPECT_FALSE(lfo.ParameterRangesEnabled) << "off for a new modulator as well";
     const int32_t records = plugin->GetRecordCount();
@@ -585,7 +588,7 @@ TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)
     auto* plugin = new ZeGainTestPlugin(3);
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     for (ZeDoubleParameter* extra : plugin->extras)
         lfo.AddLink(plugin->FindParameterObject(extra));
     lfo.GetLink(1)->m_enabled = false;
@@ -600,7 +603,7 @@ TEST(ZeParameterLinkTest, RandomLinksNeverShareATargetAndAvoidModulationParamete
     auto* plugin = new ZeGainTestPlugin(4);
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     int32_t counts[4] = {0, 0, 0, 0};
     for (uint64_t seed = 1; seed <= 200; ++seed)
     {
@@ -717,8 +720,8 @@ struct ThreeOwnersRig
     {
         plugin->Setup();
         plugin->CreateModulators(1);
-        plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
-        plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+        ZePluginModulation(*plugin).GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+        ZePluginModulation(*plugin).GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
         plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
     }
     static ZeGainTestPlugin* MakePlugin(int32_t multiParameters)
@@ -761,8 +764,8 @@ TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateK
         std::function<int32_t()> count;
     } cases[] = {
         {"multiparameter", "MultiParameters", "MultiParameter0",
-         [&] { return plugin->GetMultiParameter(0)->GetLinkCount(); }},
-        {"modulator", "LFOs", "LFO0", [&] { return plugin->GetModulator(0)->GetLinkCount(); }},
+         [&] { return ZePluginModulation(*plugin).GetMultiParameter(0)->GetLinkCount(); }},
+        {"modulator", "LFOs", "LFO0", [&] { return ZePluginModulation(*plugin).GetModulator(0)->GetLinkCount(); }},
         {"parameter lock", nullptr, "ParamLock", [&] { return plugin->GetParamLock()->GetLinkCount(); }},
     };
     for (const Case& c : cases)
@@ -798,7 +801,7 @@ TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateK
     }
 
     // The owners add no link past the bound either.
-    ZeMultiParameter& multi = *plugin->GetMultiParameter(1);
+    ZeMultiParameter& multi = *ZePluginModulation(*plugin).GetMultiParameter(1);
     for (int32_t i = 0; i < ZeAudioPlugin::kMaxParameterLinks; ++i)
         multi.AddLink(plugin->FindParameterObject(plugin->extras[0]));
     EXPECT_THROW(multi.AddLink(plugin->FindParameterObject(plugin->extras[1])), ZeException);
@@ -814,9 +817,9 @@ TEST(ZeParameterLinkTest, NonFiniteNumbersInStoredLinksLoadAsMissingOnesAndSaveB
     ZeTestHost host(plugin);
     plugin->Setup();
     plugin->CreateModulators(1);
-    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
-    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
-    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Drive");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    ZePluginModulation(*plugin).GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
     ZeMemoryStream saved;
     host.adapter.SaveState(saved);
     ZeXMLElement state;
@@ -919,7 +922,7 @@ TEST(ZeParameterLinkTest, StoredLinksAreFoundWhateverTheCaseOfTheirElementNames)
     ThreeOwnersRig rig(1);
     ZeGainTestPlugin* plugin = rig.plugin;
     ZeTestHost& host = rig.host;
-    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Drive");
     const auto save = [&](ZeXMLElement& tree)
     {
         ZeMemoryStream chunk;
@@ -946,11 +949,12 @@ TEST(ZeParameterLinkTest, StoredLinksAreFoundWhateverTheCaseOfTheirElementNames)
         owner->FindSubItem(ZeString("Parameter"))->SetName(ZeString("PARAMETER"));
     }
     load(renamed);
-    ASSERT_EQ(plugin->GetMultiParameter(0)->GetLinkCount(), 1);
-    EXPECT_EQ(plugin->GetMultiParameter(0)->GetLink(0)->GetTargetIndex(),
+    ASSERT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetLinkCount(), 1);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetLink(0)->GetTargetIndex(),
               plugin->FindParameterObject(plugin->extras[0]));
-    ASSERT_EQ(plugin->GetModulator(0)->GetLinkCount(), 1);
-    EXPECT_EQ(plugin->GetModulator(0)->GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[1]));
+    ASSERT_EQ(ZePluginModulation(*plugin).GetModulator(0)->GetLinkCount(), 1);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0)->GetLink(0)->GetTargetIndex(),
+              plugin->FindParameterObject(plugin->extras[1]));
     EXPECT_EQ(plugin->GetParamLock()->GetLinkCount(), 1);
     ZeXMLElement again;
     save(again);

@@ -10,6 +10,8 @@
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "presets/ZeCategorizer.h"
@@ -62,7 +64,7 @@ std::unique_ptr<ZeXMLElement> DevicesParse(const char* text)
 
 double DevicesValue(ZeAudioPlugin& plugin, int32_t index)
 {
-    return plugin.GetMultiParameter(index)->GetValue();
+    return ZePluginModulation(plugin).GetMultiParameter(index)->GetValue();
 }
 
 /// The device test plug-in on a null host, set up, with its first device applied.
@@ -93,10 +95,10 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_EQ(plugin.GetDeviceListPath(), ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
     // The first device is applied: its values and its auto locks.
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
-    EXPECT_EQ(plugin.GetMultiParameter(3)->Name.ToUTF8(), "Mix");
-    EXPECT_TRUE(plugin.GetMultiParameter(2)->GUILockable);
-    EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
-    EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
+    EXPECT_EQ(ZePluginModulation(plugin).GetMultiParameter(3)->Name.ToUTF8(), "Mix");
+    EXPECT_TRUE(ZePluginModulation(plugin).GetMultiParameter(2)->GUILockable);
+    EXPECT_TRUE(ZePluginModulation(plugin).GetMultiParameter(0)->GUILockable);
+    EXPECT_FALSE(ZePluginModulation(plugin).GetMultiParameter(1)->GUILockable);
     EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Warm");
 }
 
@@ -181,7 +183,7 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
 {
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
-    ZeMultiParameter& drive = *plugin.GetMultiParameter(0);
+    ZeMultiParameter& drive = *ZePluginModulation(plugin).GetMultiParameter(0);
     drive.SetValue(0.9);
     const int32_t undoBefore = plugin.GetUndoHistory().GetCount();
     rig.Switch(1);
@@ -191,7 +193,7 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoBefore + 1) << "one undo step per switch";
     EXPECT_EQ(plugin.GetDeviceParameter().GetValue(), 1);
     EXPECT_FALSE(plugin.GetDeviceView().deviceEditMode);
-    plugin.GetMultiParameter(1)->SetValue(0.05);
+    ZePluginModulation(plugin).GetMultiParameter(1)->SetValue(0.05);
     rig.Switch(0);
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.9, 1e-12) << "the value the user left the first device with";
     EXPECT_NEAR(plugin.extras[0]->GetValue(), 0.9, 1e-9);
@@ -205,7 +207,7 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
     plugin.GetDeviceView().currentDevice = 2;
     plugin.SelectDevice(false, false);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount);
-    EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
+    EXPECT_EQ(ZePluginModulation(plugin).GetMultiParameter(0)->Group.ToUTF8(), "Main");
 }
 
 TEST(ZeDevicesTest, AMultiparameterTheParameterLockHoldsKeepsItsValueThroughASwitch)
@@ -213,11 +215,11 @@ TEST(ZeDevicesTest, AMultiparameterTheParameterLockHoldsKeepsItsValueThroughASwi
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
     plugin.CreateParamLock();
-    ZeMultiParameter& drive = *plugin.GetMultiParameter(0);
+    ZeMultiParameter& drive = *ZePluginModulation(plugin).GetMultiParameter(0);
     drive.SetValue(0.9);
     rig.Switch(1);
     ASSERT_NEAR(plugin.extras[0]->GetValue(), 0.55, 1e-9);
-    drive.ToggleLock();
+    ZeMultiParameterControls::ToggleLock(drive);
     ASSERT_TRUE(plugin.IsParameterLocked(plugin.GetParameterID(plugin.FindParameterObject(&drive.Value))));
     rig.Switch(0);
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.55, 1e-12) << "the lock keeps the multiparameter's value";
@@ -299,7 +301,7 @@ TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedA
     { return parent->GetRecord(index(name))->parameter->GetNormalisedValue(); };
     for (int32_t m = 0; m < 2; ++m)
     {
-        ZeMultiParameter& multi = *parent->GetMultiParameter(m);
+        ZeMultiParameter& multi = *ZePluginModulation(*parent).GetMultiParameter(m);
         multi.Name = ZeString::FromLatin1(m == 0 ? "Tone" : "Macro");
         multi.ControlsMPs = m == 1;
         multi.AddLink(index(m == 0 ? "2" : "3"));
@@ -356,7 +358,7 @@ TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
 {
     DeviceRig rig;
     ZeDeviceTestPlugin& plugin = *rig.plugin;
-    plugin.GetMultiParameter(0)->SetValue(0.8);
+    ZePluginModulation(plugin).GetMultiParameter(0)->SetValue(0.8);
     const int32_t undoCount = plugin.GetUndoHistory().GetCount();
     struct Case
     {
@@ -445,7 +447,7 @@ TEST(ZeDevicesTest, TheDeviceStateTravelsWithThePluginState)
     EXPECT_EQ(plugin.GetDeviceView().currentDevice, 2);
     EXPECT_EQ(plugin.GetAppliedDevice(), 2);
     EXPECT_TRUE(plugin.GetDeviceView().deviceContinuous);
-    EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
+    EXPECT_EQ(ZePluginModulation(plugin).GetMultiParameter(0)->Group.ToUTF8(), "Main");
     // A name behind a colour tag finds the device by the text after the tag.
     active->SetAttribute(ZeString("CurrentActivePresetName"), ZeVariant(ZeString("<c color=00FF00FF>Bright")));
     plugin.StoreDevices(loading, false);
@@ -556,7 +558,7 @@ TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
     ZeXMLElement preset(ZeString("preset"));
     ASSERT_TRUE(presets.SavePreset(preset, 0, nullptr, true, ZeString()));
     ASSERT_NE(preset.FindSubItem(ZeString("MP")), nullptr);
-    plugin.GetMultiParameter(0)->SetValue(0.01);
+    ZePluginModulation(plugin).GetMultiParameter(0)->SetValue(0.01);
     EXPECT_TRUE(presets.LoadPreset(preset, nullptr));
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
     const double twelve[3] = {0.5, 0.5, 0.5};
@@ -627,15 +629,15 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
     const int32_t undoCount = plugin->GetUndoHistory().GetCount();
     EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), false));
     EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount);
-    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
-    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
     EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Pads/Warm.device");
     EXPECT_TRUE(plugin->LoadDevice(ZeString("Pads/Warm.device"), true));
     EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
     EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads/Missing.device"), true));
     EXPECT_FALSE(plugin->LoadDevice(ZeString("Pads"), true)) << "a folder";
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
-    plugin->GetMultiParameter(0)->SetValue(0.2);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.2);
     for (const char* name : {"Pads/Broken.device", "../devices/Pads/Warm.device"})
     {
         SCOPED_TRACE(name);
@@ -645,7 +647,7 @@ TEST(ZeDevicesTest, DeviceFilesLoadWithOrWithoutAnUndoStepAndRefuseDamage)
         // The system's invalid-content errors: "Invalid file contents..." or "... has invalid content."
         EXPECT_NE(boxes[0].text.find("nvalid"), std::string::npos) << boxes[0].text;
         EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Pads/Warm.device");
-        EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
+        EXPECT_NEAR(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.2, 1e-12);
         EXPECT_EQ(plugin->GetUndoHistory().GetCount(), undoCount + 1);
     }
 }
@@ -661,12 +663,12 @@ TEST(ZeDevicesTest, EachDeviceHasItsOwnPresets)
     EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Warm.presets");
     EXPECT_EQ(presets.GetPresetCount(), 2);
     ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 1));
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "Warm's \"Hot\"";
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "Warm's \"Hot\"";
     rig.Switch(1);
     EXPECT_EQ(presets.GetPresetFileName().ToUTF8(), "DeviceTest_Bright.presets");
     EXPECT_EQ(presets.GetPresetCount(), 2);
     ASSERT_TRUE(presets.SelectPresetByIndex(nullptr, 0));
-    EXPECT_NEAR(plugin.GetMultiParameter(1)->GetValue(), 1.0, 1e-12) << "Bright's \"Glass\"";
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(1)->GetValue(), 1.0, 1e-12) << "Bright's \"Glass\"";
     // Detached, the manager has no file.
     plugin.DetachDevice();
     plugin.SetupDevicePresets(false);

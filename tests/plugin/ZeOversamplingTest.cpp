@@ -4,6 +4,7 @@
 #include "core/ZeEvent.h"
 #include "dsp/ZeOversampler.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ TEST(ZeOversamplingTest, AModulatedOversamplingIsSetUpOnTheGuiSideAfterTheBlock)
         plugin->Setup();
         const int32_t factor = plugin->GetOversamplingFactor();
         ZeParameter& target = c.target(*plugin);
-        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
         ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&target));
         link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
         // Both ends of the interval at one position: whatever the oscillator does, the link holds the

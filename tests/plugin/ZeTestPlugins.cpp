@@ -5,7 +5,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
@@ -252,7 +252,7 @@ ZeDeviceTestPlugin::ZeDeviceTestPlugin()
 
 void ZeDeviceTestPlugin::StorePresetContent(ZeStoreContext& context)
 {
-    StoreMultiParameterValues(context, true);
+    ZePluginModulation(*this).StoreMultiParameterValues(context, true);
 }
 
 void ZeInstallDeviceTestData()
@@ -334,7 +334,7 @@ void ZeDeviceFolderTestPlugin::InitializePlugin()
 
 void ZeDeviceFolderTestPlugin::StorePresetContent(ZeStoreContext& context)
 {
-    StoreMultiParameterValues(context, true);
+    ZePluginModulation(*this).StoreMultiParameterValues(context, true);
 }
 
 void ZeInstallDeviceFolderTestData()
@@ -375,7 +375,6 @@ void ZeInstallDeviceFolderTestData()
 
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 {
-    ZeInstallModulationParts();
     registry.Register(
         ZeString("GainTest"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); },
         ZeString("Dynamics"));
@@ -441,8 +440,6 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
 
 ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)
 {
-    // A host's entry installs the modulation parts before it sets a plug-in up.
-    ZeInstallModulationParts();
     plugin->SetHostChannelCount(channels);
     adapter.AttachPlugin(plugin, ZeString("Test"));
     adapter.SetSampleRate(rate);

@@ -20,7 +20,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
@@ -58,7 +58,6 @@ struct GainRig
 {
     GainRig()
     {
-        ZeInstallModulationParts();
         plugin = std::make_unique<ZeGainTestPlugin>(0, 1);
         plugin->SetName(ZeString("GainMPTest"));
         plugin->SetSampleRate(kRate);
@@ -68,7 +67,7 @@ struct GainRig
         Level().Name = ZeString("Level");
         Level().AddLink(plugin->FindParameterObject(&plugin->gain));
     }
-    ZeMultiParameter& Level() { return *plugin->GetMultiParameter(0); }
+    ZeMultiParameter& Level() { return *ZePluginModulation(*plugin).GetMultiParameter(0); }
     /// The gain in dB with the multiparameter at value.
     double GainAt(double value)
     {
@@ -125,7 +124,6 @@ void Configure(ZeParameterMatcher& matcher, const ZeTestTempFolder& folder, uint
 /// The pass-through plug-in at 48 kHz stereo: its output is the dry signal.
 std::unique_ptr<ZeCopyTestPlugin> MakeCopy()
 {
-    ZeInstallModulationParts();
     auto plugin = std::make_unique<ZeCopyTestPlugin>();
     plugin->SetSampleRate(kRate);
     plugin->SetHostChannelCount(2);
@@ -532,7 +530,7 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     ZePluginFactoryRegistry registry;
     RegisterTestPlugins(registry);
     GainRig rig;
-    rig.plugin->GetMultiParameter(0)->Group = ZeString("Out");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Group = ZeString("Out");
     WriteFiles(folder, rig.GainAt(0.5));
     rig.GainAt(0.1);
     std::string error;

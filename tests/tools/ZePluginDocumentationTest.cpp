@@ -15,10 +15,10 @@
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/multiband/ZeBandMenu.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMIDISettingsWindow.h"
-#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
@@ -169,8 +169,6 @@ struct ModulationEditor
 
     ModulationEditor()
     {
-        // The modulators are made before the host's entry would install their maker.
-        ZeInstallModulationParts();
         plugin->SetSetupMIDIControllerCount(2);
         plugin->SetHasArpeggiator(true);
         plugin->SetHasParameterLock(true);
@@ -182,12 +180,12 @@ struct ModulationEditor
         editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     }
     ~ModulationEditor() { plugin->DestroyPluginWindow(); }
-    ZeAudioPlugin::ZeLFO& FirstModulator() { return *plugin->GetModulator(0); }
+    ZeLFO& FirstModulator() { return *ZePluginModulation(*plugin).GetModulator(0); }
     /// Whether a window of a part is open.
     bool AnyPartWindowOpen()
     {
         return ZeLFOEditor::Find(&FirstModulator()) != nullptr ||
-               ZeMultiParameterEditor::Find(plugin->GetMultiParameter(0)) != nullptr ||
+               ZeMultiParameterEditor::Find(ZePluginModulation(*plugin).GetMultiParameter(0)) != nullptr ||
                ZeArpEditor::Find(plugin->GetArp()) != nullptr ||
                ZeParamLockEditor::Find(plugin->GetParamLock()) != nullptr ||
                ZeMIDISettingsWindow::Find(plugin) != nullptr;
@@ -428,7 +426,7 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         Scope scope(c.doc);
         ModulationEditor rig;
         ASSERT_NE(rig.editor, nullptr);
-        ZeAudioPlugin::ZeLFO& modulator = rig.FirstModulator();
+        ZeLFO& modulator = rig.FirstModulator();
         ASSERT_FALSE(modulator.Enabled.IsOn());
         ASSERT_EQ(modulator.GetLinkCount(), 0);
         const int32_t windowsBefore = scope.module.GetRootWindow()->children.Count();
@@ -442,7 +440,7 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         ZeWindows::OnDocumentWindow().AddHandler(&receiver,
                                                  [&shots](ZeControlEventArgs& args)
                                                  {
-                                                     ZeAudioPlugin::ZeLFO& first = shots.rig.FirstModulator();
+                                                     ZeLFO& first = shots.rig.FirstModulator();
                                                      if (args.control == shots.rig.editor)
                                                          shots.onAndLinks.emplace_back(first.Enabled.IsOn(),
                                                                                        first.GetLinkCount());
@@ -496,7 +494,7 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         }
         // The multiparameter and the lock were linked for their windows, which all went again; the
         // multiparameter's target is the plug-in's first own parameter, past the multiparameters'.
-        ZeMultiParameter& multi = *rig.plugin->GetMultiParameter(0);
+        ZeMultiParameter& multi = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
         EXPECT_EQ(multi.GetLinkCount(), c.fullManual ? 1 : 0);
         if (c.fullManual && multi.GetLinkCount() == 1)
         {
@@ -514,7 +512,7 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         EXPECT_EQ(steps, c.fullManual ? 2 : 0);
         EXPECT_FALSE(rig.FirstModulator().Enabled.IsOn());
         EXPECT_EQ(rig.FirstModulator().GetLinkCount(), 0);
-        EXPECT_EQ(rig.plugin->GetMultiParameter(0)->GetLinkCount(), 0);
+        EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(0)->GetLinkCount(), 0);
         // The lock keeps its links through undo steps, as through every partial load.
         EXPECT_EQ(rig.plugin->GetParamLock()->GetLinkCount(), c.fullManual ? 1 : 0);
     }

@@ -19,7 +19,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulationSources.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -53,7 +53,6 @@ struct HomeScope
     HomeScope()
     {
         ze::detail::ResetSpecialPathCache();
-        ZeInstallModulationParts();
         ZeParameterMatcher::SetOutputFolder(ZeString::FromUTF8(home.Path() + "/temp"));
         ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
     }
@@ -177,7 +176,6 @@ struct EditorScope : stylescopetest::ModuleScope
 {
     EditorScope()
     {
-        ZeInstallModulationParts();
         ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
         ZeAudioPluginEditor::s_editorModule = &module;
         plugin->ShowEditor();
@@ -338,7 +336,7 @@ std::vector<std::string> g_fixedDevices;
 void MarkFixed(ZeAudioPlugin& plugin, ZeString& report)
 {
     g_fixedDevices.push_back(plugin.GetCurrentDeviceName().ToUTF8());
-    ZeMultiParameter& first = *plugin.GetMultiParameter(0);
+    ZeMultiParameter& first = *ZePluginModulation(plugin).GetMultiParameter(0);
     first.Name = ZeString(first.Name).Append(ZeString(" fixed"));
     report.Append(ZeString("fixed\n"));
 }
@@ -389,7 +387,7 @@ TEST(ZePluginMaintenanceTest, DeviceFolderRunsLoadFixAndSaveEveryDeviceFile)
         std::unique_ptr<ZeAudioPlugin> again = registry.CreatePluginForHost(ZeString("DeviceFolderTest"), nullptr);
         again->InitializePlugin();
         ASSERT_TRUE(again->LoadDevice(ZeString::FromUTF8(c.device), false));
-        EXPECT_EQ(again->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
+        EXPECT_EQ(ZePluginModulation(*again).GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
         EXPECT_EQ(again->GetDeviceBrowserState().device.categories.include[0], c.flags);
         EXPECT_EQ(again->GetDeviceBrowserState().info.Author.ToUTF8(), "Test");
     }
@@ -425,9 +423,9 @@ TEST(ZePluginMaintenanceTest, DeviceFolderRunsLoadFixAndSaveEveryDeviceFile)
     EXPECT_NE(second.find("/Warm.device\n"), std::string::npos) << second;
     EXPECT_EQ(second.find("/Wide.device"), std::string::npos) << second;
     ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
-    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed fixed");
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed fixed");
     ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
-    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
 }
 
 TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMultiparameters)
@@ -435,9 +433,9 @@ TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMul
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 2);
     ZeTestHost host{plugin};
     plugin->Setup();
-    ZeMultiParameter& unnamed = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& unnamed = *ZePluginModulation(*plugin).GetMultiParameter(0);
     unnamed.AddLink(plugin->FindParameterObject(plugin->extras[0]));
-    ZeMultiParameter& named = *plugin->GetMultiParameter(1);
+    ZeMultiParameter& named = *ZePluginModulation(*plugin).GetMultiParameter(1);
     named.Name = ZeString("Tone");
     named.AddLink(plugin->FindParameterObject(plugin->extras[1]))->m_enabled = false;
     const int32_t suspension = plugin->m_undoSuspension.load();
@@ -459,16 +457,16 @@ TEST(ZePluginMaintenanceTest, FixAssignablesKeepsParameterRangesOnlyWhereSomethi
     ZeTestHost host{plugin};
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeMultiParameter& targeted = *plugin->GetMultiParameter(0);
-    ZeMultiParameter& unused = *plugin->GetMultiParameter(1);
-    ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+    ZeMultiParameter& targeted = *ZePluginModulation(*plugin).GetMultiParameter(0);
+    ZeMultiParameter& unused = *ZePluginModulation(*plugin).GetMultiParameter(1);
+    ZeLFO& modulator = *ZePluginModulation(*plugin).GetModulator(0);
     targeted.ParameterRangesEnabled = unused.ParameterRangesEnabled = modulator.ParameterRangesEnabled = true;
     ZeAudioPlugin::Reset(*plugin, false);
     ASSERT_NE(targeted.GetLinkParameters(), nullptr);
     // Multiparameter 3 drives the "Value" of multiparameter 1's first link.
     const int32_t range = plugin->FindParameterObject(&(*targeted.GetLinkParameters())[0].parameters[0]);
     ASSERT_GE(range, 0);
-    plugin->GetMultiParameter(2)->AddLink(range);
+    ZePluginModulation(*plugin).GetMultiParameter(2)->AddLink(range);
     ZeString report;
     ZePluginMaintenance::FixAssignables(*plugin, &report);
     EXPECT_TRUE(targeted.ParameterRangesEnabled);
@@ -492,13 +490,13 @@ TEST(ZePluginMaintenanceTest, FixAssignablesDropsAdvancedShapeParametersThatNoth
         ZeTestHost host{plugin};
         plugin->CreateModulators(1);
         plugin->Setup();
-        ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+        ZeLFO& modulator = *ZePluginModulation(*plugin).GetModulator(0);
         ZeSignalGenerator& generator = modulator.GetGenerator();
         ASSERT_TRUE(generator.Assignable) << "on by default";
         const int32_t index = plugin->FindParameterByID(id);
         ASSERT_GE(index, 0);
         if (targeted)
-            plugin->GetMultiParameter(0)->AddLink(index);
+            ZePluginModulation(*plugin).GetMultiParameter(0)->AddLink(index);
         ZeString report;
         ZePluginMaintenance::FixAssignables(*plugin, &report);
         EXPECT_EQ(generator.Assignable, targeted);
@@ -539,7 +537,7 @@ TEST(ZePluginMaintenanceTest, AnOscillatorSourceOffersItsShapeWhileSomethingTarg
         const int32_t index = plugin->FindParameterByID(skew);
         ASSERT_GE(index, 0) << "the generator's Assignable option is on by default";
         if (targeted)
-            plugin->GetMultiParameter(0)->AddLink(index);
+            ZePluginModulation(*plugin).GetMultiParameter(0)->AddLink(index);
         ZeString report;
         ZePluginMaintenance::FixAssignables(*plugin, &report);
         EXPECT_EQ(oscillator.GetGenerator().Assignable, targeted);
@@ -591,18 +589,19 @@ TEST(ZePluginMaintenanceTest, AnAutoGainedPresetIsSavedWithoutTheModulatorsSwitc
     auto plugin = MakePlugin<ZeGainTestPlugin>("GainTest");
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+    ZeLFO& modulator = *ZePluginModulation(*plugin).GetModulator(0);
     modulator.AddLink(plugin->FindParameterObject(&plugin->gain))->m_enabled = false;
     ZePluginMaintenance::ResavePresets(*plugin, false); // attaches the manager to the empty list
     plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString("Linked"), false, true);
     ASSERT_EQ(modulator.GetLinkCount(), 1);
     plugin->SetBypass(true); // saved unmeasured
     EXPECT_EQ(ZePluginMaintenance::AutoGainPresets(*plugin), 1);
-    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0) << "dropped after the preset was loaded, before its save";
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0)->GetLinkCount(), 0)
+        << "dropped after the preset was loaded, before its save";
     // The saved preset loads back without it.
-    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(&plugin->gain));
+    ZePluginModulation(*plugin).GetModulator(0)->AddLink(plugin->FindParameterObject(&plugin->gain));
     plugin->GetPluginPresetManager().SelectPresetByIndex(nullptr, 0);
-    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0)->GetLinkCount(), 0);
 }
 
 TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEditor)

@@ -13,6 +13,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeProcess.h"
 #include "platform/ZeThreadControl.h"
@@ -163,7 +164,7 @@ TEST(ZePluginRenderTest, TheMultiparameterMovesFollowThePluginsNameAndCurrentDev
     ZeTestHost host{plugin};
     plugin->SetName(ZeString("RenderedTest"));
     plugin->Setup();
-    ZeMultiParameter& level = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& level = *ZePluginModulation(*plugin).GetMultiParameter(0);
     level.Name = ZeString("Level");
     ASSERT_TRUE(level.GUIRandomizable);
     level.AddLink(plugin->FindParameterObject(&plugin->gain));

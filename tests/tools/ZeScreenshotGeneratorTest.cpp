@@ -15,7 +15,7 @@
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
@@ -114,7 +114,7 @@ TEST(ZeScreenshotGeneratorTest, PicturesPerStyleAndScreenNumberedFromZero)
     auto* multi = new ZeGainTestPlugin(0, 2);
     ZeTestHost host(multi);
     multi->SetName(ZeString("GainMPTest"));
-    multi->GetMultiParameter(0)->Name = ZeString("Level");
+    ZePluginModulation(*multi).GetMultiParameter(0)->Name = ZeString("Level");
     multi->ShowEditor();
     // "all" on a plug-in with an easy screen: the first style's easy screen, the second's edit screen.
     EXPECT_EQ(ZeScreenshotGenerator::GeneratePluginScreenshots(*multi, ZeString("Series"), true, false, false, nullptr),
@@ -159,7 +159,6 @@ TEST(ZeScreenshotGeneratorTest, PicturesKeepTheListsSizeOnASmallerScreen)
 TEST(ZeScreenshotGeneratorTest, TheBatchRunWritesOneLinePerRegisteredPlugin)
 {
     SeriesScope scope;
-    ZeInstallModulationParts();
     ZePluginFactoryRegistry registry;
     registry.Register(ZeString("GainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
@@ -251,7 +250,6 @@ TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAnd
         SCOPED_TRACE(c.name);
         SeriesScope scope;
         BatchSettingsScope settings;
-        ZeInstallModulationParts();
         ZeScreenshotGenerator::s_documentEditor = [](ZeControl&) {};
         ZePluginFactoryRegistry registry;
         const auto live = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new LiveGainPlugin(); };
@@ -295,7 +293,6 @@ TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAnd
 TEST(ZeScreenshotGeneratorTest, TheDocumentationRunWritesEachListedPluginsPageWithItsDocSettings)
 {
     SeriesScope scope;
-    ZeInstallModulationParts();
     ZePluginFactoryRegistry registry;
     registry.Register(ZeString("GainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });

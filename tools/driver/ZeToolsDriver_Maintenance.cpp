@@ -15,6 +15,7 @@
 #include "io/ZeCryptoStream.h"
 #include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -232,7 +233,7 @@ int32_t ZeToolsDriver::RunMappingReport(const std::vector<std::string>& argument
         ZeString report;
         ZeString duplicities;
         ZeString warnings;
-        plugin->BuildMappingReport(report, duplicities, warnings);
+        ZePluginModulation(*plugin).BuildMappingReport(report, duplicities, warnings);
         PrintLines(lines.Append(warnings).Append(duplicities).Append(report));
         return 0;
     }

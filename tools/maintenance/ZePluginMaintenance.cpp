@@ -16,6 +16,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -145,12 +146,12 @@ void AutoGainStep(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, in
     ZeDebugOutput(
         ZeFormatter(Text("{0} ({1} of {2})\n")).AddString(name).AddInteger(index).AddInteger(count).GetText());
     for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
-        if (ZeMultiParameter* multi = plugin.GetMultiParameter(m))
+        if (ZeMultiParameter* multi = ZePluginModulation(plugin).GetMultiParameter(m))
             multi->Refresh();
     for (int32_t m = 0; m < plugin.GetModulatorCount(); ++m)
-        if (ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(m))
+        if (ZeLFO* modulator = ZePluginModulation(plugin).GetModulator(m))
             modulator->RemoveDisabledLinks();
-    plugin.ComputeOptimalOutputGain(true);
+    ZePluginModulation(plugin).ComputeOptimalOutputGain(true);
 }
 
 /// The plug-in's state as the text a device list keeps (XML text of its stored tree).
@@ -521,7 +522,7 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     ZeString listing;
     ZeString duplicities;
     ZeString problems;
-    plugin.BuildMappingReport(listing, duplicities, problems);
+    ZePluginModulation(plugin).BuildMappingReport(listing, duplicities, problems);
     const ZeString text = ZeString(problems).Append(duplicities);
     plugin.GetSharedState().replacementLog = ZeString();
     // The root's multiparameters and modulators refresh (their switched-off links go) and the
@@ -530,13 +531,13 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     // The links' range parameters stay offered only where the root lists them and something
     // targets them; the reset below makes or drops them.
     for (int32_t m = 0; m < root.GetMultiParameterCount(); ++m)
-        if (ZeMultiParameter* multi = root.GetMultiParameter(m))
+        if (ZeMultiParameter* multi = ZePluginModulation(root).GetMultiParameter(m))
         {
             multi->UpdateLinkParametersUse();
             multi->KeepRangesWhileTargeted(root);
         }
     for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
-        if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
+        if (ZeLFO* modulator = ZePluginModulation(root).GetModulator(m))
         {
             modulator->UpdateLinkParametersUse();
             modulator->KeepRangesWhileTargeted(root);
@@ -658,7 +659,7 @@ int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plu
             throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
         ShowDevice(plugin);
         plugin.SaveSettingsFile(target(name, ".zesettings"), false);
-        plugin.GenerateRandomSettingsForMultiParameters(0.5);
+        ZePluginModulation(plugin).GenerateRandomSettingsForMultiParameters(0.5);
         ShowDevice(plugin);
         plugin.SaveSettingsFile(target(name, "_rand.zesettings"), false);
         written += 2;

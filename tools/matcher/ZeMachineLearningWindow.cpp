@@ -28,6 +28,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/panel/ZeToggleButton.h"
@@ -279,7 +280,7 @@ void ZeMachineLearningWindow::Build()
     parameterList->minimalClientSize.width = 220;
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
     {
-        ZeMultiParameter* multi = m_plugin.GetMultiParameter(i);
+        ZeMultiParameter* multi = ZePluginModulation(m_plugin).GetMultiParameter(i);
         ZeListBoxItem* item = parameterList->AddText(JoinWithDash(multi->Group, multi->Name));
         item->check = multi->MachineLearningEnable ? 1 : 0;
         item->content.Edit().textColor = ZeColor::FromUInt32(multi->GUIColor | 0xFF000000u);
@@ -290,7 +291,7 @@ void ZeMachineLearningWindow::Build()
         [this](ZeControlEventArgs&)
         {
             for (int32_t i = 0; i < m_plugin.GetMultiParameterCount() && i < parameterList->GetItems().GetCount(); ++i)
-                m_plugin.GetMultiParameter(i)->MachineLearningEnable =
+                ZePluginModulation(m_plugin).GetMultiParameter(i)->MachineLearningEnable =
                     parameterList->GetItems().GetItem(i)->GetCheck() != 0;
         });
     SetOverlayControl(parameterList);
@@ -536,7 +537,7 @@ void ZeMachineLearningWindow::ResultClicked(int32_t index)
     ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
     m_matcher->RestoreBest(index);
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
-        if (ZeMultiParameter* multi = m_plugin.GetMultiParameter(i); multi->MachineLearningEnable)
+        if (ZeMultiParameter* multi = ZePluginModulation(m_plugin).GetMultiParameter(i); multi->MachineLearningEnable)
             multi->ApplyValue(true, false);
 }
 

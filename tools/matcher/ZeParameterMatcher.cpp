@@ -17,6 +17,7 @@
 #include "dsp/delays/ZeSampleDelay.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -424,7 +425,7 @@ void ZeParameterMatcher::CollectParameters()
     m_learn.clear();
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
     {
-        ZeMultiParameter* multi = m_plugin.GetMultiParameter(i);
+        ZeMultiParameter* multi = ZePluginModulation(m_plugin).GetMultiParameter(i);
         if (multi && !multi->Name.IsEmpty() && multi->GUIRandomizable)
             m_learn.push_back(multi);
     }

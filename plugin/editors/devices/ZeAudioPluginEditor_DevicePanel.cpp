@@ -289,8 +289,7 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
     }
     // The multiparameters' controls, and the device's custom GUI pages among them; without a
     // shown multiparameter the empty screen.
-    const ZePluginPartMaker* maker = m_plugin.GetPartMaker();
-    if (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target))
+    if (!ZePluginEditorKit::Get().BuildEasyScreen(m_plugin, *target))
     {
         auto* empty =
             new ZeStatic(target, ZeString("NoEditor"),

@@ -143,7 +143,7 @@ public:
     static int32_t GetCellTag(const ZeControl& control, uint32_t tag) noexcept;
     static ZeString SourceItemText(const ZeString& name, int32_t uses);
     /// The window "ModulationSource" (caption: the source's name) holding the source's
-    /// settings panel (ZeModulationSource::CreateSettingsPanel), owned by the caller; null when the
+    /// settings panel (ZePluginEditorKit::CreateSettingsPanel), owned by the caller; null when the
     /// source makes no panel.
     static std::unique_ptr<ZeControl> CreateSourceSettingsWindow(ZeControl* owner, ZeModulationSource& source);
 

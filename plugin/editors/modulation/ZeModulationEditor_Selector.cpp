@@ -14,6 +14,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "plugin/editors/modulation/ZeModulationSourceDrag.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -177,7 +178,7 @@ std::unique_ptr<ZeControl> ZeModulationEditor::CreateSourceSettingsWindow(ZeCont
         window->module = owner->module;
     window->controlType = 2;
     window->InitializeAsWindow(owner, source.GetName());
-    ZeControl* panel = source.CreateSettingsPanel(window.get());
+    ZeControl* panel = ZePluginEditorKit::Get().CreateSettingsPanel(source, window.get());
     if (panel == nullptr)
         return nullptr;
     // A strip along the top with the handle a user drags onto a parameter of the plug-in's window to

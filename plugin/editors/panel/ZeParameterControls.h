@@ -18,7 +18,8 @@ class ZeValueBinding;
 class ZeValueParameter;
 
 /// Fills ZeParameterControlHooks::s_installed with the functions below, so that the parameters make
-/// and connect their editor controls. Called by ZeInstallPluginEditors; idempotent. GUI thread.
+/// and connect their editor controls. Called when the plug-in editor kit is installed
+/// (ZePluginEditorKit's OnInstall); idempotent. GUI thread.
 void ZeInstallParameterControls() noexcept;
 
 // Each of these is the member named in its comment, taking the object; the controls it makes belong

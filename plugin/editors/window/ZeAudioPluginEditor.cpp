@@ -6,7 +6,6 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
-#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZePluginEditorKit.h"
 
 ZeAudioPluginEditor::ZeAudioPluginEditor(ZeAudioPlugin& plugin)
@@ -26,18 +25,6 @@ ZeAudioPluginEditor& ZeAudioPluginEditor::Of(ZeAudioPlugin& plugin)
 ZeAudioPluginEditor* ZeAudioPluginEditor::Of(ZeAudioPlugin* plugin)
 {
     return plugin != nullptr ? &Of(*plugin) : nullptr;
-}
-
-void ZeInstallPluginEditors()
-{
-    // A kit of a library above (installed before) stays: it makes this library's editor too.
-    if (dynamic_cast<const ZePluginEditorKit*>(ZeEditorKit::GetInstalled()) == nullptr)
-    {
-        static const ZePluginEditorKit kKit;
-        ZeEditorKit::Install(&kKit);
-    }
-    // The parameters make their controls through the editor from now on.
-    ZeInstallParameterControls();
 }
 
 void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place)

@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,7 @@ class ZeAudioPluginEditor : public ZeAudioPluginEditorInterface, public ZeEventR
 {
 public:
     using MenuEntry = ZeAudioPlugin::MenuEntry;
-    using ModulationAction = ZeAudioPlugin::ModulationAction;
+    using ModulationAction = ZePluginEditorKit::ModulationAction;
 
     explicit ZeAudioPluginEditor(ZeAudioPlugin& plugin);
     ~ZeAudioPluginEditor() override;
@@ -97,7 +98,20 @@ public:
 
     // ---- what the parameters tell the editor ----
 
-    // ---- what the modulation parts tell the editor ----
+    // ---- what the modulation parts tell the editor (ZeAudioPluginEditor_ModulationParts.cpp) ----
+    /// The wait cursor and, for an effect's live measurement, the processing dialog over the editor
+    /// window (none without one).
+    std::unique_ptr<ZeAutoGainDisplay> MakeAutoGainDisplay() override;
+    /// The MIDI settings window and every part's windows close through the editor kit
+    /// (ZePluginEditorKit::CloseMIDISettings, then DestroyEditorControls, or CloseEditorWindows
+    /// without withControls).
+    void CloseToolWindows(bool withControls) override;
+    /// The editor kit's ActualiseEditorControls, ActualisePartWindows, CloseItemEditors and
+    /// OnItemLearned for the part.
+    void ActualiseEditorControls(ZePluginPart& part) override;
+    void ActualisePartWindows(ZePluginPart& part) override;
+    void CloseItemEditors(ZePluginPart& part) override;
+    void OnItemLearned(ZePluginPart& part, int32_t item) override;
 
     // ---- what the hosting kinds and the custom plug-ins tell the editor ----
 
@@ -233,7 +247,7 @@ public:
     /// The editor window's documentation step: with devices (not DevicesOnly) the edit view as the
     /// section "Edit mode"; in the full manual also the preset browser ("Preset selector"), the
     /// plug-in settings window ("Plugin settings") and, each where the plug-in has it, the windows
-    /// of its parts (ZePluginPart::CreateDocumentedEditor): "Modulator editor", "MultiParameter
+    /// of its parts (ZePluginEditorKit::CreateDocumentedEditor): "Modulator editor", "MultiParameter
     /// editor", "Arpeggiator editor", "Parameter lock editor" and "MIDI editor" (with controllers or
     /// note controllers), each closed again. Nothing outside a documentation run. A part's window
     /// that cannot be made throws "Modulator editor not available.", "MultiParameter editor not
@@ -402,8 +416,8 @@ public:
     /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
     /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
     ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
-    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one). With toggle an open
-    /// window is closed instead (the "MIDI" button's second click).
+    /// The MIDI settings window (the editor kit's ShowMIDISettings; nothing without the modulation
+    /// editors). With toggle an open window is closed instead (the "MIDI" button's second click).
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle);
     /// The parameter menu's "MIDI learn": the parameter with the id gets its MIDI controller (or
     /// the first free one) and the MIDI settings open on it, learning; without MIDI controllers the
@@ -468,13 +482,13 @@ public:
     /// The tools behind the toolbar's buttons that other parts of the framework provide: the
     /// arpeggiator button (null: none; withRandomize puts its Randomize button inside, as the
     /// editor's panel has it, the toolbar's has none) and the batch analysis count (-1 or 0: no
-    /// "WAV+"). The base runs s_createArpButton (null without one).
+    /// "WAV+"). The base asks the editor kit (ZePluginEditorKit::CreateArpButton; null without the
+    /// modulation editors).
     virtual ZeControl* CreateArpButton(ZeControl* parent, bool withRandomize);
     /// The parameter lock's "Lock" button for the toolbar's tool row (null without a lock); the base
-    /// runs s_createParamLockButton (null without one).
+    /// asks the editor kit (ZePluginEditorKit::CreateParamLockButton).
     virtual ZeControl* CreateParamLockButton(ZeControl* parent);
 
-    // ---- auto-gain (modulation/ZeAudioPlugin_AutoGain.cpp, with the output gain's search) ----
     /// The toolbar's file tools: file buttons ("WAV", "WAV+" and "IR") whose chosen or dropped files
     /// go to OnProcessAudioFiles, OnAnalyseAndProcessAudioFiles and OnGenerateImpulseResponse.
     ZeControl* CreateBatchProcessingButton(ZeControl* parent);
@@ -503,31 +517,32 @@ public:
     /// panels and the machine-learning button, for plug-ins with multiparameters, modulators, a
     /// parameter lock or an arpeggiator.
     void CreateUtilityPanels(int32_t toolbarPosition);
-    /// Fills the multiparameter and modulator panels (their parts' CreateEditorControls).
+    /// Fills the multiparameter and modulator panels (the editor kit's CreateEditorControls for
+    /// their parts).
     virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
-    /// The modulator bank's editor controls (its part's CreateEditorControls).
+    /// The modulator bank's editor controls (the editor kit's CreateEditorControls for its part).
     virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
     /// The parameter-lock button of the "LFOs" panel (null: none): the lock button
     /// (CreateParamLockButton) unless the editor's full toolbar holds it already.
     virtual ZeControl* CreateParameterLockButton(ZeControl* parent);
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
-    /// lock settings": handed to the lock part; nothing without a parameter lock.
+    /// lock settings": the editor kit's for the lock part; nothing without a parameter lock.
     virtual void OnParameterLockMenu(const ZeString& id, bool settings);
     /// The "Map" caption button of the panel: its click shows the owner's mapping report.
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
-    /// The mapping overview of the "Map" button (the clicked button, may be null); runs
-    /// s_showMappings (nothing without one).
+    /// The mapping overview of the "Map" button (the clicked button, may be null): ShowAllMappings.
     virtual void ShowMappings(ZeControl* button);
     /// The modulators' bank menu lets a plug-in kind's editor append items after the bank's own (their
     /// values go to the plug-in's OnModulatorMenuItem); nothing in the plug-in editor.
     virtual void AddModulatorMenuItems(ZeMenu& /*menu*/) {}
     /// The modal choice of one of the plug-in's multiparameters by its label (window
     /// "SelectMultiparameter", with a search field), preselected unless negative; its position, or
-    /// -1 when cancelled (modulation/editors/ZeMultiParameter_Menu.cpp).
+    /// -1 when cancelled (the labels are the multiparameter part's, ZePluginPart::GetItemLabel).
     int32_t SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected);
-    // ---- the mapping reports (modulation/editors/ZeAudioPluginEditor_MappingReport.cpp) ----
-    /// The "Map" button: the plug-in's warnings, duplicities and report (BuildMappingReport) in the
-    /// report window, over the button's window (else the editor window).
+    // ---- the mapping reports (plugin/editors/window/ZeAudioPluginEditor_MappingReport.cpp) ----
+    /// The "Map" button: the plug-in's warnings, duplicities and report
+    /// (ZePluginModulation::BuildMappingReport) in the report window, over the button's window (else
+    /// the editor window).
     void ShowAllMappings(ZeControl* button);
     /// The editor's one report window with the text (captioned caption); shown again while it
     /// shows, it closes instead.
@@ -593,8 +608,8 @@ public:
     /// The "Assign to a multiparameter" (else "Assign to a modulator") pop-up: one entry per item,
     /// the choice to OnModulationMenuAction. False without such items or an editor.
     bool ShowAssignMenu(int32_t index, bool multiParameters);
-    /// Runs s_modulationMenuAction (nothing without one): the editors of multiparameters and
-    /// modulators carry these out.
+    /// The editor kit's OnModulationMenuAction: the editors of multiparameters and modulators carry
+    /// these out.
     virtual void OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link);
     /// The handler of OnPresetStep: moves the selection of the plug-in's preset manager by the step
     /// (nothing while no editor has attached the manager to its preset file).
@@ -697,9 +712,6 @@ public:
     static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
     static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
-    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
-    /// The MIDI settings window with the learn and toggle flags; used when s_showMIDIEditor is not set.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool toggle)> s_showMIDISettings;
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
@@ -707,11 +719,6 @@ public:
     /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
     /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize)> s_createArpButton;
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
-    /// Brings the editor's parameter-lock button (when it has one) in line with the lock; installed
-    /// with s_createParamLockButton.
-    static std::function<void(ZeAudioPlugin& plugin)> s_actualiseParamLockButton;
     /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
     /// generator (the file to write) behind the file tools, handed in by the program that links the
     /// developer tools; without them the tools do nothing.
@@ -777,9 +784,3 @@ private:
     double m_splitterOther1 = 0.0;
     double m_splitterOther2 = 0.0;
 };
-
-/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor) and every parameter its
-/// controls (ZeInstallParameterControls): a program that shows plug-in editors calls it, or a
-/// registration above it, once before the first editor opens.
-/// Idempotent; called by ZeInstallModulationParts.
-void ZeInstallPluginEditors();

@@ -29,12 +29,12 @@ ZeControl* EditorContainerOf(ZeControl* window, ZeControl* embeddingParent)
     return window != nullptr ? window : embeddingParent;
 }
 
-/// Documents the window of a part as the named pop-up and deletes it; a part that gives no window
-/// ends the run with failure.
+/// Documents the window of a part (the editor kit's) as the named pop-up and deletes it; a part that
+/// gives no window ends the run with failure.
 void DocumentPartEditor(ZePluginPart& part, ZeDocumentationContext* context, const ZeString& section,
                         const ZeString& failure)
 {
-    const std::unique_ptr<ZeControl> editor(part.CreateDocumentedEditor());
+    const std::unique_ptr<ZeControl> editor(ZePluginEditorKit::Get().CreateDocumentedEditor(part));
     if (editor == nullptr)
         throw ZeException(ZeString(), failure, 0);
     ZeDocumentNamedPopup(*editor, context, section, -1);

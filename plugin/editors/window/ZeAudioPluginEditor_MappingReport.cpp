@@ -5,13 +5,14 @@
 
 #include "dialogs/ZeEditDialog.h"
 #include "gui/ZeCaptionButton.h"
+#include "modulation/ZePluginModulation.h"
 
 void ZeAudioPluginEditor::ShowAllMappings(ZeControl* button)
 {
     ZeString report;
     ZeString duplicities;
     ZeString warnings;
-    m_plugin.BuildMappingReport(report, duplicities, warnings);
+    ZePluginModulation(m_plugin).BuildMappingReport(report, duplicities, warnings);
     ZeControl* parent = button != nullptr && button->window != nullptr ? button->window : GetEditorWindow();
     ShowReportDialog(parent, ZeString("All current mappings"), warnings.Append(duplicities).Append(report));
 }

@@ -22,7 +22,6 @@
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/state/ZePluginPresetManager.h"
 
-std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
@@ -182,7 +181,8 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
                                           [this](ZeControlEventArgs&)
                                           {
                                               if (m_plugin.GetMultiParameterPart() != nullptr)
-                                                  m_plugin.GetMultiParameterPart()->ActualiseEditorControls();
+                                                  ZePluginEditorKit::Get().ActualiseEditorControls(
+                                                      *m_plugin.GetMultiParameterPart());
                                           });
             // Among the edit screen's layouts at the toolbar's place.
             ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
@@ -246,13 +246,13 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
 void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)
 {
     if (m_plugin.GetMultiParameterPart())
-        m_plugin.GetMultiParameterPart()->CreateEditorControls(panel, columns);
+        ZePluginEditorKit::Get().CreateEditorControls(*m_plugin.GetMultiParameterPart(), panel, columns);
 }
 
 void ZeAudioPluginEditor::CreateModulatorControls(ZeControl* panel, int32_t columns)
 {
     if (m_plugin.GetModulatorPart())
-        m_plugin.GetModulatorPart()->CreateEditorControls(panel, columns);
+        ZePluginEditorKit::Get().CreateEditorControls(*m_plugin.GetModulatorPart(), panel, columns);
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel)
@@ -276,8 +276,7 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeCo
 
 void ZeAudioPluginEditor::ShowMappings(ZeControl* button)
 {
-    if (m_plugin.s_showMappings)
-        m_plugin.s_showMappings(m_plugin, button);
+    ShowAllMappings(button);
 }
 
 // [SECTION] preset bar -------------------------------------------------------------------------------------

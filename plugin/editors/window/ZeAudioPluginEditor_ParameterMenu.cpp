@@ -1,9 +1,10 @@
 // ZeAudioPlugin's parameter context menu: the entries a host parameter offers, the pop-up menu
-// over the editor and what each chosen entry does.
+// over the editor and what each chosen entry does; the choice of one multiparameter by its label.
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -278,9 +279,9 @@ void ZeAudioPluginEditor::OnParameterLockMenu(const ZeString& id, bool settings)
     if (m_plugin.GetLockPart() == nullptr)
         return;
     if (settings)
-        m_plugin.GetLockPart()->OpenSettingsWindow();
+        ZePluginEditorKit::Get().OpenSettingsWindow(*m_plugin.GetLockPart());
     else
-        m_plugin.GetLockPart()->ToggleParameterLock(id);
+        ZePluginEditorKit::Get().ToggleParameterLock(*m_plugin.GetLockPart(), id);
 }
 
 bool ZeAudioPluginEditor::ShowAssignMenu(int32_t index, bool multiParameters)
@@ -308,10 +309,21 @@ bool ZeAudioPluginEditor::ShowAssignMenu(int32_t index, bool multiParameters)
 
 void ZeAudioPluginEditor::OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link)
 {
-    if (m_plugin.s_modulationMenuAction)
-        m_plugin.s_modulationMenuAction(m_plugin, action, index, item, link);
+    ZePluginEditorKit::Get().OnModulationMenuAction(m_plugin, action, index, item, link);
 }
 
-std::function<void(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,
-                   int32_t link)>
-    ZeAudioPlugin::s_modulationMenuAction;
+int32_t ZeAudioPluginEditor::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
+{
+    ZeArray<ZeString> labels;
+    if (m_plugin.GetMultiParameterPart() != nullptr)
+        for (int32_t i = 0; i < m_plugin.GetMultiParameterPart()->GetCount(); ++i)
+        {
+            ZeString label;
+            m_plugin.GetMultiParameterPart()->GetItemLabel(i, label);
+            labels.Add(label);
+        }
+    ZeListSelectDialog dialog(ZeString("SelectMultiparameter"), parent, title, labels);
+    if (preselected >= 0)
+        dialog.Select(preselected);
+    return dialog.Run() == 1 ? dialog.GetSelectedIndex() : -1;
+}

@@ -50,23 +50,14 @@ ZeWindowsModule* ZeAudioPluginEditor::s_editorModule = nullptr;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_selectCustomDataPath;
 std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPluginEditor::s_customGUIDesigner;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSettings;
-std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPluginEditor::s_showMIDIEditor;
-std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool toggle)>
-    ZeAudioPluginEditor::s_showMIDISettings;
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent, bool withRandomize)>
-    ZeAudioPluginEditor::s_createArpButton;
-
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_actualiseParamLockButton;
-
 ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent, bool withRandomize)
 {
-    return s_createArpButton ? s_createArpButton(m_plugin, parent, withRandomize) : nullptr;
+    return ZePluginEditorKit::Get().CreateArpButton(m_plugin, parent, withRandomize);
 }
 
 ZeControl* ZeAudioPluginEditor::CreateParamLockButton(ZeControl* parent)
 {
-    return s_createParamLockButton ? s_createParamLockButton(m_plugin, parent) : nullptr;
+    return ZePluginEditorKit::Get().CreateParamLockButton(m_plugin, parent);
 }
 
 ZeControl* ZeAudioPluginEditor::CreateParameterLockButton(ZeControl* parent)
@@ -302,8 +293,9 @@ bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
     if (m_editorWindow == nullptr)
         return m_plugin.CreateEditor();
     // The arpeggiator's editor goes with the old contents and opens again over the new ones.
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
     ZePluginPart* const arp = m_plugin.GetArpPart();
-    const bool arpOpen = arp != nullptr && arp->IsEditorWindowOpen();
+    const bool arpOpen = arp != nullptr && kit.IsEditorWindowOpen(*arp);
     DestroyEditorContents();
     ZeControl* window = m_editorWindow.get();
     window->DeleteChildren(0);
@@ -317,7 +309,7 @@ bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
     if (refocus)
         FinishEditorWindow();
     if (arpOpen)
-        arp->ReopenEditorWindow();
+        kit.ReopenEditorWindow(*arp);
     return true;
 }
 
@@ -346,7 +338,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
     // The parts' rows and windows refer to controls that go with the contents.
-    m_plugin.CloseToolWindows();
+    CloseToolWindows(true);
     if (m_parameterEditor != nullptr)
     {
         m_parameterEditor->Fill(nullptr, false);
@@ -391,7 +383,7 @@ void ZeAudioPluginEditor::CloseEditorPopups()
     m_menuParameter = -1;
     // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
     // keeps the controls the parts made in it.
-    m_plugin.CloseToolWindows(false);
+    CloseToolWindows(false);
 }
 
 void ZeAudioPluginEditor::BeforeStateLoad(bool closePopups)
@@ -402,10 +394,10 @@ void ZeAudioPluginEditor::BeforeStateLoad(bool closePopups)
 
 void ZeAudioPluginEditor::RefreshAfterLoad()
 {
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
     if (m_plugin.GetModulatorPart() != nullptr)
-        m_plugin.GetModulatorPart()->ActualiseEditorControls();
-    if (s_actualiseParamLockButton)
-        s_actualiseParamLockButton(m_plugin);
+        kit.ActualiseEditorControls(*m_plugin.GetModulatorPart());
+    kit.ActualiseParamLockButton(m_plugin);
     if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
         set->meters->UpdateViews();
     if (m_plugin.FindPluginPresetManager() != nullptr)
@@ -1012,10 +1004,7 @@ ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
 
 void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool toggle)
 {
-    if (s_showMIDIEditor)
-        s_showMIDIEditor(m_plugin, controller);
-    else if (s_showMIDISettings)
-        s_showMIDISettings(m_plugin, controller, learn, toggle);
+    ZePluginEditorKit::Get().ShowMIDISettings(m_plugin, controller, learn, toggle);
 }
 
 void ZeAudioPluginEditor::StartMIDILearn(const ZeString& id)

@@ -1,6 +1,7 @@
 // ZePluginEditorKit: the plug-in editor for every plug-in kind, and the kit the editors ask.
 #include "plugin/editors/window/ZePluginEditorKit.h"
 
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 std::unique_ptr<ZeAudioPluginEditorInterface> ZePluginEditorKit::MakeEditor(ZeAudioPlugin& plugin) const
@@ -13,4 +14,9 @@ const ZePluginEditorKit& ZePluginEditorKit::Get() noexcept
     static const ZePluginEditorKit kPlain;
     const auto* installed = dynamic_cast<const ZePluginEditorKit*>(ZeEditorKit::GetInstalled());
     return installed != nullptr ? *installed : kPlain;
+}
+
+void ZePluginEditorKit::OnInstall() const noexcept
+{
+    ZeInstallParameterControls();
 }

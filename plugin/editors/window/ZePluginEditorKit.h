@@ -2,7 +2,14 @@
 // editor libraries above it make for the plug-in editor.
 #pragma once
 
+#include "core/ZeForward.h"
 #include "plugin/core/ZeEditorKit.h"
+
+#include <cstdint>
+
+class ZeControl;
+class ZeModulationSource;
+class ZePluginPart;
 
 /// The editor kit of a program that links the plug-in editor: every plug-in gets the plug-in editor
 /// (ZeAudioPluginEditor). The editor libraries above derive from it (ZeModulationEditorKit,
@@ -21,8 +28,94 @@ public:
     // ---- the parameters' controls ----
 
     // ---- the modulation editors' pieces ----
+    /// What the parameter menu's multiparameter and modulator entries ask for: a settings window
+    /// (of item, showing link; -1: none in particular), the multiparameter manager at item, or the
+    /// assignment of host parameter #index to item.
+    enum class ModulationAction : int32_t
+    {
+        MultiParameterSettings,
+        MultiParameterManager,
+        ModulatorSettings,
+        AssignMultiParameter,
+        AssignModulator,
+    };
+
+    // The parts' controls in the editor and their windows (a part of the plug-in whose class lives
+    // in the modulation library: the modulators, the multiparameters, the MIDI controllers, the
+    // arpeggiator, the parameter lock). Each does nothing here for every part.
+    /// Fills the editor's panel for the part (the modulator buttons, the multiparameter rows),
+    /// columns items a row; the panel owns the controls.
+    virtual void CreateEditorControls(ZePluginPart& /*part*/, ZeControl* /*panel*/, int32_t /*columns*/) const {}
+    /// The controls made for the part (its rows and buttons, and where the part has them the Easy
+    /// screen's and a custom GUI's) show the part's state again.
+    virtual void ActualiseEditorControls(ZePluginPart& /*part*/) const {}
+    /// The part's own windows show what changed in its items or in the part (the multiparameter
+    /// manager, the arpeggiator's window).
+    virtual void ActualisePartWindows(ZePluginPart& /*part*/) const {}
+    /// The settings windows of the part's items close; the windows of the part as a whole (a
+    /// manager) stay.
+    virtual void CloseItemEditors(ZePluginPart& /*part*/) const {}
+    /// The part's windows that belong to the editor close (its items' settings windows, a manager,
+    /// its own window); the controls made in the editor stay.
+    virtual void CloseEditorWindows(ZePluginPart& /*part*/) const {}
+    /// The editor is taking its contents down: the controls made for the part are forgotten and
+    /// its windows close (CloseEditorWindows here).
+    virtual void DestroyEditorControls(ZePluginPart& part) const { CloseEditorWindows(part); }
+    /// Whether the part's own window is open, and opening it again: the editor's rebuild closes it
+    /// with the old contents and opens it over the new ones (the arpeggiator's).
+    virtual bool IsEditorWindowOpen(const ZePluginPart& /*part*/) const { return false; }
+    virtual void ReopenEditorWindow(ZePluginPart& /*part*/) const {}
+    /// The parameter menu's view of the parameter lock: "Parameter lock settings" opens the part's
+    /// settings window; "Lock" toggles the lock of the parameter with the id (locking switches the
+    /// lock on), and the lock's window and buttons follow.
+    virtual void OpenSettingsWindow(ZePluginPart& /*part*/) const {}
+    virtual void ToggleParameterLock(ZePluginPart& /*part*/, const ZeString& /*id*/) const {}
+    /// The window of the part's first item or of the part itself, opened for its section of the
+    /// manual after the item got what the window shows (a link, where it has none); the caller owns
+    /// it. Null when the part has none.
+    virtual ZeControl* CreateDocumentedEditor(ZePluginPart& /*part*/) const { return nullptr; }
+    /// Item of the part took the parameter the user moved (quick learn): the controls and windows
+    /// that show it follow.
+    virtual void OnItemLearned(ZePluginPart& /*part*/, int32_t /*item*/) const {}
+
+    // What the plug-in editor's windows and menus ask of the modulation editors.
+    /// Builds the standard Easy screen of the plug-in's multiparameters into panel; false when no
+    /// multiparameter is shown (the Easy screen then shows its empty text).
+    virtual bool BuildEasyScreen(ZeAudioPlugin& /*plugin*/, ZeControl& /*panel*/) const { return false; }
+    /// The settings panel of a modulation source under parent (which owns it), or null when the
+    /// source has none.
+    virtual ZeControl* CreateSettingsPanel(ZeModulationSource& /*source*/, ZeControl* /*parent*/) const
+    {
+        return nullptr;
+    }
+    /// Runs what a parameter menu's modulation entry asks for on the plug-in (index: the host
+    /// parameter the menu is for).
+    virtual void OnModulationMenuAction(ZeAudioPlugin& /*plugin*/, ModulationAction /*action*/, int32_t /*index*/,
+                                        int32_t /*item*/, int32_t /*link*/) const
+    {
+    }
+    /// The MIDI settings window on the controller (learning it with learn; with toggle an open one
+    /// closes instead), and closing it when one is open.
+    virtual void ShowMIDISettings(ZeAudioPlugin& /*plugin*/, int32_t /*controller*/, bool /*learn*/,
+                                  bool /*toggle*/) const
+    {
+    }
+    virtual void CloseMIDISettings(ZeAudioPlugin& /*plugin*/) const {}
+    /// The arpeggiator's button (with its enable box, and the Randomize button withRandomize) and the
+    /// parameter lock's button in parent, which owns them; null when the plug-in has no such part.
+    virtual ZeControl* CreateArpButton(ZeAudioPlugin& /*plugin*/, ZeControl* /*parent*/, bool /*withRandomize*/) const
+    {
+        return nullptr;
+    }
+    virtual ZeControl* CreateParamLockButton(ZeAudioPlugin& /*plugin*/, ZeControl* /*parent*/) const { return nullptr; }
+    /// The editor window's lock button shows the lock's state (learning, on or off).
+    virtual void ActualiseParamLockButton(ZeAudioPlugin& /*plugin*/) const {}
 
     // ---- the hosting, custom GUI and developer tool pieces ----
 
     // ---- the plug-in editor's own menus and windows ----
+
+protected:
+    /// The parameters make their controls through the editor from now on.
+    void OnInstall() const noexcept override;
 };

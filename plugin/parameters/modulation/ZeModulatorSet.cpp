@@ -205,11 +205,6 @@ bool ZeModulationSource::IsUnusedAfterOldLoad() const
     return m_set == nullptr || !m_set->IsSourceUsed(this);
 }
 
-ZeControl* ZeModulationSource::CreateSettingsPanel(ZeControl*)
-{
-    return nullptr;
-}
-
 ZeControl* ZeModulationSource::CreateGUIButton(ZeControl*)
 {
     return nullptr;

@@ -117,10 +117,9 @@ public:
     /// Receives the last engine of a chain of linked engines.
     virtual void SetChainEnd(ZeAudioPluginBase* engine);
     virtual void Refresh();
+    /// Whether the source has settings of its own, which the modulation editor's settings pop-up
+    /// shows in the editor kit's panel for the source (ZePluginEditorKit::CreateSettingsPanel).
     virtual bool HasEditor();
-    /// The source's settings panel under the parent (owned by the parent), shown by the modulation
-    /// editor's settings pop-up; null (the base) when the source has none. GUI thread.
-    virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
     /// The source's own button for a custom GUI's "modulationbutton" control: a template button
     /// (templates/ZeTemplateButton) created as a child of the editor, which owns it; the custom GUI
     /// then loads and places it. Null (the base): the source offers none. GUI thread.

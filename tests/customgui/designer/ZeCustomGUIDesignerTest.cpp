@@ -32,6 +32,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -883,7 +884,7 @@ struct TargetsRig
         plugin->Setup();
         const char* names[] = {"Gain", "Drive", "*Hidden", "Mix"};
         for (int32_t i = 0; i < 4; ++i)
-            plugin->GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
+            ZePluginModulation(*plugin).GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
         designer = std::make_unique<ZeCustomGUIDesigner>(root, plugin);
     }
     ZeCustomGUIItem* Add(const char* type, const char* name, int32_t target, const char* id, bool enabled = true)
@@ -944,7 +945,7 @@ TEST_F(ZeCustomGUIDesignerTest, FixingTargetsRelabelsTheOpenSettingsWindow)
     EXPECT_EQ(project.GetItem(0)->target, 1);
     ASSERT_NE(caption(), nullptr);
     EXPECT_EQ(caption()->GetSTML(), nullptr) << "a plain label";
-    EXPECT_EQ(caption()->text, rig.plugin->GetMultiParameter(1)->GetLabel(false, true));
+    EXPECT_EQ(caption()->text, ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GetLabel(false, true));
 }
 
 // Export and Clear of the device the plug-in has loaded (a device folder's "Warm.device") reach the
@@ -1087,7 +1088,7 @@ TEST_F(ZeCustomGUIDesignerTest, CreateItemsFromDeviceLaysOutOneItemPerNamedMulti
         plugin->Setup();
         for (size_t i = 0; i < c.parameters.size(); ++i)
         {
-            ZeMultiParameter* mp = plugin->GetMultiParameter(static_cast<int32_t>(i));
+            ZeMultiParameter* mp = ZePluginModulation(*plugin).GetMultiParameter(static_cast<int32_t>(i));
             mp->Name = ZeString::FromUTF8(c.parameters[i].name);
             mp->Group = ZeString::FromUTF8(c.parameters[i].group);
             mp->GUIEditorMode = c.parameters[i].editorMode;
@@ -1122,8 +1123,8 @@ TEST_F(ZeCustomGUIDesignerTest, CreatedRowsWrapBeforeTheItemThatWouldPassTheWidt
     plugin->Setup();
     for (int32_t i = 0; i < 20; ++i)
     {
-        plugin->GetMultiParameter(i)->Name = ZeString::FromInteger(i);
-        plugin->GetMultiParameter(i)->GUIEditorMode = 1; // big knobs, 160 wide
+        ZePluginModulation(*plugin).GetMultiParameter(i)->Name = ZeString::FromInteger(i);
+        ZePluginModulation(*plugin).GetMultiParameter(i)->GUIEditorMode = 1; // big knobs, 160 wide
     }
     ZeCustomGUIDesigner designer(scope.module.GetRootWindow(), plugin);
     ZeCustomGUIDesigner::DeviceItemsOptions options;
@@ -1658,8 +1659,8 @@ TEST_F(ZeCustomGUIDesignerTest, LoadDeviceLoadsTheOutputDeviceOrSaysItIsMissing)
     Project().settings.output = ZeString("Amp.device");
     designer->ReloadFromOutputDevice();
     EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive");
-    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.7, 1e-12);
     EXPECT_EQ(Names(), "0") << "the project keeps its items";
     designer.reset();
 }

@@ -21,6 +21,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
@@ -692,17 +693,18 @@ TEST_F(ZeCustomGUIItemPanelsTest, TargetsArePickedClearedAndShownWithAStaleIdInR
     plugin->Setup();
     const char* names[] = {"Gain", "Drive", "Mix"};
     for (int32_t i = 0; i < 3; ++i)
-        plugin->GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
+        ZePluginModulation(*plugin).GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
     project.plugin = plugin;
     ZeCustomGUIItem& knob = Add("Knob");
     knob.name = ZeString("Old");
     knob.target = 1;
     knob.targetId = ZeString("Renamed");
-    const std::string drive = plugin->GetMultiParameter(1)->GetLabel(false, true).ToUTF8();
+    const std::string drive = ZePluginModulation(*plugin).GetMultiParameter(1)->GetLabel(false, true).ToUTF8();
     EXPECT_EQ(knob.GetTargetCaption(false).ToUTF8(), drive + " (should be <cred>Renamed</cred>)");
     knob.target = 9;
     EXPECT_EQ(knob.GetTargetCaption(false).ToUTF8(),
-              plugin->GetMultiParameter(2)->GetLabel(false, true).ToUTF8() + " (should be <cred>Renamed</cred>)");
+              ZePluginModulation(*plugin).GetMultiParameter(2)->GetLabel(false, true).ToUTF8() +
+                  " (should be <cred>Renamed</cred>)");
     EXPECT_EQ(knob.target, 2) << "pulled back to the last multiparameter";
 
     ZeCustomGUIItem::s_selectTarget = &ChooseTargetForTest;
@@ -715,7 +717,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, TargetsArePickedClearedAndShownWithAStaleIdInR
     knob.ChooseTarget(false);
     EXPECT_EQ(knob.name.ToUTF8(), "Gain");
     EXPECT_EQ(knob.target, 0);
-    EXPECT_EQ(knob.targetId, plugin->GetMultiParameter(0)->GetFullName());
+    EXPECT_EQ(knob.targetId, ZePluginModulation(*plugin).GetMultiParameter(0)->GetFullName());
     EXPECT_GE(changes, 1);
     knob.ClearTarget();
     EXPECT_EQ(knob.target, -1);
@@ -734,8 +736,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsR
     auto* plugin = new ZeGainTestPlugin(0, 2);
     ZeTestHost host{plugin};
     plugin->Setup();
-    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
-    plugin->GetMultiParameter(1)->Name = ZeString("Tone");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Drive");
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Name = ZeString("Tone");
     project.plugin = plugin;
     ZeCustomGUIItem& text = Add("Text");
     ZeControl& w = Build(text, &ZeCustomGUIItem::CreateSettingsPanel);
@@ -760,11 +762,11 @@ TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsR
     const ZeContent* caption = target->GetContentHandle()->Get();
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetSTML(), nullptr) << "a plain label";
-    EXPECT_EQ(caption->text, plugin->GetMultiParameter(1)->GetLabel(false, true));
+    EXPECT_EQ(caption->text, ZePluginModulation(*plugin).GetMultiParameter(1)->GetLabel(false, true));
 
     // The multiparameter is renamed after the pick: its stored ID is stale and shown in red, and
     // characters of markup in a name stay characters.
-    plugin->GetMultiParameter(1)->Name = ZeString("Tone & <air>");
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Name = ZeString("Tone & <air>");
     text.targetId = ZeString("Old <tone>");
     text.RefreshTargetLabels();
     caption = target->GetContentHandle()->Get();

@@ -17,6 +17,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
@@ -365,11 +366,11 @@ TEST(ZeCustomGUIExportTest, EveryKindExportsWhatTheDevicesGUIBuildsBack)
     plugin->Setup();
     // The project exports to "Synth.dev" for the gain plug-in: "Yes" to the question about it.
     ZeTestMessageBoxes::SetAnswer(0);
-    ZeMultiParameter& banks = *plugin->GetMultiParameter(5);
+    ZeMultiParameter& banks = *ZePluginModulation(*plugin).GetMultiParameter(5);
     banks.Mode = ZeMultiParameter::kBanks;
     banks.BankCount = 3;
     // An order's entries come from its multiparameter's "Info".
-    plugin->GetMultiParameter(4)->Info = ZeString("Low;Mid;High");
+    ZePluginModulation(*plugin).GetMultiParameter(4)->Info = ZeString("Low;Mid;High");
     const auto pick = [](ZeTemplateCollection& collection, const char* name, ZeString& templateName)
     {
         templateName = ZeString::FromUTF8(name);
@@ -670,7 +671,7 @@ TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
     ZeGainTestPlugin* plugin = rig.plugin;
     ZeCustomGUI& project = rig.project;
     project.GetFont(2).includeGlobalFonts = false;
-    ZeMultiParameter& banks = *plugin->GetMultiParameter(1);
+    ZeMultiParameter& banks = *ZePluginModulation(*plugin).GetMultiParameter(1);
     banks.Mode = ZeMultiParameter::kBanks;
     banks.BankCount = 5;
 
@@ -679,7 +680,7 @@ TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
     selector.templateName = ZeString("Round");
     selector.showText = false;
     selector.target = 7;
-    plugin->GetMultiParameter(2)->Mode = ZeMultiParameter::kNormal;
+    ZePluginModulation(*plugin).GetMultiParameter(2)->Mode = ZeMultiParameter::kNormal;
     EXPECT_EQ(Written(project, selector, folder.Path()),
               "error: Selector Bank target doesn't have a multiparameter in banks mode as target.");
     EXPECT_EQ(selector.target, 2);

@@ -24,6 +24,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -61,7 +62,7 @@ struct RemapRig
         plugin->Setup();
         const char* names[] = {"Gain", "Drive", "Tone", "Mix", "Width", "Tone"};
         for (int32_t i = 0; i < 6; ++i)
-            plugin->GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
+            ZePluginModulation(*plugin).GetMultiParameter(i)->Name = ZeString::FromLatin1(names[i]);
     }
     void Remap(int32_t& index, ZeString& id)
     {
@@ -855,7 +856,7 @@ TEST(ZeCustomGUIWindowsTest, SelectingATargetAttachesTheChoiceAndACancelKeepsThe
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
     ZeTestHost host{plugin};
     plugin->Setup();
-    plugin->GetMultiParameter(4)->Name = ZeString("Width");
+    ZePluginModulation(*plugin).GetMultiParameter(4)->Name = ZeString("Width");
     ZeCustomGUI project;
     project.plugin = plugin;
     project.dialogOwner = scope.window.get();

@@ -11,6 +11,7 @@
 #include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeTextTransform.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
@@ -743,7 +744,7 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
     ZeTestHost host{plugin};
     plugin->Setup();
-    plugin->GetMultiParameter(2)->Name = ZeString("Tone");
+    ZePluginModulation(*plugin).GetMultiParameter(2)->Name = ZeString("Tone");
     ZeCustomGUI project;
     project.plugin = plugin;
     ZeCustomGUIItem* pad = project.AddItem(std::make_unique<ZeCustomGUIXYPadItem>());
@@ -753,7 +754,7 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     EXPECT_TRUE(pad->AttachTarget2(2));
     EXPECT_EQ(pad->target2, 2);
     EXPECT_EQ(pad->name.ToUTF8(), "Tone");
-    EXPECT_EQ(pad->target2Id.ToUTF8(), plugin->GetMultiParameter(2)->GetFullName().ToUTF8());
+    EXPECT_EQ(pad->target2Id.ToUTF8(), ZePluginModulation(*plugin).GetMultiParameter(2)->GetFullName().ToUTF8());
     EXPECT_EQ(changes, 1);
     for (int32_t n : {-1, 6})
     {
@@ -818,8 +819,8 @@ TEST_F(ZeCustomGUIItemTest, TargetDefaultClampsTheTargetFirst)
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
     ZeTestHost host{plugin};
     plugin->Setup();
-    plugin->GetMultiParameter(2)->Value.SetDefault(0.25);
-    plugin->GetMultiParameter(5)->Value.SetDefault(0.75);
+    ZePluginModulation(*plugin).GetMultiParameter(2)->Value.SetDefault(0.25);
+    ZePluginModulation(*plugin).GetMultiParameter(5)->Value.SetDefault(0.75);
     ZeCustomGUI project;
     project.plugin = plugin;
     ZeCustomGUIItem* knob = project.AddItem(std::make_unique<ZeCustomGUIKnobItem>());
@@ -888,7 +889,7 @@ TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
     {
         SCOPED_TRACE(c.info);
         order->itemsText = ZeString("kept?");
-        plugin->GetMultiParameter(1)->Info = ZeString::FromUTF8(c.info);
+        ZePluginModulation(*plugin).GetMultiParameter(1)->Info = ZeString::FromUTF8(c.info);
         EXPECT_TRUE(order->AttachTarget(1));
         EXPECT_EQ(order->itemsText.ToUTF8(), c.expected);
     }

@@ -13,6 +13,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "templates/ZeGUIDataInstaller.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
@@ -799,7 +800,7 @@ TEST(ZeCustomGUIRenderTest, MeterTakesTheLastTargetAndFillsToTheValue)
     EXPECT_EQ(At(canvas, 5, 45), meter.color1.ToUInt32());
     EXPECT_EQ(At(canvas, 5, 44), kBlack);
     // "Meter down": from the value up to full, the colour changing at the middle.
-    plugin->GetMultiParameter(2)->GUIEditorMode = 3;
+    ZePluginModulation(*plugin).GetMultiParameter(2)->GUIEditorMode = 3;
     project.previewValue = 0.25;
     canvas = PaintAlone(project, meter, 20, 100);
     EXPECT_EQ(At(canvas, 5, 88), kBlack);

@@ -3,6 +3,7 @@
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -48,8 +49,8 @@ TEST(ZeCustomEditorSettingsMenuTest, ItemsFollowTheDescription)
     rig.custom->root.AddSubItem(ZeString("menu"))
         ->SetAttribute(ZeHashedString("target"), ZeVariant(ZeString("OverSampling")));
     rig.custom->root.AddSubItem(ZeString("menu"))->SetAttribute(ZeHashedString("target"), ZeVariant(ZeString("2")));
-    rig.plugin->GetMultiParameter(1)->Name = ZeString("Drive");
-    rig.plugin->GetMultiParameter(1)->SetValue(1.0);
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Name = ZeString("Drive");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->SetValue(1.0);
     ZeCustomEditorMenuContext context;
     context.defaultSettingsExist = true;
     context.sleepEffective = true;

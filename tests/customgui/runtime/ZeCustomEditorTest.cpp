@@ -25,6 +25,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
@@ -258,8 +259,10 @@ TEST(ZeCustomEditorTest, KnobDefinitionBindsKnobsInSortOrderWithTheirDesignRecta
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->layer, 5);
-    EXPECT_EQ(first->GetBinding(false), &rig.plugin->GetMultiParameter(0)->Value.GetDoubleBinding());
-    EXPECT_EQ(second->GetBinding(false), &rig.plugin->GetMultiParameter(1)->Value.GetDoubleBinding());
+    EXPECT_EQ(first->GetBinding(false),
+              &ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Value.GetDoubleBinding());
+    EXPECT_EQ(second->GetBinding(false),
+              &ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Value.GetDoubleBinding());
     // "followprevctrl" links the second knob to the first.
     EXPECT_EQ(second->partner, first);
 
@@ -315,7 +318,7 @@ TEST(ZeCustomEditorTest, CtrlAltLeftReleaseOnAKnobOpensItsMultiParametersSetting
         rig.scope.system.ProcessMessages();
         std::string opened;
         for (int32_t i = 0; i < rig.plugin->GetMultiParameterCount(); ++i)
-            if (ZeMultiParameterEditor::Find(rig.plugin->GetMultiParameter(i)) != nullptr)
+            if (ZeMultiParameterEditor::Find(ZePluginModulation(*rig.plugin).GetMultiParameter(i)) != nullptr)
                 opened += std::to_string(i);
         EXPECT_EQ(opened, c.opened);
         ZeMultiParameterEditor::CloseAll(rig.plugin);
@@ -361,7 +364,8 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
     rig.LoadFixture("slider.xml", document);
     auto* slider = dynamic_cast<ZeTemplateSlider*>(rig.editor->children[0]);
     ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->GetBinding(false), &rig.plugin->GetMultiParameter(2)->Value.GetDoubleBinding());
+    EXPECT_EQ(slider->GetBinding(false),
+              &ZePluginModulation(*rig.plugin).GetMultiParameter(2)->Value.GetDoubleBinding());
 
     // A press on the set control gives its multiparameter the element's value.
     EditorRig setRig;
@@ -371,7 +375,7 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
     ZeControl& set = *setRig.editor->children[0];
     ZeControlMessage press = PointerAt(set, ZeControlMessage::LeftDown, ZePoint{1, 1});
     set.OnMessage(press);
-    EXPECT_DOUBLE_EQ(setRig.plugin->GetMultiParameter(1)->GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(ZePluginModulation(*setRig.plugin).GetMultiParameter(1)->GetValue(), 0.75);
 }
 
 // "enableparams" gives each item of an order the value of a multiparameter as its switch (0: none);
@@ -379,8 +383,8 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
 TEST(ZeCustomEditorTest, AnOrderSwitchesItsItemsThroughTheEnableParametersAndTakesItemsFromInfo)
 {
     EditorRig rig;
-    ZeMultiParameter& drive = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& width = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& drive = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& width = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
     drive.SetValue(1.0);
     width.SetValue(1.0);
     ZeXMLElement document;
@@ -399,7 +403,7 @@ TEST(ZeCustomEditorTest, AnOrderSwitchesItsItemsThroughTheEnableParametersAndTak
     EXPECT_TRUE(order->SetItemEnabled(2, false));
     EXPECT_EQ(width.GetValue(), 0.0) << "switching the item sets its multiparameter";
 
-    rig.plugin->GetMultiParameter(3)->Info = ZeString("Low;High<p>Band order");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(3)->Info = ZeString("Low;High<p>Band order");
     EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"order\" target=\"4\" size=\"90,20\" "
                               "items=\"A;B;C\"/></GUI>"),
               "");
@@ -412,7 +416,7 @@ TEST(ZeCustomEditorTest, AnOrderSwitchesItsItemsThroughTheEnableParametersAndTak
 TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelpFollowsShowHelp)
 {
     EditorRig rig;
-    rig.plugin->GetMultiParameter(3)->Info = ZeString("Turns it on");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(3)->Info = ZeString("Turns it on");
     ZeXMLElement document;
     rig.LoadFixture("text.xml", document);
     ASSERT_EQ(rig.editor->children.Count(), 2);
@@ -425,9 +429,9 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
 
     // With its help, a control takes its multiparameter's "Include in doc": the GUI's documentation
     // lists it only when that is on.
-    rig.plugin->GetMultiParameter(0)->Info = ZeString("Drive");
-    rig.plugin->GetMultiParameter(1)->Info = ZeString("Tone");
-    rig.plugin->GetMultiParameter(1)->GenerateDoc = false;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Info = ZeString("Drive");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Info = ZeString("Tone");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GenerateDoc = false;
     ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" image=\"knob\" count=\"2\"/>"
                               "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\"/></GUI>"),
               "");
@@ -443,9 +447,9 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
 TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)
 {
     EditorRig rig;
-    rig.plugin->GetMultiParameter(2)->Mode = ZeMultiParameter::kMeter;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(2)->Mode = ZeMultiParameter::kMeter;
     for (int32_t i = 0; i < 4; ++i)
-        rig.plugin->GetMultiParameter(i)->SetValue(0.5);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(i)->SetValue(0.5);
     ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\">"
                               "<control target=\"1\" pos=\"0,0\" image=\"knob\" count=\"2\"/>"
                               "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\" static=\"1\"/>"
@@ -484,8 +488,8 @@ TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)
         rig.scope.system.PostMouse(&window, WM_MOUSEMOVE, above, 1);
         rig.scope.system.PostMouse(&window, WM_LBUTTONUP, above);
         rig.scope.system.ProcessMessages();
-        EXPECT_EQ(rig.plugin->GetMultiParameter(c.multiParameter)->GetValue() != 0.5, c.takesInput);
-        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.5);
+        EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(c.multiParameter)->GetValue() != 0.5, c.takesInput);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(c.multiParameter)->SetValue(0.5);
     }
 }
 
@@ -494,7 +498,7 @@ TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)
 TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
 {
     EditorRig rig;
-    ZeMultiParameter& trigger = *rig.plugin->GetMultiParameter(3);
+    ZeMultiParameter& trigger = *ZePluginModulation(*rig.plugin).GetMultiParameter(3);
     trigger.Mode = ZeMultiParameter::kTrigger;
     ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" pos=\"20,150\" "
                               "image=\"button\" count=\"2\"/></GUI>"),
@@ -522,7 +526,7 @@ TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
 
     // A switch of a Switch multiparameter still toggles its value and keeps it.
     EditorRig switchRig;
-    switchRig.plugin->GetMultiParameter(3)->Mode = ZeMultiParameter::kSwitch;
+    ZePluginModulation(*switchRig.plugin).GetMultiParameter(3)->Mode = ZeMultiParameter::kSwitch;
     ASSERT_EQ(switchRig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" "
                                     "pos=\"20,150\" image=\"button\" count=\"2\"/></GUI>"),
               "");
@@ -531,7 +535,7 @@ TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
     toggle.OnMessage(down);
     ZeControlMessage up = PointerAt(toggle, ZeControlMessage::LeftUp, ZePoint{5, 5});
     toggle.OnMessage(up);
-    EXPECT_DOUBLE_EQ(switchRig.plugin->GetMultiParameter(3)->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(ZePluginModulation(*switchRig.plugin).GetMultiParameter(3)->GetValue(), 1.0);
 }
 
 // The note button and a trigger's switch hold their press in an on/off flag of their own: off when
@@ -554,7 +558,7 @@ TEST(ZeCustomEditorTest, ControlsWithAPressOfTheirOwnHoldItInAnOnOffFlag)
     {
         SCOPED_TRACE(c.name);
         EditorRig rig;
-        ZeMultiParameter& trigger = *rig.plugin->GetMultiParameter(3);
+        ZeMultiParameter& trigger = *ZePluginModulation(*rig.plugin).GetMultiParameter(3);
         trigger.Mode = ZeMultiParameter::kTrigger;
         trigger.SetValue(0.25);
         ASSERT_EQ(rig.LoadFailure(c.definition), "");
@@ -582,7 +586,7 @@ TEST(ZeCustomEditorTest, ControlsWithAPressOfTheirOwnHoldItInAnOnOffFlag)
 TEST(ZeCustomEditorTest, AMenuChoosesAmongItsMultiParametersBanks)
 {
     EditorRig rig;
-    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(4);
+    ZeMultiParameter& mp = *ZePluginModulation(*rig.plugin).GetMultiParameter(4);
     mp.Mode = ZeMultiParameter::kBanks;
     mp.BankCount = 3;
     mp.BankName = {ZeString("Soft"), ZeString("Mid"), ZeString("Hard")};
@@ -635,7 +639,7 @@ TEST(ZeCustomEditorTest, AnXYPadOverAPlaneOfBanksShowsOnePointPerBank)
     {
         SCOPED_TRACE(c.name);
         EditorRig rig;
-        ZeMultiParameter& x = *rig.plugin->GetMultiParameter(5);
+        ZeMultiParameter& x = *ZePluginModulation(*rig.plugin).GetMultiParameter(5);
         x.Mode = c.mode;
         x.BankCount = c.banks;
         x.XYPad4Banks = c.plane;
@@ -676,7 +680,7 @@ TEST(ZeCustomEditorTest, ControlsRepaintWhenTheirMultiParametersChangeFromOutsid
         ZeControl& window = rig.ShowInWindow();
         rig.scope.system.Frame(&window);
         ASSERT_FALSE(window.nativeDirty);
-        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.9);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(c.multiParameter)->SetValue(0.9);
         ZeGlobalEventQueue().Run();
         const ZeControl& control = *rig.editor->children[c.child];
         const ZePoint centre{control.windowPosition.x + control.size.width / 2,
@@ -1058,7 +1062,7 @@ TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
     EditorRig rig;
     ZeXMLElement document;
     rig.LoadFixture("knob.xml", document);
-    rig.plugin->GetMultiParameter(1)->SetValue(1.0);
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->SetValue(1.0);
     rig.editor->size = ZeSize{200, 100};
     rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{200, 100}, ZeSize{200, 100}));
     ZeBitmap painted = PaintWithChildren(*rig.editor, ZeSize{200, 100});
@@ -1079,9 +1083,9 @@ TEST(ZeCustomEditorTest, MetersShowTheirMultiParametersValueUpOrDown)
 {
     EditorRig rig;
     // The second multiparameter is shown as a "Meter down" (editor mode 27).
-    rig.plugin->GetMultiParameter(1)->GUIEditorMode = 27;
-    rig.plugin->GetMultiParameter(0)->SetValue(0.25);
-    rig.plugin->GetMultiParameter(1)->SetValue(0.25);
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GUIEditorMode = 27;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(0)->SetValue(0.25);
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->SetValue(0.25);
     ZeXMLElement document;
     rig.LoadFixture("meter.xml", document);
     ASSERT_EQ(rig.editor->children.Count(), 2);
@@ -1350,16 +1354,16 @@ TEST(ZeCustomEditorTest, LockButtonsShareTheFirstMultiParametersLock)
                                   "image=\"button\"/></GUI>"),
                   "");
         ASSERT_EQ(rig.editor->children.Count(), 1);
-        const bool* lock = rig.plugin->GetMultiParameter(2)->m_lockIndicator;
+        const bool* lock = ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_lockIndicator;
         ASSERT_NE(lock, nullptr);
-        EXPECT_EQ(rig.plugin->GetMultiParameter(3)->m_lockIndicator, lock);
+        EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(3)->m_lockIndicator, lock);
         auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
         ASSERT_NE(button, nullptr);
         button->GetBinding(false)->SetNormalized(1.0);
         EXPECT_TRUE(*lock);
         // The device panel's GUI goes: the multiparameters are unlocked.
         rig.editor.reset();
-        EXPECT_EQ(rig.plugin->GetMultiParameter(3)->m_lockIndicator, nullptr);
+        EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(3)->m_lockIndicator, nullptr);
         EXPECT_FALSE(*lock);
     }
     {
@@ -1367,16 +1371,16 @@ TEST(ZeCustomEditorTest, LockButtonsShareTheFirstMultiParametersLock)
         EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3,4,9\" "
                                   "image=\"button\"/></GUI>"),
                   "Error loading control 3,4,9 of type lock.\n\nError: Invalid lock multiparameter number 9.");
-        EXPECT_NE(rig.plugin->GetMultiParameter(3)->m_lockIndicator, nullptr);
+        EXPECT_NE(ZePluginModulation(*rig.plugin).GetMultiParameter(3)->m_lockIndicator, nullptr);
     }
     {
         EditorRig rig;
-        rig.plugin->GetMultiParameter(5)->GUILockable = true;
+        ZePluginModulation(*rig.plugin).GetMultiParameter(5)->GUILockable = true;
         EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3\" image=\"button\"/>"
                                   "<control type=\"lock\" target=\"6\" image=\"button\"/></GUI>"),
                   "");
         ASSERT_EQ(rig.editor->children.Count(), 1);
-        EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_lockIndicator, nullptr);
+        EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_lockIndicator, nullptr);
     }
 }
 
@@ -1393,11 +1397,12 @@ TEST(ZeCustomEditorTest, LockButtonsLockTheirMultiParametersThroughAPresetLoad)
     ASSERT_NE(button, nullptr);
     ZeValueBinding* binding = button->GetBinding(false);
     ZeParamLock* lock = rig.plugin->GetParamLock();
-    const bool* flag = rig.plugin->GetMultiParameter(2)->m_lockIndicator;
+    const bool* flag = ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_lockIndicator;
     ASSERT_NE(flag, nullptr);
     const auto locked = [&](int32_t mp)
     {
-        const int32_t index = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(mp)->Value);
+        const int32_t index =
+            rig.plugin->FindParameterObject(&ZePluginModulation(*rig.plugin).GetMultiParameter(mp)->Value);
         return rig.plugin->IsParameterLocked(rig.plugin->GetParameterID(index));
     };
 
@@ -1410,21 +1415,21 @@ TEST(ZeCustomEditorTest, LockButtonsLockTheirMultiParametersThroughAPresetLoad)
 
     // The locked values stay through a preset load, while an unlocked one takes what the load gives.
     for (const int32_t mp : {0, 2, 3})
-        rig.plugin->GetMultiParameter(mp)->SetValue(0.25);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(mp)->SetValue(0.25);
     auto preset = std::make_unique<ZeXMLElement>(ZeString("preset"));
     ASSERT_TRUE(rig.plugin->SavePresetContent(*preset));
     preset->SetFlags(ZeXMLElement::kRootFlag);
     const auto loadOver = [&](double value)
     {
         for (const int32_t mp : {0, 2, 3})
-            rig.plugin->GetMultiParameter(mp)->SetValue(value);
+            ZePluginModulation(*rig.plugin).GetMultiParameter(mp)->SetValue(value);
         rig.plugin->LoadPreset(*preset);
     };
     loadOver(0.75);
-    const double loaded = rig.plugin->GetMultiParameter(0)->GetValue();
+    const double loaded = ZePluginModulation(*rig.plugin).GetMultiParameter(0)->GetValue();
     EXPECT_NE(loaded, 0.75);
-    EXPECT_NEAR(rig.plugin->GetMultiParameter(2)->GetValue(), 0.75, 1e-9);
-    EXPECT_NEAR(rig.plugin->GetMultiParameter(3)->GetValue(), 0.75, 1e-9);
+    EXPECT_NEAR(ZePluginModulation(*rig.plugin).GetMultiParameter(2)->GetValue(), 0.75, 1e-9);
+    EXPECT_NEAR(ZePluginModulation(*rig.plugin).GetMultiParameter(3)->GetValue(), 0.75, 1e-9);
 
     // A second click unlocks both, and the next load reaches them too.
     binding->SetNormalized(0.0);
@@ -1433,11 +1438,11 @@ TEST(ZeCustomEditorTest, LockButtonsLockTheirMultiParametersThroughAPresetLoad)
     EXPECT_FALSE(*flag);
     EXPECT_DOUBLE_EQ(binding->GetNormalized(), 0.0);
     loadOver(0.75);
-    EXPECT_NEAR(rig.plugin->GetMultiParameter(2)->GetValue(), loaded, 1e-9);
-    EXPECT_NEAR(rig.plugin->GetMultiParameter(3)->GetValue(), loaded, 1e-9);
+    EXPECT_NEAR(ZePluginModulation(*rig.plugin).GetMultiParameter(2)->GetValue(), loaded, 1e-9);
+    EXPECT_NEAR(ZePluginModulation(*rig.plugin).GetMultiParameter(3)->GetValue(), loaded, 1e-9);
 
     // Locked from elsewhere (the Easy screen's lock of the second one), the button shows it.
-    rig.plugin->GetMultiParameter(3)->ToggleLock();
+    ZeMultiParameterControls::ToggleLock(*ZePluginModulation(*rig.plugin).GetMultiParameter(3));
     EXPECT_TRUE(locked(2));
     EXPECT_TRUE(locked(3));
     EXPECT_DOUBLE_EQ(binding->GetNormalized(), 1.0);
@@ -1559,8 +1564,8 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         ZeTestHost host(plugin);
         plugin->SelectDevice(false, false);
         // The knob's multiparameter sits in the group of an enable button that is off.
-        ZeMultiParameter& cutoff = *plugin->GetMultiParameter(0);
-        ZeMultiParameter& on = *plugin->GetMultiParameter(1);
+        ZeMultiParameter& cutoff = *ZePluginModulation(*plugin).GetMultiParameter(0);
+        ZeMultiParameter& on = *ZePluginModulation(*plugin).GetMultiParameter(1);
         cutoff.Name = ZeString("Cutoff");
         cutoff.Group = ZeString("Filter");
         on.Name = ZeString("On");
@@ -1757,7 +1762,7 @@ TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledVisibleAndAdva
     {
         SCOPED_TRACE(c.name);
         EditorRig rig;
-        ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(0);
+        ZeMultiParameter& mp = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
         mp.Enabled.SetOn(c.enabled);
         mp.Visible.SetOn(c.visible);
         mp.GUIAdvanced = c.advancedOnly;
@@ -1802,7 +1807,7 @@ TEST(ZeCustomEditorTest, ControlsOfACollapsedMultiparameterHideWhileTheMultipara
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        rig.plugin->GetMultiParameter(0)->GUICollapsed = c.collapsed;
+        ZePluginModulation(*rig.plugin).GetMultiParameter(0)->GUICollapsed = c.collapsed;
         rig.plugin->GetEditorRecord().multiParametersCollapsed = c.panelCollapsed;
         ZeActualiseMultiParameterControls(*rig.plugin, false);
         EXPECT_EQ(records[0].control->flags.visible, c.expectShown);
@@ -1823,7 +1828,7 @@ TEST(ZeCustomEditorTest, AnAdvancedMarkSetInTheSettingsWindowReachesTheOpenGUIAt
     rig.ShowInWindow();
     const ZeControl& knob = *rig.editor->GetLayoutRecords()[0].control;
     ASSERT_TRUE(knob.flags.visible);
-    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& mp = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     ZeMultiParameterEditor* settings = ZeMultiParameterEditor::Open(mp, -1);
     ASSERT_NE(settings, nullptr);
     auto* advanced = dynamic_cast<ZeCheckBox*>(settings->FindControl(ZeString("Advanced")));
@@ -1854,8 +1859,8 @@ TEST(ZeCustomEditorTest, AnAdvancedMarkSetInTheSettingsWindowReachesTheOpenGUIAt
 TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledAndVisibleChanges)
 {
     EditorRig rig(false);
-    ZeMultiParameter& first = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& second = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& first = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& second = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
     first.SetValue(1.0);
     second.SetValue(1.0);
     ZeGlobalEventQueue().Run();
@@ -2025,7 +2030,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
 
         // The settings menu: "Copy settings" puts the public values on the clipboard, "Paste
         // settings" brings them back.
-        plugin->GetMultiParameter(0)->SetValue(0.25);
+        ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.25);
         ZeCustomEditorWindow::ShowSettingsMenu(*window);
         auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
         ASSERT_NE(menu, nullptr);
@@ -2033,11 +2038,11 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         copy.code = 220;
         menu->ChosenEvent.ExecuteImmediately(copy);
         EXPECT_EQ(ZeClipboard::GetText().Mid(0, 1), ZeString("$"));
-        plugin->GetMultiParameter(0)->SetValue(0.75);
+        ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.75);
         ZeControlEventArgs paste;
         paste.code = 221;
         menu->ChosenEvent.ExecuteImmediately(paste);
-        EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.25);
+        EXPECT_DOUBLE_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.25);
         // "GPU acceleration" switches "Enable" between 0 and 2, saved in "GPU.xml".
         const int32_t enable = ZeGetGlobalSettings().enable;
         ZeControlEventArgs gpu;
@@ -2233,7 +2238,7 @@ TEST(ZeCustomEditorTest, AModulationButtonIsTheFirstSourcesOwnButton)
                             "pos=\"20,30\" image=\"button\" count=\"2\"/></GUI>";
     ButtonSource none(false);
     ButtonSource offering(true);
-    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(2);
+    ZeMultiParameter& mp = *ZePluginModulation(*rig.plugin).GetMultiParameter(2);
     struct Case
     {
         const char* name;
@@ -2318,9 +2323,9 @@ TEST(ZeCustomEditorTest, EveryKindOfControlLoadsAsItsReference)
         ButtonSource offering(true);
         const int32_t count = rig.plugin->GetMultiParameterCount();
         for (int32_t i = 0; i < count; ++i)
-            rig.plugin->GetMultiParameter(i)->Mode = c.mode;
+            ZePluginModulation(*rig.plugin).GetMultiParameter(i)->Mode = c.mode;
         if (c.modulationSource)
-            rig.plugin->GetMultiParameter(2)->m_modulationSources = {&offering};
+            ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_modulationSources = {&offering};
         ZeXMLElement document;
         if (c.fixture != nullptr)
             rig.LoadFixture(c.fixture, document);
@@ -2341,7 +2346,7 @@ TEST(ZeCustomEditorTest, EveryKindOfControlLoadsAsItsReference)
                     " hides on bypass " + std::to_string(r.hideOnBypass) + '\n';
         }
         for (int32_t i = 0; i < count; ++i)
-            if (const ZeMultiParameter* partner = rig.plugin->GetMultiParameter(i)->m_xyPartner)
+            if (const ZeMultiParameter* partner = ZePluginModulation(*rig.plugin).GetMultiParameter(i)->m_xyPartner)
                 text += "pair " + std::to_string(i) + ' ' + std::to_string(partner->GetIndex()) + '\n';
         for (ZeControl* child : rig.editor->children)
             if (auto* knob = dynamic_cast<ZeTemplateKnob*>(child))
@@ -2350,7 +2355,7 @@ TEST(ZeCustomEditorTest, EveryKindOfControlLoadsAsItsReference)
         rig.editor->size = ZeSize{400, 200};
         rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{400, 200}, ZeSize{400, 200}));
         text += "pixels " + controlstest::DescribePixels(PaintWithChildren(*rig.editor, ZeSize{400, 200})) + '\n';
-        rig.plugin->GetMultiParameter(2)->m_modulationSources.clear();
+        ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_modulationSources.clear();
     }
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/customgui/loaded-controls.txt", text);
 }
@@ -2360,8 +2365,8 @@ TEST(ZeCustomEditorTest, EveryKindOfControlLoadsAsItsReference)
 TEST(ZeCustomEditorTest, AnXYPadPairsItsMultiParameters)
 {
     EditorRig rig;
-    ZeMultiParameter& x = *rig.plugin->GetMultiParameter(5);
-    ZeMultiParameter& y = *rig.plugin->GetMultiParameter(6);
+    ZeMultiParameter& x = *ZePluginModulation(*rig.plugin).GetMultiParameter(5);
+    ZeMultiParameter& y = *ZePluginModulation(*rig.plugin).GetMultiParameter(6);
     ZeXMLElement document;
     rig.LoadFixture("xypad.xml", document);
     EXPECT_EQ(x.m_xyPartner, &y);
@@ -2377,8 +2382,8 @@ TEST(ZeCustomEditorTest, AnXYPadPairsItsMultiParameters)
 TEST(ZeCustomEditorTest, AGroupsEnableButtonSwitchesTheControlsOfItsGroup)
 {
     EditorRig rig(false);
-    ZeMultiParameter& on = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& cutoff = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& on = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& cutoff = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
     on.Name = ZeString("On");
     on.Group = ZeString("Filter");
     on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
 #include "hosting/ZeAudioPluginWithFX.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -39,9 +40,9 @@ struct CustomRig
     {
         int32_t i = 0;
         for (double v : values)
-            plugin->GetMultiParameter(i++)->SetValue(v);
+            ZePluginModulation(*plugin).GetMultiParameter(i++)->SetValue(v);
     }
-    double ValueOf(int32_t i) { return plugin->GetMultiParameter(i)->GetValue(); }
+    double ValueOf(int32_t i) { return ZePluginModulation(*plugin).GetMultiParameter(i)->GetValue(); }
 };
 } // namespace
 
@@ -216,7 +217,7 @@ TEST(ZeCustomPluginTest, SettingsFilesAreOneDollarLineAndDamagedOnesChangeNothin
     EXPECT_DOUBLE_EQ(rig.ValueOf(0), 1.0);
     // A key the file lacks loads as the default.
     const double third = rig.ValueOf(2);
-    EXPECT_DOUBLE_EQ(third, rig.plugin->GetMultiParameter(2)->Value.GetDefault());
+    EXPECT_DOUBLE_EQ(third, ZePluginModulation(*rig.plugin).GetMultiParameter(2)->Value.GetDefault());
 
     const std::string damaged = folder.Path() + "/damaged.settings";
     std::ofstream(damaged) << "$!!!not base64";
@@ -305,7 +306,7 @@ TEST(ZeCustomPluginTest, PresetsStepThroughTheirFolderAndCarryTheOtherPresetIDs)
     EXPECT_EQ(p.global->folders[0], ZeString("Bass"));
     EXPECT_EQ(p.global->presetNames[0], ZeString("Deep"));
     EXPECT_DOUBLE_EQ(p.rig->ValueOf(2), 0.375);
-    EXPECT_DOUBLE_EQ(p.rig->ValueOf(1), p.rig->plugin->GetMultiParameter(1)->Value.GetDefault());
+    EXPECT_DOUBLE_EQ(p.rig->ValueOf(1), ZePluginModulation(*p.rig->plugin).GetMultiParameter(1)->Value.GetDefault());
     EXPECT_EQ(p.tone->folders[0], ZeString("Shades"));
     EXPECT_EQ(p.tone->presetNames[0], ZeString("Dark"));
     // "presetfoldersshow": the global preset shows its folder, the others their name alone.

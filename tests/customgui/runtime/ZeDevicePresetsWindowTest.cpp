@@ -9,6 +9,7 @@
 #include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphics/ZeBitmap.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -255,7 +256,7 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
 {
     ZeDevicePresetsWindow& w = Open(*global);
     SelectFolder(1);
-    plugin->GetMultiParameter(0)->SetValue(0.5);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.5);
     TypeIntoDialogs("Mine");
     w.OnNewPreset();
     ASSERT_TRUE(Exists("Bass/Mine.preset"));
@@ -277,7 +278,7 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
 
     SelectPreset("Deep");
     w.OnLoadPreset();
-    EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.75);
     EXPECT_EQ(global->presetNames[0], ZeString("Deep"));
 
     g_boxes.clear();
@@ -285,7 +286,7 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
     w.OnReplacePreset();
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "Are you sure you want to replace preset 'Deep'?");
-    plugin->GetMultiParameter(0)->SetValue(0.125);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.125);
     // A second name for the old file's bytes: a save that rewrote the file in place would change
     // them too, whereas a new file renamed over the old one leaves them as they were.
     std::filesystem::create_hard_link(folder + "/Bass/Deep.preset", folder + "/Bass/Deep.old");
@@ -297,7 +298,8 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
     w.OnLoadPreset();
     SelectPreset("Deep");
     w.OnLoadPreset();
-    EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.125) << "Replace wrote the new value";
+    EXPECT_DOUBLE_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.125)
+        << "Replace wrote the new value";
 
     std::ofstream(folder + "/Bass/Broken.preset") << "<preset 1=\"0.9\"";
     w.RefreshPresets();
@@ -305,7 +307,7 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
     g_boxes.clear();
     w.OnLoadPreset();
     EXPECT_EQ(g_boxes.size(), 1u) << "the damaged file's error is shown";
-    EXPECT_DOUBLE_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.125);
+    EXPECT_DOUBLE_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.125);
     EXPECT_EQ(global->presetNames[0], ZeString("Broken")) << "the names stay set after a failed load";
 
     SelectPreset("Mine");

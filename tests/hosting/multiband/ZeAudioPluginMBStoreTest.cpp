@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -390,9 +391,9 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     // The automatic gain matching reaches the plug-in's own output gain through the base's service.
     ZeAudioPlugin& base = mb;
     EXPECT_TRUE(base.HasOutputGainControl());
-    EXPECT_TRUE(base.ApplyOutputGain(0.5));
+    EXPECT_TRUE(ZePluginModulation(base).ApplyOutputGain(0.5));
     EXPECT_NEAR(mb.OutputGain.GetValue(), 0.0, 1e-6);
-    EXPECT_FALSE(base.ApplyOutputGain(std::nan("")));
+    EXPECT_FALSE(ZePluginModulation(base).ApplyOutputGain(std::nan("")));
     EXPECT_FALSE(mb.ApplyOutputGainFactor(std::nan("")));
     auto* plain = new ZeMBTestPlugin(3, false);
     plain->HasOutputGain = false;
@@ -404,7 +405,7 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     ZeAudioPlugin& plainBase = MB(other);
     EXPECT_EQ(plainBase.HasOutputGainControl(), plainBase.HasOutputGain());
     EXPECT_FALSE(plainBase.ApplyOutputGainFactor(2.0)) << "the base path takes over";
-    EXPECT_EQ(plainBase.ApplyOutputGain(2.0), plainBase.HasOutputGain());
+    EXPECT_EQ(ZePluginModulation(plainBase).ApplyOutputGain(2.0), plainBase.HasOutputGain());
 }
 
 // The gain tools reach the multiband plug-in's own "Output gain" through the plug-in's output gain
@@ -414,8 +415,8 @@ TEST(ZeAudioPluginMBStoreTest, TheGainToolsReachTheOwnOutputGain)
     ZeTestHost host(new ZeMBTestPlugin(3, false));
     ZeAudioPlugin& plugin = MB(host);
     EXPECT_TRUE(plugin.HasOutputGain());
-    EXPECT_FALSE(plugin.ApplyOutputGain(0.0));
-    EXPECT_TRUE(plugin.ApplyOutputGain(0.5));
+    EXPECT_FALSE(ZePluginModulation(plugin).ApplyOutputGain(0.0));
+    EXPECT_TRUE(ZePluginModulation(plugin).ApplyOutputGain(0.5));
     EXPECT_NEAR(MB(host).OutputGain.GetValue(), -6.0205999, 1e-6);
     auto* plain = new ZeMBTestPlugin(3, false);
     plain->HasOutputGain = false;
@@ -548,7 +549,7 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     // Reached as any plug-in's virtual.
     static_cast<ZeAudioPlugin&>(mb).GenerateRandomLFOSettingsForBands(0);
     EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
-    ZeAudioPlugin::ZeLFO& first = *mb.GetModulator(0);
+    ZeLFO& first = *ZePluginModulation(mb).GetModulator(0);
     ASSERT_EQ(first.GetLinkCount(), 1);
     EXPECT_EQ(first.GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band limit 1")));
     const double o = first.GetLink(0)->m_value.GetValue();
@@ -556,17 +557,18 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     EXPECT_LE(o, 0.375);
     EXPECT_NEAR(first.GetLink(0)->m_maxValue.GetValue(), 1.0 - o, 1e-12);
     EXPECT_TRUE(first.Enabled.IsOn());
-    EXPECT_FALSE(mb.GetModulator(1)->Enabled.IsOn()) << "no target left for it";
+    EXPECT_FALSE(ZePluginModulation(mb).GetModulator(1)->Enabled.IsOn()) << "no target left for it";
     EXPECT_DOUBLE_EQ(first.GetLink(0)->m_valueBackup, limitBefore)
         << "the link remembers the limit's value from before its modulation";
 
     // One band: no limit to modulate, but its gain.
     mb.SetBandCount(1, false);
     mb.GenerateRandomLFOSettingsForBands(0);
-    EXPECT_FALSE(mb.GetModulator(0)->Enabled.IsOn());
+    EXPECT_FALSE(ZePluginModulation(mb).GetModulator(0)->Enabled.IsOn());
     mb.GenerateRandomLFOSettingsForBands(2);
-    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->GetTargetIndex(), mb.FindParameterByID(ZeString("Band gain 1")));
-    EXPECT_EQ(mb.GetModulator(0)->GetLink(0)->m_value.GetValue(), 0.5);
+    EXPECT_EQ(ZePluginModulation(mb).GetModulator(0)->GetLink(0)->GetTargetIndex(),
+              mb.FindParameterByID(ZeString("Band gain 1")));
+    EXPECT_EQ(ZePluginModulation(mb).GetModulator(0)->GetLink(0)->m_value.GetValue(), 0.5);
 
     // Three bands' gains over three modulators: every gain taken once; a fixed state repeats.
     mb.SetBandCount(3, false);
@@ -574,9 +576,9 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     {
         std::vector<int32_t> all;
         for (int32_t t = 0; t < 3; ++t)
-            if (mb.GetModulator(t)->Enabled.IsOn())
-                for (int32_t c = 0; c < mb.GetModulator(t)->GetLinkCount(); ++c)
-                    all.push_back(mb.GetModulator(t)->GetLink(c)->GetTargetIndex());
+            if (ZePluginModulation(mb).GetModulator(t)->Enabled.IsOn())
+                for (int32_t c = 0; c < ZePluginModulation(mb).GetModulator(t)->GetLinkCount(); ++c)
+                    all.push_back(ZePluginModulation(mb).GetModulator(t)->GetLink(c)->GetTargetIndex());
         return all;
     };
     ZeRandom::SetState(7);
@@ -648,12 +650,12 @@ TEST(ZeAudioPluginMBStoreTest, AStateSavedWithTheFrameworkParametersFirstStillLo
     for (const auto& link : links)
     {
         SCOPED_TRACE(link.target);
-        ZeAudioPlugin::ZeLFO& lfo = *mb.GetModulator(link.modulator);
+        ZeLFO& lfo = *ZePluginModulation(mb).GetModulator(link.modulator);
         ASSERT_EQ(lfo.GetLinkCount(), 1);
         EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), Index(mb, link.target));
         EXPECT_EQ(lfo.GetLink(0)->m_value.GetValue(), link.value);
     }
-    EXPECT_TRUE(mb.GetModulator(0)->Enabled.IsOn());
+    EXPECT_TRUE(ZePluginModulation(mb).GetModulator(0)->Enabled.IsOn());
 
     // Saved again, the file is the old one byte for byte.
     const std::filesystem::path again = std::filesystem::temp_directory_path() / "ze-mb-modulated-bands.zesettings";

@@ -33,6 +33,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
@@ -2239,9 +2240,9 @@ TEST(ZeMultibandEditorTest, TheModulatorMenuOffersTheBandModulations)
     panel.OnBankMenu(12);
     std::vector<int32_t> targets;
     for (int32_t t = 0; t < 3; ++t)
-        if (e.mb.GetModulator(t)->Enabled.IsOn())
-            for (int32_t c = 0; c < e.mb.GetModulator(t)->GetLinkCount(); ++c)
-                targets.push_back(e.mb.GetModulator(t)->GetLink(c)->GetTargetIndex());
+        if (ZePluginModulation(e.mb).GetModulator(t)->Enabled.IsOn())
+            for (int32_t c = 0; c < ZePluginModulation(e.mb).GetModulator(t)->GetLinkCount(); ++c)
+                targets.push_back(ZePluginModulation(e.mb).GetModulator(t)->GetLink(c)->GetTargetIndex());
     std::sort(targets.begin(), targets.end());
     std::vector<int32_t> gains;
     for (const char* name : {"Band gain 1", "Band gain 2", "Band gain 3"})
@@ -2251,7 +2252,7 @@ TEST(ZeMultibandEditorTest, TheModulatorMenuOffersTheBandModulations)
     // A value of no band modulation only switches the modulators off.
     panel.OnBankMenu(15);
     for (int32_t t = 0; t < 3; ++t)
-        EXPECT_FALSE(e.mb.GetModulator(t)->Enabled.IsOn()) << t;
+        EXPECT_FALSE(ZePluginModulation(e.mb).GetModulator(t)->Enabled.IsOn()) << t;
 }
 
 // The random modulation of a multiband plug-in picks one of three outcomes by one draw x: every
@@ -2276,7 +2277,7 @@ TEST(ZeMultibandEditorTest, TheRandomModulationOfAMultibandPluginTargetsItsBands
         int32_t enabled = 0;
         for (int32_t t = 0; t < 3; ++t)
         {
-            ZeAudioPlugin::ZeLFO& lfo = *e.mb.GetModulator(t);
+            ZeLFO& lfo = *ZePluginModulation(e.mb).GetModulator(t);
             if (!lfo.Enabled.IsOn())
                 continue;
             ++enabled;

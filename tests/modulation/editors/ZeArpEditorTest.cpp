@@ -89,14 +89,14 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     EXPECT_NE(toolbarForm->FindControl(ZeString("Enable")), nullptr);
     EXPECT_EQ(toolbarForm->FindControl(ZeString("Randomize")), nullptr);
 
-    ZeControl* opened = rig.arp->ToggleEditor(true);
+    ZeControl* opened = ZeArpEditor::ToggleEditor(*rig.arp, true);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->id, ZeString("Arp_Editor"));
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), opened);
-    EXPECT_EQ(rig.arp->ToggleEditor(true), nullptr);
+    EXPECT_EQ(ZeArpEditor::ToggleEditor(*rig.arp, true), nullptr);
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
-    EXPECT_NE(rig.arp->ToggleEditor(true), nullptr);
-    rig.arp->OnEditorClosed(true);
+    EXPECT_NE(ZeArpEditor::ToggleEditor(*rig.arp, true), nullptr);
+    ZeArpEditor::OnEditorClosed(*rig.arp, true);
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
 
     Rig none(false);
@@ -141,7 +141,7 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     auto window = scope.MakeWindow("Editor");
     ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true);
     ASSERT_NE(button, nullptr);
-    rig.arp->ToggleEditor(false);
+    ZeArpEditor::ToggleEditor(*rig.arp, false);
     ZeArpEditor* editor = ZeArpEditor::Find(rig.arp);
     ASSERT_NE(editor, nullptr);
     auto* inButton = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
@@ -162,7 +162,7 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     ClickCaptionEnable(*editor);
     EXPECT_TRUE(rig.arp->Enabled.IsOn());
     EXPECT_TRUE(inButton->IsChecked());
-    EXPECT_EQ(rig.arp->ToggleEditor(true), nullptr);
+    EXPECT_EQ(ZeArpEditor::ToggleEditor(*rig.arp, true), nullptr);
 }
 
 TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
@@ -421,7 +421,7 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     button->Click();
     ZeGlobalEventQueue().Run();
     EXPECT_NE(ZeArpEditor::Find(rig.arp), nullptr) << "and the next one builds a new one";
-    rig.arp->OnEditorClosed(true);
+    ZeArpEditor::OnEditorClosed(*rig.arp, true);
 }
 
 // Each matrix's Randomize and Clear buttons and the shift buttons, clicked, work on the current
@@ -495,7 +495,7 @@ TEST(ZeArpEditorTest, ThePlayedStepShowsInEveryMatrix)
     controlstest::StyledScope scope;
     Rig rig;
     rig.arp->Steps.SetValue(16);
-    rig.arp->ApplyEnableSwitch(true);
+    ZeArpEditor::ApplyEnableSwitch(*rig.arp, true);
     ZeArpEditor editor(rig.plugin, rig.arp);
     const uint8_t key[4] = {0x90, 60, 100, 0};
     rig.plugin->ScheduleMIDIEvent(0, key);

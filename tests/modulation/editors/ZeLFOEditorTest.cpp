@@ -34,8 +34,9 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLFOMeters.h"
-#include "modulation/editors/ZeModulationParts.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -68,7 +69,7 @@ struct LFORig
         plugin->Setup();
     }
     ~LFORig() { ZeLFOEditor::CloseAll(plugin); }
-    ZeAudioPlugin::ZeLFO& LFO(int32_t i) { return *plugin->GetModulator(i); }
+    ZeLFO& LFO(int32_t i) { return *ZePluginModulation(*plugin).GetModulator(i); }
     int32_t Extra(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
     int32_t Gain() { return plugin->FindParameterObject(&plugin->gain); }
     std::vector<int32_t> Targets(int32_t m)
@@ -417,13 +418,13 @@ TEST(ZeLFOEditorTest, TheModulatorButtonOpensTheWindowAndItsPicture)
 TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
 {
     LFORig rig;
-    ZeInstallModulationParts();
-    ZeInstallModulationParts();
-    ASSERT_TRUE(ZeAudioPlugin::s_modulationMenuAction);
+    // Installing the program's kit again changes nothing.
+    ZeEditorKit::Install(ZeEditorKit::GetInstalled());
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
+    ASSERT_NE(dynamic_cast<const ZeModulationEditorKit*>(&kit), nullptr);
     rig.LFO(1).AddLink(rig.Extra(0));
     rig.LFO(1).AddLink(rig.Extra(1));
-    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::ModulatorSettings, rig.Extra(1),
-                                          1, 1);
+    kit.OnModulationMenuAction(*rig.plugin, ZePluginEditorKit::ModulationAction::ModulatorSettings, rig.Extra(1), 1, 1);
     ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(1));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetSelectedTarget(), 1);
@@ -431,15 +432,15 @@ TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
     // modulator's window.
     rig.LFO(0).Enabled.SetOn(false);
     for (int32_t round = 0; round < 2; ++round)
-        ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignModulator, rig.Gain(),
-                                              0, -1);
+        kit.OnModulationMenuAction(*rig.plugin, ZePluginEditorKit::ModulationAction::AssignModulator, rig.Gain(), 0,
+                                   -1);
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Gain()}));
     EXPECT_TRUE(rig.LFO(0).Enabled.IsOn());
     ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
     EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0))->parameterList->GetCount(), 1);
     // The multiparameters' actions still pass, and an action nobody takes ends.
-    ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignMultiParameter,
-                                          rig.Gain(), 7, -1);
+    kit.OnModulationMenuAction(*rig.plugin, ZePluginEditorKit::ModulationAction::AssignMultiParameter, rig.Gain(), 7,
+                               -1);
 }
 
 TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
@@ -471,7 +472,7 @@ TEST(ZeLFOEditorTest, SetFrequencyNeedsARunModulator)
 TEST(ZeLFOEditorTest, ChoiceSwitchersTakeTypedNamesThroughTheirNameLists)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.Show(0);
     struct Case
     {
@@ -534,8 +535,10 @@ TEST(ZeLFOEditorTest, DetectorPagesHaveTheirSettingsProjectionAndMeters)
     // The gain plug-in has an input: the follower's "Level" and the envelope's "Analyzer" meters.
     EXPECT_NE(editor.pages[1]->FindControl(ZeString("Meters")), nullptr);
     EXPECT_NE(editor.pages[2]->FindControl(ZeString("Meters")), nullptr);
-    EXPECT_TRUE(rig.LFO(0).GetMeters(0).IsBuilt());
-    EXPECT_TRUE(rig.LFO(0).GetMeters(1).IsBuilt());
+    EXPECT_TRUE(editor.GetMeters(0).IsBuilt());
+    EXPECT_TRUE(editor.GetMeters(1).IsBuilt());
+    EXPECT_EQ(rig.LFO(0).GetMeterFeed(0).GetDisplay(), &editor.GetMeters(0)) << "the modulator feeds the page's meters";
+    EXPECT_EQ(rig.LFO(0).GetMeterFeed(1).GetDisplay(), &editor.GetMeters(1));
     // The release mode reaches the detector of the page's kind.
     auto* release = static_cast<ZeSwitcher*>(editor.pages[2]->FindControl(ZeString("ReleaseTimeMode")));
     ASSERT_NE(release, nullptr);
@@ -547,13 +550,13 @@ TEST(ZeLFOEditorTest, DetectorPagesHaveTheirSettingsProjectionAndMeters)
 TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllocating)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     lfo.Mode = 1; // the follower
     lfo.Enabled.SetOn(true);
     lfo.AddLink(rig.Gain());
     ZeLFOEditor& editor = rig.Show(0);
     editor.SelectModeTab();
-    ZeLFOMeters& meters = lfo.GetMeters(0);
+    ZeLFOMeters& meters = editor.GetMeters(0);
     ASSERT_TRUE(meters.IsBuilt());
     EXPECT_EQ(meters.markers[0].name, ZeString("Level Min"));
     EXPECT_EQ(meters.markers[1].name, ZeString("Level Max"));
@@ -586,9 +589,10 @@ TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllo
     EXPECT_GT(meters.level.source->own.historyPosition, 0) << "the blocks wrote the level's trace";
     lfo.ResetDisplays();
     EXPECT_EQ(meters.level.source->own.historyPosition, 0);
-    // Closing the window takes the panel down; the modulator keeps its meters object.
+    // Closing the window takes the panel down; the modulator keeps its meters' feed, which feeds
+    // nothing now.
     ZeLFOEditor::CloseAll(rig.plugin);
-    EXPECT_FALSE(meters.IsBuilt());
+    EXPECT_EQ(lfo.GetMeterFeed(0).GetDisplay(), nullptr);
     lfo.ResetDisplays(); // nothing shown: nothing to reset
     rig.host.Process(256);
 }
@@ -607,7 +611,7 @@ TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownO
     {
         SCOPED_TRACE(c.parent);
         LFORig rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+        ZeLFO& lfo = rig.LFO(0);
         lfo.Mode = c.kind;
         const auto save = [&lfo](ZeXMLElement& root)
         {
@@ -632,7 +636,8 @@ TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownO
 
         ZeLFOEditor& editor = rig.Show(0);
         editor.SelectModeTab();
-        ZeLFOMeters& meters = lfo.GetMeters(c.kind == 1 ? 0 : 1);
+        const int32_t page = c.kind == 1 ? 0 : 1;
+        ZeLFOMeters& meters = editor.GetMeters(page);
         ASSERT_TRUE(meters.IsBuilt());
         EXPECT_DOUBLE_EQ(meters.GetMeters()->secondsPerPixel, 0.05) << "the loaded value reached the panel";
         meters.GetMeters()->secondsPerPixel = 0.02;
@@ -655,8 +660,8 @@ TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownO
         load(closed);
         ZeLFOEditor& again = rig.Show(0);
         again.SelectModeTab();
-        ASSERT_TRUE(meters.IsBuilt());
-        EXPECT_DOUBLE_EQ(meters.GetMeters()->secondsPerPixel, 0.005);
+        ASSERT_TRUE(again.GetMeters(page).IsBuilt());
+        EXPECT_DOUBLE_EQ(again.GetMeters(page).GetMeters()->secondsPerPixel, 0.005);
     }
 }
 
@@ -665,13 +670,14 @@ TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownO
 TEST(ZeLFOEditorTest, TheMetersFollowTheSampleRateAndStartOverOnReset)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     lfo.Mode = 1;
     lfo.Enabled.SetOn(true);
     lfo.AddLink(rig.Gain());
-    rig.Show(0).SelectModeTab();
-    ZeLFOMeters& follower = lfo.GetMeters(0);
-    ZeLFOMeters& envelope = lfo.GetMeters(1);
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.SelectModeTab();
+    ZeLFOMeters& follower = editor.GetMeters(0);
+    ZeLFOMeters& envelope = editor.GetMeters(1);
     ASSERT_TRUE(follower.IsBuilt());
     ASSERT_TRUE(envelope.IsBuilt());
     EXPECT_EQ(follower.GetMeters()->sampleRate, 48000.0);
@@ -700,7 +706,7 @@ TEST(ZeLFOEditorTest, TheMetersFollowTheSampleRateAndStartOverOnReset)
 TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilReleased)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     lfo.Enabled.SetOn(true);
     ZeParameterLink* link = lfo.AddLink(rig.Gain());
     std::unique_ptr<ZeControl> window = rig.scope.MakeWindow("Editor");
@@ -746,7 +752,7 @@ TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilRel
 TEST(ZeLFOEditorTest, WhileNotesTriggerTheEnvelopeItsLevelMeterReadsNothing)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     lfo.Mode = 2;
     lfo.m_envelope.AudioTrigger = 1;
     lfo.m_envelope.Project = false;
@@ -754,7 +760,7 @@ TEST(ZeLFOEditorTest, WhileNotesTriggerTheEnvelopeItsLevelMeterReadsNothing)
     lfo.AddLink(rig.Gain());
     ZeLFOEditor& editor = rig.Show(0);
     editor.SelectModeTab();
-    ZeLFOMeters& meters = lfo.GetMeters(1);
+    ZeLFOMeters& meters = editor.GetMeters(1);
     ASSERT_TRUE(meters.IsBuilt());
     ASSERT_NE(meters.level.source, nullptr);
     ASSERT_NE(meters.value.source, nullptr);
@@ -840,8 +846,8 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
         ZeTestHost host{plugin, 48000.0};
         plugin->CreateModulators(1);
         plugin->Setup();
-        plugin->GetModulator(0)->FeedbackChannel = 3;
-        ZeLFOEditor* editor = ZeLFOEditor::Open(*plugin->GetModulator(0), -1);
+        ZePluginModulation(*plugin).GetModulator(0)->FeedbackChannel = 3;
+        ZeLFOEditor* editor = ZeLFOEditor::Open(*ZePluginModulation(*plugin).GetModulator(0), -1);
         graphstest::ShowHeadless(scope, *editor);
         ASSERT_EQ(editor->pages.size(), 5u);
         for (int32_t m = 0; m < 5; ++m)
@@ -860,7 +866,7 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
         {
             // The follower's page with the switcher, for the eye.
             lfoeditortest::ClickTab(scope, *editor, 1);
-            EXPECT_EQ(plugin->GetModulator(0)->Mode, 1);
+            EXPECT_EQ(ZePluginModulation(*plugin).GetModulator(0)->Mode, 1);
             editor->Invalidate();
             scope.system.Frame(editor);
             scope.system.GetBackBuffer(editor)->SavePNGFile(
@@ -879,7 +885,7 @@ TEST(ZeLFOEditorTest, AnInstrumentOffersOnlyTheKindsThatNeedNoInput)
     ZeTestHost host{plugin, 48000.0};
     plugin->CreateModulators(1);
     plugin->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
     ZeLFOEditor* editor = ZeLFOEditor::Open(lfo, -1);
     graphstest::ShowHeadless(scope, *editor);
     ZeTabSet* tabs = editor->modeTabs;
@@ -929,7 +935,7 @@ TEST(ZeLFOEditorTest, AnInstrumentOffersOnlyTheKindsThatNeedNoInput)
 TEST(ZeLFOEditorTest, ChoosingAListeningModeSetsUpItsDetectorsAtOnce)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.Show(0);
     ASSERT_EQ(lfo.GetDetectors(), nullptr) << "the Normal kind listens to nothing";
     lfoeditortest::ClickTab(rig.scope, editor, 1);
@@ -944,7 +950,7 @@ TEST(ZeLFOEditorTest, ChoosingAListeningModeSetsUpItsDetectorsAtOnce)
 TEST(ZeLFOEditorTest, AdvancedOpensTheDetectorWindowWhoseChangesReachTheDetector)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     lfo.Mode = 1; // the follower
     lfo.Enabled.SetOn(true);
     lfo.AddLink(rig.Gain());
@@ -1168,7 +1174,7 @@ TEST(ZeLFOEditorTest, TheModeTabsChooseTheKindAndShowItsPage)
 TEST(ZeLFOEditorTest, TheNormalPageShapeRateAndSync)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     ZePanel& page = *editor.pages[0];
     ASSERT_NE(editor.signalEditor, nullptr);
@@ -1209,7 +1215,7 @@ TEST(ZeLFOEditorTest, TheNormalPageShapeRateAndSync)
 TEST(ZeLFOEditorTest, TheEnvelopeTriggerSelectorSwitchesItsPanels)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     lfoeditortest::ClickTab(rig.scope, editor, 2);
     ZePanel& page = *editor.pages[2];
@@ -1249,7 +1255,7 @@ TEST(ZeLFOEditorTest, TheEnvelopeTriggerSelectorSwitchesItsPanels)
 TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     lfoeditortest::ClickTab(rig.scope, editor, 4);
     ZePanel& page = *editor.pages[4];
@@ -1272,7 +1278,7 @@ TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
 TEST(ZeLFOEditorTest, ValueButtonsAndKnobsCarryTheirLabelsAndOrigins)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.Show(0);
     struct Case
     {
@@ -1358,7 +1364,7 @@ TEST(ZeLFOEditorTest, TheParametersCarryTheirHelp)
         globals.SetUp();
     {
         LFORig rig;
-        ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+        ZeLFO& lfo = rig.LFO(0);
         struct Case
         {
             ZeParameter* parameter;
@@ -1396,7 +1402,7 @@ TEST(ZeLFOEditorTest, TheParametersCarryTheirHelp)
 TEST(ZeLFOEditorTest, TheTriggerButtonSwitchesTheTriggerParameter)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     lfoeditortest::ClickTab(rig.scope, editor, 2);
     auto* trigger = dynamic_cast<ZeButton*>(editor.pages[2]->FindControl(ZeString("Trigger")));
@@ -1423,7 +1429,7 @@ TEST(ZeLFOEditorTest, TheTriggerButtonSwitchesTheTriggerParameter)
 TEST(ZeLFOEditorTest, TheMIDIResetPanelSwitchesTheModulatorsReset)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     ASSERT_NE(editor.midiResetPanel, nullptr);
     EXPECT_EQ(&editor.midiResetPanel->trigger, static_cast<ZeMIDIResetTrigger*>(&lfo.MIDIReset));
@@ -1472,7 +1478,7 @@ TEST(ZeLFOEditorTest, TheRangeKnobsListenToTheHostFacesOfAllEightSets)
 TEST(ZeLFOEditorTest, ChangesMadeElsewhereShowAtTheNextFrame)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     lfo.Mode = 3;
     editor.FollowModulator();
@@ -1515,7 +1521,7 @@ TEST(ZeLFOEditorTest, ResetOnArpComesWithTheArpeggiator)
 TEST(ZeLFOEditorTest, ARefreshShowsTheLoadedEnvelopeGenerator)
 {
     LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.ShowStyled(0);
     ASSERT_NE(editor.adsrEditor, nullptr);
     ASSERT_FALSE(editor.adsrEditor->customShapeState);

@@ -866,7 +866,6 @@ TEST(ZeMIDISettingsWindowTest, TheMIDIButtonsSecondClickClosesTheWindow)
 {
     controlstest::StyledScope scope;
     Rig rig(2);
-    ZeInstallMIDISettingsWindow();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(rig.plugin);
     struct Step
     {
@@ -1003,7 +1002,6 @@ TEST(ZeMIDISettingsWindowTest, ClosingTheWindowClearsThePluginsWindow)
 {
     controlstest::StyledScope scope;
     Rig rig(2);
-    ZeInstallMIDISettingsWindow();
     ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(rig.plugin);
     editor.ShowMIDIEditor(-1, false, true);
     ZeMIDISettingsWindow* window = ZeMIDISettingsWindow::Find(rig.plugin);

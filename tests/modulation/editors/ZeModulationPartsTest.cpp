@@ -1,15 +1,16 @@
-// Tests of the modulation editors' install: without the hooks it installs the modulation model is
-// headless (no panel, no control, no window), with them the same members make the editors' panels
-// and windows.
-#include "modulation/editors/ZeModulationParts.h"
-
+// Tests of the modulation editors' kit: without it the modulation model is headless (the plug-in
+// editor's own kit makes no panel, no control and no window for the parts), with it the same
+// requests make the editors' panels and windows.
 #include "controls/panels/ZePanel.h"
 #include "gui/ZeControl.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeModulationPartMaker.h"
 #include "modulation/ZeModulationSources.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeLFOMeters.h"
+#include "modulation/editors/ZeArpEditor.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -22,60 +23,19 @@
 
 namespace
 {
-/// Every editor hook of the modulation model set aside for the scope (as in a program that links
-/// no modulation editors) and put back after it, whatever the test did.
-class HooksUninstalled
+/// The plug-in editor's own kit installed for the scope (as in a program that links no modulation
+/// editors), and the kit installed before put back after it, whatever the test did.
+class PlainKitInstalled
 {
 public:
-    HooksUninstalled()
-    {
-        ZeEnvelopeSource::s_makeSettingsPanel = nullptr;
-        ZeRandomSource::s_makeSettingsPanel = nullptr;
-        ZeNoteSource::s_makeSettingsPanel = nullptr;
-        ZeProcessSource::s_makeSettingsPanel = nullptr;
-        ZeAttackSource::s_makeSettingsPanel = nullptr;
-        ZeOscillatorSource::s_makeSettingsPanel = nullptr;
-        ZeLFOMeterFeed::s_makeMeters = nullptr;
-        ZeModulatorBank::s_editorHooks = {};
-        ZeMultiParameterList::s_editorHooks = {};
-        ZeMultiParameter::s_editorHooks = {};
-        ZeArp::s_editorHooks = {};
-        ZeParamLock::s_editorHooks = {};
-        ZeMIDIControllerSet::s_editorHooks = {};
-    }
-    ~HooksUninstalled()
-    {
-        ZeEnvelopeSource::s_makeSettingsPanel = m_envelope;
-        ZeRandomSource::s_makeSettingsPanel = m_random;
-        ZeNoteSource::s_makeSettingsPanel = m_note;
-        ZeProcessSource::s_makeSettingsPanel = m_process;
-        ZeAttackSource::s_makeSettingsPanel = m_attack;
-        ZeOscillatorSource::s_makeSettingsPanel = m_oscillator;
-        ZeLFOMeterFeed::s_makeMeters = m_meters;
-        ZeModulatorBank::s_editorHooks = m_bank;
-        ZeMultiParameterList::s_editorHooks = m_list;
-        ZeMultiParameter::s_editorHooks = m_multi;
-        ZeArp::s_editorHooks = m_arp;
-        ZeParamLock::s_editorHooks = m_lock;
-        ZeMIDIControllerSet::s_editorHooks = m_controllers;
-    }
-    HooksUninstalled(const HooksUninstalled&) = delete;
-    HooksUninstalled& operator=(const HooksUninstalled&) = delete;
+    PlainKitInstalled() { ZeEditorKit::Install(&m_plain); }
+    ~PlainKitInstalled() { ZeEditorKit::Install(m_previous); }
+    PlainKitInstalled(const PlainKitInstalled&) = delete;
+    PlainKitInstalled& operator=(const PlainKitInstalled&) = delete;
 
 private:
-    ZeSettingsPanelMaker<ZeEnvelopeSource> m_envelope = ZeEnvelopeSource::s_makeSettingsPanel;
-    ZeSettingsPanelMaker<ZeRandomSource> m_random = ZeRandomSource::s_makeSettingsPanel;
-    ZeSettingsPanelMaker<ZeNoteSource> m_note = ZeNoteSource::s_makeSettingsPanel;
-    ZeSettingsPanelMaker<ZeProcessSource> m_process = ZeProcessSource::s_makeSettingsPanel;
-    ZeSettingsPanelMaker<ZeAttackSource> m_attack = ZeAttackSource::s_makeSettingsPanel;
-    ZeSettingsPanelMaker<ZeOscillatorSource> m_oscillator = ZeOscillatorSource::s_makeSettingsPanel;
-    std::unique_ptr<ZeLFOMeterFeed> (*m_meters)() = ZeLFOMeterFeed::s_makeMeters;
-    ZeModulatorBank::EditorHooks m_bank = ZeModulatorBank::s_editorHooks;
-    ZeMultiParameterList::EditorHooks m_list = ZeMultiParameterList::s_editorHooks;
-    ZeMultiParameter::EditorHooks m_multi = ZeMultiParameter::s_editorHooks;
-    ZeArp::EditorHooks m_arp = ZeArp::s_editorHooks;
-    ZeParamLock::EditorHooks m_lock = ZeParamLock::s_editorHooks;
-    ZeMIDIControllerSet::EditorHooks m_controllers = ZeMIDIControllerSet::s_editorHooks;
+    const ZeEditorKit* m_previous = ZeEditorKit::GetInstalled();
+    ZePluginEditorKit m_plain;
 };
 
 /// A gain plug-in with two extra parameters and every modulation part: two modulators, two
@@ -111,26 +71,26 @@ int32_t CountSettingsPanels(ZeControl* parent)
     {
         source->Setup(nullptr, ZeString());
         EXPECT_TRUE(source->HasEditor()) << "the source keeps its settings, only the panel is the editors'";
-        std::unique_ptr<ZeControl> panel(source->CreateSettingsPanel(parent));
+        std::unique_ptr<ZeControl> panel(ZePluginEditorKit::Get().CreateSettingsPanel(*source, parent));
         made += panel != nullptr ? 1 : 0;
     }
     return made;
 }
 } // namespace
 
-TEST(ZeModulationPartsTest, WithoutTheEditorHooksTheModulationModelIsHeadless)
+TEST(ZeModulationPartsTest, WithoutTheModulationEditorsKitTheModulationModelIsHeadless)
 {
     controlstest::StyledScope scope;
     auto window = scope.MakeWindow("Parts");
     {
         PartsRig rig;
-        // After the host's entry, which installs the editors.
-        HooksUninstalled uninstalled;
+        // After the program's start, which installed the modulation editors' kit.
+        PlainKitInstalled uninstalled;
+        const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
         EXPECT_EQ(CountSettingsPanels(window.get()), 0);
-        // A modulator's meters drop what they are fed.
-        const std::unique_ptr<ZeLFOMeterFeed> meters = ZeMakeLFOMeters();
-        ASSERT_NE(meters, nullptr);
-        EXPECT_EQ(dynamic_cast<ZeLFOMeters*>(meters.get()), nullptr);
+        // A modulator's meters drop what they are fed: no page shows them.
+        for (int32_t kind = 0; kind < 2; ++kind)
+            EXPECT_EQ(rig.plugin->GetModulatorBank()->Get(0).GetMeterFeed(kind).GetDisplay(), nullptr);
 
         ZeAudioPlugin& plugin = *rig.plugin;
         ZeModulatorBank* bank = plugin.GetModulatorBank();
@@ -144,22 +104,24 @@ TEST(ZeModulationPartsTest, WithoutTheEditorHooksTheModulationModelIsHeadless)
         ASSERT_NE(lock, nullptr);
         ASSERT_NE(controllers, nullptr);
 
-        // The parts build nothing into the editor's panel and have no window to give or close.
+        // The parts get nothing built into the editor's panel and have no window to give or close.
         ZePanel panel(window.get(), ZeString("LFOs"), false);
-        bank->CreateEditorControls(&panel, 2);
-        list->CreateEditorControls(&panel, 2);
+        kit.CreateEditorControls(*bank, &panel, 2);
+        kit.CreateEditorControls(*list, &panel, 2);
         EXPECT_EQ(panel.children.Count(), 0);
         for (ZePluginPart* part : std::initializer_list<ZePluginPart*>{bank, list, arp, lock, controllers})
         {
-            EXPECT_EQ(part->CreateDocumentedEditor(), nullptr);
-            EXPECT_FALSE(part->IsEditorWindowOpen());
-            part->ActualiseEditorControls();
-            part->DestroyEditorControls();
+            EXPECT_EQ(kit.CreateDocumentedEditor(*part), nullptr);
+            EXPECT_FALSE(kit.IsEditorWindowOpen(*part));
+            kit.ActualiseEditorControls(*part);
+            kit.DestroyEditorControls(*part);
         }
-        EXPECT_EQ(arp->ToggleEditor(false), nullptr);
-        EXPECT_EQ(lock->OpenEditor(false), nullptr);
+        kit.ReopenEditorWindow(*arp);
+        EXPECT_EQ(ZeArpEditor::Find(arp), nullptr);
+        kit.OpenSettingsWindow(*lock);
+        EXPECT_EQ(ZeParamLockEditor::Find(lock), nullptr);
         // The parameter menu's "Lock" is the editors' and leaves the lock as it was.
-        lock->ToggleParameterLock(plugin.GetParameterID(plugin.FindParameterObject(&rig.plugin->gain)));
+        kit.ToggleParameterLock(*lock, plugin.GetParameterID(plugin.FindParameterObject(&rig.plugin->gain)));
         EXPECT_EQ(lock->GetLinkCount(), 0);
         EXPECT_FALSE(lock->Enabled);
 
@@ -178,17 +140,49 @@ TEST(ZeModulationPartsTest, WithoutTheEditorHooksTheModulationModelIsHeadless)
         EXPECT_EQ(multi.GetLink(0)->GetTargetIndex(), extra);
     }
 
-    // With the hooks back the same members make the editors' panels and windows.
+    // With the modulation editors' kit back the same requests make the editors' panels and windows.
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
+    ASSERT_NE(dynamic_cast<const ZeModulationEditorKit*>(&kit), nullptr);
     EXPECT_EQ(CountSettingsPanels(window.get()), 6);
     PartsRig rig;
     ZePanel panel(window.get(), ZeString("LFOs"), false);
-    rig.plugin->GetModulatorBank()->CreateEditorControls(&panel, 2);
+    kit.CreateEditorControls(*rig.plugin->GetModulatorBank(), &panel, 2);
     EXPECT_NE(ZeModulatorsPanel::GetPanel(*rig.plugin->GetModulatorBank()), nullptr);
     EXPECT_EQ(panel.children.Count(), 1);
     ZeArp& arp = *rig.plugin->GetArp();
-    std::unique_ptr<ZeControl> arpWindow(arp.CreateDocumentedEditor());
+    std::unique_ptr<ZeControl> arpWindow(kit.CreateDocumentedEditor(arp));
     EXPECT_NE(arpWindow, nullptr);
-    EXPECT_TRUE(arp.IsEditorWindowOpen());
+    EXPECT_TRUE(kit.IsEditorWindowOpen(arp));
     arpWindow.reset();
-    EXPECT_FALSE(arp.IsEditorWindowOpen());
+    EXPECT_FALSE(kit.IsEditorWindowOpen(arp));
+}
+
+// Installing the modulation editors' kit installs the modulation library's part maker as well; a
+// program without editors installs the maker itself, and its plug-ins have their parts and a
+// headless editor object.
+TEST(ZeModulationPartsTest, TheKitInstallsThePartMakerAndAHeadlessProgramInstallsItItself)
+{
+    const ZeEditorKit* previous = ZeEditorKit::GetInstalled();
+    const ZePluginPartMaker* previousMaker = ZeAudioPlugin::GetPartMaker();
+    ZeAudioPlugin::SetPartMaker(nullptr);
+    {
+        const ZeModulationEditorKit kit;
+        ZeEditorKit::Install(&kit);
+        EXPECT_EQ(ZeAudioPlugin::GetPartMaker(), &ZeModulationPartMaker::Get());
+    }
+    // The headless program: no kit, the maker set by hand.
+    ZeEditorKit::Install(nullptr);
+    ZeAudioPlugin::SetPartMaker(&ZeModulationPartMaker::Get());
+    {
+        ZeGainTestPlugin plugin(2, 2);
+        plugin.CreateModulators(2);
+        plugin.CreateMultiParameters(2);
+        ASSERT_NE(plugin.GetModulatorBank(), nullptr);
+        EXPECT_EQ(plugin.GetModulatorBank()->GetCount(), 2);
+        ASSERT_NE(plugin.GetMultiParameters(), nullptr);
+        EXPECT_EQ(plugin.GetMultiParameterCount(), 2);
+        EXPECT_FALSE(plugin.EnsureEditor().CreateEditorWindow()) << "the editor object is the headless one";
+    }
+    ZeEditorKit::Install(previous);
+    ZeAudioPlugin::SetPartMaker(previousMaker);
 }

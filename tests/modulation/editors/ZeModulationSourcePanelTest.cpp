@@ -18,6 +18,7 @@
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -58,7 +59,8 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         SCOPED_TRACE(c.name);
         c.source->Setup(nullptr, ZeString());
         EXPECT_TRUE(c.source->HasEditor());
-        auto* panel = dynamic_cast<ZeModulationSourcePanel*>(c.source->CreateSettingsPanel(window.get()));
+        auto* panel = dynamic_cast<ZeModulationSourcePanel*>(
+            ZePluginEditorKit::Get().CreateSettingsPanel(*c.source, window.get()));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->id, ZeString("SourceSettings"));
         EXPECT_EQ(panel->presets.GetPresetName(),
@@ -97,7 +99,7 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
     // A source without settings makes no panel.
     controller.Setup(nullptr, ZeString());
     EXPECT_FALSE(controller.HasEditor());
-    EXPECT_EQ(controller.CreateSettingsPanel(window.get()), nullptr);
+    EXPECT_EQ(ZePluginEditorKit::Get().CreateSettingsPanel(controller, window.get()), nullptr);
 }
 
 TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
@@ -175,7 +177,7 @@ TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
     sine->InitializeParameters(false);
     EXPECT_EQ(sine->BuildPerVoiceMappingReport().ToUTF8(), "Env 1   >>>   Gain\nRandom   >>>   Gain");
 
-    std::unique_ptr<ZeControl> panel(sine->envelope.CreateSettingsPanel(window.get()));
+    std::unique_ptr<ZeControl> panel(ZePluginEditorKit::Get().CreateSettingsPanel(sine->envelope, window.get()));
     ASSERT_NE(panel, nullptr);
     ZeCaptionButton* map = nullptr;
     for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
@@ -217,7 +219,7 @@ TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)
     sine->RebuildParameterSet();
     const int32_t plain = sine->GetRecordCount();
 
-    std::unique_ptr<ZeControl> panel(sine->random.CreateSettingsPanel(window.get()));
+    std::unique_ptr<ZeControl> panel(ZePluginEditorKit::Get().CreateSettingsPanel(sine->random, window.get()));
     ASSERT_NE(panel, nullptr);
     auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Transformation")));
     ASSERT_NE(graph, nullptr);

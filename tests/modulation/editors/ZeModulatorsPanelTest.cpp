@@ -14,6 +14,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/base/ZeUndoHistory.h"
@@ -43,7 +44,7 @@ struct ModulatorsPanelFixture
         plugin->CreateModulators(3);
         plugin->Setup();
         gainIndex = plugin->FindParameterObject(&plugin->gain);
-        plugin->GetModulator(0)->AddLink(gainIndex);
+        ZePluginModulation(*plugin).GetModulator(0)->AddLink(gainIndex);
         graphstest::ShowHeadless(scope, *window);
     }
     ZeModulatorBank& Bank() { return *plugin->GetModulatorBank(); }
@@ -83,17 +84,17 @@ TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
     // The enable box switches the modulator; the button takes the active colour.
     panel.enableBoxes[1]->SetState(ZeCheckStateReference::Value(1));
     panel.enableBoxes[1]->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
-    EXPECT_TRUE(f.plugin->GetModulator(1)->Enabled.IsOn());
+    EXPECT_TRUE(ZePluginModulation(*f.plugin).GetModulator(1)->Enabled.IsOn());
     EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 Mod 3/0 ");
     // Smart learn: "REC" while learning; a click on the button ends the learn and opens nothing.
     int32_t opened = -1;
     panel.OpenEditorEvent.AddHandler(&panel,
                                      [&](ZeControlEventArgs& args) { opened = static_cast<int32_t>(args.code); });
     f.LearnThroughMenu(panel, 2, ZeLearnMenu::kLearn);
-    EXPECT_TRUE(f.plugin->GetModulator(2)->IsLearning());
+    EXPECT_TRUE(ZePluginModulation(*f.plugin).GetModulator(2)->IsLearning());
     EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 REC/2 ") << "the buttons show the learn the menu started";
     panel.buttons[2]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
-    EXPECT_FALSE(f.plugin->GetModulator(2)->IsLearning());
+    EXPECT_FALSE(ZePluginModulation(*f.plugin).GetModulator(2)->IsLearning());
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(opened, -1);
     panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
@@ -119,7 +120,7 @@ TEST(ZeModulatorsPanelTest, EveryViewOfAModulatorsSwitchFollowsIt)
     ZeTestTempFolder settings;
     ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 3);
-    ZeLFOEditor* editor = ZeLFOEditor::Open(*f.plugin->GetModulator(0), -1);
+    ZeLFOEditor* editor = ZeLFOEditor::Open(*ZePluginModulation(*f.plugin).GetModulator(0), -1);
     ASSERT_NE(editor, nullptr);
     graphstest::ShowHeadless(f.scope, *editor);
     ZeCaptionButton* enable = nullptr;
@@ -149,7 +150,7 @@ TEST(ZeModulatorsPanelTest, EveryViewOfAModulatorsSwitchFollowsIt)
     } cases[] = {
         {"its window switches it on", clickWindowSwitch, true, "Mod 1/3 Mod 2/0 Mod 3/0 "},
         {"its window switches it off", clickWindowSwitch, false, "Mod 1/0 Mod 2/0 Mod 3/0 "},
-        {"code switches it on", [&] { f.plugin->GetModulator(0)->Enabled.SetOn(true); }, true,
+        {"code switches it on", [&] { ZePluginModulation(*f.plugin).GetModulator(0)->Enabled.SetOn(true); }, true,
          "Mod 1/3 Mod 2/0 Mod 3/0 "},
         {"the panel's box switches it off", clickBox, false, "Mod 1/0 Mod 2/0 Mod 3/0 "},
     };
@@ -157,7 +158,7 @@ TEST(ZeModulatorsPanelTest, EveryViewOfAModulatorsSwitchFollowsIt)
     {
         SCOPED_TRACE(c.name);
         c.change();
-        ASSERT_EQ(f.plugin->GetModulator(0)->Enabled.IsOn(), c.on);
+        ASSERT_EQ(ZePluginModulation(*f.plugin).GetModulator(0)->Enabled.IsOn(), c.on);
         ZeTimerEventArgs tick;
         windows.TickEvent.ExecuteImmediately(tick);
         EXPECT_EQ(panel.enableBoxes[0]->IsChecked(), c.on);
@@ -171,7 +172,7 @@ TEST(ZeModulatorsPanelTest, MasterSwitchRestoresTheTargets)
 {
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
-    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*f.plugin).GetModulator(0);
     lfo.Enabled.SetOn(true);
     f.plugin->SetParameterValue(f.gainIndex, 0.25);
     lfo.RememberOriginalValues();
@@ -210,7 +211,7 @@ TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
     ZeTestMessageBoxes::Clear();
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
-    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(1);
+    ZeLFO& lfo = *ZePluginModulation(*f.plugin).GetModulator(1);
     // Another thread holds the modulator's lock: the learn cannot start and nothing changes.
     std::atomic<bool> held{false}, release{false};
     std::thread holder(
@@ -247,7 +248,7 @@ TEST(ZeModulatorsPanelTest, TheLearnMenusResetRefreshesTheButtons)
 {
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 4);
-    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(*f.plugin).GetModulator(0);
     lfo.Enabled.SetOn(true);
     lfo.Frequency.SetValue(9.0);
     panel.ActualiseButtons();
@@ -263,7 +264,7 @@ TEST(ZeModulatorsPanelTest, TheLearnMenusResetRefreshesTheButtons)
 
 namespace
 {
-bool DistinctTargets(ZeAudioPlugin::ZeLFO& lfo)
+bool DistinctTargets(ZeLFO& lfo)
 {
     for (int32_t i = 0; i < lfo.GetLinkCount(); ++i)
         for (int32_t j = 0; j < i; ++j)
@@ -277,21 +278,21 @@ TEST(ZeModulatorsPanelTest, RandomizeSwitchesSomeModulatorsOnWithRandomTargets)
 {
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
-    ZeAudioPlugin::ZeLFO& first = *f.plugin->GetModulator(0);
+    ZeLFO& first = *ZePluginModulation(*f.plugin).GetModulator(0);
     first.Enabled.SetOn(true);
     f.plugin->SetParameterValue(f.gainIndex, 0.25);
     first.RememberOriginalValues();
     for (uint64_t seed : {1u, 7u, 12345u, 999999u, 424242u})
     {
         ZeRandom::SetState(seed);
-        f.plugin->GetModulator(2)->Frequency.SetValue(3.0);
+        ZePluginModulation(*f.plugin).GetModulator(2)->Frequency.SetValue(3.0);
         const int32_t undo = f.plugin->GetUndoHistory().GetCount();
         panel.OnBankMenu(2);
         EXPECT_LE(f.plugin->GetUndoHistory().GetCount(), undo + 1) << "one undo step at most";
         int32_t on = 0;
         for (int32_t i = 0; i < 3; ++i)
         {
-            ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(i);
+            ZeLFO& lfo = *ZePluginModulation(*f.plugin).GetModulator(i);
             on += lfo.Enabled.IsOn() ? 1 : 0;
             EXPECT_EQ(panel.enableBoxes[static_cast<size_t>(i)]->GetState(), lfo.Enabled.IsOn() ? 1 : 0);
             if (lfo.Enabled.IsOn())
@@ -302,13 +303,14 @@ TEST(ZeModulatorsPanelTest, RandomizeSwitchesSomeModulatorsOnWithRandomTargets)
         }
         EXPECT_LT(on, 3) << "k is below min(count, 4)";
         // The modulators switched on come first.
-        if (!f.plugin->GetModulator(0)->Enabled.IsOn())
+        if (!ZePluginModulation(*f.plugin).GetModulator(0)->Enabled.IsOn())
         {
-            EXPECT_FALSE(f.plugin->GetModulator(1)->Enabled.IsOn());
+            EXPECT_FALSE(ZePluginModulation(*f.plugin).GetModulator(1)->Enabled.IsOn());
         }
-        if (!f.plugin->GetModulator(2)->Enabled.IsOn())
+        if (!ZePluginModulation(*f.plugin).GetModulator(2)->Enabled.IsOn())
         {
-            EXPECT_DOUBLE_EQ(f.plugin->GetModulator(2)->Frequency.GetValue(), 3.0) << "left alone when switched off";
+            EXPECT_DOUBLE_EQ(ZePluginModulation(*f.plugin).GetModulator(2)->Frequency.GetValue(), 3.0)
+                << "left alone when switched off";
         }
     }
 }
@@ -317,8 +319,8 @@ TEST(ZeModulatorsPanelTest, RandomizeOnlyEnabledKeepsTheOthersAndTheSettings)
 {
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), true, 4);
-    ZeAudioPlugin::ZeLFO& off = *f.plugin->GetModulator(0);
-    ZeAudioPlugin::ZeLFO& on = *f.plugin->GetModulator(1);
+    ZeLFO& off = *ZePluginModulation(*f.plugin).GetModulator(0);
+    ZeLFO& on = *ZePluginModulation(*f.plugin).GetModulator(1);
     on.Enabled.SetOn(true);
     on.Frequency.SetValue(2.5);
     ZeRandom::SetState(77);
@@ -355,6 +357,6 @@ TEST(ZeModulatorsPanelTest, RandomizeWithABusyPluginLockChangesNothing)
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
-    ASSERT_EQ(f.plugin->GetModulator(0)->GetLinkCount(), 1);
-    EXPECT_EQ(f.plugin->GetModulator(0)->GetLink(0)->GetTargetIndex(), f.gainIndex);
+    ASSERT_EQ(ZePluginModulation(*f.plugin).GetModulator(0)->GetLinkCount(), 1);
+    EXPECT_EQ(ZePluginModulation(*f.plugin).GetModulator(0)->GetLink(0)->GetTargetIndex(), f.gainIndex);
 }

@@ -17,6 +17,8 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/base/ZeUndoHistory.h"
@@ -70,15 +72,15 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
 
-    EXPECT_NE(rig.lock->OpenEditor(true), nullptr);
+    EXPECT_NE(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr);
     EXPECT_NE(ZeParamLockEditor::Find(rig.lock), nullptr);
-    EXPECT_EQ(rig.lock->OpenEditor(true), nullptr);
+    EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr);
     EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
 
     rig.lock->StartLearn(true);
     ZeActualiseParamLockButton(*rig.plugin, *button);
     EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "REC");
-    EXPECT_EQ(rig.lock->OpenEditor(true), nullptr) << "a click while learning only ends it";
+    EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr) << "a click while learning only ends it";
     EXPECT_FALSE(rig.lock->IsLearning());
     ZeActualiseParamLockButton(*rig.plugin, *button);
     EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
@@ -231,7 +233,7 @@ TEST(ZeParamLockEditorTest, TheParameterMenuLocksUnlocksAndOpensTheSettings)
     ASSERT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(index, 6);
     EXPECT_NE(ZeParamLockEditor::Find(rig.lock), nullptr);
-    rig.lock->CloseEditor(true);
+    ZeParamLockEditor::CloseEditor(*rig.lock, true);
 }
 
 // A multiparameter locked or unlocked on its own control (the Easy screen, a custom GUI) shows at once
@@ -245,10 +247,10 @@ TEST(ZeParamLockEditorTest, TheOpenWindowFollowsAMultiparameterLockedOnItsContro
     plugin->Setup();
     ZeParamLockEditor editor(plugin, plugin->GetParamLock());
     ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 0);
-    ZeMultiParameter& m = *plugin->GetMultiParameter(0);
-    m.ToggleLock();
+    ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(0);
+    ZeMultiParameterControls::ToggleLock(m);
     EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 1);
-    m.ToggleLock();
+    ZeMultiParameterControls::ToggleLock(m);
     EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0);
 }
 

@@ -3,6 +3,7 @@
 // multiparameter's settings window and the multiparameter manager): each refers to the plug-in
 // and its parts, so each goes when the plug-in goes, with or without an editor, and when the
 // editor's contents go.
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMIDISettingsWindow.h"
@@ -58,15 +59,19 @@ struct Window
 const Window kWindows[] = {
     {"MIDI settings", [](Rig& r) -> ZeControl* { return ZeMIDISettingsWindow::Open(r.plugin, 0, true); },
      [](Rig& r) -> ZeControl* { return ZeMIDISettingsWindow::Find(r.plugin); }},
-    {"arpeggiator", [](Rig& r) { return r.plugin->GetArp()->ToggleEditor(false); },
+    {"arpeggiator", [](Rig& r) -> ZeControl* { return ZeArpEditor::ToggleEditor(*r.plugin->GetArp(), false); },
      [](Rig& r) -> ZeControl* { return ZeArpEditor::Find(r.plugin->GetArp()); }},
-    {"parameter lock", [](Rig& r) { return r.plugin->GetParamLock()->OpenEditor(false); },
+    {"parameter lock",
+     [](Rig& r) -> ZeControl* { return ZeParamLockEditor::OpenEditor(*r.plugin->GetParamLock(), false); },
      [](Rig& r) -> ZeControl* { return ZeParamLockEditor::Find(r.plugin->GetParamLock()); }},
-    {"modulator", [](Rig& r) -> ZeControl* { return ZeLFOEditor::Open(*r.plugin->GetModulator(1), -1); },
-     [](Rig& r) -> ZeControl* { return ZeLFOEditor::Find(r.plugin->GetModulator(1)); }},
+    {"modulator",
+     [](Rig& r) -> ZeControl* { return ZeLFOEditor::Open(*ZePluginModulation(*r.plugin).GetModulator(1), -1); },
+     [](Rig& r) -> ZeControl* { return ZeLFOEditor::Find(ZePluginModulation(*r.plugin).GetModulator(1)); }},
     {"multiparameter",
-     [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Open(*r.plugin->GetMultiParameter(1), -1); },
-     [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Find(r.plugin->GetMultiParameter(1)); }},
+     [](Rig& r) -> ZeControl*
+     { return ZeMultiParameterEditor::Open(*ZePluginModulation(*r.plugin).GetMultiParameter(1), -1); },
+     [](Rig& r) -> ZeControl*
+     { return ZeMultiParameterEditor::Find(ZePluginModulation(*r.plugin).GetMultiParameter(1)); }},
     {"multiparameter manager",
      [](Rig& r) -> ZeControl*
      { return ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(r.plugin)->GetEditorWindow(), r.plugin, 0); },

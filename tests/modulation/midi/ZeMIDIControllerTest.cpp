@@ -9,6 +9,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -631,12 +632,13 @@ TEST(ZeMIDIControllerTest, TheParameterMenusMIDILearnAssignsAControllerAndOpensI
 {
     ControllerRig rig(2);
     std::vector<int32_t> opened;
-    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
-    { opened.push_back(controller); };
-    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
-    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.first, 2);
-    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
-    ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
+    {
+        ZeObservingEditorKit kit;
+        kit.showMIDISettings = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+        ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
+        ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.first, 2);
+        ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
+    }
     EXPECT_EQ(opened, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_EQ(rig.Controller(0).targetIndex, rig.second);
     EXPECT_EQ(rig.Controller(1).targetIndex, rig.first);

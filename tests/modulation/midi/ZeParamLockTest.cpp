@@ -4,6 +4,7 @@
 
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <cstring>
@@ -214,7 +215,7 @@ TEST(ZeParamLockTest, LoadedAndToggledLinksAreAttachedToTheLock)
     rig.lock->Reset();
     ZeStoreContext load{0, &saved};
     rig.lock->Store(load);
-    rig.lock->ToggleParameterLock(ZeString("2"));
+    ZeParamLockEditor::ToggleParameterLock(*rig.lock, ZeString("2"));
     ASSERT_EQ(rig.lock->GetLinkCount(), 2);
     for (const std::unique_ptr<ZeParameterLink>& link : rig.lock->GetLinks())
     {

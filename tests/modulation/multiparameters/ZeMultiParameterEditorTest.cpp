@@ -31,8 +31,10 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/editors/ZeMultiParameterMenu.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -64,7 +66,7 @@ struct Rig
         plugin->Setup();
     }
     ~Rig() { ZeMultiParameterEditor::CloseAll(plugin); }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
     int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
     std::vector<int32_t> Targets(int32_t m)
@@ -1893,7 +1895,7 @@ TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)
     plugin->SetMultiParameterFlaggedCount(1);
     ZeTestHost host(plugin);
     plugin->Setup();
-    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& multi = *ZePluginModulation(*plugin).GetMultiParameter(0);
     for (int32_t i = 0; i < 2; ++i)
         multi.AddLink(plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]));
     multi.GetLink(0)->m_value.SetValue(0.2);
@@ -1948,7 +1950,7 @@ TEST(ZeMultiParameterEditorTest, ARangeControlAnnouncesItsLinksHostFace)
     plugin->SetAutomationCompatibilityV10(true);
     ZeTestHost host(plugin);
     plugin->Setup();
-    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& multi = *ZePluginModulation(*plugin).GetMultiParameter(0);
     for (int32_t i = 0; i < 2; ++i)
         multi.AddLink(plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]));
     plugin->RebuildParameterList();
@@ -2252,7 +2254,7 @@ TEST(ZeMultiParameterEditorTest, AFullRefreshRebuildsTheOpenWindowsLinksUnlessAD
     scope.system.ProcessMessages();
     ASSERT_NE(editor.captureChild, nullptr) << "the knob holds the mouse";
     const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&AnswerYes);
-    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 21, true);
     EXPECT_EQ(rig.Multi(0).GetLinkCount(), 0);
     EXPECT_EQ(editor.normalPanel->FindControl(ZeString("Value")), knob) << "the dragged knob stays";
     scope.system.PostMouse(&editor, WM_LBUTTONUP, at);
@@ -2261,7 +2263,7 @@ TEST(ZeMultiParameterEditorTest, AFullRefreshRebuildsTheOpenWindowsLinksUnlessAD
 
     // Released, the next reset rebuilds the window: no links, nothing to set.
     rig.Multi(0).AddLink(rig.Target(2));
-    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 21, true);
     ZeMessageBox::SetQuestionHook(previous);
     EXPECT_EQ(editor.linkList->GetCount(), 0);
     EXPECT_FALSE(editor.linkSettings->flags.enabled);

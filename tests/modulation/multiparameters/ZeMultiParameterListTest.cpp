@@ -12,6 +12,8 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeParameterExpression.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -37,7 +39,7 @@ struct Rig
     {
         plugin->Setup();
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     ZeMultiParameterList& List() { return *plugin->GetMultiParameters(); }
     int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
     int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
@@ -217,7 +219,7 @@ TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
     EXPECT_THROW(rig.List().Reorder({0, 1, 3}), ZeException);
     EXPECT_EQ(rig.Multi(0).Name, ZeString("A"));
     EXPECT_EQ(rig.UndoCount(), before);
-    rig.plugin->ReorderMultiParameters({2, 1, 0});
+    ZePluginModulation(*rig.plugin).ReorderMultiParameters({2, 1, 0});
     EXPECT_EQ(rig.Multi(2).Name, ZeString("A"));
     EXPECT_EQ(rig.UndoCount(), before + 1) << "one undo step";
 }
@@ -272,7 +274,7 @@ TEST(ZeMultiParameterListTest, RandomSettingsOfTheMultiParametersAreSeededAndBou
     {
         ZeRandom::SetState(seed);
         rig.Multi(0).Value.SetValue(0.95);
-        rig.plugin->GenerateRandomSettingsForMultiParameters(0.1);
+        ZePluginModulation(*rig.plugin).GenerateRandomSettingsForMultiParameters(0.1);
         EXPECT_GE(rig.Multi(0).GetValue(), 0.85);
         EXPECT_LE(rig.Multi(0).GetValue(), 1.0);
         EXPECT_EQ(rig.Multi(2).GetValue(), 0.5) << "a '*' name is never randomised";
@@ -280,11 +282,11 @@ TEST(ZeMultiParameterListTest, RandomSettingsOfTheMultiParametersAreSeededAndBou
     // From 0.5 on the current value is ignored: the same seed gives the same value.
     ZeRandom::SetState(99);
     rig.Multi(0).Value.SetValue(0.0);
-    rig.plugin->GenerateRandomSettingsForMultiParameters(0.7);
+    ZePluginModulation(*rig.plugin).GenerateRandomSettingsForMultiParameters(0.7);
     const double first = rig.Multi(0).GetValue();
     ZeRandom::SetState(99);
     rig.Multi(0).Value.SetValue(1.0);
-    rig.plugin->GenerateRandomSettingsForMultiParameters(0.7);
+    ZePluginModulation(*rig.plugin).GenerateRandomSettingsForMultiParameters(0.7);
     EXPECT_EQ(rig.Multi(0).GetValue(), first);
 }
 
@@ -315,15 +317,15 @@ TEST(ZeMultiParameterListTest, OutputGainRefusesBadFactorsAndBringsItsMultiParam
     const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
     EXPECT_TRUE(rig.plugin->HasOutputGain());
     const double before = rig.plugin->gain.GetValue();
-    EXPECT_FALSE(rig.plugin->ApplyOutputGain(0.0));
-    EXPECT_FALSE(rig.plugin->ApplyOutputGain(-1.0));
-    EXPECT_FALSE(rig.plugin->ApplyOutputGain(std::nan("")));
+    EXPECT_FALSE(ZePluginModulation(*rig.plugin).ApplyOutputGain(0.0));
+    EXPECT_FALSE(ZePluginModulation(*rig.plugin).ApplyOutputGain(-1.0));
+    EXPECT_FALSE(ZePluginModulation(*rig.plugin).ApplyOutputGain(std::nan("")));
     EXPECT_EQ(rig.plugin->gain.GetValue(), before);
     // Multiparameter 2 drives only the gain, and shows it by its first parameter.
     ZeMultiParameter& m = rig.Multi(1);
     m.AddLink(gain);
     m.ValueMode = 2;
-    ASSERT_TRUE(rig.plugin->ApplyOutputGain(0.5));
+    ASSERT_TRUE(ZePluginModulation(*rig.plugin).ApplyOutputGain(0.5));
     EXPECT_NEAR(rig.plugin->gain.GetValue(), before - 6.0206, 1e-3);
     EXPECT_EQ(m.GetValueText(m.GetValue()), rig.plugin->gain.GetValueText());
 }
@@ -339,13 +341,13 @@ TEST(ZeMultiParameterListTest, TheGainSearchFallsBackFromOutputGainToGainToTheFl
     rig.Multi(0).AddLink(rig.Target(0)); // not flagged
     rig.Multi(1).Name = ZeString("gain");
     rig.Multi(1).AddLink(rig.Target(1));
-    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), rig.Target(1));
+    EXPECT_EQ(ZePluginModulation(*rig.plugin).FindOutputGainParameter(), rig.Target(1));
     rig.Multi(1).DeleteLinks();
-    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), std::min(gain, rig.Target(1)));
+    EXPECT_EQ(ZePluginModulation(*rig.plugin).FindOutputGainParameter(), std::min(gain, rig.Target(1)));
     rig.plugin->gain.SetFlag(ZeParameterFlag::OutputGain, false);
     rig.plugin->extras[1]->SetFlag(ZeParameterFlag::OutputGain, false);
-    EXPECT_EQ(rig.plugin->FindOutputGainParameter(), -1);
-    EXPECT_FALSE(rig.plugin->ApplyOutputGain(2.0));
+    EXPECT_EQ(ZePluginModulation(*rig.plugin).FindOutputGainParameter(), -1);
+    EXPECT_FALSE(ZePluginModulation(*rig.plugin).ApplyOutputGain(2.0));
 }
 
 TEST(ZeMultiParameterListTest, TemplatesCarryLooksAndPositionsByGroupAndName)
@@ -404,7 +406,7 @@ TEST(ZeMultiParameterListTest, TemplateFailuresChangeNothingAndShowTheMessage)
         p->SetAttribute(ZeHashedString(ZeString("AIndex")), ZeVariant(1));
     }
     root.SaveXMLToFile(path, false);
-    rig.List().ProcessTemplateAction(path);
+    ZeMultiParameterManager::ProcessTemplateAction(rig.List(), path);
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], ZeString("Something went wrong, there are not enough free indices."));
     EXPECT_EQ(rig.Multi(0).Name, ZeString("A"));
@@ -412,7 +414,7 @@ TEST(ZeMultiParameterListTest, TemplateFailuresChangeNothingAndShowTheMessage)
     root.GetLastSubItem()->SetValue(ZeVariant(ZeString("A")));
     root.GetLastSubItem()->SetAttribute(ZeHashedString(ZeString("AIndex")), ZeVariant(2));
     root.SaveXMLToFile(path, false);
-    rig.List().ProcessTemplateAction(path);
+    ZeMultiParameterManager::ProcessTemplateAction(rig.List(), path);
     ASSERT_EQ(boxes.messages.size(), 2u);
     EXPECT_EQ(boxes.messages[1], ZeString("Duplicate index 0."));
     // A position outside the list is refused.
@@ -426,9 +428,10 @@ TEST(ZeMultiParameterListTest, TemplateFailuresChangeNothingAndShowTheMessage)
     FILE* file = fopen(damaged.ToUTF8().c_str(), "wb");
     fputs("<MultiParameterTemplate><p", file);
     fclose(file);
-    rig.List().ProcessTemplateAction(damaged);
+    ZeMultiParameterManager::ProcessTemplateAction(rig.List(), damaged);
     EXPECT_EQ(boxes.messages.size(), 3u);
-    rig.List().SaveTemplateAction(folder.File("missing/folder/x.MPTemplate"), {true}, ZeTemplateInclude());
+    ZeMultiParameterManager::SaveTemplateAction(rig.List(), folder.File("missing/folder/x.MPTemplate"), {true},
+                                                ZeTemplateInclude());
     EXPECT_EQ(boxes.messages.size(), 4u);
     // Saving over a file replaces it whole or not at all.
     const ZeString kept = folder.File("kept.MPTemplate");
@@ -566,7 +569,7 @@ TEST(ZeMultiParameterListTest, MIDIControllersModulatorsAndTheParameterLockFollo
     ASSERT_NE(plugin->GetParamLock(), nullptr);
     ASSERT_NE(plugin->GetModulatorBank(), nullptr);
     ASSERT_EQ(plugin->GetModulatorBank()->GetCount(), 1);
-    const int32_t first = plugin->FindParameterObject(&plugin->GetMultiParameter(0)->Value);
+    const int32_t first = plugin->FindParameterObject(&ZePluginModulation(*plugin).GetMultiParameter(0)->Value);
     const ZeString firstId = plugin->GetParameterID(first);
     ZeMIDIController& controller = plugin->GetMIDIControllerSet()->GetController(0);
     controller.ParameterName = firstId;
@@ -574,10 +577,10 @@ TEST(ZeMultiParameterListTest, MIDIControllersModulatorsAndTheParameterLockFollo
     ASSERT_EQ(controller.targetIndex, first);
     plugin->GetParamLock()->AddLink(first);
     plugin->GetModulatorBank()->Get(0).AddLink(first);
-    plugin->GetMultiParameter(0)->Name = ZeString("moved");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("moved");
     plugin->GetMultiParameters()->MoveTo(0, 2);
-    const int32_t moved = plugin->FindParameterObject(&plugin->GetMultiParameter(2)->Value);
-    EXPECT_EQ(plugin->GetMultiParameter(2)->Name, ZeString("moved"));
+    const int32_t moved = plugin->FindParameterObject(&ZePluginModulation(*plugin).GetMultiParameter(2)->Value);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(2)->Name, ZeString("moved"));
     EXPECT_EQ(controller.ParameterName, plugin->GetParameterID(moved));
     EXPECT_EQ(controller.targetIndex, moved);
     EXPECT_EQ(plugin->GetParamLock()->GetLink(0)->GetTargetIndex(), moved);
@@ -686,8 +689,8 @@ TEST(ZeMultiParameterListTest, ADeviceViewSubPluginListsOnlyItsMultiParametersIn
                 listed.push_back(parent.GetRecord(i)->parameter);
                 EXPECT_TRUE(parent.GetRecord(i)->alias);
             }
-        ZeParameter* const first = &child.GetMultiParameter(0)->Value;
-        ZeParameter* const second = &child.GetMultiParameter(1)->Value;
+        ZeParameter* const first = &ZePluginModulation(child).GetMultiParameter(0)->Value;
+        ZeParameter* const second = &ZePluginModulation(child).GetMultiParameter(1)->Value;
         const auto has = [&listed](ZeParameter* p) { return std::count(listed.begin(), listed.end(), p) == 1; };
         EXPECT_TRUE(has(first));
         EXPECT_TRUE(has(second));
@@ -748,7 +751,7 @@ TEST(ZeMultiParameterListTest, HostOrderValuesAndTheRegistrationFlagFollowThePlu
         plugin->SetParameterLayoutVersion(c.layout);
         plugin->SetExposesMultiParameterSettings(true);
         ZeTestHost host(plugin);
-        ZeMultiParameter& m = *plugin->GetMultiParameter(c.index);
+        ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(c.index);
         EXPECT_EQ(m.Value.GetOrderValue(), c.value);
         EXPECT_EQ(m.Enabled.GetOrderValue(), c.enabled);
         EXPECT_EQ(m.Speed.GetOrderValue(), c.speed);
@@ -791,12 +794,13 @@ TEST(ZeMultiParameterListTest, OnlyTheMultiParametersAndTheModulatorSwitchesAreA
         ZeTestHost host(plugin);
         // The bank joins the host list, built again with it.
         plugin->CreateModulators(2);
-        ASSERT_NE(plugin->GetModulator(1), nullptr);
+        ASSERT_NE(ZePluginModulation(*plugin).GetModulator(1), nullptr);
         EXPECT_EQ(plugin->gain.HasFlag(ZeParameterFlag::Automatable), c.gain);
         for (int32_t i = 0; i < 2; ++i)
         {
-            EXPECT_TRUE(plugin->GetMultiParameter(i)->Value.HasFlag(ZeParameterFlag::Automatable)) << i;
-            ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(i);
+            EXPECT_TRUE(ZePluginModulation(*plugin).GetMultiParameter(i)->Value.HasFlag(ZeParameterFlag::Automatable))
+                << i;
+            ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(i);
             EXPECT_EQ(lfo.Enabled.HasFlag(ZeParameterFlag::Automatable), c.enabled) << i;
             EXPECT_EQ(lfo.Enabled.GetOrderValue(), c.enabledOrder) << i;
             EXPECT_FALSE(lfo.Frequency.HasFlag(ZeParameterFlag::Automatable)) << i;
@@ -804,8 +808,8 @@ TEST(ZeMultiParameterListTest, OnlyTheMultiParametersAndTheModulatorSwitchesAreA
         if (c.only && c.enabled)
         {
             // The switches sort after the multiparameters' values, automatable before the rest.
-            const int32_t enabled = plugin->FindParameterObject(&plugin->GetModulator(0)->Enabled);
-            EXPECT_GT(enabled, plugin->FindParameterObject(&plugin->GetMultiParameter(1)->Value));
+            const int32_t enabled = plugin->FindParameterObject(&ZePluginModulation(*plugin).GetModulator(0)->Enabled);
+            EXPECT_GT(enabled, plugin->FindParameterObject(&ZePluginModulation(*plugin).GetMultiParameter(1)->Value));
             EXPECT_LT(enabled, plugin->FindParameterObject(&plugin->gain));
         }
     }
@@ -860,7 +864,7 @@ TEST(ZeMultiParameterListTest, GroupEnablersLinkTheRunOfTheEnableButtonsGroup)
     }
     // A link of an earlier grouping goes.
     rig.Multi(5).m_groupEnabler = &rig.Multi(0);
-    rig.plugin->LinkGroupEnablers();
+    ZePluginModulation(*rig.plugin).LinkGroupEnablers();
     for (int32_t i = 0; i < 6; ++i)
     {
         SCOPED_TRACE(i);

@@ -23,9 +23,11 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterMenu.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -55,7 +57,7 @@ struct Rig
     {
         plugin->Setup();
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
     int32_t UndoCount() { return plugin->GetUndoHistory().GetCount(); }
     /// Names every multiparameter "<i>" (so it is in use) but those listed as empty.
@@ -516,8 +518,8 @@ TEST(ZeMultiParameterManagerTest, EachActionBringsThePluginUpToDate)
              shown.manager->PasteSet(set);
          }},
         // The multiparameter menu's "Insert" and "Delete" (which close the manager).
-        {"menu insert", [](Rig& rig, Shown&) { rig.Multi(1).InsertEmptyHere(); }},
-        {"menu delete", [](Rig& rig, Shown&) { rig.Multi(0).DeleteAndMoveToEnd(); }},
+        {"menu insert", [](Rig& rig, Shown&) { ZeMultiParameterMenu::InsertEmptyHere(rig.Multi(1)); }},
+        {"menu delete", [](Rig& rig, Shown&) { ZeMultiParameterMenu::DeleteAndMoveToEnd(rig.Multi(0)); }},
     };
     for (const Case& c : cases)
     {
@@ -568,7 +570,7 @@ namespace mpmanagertest
 std::vector<std::string> MenuCaptions(ZeMultiParameter& multi, bool full, std::vector<int32_t>* rowOfManager = nullptr)
 {
     ZeLearnMenu menu(nullptr);
-    multi.AddMenuEntries(menu, full);
+    ZeMultiParameterMenu::AddMenuEntries(multi, menu, full);
     std::vector<std::string> captions;
     for (int32_t l = 0; l < menu.layouts.Count(); ++l)
         for (int32_t c = 0; c < menu.layouts[l]->controls.Count(); ++c)
@@ -603,7 +605,7 @@ TEST(ZeMultiParameterManagerTest, TheMenuOffersItsItemsByCondition)
 
     // Quick learn and Manager are drawn as buttons, the rows' other items as menu items.
     ZeLearnMenu menu(nullptr);
-    rig.Multi(0).AddMenuEntries(menu, true);
+    ZeMultiParameterMenu::AddMenuEntries(rig.Multi(0), menu, true);
     struct Look
     {
         const char* id;
@@ -626,18 +628,18 @@ TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
     rig.Name({5, 7});
     ErrorBoxes errors;
     // Insert on position 2 with 5 and 7 empty: 7 moves to 2.
-    rig.Multi(2).OnMenuCommand(32, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(2), 32, false);
     EXPECT_EQ(rig.Names(), "0,1,-,2,3,4,-,6");
     EXPECT_TRUE(errors.messages.empty());
     // On the last one there is never room.
-    rig.Multi(7).OnMenuCommand(32, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(7), 32, false);
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(errors.messages[0], "Sorry, there are no more empty multiparameters left.");
 
     // Delete on position 0 of eight: cleared at position 7, one undo step.
     rig.Name();
     const int32_t undo = rig.UndoCount();
-    rig.Multi(0).OnMenuCommand(33, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(0), 33, false);
     EXPECT_EQ(rig.Names(), "1,2,3,4,5,6,7,-");
     EXPECT_EQ(rig.UndoCount(), undo + 1);
 
@@ -674,12 +676,12 @@ TEST(ZeMultiParameterManagerTest, ResetAllAsksFirstAndClearsEveryMultiParameterI
     const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&AnswerQuestion);
     const int32_t undo = rig.UndoCount();
     g_answerYes = false;
-    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 21, true);
     EXPECT_EQ(g_asked, "Are you sure you want to reset all multiparameters?");
     EXPECT_EQ(rig.Names(), "0,1,2,3") << "No changes nothing";
     EXPECT_EQ(rig.UndoCount(), undo);
     g_answerYes = true;
-    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 21, true);
     ZeMessageBox::SetQuestionHook(previous);
     EXPECT_EQ(rig.Names(), "-,-,-,-");
     EXPECT_EQ(rig.Multi(2).GetLinkCount(), 0);
@@ -700,7 +702,7 @@ TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
         on = &plugin;
         ran.push_back(tool.ToUTF8());
     };
-    rig.Multi(1).OnMenuCommand(34, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 34, false);
     ZeAudioPlugin::s_developerTool = previous;
     EXPECT_EQ(ran, std::vector<std::string>{"Fix assignables"});
     EXPECT_EQ(on, rig.plugin);
@@ -711,9 +713,9 @@ TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)
     StyledScope scope;
     Rig rig(4);
     rig.Multi(1).Name = ZeString("old");
-    rig.Multi(1).OnMenuCommand(12, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 12, false);
     EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), &rig.Multi(1));
-    rig.Multi(2).OnMenuCommand(12, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(2), 12, false);
     EXPECT_EQ(ZeMultiParameter::GetQuickLearnTarget(rig.plugin), &rig.Multi(2)) << "one target at a time";
     EXPECT_FALSE(rig.Multi(1).IsQuickLearning());
 
@@ -761,24 +763,24 @@ TEST(ZeMultiParameterManagerTest, ThePluginMenuOpensTheManagerAndAssigns)
 {
     StyledScope scope;
     Rig rig(4);
-    ZeInstallMultiParameterMenuActions();
-    ZeInstallMultiParameterMenuActions();
+    // Installing the program's kit again changes nothing: each action runs once.
+    ZeEditorKit::Install(ZeEditorKit::GetInstalled());
     ZeAudioPluginEditor::Of(rig.plugin)
-        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+        ->OnModulationMenuAction(ZePluginEditorKit::ModulationAction::MultiParameterManager, -1, 2, -1);
     ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(rig.plugin);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetList()->GetSelection(), 2);
     // The same command closes the shown manager.
     graphstest::ShowHeadless(scope, *manager);
     ZeAudioPluginEditor::Of(rig.plugin)
-        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+        ->OnModulationMenuAction(ZePluginEditorKit::ModulationAction::MultiParameterManager, -1, 2, -1);
     EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
 
     // Assigning: the first link over the full range, a second one added beside it.
     ZeAudioPluginEditor::Of(rig.plugin)
-        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(0), 1, -1);
+        ->OnModulationMenuAction(ZePluginEditorKit::ModulationAction::AssignMultiParameter, rig.Target(0), 1, -1);
     ZeAudioPluginEditor::Of(rig.plugin)
-        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(2), 1, -1);
+        ->OnModulationMenuAction(ZePluginEditorKit::ModulationAction::AssignMultiParameter, rig.Target(2), 1, -1);
     ASSERT_EQ(rig.Multi(1).GetLinkCount(), 2);
     EXPECT_EQ(rig.Multi(1).GetLink(0)->GetTargetIndex(), rig.Target(0));
     EXPECT_EQ(rig.Multi(1).GetLink(1)->GetTargetIndex(), rig.Target(2));
@@ -809,7 +811,7 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     // Quick learn shows REC on the number button; switch mode swaps the value for the switch.
     const auto label = [&](int32_t i) { return ZeGetMultiParameterRow(*rig.plugin, i).label; };
     EXPECT_EQ(label(1).Find(ZeString("REC")), -1);
-    rig.Multi(1).OnMenuCommand(12, false);
+    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 12, false);
     EXPECT_NE(label(1).Find(ZeString("REC")), -1) << label(1).ToUTF8();
     rig.Multi(1).StopQuickLearn();
     rig.Multi(3).Mode = ZeMultiParameter::kSwitch;
@@ -939,14 +941,14 @@ TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
     ZeCreateMultiParameterButtons(*rig.plugin, window.get());
     EXPECT_NE(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1);
     const int32_t undo = rig.UndoCount();
-    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kReset, false);
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kReset);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     EXPECT_EQ(rig.Multi(1).GetLinkCount(), 0);
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 1).label.Find(ZeString("Drive")), -1)
         << ZeGetMultiParameterRow(*rig.plugin, 1).label.ToUTF8();
     // "Learn" itself stores no step.
-    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kLearn, false);
+    rig.Multi(1).OnLearnMenuCommand(ZeLearnMenu::kLearn);
     EXPECT_TRUE(rig.Multi(1).IsLearning());
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     rig.Multi(1).StopLearn();
@@ -1045,7 +1047,7 @@ TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSe
         ZeControl* knob = ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow()->FindControl(rig.plugin->gain.GetId());
         ASSERT_NE(dynamic_cast<ZeDragValueControl*>(knob), nullptr);
         const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
-        rig.Multi(1).OnMenuCommand(12, false); // quick learn
+        ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 12, false); // quick learn
         rig.Multi(0).StartLearn(false);
         rig.host.adapter.log.clear();
         const double before = rig.plugin->gain.GetNormalisedValue();
@@ -1109,7 +1111,7 @@ TEST(ZeMultiParameterManagerTest, SelectMultiParameterAnswersThePickedPositionOr
 {
     StyledScope scope;
     Rig rig(3);
-    rig.plugin->GetMultiParameter(1)->Name = ZeString("Drive");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Name = ZeString("Drive");
     for (const bool confirm : {true, false})
     {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
@@ -1127,7 +1129,7 @@ TEST(ZeMultiParameterManagerTest, SelectMultiParameterAnswersThePickedPositionOr
         EXPECT_EQ(ZeAudioPluginEditor::Of(*rig.plugin).SelectMultiParameter(nullptr, ZeString("Pick"), 2),
                   confirm ? 1 : -1);
         ASSERT_EQ(labels.size(), 3u);
-        EXPECT_EQ(labels[1], rig.plugin->GetMultiParameter(1)->GetLabel(false, true).ToUTF8());
+        EXPECT_EQ(labels[1], ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GetLabel(false, true).ToUTF8());
     }
     ZeListSelectDialog::ShownHook() = nullptr;
 }

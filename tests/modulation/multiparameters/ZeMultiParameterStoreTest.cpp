@@ -5,6 +5,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "presets/ZePresetManager.h"
@@ -26,7 +27,7 @@ struct Rig
     {
         plugin->Setup();
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     int32_t Target(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
 
     ZeGainTestPlugin* plugin;
@@ -500,10 +501,10 @@ TEST(ZeMultiParameterStoreTest, TheValueBlockRoundTripsAndClampsItsValues)
     auto* plugin = new ValuePresetPlugin();
     ZeTestHost host(plugin);
     plugin->Setup();
-    plugin->GetMultiParameter(0)->Value.SetValue(0.2);
-    plugin->GetMultiParameter(1)->Value.SetValue(0.9);
-    plugin->GetMultiParameter(0)->ResetTransitionState();
-    plugin->GetMultiParameter(1)->ResetTransitionState();
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Value.SetValue(0.2);
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Value.SetValue(0.9);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->ResetTransitionState();
+    ZePluginModulation(*plugin).GetMultiParameter(1)->ResetTransitionState();
     std::unique_ptr<ZeXMLElement> presetptr = SavePreset(*plugin);
     ZeXMLElement& preset = *presetptr;
     ZeXMLElement* mp = preset.FindSubItem(ZeString("MP"));
@@ -515,13 +516,13 @@ TEST(ZeMultiParameterStoreTest, TheValueBlockRoundTripsAndClampsItsValues)
     // 1.5 loads as 1; a Trigger randomizer keeps its value.
     block[0] = 1.5;
     mp->SetBuffer(block, sizeof(block), true);
-    plugin->GetMultiParameter(1)->Mode = ZeMultiParameter::kTrigger;
-    plugin->GetMultiParameter(1)->Randomizer = true;
-    plugin->GetMultiParameter(1)->Value.SetValue(0.1);
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Mode = ZeMultiParameter::kTrigger;
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Randomizer = true;
+    ZePluginModulation(*plugin).GetMultiParameter(1)->Value.SetValue(0.1);
     ZeStoreContext loading{0, &preset};
     plugin->StorePresetContent(loading);
-    EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), 1.0);
-    EXPECT_EQ(plugin->GetMultiParameter(1)->GetValue(), 0.1);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 1.0);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(1)->GetValue(), 0.1);
 }
 
 TEST(ZeMultiParameterStoreTest, TheValuePresetCarriesAnInstrumentsMainGain)
@@ -553,7 +554,7 @@ TEST(ZeMultiParameterStoreTest, AShortValueBlockIsRefusedBeforeAnythingLoads)
     // A block written by a version with two multiparameters.
     const double two[2] = {0.7, 0.7};
     preset.FindSubItem(ZeString("MP"))->SetBuffer(two, sizeof(two), true);
-    plugin->GetMultiParameter(0)->Value.SetValue(0.4);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Value.SetValue(0.4);
     plugin->gain.SetValue(-6.0);
     std::unique_ptr<ZeXMLElement> beforeptr = SaveState(*plugin);
     ZeXMLElement& before = *beforeptr;
@@ -567,7 +568,7 @@ TEST(ZeMultiParameterStoreTest, AShortValueBlockIsRefusedBeforeAnythingLoads)
     {
         EXPECT_EQ(e.GetMessage(), ZeString("Value doesn't have correct format."));
     }
-    EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), 0.4);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.4);
     std::unique_ptr<ZeXMLElement> afterptr = SaveState(*plugin);
     ZeXMLElement& after = *afterptr;
     EXPECT_EQ(before.SaveToString(), after.SaveToString()) << "nothing of the plug-in was loaded";
@@ -575,7 +576,7 @@ TEST(ZeMultiParameterStoreTest, AShortValueBlockIsRefusedBeforeAnythingLoads)
     const double four[4] = {0.1, 0.2, 0.3, 0.4};
     preset.FindSubItem(ZeString("MP"))->SetBuffer(four, sizeof(four), true);
     plugin->StorePresetContent(loading);
-    EXPECT_EQ(plugin->GetMultiParameter(2)->GetValue(), 0.3);
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(2)->GetValue(), 0.3);
 }
 
 // A plug-in class that keeps only its multiparameters in its presets stores them as the value block
@@ -591,7 +592,7 @@ TEST(ZeMultiParameterStoreTest, AMultiParameterPresetPlugInLoadsItsPresetsThroug
         plugin->SetMultiParameterPresets(valuePresets);
         ZeTestHost host(plugin);
         plugin->Setup();
-        ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+        ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(0);
         m.Name = ZeString("Drive");
         // A value that drives a timed target takes its changes through its change request.
         m.LinkParameter(plugin->FindParameterObject(plugin->extras[1]), 0.0, 1.0);
@@ -625,15 +626,15 @@ TEST(ZeMultiParameterStoreTest, APresetWithoutValueBlockLoadsThroughTheWholeStat
     auto* plugin = new ValuePresetPlugin();
     ZeTestHost host(plugin);
     plugin->Setup();
-    plugin->GetMultiParameter(0)->Name = ZeString("Named");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Named");
     plugin->extras[0]->SetValue(0.6);
     std::unique_ptr<ZeXMLElement> wholeptr = SaveState(*plugin);
     ZeXMLElement& whole = *wholeptr;
-    plugin->GetMultiParameter(0)->Name = ZeString();
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString();
     plugin->extras[0]->SetValue(0.0);
     ZeStoreContext loading{0, &whole};
     plugin->StorePresetContent(loading);
-    EXPECT_EQ(plugin->GetMultiParameter(0)->Name, ZeString("Named"));
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->Name, ZeString("Named"));
     EXPECT_EQ(plugin->extras[0]->GetValue(), 0.6);
 }
 
@@ -645,8 +646,8 @@ TEST(ZeMultiParameterStoreTest, ALoadBreaksTheCyclesThroughAMultiParameterAsASec
     Rig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
     plugin.CreateModulators(2);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
-    ZeAudioPlugin::ZeLFO& second = *plugin.GetModulator(1);
+    ZeLFO& lfo = *ZePluginModulation(plugin).GetModulator(0);
+    ZeLFO& second = *ZePluginModulation(plugin).GetModulator(1);
     // The modulator moves "Drive", which drives the modulator's frequency, with a transition.
     ZeMultiParameter& drive = rig.Multi(0);
     drive.Name = ZeString("Drive");
@@ -690,10 +691,11 @@ TEST(ZeMultiParameterStoreTest, ALoadBreaksTheCyclesThroughAMultiParameterAsASec
     load(state);
     EXPECT_FALSE(rig.Multi(0).GetLink(0)->m_enabled) << "Drive's link to the modulator's frequency";
     EXPECT_TRUE(rig.Multi(0).GetLink(1)->m_enabled);
-    EXPECT_TRUE(plugin.GetModulator(0)->GetLink(0)->m_enabled) << "the modulator keeps moving Drive";
+    EXPECT_TRUE(ZePluginModulation(plugin).GetModulator(0)->GetLink(0)->m_enabled)
+        << "the modulator keeps moving Drive";
     EXPECT_FALSE(rig.Multi(1).GetLink(0)->m_enabled) << "Tone's link to itself";
     EXPECT_TRUE(rig.Multi(1).GetLink(1)->m_enabled);
-    EXPECT_TRUE(plugin.GetModulator(1)->GetLink(0)->m_enabled) << "a cycle of modulators alone";
+    EXPECT_TRUE(ZePluginModulation(plugin).GetModulator(1)->GetLink(0)->m_enabled) << "a cycle of modulators alone";
 
     // Blocks as a host runs them, the GUI side's queue running between them.
     for (int32_t block = 0; block < 2; ++block)
@@ -719,7 +721,7 @@ TEST(ZeMultiParameterStoreTest, AMultiParameterSetsTheModulatorLinkRangeItDrives
     Rig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
     plugin.CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(plugin).GetModulator(0);
     lfo.ParameterRangesEnabled = true;
     ZeAudioPlugin::Reset(plugin, false);
     ASSERT_NE(lfo.GetLinkParameters(), nullptr);
@@ -762,7 +764,7 @@ TEST(ZeMultiParameterStoreTest, ADamagedModulatorTargetListEndsOnlyTheModulators
     Rig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
     plugin.CreateModulators(1);
-    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    ZeLFO& lfo = *ZePluginModulation(plugin).GetModulator(0);
     lfo.AddLink(rig.Target(1));
     lfo.Frequency.SetValue(3.0);
     ZeMultiParameter& multi = rig.Multi(0);

@@ -9,6 +9,9 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeUndoHistory.h"
@@ -35,7 +38,7 @@ struct MultiGain
         for (int32_t i = 0; i < 3; ++i)
             targets[i] = plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]);
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
     double Target(int32_t i) { return plugin->extras[static_cast<size_t>(i)]->GetValue(); }
     /// A link of multiparameter m to target t over the interval low..high.
     ZeMultiParameterLink& Link(int32_t m, int32_t t, double low = 0.0, double high = 1.0)
@@ -324,7 +327,7 @@ TEST(ZeMultiParameterTest, ASwitchOnItsWayCutsTheBlockAtTheModulationSize)
     plugin->GetPluginSettings().sleepOnSilence = false; // the host's input is silent
     plugin->Setup();
     plugin->GetSharedState().maxLFOBlockSize = 128;
-    ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(0);
     ZeParameterLink* link = m.AddLink(plugin->FindParameterObject(plugin->extras[0]));
     link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
     link->m_value.SetValue(0.0);
@@ -465,7 +468,7 @@ TEST(ZeMultiParameterTest, AnInstantRandomizerClickFiresEveryTimeAsOneUndoStep)
     for (int32_t click = 0; click < 2; ++click)
     {
         const int32_t undo = g.plugin->GetUndoHistory().GetCount();
-        m.OnSwitchClicked();
+        ZeMultiParameterControls::OnSwitchClicked(m);
         draws.push_back(g.Target(0));
         EXPECT_EQ(g.plugin->GetUndoHistory().GetCount(), undo + 1) << click;
         EXPECT_EQ(m.GetValue(), 0.0) << click;
@@ -476,7 +479,7 @@ TEST(ZeMultiParameterTest, AnInstantRandomizerClickFiresEveryTimeAsOneUndoStep)
     m.Randomizer = false;
     m.ActLikeRandomizer = true;
     const int32_t undo = g.plugin->GetUndoHistory().GetCount();
-    m.OnSwitchClicked();
+    ZeMultiParameterControls::OnSwitchClicked(m);
     EXPECT_EQ(g.plugin->GetUndoHistory().GetCount(), undo + 1);
     EXPECT_NEAR(g.Target(1), 0.2, 1e-9) << "the pulse is over: the target is back at its low end";
     EXPECT_NEAR(g.Target(0), 0.0, 1e-9);
@@ -493,7 +496,7 @@ TEST(ZeMultiParameterTest, ClickedTriggersFallBackAndSwitchesFlip)
     trigger.Mode = ZeMultiParameter::kTrigger;
     for (int32_t click = 0; click < 2; ++click)
     {
-        trigger.OnSwitchClicked();
+        ZeMultiParameterControls::OnSwitchClicked(trigger);
         EXPECT_NEAR(g.Target(0), 1.0, 1e-9) << click;
         g.Block(64);
         g.Block(64);
@@ -504,11 +507,11 @@ TEST(ZeMultiParameterTest, ClickedTriggersFallBackAndSwitchesFlip)
     ZeMultiParameter& flip = g.Multi(1);
     flip.Mode = ZeMultiParameter::kSwitch;
     flip.SetValue(0.0);
-    flip.OnSwitchClicked();
+    ZeMultiParameterControls::OnSwitchClicked(flip);
     g.Block(64);
     EXPECT_EQ(flip.GetValue(), 1.0);
     EXPECT_NEAR(g.Target(1), 1.0, 1e-9);
-    flip.OnSwitchClicked();
+    ZeMultiParameterControls::OnSwitchClicked(flip);
     g.Block(64);
     EXPECT_EQ(flip.GetValue(), 0.0);
     EXPECT_NEAR(g.Target(1), 0.0, 1e-9);
@@ -1279,7 +1282,10 @@ TEST(ZeMultiParameterTest, TheValueEntryHelperFollowsTheUnitOfTheValueText)
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     ZeControl dialog(&root, ZeString("ValueByText"));
     double value = 0.5;
-    ZeMultiParameterValueBinding binding(ZeValueRef<double>(&value), 0.0, 1.0, 0.5, &m);
+    // The value's entry dialog as the multiparameter's editor builds it: its binding's owner is the
+    // editor's value entry over the multiparameter.
+    ZeMultiParameterValueEntry entry(m);
+    ZeMultiParameterValueBinding binding(ZeValueRef<double>(&value), 0.0, 1.0, 0.5, &entry);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 #include "core/settings/ZeGlobalDefaults.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -36,8 +37,8 @@ struct LinkRig
         plugin->Setup();
         target = plugin->FindParameterIndex(ZeString("2"));
     }
-    ZeMultiParameter& Multi(int32_t i) { return *plugin->GetMultiParameter(i); }
-    ZeAudioPlugin::ZeLFO& Lfo() { return *plugin->GetModulator(0); }
+    ZeMultiParameter& Multi(int32_t i) { return *ZePluginModulation(*plugin).GetMultiParameter(i); }
+    ZeLFO& Lfo() { return *ZePluginModulation(*plugin).GetModulator(0); }
     ZeMIDIController& Controller(int32_t i) { return plugin->GetMIDIControllerSet()->GetController(i); }
     /// Links every holder to "2": a multiparameter, the modulator, the lock and the first controller.
     void LinkAll()

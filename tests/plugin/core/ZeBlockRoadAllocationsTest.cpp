@@ -5,6 +5,7 @@
 // arrives with the next run of the global event queue.
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -284,7 +285,7 @@ const RoadCase kRoadCases[] = {
          auto road = std::make_shared<RoadHost>(plugin);
          plugin->CreateModulators(1);
          plugin->Setup();
-         ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+         ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
          ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(plugin->extras[0]));
          link->m_rangeMode = 4;
          link->m_value.SetValue(0.0);

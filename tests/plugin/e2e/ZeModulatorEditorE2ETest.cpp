@@ -12,6 +12,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -79,7 +80,7 @@ TEST(ZeModulatorEditorE2E, TheTabsTheTriggerAndTheMIDIResetTakeRealClicks)
         ZeTestHost host(plugin, 48000.0);
         plugin->CreateModulators(1);
         plugin->Setup();
-        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
         auto* editor = new ZeLFOEditor(0, lfo, -1);
         screen.SetUpWindow(*editor, "Modulator 1");
         editor->size = ZeSize{1340, 820};

@@ -33,6 +33,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
@@ -169,7 +170,7 @@ struct EasyRig
     {
         for (size_t i = 0; i < groups.size(); ++i)
         {
-            ZeMultiParameter& m = *plugin->GetMultiParameter(static_cast<int32_t>(i));
+            ZeMultiParameter& m = *ZePluginModulation(*plugin).GetMultiParameter(static_cast<int32_t>(i));
             m.Name = ZeString::FromUTF8(("M" + std::to_string(i)).c_str());
             m.Group = ZeString::FromUTF8(groups[i]);
         }
@@ -233,7 +234,7 @@ TEST(ZeDevicePanelTest, ARowHoldsAtMostSixteenControls)
 {
     EasyRig rig(std::vector<const char*>(17, "Main"));
     for (int32_t i = 0; i < 17; ++i)
-        rig.plugin->GetMultiParameter(i)->GUISameRow = true;
+        ZePluginModulation(*rig.plugin).GetMultiParameter(i)->GUISameRow = true;
     rig.Build();
     ZeControl* group = DevicePanelFind(rig.panel, "Main");
     ASSERT_NE(group, nullptr);
@@ -256,7 +257,7 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
-        plugin->GetMultiParameter(i)->Name = ZeString("*hidden");
+        ZePluginModulation(*plugin).GetMultiParameter(i)->Name = ZeString("*hidden");
     plugin->ShowEditor();
     ZeControl* empty = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "NoEditor");
     ASSERT_NE(empty, nullptr);
@@ -277,11 +278,11 @@ TEST(ZeDevicePanelTest, ADeviceSwitchClosesTheSettingsEditorsAndKeepsTheManager)
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     ASSERT_NE(ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0), nullptr);
-    ASSERT_NE(ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1), nullptr);
+    ASSERT_NE(ZeMultiParameterEditor::Open(*ZePluginModulation(*plugin).GetMultiParameter(1), -1), nullptr);
     plugin->GetDeviceView().currentDevice = 1; // the selector's binding writes the chosen index first
     plugin->OnDeviceSelectorChanged(1);
     EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Bright");
-    EXPECT_EQ(ZeMultiParameterEditor::Find(plugin->GetMultiParameter(1)), nullptr);
+    EXPECT_EQ(ZeMultiParameterEditor::Find(ZePluginModulation(*plugin).GetMultiParameter(1)), nullptr);
     EXPECT_NE(ZeMultiParameterManager::Find(plugin), nullptr);
     ZeMultiParameterManager::Close(plugin);
     plugin->DestroyPluginWindow();
@@ -302,12 +303,13 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     ZeMultiParameterManager* manager =
         ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0);
     ASSERT_NE(manager, nullptr);
-    ZeMultiParameter& width = *plugin->GetMultiParameter(2);
+    ZeMultiParameter& width = *ZePluginModulation(*plugin).GetMultiParameter(2);
     const auto fineStep = [&] { return width.Value.GetDoubleBinding().GetFineStep(); };
     ASSERT_NEAR(fineStep(), 2.5e-4, 1e-12);
     ASSERT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Advanced"), nullptr)
         << "no advanced multiparameter yet";
-    ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1);
+    ZeMultiParameterEditor* editor =
+        ZeMultiParameterEditor::Open(*ZePluginModulation(*plugin).GetMultiParameter(1), -1);
     ASSERT_NE(editor, nullptr);
 
     // "Advanced" on "Tone": the Easy screen gains its Basic / Advanced switch; no name changed.
@@ -316,7 +318,7 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     auto* advanced = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Advanced")));
     ASSERT_NE(advanced, nullptr);
     advanced->Toggle();
-    EXPECT_TRUE(plugin->GetMultiParameter(1)->GUIAdvanced);
+    EXPECT_TRUE(ZePluginModulation(*plugin).GetMultiParameter(1)->GUIAdvanced);
     EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Advanced"), nullptr)
         << "the Easy screen was built again";
     EXPECT_NEAR(fineStep(), 2.5e-5, 1e-12) << "every multiparameter's steps, not only the edited one's";
@@ -325,7 +327,7 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     // A new name: the host is told once, the Easy screen and the manager's row show it.
     editor->nameEdit->SetText(ZeString("Colour"));
     editor->nameEdit->FireChangeEvent();
-    EXPECT_EQ(plugin->GetMultiParameter(1)->Name.ToUTF8(), "Colour");
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(1)->Name.ToUTF8(), "Colour");
     EXPECT_EQ(host.adapter.namesChanged, told + 1);
     EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Colour"), nullptr);
     EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Tone"), nullptr);
@@ -391,7 +393,7 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
 
-    plugin->GetMultiParameter(0)->SetValue(0.9);
+    ZePluginModulation(*plugin).GetMultiParameter(0)->SetValue(0.9);
     selector->SetSelection(1, false);
     plugin->OnDeviceSelectorChanged(selector->GetSelection());
     EXPECT_EQ(plugin->GetCurrentDeviceName().ToUTF8(), "Bright");
@@ -399,9 +401,10 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
         << "the Easy screen names its device";
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->captionType, 2);
     EXPECT_EQ(selector->GetSelection(), 1);
-    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
+    EXPECT_NEAR(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     plugin->OnDeviceSelectorChanged(0);
-    EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "the first device's value was kept";
+    EXPECT_NEAR(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), 0.9, 1e-12)
+        << "the first device's value was kept";
 
     // A click on the edit button switches edit mode and shows the edit view; the next one the Easy screen.
     ClickEditButton(scope, plugin, 0);
@@ -763,7 +766,7 @@ TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     // The bands tab is the one on view: the tab set follows the first multiparameter of its last tab.
-    plugin->GetMultiParameter(4)->GUISelectedTab = 2;
+    ZePluginModulation(*plugin).GetMultiParameter(4)->GUISelectedTab = 2;
     plugin->ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
     ASSERT_NE(window, nullptr);
@@ -852,11 +855,11 @@ TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
     EXPECT_EQ(values(), std::vector<int32_t>{910}) << "outside edit mode and without Ctrl";
     plugin->GetDeviceView().deviceEditMode = true;
     EXPECT_EQ(values(), (std::vector<int32_t>{910, 1007}));
-    const double drive = plugin->GetMultiParameter(0)->GetValue();
+    const double drive = ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue();
     ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1007);
     EXPECT_EQ(plugin->GetDeviceView().currentDevice, -1);
     EXPECT_TRUE(plugin->GetCurrentDeviceName().IsEmpty());
-    EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
+    EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
     plugin->DestroyPluginWindow();
 }
 
@@ -923,10 +926,10 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     EXPECT_EQ(DevicePanelFind(rig.panel, "Continuous"), nullptr);
     EXPECT_EQ(DevicePanelFind(rig.panel, "Advanced"), nullptr);
     rig.panel->DeleteChildren(0);
-    ZeMultiParameter& stepped = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& stepped = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     stepped.GUIAllowSteppedContinous = true;
     stepped.StepCount.SetValue(3);
-    rig.plugin->GetMultiParameter(1)->GUIAdvanced = true;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GUIAdvanced = true;
     rig.plugin->GetDeviceView().deviceAdvanced = true;
     rig.Build();
     ZeControl* continuous = DevicePanelFind(rig.panel, "Continuous");
@@ -943,9 +946,9 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
 TEST(ZeDevicePanelTest, ControlsFollowTheirMultiparametersShownAndActiveStates)
 {
     EasyRig rig({"Main", "Main", "Main"});
-    ZeMultiParameter& plain = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& advanced = *rig.plugin->GetMultiParameter(1);
-    ZeMultiParameter& disabled = *rig.plugin->GetMultiParameter(2);
+    ZeMultiParameter& plain = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& advanced = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
+    ZeMultiParameter& disabled = *ZePluginModulation(*rig.plugin).GetMultiParameter(2);
     advanced.GUIAdvanced = true;
     disabled.Enabled.SetOn(false);
     rig.Build();
@@ -1002,7 +1005,7 @@ TEST(ZeDevicePanelTest, GroupPanelsOfARowCollapseTogetherIntoTheirMultiparameter
     EasyRig rig({"First", "Second", "Own", "Next"});
     ZeMultiParameter* m[4];
     for (int32_t i = 0; i < 4; ++i)
-        m[i] = rig.plugin->GetMultiParameter(i);
+        m[i] = ZePluginModulation(*rig.plugin).GetMultiParameter(i);
     m[0]->GUICollapsed = true;
     for (int32_t i = 1; i < 4; ++i)
         m[i]->GUISameRow = true;
@@ -1034,8 +1037,8 @@ TEST(ZeDevicePanelTest, GroupPanelsOfARowCollapseTogetherIntoTheirMultiparameter
 TEST(ZeDevicePanelTest, ColorAndRectangleGroupsPaintTheirGroupColour)
 {
     EasyRig rig({"Filled", "Framed"});
-    ZeMultiParameter& filled = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& framed = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& filled = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& framed = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
     filled.GUIPanelType = 16;
     filled.GUIGroupColor = 0x204080;
     framed.GUIPanelType = 17;
@@ -1078,9 +1081,9 @@ TEST(ZeDevicePanelTest, ColorAndRectangleGroupsPaintTheirGroupColour)
 TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
 {
     EasyRig rig({"Main", "Main", "Main"});
-    ZeMultiParameter& button = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& box = *rig.plugin->GetMultiParameter(1);
-    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(2);
+    ZeMultiParameter& button = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& box = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
+    ZeMultiParameter& title = *ZePluginModulation(*rig.plugin).GetMultiParameter(2);
     for (ZeMultiParameter* m : {&button, &box, &title})
     {
         m->Mode = ZeMultiParameter::kSwitch;
@@ -1124,7 +1127,7 @@ TEST(ZeDevicePanelTest, ABarGraphsHelpJoinsItsBarsInfoTexts)
     } bars[] = {{28, "Low\nband"}, {0, "<b>Mid</b>\nband"}, {0, ""}, {30, "End"}};
     for (int32_t i = 0; i < 4; ++i)
     {
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(i);
         m.GUIEditorMode = bars[i].mode;
         m.Info = ZeString::FromUTF8(bars[i].info);
     }
@@ -1140,8 +1143,8 @@ TEST(ZeDevicePanelTest, ARandomSwitchShowsTheDice)
 {
     EasyRig rig({"Main", "Main"});
     for (int32_t i = 0; i < 2; ++i)
-        rig.plugin->GetMultiParameter(i)->Mode = ZeMultiParameter::kSwitch;
-    rig.plugin->GetMultiParameter(0)->Name = ZeString("RandomIZE");
+        ZePluginModulation(*rig.plugin).GetMultiParameter(i)->Mode = ZeMultiParameter::kSwitch;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Name = ZeString("RandomIZE");
     rig.Build();
     for (const auto& [id, text] :
          std::initializer_list<std::pair<const char*, const char*>>{{"RandomIZE", ""}, {"M1", "M1"}})
@@ -1160,12 +1163,12 @@ TEST(ZeDevicePanelTest, ARandomSwitchShowsTheDice)
 TEST(ZeDevicePanelTest, TheEasyScreenLinksAGroupToItsEnableButton)
 {
     EasyRig rig({"Main", "Main", "Other"});
-    ZeMultiParameter& on = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& on = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
     on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
     on.SetValue(1.0);
     rig.Build();
-    EXPECT_EQ(rig.plugin->GetMultiParameter(0)->m_groupEnabler, &on);
-    EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_groupEnabler, nullptr);
+    EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(0)->m_groupEnabler, &on);
+    EXPECT_EQ(ZePluginModulation(*rig.plugin).GetMultiParameter(2)->m_groupEnabler, nullptr);
     // Its caption button on the group panel is the enable switch: it switches the panel on and off.
     ZeControl* group = DevicePanelFind(rig.panel, "Main");
     ASSERT_NE(group, nullptr);
@@ -1189,9 +1192,9 @@ TEST(ZeDevicePanelTest, TheEasyScreenLinksAGroupToItsEnableButton)
 TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultiparameter)
 {
     EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
-    rig.plugin->GetMultiParameter(1)->GUIEditorMode = 28; // "Bars start": M1 to M3 are bars
-    rig.plugin->GetMultiParameter(3)->GUIEditorMode = 30; // "Bars end"
-    rig.plugin->GetMultiParameter(4)->GUIEditorMode = 16; // "Title button"
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GUIEditorMode = 28; // "Bars start": M1 to M3 are bars
+    ZePluginModulation(*rig.plugin).GetMultiParameter(3)->GUIEditorMode = 30; // "Bars end"
+    ZePluginModulation(*rig.plugin).GetMultiParameter(4)->GUIEditorMode = 16; // "Title button"
     rig.Build();
     rig.Show();
     auto* knob = DevicePanelFindAs<ZeKnob>(rig.panel, "M0");
@@ -1205,7 +1208,7 @@ TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultipara
     {
         std::string numbers;
         for (int32_t i = 0; i < rig.plugin->GetMultiParameterCount(); ++i)
-            if (ZeMultiParameterEditor::Find(rig.plugin->GetMultiParameter(i)) != nullptr)
+            if (ZeMultiParameterEditor::Find(ZePluginModulation(*rig.plugin).GetMultiParameter(i)) != nullptr)
                 numbers += std::to_string(i);
         ZeMultiParameterEditor::CloseAll(rig.plugin);
         return numbers;
@@ -1297,7 +1300,7 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
         EXPECT_EQ(ZeEasyScreenBankIndex(c.count, c.value, c.cyclic), c.index) << c.count << " " << c.value;
 
     EasyRig rig({"Main"});
-    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     m.Mode = ZeMultiParameter::kBanks;
     m.GUIEditorMode = 9;
     m.BankCount = 4;
@@ -1337,12 +1340,12 @@ TEST(ZeDevicePanelTest, DelimitersAreRulesAndTheDocumentationFlagReachesTheContr
     const int32_t modes[] = {0, 5, 2, 23, 0}; // Normal, Slider, Button, Delimiter, Normal
     for (int32_t i = 0; i < 5; ++i)
     {
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(i);
         m.GUIEditorMode = modes[i];
         m.GenerateDoc = i == 4;
     }
-    rig.plugin->GetMultiParameter(3)->GUIColor = 0xFF336699u;
-    rig.plugin->GetMultiParameter(3)->GUIShowName = true;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(3)->GUIColor = 0xFF336699u;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(3)->GUIShowName = true;
     rig.Build();
     auto* rule = DevicePanelFindAs<ZeColoredStatic>(rig.panel, "M3");
     ASSERT_NE(rule, nullptr);
@@ -1365,11 +1368,11 @@ TEST(ZeDevicePanelTest, DelimitersAreRulesAndTheDocumentationFlagReachesTheContr
 TEST(ZeDevicePanelTest, SwitchesBanksAndTitleButtonsFollowAValueChangedElsewhere)
 {
     EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
-    ZeMultiParameter& pushed = *rig.plugin->GetMultiParameter(0);
-    ZeMultiParameter& box = *rig.plugin->GetMultiParameter(1);
-    ZeMultiParameter& bank = *rig.plugin->GetMultiParameter(2);
-    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(3);
-    ZeMultiParameter& choice = *rig.plugin->GetMultiParameter(4);
+    ZeMultiParameter& pushed = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
+    ZeMultiParameter& box = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
+    ZeMultiParameter& bank = *ZePluginModulation(*rig.plugin).GetMultiParameter(2);
+    ZeMultiParameter& title = *ZePluginModulation(*rig.plugin).GetMultiParameter(3);
+    ZeMultiParameter& choice = *ZePluginModulation(*rig.plugin).GetMultiParameter(4);
     for (ZeMultiParameter* m : {&pushed, &box, &title})
         m->Mode = ZeMultiParameter::kSwitch;
     choice.GUIEditorMode = 12; // "Switcher" over five steps of the value
@@ -1448,7 +1451,7 @@ TEST(ZeDevicePanelTest, SwitchesBanksAndTitleButtonsFollowAValueChangedElsewhere
 TEST(ZeDevicePanelTest, CheckBoxesWithTheirNamesBelowStandInColumns)
 {
     EasyRig rig({"Main"});
-    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     m.Mode = ZeMultiParameter::kBanks;
     m.GUIEditorMode = 11;
     m.BankCount = 3;
@@ -1483,7 +1486,7 @@ TEST(ZeDevicePanelTest, CheckBoxesWithTheirNamesBelowStandInColumns)
 TEST(ZeDevicePanelTest, ContinuousTurnsCheckBoxesIntoAValueButton)
 {
     EasyRig rig({"Main"});
-    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     m.Mode = ZeMultiParameter::kBanks;
     m.GUIEditorMode = 9;
     m.GUIAllowSteppedContinous = true;
@@ -1586,7 +1589,7 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     ASSERT_GE(bright, 0);
     ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnEntryClicked(bright);
     EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Bright.device");
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount + 1);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
@@ -1618,11 +1621,11 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
 
     // "Reset device info" forgets the device, so the menu's "Store device image" has nothing to store.
     std::filesystem::remove(thumbnail);
-    const double drive = plugin.GetMultiParameter(0)->GetValue();
+    const double drive = ZePluginModulation(plugin).GetMultiParameter(0)->GetValue();
     ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1003);
     EXPECT_TRUE(plugin.GetCurrentDeviceName().IsEmpty());
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItem(), nullptr);
-    EXPECT_EQ(plugin.GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
+    EXPECT_EQ(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
     ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1008);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
@@ -1865,7 +1868,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
             count += entry.path().extension() == ".device" ? 1 : 0;
         return count;
     };
-    plugin.GetMultiParameter(0)->SetValue(0.9);
+    ZePluginModulation(plugin).GetMultiParameter(0)->SetValue(0.9);
 
     struct Refusal
     {
@@ -1889,7 +1892,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
         EXPECT_EQ(ZeTestMessageBoxes::Take().size(), r.boxes);
         EXPECT_EQ(files(), 3);
         EXPECT_FALSE(std::filesystem::exists(folder + "/../Evil.device"));
-        EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "nothing was reset";
+        EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "nothing was reset";
         EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Warm.device");
     }
 
@@ -1924,7 +1927,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Mine.device");
     ASSERT_NE(rig.categorizer.FindItem(ZeString("Mine.device")), nullptr);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Mine.device");
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12) << "Drive's default";
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.3, 1e-12) << "Drive's default";
     ZeXMLElement stored;
     rig.categorizer.LoadItemFile(ZeString("Mine.device"), stored);
     EXPECT_EQ(stored.GetName().ToUTF8(), "ActivePreset");
@@ -1932,24 +1935,24 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_NE(stored.FindSubItem(ZeString("CategoryItemInfo")), nullptr);
 
     // Loading it back brings the settings back and leaves the view as it is.
-    plugin.GetMultiParameter(0)->SetValue(0.1);
+    ZePluginModulation(plugin).GetMultiParameter(0)->SetValue(0.1);
     plugin.GetDeviceView().deviceEditMode = false;
     ASSERT_TRUE(plugin.LoadDevice(ZeString("Mine.device"), true));
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12);
-    EXPECT_EQ(plugin.GetMultiParameter(0)->Name.ToUTF8(), "Drive");
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.3, 1e-12);
+    EXPECT_EQ(ZePluginModulation(plugin).GetMultiParameter(0)->Name.ToUTF8(), "Drive");
 
     // A damaged device file: the system's error; the current device and its values stay.
     {
         std::ofstream damaged(folder + "/Broken.device", std::ios::binary);
         damaged << "not a device";
     }
-    plugin.GetMultiParameter(0)->SetValue(0.45);
+    ZePluginModulation(plugin).GetMultiParameter(0)->SetValue(0.45);
     EXPECT_FALSE(plugin.LoadDevice(ZeString("Broken.device"), true));
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("has invalid content"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(plugin.GetCurrentDeviceName().ToUTF8(), "Mine.device");
-    EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
+    EXPECT_NEAR(ZePluginModulation(plugin).GetMultiParameter(0)->GetValue(), 0.45, 1e-12);
 }
 
 // XY pads take two multiparameters (the last one shown gets a value button), meters show the
@@ -1959,7 +1962,7 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     EasyRig rig({"Pads", "Pads", "Pads", "Pads", "Meters", "Meters", "Meters", "Order", "Order"});
     const auto mode = [&](int32_t i, int32_t editorMode) -> ZeMultiParameter&
     {
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(i);
         m.GUIEditorMode = editorMode;
         return m;
     };
@@ -2053,10 +2056,10 @@ TEST(ZeDevicePanelTest, AnOrderControlIsFilledFromTheMultiParameterInfo)
     {
         SCOPED_TRACE(c.info);
         EasyRig rig({"Order", "Order", "Order"});
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
         m.GUIEditorMode = 31;
         m.Info = ZeString::FromUTF8(c.info);
-        rig.plugin->GetMultiParameter(1)->SetValue(1.0);
+        ZePluginModulation(*rig.plugin).GetMultiParameter(1)->SetValue(1.0);
         rig.Build();
         auto* order = DevicePanelFindAs<ZeOrderControl>(rig.panel, "M0");
         ASSERT_NE(order, nullptr);
@@ -2072,7 +2075,7 @@ TEST(ZeDevicePanelTest, AnOrderControlIsFilledFromTheMultiParameterInfo)
         EXPECT_EQ(order->help.ToUTF8(), c.help);
         if (!c.switches.empty() && c.switches[0] == 1)
         {
-            ZeMultiParameter& source = *rig.plugin->GetMultiParameter(1);
+            ZeMultiParameter& source = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
             EXPECT_TRUE(order->IsItemEnabled(0));
             EXPECT_TRUE(order->SetItemEnabled(0, false));
             EXPECT_EQ(source.GetValue(), 0.0) << "the item's switch sets its multiparameter";
@@ -2085,7 +2088,7 @@ TEST(ZeDevicePanelTest, AnOrderControlIsFilledFromTheMultiParameterInfo)
     }
     // Thirteen items are more than an order holds: the first twelve are taken.
     EasyRig rig({"Order"});
-    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     m.GUIEditorMode = 31;
     m.Info = ZeString("1;2;3;4;5;6;7;8;9;10;11;12;13");
     rig.Build();
@@ -2172,7 +2175,7 @@ TEST(ZeDevicePanelTest, TheNoticeOfTheLastLoadOpensItsLink)
     DevicePanelScope scope;
     auto* plugin = new NoticePlugin();
     ZeTestHost host(plugin);
-    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Drive");
     std::unique_ptr<ZeControl> window(scope.MakeWindow("Easy"));
     auto* panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
     plugin->LeaveNotice("Some samples are missing.", "https://example.org/samples");
@@ -2281,7 +2284,7 @@ TEST(ZeDevicePanelTest, ChoicesAndLabelledControls)
     EasyRig rig({"Main", "Main", "Main", "Main", "Main", "Main"});
     const auto mode = [&](int32_t i, int32_t editorMode, bool sameRow) -> ZeMultiParameter&
     {
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(i);
         m.GUIEditorMode = editorMode;
         m.GUISameRow = sameRow;
         return m;
@@ -2332,7 +2335,7 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     rig.plugin->CreateParamLock();
     ASSERT_NE(rig.plugin->GetParamLock(), nullptr);
     for (int32_t i = 0; i < 3; ++i)
-        rig.plugin->GetMultiParameter(i)->GUILockable = i != 2;
+        ZePluginModulation(*rig.plugin).GetMultiParameter(i)->GUILockable = i != 2;
     rig.plugin->SetAlwaysShowLocks({2});
     rig.plugin->GetDeviceView().deviceShowLocks = false;
     rig.Build();
@@ -2343,7 +2346,7 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     ASSERT_NE(lock, nullptr) << "the second position always shows its lock";
     EXPECT_FALSE(lock->IsSwitched());
     ZeParamLock& params = *rig.plugin->GetParamLock();
-    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
+    const int32_t value = rig.plugin->FindParameterObject(&ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Value);
     ZeControlEventArgs click;
     ASSERT_FALSE(params.Enabled);
     lock->ClickEvent.ExecuteImmediately(click);
@@ -2365,7 +2368,7 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     rig.SavePicture("easy-screen-locks.png");
 
     // A title button's lock is a caption button of its group panel, before the title button.
-    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& title = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
     title.GUIEditorMode = 16;
     rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
     rig.Build();
@@ -2386,13 +2389,13 @@ TEST(ZeDevicePanelTest, ALockFollowsTheLinkSwitchedOffInTheLockWindow)
 {
     EasyRig rig({"Main", "Main"});
     rig.plugin->CreateParamLock();
-    rig.plugin->GetMultiParameter(1)->GUILockable = true;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GUILockable = true;
     rig.plugin->GetDeviceView().deviceShowLocks = true;
     rig.Build();
     ZeButton* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
     ASSERT_NE(lock, nullptr);
     ZeParamLock& params = *rig.plugin->GetParamLock();
-    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
+    const int32_t value = rig.plugin->FindParameterObject(&ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Value);
     ZeControlEventArgs click;
     lock->ClickEvent.ExecuteImmediately(click);
     ASSERT_EQ(params.GetLinkCount(), 1);
@@ -2414,15 +2417,15 @@ TEST(ZeDevicePanelTest, TheEasyScreensLockFollowsALockMadeElsewhere)
     EasyRig rig({"Main", "Main"});
     rig.plugin->CreateParamLock();
     for (int32_t i = 0; i < 2; ++i)
-        rig.plugin->GetMultiParameter(i)->GUILockable = true;
+        ZePluginModulation(*rig.plugin).GetMultiParameter(i)->GUILockable = true;
     rig.plugin->GetDeviceView().deviceShowLocks = true;
     rig.Build();
     auto* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
     ASSERT_NE(lock, nullptr);
-    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(1);
-    m.ToggleLock();
+    ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
+    ZeMultiParameterControls::ToggleLock(m);
     EXPECT_TRUE(lock->IsSwitched());
-    m.ToggleLock();
+    ZeMultiParameterControls::ToggleLock(m);
     EXPECT_FALSE(lock->IsSwitched());
 }
 
@@ -2451,7 +2454,7 @@ TEST(ZeDevicePanelTest, ALockSitsInThePlaceItsControlPreparedForIt)
     rig.plugin->GetDeviceView().deviceShowLocks = true;
     for (int32_t i = 0; i < 5; ++i)
     {
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(i);
         m.GUILockable = true;
         m.GUIEditorMode = cases[i].editorMode;
         m.GUIShowName = cases[i].showName;
@@ -2479,7 +2482,7 @@ TEST(ZeDevicePanelTest, ALockSitsInThePlaceItsControlPreparedForIt)
     ZeButton* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M0"), "Lock");
     ZeControlEventArgs click;
     lock->ClickEvent.ExecuteImmediately(click);
-    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(0)->Value);
+    const int32_t value = rig.plugin->FindParameterObject(&ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Value);
     EXPECT_TRUE(rig.plugin->GetParamLock()->KeepsIndex(value));
     rig.SavePicture("easy-screen-lock-places.png");
 }
@@ -2497,7 +2500,7 @@ TEST(ZeDevicePanelTest, ABanksBoxesRunDownOrAcrossByTheEditorMode)
     {
         SCOPED_TRACE(c.editorMode);
         EasyRig rig({"Main"});
-        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+        ZeMultiParameter& m = *ZePluginModulation(*rig.plugin).GetMultiParameter(0);
         m.Mode = ZeMultiParameter::kBanks;
         m.GUIEditorMode = c.editorMode;
         m.BankCount = 3;

@@ -37,6 +37,7 @@
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
@@ -1399,8 +1400,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
 {
     EditorScope scope;
     std::vector<int32_t> opened;
-    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
-    { opened.push_back(controller); };
+    ZeObservingEditorKit kit;
+    kit.showMIDISettings = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
@@ -1408,23 +1409,24 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 2);
     ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 3);
     EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
-    ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
 }
 
 namespace
 {
-/// A multiparameter part that counts what the editor asks of it.
+/// A multiparameter part whose kit (installed with it) counts what the editor asks of the kit for
+/// it: refreshes of its controls, closes of its windows and the forgetting of its controls.
 struct CountingPart final : ZePluginPart
 {
     explicit CountingPart(int32_t items)
         : count(items)
     {
+        kit.actualiseEditorControls = [this](ZePluginPart& part) { refreshes += &part == this ? 1 : 0; };
+        kit.closeEditorWindows = [this](ZePluginPart& part) { closed += &part == this ? 1 : 0; };
+        kit.destroyEditorControls = [this](ZePluginPart& part) { destroyed += &part == this ? 1 : 0; };
     }
     void Store(ZeStoreContext&) override {}
     int32_t GetCount() const noexcept override { return count; }
-    void ActualiseEditorControls() override { ++refreshes; }
-    void CloseEditorWindows() override { ++closed; }
-    void DestroyEditorControls() override { ++destroyed; }
+    ZeObservingEditorKit kit;
     int32_t count;
     int32_t refreshes = 0;
     int32_t closed = 0;

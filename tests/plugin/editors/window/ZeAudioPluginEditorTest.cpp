@@ -39,6 +39,7 @@
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -780,22 +781,19 @@ struct ActionLog
 {
     ActionLog()
     {
-        ZeAudioPlugin::s_modulationMenuAction =
-            [this](ZeAudioPlugin&, ZeAudioPlugin::ModulationAction action, int32_t, int32_t item, int32_t link)
+        kit.modulationMenuAction =
+            [this](ZeAudioPlugin&, ZePluginEditorKit::ModulationAction action, int32_t, int32_t item, int32_t link)
         {
             static const char* const names[] = {"multi settings", "manager", "mod settings", "assign multi",
                                                 "assign mod"};
             calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
                             std::to_string(link));
         };
-        ZeAudioPluginEditor::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        kit.showMIDISettings = [this](ZeAudioPlugin&, int32_t controller)
         { calls.push_back("MIDI editor " + std::to_string(controller)); };
     }
-    ~ActionLog()
-    {
-        ZeAudioPlugin::s_modulationMenuAction = nullptr;
-        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
-    }
+    /// The actions and the MIDI settings go to the log instead of the modulation editors.
+    ZeObservingEditorKit kit;
     std::vector<std::string> calls;
 };
 
@@ -1833,8 +1831,8 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
     {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> opened;
-        ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
-        { opened.push_back(controller); };
+        ZeObservingEditorKit kit;
+        kit.showMIDISettings = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.GetEditorOptions().showMIDIButton = c.showButton;
@@ -1848,7 +1846,6 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
             AudioPluginEditorClick(midi);
             EXPECT_EQ(opened, std::vector<int32_t>{-1});
         }
-        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -342,7 +343,7 @@ struct ShapeEditRig
     }
     ZeSignalGenerator& Generator()
     {
-        return plugin->shape ? plugin->generator : plugin->GetModulator(0)->GetGenerator();
+        return plugin->shape ? plugin->generator : ZePluginModulation(*plugin).GetModulator(0)->GetGenerator();
     }
     int32_t IndexOf(const char* id) { return plugin->FindParameterByID(ZeString::FromUTF8(id)); }
     /// A press and release of the left button at a point of a control (window coordinates).

@@ -1,12 +1,13 @@
-// ZeAudioPlugin: auto-gain, the entry point and its offline measurements (an instrument's four held
-// notes K-weighted, an effect's ten seconds of pink noise through the loudness meter). It lies with
-// the output gain's search, which looks at the multiparameters.
-#include "plugin/core/ZeAudioPlugin.h"
+// ZePluginModulation: auto-gain, the entry point and its offline measurements (an instrument's four
+// held notes K-weighted, an effect's ten seconds of pink noise through the loudness meter). It lies
+// with the output gain's search, which looks at the multiparameters.
+#include "modulation/ZePluginModulation.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveStreamWriter.h"
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
@@ -15,6 +16,8 @@
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
@@ -35,7 +38,7 @@ public:
         : m_plugin(plugin)
         , m_gainIndex(gainIndex)
     {
-        if (!ZeAudioPlugin::s_testFeaturesEnabled || !ZeAudioPlugin::s_testFeaturesEnabled())
+        if (!ZeGetGlobalSettings().testFeatures)
             return;
         const ZeString& preset = plugin.GetPresetName();
         m_text = std::make_unique<ZeFileStream>(GetSpecialFolderFile(ZeString("agc.txt")),
@@ -124,25 +127,26 @@ ZeAudioTimeInfo MeasurementTime()
 }
 } // namespace
 
-void ZeAudioPlugin::MeasureInstrumentGain()
+void ZePluginModulation::MeasureInstrumentGain()
 {
+    ZeAudioPlugin& plugin = m_plugin;
     // The host's blocks give silence while the measurement renders; the lock pair is taken and
     // released once so that no block is under way.
-    SetSilenceOutput(true);
+    plugin.SetSilenceOutput(true);
     struct Unsilence
     {
         ZeAudioPlugin& plugin;
         ~Unsilence() { plugin.SetSilenceOutput(false); }
-    } unsilence{*this};
+    } unsilence{plugin};
     {
         // The plug-in lock first, as set-up takes them.
-        ZeLockGuard locked(GetPluginLock(), true, 1);
-        ZeLockGuard processing(GetProcessLock(), true, 1);
+        ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     }
-    Setup();
+    plugin.Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
-    const int32_t channels = std::max(1, GetStride());
-    const int32_t buses = std::max(1, GetOutputBusCount());
+    const int32_t channels = std::max(1, plugin.GetStride());
+    const int32_t buses = std::max(1, plugin.GetOutputBusCount());
     std::vector<float> store(static_cast<size_t>(channels * buses * kInstrumentBlock), 0.0f);
     std::vector<float*> outputs;
     for (int32_t i = 0; i < channels * buses; ++i)
@@ -150,10 +154,10 @@ void ZeAudioPlugin::MeasureInstrumentGain()
 
     // K-weighting and a moving mean over 0.4 s, as the integrated loudness weighs a signal.
     ZeKWeightingFilter weighting;
-    weighting.Setup(GetSampleRate());
-    const int32_t processed = std::max(1, GetProcessedChannelCount());
+    weighting.Setup(plugin.GetSampleRate());
+    const int32_t processed = std::max(1, plugin.GetProcessedChannelCount());
     std::vector<ZeKWeightingState> states(static_cast<size_t>(processed));
-    const auto window = static_cast<size_t>(std::max(1.0, 0.4 * GetSampleRate()));
+    const auto window = static_cast<size_t>(std::max(1.0, 0.4 * plugin.GetSampleRate()));
     std::vector<double> ring(window, 0.0);
     size_t ringAt = 0;
     double ringSum = 0.0;
@@ -161,14 +165,14 @@ void ZeAudioPlugin::MeasureInstrumentGain()
     std::vector<double> power(kInstrumentBlock);
 
     const int32_t gainIndex = FindOutputGainParameter();
-    AutoGainLog log(*this, gainIndex);
-    const int32_t blocksPerSecond = static_cast<int32_t>(std::rint(GetSampleRate())) / kInstrumentBlock;
+    AutoGainLog log(plugin, gainIndex);
+    const int32_t blocksPerSecond = static_cast<int32_t>(std::rint(plugin.GetSampleRate())) / kInstrumentBlock;
     double overall = 0.0;
     for (int32_t k = 0; k < 4; ++k)
     {
-        ResetArpeggiator();
+        plugin.ResetArpeggiator();
         const uint8_t note[4] = {kMidiNoteOn, static_cast<uint8_t>(38 + 16 * k), 127, 0};
-        ScheduleMIDIEvent(0, note);
+        plugin.ScheduleMIDIEvent(0, note);
         double best = 0.0;
         for (int32_t seconds = 0; seconds < 10; ++seconds)
         {
@@ -176,7 +180,7 @@ void ZeAudioPlugin::MeasureInstrumentGain()
             for (int32_t b = 0; b < blocksPerSecond; ++b)
             {
                 std::fill(store.begin(), store.end(), 0.0f);
-                ProcessBlockLocked(nullptr, outputs.data(), kInstrumentBlock, time);
+                plugin.ProcessBlockLocked(nullptr, outputs.data(), kInstrumentBlock, time);
                 log.AddBlock(outputs.data(), kInstrumentBlock);
                 std::fill(power.begin(), power.end(), 0.0);
                 for (int32_t c = 0; c < processed; ++c)
@@ -209,19 +213,20 @@ void ZeAudioPlugin::MeasureInstrumentGain()
         if (ApplyOutputGain(factor))
             log.Finish(factor);
     }
-    Setup();
+    plugin.Setup();
 }
 
-void ZeAudioPlugin::MeasureEffectGain()
+void ZePluginModulation::MeasureEffectGain()
 {
+    ZeAudioPlugin& plugin = m_plugin;
     // The plug-in lock first, as set-up takes them.
-    ZeLockGuard locked(GetPluginLock(), true, 1);
-    ZeLockGuard processing(GetProcessLock(), true, 1);
-    Setup();
+    ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    plugin.Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
-    const int32_t stride = std::max(1, GetStride());
-    const int32_t inputBuses = GetInputBusCount();
-    const int32_t outputBuses = std::max(1, GetOutputBusCount());
+    const int32_t stride = std::max(1, plugin.GetStride());
+    const int32_t inputBuses = plugin.GetInputBusCount();
+    const int32_t outputBuses = std::max(1, plugin.GetOutputBusCount());
     std::vector<float> store(static_cast<size_t>(stride * (inputBuses + outputBuses) * kEffectBlock), 0.0f);
     std::vector<float*> inputs;
     std::vector<float*> outputs;
@@ -230,48 +235,47 @@ void ZeAudioPlugin::MeasureEffectGain()
     for (int32_t i = 0; i < stride * outputBuses; ++i)
         outputs.push_back(store.data() + static_cast<size_t>(stride * inputBuses + i) * kEffectBlock);
 
-    const int32_t channels = std::max(1, GetProcessedChannelCount());
+    const int32_t channels = std::max(1, plugin.GetProcessedChannelCount());
     ZeLoudnessMeasurement meter;
     meter.SetChannelCount(channels);
-    meter.SetSampleRate(GetSampleRate());
+    meter.SetSampleRate(plugin.GetSampleRate());
     meter.Prepare();
     ZePinkNoiseState noise{};
-    const int32_t blocks = static_cast<int32_t>(std::rint(GetSampleRate())) * 10 / kEffectBlock;
+    const int32_t blocks = static_cast<int32_t>(std::rint(plugin.GetSampleRate())) * 10 / kEffectBlock;
     for (int32_t b = 0; b < blocks; ++b)
     {
         // One generator fills every channel of every input bus in turn: no two channels agree.
         for (float* channel : inputs)
             GeneratePinkNoise(noise, channel, kEffectBlock);
-        ProcessBlockLocked(inputs.empty() ? nullptr : inputs.data(), outputs.data(), kEffectBlock, time);
+        plugin.ProcessBlockLocked(inputs.empty() ? nullptr : inputs.data(), outputs.data(), kEffectBlock, time);
         meter.Process(outputs.data(), channels, kEffectBlock);
     }
     const double power = meter.GetIntegratedPower();
     const double factor = std::exp(-1.1512925464970227 * std::log10(std::max(1e-20, power)) - 1.0717382315340784);
     ApplyOutputGain(factor);
-    Setup();
+    plugin.Setup();
 }
 
-std::function<std::unique_ptr<ZeAudioPlugin::AutoGainDisplay>(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_autoGainDisplay;
-std::function<bool()> ZeAudioPlugin::s_testFeaturesEnabled;
-
-void ZeAudioPlugin::AutoGainIfInstrument()
+void ZePluginModulation::AutoGainIfInstrument()
 {
-    ZeAudioPlugin& outermost = GetRoot();
+    ZeAudioPlugin& outermost = m_plugin.GetRoot();
     if (outermost.GetInputBusCount() == 0)
-        outermost.ComputeOptimalOutputGain(false);
+        ZePluginModulation(outermost).ComputeOptimalOutputGain(false);
 }
 
-void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
+void ZePluginModulation::ComputeOptimalOutputGain(bool force)
 {
-    if (IsBypassed())
+    ZeAudioPlugin& plugin = m_plugin;
+    if (plugin.IsBypassed())
         return;
-    const bool effect = GetInputBusCount() != 0;
-    if (!force && m_pluginSettings.agc && effect)
+    const bool effect = plugin.GetInputBusCount() != 0;
+    if (!force && plugin.GetPluginSettings().agc && effect)
     {
-        ApplyOutputGain(GetLiveAGCFactor());
+        ApplyOutputGain(plugin.GetLiveAGCFactor());
         return;
     }
-    const std::unique_ptr<AutoGainDisplay> display = s_autoGainDisplay ? s_autoGainDisplay(*this) : nullptr;
+    ZeAudioPluginEditorInterface* editor = plugin.GetEditor();
+    const std::unique_ptr<ZeAutoGainDisplay> display = editor != nullptr ? editor->MakeAutoGainDisplay() : nullptr;
     if (!effect)
     {
         MeasureInstrumentGain();
@@ -280,16 +284,16 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
     // Four seconds of the host's own signal through the live AGC, then its factor.
     if (display)
         display->ShowProgress(ZeString("Computing optimal output gain using AGC"), 40.0);
-    m_pluginSettings.agc = true;
-    Setup();
+    plugin.GetPluginSettings().agc = true;
+    plugin.Setup();
     for (int32_t i = 0; i < 40; ++i)
     {
         if (display)
             display->Step();
         ZeThread::Sleep(100);
     }
-    ApplyOutputGain(GetLiveAGCFactor());
-    m_pluginSettings.agc = false;
-    Setup();
-    RequestEditorUpdate(kUpdateRepaint);
+    ApplyOutputGain(plugin.GetLiveAGCFactor());
+    plugin.GetPluginSettings().agc = false;
+    plugin.Setup();
+    plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
 }

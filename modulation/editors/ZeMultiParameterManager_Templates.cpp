@@ -1,21 +1,22 @@
-// ZeMultiParameterList's template actions of the multiparameter manager: saving and applying a
-// template with their error and information boxes.
-#include "modulation/multiparameters/ZeMultiParameterList.h"
+// ZeMultiParameterManager: the template actions of the manager, saving and applying a template of
+// the multiparameter list with their error and information boxes.
+#include "modulation/editors/ZeMultiParameterManager.h"
 
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <vector>
 
-void ZeMultiParameterList::SaveTemplateAction(const ZeString& path, const std::vector<bool>& selected,
-                                              const ZeTemplateInclude& include)
+void ZeMultiParameterManager::SaveTemplateAction(ZeMultiParameterList& list, const ZeString& path,
+                                                 const std::vector<bool>& selected, const ZeTemplateInclude& include)
 {
     try
     {
-        SaveTemplate(path, selected, include);
+        list.SaveTemplate(path, selected, include);
     }
     catch (const ZeException& e)
     {
@@ -23,11 +24,11 @@ void ZeMultiParameterList::SaveTemplateAction(const ZeString& path, const std::v
     }
 }
 
-void ZeMultiParameterList::ProcessTemplateAction(const ZeString& path)
+void ZeMultiParameterManager::ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path)
 {
     try
     {
-        const std::vector<ZeString> unidentified = ProcessTemplate(path);
+        const std::vector<ZeString> unidentified = list.ProcessTemplate(path);
         if (!unidentified.empty())
         {
             ZeString text("<b>Following multiparameters haven't been identified in the template:</b><p><p>");
@@ -44,5 +45,5 @@ void ZeMultiParameterList::ProcessTemplateAction(const ZeString& path)
     {
         ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    m_plugin->NotifyValuesChanged();
+    list.GetPlugin()->NotifyValuesChanged();
 }

@@ -1,15 +1,15 @@
-// ZeAudioPlugin: the mapping report of the "Map" button, every multiparameter, modulator and MIDI
-// mapping of the plug-in with its warnings and duplicities, and the per-voice mapping report (the
-// editor shows them: modulation/editors/ZeAudioPluginEditor_MappingReport.cpp).
-#include "plugin/core/ZeAudioPlugin.h"
+// ZePluginModulation: the mapping report of the "Map" button, every multiparameter, modulator and
+// MIDI mapping of the plug-in with its warnings and duplicities (the editor shows it:
+// plugin/editors/window/ZeAudioPluginEditor_MappingReport.cpp).
+#include "modulation/ZePluginModulation.h"
 
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
-#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +89,9 @@ void AppendToList(ZeString& list, const ZeString& label)
 }
 } // namespace
 
-void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, ZeString& warnings)
+void ZePluginModulation::BuildMappingReport(ZeString& report, ZeString& duplicities, ZeString& warnings)
 {
+    ZeAudioPlugin& plugin = m_plugin;
     report = ZeString();
     duplicities = ZeString();
     warnings = ZeString();
@@ -99,7 +100,7 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
     ZeString unnamed;
     ZeString halfDefaults;
 
-    const int32_t multiCount = GetMultiParameterCount();
+    const int32_t multiCount = plugin.GetMultiParameterCount();
     if (multiCount > 0)
     {
         ZeString lastKey;
@@ -140,7 +141,7 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
                     report.Append(ZeString("\n"));
                 report.Append(group).Append(ZeString(":\n"));
             }
-            const int32_t own = FindParameterObject(&m.Value);
+            const int32_t own = plugin.FindParameterObject(&m.Value);
             for (int32_t k = 0; k < m.GetLinkCount(); ++k)
             {
                 ZeParameterLink& link = *m.GetLink(k);
@@ -157,12 +158,12 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
         report = ZeString("MULTIPARAMETERS\n\n").Append(report);
     }
 
-    if (GetModulatorCount() > 0)
+    if (plugin.GetModulatorCount() > 0)
     {
         if (!report.IsEmpty())
             report.Append(ZeString("\n"));
         report.Append(ZeString("MODULATORS\n\n"));
-        for (int32_t i = 0; i < GetModulatorCount(); ++i)
+        for (int32_t i = 0; i < plugin.GetModulatorCount(); ++i)
         {
             ZeLFO& lfo = *GetModulator(i);
             const int32_t mode = lfo.Mode >= 0 && lfo.Mode < 5 ? lfo.Mode : 0;
@@ -181,16 +182,16 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
         }
     }
 
-    ZeMIDIControllerSet* midi = GetMIDIControllerSet();
+    ZeMIDIControllerSet* midi = plugin.GetMIDIControllerSet();
     if (midi && (midi->GetControllerCount() > 0 || midi->GetNoteControllerCount() > 0))
     {
         if (!report.IsEmpty())
             report.Append(ZeString("\n"));
         report.Append(ZeString("MIDI\n\n"));
-        const auto targetText = [this](int32_t index)
+        const auto targetText = [&plugin](int32_t index)
         {
-            ZeString text = GetParameterID(index);
-            const ZeString name = GetParameterName(index, true);
+            ZeString text = plugin.GetParameterID(index);
+            const ZeString name = plugin.GetParameterName(index, true);
             if (!name.EqualsNoCase(text))
                 text.Append(ZeString(" (")).Append(name).Append(ZeString(")"));
             return text;
@@ -236,28 +237,4 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
     prepend("Unnamed MultiParameters with mappings have been found!\n", unnamed);
     prepend("Switch MultiParameters with a default value 50% have been found!\n", halfDefaults);
     duplicities = map.Text();
-}
-
-// [SECTION] per-voice mappings ------------------------------------------------------------------------
-
-ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
-{
-    std::vector<ZeString> lines;
-    for (int32_t i = 0; i < GetRecordCount(); ++i)
-    {
-        const Parameter* record = GetRecord(i);
-        if (record == nullptr || record->parameter == nullptr)
-            continue;
-        if (const ZeParameterModulation* modulation = record->parameter->GetModulation())
-            modulation->ListMappings(lines, GetParameterName(i, true));
-    }
-    std::sort(lines.begin(), lines.end(), [](const ZeString& a, const ZeString& b) { return a.ToUTF8() < b.ToUTF8(); });
-    ZeString text;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        if (i > 0)
-            text.Append(ZeString("\n"));
-        text.Append(lines[i]);
-    }
-    return text;
 }
