@@ -302,19 +302,13 @@ function(ze_header_check_tiers out_var)
     ze_write_if_changed("${list_file}" "${lines}")
 endfunction()
 
-# ze_test_installs_editors(<target> <kit> <header>): the test program installs an object of the editor
-# kit class it names, declared in the header (ZeModulationEditorKit in
-# "modulation/editors/ZeModulationEditorKit.h"), before its first test, as a program that shows
-# plug-in editors does at its start. ze_test_installs_editors(<target> <install>) calls the install
-# function it names instead (ZeInstallHostingEditors).
-function(ze_test_installs_editors target install)
+# ze_test_installs_editors(<target> <kit> <header>): the test program installs one object of the
+# editor kit class it names, declared in the header (ZeModulationEditorKit in
+# "modulation/editors/ZeModulationEditorKit.h", ZeHostingEditorKit, ZeCustomGUIKit, or a test kit
+# derived from one), before its first test, as a program that shows plug-in editors does at its start.
+function(ze_test_installs_editors target kit header)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/ZeEditorInstallation.cpp")
-    if(ARGC GREATER 2)
-        target_compile_definitions(${target} PRIVATE ZE_TEST_EDITOR_KIT=${install}
-                                                     ZE_TEST_EDITOR_KIT_HEADER="${ARGV2}")
-    else()
-        target_compile_definitions(${target} PRIVATE ZE_TEST_EDITOR_INSTALL=${install})
-    endif()
+    target_compile_definitions(${target} PRIVATE ZE_TEST_EDITOR_KIT=${kit} ZE_TEST_EDITOR_KIT_HEADER="${header}")
 endfunction()
 
 # ze_test_program(<target>): the compile options every test program shares.

@@ -22,6 +22,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeString.h"
+#include "customgui/ZeCustomGUIKit.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIItem.h"
 #include "customgui/runtime/ZeCustomEditor.h"
@@ -35,7 +36,6 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
-#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -333,8 +333,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeFont::InitializeLibrary();
     if (const char* resources = std::getenv("ZE_FUZZ_RESOURCE_FILE"))
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(resources));
-    static const ZeModulationEditorKit kKit;
-    ZeEditorKit::Install(&kKit);
+    // The program's one editor kit: the custom GUI's, over the hosting and modulation editors.
+    static const ZeCustomGUIKit kit;
+    ZeEditorKit::Install(&kit);
     g_world = new World;
     g_world->folder = pattern;
     // A run that ends normally takes its folder with it; one that fails leaves it to be looked into.

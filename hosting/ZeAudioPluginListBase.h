@@ -45,8 +45,8 @@ public:
     /// Removes the module shown at the list position.
     void RemoveModule(int32_t position, bool notify);
     /// Renames a module (one undo step): an empty name gives a fresh one from its type's base name;
-    /// the host's parameters follow and the selected editor shows again. Built with the list panel
-    /// (hosting/editors/ZeModuleListPanel.cpp).
+    /// the host's parameters follow and the selected editor shows again. The editor's list panel
+    /// (hosting/editors/ZeModuleListPanel.cpp) renames through it.
     void RenameModule(Module& module, const ZeString& name);
     /// Deletes every module, without locks or events.
     void ClearModules() noexcept;
@@ -78,11 +78,6 @@ public:
     /// The modules' refresh in item order, the plug-in's own, then the editor shows the selected
     /// module's editor.
     void RefreshAfterLoad() override;
-    /// The editor of this plug-in kind (ZeAudioPluginListBaseEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginListBaseEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginListBase> s_makeEditor;
     /// The list panel and the editor repainted after a module was switched or bypassed.
     virtual void RefreshEditorPanel();
 

@@ -89,12 +89,6 @@ public:
         void SyncBankFromParameter();
         /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
         void OnBankParameterChanged();
-        /// The current bank's element on the clipboard in its compact "$" form (with the banks
-        /// editor, hosting/editors/ZeModuleBanksEditor.cpp).
-        void CopyBankToClipboard() const;
-        /// The current bank's element becomes a copy of the clipboard's (not loaded into the
-        /// plug-in); text that holds no element throws and leaves the bank as it was.
-        void PasteBankFromClipboard();
         /// "{0} : {1}" with the bank number and name ("undefined" for a missing or empty name).
         ZeString GetBankText(int32_t index) const;
         /// Saves or loads the module's own keys, its banks and trigger keys (by the plug-in's mode),
@@ -300,12 +294,6 @@ public:
     void RefreshAfterLoad() override;
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
-
-    /// The editor of this plug-in kind (ZeAudioPluginModularEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginModularEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginModular> s_makeEditor;
 
     // ---- plug-in operations ----
     void Setup_Locked() override;

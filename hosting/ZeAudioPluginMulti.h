@@ -48,12 +48,6 @@ public:
     int32_t GetProcessingLatency() override;
 
     // ---- editor ----
-    /// The editor of this plug-in kind (ZeAudioPluginMultiEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginMultiEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginMulti> s_makeEditor;
-
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
     /// Makes the tab order the processing order (the user dragged a tab); under the second set-up
     /// lock, "Could not acquire lock." when it cannot be taken.

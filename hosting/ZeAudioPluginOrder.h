@@ -81,11 +81,6 @@ public:
     /// "Order" changed (GUI thread, also after the host moved it): the positions follow its code
     /// (the editor's list panel then shows the modules in the new order).
     void OnOrderParameterChanged();
-    /// The editor of this plug-in kind (ZeAudioPluginOrderEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginOrderEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginOrder> s_makeEditor;
     const ZePermutationCode& GetPermutation() const noexcept { return m_permutation; }
 
     ZeDoubleParameter m_order{ZeDoubleLaw::Plain};
@@ -145,11 +140,6 @@ public:
     void OnListChanged();
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);
-    /// The editor of this plug-in kind (ZeAudioPluginSelectorEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginSelectorEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginSelector> s_makeEditor;
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
 

@@ -9,9 +9,9 @@
 /// The owner of an effect pipeline: its block is the plug-in's own processing (ProcessBeforeEffects,
 /// by default the inputs passed through) followed by the pipeline's effects in list order on the
 /// output channels. A set-up sets the effects up again; the state holds the effects in the effect
-/// list format under "Effects"; a load of the pipeline tells the editor. The editor (installed by
-/// the hosting editors' ZeInstallHostingEditors) shows the generic editor with the FX list
-/// below it; without it the plug-in has the generic editor alone. The effect registry is filled by
+/// list format under "Effects"; a load of the pipeline tells the editor. The editor (made by the hosting
+/// editors' kit, ZeHostingEditorKit) shows the generic editor with the FX list below it; without
+/// that kit the plug-in has the generic editor alone. The effect registry is filled by
 /// the product.
 class ZeAudioPluginWithEffectPipeline : public ZeAudioPlugin
 {
@@ -33,11 +33,6 @@ public:
     /// The plug-in's state, then the effects in the "Effects" element (a state without it loads
     /// no effects).
     void Store(ZeStoreContext& context) override;
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-
-    /// Makes the editor with the FX list; null until the hosting editors install it
-    /// (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginWithEffectPipeline> s_makeEditor;
 
 private:
     /// The pipeline whose loads tell the owner.

@@ -9,16 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-class ZeControl;
-
 namespace ze::detail
 {
-/// The question before a module is renamed, over owner (the hosts' editors); true on Yes.
-bool ConfirmModuleRename(ZeControl* owner);
-
-/// The content option that shows a text as a caption (tabs and caption buttons of the editors).
-inline constexpr uint8_t kCaptionContentOption = 24;
-
 /// Makes the scratch hold at least count samples (zero-filled); the block is kept afterwards, so
 /// the audio thread finds it ready.
 inline void EnsureScratch(ZeAlignedArray<float>& scratch, int32_t count)

@@ -40,8 +40,6 @@ struct ZeADSRSettings
 /// Release, TremoloFadeIn, Sustain, HoldLevel, Smoothing, Tremolo, AttackShape, DecayShape,
 /// ReleaseShape, TremoloRate, read for one voice (the voice context names it). The plug-in layer
 /// implements it; the ADSR does not own it. Audio thread, under the owner's lock.
-class ZeControl;
-
 class ZeADSRParameterBlock
 {
 public:
@@ -58,25 +56,6 @@ public:
     /// the values a block of count samples starts with.
     virtual void GetTremoloValues(const ZeVoiceContext* context, int32_t count, double& fadeIn, double& depth,
                                   double& rate) = 0;
-
-    // Editors (GUI thread). The block's parameters make their own controls; the ADSR itself knows none.
-    /// True when the editors show the parameters' own controls with their modulation buttons (the
-    /// first parameter has a modulation). The base has none.
-    virtual bool HasModulationControls() { return false; }
-    /// The parameter's modulation button on the parent (owned by the parent), or null.
-    virtual ZeControl* CreateModulationControl(int32_t index, ZeControl* parent)
-    {
-        (void)index;
-        (void)parent;
-        return nullptr;
-    }
-    /// The parameter's own value control on the parent (owned by the parent), or null.
-    virtual ZeControl* CreateValueControl(int32_t index, ZeControl* parent)
-    {
-        (void)index;
-        (void)parent;
-        return nullptr;
-    }
 };
 
 /// The state of one voice running through an ADSR's envelope; the ADSR's template has the same form.

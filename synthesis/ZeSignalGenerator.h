@@ -18,7 +18,6 @@
 
 class ZeDrawer;
 struct ZeColor;
-class ZeControl;
 class ZeBandLimitedTable;
 class ZeSignalGenerator;
 struct ZeStoreContext;
@@ -322,11 +321,10 @@ public:
     double viewMinX = 0, viewMaxX = 1, viewMinY = 0, viewMaxY = 1; ///< "Zoom"
     bool viewLockX = false, viewLockY = false;
     bool bandLimited = false;       ///< set by owners that play the table at audio pitch
-    void* ownerParameter = nullptr; ///< the oscillator shape parameter driving this generator, if any
-    /// Set by the owner with ownerParameter: makes an editor's knob of the setting (Shape, Custom,
-    /// Step or Smooth) follow the owner's parameter of that setting. Null: knobs follow the
-    /// generator alone.
-    void (*connectOwnerControl)(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control) = nullptr;
+    /// The oscillator shape parameter driving this generator, if any: an editor's knobs of the
+    /// settings Shape, Custom, Step and Smooth then follow the owner's parameters of those settings,
+    /// through the knob connector its maker gives the editor.
+    void* ownerParameter = nullptr;
     double highlightPosition = -1.0;
     double morphFraction = 0.0;
     ZePresetManager presets;

@@ -43,7 +43,6 @@
 
 ZeString ZeScreenshotGenerator::s_listPath;
 int32_t ZeScreenshotGenerator::s_settleSteps = 100;
-std::function<void(ZeControl& editor)> ZeScreenshotGenerator::s_documentEditor;
 
 namespace
 {
@@ -445,7 +444,7 @@ ZeString ZeScreenshotGenerator::GenerateAllPluginScreenshots(ZeAudioPlugin& curr
                                 });
 }
 
-void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
+void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin, const DocumentWriter& writeDocument)
 {
     // Devices are documented with their custom GUIs, and windows keep their sizes beyond the
     // screen; both stay so after the run, also when the locks below cannot be taken.
@@ -498,8 +497,8 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
             editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         }
         const LoopWhileDocumenting loop(plugin);
-        if (s_documentEditor)
-            s_documentEditor(*editor);
+        if (writeDocument)
+            writeDocument(*editor);
         else
             ZeDocumentationGenerator::Run(editor);
     }
@@ -509,10 +508,11 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     }
 }
 
-ZeString ZeScreenshotGenerator::DocumentAllPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry)
+ZeString ZeScreenshotGenerator::DocumentAllPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry,
+                                                   const DocumentWriter& writeDocument)
 {
     return RunOverListedPlugins(current, registry, "Generating documentation for all plugins",
-                                [](ZeAudioPlugin& plugin, ZeXMLElement& entry)
+                                [&writeDocument](ZeAudioPlugin& plugin, ZeXMLElement& entry)
                                 {
                                     const ZeXMLElement* chosen = nullptr;
                                     const ZeXMLElement* last = nullptr;
@@ -527,6 +527,6 @@ ZeString ZeScreenshotGenerator::DocumentAllPlugins(ZeAudioPlugin& current, const
                                     const ZeXMLElement& settings = chosen ? *chosen : last ? *last : entry;
                                     ApplyScreenshotSettings(plugin, settings.GetValue().ToString());
                                     plugin.ShowEditor();
-                                    DocumentPlugin(plugin);
+                                    DocumentPlugin(plugin, writeDocument);
                                 });
 }

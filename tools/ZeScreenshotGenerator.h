@@ -37,12 +37,17 @@ public:
     /// following results" over current's editor. "SecretFeatures" asks first.
     static ZeString GenerateAllPluginScreenshots(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry,
                                                  bool allStyles, bool doubleSize);
+    /// What writes the documentation of an editor window in the documentation runs; empty:
+    /// ZeDocumentationGenerator::Run, which shows the page and makes the PDF (tests and the driver
+    /// write the page alone).
+    using DocumentWriter = std::function<void(ZeControl& editor)>;
     /// "Documentation all plugins": the same run, documenting each plug-in's editor with the
     /// settings set marked "Doc" (else the last set, else the entry).
-    static ZeString DocumentAllPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry);
+    static ZeString DocumentAllPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry,
+                                       const DocumentWriter& writeDocument = {});
     /// "Documentation": the editor's documentation at double size (the test loop played on every
     /// documented window when the loop exists).
-    static void DocumentPlugin(ZeAudioPlugin& plugin);
+    static void DocumentPlugin(ZeAudioPlugin& plugin, const DocumentWriter& writeDocument = {});
 
     /// The list: the setting's path when set (s_listPath), else "screenshots.xml" in the per-user
     /// data folder. The test loop: "loop.wav" in the render-test folder.
@@ -53,7 +58,4 @@ public:
     /// How many 20 ms waits the editor gets to settle before a picture without audio (100: two
     /// seconds); tests lower it.
     static int32_t s_settleSteps;
-    /// The documentation writer of the runs (null: ZeDocumentationGenerator::Run, which shows the
-    /// page and makes the PDF); tests and the driver write the page alone.
-    static std::function<void(ZeControl& editor)> s_documentEditor;
 };

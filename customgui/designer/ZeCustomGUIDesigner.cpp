@@ -29,7 +29,6 @@
 #include "customgui/model/ZeCustomGUIFont.h"
 #include "customgui/model/ZeCustomGUIItem.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
-#include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
@@ -292,12 +291,6 @@ ZeCustomGUIDesigner::~ZeCustomGUIDesigner()
     // The list shows the project's items: let go of them before the project deletes them.
     if (m_itemsList != nullptr)
         m_itemsList->SetModel(nullptr, false);
-}
-
-void ZeCustomGUIDesigner::Install()
-{
-    ZeCustomEditorWindow::s_createDesigner = [](ZeAudioPlugin& plugin, ZeControl* owner) -> std::unique_ptr<ZeControl>
-    { return std::make_unique<ZeCustomGUIDesigner>(owner, &plugin); };
 }
 
 // [SECTION] the panels

@@ -40,10 +40,6 @@ public:
     ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device);
     ~ZeCustomGUIDesigner() override;
 
-    /// Makes the designer the window that the plug-in editor's designer command opens. Once per
-    /// process, after the custom GUI run-time was installed.
-    static void Install();
-
     ZeCustomGUI& GetProject() const noexcept { return *m_project; }
     ZeListBox* GetItemsList() const noexcept { return m_itemsList; }
 

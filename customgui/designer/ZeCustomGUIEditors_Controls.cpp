@@ -6,6 +6,7 @@
 // [SECTION] Knob
 // [SECTION] Button and Selector
 // [SECTION] Units and Menu
+// [SECTION] the designer's size rules of the Button and the Knob
 #include "bindings/ZeValueBindingEnum.h"
 #include "bindings/ZeValueBindingSpecial.h"
 #include "controls/ZeButton.h"
@@ -21,6 +22,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
+#include "customgui/designer/ZeCustomGUIArrangement.h"
 #include "customgui/designer/ZeCustomGUIItemPanels.h"
 #include "customgui/model/ZeCustomGUIButtonItem.h"
 #include "customgui/model/ZeCustomGUIUnitsItem.h"
@@ -878,4 +880,24 @@ void ZeCustomGUIMenuItem::CreateEditor(ZeControl& window)
         .AddCheck("IncludeText", "Include text", valueImagesIncludeText,
                   "<name>Include text</name> paints the choice's text as well as its image.", false);
     ze::detail::AddValueImageButtons(*this, *valueImageList, GetValueImageList());
+}
+
+// ---- [SECTION] the designer's size rules of the Button and the Knob ----
+
+void ZeCustomGUIButtonItem::ApplyImageAspect()
+{
+    // The face the button shows: its own image in custom mode, the template's otherwise.
+    const ZeBitmap& face = custom != 0 ? images[0] : templateImages[0];
+    if (!keepRatio)
+        return;
+    height =
+        ZeCustomGUIArrangement::ConstrainImageItemSize(ZeSize{width, height}, ZeSize{face.GetWidth(), face.GetHeight()})
+            .height;
+}
+
+void ZeCustomGUIKnobItem::ApplyImageAspect()
+{
+    const ZeSize side = ZeCustomGUIArrangement::ConstrainKnobSize(ZeSize{width, height});
+    width = side.width;
+    height = side.height;
 }

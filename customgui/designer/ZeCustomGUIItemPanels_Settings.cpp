@@ -85,8 +85,6 @@ ZeLayoutGrid* LastGrid(ZeControl& window)
 
 // ---- targets ----
 
-int32_t (*ZeCustomGUIItem::s_selectTarget)(ZeControl* owner, ZeAudioPlugin& plugin, int32_t preselected) = nullptr;
-
 void ZeCustomGUIItem::ReleaseSettingsControls()
 {
     m_targetButton = nullptr;
@@ -174,9 +172,8 @@ void ZeCustomGUIItem::ChooseTarget(bool second)
     if (plugin == nullptr)
         return;
     const int32_t current = second ? target2 : target;
-    const int32_t chosen = s_selectTarget != nullptr ? s_selectTarget(GetDialogOwner(), *plugin, current)
-                                                     : ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
-                                                           GetDialogOwner(), ZeString("Select target"), current);
+    const int32_t chosen =
+        ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(GetDialogOwner(), ZeString("Select target"), current);
     if (chosen < 0)
         return;
     if (second)
@@ -198,6 +195,28 @@ void ZeCustomGUIItem::ClearTarget2()
     target2 = -1;
     target2Id.Clear();
     OnTargetChanged();
+}
+
+int32_t ZeCustomGUIItem::SelectTargetClicked()
+{
+    return SelectTarget(false);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget2Clicked()
+{
+    return SelectTarget(true);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget(bool second)
+{
+    ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
+    if (plugin == nullptr)
+        return -1;
+    const int32_t chosen = ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
+        owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
+    if (chosen < 0)
+        return chosen;
+    return Attach(chosen, second) ? 1 : 0;
 }
 
 // ---- the settings panels ----
@@ -482,6 +501,18 @@ void ZeCustomGUIXYPadItem::CreateSettingsPanel(ZeControl& window)
     b.AddInt("BorderX", "Border X", borderX, 0, 256, borderX,
              "<name>Border X</name> is the distance between the control's edge and the field the selector moves in.");
     b.AddInt("BorderY", "Border Y", borderY, 0, 256, borderY, "<name>Border Y</name> is the same distance vertically.");
+}
+
+// ---- the base editor ----
+
+void ZeCustomGUIItem::CreateEditor(ZeControl& window)
+{
+    // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.
+    auto* spacer = new ZeControl(&window, ZeString());
+    spacer->controlType = 0;
+    spacer->minimalClientSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
+    (new ZeSideLayout(&window, 2))->AddControl(spacer);
 }
 
 // ---- the flag switches ----

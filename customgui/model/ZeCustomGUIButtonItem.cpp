@@ -4,9 +4,7 @@
 
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeException.h"
-#include "customgui/designer/ZeCustomGUIArrangement.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
-#include "gui/ZeControl.h"
 #include "templates/ZeTemplateCollection.h"
 
 using ze::detail::ScaleRounded;
@@ -100,17 +98,6 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
             keys.Real("TemplateDepth", templateDepth, 1.0);
         }
     }
-}
-
-void ZeCustomGUIButtonItem::ApplyImageAspect()
-{
-    // The face the button shows: its own image in custom mode, the template's otherwise.
-    const ZeBitmap& face = custom != 0 ? images[0] : templateImages[0];
-    if (!keepRatio)
-        return;
-    height =
-        ZeCustomGUIArrangement::ConstrainImageItemSize(ZeSize{width, height}, ZeSize{face.GetWidth(), face.GetHeight()})
-            .height;
 }
 
 void ZeCustomGUIButtonItem::Scale(double factor)

@@ -5,7 +5,6 @@
 #include "core/text/format/ZeFormatter.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
-#include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 

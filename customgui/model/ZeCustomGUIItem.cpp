@@ -12,13 +12,10 @@
 #include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
-#include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <cmath>
 
@@ -103,16 +100,6 @@ bool ZeCustomGUIItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     return true;
 }
 
-void ZeCustomGUIItem::CreateEditor(ZeControl& window)
-{
-    // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.
-    auto* spacer = new ZeControl(&window, ZeString());
-    spacer->controlType = 0;
-    spacer->minimalClientSize = ZeSize{8, 8};
-    spacer->layoutRatio = ZePoint{0, 0};
-    (new ZeSideLayout(&window, 2))->AddControl(spacer);
-}
-
 void ZeCustomGUIItem::Scale(double factor)
 {
     for (int32_t* value : {&x, &y, &width, &height})
@@ -193,28 +180,6 @@ bool ZeCustomGUIItem::AttachTarget(int32_t n)
 bool ZeCustomGUIItem::AttachTarget2(int32_t n)
 {
     return Attach(n, true);
-}
-
-int32_t ZeCustomGUIItem::SelectTargetClicked()
-{
-    return SelectTarget(false);
-}
-
-int32_t ZeCustomGUIItem::SelectTarget2Clicked()
-{
-    return SelectTarget(true);
-}
-
-int32_t ZeCustomGUIItem::SelectTarget(bool second)
-{
-    ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
-    if (plugin == nullptr)
-        return -1;
-    const int32_t chosen = ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
-        owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
-    if (chosen < 0)
-        return chosen;
-    return Attach(chosen, second) ? 1 : 0;
 }
 
 bool ZeCustomGUIItem::Attach(int32_t n, bool second)

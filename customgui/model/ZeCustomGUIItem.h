@@ -237,9 +237,6 @@ public:
     /// The Clear buttons: no target and no stored ID, the name stays.
     void ClearTarget();
     void ClearTarget2();
-    /// What ChooseTarget asks (owner, plug-in, preselected index; answers the index or -1);
-    /// ZeAudioPlugin::SelectMultiParameter when null. Tests put their own here.
-    static int32_t (*s_selectTarget)(ZeControl* owner, ZeAudioPlugin& plugin, int32_t preselected);
 
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);

@@ -2,9 +2,7 @@
 // inversion and the knob's frame size.
 #include "customgui/model/ZeCustomGUIValueItem.h"
 
-#include "customgui/designer/ZeCustomGUIArrangement.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
-#include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateCollection.h"
 
@@ -159,13 +157,6 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
             keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs(), templateList);
         }
     }
-}
-
-void ZeCustomGUIKnobItem::ApplyImageAspect()
-{
-    const ZeSize side = ZeCustomGUIArrangement::ConstrainKnobSize(ZeSize{width, height});
-    width = side.width;
-    height = side.height;
 }
 
 void ZeCustomGUIKnobItem::Scale(double factor)

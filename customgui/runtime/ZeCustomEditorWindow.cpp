@@ -5,6 +5,7 @@
 #include "core/files/ZeFile.h"
 #include "core/module/ZeModuleRegistry.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "customgui/ZeCustomGUIKit.h"
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -177,26 +178,6 @@ void OnSettingsMenuChosen(int32_t id)
 }
 } // namespace
 
-std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner)>
-    ZeCustomEditorWindow::s_createDesigner;
-
-void ZeCustomEditorWindow::Install()
-{
-    ZeAudioPluginEditor::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
-    ZeAudioPluginEditor::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
-    ZeAudioPluginEditor::s_closeCustomPluginWindow = [](ZeAudioPlugin& plugin)
-    {
-        // A plug-in that never had a custom part has no window to close: none is made for it.
-        if (ZeCustomPlugin* custom = plugin.GetCustomPlugin(); custom != nullptr && custom->editor != nullptr)
-            custom->editor->CloseEditorWindowLater();
-    };
-    ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = [](ZeAudioPlugin& plugin, ZeXMLElement& gui)
-    { LoadDeviceImages(plugin, gui); };
-    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage =
-        [](ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)
-    { return MakeDevicePage(plugin, parent, page, name); };
-}
-
 void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
 {
     // The window shown goes first, so a cancelled choice leaves it closed.
@@ -337,7 +318,8 @@ void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
     }
     else
     {
-        if (!s_createDesigner)
+        const ZeCustomGUIKit* kit = ZeCustomGUIKit::GetInstalled();
+        if (kit == nullptr)
             return;
         // The designer's template lists and stock images come from the data folder: the packed
         // starter data goes there first where it is missing. A damaged package is reported here
@@ -351,7 +333,7 @@ void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
             ShowErrorBox(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), ZeContentPtr(error.GetMessage(), 0),
                          ZeString());
         }
-        windows.designerWindow = s_createDesigner(plugin, ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
+        windows.designerWindow = kit->MakeDesigner(plugin, ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
         if (windows.designerWindow == nullptr)
             return;
     }

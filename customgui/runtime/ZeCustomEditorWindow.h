@@ -1,11 +1,10 @@
-// ZeCustomEditorWindow: the custom plug-in window (a ZeCustomEditor shown as a top-level window) and
-// the device custom GUIs of the plug-in editor's Easy screen, with the hooks that put them into
-// the plug-in base.
+// ZeCustomEditorWindow: the custom plug-in window (a ZeCustomEditor shown as a top-level window),
+// the device custom GUIs of the plug-in editor's Easy screen and the designer window, which the
+// custom GUI's editor kit (ZeCustomGUIKit) gives the plug-in editor.
 #pragma once
 
 #include "core/ZeForward.h"
 
-#include <functional>
 #include <memory>
 
 class ZeAudioPlugin;
@@ -13,15 +12,12 @@ class ZeControl;
 class ZeCustomEditor;
 class ZeXMLElement;
 
-/// Opening a custom plug-in's window on its data folder, and building device custom GUIs. GUI
-/// thread. The operations that name no failure show a ZeException in the error box.
+/// Opening a custom plug-in's window on its data folder, building device custom GUIs and showing
+/// the designer. GUI thread. The operations that name no failure show a ZeException in the error
+/// box.
 class ZeCustomEditorWindow
 {
 public:
-    /// Installs the custom GUI run-time into the plug-in base: the custom data path action (the
-    /// bypass button with Ctrl, Alt and Shift) opens the custom plug-in window, and devices with a
-    /// "GUI" element show their custom GUI. Once per process, before editors are built.
-    static void Install();
     /// Closes the custom plug-in window, asks for a data folder ("Select custom plugin data path")
     /// and opens the window on it.
     static void AskAndOpen(ZeAudioPlugin& plugin);
@@ -41,10 +37,8 @@ public:
     /// Opens the settings menu of the custom plug-in window at the pointer.
     static void ShowSettingsMenu(ZeCustomEditor& editor);
     /// The plug-in's custom GUI designer window: with toggle, hidden when it is shown (a positive
-    /// size and visible); otherwise made by s_createDesigner when there is none yet (owned by the
-    /// custom plug-in) and shown, which brings a shown one forward. Nothing without a designer to make.
+    /// size and visible); otherwise made by the installed custom GUI kit (ZeCustomGUIKit::MakeDesigner)
+    /// when there is none yet (owned by the custom plug-in) and shown, which brings a shown one
+    /// forward. Nothing without a designer to make.
     static void ShowDesigner(ZeAudioPlugin& plugin, bool toggle);
-    /// Makes the designer window for a plug-in, its owner window the plug-in's editor (may be null);
-    /// installed by the designer.
-    static std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner)> s_createDesigner;
 };

@@ -252,15 +252,15 @@ void ZeADSREditor::SubscribeValueControl(ZeControl* control, int32_t index)
 
 ZeControl* ZeADSREditor::AddStageControl(ZeControl* page, int32_t index)
 {
-    if (parameters == nullptr || !parameters->HasModulationControls())
+    if (stageControls == nullptr || !stageControls->HasModulationControls())
         return AddValueButton(page, index);
     const ValueSpec& spec = kValues[index];
     auto* panel = new ZePanel(page, ZeString::FromUTF8(spec.key), false);
     panel->layoutRatio.y = 100;
     const int32_t block = BlockIndex(index);
-    if (ZeControl* modulation = parameters->CreateModulationControl(block, panel))
+    if (ZeControl* modulation = stageControls->CreateModulationControl(block, panel))
         (new ZeSideLayout(panel, 0))->AddControl(modulation);
-    ZeControl* control = parameters->CreateValueControl(block, panel);
+    ZeControl* control = stageControls->CreateValueControl(block, panel);
     if (control == nullptr)
         control = AddValueButton(panel, index);
     else
@@ -277,10 +277,10 @@ ZeControl* ZeADSREditor::AddStageControl(ZeControl* page, int32_t index)
 // [SECTION] Building the editor
 
 ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrObject, ZeControl* host,
-                           ZeADSRParameterBlock* parameterBlock)
+                           std::unique_ptr<ZeADSRStageControls> stages)
     : ZeControl(parent, id)
     , adsr(adsrObject)
-    , parameters(parameterBlock)
+    , stageControls(std::move(stages))
 {
     ZE_ASSERT(adsrObject != nullptr && "an ADSR editor needs an ADSR");
     controlType = 6;
@@ -392,8 +392,8 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
                                          OnValueChanged();
                                      });
         valueControls.Add(knob);
-        if (parameters != nullptr && parameters->HasModulationControls())
-            if (ZeControl* modulation = parameters->CreateModulationControl(BlockIndex(index), customPage))
+        if (stageControls != nullptr && stageControls->HasModulationControls())
+            if (ZeControl* modulation = stageControls->CreateModulationControl(BlockIndex(index), customPage))
                 top->AddControl(modulation);
         top->AddControl(knob);
     }

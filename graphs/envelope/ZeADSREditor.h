@@ -14,7 +14,6 @@
 
 class ZeADSR;
 class ZeADSREditor;
-class ZeADSRParameterBlock;
 struct ZeADSRVoice;
 class ZeButton;
 class ZeCaptionButton;
@@ -23,6 +22,22 @@ class ZeGraphEditor;
 class ZeLayout;
 class ZePanel;
 class ZeSignalGeneratorEditor;
+
+/// What makes an ADSR editor's stage controls out of the parameters of the ADSR's owner, in the
+/// order of the owner's parameter block (ZeADSRParameterBlock): the plug-in editor makes one over a
+/// plug-in's modulated ADSR parameters. Owned by the editor it is given to. GUI thread.
+class ZeADSRStageControls
+{
+public:
+    virtual ~ZeADSRStageControls() = default;
+    /// True when the editor shows the parameters' own controls with their modulation buttons.
+    virtual bool HasModulationControls() = 0;
+    /// The modulation button of the parameter of the block index on the parent (owned by the
+    /// parent), or null.
+    virtual ZeControl* CreateModulationControl(int32_t index, ZeControl* parent) = 0;
+    /// The parameter's own value control on the parent (owned by the parent), or null.
+    virtual ZeControl* CreateValueControl(int32_t index, ZeControl* parent) = 0;
+};
 
 /// The window "TremoloSettings" ("Tremolo settings") of an ADSR: depth, rate and fade-in knobs, the
 /// tremolo tempo sync, the four tremolo behaviour switches and a signal generator editor on the
@@ -76,16 +91,18 @@ private:
 /// parts) replace each other by the "Custom shape" caption button; "Percussive" and "Sync" are the
 /// other caption buttons, "Tremolo" opens the tremolo settings window. Every edit writes the ADSR's
 /// settings, makes them effective, rebuilds (unless the ADSR defers it) and fires the change event.
-/// With a parameter block whose parameters are modulated, each stage control is the parameter's own
+/// With stage controls whose parameters are modulated, each stage control is the parameter's own
 /// control beside its modulation button. A layer marks the playing voices; the editor repaints at the
 /// frame tick while the owner lists voices.
-/// The ADSR and the parameter block belong to the caller and must outlive the editor. GUI thread.
+/// The ADSR belongs to the caller and must outlive the editor; the editor owns the stage controls.
+/// GUI thread.
 class ZeADSREditor : public ZeControl
 {
 public:
-    /// Caption buttons go to host (the editor itself when null); parameters may be null.
+    /// Caption buttons go to host (the editor itself when null); stageControls may be null (the
+    /// editor's own value buttons).
     ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsr, ZeControl* host,
-                 ZeADSRParameterBlock* parameters = nullptr);
+                 std::unique_ptr<ZeADSRStageControls> stageControls = nullptr);
     ~ZeADSREditor() override;
 
     void UpdateClipRect() override;
@@ -140,7 +157,7 @@ public:
     ZeGraphAxis valueAxes[3];
     std::unique_ptr<ZeADSRTremoloWindow> tremoloWindow;
     ZeControl* syncMenu = nullptr;
-    ZeADSRParameterBlock* parameters = nullptr;
+    std::unique_ptr<ZeADSRStageControls> stageControls;
     ZeADSRVoiceMarkers voiceMarkers;
 
 private:

@@ -419,9 +419,10 @@ ZeSignalGeneratorEditor::ZeSignalGeneratorEditor(ZeControl* parent, const ZeStri
 }
 
 ZeSignalGeneratorEditor::ZeSignalGeneratorEditor(ZeControl* parent, const ZeString& id, ZeSignalGenerator* gen,
-                                                 bool compact)
+                                                 bool compact, ZeSignalGeneratorKnobConnector connector)
     : ZeControl(parent, id)
     , generator(gen)
+    , connectOwnerControl(connector)
 {
     ZE_ASSERT(gen != nullptr && "a signal generator editor needs a generator");
     controlType = 5;
@@ -473,8 +474,8 @@ ZeKnob* ZeSignalGeneratorEditor::AddKnob(ZeControl* panel, const char* id, const
     knob->ChangeEvent.AddHandler(this, [this, setting](ZeControlEventArgs&)
                                  { generator->FireSetting(generator->SettingEvent(setting)); });
     knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
-    if (generator->ownerParameter != nullptr && generator->connectOwnerControl != nullptr)
-        generator->connectOwnerControl(generator->ownerParameter, setting, knob);
+    if (generator->ownerParameter != nullptr && connectOwnerControl != nullptr)
+        connectOwnerControl(generator->ownerParameter, setting, knob);
     return knob;
 }
 

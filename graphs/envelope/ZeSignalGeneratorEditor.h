@@ -62,6 +62,12 @@ public:
     std::vector<float> renderedValues;
 };
 
+/// Makes an editor's knob of a setting (Shape, Custom, Step or Smooth) follow the parameter of that
+/// setting of the generator's owner (ZeSignalGenerator::ownerParameter, passed as owner): what the
+/// maker of an editor over a plug-in's generator gives it (the plug-in editor's
+/// ZeParameterControls::ConnectEditorControl).
+using ZeSignalGeneratorKnobConnector = void (*)(void* owner, ZeSignalGeneratorSetting setting, ZeControl* knob);
+
 /// Edits one ZeSignalGenerator: the normal page (shape knob with the quick-shape buttons Sine,
 /// Triangle, Rectangle and Saw, custom, step and smooth rows, the advanced row and the viewer) and
 /// the harmonics page (harmonic count, the harmonics generator and the magnitude and phase bar
@@ -70,7 +76,8 @@ public:
 /// sequencer and harmonics generator windows and keeps the generator's presets on its caption.
 ///
 /// Built from a layout ("signalgeneratoreditor") the editor owns a fresh generator; built by another
-/// editor it edits the caller's generator, which must outlive it. Every edit writes the generator,
+/// editor it edits the caller's generator, which must outlive it; with a knob connector the setting
+/// knobs of a generator with an owner parameter follow that owner's parameters. Every edit writes the generator,
 /// rebuilds its table (or only marks it changed when a plug-in parameter owns it and it is
 /// assignable), repaints and fires the change event. GUI thread.
 class ZeSignalGeneratorEditor : public ZeControl
@@ -78,7 +85,8 @@ class ZeSignalGeneratorEditor : public ZeControl
 public:
     /// The layout form: the editor owns a fresh generator.
     explicit ZeSignalGeneratorEditor(ZeControl* parent, const ZeString& id = ZeString());
-    ZeSignalGeneratorEditor(ZeControl* parent, const ZeString& id, ZeSignalGenerator* generator, bool compact);
+    ZeSignalGeneratorEditor(ZeControl* parent, const ZeString& id, ZeSignalGenerator* generator, bool compact,
+                            ZeSignalGeneratorKnobConnector connectOwnerControl = nullptr);
     ~ZeSignalGeneratorEditor() override;
 
     /// Adds "Assignable advanced shape parameters" under all other contents; its change event is left
@@ -137,6 +145,9 @@ public:
     ZeAlphaMask sineIcon, rectangleIcon, triangleIcon, sawIcon;
     ZeSignalGenerator* generator = nullptr;
     std::unique_ptr<ZeSignalGenerator> ownedGenerator;
+    /// Connects the setting knobs to the owner's parameters (null: the knobs follow the generator
+    /// alone).
+    ZeSignalGeneratorKnobConnector connectOwnerControl = nullptr;
     ZeKnob* shapeKnob = nullptr;
     ZeKnob* customKnob = nullptr;
     ZeKnob* stepKnob = nullptr;

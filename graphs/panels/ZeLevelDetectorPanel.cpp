@@ -1,5 +1,5 @@
 // ZeLevelDetectorPanel: building the window, the check boxes, the shape switchers and editors, and the
-// hooks that bring in the side-chain equalizer's editor.
+// side-chain equalizer's editor its maker brings in.
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
 #include "bindings/ZeValueBindingEnum.h"
@@ -20,13 +20,9 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace
 {
-std::atomic<decltype(ZeSideChainEqualizerEditorHooks::create)> g_createEqualizerEditor{nullptr};
-std::atomic<decltype(ZeSideChainEqualizerEditorHooks::release)> g_releaseEqualizerEditor{nullptr};
-
 // The shape modes' names in the detector's order, for the switchers' bindings.
 const char* const* ShapeModeNames()
 {
@@ -65,11 +61,13 @@ ZeGraphEditor* ShapeEditor(ZeControl* parent, const char* id, const char* captio
 } // namespace
 
 ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& windowName, ZeLevelDetector* source,
-                                           ZeLevelDetectorSettings* detectorSettings, ZeSideChainFilter* filter)
+                                           ZeLevelDetectorSettings* detectorSettings, ZeSideChainFilter* filter,
+                                           const ZeSideChainEqualizerEditorHooks& editors)
     : ZeControl(ze::detail::WindowRootFor(parent), windowName)
     , detector(source)
     , settings(detectorSettings)
     , sideChain(filter)
+    , equalizerEditors(editors)
 {
     InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Advanced settings"));
     ZeControlBuilder::AddCloseButton(this, ZeContentPtr());
@@ -158,13 +156,12 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
         shape->events[0].AddHandler(this, [this](ZeEnvelope*&) { FireChangeEvent(); });
     UpdateShapeEditors();
 
-    // The side chain's equalizer: its editor, where the layer that owns it is installed, and its switch.
+    // The side chain's equalizer: its editor, where the panel's maker brings one, and its switch.
     ZePanel* equalizer = FramedPanel(this, "SideChainEq", "Side-chain equalizer");
     base->AddControl(equalizer);
     sideChainEqualizerPanel = equalizer;
-    const auto create = g_createEqualizerEditor.load();
-    if (create != nullptr)
-        sideChainEqualizerEditor = create(equalizer, *sideChain, detector->lock);
+    if (equalizerEditors.create != nullptr)
+        sideChainEqualizerEditor = equalizerEditors.create(equalizer, *sideChain, detector->lock);
     if (sideChainEqualizerEditor != nullptr)
     {
         sideChainEqualizerEditor->minimalClientSize = ZeSize{300, 300};
@@ -188,21 +185,14 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
 ZeLevelDetectorPanel::~ZeLevelDetectorPanel()
 {
     // The editor goes with the panel's children; the equalizer must not reach it meanwhile.
-    const auto release = g_releaseEqualizerEditor.load();
-    if (sideChainEqualizerEditor != nullptr && release != nullptr)
-        release(*sideChain, sideChainEqualizerEditor);
+    if (sideChainEqualizerEditor != nullptr && equalizerEditors.release != nullptr)
+        equalizerEditors.release(*sideChain, sideChainEqualizerEditor);
     for (ZeEnvelope* shape : {&detector->attackShape, &detector->releaseShape})
         shape->events[0].RemoveHandlersOf(this);
     if (attackShapeEditor)
         attackShapeEditor->ForgetGraph(&attackCurve);
     if (releaseShapeEditor)
         releaseShapeEditor->ForgetGraph(&releaseCurve);
-}
-
-void ZeLevelDetectorPanel::SetEqualizerEditorHooks(const ZeSideChainEqualizerEditorHooks& hooks) noexcept
-{
-    g_createEqualizerEditor.store(hooks.create);
-    g_releaseEqualizerEditor.store(hooks.release);
 }
 
 void ZeLevelDetectorPanel::UpdateShapeEditors()

@@ -13,9 +13,10 @@ struct ZeLevelDetectorSettings;
 class ZeSideChainFilter;
 class ZeSwitcher;
 
-/// How level detector panels show the editor of a side chain's equalizer. The layer that owns the
-/// equalizer's editor installs them (ZeLevelDetectorPanel::SetEqualizerEditorHooks); without them the
-/// panel's equalizer frame holds only its Enable button. GUI thread.
+/// How a level detector panel shows the editor of a side chain's equalizer. The panel's maker gives
+/// them when the layer that owns the equalizer's editor is there (the plug-in editor's
+/// ZeEqualizerEditor::SideChainEditorHooks); without them the panel's equalizer frame holds only
+/// its Enable button. GUI thread.
 struct ZeSideChainEqualizerEditorHooks
 {
     /// Builds the editor of the filter's equalizer as a child of the parent (which owns it) and
@@ -30,19 +31,17 @@ struct ZeSideChainEqualizerEditorHooks
 /// Edits the less common settings of a level detector in place: the signal preprocessing flags, the
 /// attack and release shapes with their custom curves (editable only in the modes "Custom" and
 /// "Custom (logarithmic)"), and the side chain's equalizer with its switch (the equalizer's editor
-/// only where ZeSideChainEqualizerEditorHooks are installed). Every change fires the panel's change
+/// only with ZeSideChainEqualizerEditorHooks that make it). Every change fires the panel's change
 /// event. The detector, settings and side chain are the owner's and must outlive the panel.
 /// GUI thread; the curves edit the shapes under the detector's lock.
 class ZeLevelDetectorPanel : public ZeControl
 {
 public:
+    /// equalizerEditors: how the panel shows the side-chain equalizer's editor (empty: none).
     ZeLevelDetectorPanel(ZeControl* parent, const ZeString& windowName, ZeLevelDetector* detector,
-                         ZeLevelDetectorSettings* settings, ZeSideChainFilter* sideChain);
+                         ZeLevelDetectorSettings* settings, ZeSideChainFilter* sideChain,
+                         const ZeSideChainEqualizerEditorHooks& equalizerEditors = {});
     ~ZeLevelDetectorPanel() override;
-
-    /// Installs how panels built from now on show the side-chain equalizer's editor (empty hooks:
-    /// none). Set once by the plug-in layer before any panel opens.
-    static void SetEqualizerEditorHooks(const ZeSideChainEqualizerEditorHooks& hooks) noexcept;
 
     /// Enables each custom shape editor exactly while its mode is 6 or 7.
     void UpdateShapeEditors();
@@ -59,6 +58,8 @@ public:
     ZeControl* sideChainEqualizerPanel = nullptr;
     /// The equalizer's editor covering that panel (owned by it); null without the hooks.
     ZeControl* sideChainEqualizerEditor = nullptr;
+    /// How the panel shows the side-chain equalizer's editor.
+    ZeSideChainEqualizerEditorHooks equalizerEditors;
     ZeSwitcher* attackModeSwitcher = nullptr;
     ZeSwitcher* releaseModeSwitcher = nullptr;
 

@@ -9,8 +9,8 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeStyleUnits.h"
 #include "gui/layouts/ZeLayout.h"
-#include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 

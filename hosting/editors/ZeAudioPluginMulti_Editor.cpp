@@ -8,8 +8,8 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
-#include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>

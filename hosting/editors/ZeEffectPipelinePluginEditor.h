@@ -8,7 +8,7 @@
 class ZeEffectPipelineEditor;
 
 /// The plug-in's generic editor with the panel "Effects" below it: the FX list of the plug-in's
-/// pipeline, captioned "FX". Made through ZeAudioPluginWithEffectPipeline::s_makeEditor; see
+/// pipeline, captioned "FX". Made by the hosting editor kit (ZeHostingEditorKit); see
 /// ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeEffectPipelinePluginEditor : public ZeAudioPluginEditor
 {

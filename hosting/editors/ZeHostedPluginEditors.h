@@ -34,9 +34,9 @@ struct ZeBandGraphEventArgs;
 struct ZeDocumentationContext;
 
 /// The editor of a ZeAudioPluginListBase: the module list, the parameters panel that shows the
-/// selected module's editor and the external editor windows of the others. Made by
-/// ZeAudioPluginListBase::CreateEditorObject (the order and the selector plug-ins make the
-/// subclasses with their list forms); see ZeAudioPluginEditor for its ownership. GUI thread.
+/// selected module's editor and the external editor windows of the others. Made by the hosting
+/// editor kit (ZeHostingEditorKit; the order and the selector plug-ins get the subclasses with their
+/// list forms); see ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeAudioPluginListBaseEditor : public ZeAudioPluginEditor
 {
 public:
@@ -120,8 +120,8 @@ private:
 };
 
 /// The editor of a ZeAudioPluginOrder: the list editor with the order form of the module list,
-/// whose rows follow the "Order" parameter. Made by ZeAudioPluginOrder::CreateEditorObject. GUI
-/// thread.
+/// whose rows follow the "Order" parameter. Made by the hosting editor kit (ZeHostingEditorKit).
+/// GUI thread.
 class ZeAudioPluginOrderEditor : public ZeAudioPluginListBaseEditor
 {
 public:
@@ -135,8 +135,8 @@ protected:
 };
 
 /// The editor of a ZeAudioPluginSelector: the list editor with the selector form of the module
-/// list, which shows the selected module's row. Made by ZeAudioPluginSelector::CreateEditorObject.
-/// GUI thread.
+/// list, which shows the selected module's row. Made by the hosting editor kit
+/// (ZeHostingEditorKit). GUI thread.
 class ZeAudioPluginSelectorEditor : public ZeAudioPluginListBaseEditor
 {
 public:
@@ -160,8 +160,8 @@ protected:
 };
 
 /// The editor of a ZeAudioPluginModular: the designer (the grid and the selected module's panel)
-/// and the external editor windows of the modules. Made by ZeAudioPluginModular::CreateEditorObject;
-/// see ZeAudioPluginEditor for its ownership. GUI thread.
+/// and the external editor windows of the modules. Made by the hosting editor kit
+/// (ZeHostingEditorKit); see ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeAudioPluginModularEditor : public ZeAudioPluginEditor
 {
 public:
@@ -235,7 +235,7 @@ private:
 };
 
 /// The editor of a ZeAudioPluginMulti: the plug-in editor with the build steps of its kind. Made by
-/// ZeAudioPluginMulti::CreateEditorObject; see ZeAudioPluginEditor for its ownership. GUI thread.
+/// the hosting editor kit (ZeHostingEditorKit); see ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeAudioPluginMultiEditor : public ZeAudioPluginEditor
 {
 public:
@@ -276,8 +276,8 @@ private:
 
 /// The editor of a ZeAudioPluginMB: the band graph and its view, the band panels with each band
 /// plug-in's editor, the master panel, the global controls, the band menu and the crossover
-/// analyzer's windows. Made by ZeAudioPluginMB::CreateEditorObject; see ZeAudioPluginEditor for its
-/// ownership. GUI thread.
+/// analyzer's windows. Made by the hosting editor kit (ZeHostingEditorKit); see ZeAudioPluginEditor
+/// for its ownership. GUI thread.
 class ZeAudioPluginMBEditor : public ZeAudioPluginEditor
 {
 public:
@@ -426,7 +426,7 @@ private:
 };
 
 /// The editor of a ZeSynthesizer: the plug-in editor with the build steps of its kind. Made by
-/// ZeSynthesizer::CreateEditorObject; see ZeAudioPluginEditor for its ownership. GUI thread.
+/// the hosting editor kit (ZeHostingEditorKit); see ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeSynthesizerEditor : public ZeAudioPluginEditor
 {
 public:
@@ -454,11 +454,3 @@ protected:
     /// The plug-in this editor shows, as its own kind.
     ZeSynthesizer& m_plugin;
 };
-
-/// Lets every hosting plug-in kind make its own editor object (the module lists, the modular
-/// designer, the multi-plug-in, the multiband plug-in, the synthesizer and the effect pipeline's
-/// owner) and the multiband plug-in add its items to the modulators' menu, after installing the
-/// modulation editors' kit (ZeModulationEditorKit) when no kit of that class is installed. A
-/// program that shows hosting plug-ins' editors calls it
-/// once before the first editor opens; calling it again changes nothing.
-void ZeInstallHostingEditors() noexcept;

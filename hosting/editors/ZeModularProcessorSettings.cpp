@@ -23,7 +23,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
-#include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"

@@ -251,7 +251,7 @@ void ZeModuleBanksEditor::CopyBank()
     SelectBank(m_list->GetSelection());
     try
     {
-        m_module->CopyBankToClipboard();
+        CopyBankToClipboard(*m_module);
     }
     catch (const ZeException& failure)
     {
@@ -263,7 +263,7 @@ void ZeModuleBanksEditor::PasteBank()
 {
     try
     {
-        m_module->PasteBankFromClipboard();
+        PasteBankFromClipboard(*m_module);
         m_module->LoadCurrentBank();
     }
     catch (const ZeException& failure)
@@ -327,20 +327,20 @@ void ZeModuleBanksEditor::Refresh()
 
 // [SECTION] a module's banks on the clipboard ------------------------------------------------------------------
 
-void ZeAudioPluginModular::Module::CopyBankToClipboard() const
+void ZeModuleBanksEditor::CopyBankToClipboard(const ZeAudioPluginModular::Module& module)
 {
-    const int32_t bank = std::clamp(CurrentBank, 0, static_cast<int32_t>(Banks.size()) - 1);
+    const int32_t bank = std::clamp(module.CurrentBank, 0, static_cast<int32_t>(module.Banks.size()) - 1);
     if (bank >= 0)
-        ZeClipboard::SetXML(Banks[static_cast<size_t>(bank)]->element, true);
+        ZeClipboard::SetXML(module.Banks[static_cast<size_t>(bank)]->element, true);
 }
 
-void ZeAudioPluginModular::Module::PasteBankFromClipboard()
+void ZeModuleBanksEditor::PasteBankFromClipboard(ZeAudioPluginModular::Module& module)
 {
     // Read first: a clipboard that holds no element throws before the bank changes.
     ZeXMLElement pasted{ZeString("Bank")};
     ZeClipboard::GetXML(pasted);
-    UpdateBankCount(false);
-    ZeXMLElement& element = Banks[static_cast<size_t>(CurrentBank)]->element;
+    module.UpdateBankCount(false);
+    ZeXMLElement& element = module.Banks[static_cast<size_t>(module.CurrentBank)]->element;
     element.Assign(pasted);
     element.SetName(ZeString("Bank"));
 }

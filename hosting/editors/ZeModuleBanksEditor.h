@@ -43,6 +43,11 @@ public:
     void CopyBankNames();
     /// The clipboard's lines become the names of the first banks (trimmed); other banks keep theirs.
     void PasteBankNames();
+    /// The module's current bank's element on the clipboard in its compact "$" form.
+    static void CopyBankToClipboard(const ZeAudioPluginModular::Module& module);
+    /// The module's current bank's element becomes a copy of the clipboard's (not loaded into the
+    /// plug-in); text that holds no element throws and leaves the bank as it was.
+    static void PasteBankFromClipboard(ZeAudioPluginModular::Module& module);
     /// The rows and the name field from the module's banks.
     void Refresh();
 

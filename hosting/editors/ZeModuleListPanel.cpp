@@ -14,8 +14,8 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeAudioPluginOrder.h"
-#include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 

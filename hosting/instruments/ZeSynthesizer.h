@@ -201,11 +201,6 @@ public:
     void AdvanceGlide(ZeSynthesizerVoice& voice, int32_t n) noexcept;
     void VoicePitchFactor(ZeSynthesizerVoice& voice) noexcept;
     void ResetTuning();
-    /// The editor of this plug-in kind (ZeSynthesizerEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeSynthesizerEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeSynthesizer> s_makeEditor;
     /// Replaces the table by 128 frequencies (a micro-tuning) and marks it custom.
     void SetCustomTuning(const double* frequencies);
     /// Posts OnSettingsChanged with the flag as its value, under the global event lock, when it

@@ -366,11 +366,6 @@ public:
 
     // ---- meters (hosting/multiband/ZeAudioPluginMB_MeterFeed.cpp) ----
     ZeString GetMetersHelp() override;
-    /// The editor of this plug-in kind (ZeAudioPluginMBEditor) through s_makeEditor; without it, the
-    /// plug-in editor.
-    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Makes ZeAudioPluginMBEditor; null until the hosting editors install it (ZeInstallHostingEditors).
-    static ZeEditorMaker<ZeAudioPluginMB> s_makeEditor;
     /// The numbered band meters the editor made (null before its first meters panel).
     ZeBandMeterFeed* GetBandMeterFeed() const noexcept { return m_bandMeterSet.get(); }
     /// Takes the editor's band meter set, for the plug-in's whole life. The caller holds the meter

@@ -89,12 +89,6 @@ public:
     /// they are, another length as its whole floats stretched or shrunk to 1024 points by linear
     /// interpolation; fewer than 4 bytes leave the curve as it was.
     static void StoreSpectrumCurve(float* curve, ZeStoreContext& context);
-    /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form;
-    /// with the settings window, hosting/editors/multiband/ZeAnalyzerSettingsWindow.cpp).
-    static void CopySpectrum(const float* values);
-    /// Reads the clipboard into the comparison curve and switches the comparison on (a clipboard
-    /// without a curve keeps the previous one).
-    void PasteSpectrum();
     /// The 1024 lines of an analysis export: the frequency of each point (20 Hz to 20 kHz), ",",
     /// the level in dB relative to the curve's largest point (floor -200 dB), both with four
     /// decimals and "." whatever the locale, each line ended by CR LF.

@@ -21,6 +21,7 @@
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "presets/ZePresetManager.h"
@@ -256,7 +257,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     auto* settings = new ZeLayoutGrid(this, 12);
     for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
              &arp->Steps, &arp->Rate, &arp->Octaves, &arp->SequenceLength, &arp->Channel, &arp->Bank})
-        parameter->CreateLabel(this, settings, true, false);
+        ZeParameterControls::CreateLabel(*parameter, this, settings, true, false);
     arp->Steps.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
     arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
@@ -312,7 +313,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
             continue;
         for (ZeValueParameter* parameter :
              std::initializer_list<ZeValueParameter*>{&arp->NoteLength, &arp->Shuffle, &arp->Tempo})
-            parameter->AddControl(this, top);
+            ZeParameterControls::AddControl(*parameter, this, top);
         // A switch parameter has no standard control of its own: Hold is a check box on it.
         ZeSwitchParameter* hold = &arp->Hold;
         auto* holdBox = new ZeCheckBox(this, ArpLatin("Hold"), ZeContentPtr(hold->GetNameText(), 0),

@@ -45,6 +45,7 @@
 #include "modulation/multiparameters/ZeTextList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/state/ZeDevices.h"
 
 #include <algorithm>
@@ -1263,14 +1264,15 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
 {
     ZeAudioPlugin& plugin = b.plugin;
     ZeXMLElement* gui = plugin.GetDeviceSideSettings().FindSubItem(ZeString("GUI"));
-    if (gui == nullptr || !plugin.IsDeviceCustomGUIEnabled() || !ZeAudioPluginEditor::s_makeDeviceCustomGUIPage)
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
+    if (gui == nullptr || !plugin.IsDeviceCustomGUIEnabled() || !kit.ShowsDeviceCustomGUIs())
         return EasyCustomKind::None;
     ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(plugin);
-    if (ZeAudioPluginEditor::s_loadDeviceCustomGUIImages && !editor.m_keepingImages)
+    if (!editor.m_keepingImages)
     {
         try
         {
-            ZeAudioPluginEditor::s_loadDeviceCustomGUIImages(plugin, *gui);
+            kit.LoadDeviceCustomGUIImages(plugin, *gui);
         }
         catch (const ZeException& error)
         {
@@ -1285,7 +1287,7 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
     if (tabs.empty())
     {
         // The page keeps the size of its design (the device's minimum size stays the empty screen's).
-        ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, b.panel, *gui, ZeString("CustomGUI"));
+        ZeControl* page = kit.MakeDeviceCustomGUIPage(plugin, b.panel, *gui, ZeString("CustomGUI"));
         b.panel.SetOverlayControl(page);
         editor.m_customPartControl = page;
         // The device editors panel's first layout mark: it may shrink to the page.
@@ -1304,7 +1306,7 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
         const ZeString name = tab->GetAttributeString(kName, ZeString());
         b.customPages.push_back(name);
         EasyEnsureTabPanel(b, true, EasyTabPanelPlace::WholeScreen);
-        ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, *b.pageArea, *tab, name);
+        ZeControl* page = kit.MakeDeviceCustomGUIPage(plugin, *b.pageArea, *tab, name);
         b.tabSet->AddTab(ZeContentPtr(name, 24), page, 0);
         b.pageArea->layouts[b.pageArea->layouts.Count() - 1]->AddControl(page);
         if (editor.m_customPartControl == nullptr)

@@ -48,6 +48,8 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/equalizer/ZeEqualizerEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
@@ -432,7 +434,8 @@ void ZeLFOEditor::BuildNormalPage()
     ZePanel* page = AddPage(0, kNormalHelp);
     new ZeLineLayout(page, 1);
     ZeLayout* line = page->layouts[0];
-    signalEditor = new ZeSignalGeneratorEditor(page, ZeString("SignalGenerator"), &m_modulator.GetGenerator(), false);
+    signalEditor = new ZeSignalGeneratorEditor(page, ZeString("SignalGenerator"), &m_modulator.GetGenerator(), false,
+                                               &ZeParameterControls::ConnectEditorControl);
     signalEditor->SetCaption(Latin("Modulator shape"), 2);
     signalEditor->SetHelp(Latin("<name>Signal generator</name> defines the modulation LFO shape. It is used by the LFO "
                                 "generator, but also for the <reference>Project</reference> feature."));
@@ -477,7 +480,8 @@ void ZeLFOEditor::BuildNormalPage()
     frequencyPanel->layoutRatio.y = 0;
     (new ZeSideLayout(rate, 2))->AddControl(frequencyPanel);
     auto* frequencyGrid = new ZeLayoutGrid(frequencyPanel, 2);
-    if (ZeControl* frequency = m_modulator.Frequency.CreateLabel(frequencyPanel, frequencyGrid, true, false))
+    if (ZeControl* frequency =
+            ZeParameterControls::CreateLabel(m_modulator.Frequency, frequencyPanel, frequencyGrid, true, false))
         frequency->minimalClientSize.width = 250;
     static const char* const kSyncGroups[5] = {"Disabled", "1", "2", "3", "4"};
     m_modulator.PhaseSyncGroup = std::clamp(m_modulator.PhaseSyncGroup, 0, 4);
@@ -503,7 +507,7 @@ void ZeLFOEditor::BuildNormalPage()
     ZeValueParameter* syncParameters[5];
     const int32_t count = m_modulator.Sync.GetPanelParameters(syncParameters);
     for (int32_t i = 0; i < count; ++i)
-        if (ZeControl* control = syncParameters[i]->CreateLabel(syncPanel, syncGrid, true, true))
+        if (ZeControl* control = ZeParameterControls::CreateLabel(*syncParameters[i], syncPanel, syncGrid, true, true))
             control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
 
     // The MIDI reset's own panel: the oscillator restarts at a phase when a matching note arrives
@@ -525,7 +529,7 @@ void ZeLFOEditor::BuildFollowerPage()
     for (ZeValueParameter* p :
          {static_cast<ZeValueParameter*>(&f.LFOModulation), static_cast<ZeValueParameter*>(&f.LevelMin),
           static_cast<ZeValueParameter*>(&f.LevelMax)})
-        p->CreateLabel(page, grid, true, false);
+        ZeParameterControls::CreateLabel(*p, page, grid, true, false);
     new ZeLayoutGrid(page, 6);
     AddFeedbackChannel(page);
     new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
@@ -539,10 +543,10 @@ void ZeLFOEditor::BuildFollowerPage()
     auto* timing = new ZeLayoutGrid(detector, 6);
     for (ZeValueParameter* p : {static_cast<ZeValueParameter*>(&f.Attack), static_cast<ZeValueParameter*>(&f.Release),
                                 static_cast<ZeValueParameter*>(&f.Hold)})
-        p->CreateLabel(detector, timing, true, false);
+        ZeParameterControls::CreateLabel(*p, detector, timing, true, false);
     auto* advanced = new ZeLayoutGrid(detector, 4);
-    f.RMSLength.CreateLabel(detector, advanced, true, false);
-    f.Delay.CreateLabel(detector, advanced, true, false);
+    ZeParameterControls::CreateLabel(f.RMSLength, detector, advanced, true, false);
+    ZeParameterControls::CreateLabel(f.Delay, detector, advanced, true, false);
     AddAdvancedDetectorSettings(detector, advanced, false);
 
     ZePanel* bandPass = AddCollapsedPanel(page, "BandPass", "Bandpass", kFollowerBandPassHelp, true);
@@ -550,7 +554,7 @@ void ZeLFOEditor::BuildFollowerPage()
     for (ZeValueParameter* p :
          {static_cast<ZeValueParameter*>(&f.BandpassMin), static_cast<ZeValueParameter*>(&f.BandpassMax),
           static_cast<ZeValueParameter*>(&f.BandpassQ)})
-        p->CreateLabel(bandPass, bandGrid, true, false);
+        ZeParameterControls::CreateLabel(*p, bandPass, bandGrid, true, false);
     ZePanel* projection = AddProjectionPanel(page, true, f.Project, f.Phase, f.IntervalSize);
     projection->layoutRatio.x = 0;
     ZePanel* more = AddCollapsedPanel(
@@ -564,7 +568,7 @@ void ZeLFOEditor::BuildFollowerPage()
                                       "<name>Maximize</name> enables threshold-based maximization, which treats "
                                       "each input sample as either 0 or 1 by the <control>Threshold</control>.");
     maximize->layoutRatio.x = 0;
-    f.Threshold.CreateLabel(more, new ZeLayoutGrid(more, 2), true, false);
+    ZeParameterControls::CreateLabel(f.Threshold, more, new ZeLayoutGrid(more, 2), true, false);
     // The three collapsible panels open one at a time.
     bandPass->collapseRingNext = projection;
     projection->collapseRingNext = more;
@@ -585,7 +589,7 @@ void ZeLFOEditor::BuildEnvelopePage()
             ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
         AddFeedbackChannel(page);
     }
-    e.LFOModulation.CreateLabel(page, page->layouts[page->layouts.Count() - 1], true, false);
+    ZeParameterControls::CreateLabel(e.LFOModulation, page, page->layouts[page->layouts.Count() - 1], true, false);
     // The defaults of a new envelope: note-on starts it once, note-off stops it once.
     AddChoice(page, "ActionOn", "Action ON", new ZeValueBinding_IntChoice7(ZeValueRef<int32_t>(&e.ActionOn), 0),
               kActionOnHelp);
@@ -643,7 +647,7 @@ void ZeLFOEditor::BuildEnvelopePage()
              {static_cast<ZeValueParameter*>(&e.ThresholdOn), static_cast<ZeValueParameter*>(&e.ThresholdOff),
               static_cast<ZeValueParameter*>(&e.DetectorHold), static_cast<ZeValueParameter*>(&e.DetectorAttack),
               static_cast<ZeValueParameter*>(&e.DetectorRelease), static_cast<ZeValueParameter*>(&e.RMSLength)})
-            p->CreateLabel(detector, rows, true, false);
+            ZeParameterControls::CreateLabel(*p, detector, rows, true, false);
         AddAdvancedDetectorSettings(detector, new ZeLayoutGrid(detector, 4), true);
         bandPass = AddCollapsedPanel(page, "BandPass", "Bandpass", kEnvelopeBandPassHelp, true);
         audioTriggerPanels.push_back(bandPass);
@@ -651,7 +655,7 @@ void ZeLFOEditor::BuildEnvelopePage()
         for (ZeValueParameter* p :
              {static_cast<ZeValueParameter*>(&e.BandpassMin), static_cast<ZeValueParameter*>(&e.BandpassMax),
               static_cast<ZeValueParameter*>(&e.BandpassQ)})
-            p->CreateLabel(bandPass, bandGrid, true, false);
+            ZeParameterControls::CreateLabel(*p, bandPass, bandGrid, true, false);
     }
     ZePanel* projection = AddProjectionPanel(page, true, e.Project, e.Phase, e.IntervalSize);
     if (bandPass != nullptr)
@@ -684,7 +688,7 @@ void ZeLFOEditor::BuildRandomPage()
     for (ZeValueParameter* p :
          {static_cast<ZeValueParameter*>(&r.LFOModulation), static_cast<ZeValueParameter*>(&r.Speed),
           static_cast<ZeValueParameter*>(&r.Smoothness)})
-        p->CreateLabel(page, grid, true, false);
+        ZeParameterControls::CreateLabel(*p, page, grid, true, false);
     AddFlagBox(page, nullptr, "SyncToLFO", "Synchronize to LFO", r.SyncToLFO,
                "<name>Synchronize to LFO</name> lets you synchronize the speed of the random sequence to LFO (Normal "
                "mode), hence also to your host. The random values then change at the rate set on the Normal page, "
@@ -708,7 +712,7 @@ void ZeLFOEditor::BuildPitchPage()
     for (ZeValueParameter* v :
          {static_cast<ZeValueParameter*>(&p.LFOModulation), static_cast<ZeValueParameter*>(&p.MinFrequency),
           static_cast<ZeValueParameter*>(&p.MaxFrequency)})
-        v->CreateLabel(page, grid, true, false);
+        ZeParameterControls::CreateLabel(*v, page, grid, true, false);
     AddFeedbackChannel(page);
     new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
 
@@ -720,7 +724,7 @@ void ZeLFOEditor::BuildPitchPage()
     for (ZeValueParameter* v :
          {static_cast<ZeValueParameter*>(&p.ShiftOctaves), static_cast<ZeValueParameter*>(&p.ShiftSemitones),
           static_cast<ZeValueParameter*>(&p.ShiftCents)})
-        v->CreateLabel(shift, shiftGrid, true, false);
+        ZeParameterControls::CreateLabel(*v, shift, shiftGrid, true, false);
 
     autoTunePanel = AddCollapsedPanel(page, "Auto-tune", "Auto-tune", kAutoTuneHelp, false);
     ZeContentPtr enable = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
@@ -730,8 +734,8 @@ void ZeLFOEditor::BuildPitchPage()
     tuneOn->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
     autoTunePanel->AddCaptionButton(tuneOn);
     auto* tuneGrid = new ZeLayoutGrid(autoTunePanel, 4);
-    p.AutoTuneSpeed.CreateLabel(autoTunePanel, tuneGrid, true, false);
-    p.AutoTuneDepth.CreateLabel(autoTunePanel, tuneGrid, true, false);
+    ZeParameterControls::CreateLabel(p.AutoTuneSpeed, autoTunePanel, tuneGrid, true, false);
+    ZeParameterControls::CreateLabel(p.AutoTuneDepth, autoTunePanel, tuneGrid, true, false);
 
     ZePanel* detector = AddCollapsedPanel(page, "Detector", "Detector",
                                           "<name>Detector panel</name> contains parameters affecting the pitch "
@@ -740,17 +744,17 @@ void ZeLFOEditor::BuildPitchPage()
                                           true);
     AddSideChainButton(detector);
     auto* rows = new ZeLayoutGrid(detector, 4);
-    p.MinRecognized.CreateLabel(detector, rows, true, false);
-    p.MaxRecognized.CreateLabel(detector, rows, true, false);
+    ZeParameterControls::CreateLabel(p.MinRecognized, detector, rows, true, false);
+    ZeParameterControls::CreateLabel(p.MaxRecognized, detector, rows, true, false);
     auto* modeRow = new ZeLayoutGrid(detector, 4);
     modeRow->SetRatioYOfAll(0);
-    p.DetectionMode.CreateLabel(detector, modeRow, true, false);
+    ZeParameterControls::CreateLabel(p.DetectionMode, detector, modeRow, true, false);
     auto* tail = new ZeLayoutGrid(detector, 4);
     for (ZeValueParameter* v :
          {static_cast<ZeValueParameter*>(&p.Stabilization), static_cast<ZeValueParameter*>(&p.Speed),
           static_cast<ZeValueParameter*>(&p.Accuracy), static_cast<ZeValueParameter*>(&p.Threshold),
           static_cast<ZeValueParameter*>(&p.FFTSize)})
-        v->CreateLabel(detector, tail, true, false);
+        ZeParameterControls::CreateLabel(*v, detector, tail, true, false);
 }
 
 void ZeLFOEditor::FollowModulator()
@@ -807,8 +811,8 @@ void ZeLFOEditor::UpdateEnabledStates()
 
 void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* grid, bool envelope)
 {
-    m_modulator.PitchModulation.CreateLabel(page, grid, true, false);
-    m_modulator.TransientModulation.CreateLabel(page, grid, true, false);
+    ZeParameterControls::CreateLabel(m_modulator.PitchModulation, page, grid, true, false);
+    ZeParameterControls::CreateLabel(m_modulator.TransientModulation, page, grid, true, false);
     // The two modes on rows of their own: their longest items need the width of the page.
     auto* modes = new ZePanel(page, ZeString("DetectorModes"), false);
     auto* rows = new ZeLayoutGrid(modes, 2);
@@ -848,9 +852,9 @@ void ZeLFOEditor::OnAdvancedDetectorSettings()
     // the same equalizer over.
     ZeControl* anchor = advancedButtons[m_modulator.Mode == 2 ? 1 : 0];
     m_advancedWindow.reset();
-    m_advancedWindow = std::make_unique<ZeLevelDetectorPanel>(this, ZeString("AdvancedDetectorSettings"),
-                                                              &detectors.GetLevelDetector(),
-                                                              &detectors.GetAdvancedSettings(), &detectors.GetFilter());
+    m_advancedWindow = std::make_unique<ZeLevelDetectorPanel>(
+        this, ZeString("AdvancedDetectorSettings"), &detectors.GetLevelDetector(), &detectors.GetAdvancedSettings(),
+        &detectors.GetFilter(), ZeEqualizerEditor::SideChainEditorHooks());
     m_advancedWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDetectorSettingsChanged(); });
     if (anchor != nullptr)
         m_advancedWindow->PlaceBelow(anchor);
@@ -887,8 +891,8 @@ ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& proje
                           "LFO oscillator shape."));
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
     panel->AddCaptionButton(button);
-    phase.CreateLabel(panel, grid, true, false);
-    size.CreateLabel(panel, grid, true, false);
+    ZeParameterControls::CreateLabel(phase, panel, grid, true, false);
+    ZeParameterControls::CreateLabel(size, panel, grid, true, false);
     (new ZeSideLayout(page, 2))->AddControl(panel);
     projectionPanels.push_back(panel);
     return panel;

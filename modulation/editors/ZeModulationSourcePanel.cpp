@@ -17,6 +17,8 @@
 #include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeADSRParameterControls.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -47,7 +49,7 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
     if (ZeSwitchParameter* enable = source.GetEnableSwitch())
     {
         if (ZeControl* row = presetType != nullptr ? this : parent)
-            enableButton = enable->CreateEnableButton(row, nullptr);
+            enableButton = ZeParameterControls::CreateEnableButton(*enable, row, nullptr);
         flags.childrenEnabled = enable->IsOn();
         enable->OnChange.AddHandler(this,
                                     [this, enable](ZeParameterEventArgs&)
@@ -60,7 +62,7 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
     {
         auto* grid = new ZeLayoutGrid(this, 4);
         for (ZeValueParameter* parameter : parameters)
-            parameter->CreateLabel(this, grid, true, false);
+            ZeParameterControls::CreateLabel(*parameter, this, grid, true, false);
     }
     if (shape != nullptr)
         AddShapeGraph(*shape, "Shape", "Shape");
@@ -110,7 +112,7 @@ ZeCaptionButton* ZeModulationSourcePanel::AddSyncPanel(ZeHostSync& sync, const s
     auto* syncPanel = ZePanel::ZePanel_Caption(this, ZeString("Sync"), ZeString("Sync"), 2);
     syncPanel->layoutRatio.y = 0;
     (new ZeSideLayout(this, 2))->AddControl(syncPanel);
-    sync.CreatePanel(syncPanel, false);
+    ZeParameterControls::CreatePanel(sync, syncPanel, false);
     // The switch on the panel's caption: the panel and its row stay live whatever it shows, so that
     // it can always be clicked back.
     ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 24);
@@ -266,14 +268,15 @@ ZeControl* MakeEnvelopePanel(ZeEnvelopeSource& source, ZeControl* parent)
     auto* grid = new ZeLayoutGrid(settings, 4);
     for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&source.level, &source.levelOnTrigger,
                                                                                 &source.time, &source.retrigger})
-        parameter->CreateLabel(settings, grid, true, false);
+        ZeParameterControls::CreateLabel(*parameter, settings, grid, true, false);
     AddOptionGroup(source, row, groups, "Options", "Options", kEnvelopeOptions, std::size(kEnvelopeOptions));
     AddOptionGroup(source, row, groups, "ReleaseIf", "Release if", kEnvelopeReleaseOptions,
                    std::size(kEnvelopeReleaseOptions));
     // The envelope editor fills what the groups leave of the panel. It edits the ADSR under the
     // source's lock (the ADSR borrows it) with the shape parameters installed in the ADSR, and marks
     // the voice whose values are shown, read through the source's display slot at each paint.
-    auto* editor = new ZeADSREditor(panel, ZeString("ADSR"), &source.adsr, nullptr, source.adsr.parameters);
+    auto* editor = new ZeADSREditor(panel, ZeString("ADSR"), &source.adsr, nullptr,
+                                    ZeADSRParameterControls::For(source.adsr.parameters));
     editor->voiceMarkers.currentVoice = source.GetDisplayStateSlot();
     panel->SetOverlayControl(editor);
     return panel;
@@ -330,12 +333,12 @@ ZeControl* MakeRandomPanel(ZeRandomSource& source, ZeControl* parent)
     auto* values = new ZePanel(panel, ZeString("Parameters"), false);
     values->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(values);
-    if (ZeControl* modulation = source.level.CreateModulationButton(values))
+    if (ZeControl* modulation = ZeParameterControls::CreateModulationButton(source.level, values))
         (new ZeSideLayout(values, 0))->AddControl(modulation);
     auto* grid = new ZeLayoutGrid(values, 8);
     for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
              &source.level, &source.speed, &source.speedMultiply, &source.smoothness})
-        parameter->CreateLabel(values, grid, true, false);
+        ZeParameterControls::CreateLabel(*parameter, values, grid, true, false);
     // The per-target switch and the bipolar box in a caption-less panel.
     auto* options = new ZePanel(panel, ZeString("Options"), false);
     options->layoutRatio.y = 0;
@@ -385,7 +388,7 @@ ZeControl* MakeProcessPanel(ZeProcessSource& source, ZeControl* parent)
     (new ZeSideLayout(panel, 2))->AddControl(smoothing);
     auto* times = new ZeLayoutGrid(smoothing, 6);
     for (ZeValueParameter* parameter : {&source.attack, &source.release, &source.rms})
-        parameter->CreateLabel(smoothing, times, true, false);
+        ZeParameterControls::CreateLabel(*parameter, smoothing, times, true, false);
     AddContentsSwitch(*smoothing, *smoothing, source.smoothingEnabled);
     // The transfer shape, with the shown voice's input on it, in a captioned frame whose switch
     // turns the shape on and off.
@@ -410,8 +413,8 @@ ZeControl* MakeAttackPanel(ZeAttackSource& source, ZeControl* parent)
     values->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(values);
     auto* rows = new ZeLayoutGrid(values, 2);
-    source.level.CreateLabel(values, rows, true, false);
-    panel->speedControl = source.time.CreateLabel(values, rows, true, false);
+    ZeParameterControls::CreateLabel(source.level, values, rows, true, false);
+    panel->speedControl = ZeParameterControls::CreateLabel(source.time, values, rows, true, false);
     // The tempo sync: while it is on the curve's length comes from the host's tempo, not from Time.
     ZeHostSync* synced = &source.sync;
     const auto follow = [synced, panel]
@@ -446,13 +449,13 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     values->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(values);
     auto* first = new ZeLayoutGrid(values, 10);
-    oscillator.level.CreateLabel(values, first, true, false);
-    panel->speedControl = oscillator.rate.CreateLabel(values, first, true, false);
+    ZeParameterControls::CreateLabel(oscillator.level, values, first, true, false);
+    panel->speedControl = ZeParameterControls::CreateLabel(oscillator.rate, values, first, true, false);
     for (ZeValueParameter* parameter :
          std::initializer_list<ZeValueParameter*>{&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
-        parameter->CreateLabel(values, first, true, false);
+        ZeParameterControls::CreateLabel(*parameter, values, first, true, false);
     auto* second = new ZeLayoutGrid(values, 6);
-    oscillator.cycles.CreateLabel(values, second, true, false);
+    ZeParameterControls::CreateLabel(oscillator.cycles, values, second, true, false);
     for (ZeSwitchParameter* parameter : {&oscillator.stopAtNoteOff, &oscillator.freeRunning})
         panel->AddSwitchBox(values, second, *parameter);
     AddBipolarBox(values, new ZeSideLayout(values, 2), oscillator.bipolar);
@@ -479,14 +482,14 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, oscillator.followNote);
     for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
              &oscillator.pitchMode, &oscillator.octaves, &oscillator.semitones, &oscillator.cents})
-        parameter->CreateLabel(follow, pitch, true, false);
+        ZeParameterControls::CreateLabel(*parameter, follow, pitch, true, false);
     auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
     transform->layoutRatio.y = 0;
     transform->SetHelp(oscillator.transform.GetHelpText());
     (new ZeSideLayout(panel, 2))->AddControl(transform);
     auto* transformGrid = new ZeLayoutGrid(transform, 4);
-    oscillator.mode.CreateLabel(transform, transformGrid, true, false);
-    oscillator.depth.CreateLabel(transform, transformGrid, true, false);
+    ZeParameterControls::CreateLabel(oscillator.mode, transform, transformGrid, true, false);
+    ZeParameterControls::CreateLabel(oscillator.depth, transform, transformGrid, true, false);
     // Rate counts only while neither the sync nor the note's pitch sets the speed.
     rateState();
     oscillator.followNote.OnChange.AddHandler(follow, [rateState](ZeParameterEventArgs&) { rateState(); });
@@ -494,7 +497,8 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
         followSwitch->ChangeEvent.AddHandler(follow, [rateState](ZeControlEventArgs&) { rateState(); });
 
     // The oscillator's shape fills the rest; every edit reaches the voices.
-    auto* editor = new ZeSignalGeneratorEditor(panel, ZeString("signaleditor"), &oscillator.GetGenerator(), false);
+    auto* editor = new ZeSignalGeneratorEditor(panel, ZeString("signaleditor"), &oscillator.GetGenerator(), false,
+                                               &ZeParameterControls::ConnectEditorControl);
     editor->SetCaption(ZeString("Oscillator"), 2);
     editor->SetHelp(ZeString("<name>Signal graph</name> defines the low frequency oscillator shape."));
     editor->ChangeEvent.AddHandler(panel, [source](ZeControlEventArgs&) { source->UpdateShape(); });

@@ -32,6 +32,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeCategoryColor.h"
 
@@ -151,7 +152,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* value = new ZeValueButton(valuePanel, ZeString("Value"), multi->Value.GetBinding(), false);
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
         // the parameter refreshes the button.
-        multi->Value.ConnectEditControl(value);
+        ZeParameterControls::ConnectEditControl(multi->Value, value);
         ZeContentPtr switchIcon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), switchIcon);
         toggle->switchable = true;

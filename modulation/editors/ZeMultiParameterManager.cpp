@@ -27,6 +27,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 
@@ -92,8 +93,8 @@ void ZeCloseMultiParameterEditors(ZeAudioPlugin* plugin, bool closeManager)
     if (closeManager)
         ZeMultiParameterManager::Close(plugin);
     // The parameter matcher drives the targets of the multiparameters about to change.
-    if (plugin != nullptr && ZeAudioPluginEditor::s_closeParameterMatcher)
-        ZeAudioPluginEditor::s_closeParameterMatcher(*plugin);
+    if (plugin != nullptr)
+        ZePluginEditorKit::Get().CloseParameterMatcher(*plugin);
     ZeMultiParameterEditor::CloseAll(plugin);
 }
 

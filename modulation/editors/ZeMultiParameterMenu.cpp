@@ -24,6 +24,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 
 #include <algorithm>
 #include <vector>
@@ -173,8 +174,7 @@ void ZeMultiParameterMenu::OnMenuCommand(ZeMultiParameter& multi, int32_t code, 
     case 33: DeleteAndMoveToEnd(multi); break;
     case 34:
         // The plug-in's detect-assignable analysis, which the developer tools provide.
-        if (ZeAudioPlugin::s_developerTool)
-            ZeAudioPlugin::s_developerTool(*plugin, ZeString("Fix assignables"));
+        ZePluginEditorKit::Get().RunDeveloperTool(*plugin, ZeString("Fix assignables"));
         break;
     case 900:
     {

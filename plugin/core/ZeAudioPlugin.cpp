@@ -340,12 +340,8 @@ double ZeAudioPlugin::GetLiveAGCFactor() const noexcept
     return m_liveAGC ? m_liveAGC->GetFactor() : 1.0;
 }
 
-std::function<bool(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_autoGainSetTool;
-
 void ZeAudioPlugin::OnAutoGainSet()
 {
-    if (s_autoGainSetTool && s_autoGainSetTool(*this))
-        return;
     if (const ZePluginPartMaker* maker = GetPartMaker())
         maker->ComputeOptimalOutputGain(*this, false);
 }

@@ -110,7 +110,7 @@ public:
     ZeMultiParameterList* GetMultiParameters() const noexcept { return m_multiParameters; }
     /// The number of multiparameters (the list's).
     int32_t GetMultiParameterCount() const noexcept;
-    // ---- per-voice mapping report (plugin/core/ZeAudioPlugin_Helpers.cpp) ----
+    // ---- the parameter-list check and the per-voice mapping report (ZeAudioPlugin.cpp, _Helpers.cpp) ----
     /// Every enabled per-voice modulation of the plug-in's parameters, one line each
     /// ("<source>   >>>   <parameter's display name>"), sorted and joined with "\n"; empty without any.
     ZeString BuildPerVoiceMappingReport();
@@ -862,7 +862,6 @@ public:
     static bool s_allowStyleChangeToFit;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
-    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPluginEditor_DevicePanel.cpp) ----
     // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// Under the plug-in lock: wakes the plug-in and every plug-in it is nested in, then queues a
     /// note on or off with the velocity (0..1) for the next block. GUI thread; throws "Could not
@@ -871,7 +870,6 @@ public:
     /// The test note: note 48 on or off at velocity 1. Takes no lock: the chain is woken by wake
     /// requests and the note goes through the editor's note ring. Any thread.
     void PlayTestNote(bool on);
-    static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -1227,7 +1225,7 @@ public:
     /// there are multiparameters (checked before a device or device preset loads anything).
     void CheckMultiParameterBlock(const ZeXMLElement& tree) const;
 
-    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
+    // ---- what the documentation steps and the device files read (the editor documents them) ----
     /// The plug-in option: the main view describes the device editors panel, and every device gets
     /// a section of its own.
     bool GetDocumentDevices() const noexcept { return m_documentDevices; }
@@ -1481,7 +1479,7 @@ public:
     const ZePluginSettings& GetPluginSettings() const noexcept { return m_pluginSettings; }
     ZePluginSettings& GetPluginSettings() noexcept { return m_pluginSettings; }
 
-    // ---- editor window (plugin/editors/window/ZeAudioPluginEditor_Window.cpp) ----
+    // ---- the editor object and the plug-in's presets (ZeAudioPlugin.cpp, plugin/state/, plugin/settings/) ----
     /// One entry of a parameter's context menu; value -1 is a separator.
     struct MenuEntry
     {
@@ -1612,7 +1610,7 @@ public:
     /// global event queue posts them, lowest note first, one post a note however often it
     /// sounded. Answered by every plug-in of the chain: the event of its top-most plug-in.
     ZeEvent<ZePluginEventArgs>& GetNotePlayedEvent() noexcept;
-    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
+    // ---- surround, MIDI and phase switches that the editor's channel-mode menu reads ----
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
     static bool s_ambisonicsEnabled;
@@ -1623,16 +1621,15 @@ public:
     int32_t GetSynchronizePhaseIndex() const noexcept { return SynchronizePhaseIndex; }
     void SetSynchronizePhaseIndex(int32_t value) noexcept { SynchronizePhaseIndex = value; }
 
-    // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
+    // ---- what the editor's toolbar reads and starts (ZeAudioPlugin.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
     ZeParameter* GetOutputGainParameter() const noexcept { return m_outputGainParameter; }
     void SetOutputGainParameter(ZeParameter* value) noexcept { m_outputGainParameter = value; }
-    /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
-    /// mode with Ctrl+Shift+Alt), else ZePluginModulation::ComputeOptimalOutputGain without force,
-    /// through the part maker.
+    /// The AGC's Set button (unless a developer tool of the editor took the click: the bulk mode
+    /// with Ctrl+Shift+Alt): ZePluginModulation::ComputeOptimalOutputGain without force, through the
+    /// part maker.
     virtual void OnAutoGainSet();
-    static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.
@@ -1648,7 +1645,7 @@ public:
     double GetAGCWindowSeconds() const noexcept { return m_agcWindowSeconds; }
     void SetAGCWindowSeconds(double value) noexcept { m_agcWindowSeconds = value; }
 
-    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPluginEditor_Panels.cpp) ----
+    // ---- what the editor's side panels read ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
@@ -1676,13 +1673,13 @@ public:
     ZePresetManager* FindPluginPresetManager() const noexcept { return m_presetManager.get(); }
 
 private:
-    // ---- the records the editor reads (GetEditorOptions and the like) ----
+    // ---- the records the editor reads ----
     ZeEditorOptions m_editorOptions;
     ZeEditorRecord m_editorRecord;
     ZeDeviceViewState m_deviceView;
     ZeMIDIOptions m_midiOptions;
     ZePluginSettings m_pluginSettings;
-    // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
+    // ---- random settings ----
     /// Capability flags read by the random settings: the limiter goes on after a random, and the
     /// default device comes from the configuration.
     bool m_limiterAfterRandom = false;
@@ -1698,7 +1695,7 @@ private:
     int32_t m_multiParameterFlaggedCount = 0;
     int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
     bool m_multiParameterLongOrder = false;
-    // ---- MIDI parts (their classes live in modulation/midi/) ----
+    // ---- MIDI parts ----
     int32_t m_midiControllerCount = 0;
     // ---- life cycle ----
     int32_t m_minimalMultiParameterCount = 0;
@@ -1710,9 +1707,9 @@ private:
     int32_t m_legacyModulatorCount = -1;
     int32_t m_legacyModulatorOrderBase = 0;
     bool m_automatableModulatorOutput = false;
-    // ---- whole-state store (plugin/state/ZeAudioPlugin_Store.cpp) ----
+    // ---- whole-state store ----
     bool m_subPluginParameters = true;
-    // ---- load errors and hosted processing (plugin/core/ZeAudioPlugin_Hosted.cpp) ----
+    // ---- load errors and hosted processing ----
     std::atomic<int32_t> m_hostedBusy{0};
     // ---- replacement log and missing resources ----
     bool m_addonQuestionIgnored = false;
@@ -1737,7 +1734,7 @@ private:
     bool m_hasControllers = false;
     bool m_hasNoteControllers = false;
     bool m_deviceLockSwitch = false;
-    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
+    // ---- identity and devices ----
     bool m_devicesOnly = false;
     bool m_keepPopupEditorsOnLoad = true;
     bool m_announceDeviceChanges = false;
@@ -1780,7 +1777,7 @@ private:
     int32_t m_maximalChannels = 8;
     int32_t m_maxLFOBlockSizeOffline = 2048;
     ZeSurroundSettings m_surround;
-    // ---- stored options (global state record, editor record) ----
+    // ---- stored options ----
     bool m_hasBypassFeature = true;
     bool m_hasOversamplingFeature = true;
     bool m_hasPresetTriggers = true;
@@ -1792,21 +1789,21 @@ private:
     bool m_hasAHSlots = true;
     bool m_showReplacementLog = true;
     int32_t m_maximumMeterChannels = 8;
-    // ---- standard meters (plugin/meters/ZeAudioPlugin_MeterFeed.cpp; the editor builds the panel) ----
+    // ---- standard meters ----
     std::unique_ptr<ZeMeterFeed> m_meterSet;
     std::atomic<ZeMeterFeed*> m_gainMeterFeed{nullptr};
     std::unique_ptr<ZeXMLElement> m_metersRecord;
     ZeString m_presetName;
-    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
+    // ---- channel mode and oversampling ----
     int32_t SynchronizePhaseIndex = -1;
-    // ---- toolbar (plugin/editors/window/ZeAudioPluginEditor_Toolbar.cpp) ----
+    // ---- toolbar ----
     ZeParameter* m_outputGainParameter = nullptr;
     bool m_writeProcessedFiles = true;
-    // ---- auto-gain (its measurements: modulation/ZePluginModulation_AutoGain.cpp) ----
+    // ---- auto-gain ----
     double m_agcWindowSeconds = 0.4;
 
 protected:
-    // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
+    // ---- random settings ----
     bool m_plainRandomization = false;
     int32_t m_multiParameterCount = 0;
     // ---- life cycle ----
@@ -1819,7 +1816,7 @@ protected:
     bool m_deviceList = true;
     bool m_devicePresets = false;
     bool m_startOnEasyScreen = false;
-    // ---- documentation steps (plugin/editors/window/ZeAudioPluginEditor_Documentation.cpp) ----
+    // ---- identity and devices ----
     bool m_documentDevices = false;
     ZeString m_pluginIdentifier;
     ZeString m_deviceListName;
@@ -1828,15 +1825,15 @@ protected:
     bool m_multiParameterPresets = false;
     bool m_sleepEffective = true;
     int32_t m_maximalModulationBlock = 1024;
-    // ---- stored options (global state record, editor record) ----
+    // ---- stored options ----
     bool m_offersAGC = false;
     bool m_offersLimiter = false;
     uint32_t m_meterKinds = 0;
-    // ---- standard meters (plugin/meters/ZeAudioPlugin_MeterFeed.cpp; the editor builds the panel) ----
+    // ---- standard meters ----
     std::atomic<bool> m_metersOn{false};
-    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPluginEditor_ChannelMode.cpp) ----
+    // ---- channel mode and oversampling ----
     bool m_takesMIDI = false;
-    // ---- parameter context menu (plugin/editors/window/ZeAudioPluginEditor_ParameterMenu.cpp) ----
+    // ---- parameter context menu ----
     ZeEditorMIDIQueue m_editorMIDI;
     /// Written by WakeUp on any thread, read and cleared by the blocks' thread.
     std::atomic<uint32_t> m_wakeFlags{0};

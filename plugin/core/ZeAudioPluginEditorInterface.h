@@ -10,7 +10,9 @@
 
 class ZeAudioPlugin;
 class ZeControl;
+class ZeParameterModulation;
 class ZePluginPart;
+class ZeValueParameter;
 
 /// Where an error box the plug-in asks for opens: over the editor's container, or on its own.
 enum class ZeErrorBoxPlace
@@ -140,6 +142,13 @@ public:
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle) = 0;
 
     // ---- what the parameters tell the editor ----
+    /// The parameter's Enabled and Visible flags are to show on its controls (the plug-in's
+    /// UpdateParameterControls asks for each of its parameters): true when a control was shown or
+    /// hidden by it.
+    virtual bool UpdateControlStates(ZeValueParameter& /*parameter*/) { return false; }
+    /// A modulation's settings were loaded (its preset, an undo step, the host's state): the
+    /// modulation editors open on it close their pop-up and show the loaded slots.
+    virtual void OnModulationLoaded(ZeParameterModulation& /*modulation*/) {}
 
     // ---- what the modulation parts tell the editor ----
     /// The display of one auto-gain measurement (ZeAutoGainDisplay), or null: the measurement then
@@ -166,11 +175,6 @@ public:
 
     // ---- what the hosting kinds and the custom plug-ins tell the editor ----
 };
-
-/// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind
-/// (the hosting editors' installation); a program that links no editor
-/// library has none, and its plug-ins get the headless editor object.
-template <class Plugin> using ZeEditorMaker = std::unique_ptr<ZeAudioPluginEditorInterface> (*)(Plugin& plugin);
 
 /// The editor object of a plug-in in a program without editors: it makes no window (CreateEditorWindow
 /// is false, so ShowEditor fails with "Cannot display plugin editor."), takes every notification

@@ -32,12 +32,10 @@ public:
     /// Samples per cycle, truncated; 0 when the switch is off or the tempo is not above 0.
     int32_t GetCycleLengthInSamples(const ZeAudioTimeInfo& time, double sampleRate) const;
 
-    /// Makes the panel the block's "Sync" panel (caption type 2, the header's help), when asked puts
-    /// the header's enable button in its caption, then makes the controls of the block's parameters
-    /// (Length, Type, Phase, Count, Modify as they exist) with their labels in the panel's last
-    /// layout (a new grid of two cells per header column when it has none). The controls are the
-    /// panel's; each follows its parameter.
-    void CreatePanel(ZeControl* panel, bool withEnableButton);
+    /// The parameters whose controls the editor's "Sync" panel shows (Length, Type, Phase, Count,
+    /// Modify as they exist), in panel order (at most kMaxPanelParameters); their number.
+    static constexpr int32_t kMaxPanelParameters = 5;
+    virtual int32_t GetPanelParameters(ZeValueParameter** out) = 0;
 
     bool IsOn() const noexcept { return Header.IsOn(); }
     double GetFactor() const noexcept { return LoadFactor(); }
@@ -59,9 +57,6 @@ protected:
     {
         std::atomic_ref<double>(Factor).store(factor, std::memory_order_relaxed);
     }
-    /// The parameters whose controls the panel shows, in panel order (at most kMaxPanelParameters).
-    static constexpr int32_t kMaxPanelParameters = 5;
-    virtual int32_t GetPanelParameters(ZeValueParameter** out) = 0;
     /// Sets up the header with its column count; registered with the owner when there is one.
     void SetupHeader(ZeAudioPluginBase* owner, int32_t columnCount);
     /// The header's "Enabled" record entry (written only when on; missing is off).

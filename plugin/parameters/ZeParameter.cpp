@@ -14,11 +14,11 @@
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/base/ZeUndoHistory.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
@@ -94,6 +94,13 @@ ZeValueBinding* ZeParameter::GetBinding()
 ZeString ZeParameter::GetHelpText() const
 {
     return m_help;
+}
+
+ZeAudioPluginEditorInterface* ZeParameter::GetPluginEditor() const noexcept
+{
+    // The plug-in base of a part without editor (a test's engine) has none.
+    const auto* plugin = dynamic_cast<const ZeAudioPlugin*>(m_owner);
+    return plugin != nullptr ? plugin->GetEditor() : nullptr;
 }
 
 void ZeParameter::FireValueApplied()
@@ -587,18 +594,6 @@ void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeHash
     StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });
 }
 
-void ZeValueParameter::DetachControls()
-{
-    m_mainControl = nullptr;
-}
-
-bool ZeValueParameter::UpdateControlStates()
-{
-    // The editor shows and enables the control; without one there is nothing to update.
-    const auto update = ZeParameterControlHooks::s_installed.updateControlStates;
-    return m_mainControl != nullptr && update != nullptr && update(*this);
-}
-
 // [SECTION] ZeDoubleParameter
 
 ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
@@ -873,13 +868,6 @@ void ZeDoubleParameter::SetZeroPosition(double position) noexcept
 {
     m_zeroPosition = position;
     SetReferencePosition(position);
-}
-
-void ZeDoubleParameter::DetachControls()
-{
-    ZeValueParameter::DetachControls();
-    m_labelControl = nullptr;
-    m_modulationControl = nullptr;
 }
 
 void ZeDoubleParameter::ScaleTo(double value)

@@ -16,11 +16,8 @@
 #include <string_view>
 
 class ZeAudioPluginBase;
-class ZeCaptionButton;
-class ZeControl;
-struct ZeControlEventArgs;
+class ZeAudioPluginEditorInterface;
 class ZeDoubleParameter;
-class ZeLayout;
 class ZeModulatorSet;
 class ZeParameter;
 class ZeParameterModulation;
@@ -73,8 +70,8 @@ enum class ZeParameterFlag : uint32_t
     Visible = 1u << 13,                  ///< its controls are shown
     EndsGroup = 1u << 14,                ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,              ///< a group store writes it even at its default (with its group's)
-    NotifyOnControlChange = 1u << 16,    ///< ConnectControl: a control's change announces the change
-    ForwardControlEdits = 1u << 17,      ///< ConnectControl: a control's edit notification fires OnEdited
+    NotifyOnControlChange = 1u << 16,    ///< a connected control's change announces the change
+    ForwardControlEdits = 1u << 17,      ///< a connected control's edit notification fires OnEdited
     OutputGain = 1u << 18,               ///< the plug-in's output gain (the automatic gain tools correct it)
     SingleValueModulation = 1u << 19,    ///< per-block readers take one modulated value, no block
     PreferShortName = 1u << 21,          ///< GetName(true) answers the short name
@@ -273,29 +270,10 @@ public:
     void ForwardChangeToOwner();
     /// An event handler that announces a change: NotifyChange(true, false, true).
     void OnChangeNotify(ZeParameterEventArgs& args);
-    /// An event handler that passes a control's gesture on as the parameter's touch: OnTouch runs at
-    /// once with the parameter as the item and the sender's code as the kind; what the handlers
-    /// leave in the kind (-1: consumed) is written back into the sender's code.
-    void ForwardToSixthEvent(ZeControlEventArgs& sender);
-    /// Connects a value control (not owned): with NotifyOnControlChange its change announces the
-    /// parameter's change, with ForwardControlEdits its edit notification fires OnEdited; the control
-    /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made
-    /// once, however often the control is connected. Nothing without an installed editor
-    /// (ZeParameterControlHooks).
-    void ConnectControl(ZeControl* control);
-    /// ConnectControl for a control the user edits the parameter with: sets NotifyOnControlChange
-    /// first, so that each change of the control is the parameter's edit (its route to processing,
-    /// the report to the host, undo and learning), and makes a value control's edit gesture (its
-    /// press and release, NotifyEvent codes 0 and 3) the parameter's touch, which opens and closes
-    /// the host's edit gesture. Each subscription once. GUI thread.
-    void ConnectEditControl(ZeControl* control);
-    /// Makes a control (not owned) the parameter's: the control's help becomes the parameter's help
-    /// text, a change of the control is the parameter's change made through its control (the value
-    /// route, OnEdited, the posted OnChange), and second (when given) repaints at every OnChange.
-    /// GUI thread; defined with the editor's controls.
-    static void AttachControl(ZeParameter& parameter, ZeControl* control, ZeControl* second);
-    /// The same for a caption button: its change is the parameter's.
-    static void AttachControl(ZeParameter& parameter, ZeCaptionButton* button, ZeControl* second);
+    /// The editor object of the plug-in that owns the parameter, or null (no owner, an owner that is
+    /// no plug-in with an editor, or no editor object now): what the parameter and its modulation
+    /// tell the editor goes there. The owner must be alive. GUI thread.
+    ZeAudioPluginEditorInterface* GetPluginEditor() const noexcept;
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
@@ -417,7 +395,8 @@ protected:
     static std::atomic<uint64_t> s_setupGeneration;
 };
 
-/// A parameter with names and an editor control. The name is shown to the host; the short name
+/// A parameter with names and the hints that lay its editor control out (the editor makes and
+/// connects the control: ZeParameterControls). The name is shown to the host; the short name
 /// serves as caption and, through the id, as stored attribute name.
 class ZeValueParameter : public ZeParameter
 {
@@ -499,37 +478,8 @@ public:
     /// group ending in "- "; the name alone without a group); a parameter without a short name
     /// keeps its old name as its short name first.
     void PrefixName(const ZeString& group);
-    /// Forgets the controls (not owned).
-    virtual void DetachControls();
-    /// Shows the Enabled and Visible flags on the main control (and its label); true when the
-    /// control was shown or hidden by it, false without a main control. A tab's page is left to
-    /// its tab set.
-    virtual bool UpdateControlStates();
-    ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     /// The generic editor's layout hints.
     ZeEditorHints editorHints;
-    void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
-    /// Makes the parameter's editor control under the parent (owned by the parent): the result (for
-    /// captioned rows the row panel) or null; control receives the value control; hint (when asked)
-    /// 2 when the control wants a separate label. The base makes none, and no kind makes one
-    /// without an installed editor (ZeParameterControlHooks).
-    virtual ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint);
-    /// CreateControl, a "Label" beside it when the control asks for one, both into the layout (the
-    /// control alone spans two columns); with connect the control follows OnChange (remember: it
-    /// becomes the main control). Null, the layout untouched, when no control is made.
-    ZeControl* CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember);
-    /// CreateControl, then the control connected to the parameter (ConnectControl), its enabled and
-    /// visible state brought up to date, and the made item added to the layout (null: the parent's
-    /// last layout, when it has one). The value control, or null (nothing added) when none is made.
-    ZeControl* AddControl(ZeControl* parent, ZeLayout* layout);
-    /// The small modulation button beside the control (owned by the parent), or null for a kind
-    /// without modulation buttons (the base).
-    virtual ZeControl* CreateModulationButton(ZeControl* parent);
-    /// The large modulation button (owned by the parent), or null (the base).
-    virtual ZeControl* CreateModulationPanel(ZeControl* parent);
-    /// The modulation button painted by the button template (owned by the parent), repainting
-    /// attached with it (may be null), or null (the base).
-    virtual ZeControl* CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached);
     /// The control flags (0x04: a separate label, 0x20: a rotator knob).
     uint8_t GetControlFlags() const noexcept { return m_controlFlags; }
     void SetControlFlags(uint8_t flags) noexcept { m_controlFlags = flags; }
@@ -565,26 +515,12 @@ public:
 
 protected:
     friend class ZeParameter;
-    /// Its body, on the editor's side, reads the help.
-    friend ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                               int32_t* span, ZeValueBinding* binding, uint8_t kind, bool integerForm,
-                                               double defaultPosition);
-    /// The value control of a floating (integerForm false) or integer parameter by its control kind
-    /// (see the kinds' CreateControl) on the binding, owned by the parent: span (when given) 2 for
-    /// the separate-label flag 0x04, reset to 0 for knobs, rotators, random buttons and captioned
-    /// rows. With help, the control's help is the help followed by the range line of the binding's
-    /// texts at 0, 1 and the default. Null (control null, span 0) without an installed editor
-    /// (ZeParameterControlHooks).
-    ZeControl* CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span, ZeValueBinding* binding,
-                                      uint8_t kind, bool integerForm, double defaultPosition);
     /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
     ZeString m_caption;
     uint8_t m_controlFlags = 0x5E;
     uint8_t m_optionFlags = 0;
-    ZeControl* m_mainControl = nullptr;
-    ZeControl* m_labelControl = nullptr;
 };
 
 /// The position law and texts of a floating parameter kind.
@@ -661,7 +597,6 @@ public:
     double NormalizedFromText(const ZeString& text) override;
     void Store(ZeStoreContext& context, bool force) override;
     double GetUpperLimit() const override { return m_upperLimit; }
-    void DetachControls() override;
     ZeParameterModulation* GetModulation() override;
     /// Back to the reset value when one was kept (StoreResetValue), else to the default.
     void ResetToDefault() override;
@@ -677,21 +612,8 @@ public:
     void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
     /// The same block in double precision; the ramp start moves on in the same way.
     void RenderModulatedBufferDouble(const ZeVoiceContext* context, int32_t n, double* buffer) override;
-    /// Takes the modulation over (null removes it) and sets Modulated to match; the modulation
-    /// control is forgotten.
+    /// Takes the modulation over (null removes it) and sets Modulated to match.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
-    /// With a modulation: its small "Modulation" button, remembered as the modulation control.
-    /// Without: an 8 by 8 "spacer" that keeps rows of controls aligned, not remembered. Null without
-    /// an installed editor (ZeParameterControlHooks).
-    ZeControl* CreateModulationButton(ZeControl* parent) override;
-    /// With a modulation: its large "Modulation" button, remembered as the modulation control;
-    /// without, or without an installed editor, null.
-    ZeControl* CreateModulationPanel(ZeControl* parent) override;
-    /// With a modulation: its template "Modulation" button, remembered as the modulation control;
-    /// without, or without an installed editor, null.
-    ZeControl* CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached) override;
-    /// The control last made by one of the modulation button members (not owned), or null.
-    ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }
     /// With active modulation, ramp between the two values only when set.
     void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }
     bool GetRampWhileModulated() const noexcept { return m_rampWhileModulated; }
@@ -748,10 +670,9 @@ public:
     /// Whether the binding's class keeps the plain floating law (ze::detail::HasPlainDoubleLaw of
     /// the binding, worked out whenever a binding is set).
     bool HasPlainLaw() const noexcept { return m_linearPosition; }
-    /// A knob, or (kind 0x01) a value button or (0x02) a tracker, captioned rows with 0x04; help with
-    /// the range line when the parameter has help.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
-    /// 0x01 value button, 0x02 tracker, 0x04 made through the parent's captioned-row helpers.
+    /// The kind of the editor's control: a knob, or 0x01 a value button, 0x02 a tracker, 0x04 made
+    /// through the parent's captioned-row helpers.
+    uint8_t GetControlKind() const noexcept { return m_controlKind; }
     void SetControlKind(uint8_t kind) noexcept { m_controlKind = kind; }
 
     // ---- storage and the modulated position (ZeParameter_Setups.cpp) ----
@@ -796,7 +717,6 @@ protected:
     double m_value = 0.0;
     // Declared before the binding: the binding goes first, then the modulation.
     std::unique_ptr<ZeParameterModulation> m_modulation;
-    ZeControl* m_modulationControl = nullptr;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;
@@ -897,15 +817,12 @@ public:
     bool SetIndex(int32_t index);
     /// Items stored by text (the default) or by index.
     void SetStoredByText(bool byText) noexcept { m_storedByText = byText; }
-    /// A selector (style 0x02) or a switcher, as captioned rows with 0x08; the help without range.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
-    /// 0x02 selector, 0x04 switcher arrows, 0x08 captioned row, 0x10 the switcher's flag bit 7.
+    /// The style of the editor's control (a switcher unless 0x02): 0x02 selector, 0x04 switcher
+    /// arrows, 0x08 captioned row, 0x10 the switcher's flag bit 7.
+    uint8_t GetChoiceStyle() const noexcept { return m_style; }
     void SetChoiceStyle(uint8_t style) noexcept { m_style = style; }
 
 private:
-    /// Its body, on the editor's side, reads the style and the help.
-    friend ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                            int32_t* hint);
     int32_t Clamp(int32_t index) const noexcept;
     ZeString ItemText(int32_t index) const;
 
@@ -986,25 +903,15 @@ public:
     bool IsPulsing() const noexcept { return m_pulsing; }
     /// Option bit 3: a click on the switch's controls does not pulse it.
     static constexpr int32_t kNoPulse = 0x08;
-    /// A caption button of the parent showing the short name, switched with the value: a click
-    /// writes the value and announces the change, a change of the value shows on the button, and
-    /// unless kNoPulse the click pulses the switch. The parent owns the button; GUI thread.
-    ZeCaptionButton* CreateCaptionButton(ZeControl* parent);
-    /// The switch's control, by display style: 0 (and any other) a check box, 1 a caption button
-    /// of the parent (nothing returned, control left as it was), 2 a push button, 3 a push button
-    /// with a content border of 10 and the large font; hint (when asked) 0. Made by the installed
-    /// editor, none without one.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
-    /// The "Enable" caption button of the parent showing the switch: it enables or disables target
-    /// with the value, now and at every change (a click, the host, a load); a click is the switch's
-    /// change made through its control and, unless kNoPulse, pulses it. The parent owns the button.
-    ZeCaptionButton* CreateEnableButton(ZeControl* parent, ZeControl* target);
     /// Option bit 0: the push button of styles 2 and 3 is switchable; bits 1 and 2: its switched
     /// state shows its content with other colour indices.
     static constexpr int32_t kSwitchableButton = 0x01;
     static constexpr int32_t kSwitchedContentA = 0x02;
     static constexpr int32_t kSwitchedContentB = 0x04;
     void SetOption(int32_t option) noexcept { m_option = option; }
+    /// The editor's control of the switch by display style: 0 (and any other) a check box, 1 a
+    /// caption button of the parent, 2 a push button, 3 a push button with a content border of 10
+    /// and the large font.
     int32_t GetDisplayStyle() const noexcept { return m_displayStyle; }
     void SetDisplayStyle(int32_t style) noexcept { m_displayStyle = style; }
     /// The push button's fixed size (styles 2 and 3; 0 each way: the button's own).
@@ -1098,12 +1005,12 @@ public:
 
     /// The binding over the value and the range (the smaller end first).
     ZeValueBinding* GetBinding() override;
-    /// The control by the control kind (tested in this order): 0x10 a random button, 0x08 a
+    /// Gives the binding the parameter's range, default and steps (before a control is bound to it).
+    void SyncBinding();
+    /// The control-kind byte (the set-ups write 0x20, with 0x02 for a range of fewer than 20 steps),
+    /// which picks the editor's control (tested in this order): 0x10 a random button, 0x08 a
     /// tracker, 0x02 a switcher (arrows with 0x20), 0x04 a selector, 0x01 a value button, else a
-    /// knob; 0x40 makes the tracker, switcher, selector or value button a captioned row. Help with
-    /// the range line when the parameter has help.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
-    /// The control-kind byte (the set-ups write 0x20, with 0x02 for a range of fewer than 20 steps).
+    /// knob; 0x40 makes the tracker, switcher, selector or value button a captioned row.
     uint8_t GetControlKind() const noexcept { return m_style; }
     void SetControlKind(uint8_t kind) noexcept { m_style = kind; }
 
@@ -1114,8 +1021,6 @@ protected:
 
 private:
     int32_t Clamp(int32_t value) const noexcept;
-    /// Gives the binding the parameter's range, default and steps.
-    void SyncBinding();
     std::unique_ptr<ZeValueBindingInt> m_binding;
     bool m_bindingTexts = false;
 
@@ -1190,38 +1095,20 @@ public:
     /// A group has no value of its own to reset.
     void ResetToDefault() override {}
 
-    // ---- editor (ZeGroupParameter_Editor.cpp) ----
-    /// The caption button of the switch (icon 47, with the text "Enable" unless kEnableIconOnly),
-    /// bound to the switch and kept as the enable button; attached to the panel's caption when a
-    /// panel is given (the panel then owns it, else the caller does). Every change of the group
-    /// re-applies the switch to the button's target and repaints it; then ConnectEnableButton.
-    ZeCaptionButton* CreateEnableButton(ZeControl* panel);
-    /// Makes a click of the button a change of the group made through its control; with a panel,
-    /// the panel repaints and the group updates it at every change. Each subscription once.
-    void ConnectEnableButton(ZeCaptionButton* button, ZeControl* panel);
-    ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
-    /// The switch itself, for a control that shows it (a tab's switch); it lives as long as the group.
+    /// The switch itself, for a control that shows it (the enable button, a tab's switch); it lives
+    /// as long as the group.
     bool* GetSwitchFlag() noexcept { return &m_value; }
     /// A control has written the switch: the change of the group made through its control.
     void OnSwitchEdited();
-    /// With a switch the panel's enabled look follows it (and the Enabled flag); then the panel is
-    /// shown or hidden by the Visible flag. False without a panel (or an installed editor), else
-    /// whether visibility changed.
-    bool UpdateControlStates() override;
-    /// Forgets the panel and the enable button.
-    void DetachControls() override;
     /// With a preset manager, its randomizer builds and loads new settings of the group (answers
     /// its result); without one nothing happens (0).
     int32_t Randomize() override;
-    /// UpdateControlStates, then the preset manager's bar (when there is a manager).
-    bool UpdateControlAndPresetBar();
 
 private:
     /// The preset manager's current preset under the reference text + "PresetManager".
     void StorePresetRecord(ZeStoreContext& context);
 
     std::unique_ptr<ZePresetManagerPluginGroupBase> m_presetManager;
-    ZeCaptionButton* m_enableButton = nullptr;
     bool m_value = false;
     bool m_default = false;
     bool m_changed = true;

@@ -1,6 +1,5 @@
-// The reset of a parameter to its default, and the group parameter's switch edits, randomizer and
-// controls' forgetting (its enable button and its panel's look are with the controls in
-// plugin/editors/panel/).
+// The reset of a parameter to its default, and the group parameter's switch edits and randomizer (its
+// enable button and its panel's look are the editor's: plugin/editors/panel/ZeParameterControls).
 #include "plugin/parameters/ZeParameter.h"
 
 #include "core/threads/ZeLock.h"
@@ -24,21 +23,7 @@ void ZeGroupParameter::OnSwitchEdited()
     NotifyChange(true, false, true);
 }
 
-void ZeGroupParameter::DetachControls()
-{
-    ZeValueParameter::DetachControls();
-    m_enableButton = nullptr;
-}
-
 int32_t ZeGroupParameter::Randomize()
 {
     return m_presetManager ? m_presetManager->RunRandomizer() : 0;
-}
-
-bool ZeGroupParameter::UpdateControlAndPresetBar()
-{
-    const bool changed = UpdateControlStates();
-    if (m_presetManager)
-        m_presetManager->UpdatePresetBar();
-    return changed;
 }

@@ -6,6 +6,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModuleBanksEditor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZePluginModulation.h"
@@ -599,11 +600,11 @@ TEST(ZeAudioPluginModularTest, BanksGoToTheClipboardAndComeBackWithoutLoading)
     module->UpdateBankCount(true);
     GainAt(modular, 0, 0).gain.SetValue(-9.0);
     module->SaveCurrentBank();
-    module->CopyBankToClipboard();
+    ZeModuleBanksEditor::CopyBankToClipboard(*module);
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$') << "the compact form";
     module->CurrentBank = 1;
     GainAt(modular, 0, 0).gain.SetValue(3.0);
-    module->PasteBankFromClipboard();
+    ZeModuleBanksEditor::PasteBankFromClipboard(*module);
     EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), 3.0) << "pasting does not load the bank";
     EXPECT_EQ(module->Banks[1]->element.Compare(module->Banks[0]->element), 0);
     EXPECT_EQ(module->Banks[1]->element.GetName().ToUTF8(), "Bank");
@@ -611,7 +612,7 @@ TEST(ZeAudioPluginModularTest, BanksGoToTheClipboardAndComeBackWithoutLoading)
     EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -9.0);
     // Text that holds no element throws and leaves the bank as it was.
     ZeClipboard::SetText(ZeString("no element here <"));
-    EXPECT_ANY_THROW(module->PasteBankFromClipboard());
+    EXPECT_ANY_THROW(ZeModuleBanksEditor::PasteBankFromClipboard(*module));
     EXPECT_EQ(module->Banks[1]->element.Compare(module->Banks[0]->element), 0);
 }
 

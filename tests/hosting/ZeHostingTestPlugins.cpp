@@ -160,8 +160,6 @@ void ZeFXChainTestPlugin::ProcessBeforeEffects(float** inputs, float** outputs, 
 
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
 {
-    // The hosting kinds show their own editors.
-    ZeInstallHostingEditors();
     registry.Register(ZeString("FXChainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin*
                       {

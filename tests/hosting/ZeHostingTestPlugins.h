@@ -66,7 +66,7 @@ public:
 };
 
 /// A gain with an effect pipeline after it; its effect registry holds the test family. Its
-/// editor shows the FX list once ZeInstallHostingEditors ran (the family's registration does it).
+/// editor shows the FX list where the program installed the hosting editors' kit (ZeHostingEditorKit).
 class ZeFXChainTestPlugin : public ZeAudioPluginWithEffectPipeline
 {
 public:

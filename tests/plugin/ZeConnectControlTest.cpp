@@ -1,6 +1,7 @@
 // Connecting a value control to a parameter: each subscription once, the "PARA" property, and the
 // control's change and edit notifications reaching the parameter.
 #include "gui/ZeControl.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
@@ -13,8 +14,8 @@ TEST(ZeConnectControlTest, SubscriptionsAreMadeOnce)
     parameter.SetFlag(ZeParameterFlag::NotifyOnControlChange, true);
     parameter.SetFlag(ZeParameterFlag::ForwardControlEdits, true);
     ZeControl control(&scope.root, ZeString("knob"));
-    parameter.ConnectControl(&control);
-    parameter.ConnectControl(&control);
+    ZeParameterControls::ConnectControl(parameter, &control);
+    ZeParameterControls::ConnectControl(parameter, &control);
     EXPECT_EQ(control.ChangeEvent.GetHandlerCount(), 1);
     EXPECT_EQ(control.NotifyEvent.GetHandlerCount(), 1);
     EXPECT_EQ(parameter.OnChange.GetHandlerCount(), 1);
@@ -35,7 +36,7 @@ TEST(ZeConnectControlTest, SubscriptionsAreMadeOnce)
     // Without the two flags only the control's refresh and the property are set up.
     ZeDoubleParameter plain(ZeDoubleLaw::Percent);
     ZeControl other(&scope.root, ZeString("other"));
-    plain.ConnectControl(&other);
+    ZeParameterControls::ConnectControl(plain, &other);
     EXPECT_EQ(other.ChangeEvent.GetHandlerCount(), 0);
     EXPECT_EQ(plain.OnChange.GetHandlerCount(), 1);
 }

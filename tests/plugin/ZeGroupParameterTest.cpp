@@ -3,6 +3,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/base/ZeUndoHistory.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -70,21 +71,21 @@ TEST(ZeGroupParameterTest, EnableButtonSwitchesTheGroupAndItsPanel)
     guitest::HeadlessScope scope;
     GroupPlugin plugin;
     ZeControl panel(&scope.root, ZeString("GlidePanel"));
-    plugin.glide.SetMainControl(&panel);
+    ZeParameterControls::SetMainControl(plugin.glide, &panel);
     int edits = 0;
     plugin.glide.OnEdited.AddHandler(&plugin.glide, [&edits](ZeParameterEventArgs&) { ++edits; });
 
-    ZeCaptionButton* button = plugin.glide.CreateEnableButton(&panel);
+    ZeCaptionButton* button = ZeParameterControls::CreateEnableButton(plugin.glide, &panel);
     ASSERT_EQ(panel.captionButtons.Count(), 1);
     EXPECT_EQ(panel.captionButtons[0], button);
-    EXPECT_EQ(plugin.glide.GetEnableButton(), button);
+    EXPECT_EQ(ZeParameterControls::GetEnableButton(plugin.glide), button);
     EXPECT_EQ(button->content.Get()->pictureIndex, 47);
     EXPECT_EQ(button->content.Get()->text, "Enable");
     EXPECT_FALSE(panel.flags.enabled) << "the switch starts off";
 
     const int32_t changeHandlers = plugin.glide.OnChange.GetHandlerCount();
     const int32_t clickHandlers = button->ChangeEvent.GetHandlerCount();
-    plugin.glide.ConnectEnableButton(button, &panel);
+    ZeParameterControls::ConnectEnableButton(plugin.glide, button, &panel);
     EXPECT_EQ(plugin.glide.OnChange.GetHandlerCount(), changeHandlers) << "each subscription once";
     EXPECT_EQ(button->ChangeEvent.GetHandlerCount(), clickHandlers);
 
@@ -103,11 +104,11 @@ TEST(ZeGroupParameterTest, EnableButtonSwitchesTheGroupAndItsPanel)
     EXPECT_FALSE(button->IsSwitched());
 
     plugin.glide.SetFlag(ZeParameterFlag::Visible, false);
-    EXPECT_TRUE(plugin.glide.UpdateControlStates()) << "the visibility changed";
+    EXPECT_TRUE(ZeParameterControls::UpdateControlStates(plugin.glide)) << "the visibility changed";
     EXPECT_FALSE(panel.flags.visible);
-    plugin.glide.DetachControls();
-    EXPECT_EQ(plugin.glide.GetEnableButton(), nullptr);
-    EXPECT_FALSE(plugin.glide.UpdateControlStates()) << "no panel";
+    ZeParameterControls::DetachControls(plugin.glide);
+    EXPECT_EQ(ZeParameterControls::GetEnableButton(plugin.glide), nullptr);
+    EXPECT_FALSE(ZeParameterControls::UpdateControlStates(plugin.glide)) << "no panel";
 }
 
 TEST(ZeGroupParameterTest, IconOnlyEnableButtonHasNoText)
@@ -115,10 +116,10 @@ TEST(ZeGroupParameterTest, IconOnlyEnableButtonHasNoText)
     guitest::HeadlessScope scope;
     GroupPlugin plugin;
     plugin.glide.SetGroupOptions(static_cast<uint8_t>(0x50 | ZeGroupParameter::kEnableIconOnly));
-    ZeCaptionButton* button = plugin.glide.CreateEnableButton(nullptr);
+    ZeCaptionButton* button = ZeParameterControls::CreateEnableButton(plugin.glide, nullptr);
     EXPECT_EQ(button->content.Get()->pictureIndex, 47);
     EXPECT_TRUE(button->content.Get()->text.IsEmpty());
-    plugin.glide.DetachControls();
+    ZeParameterControls::DetachControls(plugin.glide);
     delete button;
 }
 
@@ -133,11 +134,11 @@ TEST(ZeGroupParameterTest, RandomizeGoesThroughTheGroupsPresets)
     EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.9);
 
     ZeControl panel(&scope.root, ZeString("GlidePanel"));
-    plugin.glide.SetMainControl(&panel);
+    ZeParameterControls::SetMainControl(plugin.glide, &panel);
     plugin.glide.SetFlag(ZeParameterFlag::Visible, false);
-    EXPECT_TRUE(plugin.glide.UpdateControlAndPresetBar());
+    EXPECT_TRUE(ZeParameterControls::UpdateControlAndPresetBar(plugin.glide));
     EXPECT_FALSE(panel.flags.visible);
-    plugin.glide.DetachControls();
+    ZeParameterControls::DetachControls(plugin.glide);
 }
 
 TEST(ZeGroupParameterTest, AnUndoSnapshotKeepsGroupSwitchesTabsAndValues)

@@ -1,5 +1,7 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
-// labels in a layout, and parameters without an installed editor, which make and connect none.
+// labels in a layout, and the parameters themselves, which make and connect none.
+#include "plugin/editors/panel/ZeParameterControls.h"
+
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
@@ -14,7 +16,6 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "plugin/parameters/kinds/ZeFileParameter.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
@@ -31,7 +32,7 @@ TEST(ZeParameterControlsTest, KindsHelpAndCaptions)
     gain.SetupRange(nullptr, ZeString("Output gain"), ZeString(), ZeString("The output level."), -24.0, 24.0, 0.0);
     ZeControl* control = nullptr;
     int32_t hint = -1;
-    ZeControl* made = gain.CreateControl(&panel, control, &hint);
+    ZeControl* made = ZeParameterControls::CreateControl(gain, &panel, control, &hint);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made, control);
     EXPECT_NE(dynamic_cast<ZeKnob*>(control), nullptr) << "a knob by default";
@@ -49,13 +50,13 @@ TEST(ZeParameterControlsTest, KindsHelpAndCaptions)
     plain.SetControlKind(0x02);
     plain.SetControlFlags(static_cast<uint8_t>(plain.GetControlFlags() | 0x04));
     ZeControl* tracker = nullptr;
-    plain.CreateControl(&panel, tracker, &hint);
+    ZeParameterControls::CreateControl(plain, &panel, tracker, &hint);
     EXPECT_NE(dynamic_cast<ZeTracker*>(tracker), nullptr);
     EXPECT_EQ(hint, 2) << "a plain tracker keeps the label hint";
     EXPECT_TRUE(tracker->help.IsEmpty()) << "no help text: no help and no range line";
     plain.SetControlKind(0x01);
     ZeControl* button = nullptr;
-    plain.CreateControl(&panel, button, nullptr);
+    ZeParameterControls::CreateControl(plain, &panel, button, nullptr);
     EXPECT_NE(dynamic_cast<ZeValueButton*>(button), nullptr);
 
     static const char* const kItems[] = {"One", "Two", "Three"};
@@ -63,7 +64,7 @@ TEST(ZeParameterControlsTest, KindsHelpAndCaptions)
     choice.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString("Pick one."), kItems, 3, 1);
     choice.SetChoiceStyle(0x04);
     ZeControl* switcher = nullptr;
-    choice.CreateControl(&panel, switcher, &hint);
+    ZeParameterControls::CreateControl(choice, &panel, switcher, &hint);
     EXPECT_NE(dynamic_cast<ZeSwitcher*>(switcher), nullptr);
     EXPECT_EQ(switcher->help.ToUTF8(), "Pick one.") << "a choice's help has no range line";
 }
@@ -76,18 +77,19 @@ TEST(ZeParameterControlsTest, LabelsAndConnection)
     mix.SetupRange(nullptr, ZeString("Mix"), ZeString("Mix"), ZeString(), 0.0, 1.0, 0.5);
     mix.SetControlKind(0x02);
     mix.SetControlFlags(static_cast<uint8_t>(mix.GetControlFlags() | 0x04));
-    ZeControl* made = mix.CreateLabel(&panel, nullptr, true, true);
+    ZeControl* made = ZeParameterControls::CreateLabel(mix, &panel, nullptr, true, true);
     ASSERT_NE(made, nullptr);
     EXPECT_NE(panel.FindControl(ZeString("MixLabel")), nullptr) << "the label beside the control";
-    EXPECT_EQ(mix.GetMainControl(), made);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(mix), made);
     EXPECT_EQ(mix.OnChange.GetHandlerCount(), 1);
 
     ZeChoiceParameter none;
     ZeValueParameter& base = none;
     ZeControl* control = nullptr;
-    EXPECT_NE(base.CreateControl(&panel, control, nullptr), nullptr);
+    EXPECT_NE(ZeParameterControls::CreateControl(base, &panel, control, nullptr), nullptr);
     ZeGroupParameter group;
-    EXPECT_EQ(group.CreateLabel(&panel, nullptr, true, true), nullptr) << "a kind without a control";
+    EXPECT_EQ(ZeParameterControls::CreateLabel(group, &panel, nullptr, true, true), nullptr)
+        << "a kind without a control";
 }
 
 TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
@@ -99,7 +101,7 @@ TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
     steps.SetControlKind(0);
     ZeControl* control = nullptr;
     int32_t span = -1;
-    ZeControl* made = steps.CreateControl(&panel, control, &span);
+    ZeControl* made = ZeParameterControls::CreateControl(steps, &panel, control, &span);
     auto* knob = dynamic_cast<ZeKnob*>(control);
     ASSERT_NE(knob, nullptr) << "no kind bits: a knob";
     EXPECT_EQ(made, control);
@@ -120,7 +122,7 @@ TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
         SCOPED_TRACE(c.name);
         steps.SetControlKind(c.kind);
         control = nullptr;
-        made = steps.CreateControl(&panel, control, &span);
+        made = ZeParameterControls::CreateControl(steps, &panel, control, &span);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(made != control, c.captioned) << "captioned rows hand out their panel";
         if ((c.kind & 0x08) != 0)
@@ -149,7 +151,7 @@ TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
     dice.SetControlKind(0x10);
     int32_t changes = 0;
     dice.OnChange.AddHandler(&dice, [&changes](ZeParameterEventArgs&) { ++changes; });
-    made = dice.CreateControl(&panel, control, nullptr);
+    made = ZeParameterControls::CreateControl(dice, &panel, control, nullptr);
     auto* button = dynamic_cast<ZeButton*>(control);
     ASSERT_NE(button, nullptr);
     bool seen[4] = {false, false, false, false};
@@ -172,7 +174,7 @@ TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
     auto* grid = new ZeLayoutGrid(&panel, 2);
     ZeFrequencyParameter lowPass(ZeOffEnd::Maximum);
     lowPass.SetupRange(nullptr, ZeString("Low-pass"), ZeString("LP"), ZeString("Cut."), 20.0, 20000.0, 20000.0);
-    ZeControl* control = lowPass.AddControl(&panel, nullptr);
+    ZeControl* control = ZeParameterControls::AddControl(lowPass, &panel, nullptr);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->help.ToUTF8(),
               "Cut.<p><range>Range: " + FormatFrequency(20.0).ToUTF8() + " to Off, default Off</range>");
@@ -180,7 +182,7 @@ TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
     EXPECT_GT(lowPass.OnChange.GetHandlerCount(), 0) << "the control follows the parameter";
 
     ZeGroupParameter none;
-    EXPECT_EQ(none.AddControl(&panel, grid), nullptr) << "a kind without a control adds nothing";
+    EXPECT_EQ(ZeParameterControls::AddControl(none, &panel, grid), nullptr) << "a kind without a control adds nothing";
 }
 
 TEST(ZeParameterControlsTest, SwitchMakesTheControlOfItsDisplayStyle)
@@ -214,7 +216,7 @@ TEST(ZeParameterControlsTest, SwitchMakesTheControlOfItsDisplayStyle)
         solo.SetButtonSize(50, 20);
         ZeControl* control = nullptr;
         int32_t hint = -1;
-        ZeControl* made = solo.CreateControl(&panel, control, &hint);
+        ZeControl* made = ZeParameterControls::CreateControl(solo, &panel, control, &hint);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made, control);
         EXPECT_EQ(hint, 0);
@@ -286,7 +288,7 @@ TEST(ZeParameterControlsTest, SwitchCaptionStyleAndEnableButtonSitInTheParentsCa
         ZeCaptionButton* button = nullptr;
         if (c.enableButton)
         {
-            button = mute.CreateEnableButton(&panel, &target);
+            button = ZeParameterControls::CreateEnableButton(mute, &panel, &target);
             EXPECT_EQ(button->content.GetText().ToUTF8(), "Enable");
             EXPECT_FALSE(target.flags.enabled) << "an off switch disables its target at once";
         }
@@ -294,7 +296,8 @@ TEST(ZeParameterControlsTest, SwitchCaptionStyleAndEnableButtonSitInTheParentsCa
         {
             ZeControl sentinel(&scope.root, ZeString("sentinel"));
             ZeControl* control = &sentinel;
-            EXPECT_EQ(mute.CreateControl(&panel, control, nullptr), nullptr) << "nothing returned";
+            EXPECT_EQ(ZeParameterControls::CreateControl(mute, &panel, control, nullptr), nullptr)
+                << "nothing returned";
             EXPECT_EQ(control, &sentinel) << "the out control is left alone";
             ASSERT_EQ(panel.captionButtons.Count(), before + 1);
             button = panel.captionButtons[before];
@@ -346,7 +349,7 @@ TEST(ZeParameterControlsTest, AttachControlTakesTheHelpAndAnnouncesTheControlsCh
     int32_t changes = 0;
     mix.OnEdited.AddHandler(&mix, [&](ZeParameterEventArgs&) { ++edits; });
     mix.OnChange.AddHandler(&mix, [&](ZeParameterEventArgs&) { ++changes; });
-    ZeParameter::AttachControl(mix, control, &panel);
+    ZeParameterControls::AttachControl(mix, control, &panel);
     EXPECT_EQ(control->help.ToUTF8(), "<name>Mix</name>.");
     EXPECT_EQ(mix.OnChange.GetHandlerCount(), 2) << "the second control repaints with the value";
     ZeControlEventArgs args;
@@ -357,10 +360,10 @@ TEST(ZeParameterControlsTest, AttachControlTakesTheHelpAndAnnouncesTheControlsCh
     EXPECT_EQ(changes, 1) << "the change is posted to the listeners";
 }
 
-TEST(ZeParameterControlsTest, WithoutAnInstalledEditorTheParametersAreHeadless)
+TEST(ZeParameterControlsTest, WithoutTheEditorTheParametersAreHeadless)
 {
-    // A program that installs no editor: its parameters make no control and connect none. The test
-    // program installs the editor at its start; the hooks go back to it whatever happens here.
+    // The parameters make no control and connect none: set up, changed and flagged on their own they
+    // leave every control alone; the editor's builders make and connect them.
     guitest::HeadlessScope scope;
     ZeControl panel(&scope.root, ZeString("panel"));
     ZeDoubleParameter mix(ZeDoubleLaw::Percent);
@@ -385,50 +388,36 @@ TEST(ZeParameterControlsTest, WithoutAnInstalledEditorTheParametersAreHeadless)
     ZeControl knob(&scope.root, ZeString("knob"));
     ZeGroupParameter group;
     group.Setup(nullptr, ZeString("Group"), ZeString(), ZeString(), false);
-    group.SetMainControl(&knob);
+    ZeParameterControls::SetMainControl(group, &knob);
     group.SetFlag(ZeParameterFlag::Enabled, false);
     const uint32_t kParameterTag = ZeMakeTag("PARA");
 
-    struct Uninstalled
+    for (const Case& c : cases)
     {
-        const ZeParameterControlHooks installed = ZeParameterControlHooks::s_installed;
-        Uninstalled() { ZeParameterControlHooks::s_installed = ZeParameterControlHooks{}; }
-        ~Uninstalled() { ZeParameterControlHooks::s_installed = installed; }
-    };
-    {
-        Uninstalled uninstalled;
-        for (const Case& c : cases)
-        {
-            SCOPED_TRACE(c.name);
-            ZeControl* control = &knob;
-            int32_t hint = -1;
-            EXPECT_EQ(c.parameter->CreateControl(&panel, control, &hint), nullptr);
-            EXPECT_EQ(control, nullptr);
-            EXPECT_EQ(hint, 0);
-            EXPECT_EQ(c.parameter->AddControl(&panel, nullptr), nullptr);
-            EXPECT_EQ(c.parameter->CreateLabel(&panel, nullptr, true, true), nullptr);
-        }
-        EXPECT_EQ(panel.children.Count(), 0) << "nothing was made";
-        EXPECT_EQ(mix.CreateModulationButton(&panel), nullptr) << "not even the spacer";
-        mix.ConnectControl(&knob);
-        EXPECT_EQ(knob.propertySlots.Find(kParameterTag), -1);
-        EXPECT_EQ(mix.OnChange.GetHandlerCount(), 0);
-        EXPECT_FALSE(group.UpdateControlStates());
-        EXPECT_TRUE(knob.flags.enabled) << "the group's panel is left alone";
+        SCOPED_TRACE(c.name);
+        c.parameter->SetNormalizedValue(1.0);
+        EXPECT_EQ(ZeParameterControls::GetMainControl(*c.parameter), nullptr);
+        EXPECT_EQ(c.parameter->OnChange.GetHandlerCount(), 0);
     }
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(panel.children.Count(), 0) << "nothing was made";
+    EXPECT_EQ(knob.propertySlots.Find(kParameterTag), -1);
+    EXPECT_EQ(mix.OnChange.GetHandlerCount(), 0);
+    EXPECT_TRUE(knob.flags.enabled) << "the group's panel is left alone";
 
-    // The installed editor makes and connects them.
+    // The editor makes and connects them.
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ZeControl* control = nullptr;
-        EXPECT_NE(c.parameter->CreateControl(&panel, control, nullptr), nullptr);
+        EXPECT_NE(ZeParameterControls::CreateControl(*c.parameter, &panel, control, nullptr), nullptr);
         EXPECT_NE(control, nullptr);
     }
-    EXPECT_NE(mix.CreateModulationButton(&panel), nullptr) << "the spacer of a parameter without modulation";
-    mix.ConnectControl(&knob);
+    EXPECT_NE(ZeParameterControls::CreateModulationButton(mix, &panel), nullptr)
+        << "the spacer of a parameter without modulation";
+    ZeParameterControls::ConnectControl(mix, &knob);
     EXPECT_GE(knob.propertySlots.Find(kParameterTag), 0);
     EXPECT_EQ(mix.OnChange.GetHandlerCount(), 1);
-    group.UpdateControlStates();
+    ZeParameterControls::UpdateControlStates(group);
     EXPECT_FALSE(knob.flags.enabled) << "the group's panel shows its state";
 }

@@ -8,6 +8,7 @@
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
@@ -710,7 +711,7 @@ TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBac
     {
         ZeControlEventArgs sender;
         sender.code = c.code;
-        p.ForwardToSixthEvent(sender);
+        ZeParameterControls::ForwardToSixthEvent(p, sender);
         EXPECT_EQ(sender.code, c.answer) << c.code;
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), std::make_pair(static_cast<void*>(&p), static_cast<int32_t>(c.code)));
@@ -904,10 +905,10 @@ TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)
                             new ZeValueBindingDouble(ZeValueRef<double>(&value), 0.0, 1.0, 0.5), true);
     knob->SetFixedSize(ZeSize{48, 48});
     window->SetOverlayControl(knob);
-    plugin.gain.ConnectControl(knob);
+    ZeParameterControls::ConnectControl(plugin.gain, knob);
     ZeEventReceiver editor;
-    knob->MessageEvent.AddHandler(&editor,
-                                  [&plugin](ZeControlEventArgs& args) { plugin.gain.ForwardToSixthEvent(args); });
+    knob->MessageEvent.AddHandler(&editor, [&plugin](ZeControlEventArgs& args)
+                                  { ZeParameterControls::ForwardToSixthEvent(plugin.gain, args); });
     std::vector<int32_t> kinds;
     plugin.gain.OnTouch.AddHandler(&editor, [&kinds](ZeParameterTouch& touch) { kinds.push_back(touch.kind); });
     scope.system.CreateNativeWindow(window.get());

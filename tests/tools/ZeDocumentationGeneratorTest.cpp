@@ -24,7 +24,9 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/tools/ZeToolsTestKit.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 
@@ -459,13 +461,10 @@ TEST(ZeDocumentationGeneratorTest, TheEditorsDeveloperToolsInstallTheCaptionClic
     DocMode mode(0);
     ErrorBoxes errors;
     const auto previousClick = ZeCaptionPanel::s_developerClick;
-    const auto previousOpen = ZeAudioPluginEditor::s_openParameterMatcher;
-    const auto previousClose = ZeAudioPluginEditor::s_closeParameterMatcher;
-    const auto previousTool = ZeAudioPlugin::s_developerTool;
-    const auto previousAutoGain = ZeAudioPlugin::s_autoGainSetTool;
-    const ZePluginFactoryRegistry* previousFactory = ZeParameterMatcher::s_defaultFactory;
     ZeCaptionPanel::s_developerClick = nullptr;
-    ZePluginMaintenance::Install(nullptr);
+    // The program's kit with the developer tools, made and installed as the program does.
+    const ZeToolsTestKit tools;
+    const ZeEditorKitScope kitScope(tools);
     ZeControl* help = ZeCaptionPanel::Find(*w.window)->helpButton;
     ASSERT_NE(help, nullptr);
     w.scope.system.modifiers = 0x10 | 0x40; // Ctrl and Shift: the window's screenshot
@@ -475,11 +474,6 @@ TEST(ZeDocumentationGeneratorTest, TheEditorsDeveloperToolsInstallTheCaptionClic
     ZeGlobalEventQueue().Run();
     w.scope.system.modifiers = 0;
     ZeCaptionPanel::s_developerClick = previousClick;
-    ZeAudioPluginEditor::s_openParameterMatcher = previousOpen;
-    ZeAudioPluginEditor::s_closeParameterMatcher = previousClose;
-    ZeAudioPlugin::s_developerTool = previousTool;
-    ZeAudioPlugin::s_autoGainSetTool = previousAutoGain;
-    ZeParameterMatcher::s_defaultFactory = previousFactory;
     EXPECT_TRUE(fs::exists(fs::path(w.scope.home.Path()) / ".local/share/KorvantaProduction/SCREENSHOTS/00.png"));
     EXPECT_TRUE(errors.messages.empty());
 }

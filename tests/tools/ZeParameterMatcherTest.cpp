@@ -26,9 +26,11 @@
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/tools/ZeToolsTestKit.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
 
@@ -496,17 +498,12 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
 {
     LiveFramework live;
     controlstest::StyledScope scope;
-    const auto previousOpen = ZeAudioPluginEditor::s_openParameterMatcher;
-    const auto previousClose = ZeAudioPluginEditor::s_closeParameterMatcher;
-    const auto previousTool = ZeAudioPlugin::s_developerTool;
-    const auto previousAutoGain = ZeAudioPlugin::s_autoGainSetTool;
-    const ZePluginFactoryRegistry* previousFactory = ZeParameterMatcher::s_defaultFactory;
-    ZePluginMaintenance::Install(nullptr);
     GainRig rig;
     GainRig other;
-    // The editor's "ML" button runs the installed opener: the plug-in's "Machine learning settings".
-    ASSERT_TRUE(ZeAudioPluginEditor::s_openParameterMatcher);
-    ZeAudioPluginEditor::s_openParameterMatcher(*rig.plugin);
+    // The editor's "ML" button runs the installed kit's opener: the plug-in's "Machine learning settings".
+    ASSERT_NE(dynamic_cast<const ZeToolsTestKit*>(ZeEditorKit::GetInstalled()), nullptr)
+        << "the program's kit has the developer tools";
+    ZePluginEditorKit::Get().OpenParameterMatcher(*rig.plugin);
     new ZeMachineLearningWindow(nullptr, *other.plugin);
     ASSERT_NE(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
     EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get())->GetCaption(), ZeString("Machine learning settings"));
@@ -514,11 +511,6 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
     EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
     EXPECT_NE(ZeMachineLearningWindow::Find(other.plugin.get()), nullptr) << "another plug-in's window stays";
     delete ZeMachineLearningWindow::Find(other.plugin.get());
-    ZeAudioPluginEditor::s_openParameterMatcher = previousOpen;
-    ZeAudioPluginEditor::s_closeParameterMatcher = previousClose;
-    ZeAudioPlugin::s_developerTool = previousTool;
-    ZeAudioPlugin::s_autoGainSetTool = previousAutoGain;
-    ZeParameterMatcher::s_defaultFactory = previousFactory;
 }
 
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)

@@ -24,6 +24,7 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
@@ -720,10 +721,7 @@ TEST(ZePluginMaintenanceTest, AFailingResaveIsShownByItsRunAndByTheRunOverAllPlu
     GetHelpHooks().showErrorBox = [&boxes](ZeControl* owner, const ZeContentPtr& message, const ZeString&) {
         boxes.push_back(Box{owner, message.GetText().ToUTF8()});
     };
-    const auto previous = ZeAudioPlugin::s_developerTool;
-    ZePluginMaintenance::Install(nullptr);
-    ZeAudioPlugin::s_developerTool(*failing, ZeString("Resave presets"));
-    ZeAudioPlugin::s_developerTool = previous;
+    ZePluginEditorKit::Get().RunDeveloperTool(*failing, ZeString("Resave presets"));
     GetHelpHooks().showErrorBox = nullptr;
     failing->DestroyPluginWindow();
     ASSERT_EQ(boxes.size(), 1u);

@@ -23,6 +23,7 @@
 #include "plugin/editors/panel/ZeFileButton.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -495,7 +496,6 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
     auto plugin = MakeOffline<ZeGainTestPlugin>();
     for (const char* name : {"one.wav", "two.wav", "three.wav"})
         WriteRamp(OfflinePath(folder, name), 1000, 48000.0, 16);
-    ZePluginOfflineTools::Install();
     static std::vector<std::string> s_boxes;
     s_boxes.clear();
     ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { s_boxes.push_back(request.text); });
@@ -505,7 +505,7 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
         title = window->GetCaption().ToUTF8();
         MarkOneAndTwo(*window, folder);
     };
-    ZeAudioPluginEditor::s_renderTool(*plugin, 0);
+    ZePluginEditorKit::Get().RunRenderTool(*plugin, 0);
 
     // "IR" asks for a WAVE file to write: a typed name gets the extension.
     std::string filter;
@@ -519,13 +519,11 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
         if (window->modalResult == 0)
             window->EndModal(2); // never left waiting for a user
     };
-    ZeAudioPluginEditor::s_renderTool(*plugin, 2);
+    ZePluginEditorKit::Get().RunRenderTool(*plugin, 2);
     EXPECT_EQ(filter, "WAV files (wav)");
     EXPECT_TRUE(ZeFile::FileExists(OfflinePath(folder, "response.wav"), false));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     ZeMessageBox::SetHook(nullptr);
-    ZeAudioPluginEditor::s_renderTool = nullptr;
-    ZeAudioPluginEditor::s_runBenchmark = nullptr;
     EXPECT_EQ(title, "Process audio files");
     ASSERT_GE(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0], "2 files have been processed successfully.\n");
@@ -549,7 +547,7 @@ int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
 }
 
 /// The editor of a gain plug-in with its toolbar open ("WAV", "WAV+" and "IR" in it) on the headless
-/// window system, the tools installed and every box recorded.
+/// window system, the program's kit with the developer tools, and every box recorded.
 struct FileToolScope : stylescopetest::ModuleScope
 {
     class Plugin : public ZeGainTestPlugin
@@ -567,7 +565,6 @@ struct FileToolScope : stylescopetest::ModuleScope
     explicit FileToolScope(bool batchSaveMode)
     {
         ZeAudioPluginEditor::s_editorModule = &module;
-        ZePluginOfflineTools::Install();
         ZeMessageBox::SetHook(&RecordBox);
         ZeMessageBox::SetQuestionHook(&AnswerQuestion);
         g_boxes.clear();
@@ -583,10 +580,6 @@ struct FileToolScope : stylescopetest::ModuleScope
         plugin->DestroyPluginWindow();
         ZeMessageBox::SetQuestionHook(nullptr);
         ZeMessageBox::SetHook(nullptr);
-        ZeAudioPluginEditor::s_renderTool = nullptr;
-        ZeAudioPluginEditor::s_runBenchmark = nullptr;
-        ZeAudioPluginEditor::s_processAudioFiles = nullptr;
-        ZeAudioPluginEditor::s_generateImpulseResponse = nullptr;
         ZeAudioPluginEditor::s_editorModule = nullptr;
     }
     ZeFileButton* Button(const char* id) const

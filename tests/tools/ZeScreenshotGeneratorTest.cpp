@@ -242,7 +242,7 @@ TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAnd
          true},
         {"documentation",
          [](ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry)
-         { return ZeScreenshotGenerator::DocumentAllPlugins(current, registry); },
+         { return ZeScreenshotGenerator::DocumentAllPlugins(current, registry, [](ZeControl&) {}); },
          false},
     };
     for (const Case& c : cases)
@@ -250,7 +250,6 @@ TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAnd
         SCOPED_TRACE(c.name);
         SeriesScope scope;
         BatchSettingsScope settings;
-        ZeScreenshotGenerator::s_documentEditor = [](ZeControl&) {};
         ZePluginFactoryRegistry registry;
         const auto live = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new LiveGainPlugin(); };
         registry.Register(ZeString("First"), live);
@@ -281,7 +280,6 @@ TEST(ZeScreenshotGeneratorTest, BatchRunsAskUnderSecretFeaturesRecordFailuresAnd
         EXPECT_EQ(lines.ToUTF8(), "First: OK\nBrokenMAIN EXCEPTION: The plug-in cannot start.\nThird: OK\n");
         EXPECT_EQ(LiveGainPlugin::most, 1);
         EXPECT_EQ(LiveGainPlugin::live, 0);
-        ZeScreenshotGenerator::s_documentEditor = nullptr;
         // The screenshot run gives an entry with "surround" an eight-channel set-up.
         if (c.surround)
         {
@@ -302,12 +300,11 @@ TEST(ZeScreenshotGeneratorTest, TheDocumentationRunWritesEachListedPluginsPageWi
     scope.WriteList("<Screenshots><GainTest><settings Doc=\"1\"></settings><settings>Nowhere</settings></GainTest>"
                     "</Screenshots>");
     std::vector<std::string> pages;
-    ZeScreenshotGenerator::s_documentEditor = [&pages](ZeControl& editor)
+    const auto writePage = [&pages](ZeControl& editor)
     { pages.push_back(ZeDocumentationGenerator::WriteIndexPage(&editor).ToUTF8()); };
     ZeTestHost host(new ZeGainTestPlugin());
     host.plugin().SetName(ZeString("Current"));
-    const ZeString lines = ZeScreenshotGenerator::DocumentAllPlugins(host.plugin(), registry);
-    ZeScreenshotGenerator::s_documentEditor = nullptr;
+    const ZeString lines = ZeScreenshotGenerator::DocumentAllPlugins(host.plugin(), registry, writePage);
     EXPECT_EQ(lines.ToUTF8(), "GainTest: OK\nCopyTest: No settings found\n");
     EXPECT_TRUE(scope.errors.empty()) << scope.errors;
     ASSERT_EQ(pages.size(), 1u);
@@ -343,7 +340,7 @@ TEST(ZeScreenshotGeneratorTest, TheDocumentationOfAPluginPlaysTheTestLoopForEver
     // The documentation stands in for the run: it announces two windows as the run does before it
     // captures each, and notes what the plug-in had processed by then.
     std::vector<int64_t> heard;
-    ZeScreenshotGenerator::s_documentEditor = [&](ZeControl& editor)
+    const auto writePages = [&](ZeControl& editor)
     {
         for (int32_t i = 0; i < 2; ++i)
         {
@@ -376,7 +373,7 @@ TEST(ZeScreenshotGeneratorTest, TheDocumentationOfAPluginPlaysTheTestLoopForEver
         heard.clear();
         plugin->processed = 0;
         plugin->SetDeviceCustomGUIEnabled(false);
-        ZeScreenshotGenerator::DocumentPlugin(*plugin);
+        ZeScreenshotGenerator::DocumentPlugin(*plugin, writePages);
         EXPECT_EQ(heard, c.heard);
         EXPECT_TRUE(plugin->IsDeviceCustomGUIEnabled()) << "devices are documented with their custom GUIs";
         EXPECT_TRUE(scope.errors.empty()) << scope.errors;
@@ -386,7 +383,6 @@ TEST(ZeScreenshotGeneratorTest, TheDocumentationOfAPluginPlaysTheTestLoopForEver
         ZeWindows::OnDocumentWindow().ExecuteImmediately(args);
         EXPECT_EQ(plugin->processed, after);
     }
-    ZeScreenshotGenerator::s_documentEditor = nullptr;
     plugin->DestroyPluginWindow();
     ZePluginRenderTest::SetTestFolder(ZeString());
 }

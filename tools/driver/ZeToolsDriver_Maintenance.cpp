@@ -418,12 +418,13 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                 // As for one plug-in: each listed plug-in's page and pictures, without
                 // the PDF and the desktop's opener, in the mode asked for.
                 ZeArray<ZeString> pages;
+                ZeScreenshotGenerator::DocumentWriter writePage;
                 if (!options["--document"].empty())
                 {
                     ZeDocumentationGenerator::Register();
                     if (!mode.empty())
                         ZeGetGlobalSettings().doc = mode[0] - '0';
-                    ZeScreenshotGenerator::s_documentEditor = [&pages, pdf](ZeControl& editor)
+                    writePage = [&pages, pdf](ZeControl& editor)
                     {
                         pages.Add(ZeDocumentationGenerator::WriteIndexPage(&editor));
                         if (pdf)
@@ -435,8 +436,7 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                     options["--document"].empty()
                         ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
                               *plugin, m_registry, !options["--all-styles"].empty(), !options["--double"].empty())
-                        : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
-                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                        : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry, writePage);
                 lines.Append(results);
                 for (const ZeString& page : pages)
                     lines.Append(ZeString("OK ")).Append(page).Append(ZeString("\n"));
@@ -453,15 +453,14 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
                     ZeGetGlobalSettings().doc = mode[0] - '0';
                 ZeString page;
                 ZeString document;
-                ZeScreenshotGenerator::s_documentEditor = [&page, &document, pdf](ZeControl& editor)
+                const auto writePage = [&page, &document, pdf](ZeControl& editor)
                 {
                     page = ZeDocumentationGenerator::WriteIndexPage(&editor);
                     // As the editor's run, without its dialog and without opening the PDF.
                     if (pdf)
                         document = ZeDocumentationGenerator::ConvertPageToPDF(&editor, page, nullptr);
                 };
-                ZeScreenshotGenerator::DocumentPlugin(*plugin);
-                ZeScreenshotGenerator::s_documentEditor = nullptr;
+                ZeScreenshotGenerator::DocumentPlugin(*plugin, writePage);
                 for (const ZeString& written : {page, document})
                     if (!written.IsEmpty())
                         lines.Append(ZeString("OK ")).Append(written).Append(ZeString("\n"));

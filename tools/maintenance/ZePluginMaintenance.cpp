@@ -691,95 +691,94 @@ ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFac
 
 // ---- The editor's tools ---------------------------------------------------------------------------
 
-void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
+void ZePluginMaintenance::OpenParameterMatcher(ZeAudioPlugin& plugin, const ZePluginFactoryRegistry* registry)
 {
-    // The "Documentation" entries and the caption panel's Help button (with Ctrl, Shift and Alt)
-    // write the manual: the generator's hooks document the editor's pop-ups, pages and windows.
-    ZeDocumentationGenerator::Register();
-    ZeParameterMatcher::s_defaultFactory = registry;
-    ZeAudioPluginEditor::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
-    ZeAudioPluginEditor::s_closeParameterMatcher = [](ZeAudioPlugin& plugin)
+    ZeMachineLearningWindow::Open(plugin)->GetMatcher().SetFactory(registry);
+}
+
+void ZePluginMaintenance::CloseParameterMatcher(ZeAudioPlugin& plugin)
+{
+    if (ZeMachineLearningWindow* window = ZeMachineLearningWindow::Find(&plugin))
     {
-        if (ZeMachineLearningWindow* window = ZeMachineLearningWindow::Find(&plugin))
-        {
-            window->HideWindow();
-            delete window;
-        }
+        window->HideWindow();
+        delete window;
+    }
+}
+
+bool ZePluginMaintenance::RunAutoGainSetTool(ZeAudioPlugin& plugin)
+{
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+    constexpr uint8_t kCtrlShiftAlt = kModifierControl | kModifierShift | kModifierAlt;
+    if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
+        return false;
+    try
+    {
+        AutoGainPresetsInBulk(plugin);
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+    }
+    return true;
+}
+
+void ZePluginMaintenance::RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool,
+                                           const ZePluginFactoryRegistry* registry)
+{
+    const auto is = [&tool](const char* name) { return tool == ZeString::FromUTF8(name); };
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+    const auto show = [editor](const ZeString& title, const ZeString& text)
+    {
+        if (!text.IsEmpty())
+            ShowInformationBox(editor, ZeContentPtr(text, 0), title);
     };
-    ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
+    try
     {
-        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
-        constexpr uint8_t kCtrlShiftAlt = kModifierControl | kModifierShift | kModifierAlt;
-        if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
-            return false;
-        try
+        if (is("Resave presets") || is("Detach devices and resave presets"))
         {
-            AutoGainPresetsInBulk(plugin);
-        }
-        catch (const ZeException& failure)
-        {
-            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
-        }
-        return true;
-    };
-    auto previous = ZeAudioPlugin::s_developerTool;
-    ZeAudioPlugin::s_developerTool = [registry, previous](ZeAudioPlugin& plugin, const ZeString& tool)
-    {
-        const auto is = [&tool](const char* name) { return tool == ZeString::FromUTF8(name); };
-        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
-        const auto show = [editor](const ZeString& title, const ZeString& text)
-        {
-            if (!text.IsEmpty())
-                ShowInformationBox(editor, ZeContentPtr(text, 0), title);
-        };
-        try
-        {
-            if (is("Resave presets") || is("Detach devices and resave presets"))
+            // A failure the run has shown already is not shown a second time.
+            bool shown = false;
+            try
             {
-                // A failure the run has shown already is not shown a second time.
-                bool shown = false;
-                try
-                {
-                    ResavePresets(plugin, is("Detach devices and resave presets"), shown);
-                }
-                catch (const ZeException&)
-                {
-                    if (!shown)
-                        throw;
-                }
+                ResavePresets(plugin, is("Detach devices and resave presets"), shown);
             }
-            else if (is("Resave presets all plugins") && registry)
-                ResavePresetsForAllPlugins(&plugin, *registry);
-            else if (is("Autogain all device presets"))
-                show(ZeString(), AutoGainDevices(plugin));
-            else if (is("Fix assignables"))
-                FixAssignables(plugin, nullptr);
-            else if (is("Fix assignables for all devices"))
-                FixAssignablesForAllDevices(plugin);
-            else if (is("Fix assignables for all devices all plugins") && registry)
-                show(Text("Fixing assignables for all plugins"), FixAssignablesForAllPlugins(*registry, &plugin));
-            else if (is("Create zesettings for all devices"))
-                CreateSettingsFilesForAllDevices(plugin);
-            else if (is("Create zesettings for all devices all plugins") && registry)
-                show(Text("Creating zesettings for all plugin devices"),
-                     CreateSettingsFilesForAllPlugins(*registry, &plugin));
-            else if (is("Screenshots") || is("Screenshots (no processing)") || is("Screenshots (small)"))
-                ZeScreenshotGenerator::GeneratePluginScreenshots(plugin, ZeString(), !is("Screenshots (small)"),
-                                                                 !is("Screenshots (small)"),
-                                                                 !is("Screenshots (no processing)"), nullptr);
-            else if ((is("Screenshots all plugins") || is("Screenshots all plugins (small)")) && registry)
-                ZeScreenshotGenerator::GenerateAllPluginScreenshots(plugin, *registry, is("Screenshots all plugins"),
-                                                                    is("Screenshots all plugins"));
-            else if (is("Documentation"))
-                ZeScreenshotGenerator::DocumentPlugin(plugin);
-            else if (is("Documentation all plugins") && registry)
-                ZeScreenshotGenerator::DocumentAllPlugins(plugin, *registry);
-            else if (previous)
-                previous(plugin, tool);
+            catch (const ZeException&)
+            {
+                if (!shown)
+                    throw;
+            }
         }
-        catch (const ZeException& failure)
-        {
-            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
-        }
-    };
+        else if (is("Resave presets all plugins") && registry)
+            ResavePresetsForAllPlugins(&plugin, *registry);
+        else if (is("Autogain all device presets"))
+            show(ZeString(), AutoGainDevices(plugin));
+        else if (is("Fix assignables"))
+            FixAssignables(plugin, nullptr);
+        else if (is("Fix assignables for all devices"))
+            FixAssignablesForAllDevices(plugin);
+        else if (is("Fix assignables for all devices all plugins") && registry)
+            show(Text("Fixing assignables for all plugins"), FixAssignablesForAllPlugins(*registry, &plugin));
+        else if (is("Create zesettings for all devices"))
+            CreateSettingsFilesForAllDevices(plugin);
+        else if (is("Create zesettings for all devices all plugins") && registry)
+            show(Text("Creating zesettings for all plugin devices"),
+                 CreateSettingsFilesForAllPlugins(*registry, &plugin));
+        else if (is("Screenshots") || is("Screenshots (no processing)") || is("Screenshots (small)"))
+            ZeScreenshotGenerator::GeneratePluginScreenshots(plugin, ZeString(), !is("Screenshots (small)"),
+                                                             !is("Screenshots (small)"),
+                                                             !is("Screenshots (no processing)"), nullptr);
+        else if ((is("Screenshots all plugins") || is("Screenshots all plugins (small)")) && registry)
+            ZeScreenshotGenerator::GenerateAllPluginScreenshots(plugin, *registry, is("Screenshots all plugins"),
+                                                                is("Screenshots all plugins"));
+        else if (is("Documentation"))
+            ZeScreenshotGenerator::DocumentPlugin(plugin);
+        else if (is("Documentation all plugins") && registry)
+            ZeScreenshotGenerator::DocumentAllPlugins(plugin, *registry);
+        else
+            ZePluginRenderTest::RunDeveloperTool(plugin, tool, registry);
+    }
+    catch (const ZeException& failure)
+    {
+        ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+    }
 }

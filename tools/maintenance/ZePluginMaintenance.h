@@ -14,8 +14,8 @@ struct ZePluginSkipList;
 /// The maintenance runs. Every run works on the GUI thread (or a program's main thread), shows a
 /// processing dialog when the plug-in has an editor window, and writes each file through a
 /// temporary file and a rename, so an interrupted run leaves every preset and device either as it
-/// was or fully rewritten. The runs throw ZeException; the editor's tools (Install) show the message
-/// in an error box. A run that stops at a preset names the preset (and its position) in the
+/// was or fully rewritten. The runs throw ZeException; the editor's tools (RunDeveloperTool) show the
+/// message in an error box. A run that stops at a preset names the preset (and its position) in the
 /// message; the presets before it stay saved.
 class ZePluginMaintenance
 {
@@ -90,10 +90,18 @@ public:
     /// unless replaced.
     static void (*s_fixAssignables)(ZeAudioPlugin& plugin, ZeString& report);
 
-    /// Makes the editor's developer tools run these runs and the machine-learning button open the
-    /// matcher's window (the registry is borrowed and must outlive every editor). The tools it does
-    /// not know go to the handler installed before. Installs the documentation generator too
-    /// (ZeDocumentationGenerator::Register), which the "Documentation" entries and the windows'
-    /// caption clicks with modifiers use.
-    static void Install(const ZePluginFactoryRegistry* registry);
+    // ---- the editor's tools (the developer tools' editor kit, ZeDeveloperToolsKit, runs them) ----
+    /// The developer "Test" window's button of that caption: these runs, the screenshots and the
+    /// documentation; the render tests' buttons go to ZePluginRenderTest::RunDeveloperTool. The runs
+    /// over every registered plug-in need the registry (null: they do nothing). A failure is shown
+    /// in the error box over the editor.
+    static void RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool, const ZePluginFactoryRegistry* registry);
+    /// The AGC Set button with Ctrl+Shift+Alt held over the editor: AutoGainPresetsInBulk (a failure
+    /// in the error box) and true; false without those keys, for the plug-in's own auto-gain.
+    static bool RunAutoGainSetTool(ZeAudioPlugin& plugin);
+    /// The machine-learning button: the parameter matcher's window for the plug-in, its clones made
+    /// through the registry (null: none).
+    static void OpenParameterMatcher(ZeAudioPlugin& plugin, const ZePluginFactoryRegistry* registry);
+    /// Closes and destroys the plug-in's matcher window when one is open (its search stops first).
+    static void CloseParameterMatcher(ZeAudioPlugin& plugin);
 };

@@ -360,8 +360,6 @@ ZeMachineLearningResult::ZeMachineLearningResult(int32_t valueCount)
 
 // ---- [SECTION] Instances, threads and signals ------------------------------------------------------
 
-const ZePluginFactoryRegistry* ZeParameterMatcher::s_defaultFactory = nullptr;
-
 /// One extra instance: the plug-in made through the factory and the matcher that drives it. The
 /// matcher goes first (its thread joined), then the plug-in.
 struct ZeParameterMatcher::Clone
@@ -382,7 +380,6 @@ struct ZeParameterMatcher::Clone
 
 ZeParameterMatcher::ZeParameterMatcher(ZeAudioPlugin& plugin)
     : m_plugin(plugin)
-    , m_factory(s_defaultFactory)
     , m_log(std::make_shared<ZeMatcherLog>())
     , m_runningMaximum(std::make_unique<ZeSlidingMaximum>())
 {

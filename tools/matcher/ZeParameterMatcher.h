@@ -188,8 +188,6 @@ public:
     /// Where the clones come from (the plug-in's creation name looked up); without one, more than
     /// one thread throws "No plugin factory to create other instances.".
     void SetFactory(const ZePluginFactoryRegistry* factory) noexcept { m_factory = factory; }
-    /// The factory that new matchers get (the developer tools' registry).
-    static const ZePluginFactoryRegistry* s_defaultFactory;
 
     /// Prepares the signals, makes the other instances and starts every worker. Throws the sample
     /// buffer's error for a file that cannot be read (nothing is started then).

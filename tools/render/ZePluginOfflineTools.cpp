@@ -610,42 +610,33 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
     ShowInformationBox(editor, content, ZeString("Benchmark results"));
 }
 
-void ZePluginOfflineTools::Install()
+void ZePluginOfflineTools::RunRenderTool(ZeAudioPlugin& plugin, int32_t tool)
 {
-    ZeAudioPluginEditor::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
-    ZeAudioPluginEditor::s_processAudioFiles =
-        [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)
-    { return ProcessAudioFiles(plugin, files, write, analyse); };
-    ZeAudioPluginEditor::s_generateImpulseResponse = [](ZeAudioPlugin& plugin, const ZeString& path)
-    { GenerateImpulseResponse(plugin, path); };
     // The caption buttons of the compact editor ask for their files themselves, then run the same
     // actions as the toolbar's file buttons.
-    ZeAudioPluginEditor::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
+    ZeArray<ZeString> files;
+    if (tool == 2)
     {
-        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
-        ZeArray<ZeString> files;
-        if (tool == 2)
+        // One group of one extension: a typed "ir" is saved as "ir.wav".
+        ZeFileTypeFilterList waveFiles;
+        waveFiles.Add(ZeString("WAV files"), ZeString("wav"));
+        ZeString path;
+        if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"), &waveFiles,
+                         ZeString(), path))
         {
-            // One group of one extension: a typed "ir" is saved as "ir.wav".
-            ZeFileTypeFilterList waveFiles;
-            waveFiles.Add(ZeString("WAV files"), ZeString("wav"));
-            ZeString path;
-            if (ZeSelectFile(editor, ZeString("ImpulseResponse"), true, ZeString("Generate impulse response"),
-                             &waveFiles, ZeString(), path))
-            {
-                files.Add(path);
-                ZeAudioPluginEditor::Of(plugin).OnGenerateImpulseResponse(files);
-            }
-            return;
+            files.Add(path);
+            ZeAudioPluginEditor::Of(plugin).OnGenerateImpulseResponse(files);
         }
-        // Every file marked in the window (Ctrl+click, Shift+click) goes through the batch in list order.
-        if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), plugin.GetEditorOptions().batchSaveMode,
-                           ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
-                           &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
-            return;
-        if (tool == 0)
-            ZeAudioPluginEditor::Of(plugin).OnProcessAudioFiles(files);
-        else
-            ZeAudioPluginEditor::Of(plugin).OnAnalyseAndProcessAudioFiles(files);
-    };
+        return;
+    }
+    // Every file marked in the window (Ctrl+click, Shift+click) goes through the batch in list order.
+    if (!ZeSelectFiles(editor, ZeString("BatchProcessing"), plugin.GetEditorOptions().batchSaveMode,
+                       ZeString::FromUTF8(tool == 0 ? "Process audio files" : "Analyse and process audio files"),
+                       &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
+        return;
+    if (tool == 0)
+        ZeAudioPluginEditor::Of(plugin).OnProcessAudioFiles(files);
+    else
+        ZeAudioPluginEditor::Of(plugin).OnAnalyseAndProcessAudioFiles(files);
 }

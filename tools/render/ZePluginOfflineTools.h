@@ -72,7 +72,9 @@ public:
     /// then "Benchmark results"; a failed measurement shows its error instead.
     static void RunBenchmark(ZeAudioPlugin& plugin);
 
-    /// Makes the plug-in editors' "WAV", "WAV+" and "IR" buttons and the "CPU benchmark" button run
-    /// these tools.
-    static void Install();
+    /// The compact editor's caption tool 0 "WAV", 1 "WAV+" or 2 "IR" (the developer tools' editor kit
+    /// runs it): asks for its files over the editor, then runs the same actions as the toolbar's file
+    /// buttons (the editor's OnProcessAudioFiles, OnAnalyseAndProcessAudioFiles and
+    /// OnGenerateImpulseResponse); a cancelled question runs nothing.
+    static void RunRenderTool(ZeAudioPlugin& plugin, int32_t tool);
 };

@@ -649,15 +649,13 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
     return summary;
 }
 
-void ZePluginRenderTest::InstallDeveloperTools(const ZePluginFactoryRegistry* registry)
+void ZePluginRenderTest::RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool,
+                                          const ZePluginFactoryRegistry* registry)
 {
-    ZeAudioPlugin::s_developerTool = [registry](ZeAudioPlugin& plugin, const ZeString& tool)
-    {
-        if (tool == ZeString("Save test"))
-            SaveRenderTest(plugin);
-        else if (tool == ZeString("Test"))
-            RunRenderTests(plugin, true, nullptr, ZeString());
-        else if (tool == ZeString("Test all plugins") && registry)
-            RunRenderTestsForAllPlugins(&plugin, *registry, true);
-    };
+    if (tool == ZeString("Save test"))
+        SaveRenderTest(plugin);
+    else if (tool == ZeString("Test"))
+        RunRenderTests(plugin, true, nullptr, ZeString());
+    else if (tool == ZeString("Test all plugins") && registry)
+        RunRenderTestsForAllPlugins(&plugin, *registry, true);
 }

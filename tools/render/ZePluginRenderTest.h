@@ -76,7 +76,7 @@ public:
     /// "testsignal.wav" of the test folder, written when missing; answers its path.
     static ZeString EnsureTestSignal();
 
-    /// Makes the plug-in editor's developer tools "Save test", "Test" and "Test all plugins" run
-    /// these (the registry is borrowed and must outlive every editor).
-    static void InstallDeveloperTools(const ZePluginFactoryRegistry* registry);
+    /// The developer "Test" window's buttons "Save test", "Test" and "Test all plugins" (this one
+    /// over the registry; nothing without one); other tools do nothing.
+    static void RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool, const ZePluginFactoryRegistry* registry);
 };

@@ -831,12 +831,12 @@ void ZeAnalyzerSettingsWindow::OnCopyAnalysis(int32_t graph, bool ctrl)
     if (ctrl)
         ZeSaveAnalysisAsCSV(this, curve);
     else
-        ZeSpectralAnalyzer::CopySpectrum(curve);
+        CopySpectrum(curve);
 }
 
 void ZeAnalyzerSettingsWindow::OnPasteAnalysis()
 {
-    m_analyzer->PasteSpectrum();
+    PasteSpectrum(*m_analyzer);
     RunSetup(ZeAnalyzerSetup::Tuning);
     if (m_target != nullptr)
         m_target->ApplyGraphSettings();
@@ -902,16 +902,16 @@ void ZeAnalyzerSettingsWindow::AfterLoad(bool settings)
 
 // [SECTION] the analyzer's spectra on the clipboard ----------------------------------------------------------
 
-void ZeSpectralAnalyzer::CopySpectrum(const float* values)
+void ZeAnalyzerSettingsWindow::CopySpectrum(const float* values)
 {
     ZeXMLElement root(ZeString("ZeAnalyzerSpectrum"));
     ZeStoreContext save{ZeStoreContext::kSaving, &root};
     std::vector<float> copy(values, values + ZeSpectrumAnalyzer::kPoints);
-    StoreSpectrumCurve(copy.data(), save);
+    ZeSpectralAnalyzer::StoreSpectrumCurve(copy.data(), save);
     ZeClipboard::SetXML(root, true);
 }
 
-void ZeSpectralAnalyzer::PasteSpectrum()
+void ZeAnalyzerSettingsWindow::PasteSpectrum(ZeSpectralAnalyzer& analyzer)
 {
     ZeXMLElement root;
     try
@@ -924,6 +924,6 @@ void ZeSpectralAnalyzer::PasteSpectrum()
         root.Clear();
     }
     ZeStoreContext load{0, &root};
-    StoreSpectrumCurve(ComparisonCurve, load);
-    ComparisonEnable = true;
+    ZeSpectralAnalyzer::StoreSpectrumCurve(analyzer.ComparisonCurve, load);
+    analyzer.ComparisonEnable = true;
 }

@@ -74,6 +74,14 @@ public:
     static ZeAnalyzerSettingsWindow* Find(const ZeSpectralAnalyzer* analyzer) noexcept;
     static void Close(const ZeSpectralAnalyzer* analyzer);
 
+    // ---- the analyzer's spectra on the clipboard ----
+    /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form),
+    /// saved as the analyzer's StoreSpectrumCurve saves it.
+    static void CopySpectrum(const float* values);
+    /// Reads the clipboard into the analyzer's comparison curve (StoreSpectrumCurve) and switches the
+    /// comparison on (a clipboard without a curve keeps the previous one).
+    static void PasteSpectrum(ZeSpectralAnalyzer& analyzer);
+
     // ---- reactions of the controls ----
     void OnAnalyzerEnableChanged();
     void OnAnalyzerLookChanged();

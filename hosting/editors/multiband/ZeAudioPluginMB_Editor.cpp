@@ -24,6 +24,7 @@
 #include "hosting/editors/multiband/ZeBandGraph.h"
 #include "hosting/editors/multiband/ZeBandMenu.h"
 #include "hosting/editors/multiband/ZeMultibandMeterSet.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -686,7 +687,7 @@ void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
     const auto value = [&](ZeDoubleParameter& parameter, const char* help, int32_t span)
     {
         parameter.SetControlKind(0x01);
-        ZeControl* made = parameter.CreateLabel(panel, grid, true, false);
+        ZeControl* made = ZeParameterControls::CreateLabel(parameter, panel, grid, true, false);
         if (made != nullptr && help != nullptr)
             made->SetHelp(Text(help));
         if (made != nullptr && span > 1)

@@ -29,6 +29,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
@@ -147,7 +148,7 @@ void ZeAudioPluginMBEditor::CopyCrossoverAnalysis(ZeControl* clicked)
     }
     float curve[ZeSpectrumAnalyzer::kPoints];
     if (m_plugin.GetCrossoverCurve(curve))
-        ZeSpectralAnalyzer::CopySpectrum(curve);
+        ZeAnalyzerSettingsWindow::CopySpectrum(curve);
 }
 
 void ZeAudioPluginMBEditor::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
@@ -470,7 +471,7 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
         if (control != nullptr && !text.IsEmpty())
             control->SetHelp(text);
     };
-    m_slope = mb.CrossoverModeChoice.CreateLabel(params, grid, true, false);
+    m_slope = ZeParameterControls::CreateLabel(mb.CrossoverModeChoice, params, grid, true, false);
     keyedHelp(m_slope, "Cross_Slope");
     ZeValueParameter* const crossover[7] = {&mb.CrossoverLevelValue,   &mb.CrossoverLevelSlope, &mb.CSTransientRelease,
                                             &mb.CSTransientResolution, &mb.CSSmoothing,         &mb.CSSlope,
@@ -480,7 +481,7 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
         "Cross_Smoothing", "Cross_Tone",       "Cross_SpectralResolution"};
     for (int32_t i = 0; i < 7; ++i)
     {
-        m_crossoverControls[i] = crossover[i]->CreateLabel(params, grid, true, false);
+        m_crossoverControls[i] = ZeParameterControls::CreateLabel(*crossover[i], params, grid, true, false);
         keyedHelp(m_crossoverControls[i], kHelpKeys[i]);
     }
     auto* sideChain = new ZeButton(window, Text("FilterSideChain"), Caption("Process side-chain"));
@@ -526,7 +527,7 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
     paste->ClickEvent.AddHandler(this,
                                  [this](ZeControlEventArgs&)
                                  {
-                                     m_plugin->CrossoverAnalyzer.PasteSpectrum();
+                                     ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer);
                                      ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
                                  });
     line->AddControl(paste);

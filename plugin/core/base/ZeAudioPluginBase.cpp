@@ -12,6 +12,8 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -853,10 +855,15 @@ void ZeAudioPluginBase::SetupBase()
 
 bool ZeAudioPluginBase::UpdateParameterControls()
 {
+    // The plug-in's editor shows the parameters of its list, whoever owns them; a plug-in base
+    // without one leaves each to its owner's editor.
+    const auto* plugin = dynamic_cast<const ZeAudioPlugin*>(this);
+    ZeAudioPluginEditorInterface* own = plugin != nullptr ? plugin->GetEditor() : nullptr;
     bool changed = false;
     for (ZeParameter* parameter : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(parameter))
-            changed = value->UpdateControlStates() || changed;
+            if (ZeAudioPluginEditorInterface* editor = own != nullptr ? own : value->GetPluginEditor())
+                changed = editor->UpdateControlStates(*value) || changed;
     return changed;
 }
 

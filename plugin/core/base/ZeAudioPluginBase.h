@@ -237,8 +237,8 @@ public:
     virtual void ExtendEditor(ZeControl** /*userPanel*/) {}
     /// Before the generic editor's controls go.
     virtual void ReleaseEditor(ZeControl** /*userPanel*/) {}
-    /// Every parameter of the list shows its Enabled and Visible flags on its control, in list
-    /// order (ZeValueParameter::UpdateControlStates); true when any control was shown or hidden.
+    /// Every parameter of the list shows its Enabled and Visible flags on its controls, in list
+    /// order (its editor's UpdateControlStates); true when any control was shown or hidden.
     virtual bool UpdateParameterControls();
     /// The name the editor's windows are named after (the advanced window's id begins with it).
     virtual ZeString GetEditorName() const { return ZeString("Plugin"); }

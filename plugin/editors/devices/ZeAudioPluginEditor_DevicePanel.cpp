@@ -24,6 +24,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -80,11 +81,6 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 }
 } // namespace
 
-std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
-    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeCustomPluginWindow;
-
 void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
     // The Easy screen's controls reach the multiparameters through their value bindings and go
@@ -98,8 +94,7 @@ void ZeAudioPluginEditor::ClearEasyScreen()
     if (m_deviceEditors != nullptr)
         ClearDeviceEditorsPanel();
     // Last, the custom plug-in window opened from the settings menu.
-    if (s_closeCustomPluginWindow)
-        s_closeCustomPluginWindow(m_plugin);
+    ZePluginEditorKit::Get().CloseCustomPluginWindow(m_plugin);
 }
 
 void ZeAudioPluginEditor::ClearDeviceEditorsPanel()

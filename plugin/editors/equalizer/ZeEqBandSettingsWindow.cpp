@@ -25,6 +25,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/bindings/ZeEditorBindings.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
@@ -177,7 +178,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     {
         ZeControl* control = nullptr;
         if (parameterSet != nullptr && parameter != nullptr)
-            control = parameter->CreateLabel(panel, grid, true, false);
+            control = ZeParameterControls::CreateLabel(*parameter, panel, grid, true, false);
         if (control != nullptr)
         {
             delete binding;
@@ -378,7 +379,7 @@ void ZeEqBandSettingsWindow::ShowBandEdit(bool writeParameters)
     if (writeParameters)
         for (int32_t i = 0; i < equalizer->GetBandCount(); ++i)
             equalizer->WriteBandParameters(i);
-    if (ZeEqualizerEditor* editor = equalizer->GetEditor())
+    if (ZeEqualizerEditor* editor = ZeEqualizerEditor::Of(*equalizer))
         editor->Invalidate();
     soloState = IsSoloed();
     UpdateTypeButtons();

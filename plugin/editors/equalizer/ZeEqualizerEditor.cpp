@@ -1161,13 +1161,14 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
         ForgetGraph(graph);
     xAxis = nullptr;
     firstAxis = nullptr;
-    if (m_equalizer != nullptr && m_equalizer->GetEditor() == this)
+    if (m_equalizer != nullptr && m_equalizer->GetView() == this)
         m_equalizer->ReleaseEditor();
 }
 
 void ZeEqualizerEditor::Detach() noexcept
 {
     m_equalizer = nullptr;
+    m_bandRows.clear();
     m_attached = false;
     curve.equalizer = nullptr;
     secondCurve.equalizer = nullptr;
@@ -1518,24 +1519,29 @@ void ZeEqualizerEditor::GetHelp(ZeXMLElement& element) const
 
 // ---- [SECTION] the equalizer's editor ----
 
-ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
+ZeEqualizerEditor* ZeEqualizerEditor::CreateEditor(ZeEqualizer& equalizer, ZeControl* parent)
 {
-    ReleaseEditor();
-    m_editor = new ZeEqualizerEditor(parent, this);
-    m_view = m_editor;
+    equalizer.ReleaseEditor();
+    auto* editor = new ZeEqualizerEditor(parent, &equalizer);
+    equalizer.SetView(editor);
     // Handle pictures come with the resource library when it carries them; otherwise the editor
     // paints its own discs and nobody is told of pictures that were never there.
     ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
     if (library.HasResource(ZeString("eqeqpoint1")))
     {
-        m_editor->handles.images.resize(static_cast<size_t>(GetBandCount()));
-        LoadBandPointImages(m_editor->handles.images, parent, library);
+        editor->handles.images.resize(static_cast<size_t>(equalizer.GetBandCount()));
+        LoadBandPointImages(editor->handles.images, parent, library);
     }
-    return m_editor;
+    return editor;
 }
 
-int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
-                                         ZeResourceLibrary& library)
+ZeEqualizerEditor* ZeEqualizerEditor::Of(const ZeEqualizer& equalizer) noexcept
+{
+    return dynamic_cast<ZeEqualizerEditor*>(equalizer.GetView());
+}
+
+int32_t ZeEqualizerEditor::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                               ZeResourceLibrary& library)
 {
     int32_t loaded = 0;
     for (size_t i = 0; i < points.size(); ++i)
@@ -1549,7 +1555,7 @@ int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points
             point.bitmap.LoadTGAFromResource(library.GetResource(name), false);
             ZeColorAdjustment tint;
             tint.m_enabled = true;
-            tint.m_color = GetBandColor(static_cast<int32_t>(i));
+            tint.m_color = ZeEqualizer::GetBandColor(static_cast<int32_t>(i));
             point.bitmap.AdjustColors(tint);
             point.loaded = true;
             ++loaded;
@@ -1563,8 +1569,14 @@ int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points
     return loaded;
 }
 
-void ZeEqualizerEditor::ShowBandRows(std::vector<ZeEqBandRow>& rows)
+void ZeEqualizerEditor::SetBandRows(std::vector<ZeEqBandRow> rows)
 {
+    m_bandRows = std::move(rows);
+}
+
+void ZeEqualizerEditor::ShowBandRows()
+{
+    std::vector<ZeEqBandRow>& rows = m_bandRows;
     if (m_equalizer == nullptr)
         return;
     const size_t count = std::min(rows.size(), static_cast<size_t>(m_equalizer->GetBandCount()));

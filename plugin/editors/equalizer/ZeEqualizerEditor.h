@@ -3,6 +3,8 @@
 // mouse, wheel, keys and the band menu.
 #pragma once
 
+#include "core/containers/ZeArray.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
 #include "plugin/editors/equalizer/ZePointGraph.h"
@@ -18,11 +20,38 @@ class ZeEqArea;
 class ZeEqBandSettingsWindow;
 class ZeEqualizer;
 class ZeEqualizerEditor;
-struct ZeEqBandPointImage;
 struct ZeEqSectionCoefficients;
 class ZeGraphAxis;
+class ZeLock;
 class ZeMenu;
+class ZeResourceLibrary;
+struct ZeSideChainEqualizerEditorHooks;
+class ZeSideChainFilter;
+class ZeStatic;
 struct ZeGraphDocumentArgs;
+
+/// The controls that show one band in a band panel (none owned; they belong to the panel's window):
+/// the type's label, the controls of the whole row, those of the gain and the width control. Any
+/// member may be null or empty.
+struct ZeEqBandRow
+{
+    ZeStatic* typeLabel = nullptr;
+    ZeControl* panel = nullptr;
+    ZeArray<ZeControl*> controls;
+    ZeArray<ZeControl*> gainControls;
+    ZeControl* widthControl = nullptr;
+};
+
+/// The picture of a band's handle: loaded from the resource library and tinted in the band's
+/// colour. Without one (loaded false) the editor paints its own numbered disc.
+struct ZeEqBandPointImage
+{
+    ZeBitmap bitmap;
+    bool loaded = false;
+    /// Frames the picture holds (at least 1): the handle is the top-left cell of width / frames by
+    /// height / frames, which the graph shows.
+    int32_t frameCount = 1;
+};
 
 /// The magnitude response of an equalizer (or of one of its bands) as a filled curve. Computes from
 /// copies of the sections taken under the equalizer's lock at each paint. Knows (does not own) the
@@ -333,8 +362,8 @@ private:
 /// (20 Hz to 20 kHz), the decibel axis (-24 to +24 dB), the response curve, the selected band's own
 /// curve and the band handles. Every edit writes the band at once, refreshes the equalizer's
 /// filters, copies the band into its parameters and fires the change event; the end of a drag also
-/// notifies the parameters' listeners. Created by ZeEqualizer::CreateEditor (owned by its parent
-/// control); an equalizer that goes away or releases it leaves it empty. GUI thread.
+/// notifies the parameters' listeners. Created by CreateEditor (owned by its parent control), as the
+/// equalizer's view; an equalizer that goes away or releases it leaves it empty. GUI thread.
 class ZeEqualizerEditor : public ZeGraphEditor, public ZeEqualizerView
 {
 public:
@@ -355,6 +384,28 @@ public:
     /// Builds the editor and attaches the equalizer's graphs to it (AttachGraph).
     ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer);
     ~ZeEqualizerEditor() override;
+
+    // ---- the equalizer's editors ----
+    /// Creates the editor control ("EqEditor") on the parent and makes it the equalizer's view (an
+    /// editor made before is released first), with the band handles' pictures when the resource
+    /// library has them. The parent owns the control.
+    static ZeEqualizerEditor* CreateEditor(ZeEqualizer& equalizer, ZeControl* parent);
+    /// The editor of the equalizer of a side-chain filter (which owns it) on the parent: the
+    /// equalizer is attached to the filter (ZeEqualizer::AttachSideChain, under the lock, not
+    /// owned, may be null) and the editor reads out the frequency under the pointer.
+    static ZeEqualizerEditor* CreateSideChainEditor(ZeEqualizer& equalizer, ZeControl* parent,
+                                                    ZeSideChainFilter& filter, ZeLock* lock);
+    /// How the level detector panels the plug-in editor opens show the side-chain equalizer's
+    /// editor: its makers while ZeEqualizer::InstallDetectorContent is in force, none otherwise.
+    static ZeSideChainEqualizerEditorHooks SideChainEditorHooks() noexcept;
+    /// Loads each point's picture from the library's "eqeqpoint1", "eqeqpoint2", ... (point i takes
+    /// number i + 1) as a TGA image tinted in band colour i. A picture that is missing or cannot be
+    /// decoded shows its message in an error box over the parent and leaves that point without
+    /// one; the other points are still loaded. Answers the number of pictures loaded.
+    static int32_t LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                       ZeResourceLibrary& library);
+    /// The equalizer's editor (its view when that is an editor), or null.
+    static ZeEqualizerEditor* Of(const ZeEqualizer& equalizer) noexcept;
 
     /// What the editor keeps of each band's view: the band's colour (its palette colour with full
     /// saturation), the view flags (ZeGraph's; kVisible shows its handle and curve) and the line and
@@ -385,13 +436,18 @@ public:
     void OnDocumentation(ZeGraphDocumentArgs& args);
 
     ZeEqualizer* GetEqualizer() const noexcept { return m_equalizer; }
-    /// The equalizer forgets the editor: it shows nothing from now on.
+    /// The equalizer forgets the editor: it shows nothing from now on, and its band rows go.
     void Detach() noexcept;
     void DetachView() noexcept override { Detach(); }
     void RepaintView() override { Invalidate(); }
-    /// Each band's row: the type's name in its label, the row enabled with the band, the gain
-    /// controls and the width control by the band's type; then the row's panel is laid out again.
-    void ShowBandRows(std::vector<ZeEqBandRow>& rows) override;
+    /// The rows of the band panel that shows the bands (row i shows band i; rows beyond the bands
+    /// are left alone); they stay until the next call or the equalizer lets the editor go.
+    void SetBandRows(std::vector<ZeEqBandRow> rows);
+    int32_t GetBandRowCount() const noexcept { return static_cast<int32_t>(m_bandRows.size()); }
+    /// Each band's row: the type's name in its label, the row enabled with the band, and within an
+    /// enabled band the gain controls by TypeHasGain and the width control by TypeUsesWidth; then
+    /// the row's panel is laid out and refreshed.
+    void ShowBandRows() override;
 
     int32_t GetSelectedBand() const noexcept { return m_selected; }
     /// Makes a band the selected one (-1 none) without touching the band panel; the selected band
@@ -475,6 +531,7 @@ private:
     int32_t OnKey(const ZeControlMessage& message);
 
     ZeEqualizer* m_equalizer = nullptr;
+    std::vector<ZeEqBandRow> m_bandRows;
     bool m_attached = false;
     int32_t m_selected = -1;
     ZeMenu* m_menu = nullptr;

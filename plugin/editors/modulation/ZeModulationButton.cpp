@@ -12,6 +12,7 @@
 #include "platform/ZeClock.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -132,9 +133,8 @@ void ZeModulationButton::OnFrameTick()
 
 ZeModulationButton::~ZeModulationButton()
 {
+    // The editor's connection of the button goes with it; the modulation never knew the button.
     m_editor.reset();
-    if (m_modulation != nullptr)
-        m_modulation->ForgetButton(this);
 }
 
 bool ZeModulationButton::AcceptsDrag(const ZeString& type)
@@ -224,9 +224,8 @@ ZeModulationTemplateButton::ZeModulationTemplateButton(ZeControl* parent, ZePara
 
 ZeModulationTemplateButton::~ZeModulationTemplateButton()
 {
+    // The editor's connection of the button goes with it; the modulation never knew the button.
     m_editor.reset();
-    if (m_modulation != nullptr)
-        m_modulation->ForgetButton(this);
 }
 
 void ZeModulationTemplateButton::OnFrameTick()
@@ -302,7 +301,7 @@ ZeModulationDepthBar::ZeModulationDepthBar(ZeControl* parent, ZeParameterModulat
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
     // A control of Depth, refreshed by it; it shows the parameter's value, so it follows that too.
     if (modulation != nullptr && modulation->GetDepth() != nullptr)
-        modulation->GetDepth()->ConnectControl(this);
+        ZeParameterControls::ConnectControl(*modulation->GetDepth(), this);
     if (parameter != nullptr)
         parameter->OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { Invalidate(); });
 }
@@ -428,9 +427,8 @@ void ZeModulationMeterButton::OnFrameTick()
 
 ZeModulationMeterButton::~ZeModulationMeterButton()
 {
+    // The editor's connection of the button goes with it; the modulation never knew the button.
     m_editor.reset();
-    if (m_modulation != nullptr)
-        m_modulation->ForgetButton(this);
 }
 
 void ZeModulationMeterButton::AdjustRects(ZeRect& rect, ZeRect& innerRect)

@@ -50,9 +50,9 @@ private:
 /// editor); a plain click opens the modulation's editor, or closes it when it is shown. The button
 /// owns the editor it opened.
 ///
-/// The modulation and the parameter are not owned. The button is owned by its parent; the
-/// modulation keeps a pointer to it that the button clears when it is destroyed, and a modulation
-/// destroyed first makes the button forget it (ForgetModulation). GUI thread.
+/// The modulation and the parameter are not owned. The button is owned by its parent and made by
+/// ZeParameterControls, which connects it to its parameter; a modulation destroyed first makes the
+/// button forget it (ForgetModulation, through the editor). GUI thread.
 class ZeModulationButton : public ZeButton
 {
 public:

@@ -27,6 +27,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/modulation/ZeModulationSourceDrag.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -361,9 +362,9 @@ void ZeModulationEditor::BuildTop()
     (new ZeSideLayout(this, 2))->AddControl(top);
     auto* grid = new ZeLayoutGrid(top, 8);
     if (ZeDoubleParameter* depth = m.GetDepth())
-        depth->CreateLabel(top, grid, true, false);
+        ZeParameterControls::CreateLabel(*depth, top, grid, true, false);
     if (ZeDoubleParameter* drift = m.GetAnalogDrift())
-        drift->CreateLabel(top, grid, true, false);
+        ZeParameterControls::CreateLabel(*drift, top, grid, true, false);
 
     m_circular = m.circular ? 1 : 0;
     auto* circular = new ZeCheckBox(top, ZeString("Circular"), ZeContentPtr(ZeString("Circular"), 24),
@@ -466,7 +467,7 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         {
             auto* grid = new ZeSideLayout(panel, 2);
             const int32_t before = panel->children.Count();
-            amount->CreateLabel(panel, grid, true, false);
+            ZeParameterControls::CreateLabel(*amount, panel, grid, true, false);
             if (panel->children.Count() > before)
                 depthControls[r][c] = panel->children[panel->children.Count() - 1];
         }
@@ -554,7 +555,7 @@ void ZeModulationEditor::AfterModulationLoaded()
 void ZeModulationEditor::OnEnableChanged()
 {
     RecountActive(*m_modulation);
-    if (ZeControl* button = reinterpret_cast<ZeControl*>(m_modulation->GetButton()))
+    if (ZeControl* button = reinterpret_cast<ZeControl*>(ZeParameterControls::GetButton(*m_modulation)))
         button->Invalidate();
     // The plug-in's editor shows the modulation's state beside every control of the parameter.
     if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))

@@ -58,12 +58,12 @@ bool ZeAddDroppedModulationSource(ZeParameterModulation& modulation, const ZeStr
         return false;
     modulation.AddSlot(index, kZeDroppedSourceAmount, ZeParameterModulation::kKeepDepth);
     // The buttons show the number of slots in use; an open editor shows the new slot.
-    for (ZeControl* button :
-         {static_cast<ZeControl*>(modulation.GetButton()), static_cast<ZeControl*>(modulation.GetLargeButton()),
-          static_cast<ZeControl*>(modulation.GetTemplateButton())})
+    for (ZeControl* button : {static_cast<ZeControl*>(ZeParameterControls::GetButton(modulation)),
+                              static_cast<ZeControl*>(ZeParameterControls::GetLargeButton(modulation)),
+                              static_cast<ZeControl*>(ZeParameterControls::GetTemplateButton(modulation))})
         if (button != nullptr)
             button->Invalidate();
-    ZeRefreshModulationEditors(modulation);
+    ZeParameterControls::RefreshModulationEditors(modulation);
     return true;
 }
 

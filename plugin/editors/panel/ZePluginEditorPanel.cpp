@@ -24,6 +24,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -82,14 +83,15 @@ void ConnectMenu(ZeControl* control, ZeParameter* p)
 {
     if (auto* value = dynamic_cast<ZeValueControl*>(control))
     {
-        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a) { p->ForwardToSixthEvent(a); });
+        value->MenuEvent.AddHandlerUnique(p, [p](ZeControlEventArgs& a)
+                                          { ZeParameterControls::ForwardToSixthEvent(*p, a); });
         return;
     }
     control->RightClickEvent.AddHandlerUnique(p,
                                               [p](ZeControlEventArgs& a)
                                               {
                                                   a.code = 4;
-                                                  p->ForwardToSixthEvent(a);
+                                                  ZeParameterControls::ForwardToSixthEvent(*p, a);
                                               });
 }
 
@@ -193,7 +195,7 @@ bool ZePluginEditorPanel::Clear()
     m_plugin->ReleaseEditor(&m_userPanel);
     for (ZeParameter* p : m_plugin->GetParameterList())
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
-            value->DetachControls();
+            ZeParameterControls::DetachControls(*value);
     m_plugin->OnParameterLayoutChanged.RemoveHandlersOf(this);
     m_plugin = nullptr;
     m_standardPanel = nullptr;
@@ -245,7 +247,7 @@ void ZePluginEditorPanel::Fill(ZeAudioPluginBase* plugin, bool advanced)
                     m_advancedWindow->UpdateSidePanels();
                 for (ZeParameter* p : plugin->GetParameterList())
                     if (auto* value = dynamic_cast<ZeValueParameter*>(p))
-                        value->UpdateControlStates();
+                        ZeParameterControls::UpdateControlStates(*value);
             }
         }
         if (window != nullptr)
@@ -516,9 +518,9 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
             pass.ringPrevious = panel;
         }
     }
-    p.SetMainControl(panel);
-    p.ConnectControl(panel);
-    p.UpdateControlStates();
+    ZeParameterControls::SetMainControl(p, panel);
+    ZeParameterControls::ConnectControl(p, panel);
+    ZeParameterControls::UpdateControlStates(p);
     if (!captioned && joinPrevious)
         new ZeOccupyBorderLayout(panel, 8, 0, 0, 0);
     pass.container = panel;
@@ -529,7 +531,7 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
     pass.colour = h.colour;
     panel->colorize = pass.colour;
     if (group->HasEnableSwitch())
-        group->CreateEnableButton(panel);
+        ZeParameterControls::CreateEnableButton(*group, panel);
     if (!p.GetHelpText().IsEmpty())
     {
         panel->SetHelp(p.GetHelpText());
@@ -588,10 +590,10 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
     pass.grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * pass.c : pass.firstColumns);
     holder->pageLayout->AddControl(page);
     ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(p), kCaptionOption), page, 0);
-    tab->AttachTab(holder->tabSet, item);
+    ZeParameterControls::AttachTab(*tab, holder->tabSet, item);
     if ((tab->TabFlags & ZeTabParameter::kRandomButtons) != 0)
         AddTabRandomButtons(*holder->tabSet, *item, pass.list, pass.index);
-    p.SetMainControl(page);
+    ZeParameterControls::SetMainControl(p, page);
     pass.container = page;
     pass.current = page;
 }
@@ -603,7 +605,7 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
     const ZeEditorHints& h = p.editorHints;
     ZeControl* placed = nullptr;
     int32_t placement = 0;
-    ZeControl* control = p.CreateControl(container, placed, &placement);
+    ZeControl* control = ZeParameterControls::CreateControl(p, container, placed, &placement);
     if (control == nullptr)
         return;
     // The value control is what the parameter follows; the returned control is placed.
@@ -611,7 +613,8 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
     ZeControl* r = control;
     if (pass.m == 1)
     {
-        ZeControl* modulation = p.HasFlag(ZeParameterFlag::Modulated) ? p.CreateModulationButton(container) : nullptr;
+        ZeControl* modulation =
+            p.HasFlag(ZeParameterFlag::Modulated) ? ZeParameterControls::CreateModulationButton(p, container) : nullptr;
         if (modulation != nullptr)
             grid->AddControl(modulation);
         else
@@ -653,10 +656,10 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
     main->flags.helpCountsForParent = h.helpToParent;
     if (h.colour.a != 0)
         main->colorize = h.colour;
-    p.SetMainControl(main);
-    p.ConnectEditControl(main);
+    ZeParameterControls::SetMainControl(p, main);
+    ZeParameterControls::ConnectEditControl(p, main);
     ConnectMenu(main, &p);
-    p.UpdateControlStates();
+    ZeParameterControls::UpdateControlStates(p);
 }
 
 void ZePluginEditorPanel::AddAdvancedWindow(bool noAdvancedButton, ZeControl* advancedHost, bool advancedCaption,

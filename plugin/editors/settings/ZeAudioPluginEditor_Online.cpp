@@ -24,6 +24,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeCompanionLaunch.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
@@ -31,8 +32,6 @@
 
 #include <memory>
 
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_runBenchmark;
-std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> ZeAudioPlugin::s_developerTool;
 std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> ZeAudioPluginEditor::s_developerTestWindow;
 
 using ze::detail::JoinTexts;
@@ -281,16 +280,13 @@ void ZeAudioPluginEditor::RunDeveloperTestWindow()
         if (tool.highlighted)
             button->SetFont(5);
         const char* caption = tool.caption;
-        button->ClickEvent.AddHandler(this,
-                                      [this, caption](ZeControlEventArgs&)
-                                      {
-                                          RunEditorAction(
-                                              [this, caption]
-                                              {
-                                                  if (m_plugin.s_developerTool)
-                                                      m_plugin.s_developerTool(m_plugin, ZeString::FromUTF8(caption));
-                                              });
-                                      });
+        button->ClickEvent.AddHandler(
+            this,
+            [this, caption](ZeControlEventArgs&)
+            {
+                RunEditorAction([this, caption]
+                                { ZePluginEditorKit::Get().RunDeveloperTool(m_plugin, ZeString::FromUTF8(caption)); });
+            });
         row->layouts[0]->AddControl(button);
     }
     if (s_developerTestWindow)

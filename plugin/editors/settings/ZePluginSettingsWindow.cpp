@@ -44,6 +44,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "style/ZeStyle.h"
 #include "style/ZeVellumar.h"
@@ -716,8 +717,7 @@ void ZePluginSettingsWindow::OnResetDefaultSettings()
 
 void ZePluginSettingsWindow::OnBenchmark()
 {
-    if (ZeAudioPluginEditor::s_runBenchmark)
-        ZeAudioPluginEditor::s_runBenchmark(*m_plugin);
+    ZePluginEditorKit::Get().RunBenchmark(*m_plugin);
 }
 
 ZeString ZePluginSettingsWindow::GetSystemInfoText()

@@ -38,6 +38,18 @@ bool ZeAudioPluginEditor::OnParameterMenuRequest(int32_t index, void* item)
     return ShowParameterMenu(index, item);
 }
 
+// ---- what the parameters tell the editor ----
+
+bool ZeAudioPluginEditor::UpdateControlStates(ZeValueParameter& parameter)
+{
+    return ZeParameterControls::UpdateControlStates(parameter);
+}
+
+void ZeAudioPluginEditor::OnModulationLoaded(ZeParameterModulation& modulation)
+{
+    ZeParameterControls::RefreshModulationEditors(modulation);
+}
+
 void ZeAudioPluginEditor::OnValuesChanged()
 {
     RepaintEditor();

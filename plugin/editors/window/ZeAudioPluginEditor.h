@@ -97,6 +97,10 @@ public:
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- what the parameters tell the editor ----
+    /// ZeParameterControls::UpdateControlStates of the parameter.
+    bool UpdateControlStates(ZeValueParameter& parameter) override;
+    /// ZeParameterControls::RefreshModulationEditors of the modulation.
+    void OnModulationLoaded(ZeParameterModulation& modulation) override;
 
     // ---- what the modulation parts tell the editor (ZeAudioPluginEditor_ModulationParts.cpp) ----
     /// The wait cursor and, for an effect's live measurement, the processing dialog over the editor
@@ -166,7 +170,8 @@ public:
     void ShowOversamplingWindow();
     void RunSurroundSettingsWindow(int32_t which);
     /// The developer "Test" window of the Settings button (with "TestFeatures" and Ctrl, Shift and
-    /// Alt held): its buttons run s_developerTool with their captions. s_developerTestWindow, when
+    /// Alt held): its buttons run the editor kit's developer tools
+    /// (ZePluginEditorKit::RunDeveloperTool) with their captions. s_developerTestWindow, when
     /// set, runs the built window in place of its modal loop (tests).
     void RunDeveloperTestWindow();
     /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
@@ -396,18 +401,14 @@ public:
     virtual void RandomizeFromEditor();
     /// All notes off on every channel, played through the editor's MIDI queue.
     virtual void Panic();
-    /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
+    /// The custom plug-in data folder dialog: the editor kit's (the custom GUI's), nothing without one.
     virtual void SelectCustomDataPath();
     /// Shows the custom GUI designer window, or hides it while it is shown.
     void ToggleCustomGUIDesigner() { ShowCustomGUIDesigner(true); }
     /// Shows the custom GUI designer window (made on first use with the editor window as parent, and
-    /// brought forward when already shown), or with toggle hides it while it is shown:
-    /// s_customGUIDesigner (installed by the custom GUI library), nothing without one.
-    void ShowCustomGUIDesigner(bool toggle = false)
-    {
-        if (ZeAudioPluginEditor::s_customGUIDesigner)
-            ZeAudioPluginEditor::s_customGUIDesigner(m_plugin, toggle);
-    }
+    /// brought forward when already shown), or with toggle hides it while it is shown: the editor
+    /// kit's designer (the custom GUI's), nothing without one.
+    void ShowCustomGUIDesigner(bool toggle = false);
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
     /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;
@@ -687,22 +688,6 @@ public:
     /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
     /// taken as the window's modal result in place of the user's, so that no test waits on it.
     static int32_t (*s_selectorShown)(ZeControl& window);
-    /// The custom GUI run-time's part of the Easy screen, installed by it (ZeInstallCustomGUI);
-    /// without them devices show the standard Easy screen alone. Loading the images of the device's
-    /// custom GUI data folder (its "GUI" element's "datafolder" and "Cache") throws ZeException.
-    static std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> s_loadDeviceCustomGUIImages;
-    /// One page of the device's custom GUI: a control named name in parent (owned by parent),
-    /// loaded from the "GUI" element or one of its "tab" elements; a failing load is shown in an
-    /// error box and the page stays as far as it was loaded.
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
-        s_makeDeviceCustomGUIPage;
-    /// Closes, forgets and deletes the plug-in's custom plug-in window when one is open (installed
-    /// by the custom GUI run-time; ClearEasyScreen's last step). The window may be running the
-    /// action that cleared the Easy screen: it is forgotten at once and closed after that action.
-    static std::function<void(ZeAudioPlugin& plugin)> s_closeCustomPluginWindow;
-    /// The CPU benchmark of the settings window, handed in by the program that links the developer
-    /// tools (none: the button does nothing).
-    static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
     static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
     /// Tests answer the device save dialog here instead of its modal run (0: run it).
     static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
@@ -710,33 +695,12 @@ public:
     /// registered module. Set by the host side before the first editor opens.
     static ZeWindowsModule* s_editorModule;
     static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
-    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
-    static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
-    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
-    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
-    /// in by the program that links the developer tools; without one those buttons are not made.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
-    /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
-    /// generator (the file to write) behind the file tools, handed in by the program that links the
-    /// developer tools; without them the tools do nothing.
-    static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
-        s_processAudioFiles;
-    static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
-    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
-    /// developer tools' window), nothing without one.
-    virtual void OpenParameterMatcher()
-    {
-        if (s_openParameterMatcher)
-            s_openParameterMatcher(m_plugin);
-    }
-    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
-    /// Closes and destroys the plug-in's parameter matcher window when one is open (its search
-    /// stops first); installed with s_openParameterMatcher. The multiparameter editors' closing
-    /// calls it, since the matcher drives the multiparameters' targets.
-    static std::function<void(ZeAudioPlugin& plugin)> s_closeParameterMatcher;
+    /// The parameter matcher that the machine-learning button opens: the editor kit's (the developer
+    /// tools' window), nothing without one.
+    virtual void OpenParameterMatcher();
     /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
     static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
 

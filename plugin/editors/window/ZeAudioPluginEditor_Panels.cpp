@@ -20,11 +20,10 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/state/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
 
 namespace
 {
@@ -241,6 +240,11 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         ml->ClickEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
+}
+
+void ZeAudioPluginEditor::OpenParameterMatcher()
+{
+    ZePluginEditorKit::Get().OpenParameterMatcher(m_plugin);
 }
 
 void ZeAudioPluginEditor::CreateMultiParameterControls(ZeControl* panel, int32_t columns)

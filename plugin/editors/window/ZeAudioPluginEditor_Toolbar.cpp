@@ -18,6 +18,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/panel/ZeFileButton.h"
 #include "plugin/editors/panel/ZeToggleButton.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 
 namespace
@@ -107,10 +108,6 @@ ZeFileButton* CreateFileTool(ZeAudioPluginEditor& editor, ZeControl* parent, con
 }
 } // namespace
 
-std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
-    ZeAudioPluginEditor::s_processAudioFiles;
-std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPluginEditor::s_generateImpulseResponse;
-
 ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
 {
     const int32_t perRow = m_plugin.GetEditorOptions().twoButtonsPerRow ? 2 : 1;
@@ -164,24 +161,26 @@ ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 
 void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (s_processAudioFiles)
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), false), 0), ZeString());
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
+    if (!kit.HasOfflineTools())
+        return;
+    const ZeString result = kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), false);
+    ShowInformationBox(GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
 }
 
 void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (s_processAudioFiles)
-        ShowInformationBox(GetEditorWindow(),
-                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), true), 0),
-                           ZeString());
+    const ZePluginEditorKit& kit = ZePluginEditorKit::Get();
+    if (!kit.HasOfflineTools())
+        return;
+    const ZeString result = kit.ProcessAudioFiles(m_plugin, files, m_plugin.WritesProcessedFiles(), true);
+    ShowInformationBox(GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
 }
 
 void ZeAudioPluginEditor::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
 {
-    if (s_generateImpulseResponse && !files.IsEmpty())
-        s_generateImpulseResponse(m_plugin, files[0]);
+    if (!files.IsEmpty())
+        ZePluginEditorKit::Get().GenerateImpulseResponse(m_plugin, files[0]);
 }
 
 void ZeAudioPluginEditor::CreateToolbar()
@@ -271,8 +270,17 @@ void ZeAudioPluginEditor::CreateToolbar()
             row = AddToolbarButton(panel, set, row, true);
         }
         SetHelpKey(set, "F_AGCSet");
-        set->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                   { RunEditorAction([this] { m_plugin.OnAutoGainSet(); }); });
+        // A developer tool (the bulk auto-gain with Ctrl+Shift+Alt) may take the click first.
+        set->ClickEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&)
+                                   {
+                                       RunEditorAction(
+                                           [this]
+                                           {
+                                               if (!ZePluginEditorKit::Get().RunAutoGainSetTool(m_plugin))
+                                                   m_plugin.OnAutoGainSet();
+                                           });
+                                   });
     }
     if (m_plugin.GetEditorOptions().showLimiterButton)
     {

@@ -35,10 +35,12 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/editors/window/ZePaintHold_Internal.h"
+#include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "presets/ZePresetManager.h"
@@ -47,8 +49,6 @@
 #include <cmath>
 
 ZeWindowsModule* ZeAudioPluginEditor::s_editorModule = nullptr;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_selectCustomDataPath;
-std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPluginEditor::s_customGUIDesigner;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSettings;
 ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent, bool withRandomize)
 {
@@ -69,7 +69,6 @@ ZeControl* ZeAudioPluginEditor::CreateParameterLockButton(ZeControl* parent)
         return nullptr;
     return CreateParamLockButton(parent);
 }
-std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPluginEditor::s_renderTool;
 
 namespace
 {
@@ -374,7 +373,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_easyScreen = nullptr;
     for (ZeParameter* p : m_plugin.GetParameterList())
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
-            value->DetachControls();
+            ZeParameterControls::DetachControls(*value);
 }
 
 void ZeAudioPluginEditor::CloseEditorPopups()
@@ -842,8 +841,12 @@ void ZeAudioPluginEditor::OnBypassButton(ZeCaptionButton& button)
 
 void ZeAudioPluginEditor::SelectCustomDataPath()
 {
-    if (s_selectCustomDataPath)
-        s_selectCustomDataPath(m_plugin);
+    ZePluginEditorKit::Get().SelectCustomDataPath(m_plugin);
+}
+
+void ZeAudioPluginEditor::ShowCustomGUIDesigner(bool toggle)
+{
+    ZePluginEditorKit::Get().ShowCustomGUIDesigner(m_plugin, toggle);
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMissingFilesButton(ZeControl* window)
@@ -935,7 +938,7 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateMultiCoreButton(ZeControl* window)
 
 void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
 {
-    if (!s_renderTool)
+    if (!ZePluginEditorKit::Get().HasOfflineTools())
         return;
     static const char* const kNames[3] = {"WAV", "WAV+", "IR"};
     for (int32_t tool = 0; tool < 3; ++tool)
@@ -947,8 +950,7 @@ void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
             {
                 try
                 {
-                    if (s_renderTool)
-                        s_renderTool(m_plugin, tool);
+                    ZePluginEditorKit::Get().RunRenderTool(m_plugin, tool);
                 }
                 catch (const ZeException& failure)
                 {

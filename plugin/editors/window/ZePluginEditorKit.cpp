@@ -1,7 +1,7 @@
 // ZePluginEditorKit: the plug-in editor for every plug-in kind, and the kit the editors ask.
 #include "plugin/editors/window/ZePluginEditorKit.h"
 
-#include "plugin/editors/panel/ZeParameterControls.h"
+#include "core/text/ZeString.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 std::unique_ptr<ZeAudioPluginEditorInterface> ZePluginEditorKit::MakeEditor(ZeAudioPlugin& plugin) const
@@ -16,7 +16,8 @@ const ZePluginEditorKit& ZePluginEditorKit::Get() noexcept
     return installed != nullptr ? *installed : kPlain;
 }
 
-void ZePluginEditorKit::OnInstall() const noexcept
+ZeString ZePluginEditorKit::ProcessAudioFiles(ZeAudioPlugin& /*plugin*/, const ZeArray<ZeString>& /*files*/,
+                                              bool /*write*/, bool /*analyse*/) const
 {
-    ZeInstallParameterControls();
+    return ZeString();
 }

@@ -570,22 +570,21 @@ ZeString ZeEqualizer::PointHint(double x, double y)
     return text;
 }
 
-void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
-{
-    m_bandRows = std::move(rows);
-}
-
 void ZeEqualizer::RefreshBandRows()
 {
-    if (m_view != nullptr && !m_bandRows.empty())
-        m_view->ShowBandRows(m_bandRows);
+    if (m_view != nullptr)
+        m_view->ShowBandRows();
+}
+
+void ZeEqualizer::SetView(ZeEqualizerView* view) noexcept
+{
+    ReleaseEditor();
+    m_view = view;
 }
 
 void ZeEqualizer::ReleaseEditor() noexcept
 {
-    m_bandRows.clear();
     ZeEqualizerView* view = m_view;
-    m_editor = nullptr;
     m_view = nullptr;
     if (view != nullptr)
         view->DetachView();

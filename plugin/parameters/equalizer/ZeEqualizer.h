@@ -10,7 +10,6 @@
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
-#include "graphics/ZeBitmap.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <array>
@@ -18,11 +17,7 @@
 #include <memory>
 #include <vector>
 
-class ZeControl;
 class ZeEqualizer;
-class ZeEqualizerEditor;
-class ZeResourceLibrary;
-class ZeStatic;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -169,39 +164,18 @@ struct ZeEqSectionCoefficients
     }
 };
 
-/// The controls that show one band in a band panel (none owned; they belong to the panel's window):
-/// the type's label, the controls of the whole row, those of the gain and the width control. Any
-/// member may be null or empty.
-struct ZeEqBandRow
-{
-    ZeStatic* typeLabel = nullptr;
-    ZeControl* panel = nullptr;
-    ZeArray<ZeControl*> controls;
-    ZeArray<ZeControl*> gainControls;
-    ZeControl* widthControl = nullptr;
-};
-
-/// The picture of a band's handle: loaded from the resource library and tinted in the band's
-/// colour. Without one (loaded false) the editor paints its own numbered disc.
-struct ZeEqBandPointImage
-{
-    ZeBitmap bitmap;
-    bool loaded = false;
-    /// Frames the picture holds (at least 1): the handle is the top-left cell of width / frames by
-    /// height / frames, which the graph shows.
-    int32_t frameCount = 1;
-};
-
-/// The equalizer's editor as the equalizer sees it: it repaints, shows the band rows and lets the
-/// equalizer go. The editor implements it; the equalizer knows it while the editor is its own
-/// (not owned). GUI thread.
+/// The equalizer's view as the equalizer sees it: it repaints, shows the bands in the rows of its
+/// band panel and lets the equalizer go. The editor implements it; the equalizer knows it while the
+/// editor is its own (not owned). An equalizer has no plug-in of its own to reach an editor through
+/// (a level detector's side chain owns one), so its one view is all it tells. GUI thread.
 class ZeEqualizerView
 {
 public:
     /// The editor repaints.
     virtual void RepaintView() = 0;
-    /// Shows every band in its row (see ZeEqualizer::RefreshBandRows).
-    virtual void ShowBandRows(std::vector<ZeEqBandRow>& rows) = 0;
+    /// Shows every band in its row of the band panel (the type's name, the row enabled with its
+    /// band, the gain and width controls by the band's type); nothing without rows.
+    virtual void ShowBandRows() = 0;
     /// The equalizer forgets the editor: it shows nothing from now on.
     virtual void DetachView() noexcept = 0;
 
@@ -358,14 +332,7 @@ public:
     /// Recomputes the filters from the bands (nothing below 1 Hz) and, with notify, fires the
     /// automation event of every named band parameter.
     void UpdateFilters(bool notify);
-    /// The rows of the band panel that shows the bands (row i shows band i; rows beyond the bands
-    /// are left alone); they stay until the next call or ReleaseEditor.
-    void SetBandRows(std::vector<ZeEqBandRow> rows);
-    int32_t GetBandRowCount() const noexcept { return static_cast<int32_t>(m_bandRows.size()); }
-    /// Shows every band in its row: the type's name in the label; the row enabled with its band,
-    /// and within an enabled band the gain controls by TypeHasGain and the width control by
-    /// TypeUsesWidth; then the row's panel is laid out and refreshed. Nothing without rows or
-    /// without an editor (the rows belong to the editor's panel).
+    /// The view shows every band in its row (ZeEqualizerView::ShowBandRows); nothing without a view.
     void RefreshBandRows();
     /// Writes a band's values into its parameter set (when it has one) without notifying anyone.
     void WriteBandParameters(int32_t index);
@@ -387,12 +354,6 @@ public:
     static ZeString FrequencyText(double x);
     static ZeString PointHint(double x, double y);
 
-    /// Loads each point's picture from the library's "eqeqpoint1", "eqeqpoint2", ... (point i takes
-    /// number i + 1) as a TGA image tinted in band colour i. A picture that is missing or cannot be
-    /// decoded shows its message in an error box over the parent and leaves that point without
-    /// one; the other points are still loaded. Answers the number of pictures loaded.
-    static int32_t LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
-                                       ZeResourceLibrary& library);
     /// The colour of band i's handle and curve (ten colours, repeating).
     static ZeColor GetBandColor(int32_t index) noexcept;
     /// The band as the side-chain equalizer designs it: type, frequency, gain, width (0..1), the
@@ -412,13 +373,13 @@ public:
     void CopySections(std::vector<ZeEqSectionCoefficients>& sections,
                       std::vector<ZeEqSectionCoefficients>* chains = nullptr);
 
-    /// Creates the editor control ("EqEditor") on the parent and keeps it as the equalizer's editor
-    /// (an editor made before is released first). The parent owns the control.
-    ZeEqualizerEditor* CreateEditor(ZeControl* parent);
-    /// Forgets the editor (which stays with its parent and shows nothing any more) and the band
-    /// rows.
+    /// Makes the view the equalizer's (the editor does, as it is made; a view before it is released
+    /// first: ReleaseEditor). Not owned.
+    void SetView(ZeEqualizerView* view) noexcept;
+    /// Forgets the view, which is told (it stays with its parent and shows nothing any more).
     void ReleaseEditor() noexcept;
-    ZeEqualizerEditor* GetEditor() const noexcept { return m_editor; }
+    /// The equalizer's view, or null.
+    ZeEqualizerView* GetView() const noexcept { return m_view; }
 
     /// The magnitude of the sections' response at a frequency in Hz (1 without sections).
     double GetMagnitude(double frequencyHz);
@@ -439,12 +400,15 @@ public:
     /// coefficients below 1 Hz); the channel switches choose the channels (even and odd).
     void ApplyTo(ZeSideChainSections& sections, double sampleRate) const override;
     /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
-    /// (with the starting bands of SetBandCount), and, once the plug-in editor is installed
-    /// (ZeParameterControlHooks), every level detector panel opened from now on show its editor
-    /// (the plug-in base calls it; calling it again changes nothing).
+    /// (with the starting bands of SetBandCount), and every level detector panel that the plug-in
+    /// editor opens from now on show its editor (the plug-in base calls it; calling it again
+    /// changes nothing).
     static void InstallDetectorContent() noexcept;
     /// Undoes InstallDetectorContent for filters and panels made afterwards.
     static void RemoveDetectorContent() noexcept;
+    /// Whether InstallDetectorContent is in force: the level detector panels the plug-in editor
+    /// opens show the side-chain equalizer's editor.
+    static bool IsDetectorContentInstalled() noexcept;
     /// The equalizer of a filter initialised after InstallDetectorContent; null otherwise.
     static ZeEqualizer* Of(ZeSideChainFilter& filter) noexcept;
     /// Copies the stored settings of the filter's equalizer, else of its kept "SideChainEq" element
@@ -453,10 +417,11 @@ public:
     /// Copies the stored settings into the filter (its own equalizer, whose sections are then set
     /// up, or its kept element) and marks its equalizer changed.
     void WriteTo(ZeSideChainFilter& filter);
-    /// Builds the editor on the parent (CreateEditor) for the equalizer of the filter, which owns
-    /// it: from now on each rebuild of the filters sets up the filter's sections under the lock
-    /// (not owned; may be null).
-    ZeEqualizerEditor* CreateSideChainEditor(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock);
+    /// Makes this equalizer the one of the filter, which owns it, for its editor: from now on each
+    /// rebuild of the filters sets up the filter's sections under the lock (not owned; may be
+    /// null); the bands take the filter's rate (48 kHz while it has none) and the filters are set
+    /// up once.
+    void AttachSideChain(ZeSideChainFilter& filter, ZeLock* lock);
 
     ZeBiquadCascade highPass;
     ZeBiquadCascade lowPass;
@@ -498,7 +463,7 @@ protected:
     /// Repaints the editor when there is one.
     void RepaintEditor();
     /// Builds one section per enabled, unmuted band under the lock, then sets up the sections of
-    /// the side chain that owns this equalizer (after CreateSideChainEditor; not while loading).
+    /// the side chain that owns this equalizer (after AttachSideChain; not while loading).
     virtual void RebuildFilters();
     /// Points every band-width parameter at the type of its band (null beyond the bands).
     void BindBandTypes() noexcept;
@@ -507,10 +472,8 @@ protected:
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
     /// The sections of the enabled, unmuted bands in band order, each with its band and channels.
     std::vector<std::unique_ptr<ZeSideChainSection>> m_sections;
-    ZeEqualizerEditor* m_editor = nullptr;
-    /// The same editor as the equalizer calls it.
+    /// The editor that shows the equalizer, as the equalizer calls it (not owned).
     ZeEqualizerView* m_view = nullptr;
-    std::vector<ZeEqBandRow> m_bandRows;
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;
     ZeString m_namePrefix;

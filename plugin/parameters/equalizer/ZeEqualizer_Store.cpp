@@ -5,10 +5,10 @@
 
 #include "bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -315,6 +315,14 @@ void ZeEqualizer::ApplyTo(ZeSideChainSections& sections, double sampleRate) cons
 
 // ---- the level detector's side-chain equalizer ----
 
+namespace
+{
+// Whether the plug-in editor's level detector panels show the side-chain equalizer's editor.
+std::atomic<bool> g_detectorContentInstalled{false};
+// The rate the editor draws its curves at while the side chain has none yet.
+constexpr double kDisplaySampleRate = 48000.0;
+} // namespace
+
 void ZeEqualizer::InstallDetectorContent() noexcept
 {
     ZeSideChainFilter::SetContentFactory(
@@ -325,16 +333,29 @@ void ZeEqualizer::InstallDetectorContent() noexcept
             equalizer->SetBandCount(true);
             return equalizer;
         });
-    // The detector panels edit it only in a program with the plug-in editor.
-    if (ZeParameterControlHooks::s_installed.showDetectorEditors != nullptr)
-        ZeParameterControlHooks::s_installed.showDetectorEditors(true);
+    // The detector panels of a program with the plug-in editor edit it from now on.
+    g_detectorContentInstalled.store(true, std::memory_order_release);
 }
 
 void ZeEqualizer::RemoveDetectorContent() noexcept
 {
     ZeSideChainFilter::SetContentFactory(nullptr);
-    if (ZeParameterControlHooks::s_installed.showDetectorEditors != nullptr)
-        ZeParameterControlHooks::s_installed.showDetectorEditors(false);
+    g_detectorContentInstalled.store(false, std::memory_order_release);
+}
+
+bool ZeEqualizer::IsDetectorContentInstalled() noexcept
+{
+    return g_detectorContentInstalled.load(std::memory_order_acquire);
+}
+
+void ZeEqualizer::AttachSideChain(ZeSideChainFilter& filter, ZeLock* lock)
+{
+    m_sideChain = &filter;
+    m_sideChainLock = lock;
+    SetSampleRate(filter.sampleRate >= 1.0 ? filter.sampleRate : kDisplaySampleRate);
+    m_loading = true;
+    UpdateFilters(false);
+    m_loading = false;
 }
 
 ZeEqualizer* ZeEqualizer::Of(ZeSideChainFilter& filter) noexcept

@@ -113,29 +113,3 @@ void ZeADSRParameters::GetTremoloValues(const ZeVoiceContext* context, int32_t c
             *targets[k] = BlockStartValue(*parameter, context, count);
     }
 }
-
-bool ZeADSRParameters::HasModulationControls()
-{
-    return m_parameters[0] != nullptr && m_parameters[0]->GetModulation() != nullptr;
-}
-
-ZeControl* ZeADSRParameters::CreateModulationControl(int32_t index, ZeControl* parent)
-{
-    ZeDoubleParameter* parameter = GetParameter(index);
-    return parameter != nullptr ? parameter->CreateModulationButton(parent) : nullptr;
-}
-
-ZeControl* ZeADSRParameters::CreateValueControl(int32_t index, ZeControl* parent)
-{
-    ZeDoubleParameter* parameter = GetParameter(index);
-    if (parameter == nullptr)
-        return nullptr;
-    ZeControl* control = nullptr;
-    ZeControl* made = parameter->CreateControl(parent, control, nullptr);
-    if (control == nullptr)
-        control = made;
-    // The control follows the parameter, whoever changes it.
-    if (control != nullptr)
-        parameter->ConnectControl(control);
-    return control;
-}

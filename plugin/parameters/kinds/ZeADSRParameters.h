@@ -11,6 +11,8 @@ class ZeDoubleParameter;
 /// The owner's parameters of an ADSR (not owned; the owner sets them up with their ranges), read
 /// for one voice with the voice's modulation applied. A missing parameter gives the ADSR's
 /// effective value. Install with `adsr.parameters = &block`. Audio thread, under the owner's lock.
+/// The ADSR editor shows the parameters' own controls through the plug-in editor's
+/// ZeADSRParameterControls.
 class ZeADSRParameters final : public ZeADSRParameterBlock
 {
 public:
@@ -43,12 +45,6 @@ public:
     void GetReleaseValues(const ZeVoiceContext* context, double& release, double& releaseShape) override;
     void GetTremoloValues(const ZeVoiceContext* context, int32_t count, double& fadeIn, double& depth,
                           double& rate) override;
-    /// The first parameter has a modulation.
-    bool HasModulationControls() override;
-    /// The parameter's small modulation button (ZeParameter::CreateModulationButton), or null.
-    ZeControl* CreateModulationControl(int32_t index, ZeControl* parent) override;
-    /// The parameter's own control (ZeParameter::CreateControl), or null.
-    ZeControl* CreateValueControl(int32_t index, ZeControl* parent) override;
 
     /// The value of one parameter a block of count samples starts with for the voice: read once
     /// (GetModulatedValue) without modulation or with SingleValueModulation, else the first value of

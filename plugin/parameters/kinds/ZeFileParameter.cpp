@@ -6,7 +6,6 @@
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeDirectory.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +50,6 @@ ZeString Substring(const ZeString& text, int32_t start)
 ZeFileParameter::ZeFileParameter() = default;
 ZeFileParameter::~ZeFileParameter() = default;
 
-ZeControl* ZeFileParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
-{
-    if (ZeParameterControlHooks::s_installed.createFileControl != nullptr)
-        return ZeParameterControlHooks::s_installed.createFileControl(*this, parent, control, hint);
-    if (hint != nullptr)
-        *hint = 0;
-    control = nullptr;
-    return nullptr;
-}
-
 void ZeFileParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                             const ZeString& help, const ZeString& defaultPath, ZeFilePresentation presentation,
                             const ZeFileTypeFilterList* fileTypes)
@@ -90,6 +79,15 @@ void ZeFileParameter::RefreshList()
     if (!IsFileList())
         return;
     ZeLockGuard guard(m_listLock, true, 1);
+    RefreshListLocked();
+}
+
+void ZeFileParameter::RescanList()
+{
+    if (!IsFileList())
+        return;
+    ZeLockGuard guard(m_listLock, true, 1);
+    m_listed = false;
     RefreshListLocked();
 }
 

@@ -24,9 +24,8 @@ enum class ZeFilePresentation : int32_t
 /// lock, since host automation may select a file while the editor shows the list. The file filter
 /// is borrowed. Throws ZeException "Could not acquire lock." when the list lock cannot be taken.
 ///
-/// Its editor control (CreateControl) is an edit box, a path selector or, for the file list, the
-/// path panel with the user's favourite folders (ZePathPanel); the control is the parent's, and the
-/// parameter forgets it when it is destroyed. GUI thread for the controls.
+/// Its editor control (made by the editor) is an edit box, a path selector or, for the file list,
+/// the path panel with the user's favourite folders (ZePathPanel), which follows the path.
 class ZeFileParameter : public ZeValueParameter
 {
 public:
@@ -42,6 +41,8 @@ public:
     void SetPath(const ZeString& text);
     /// Rescans the value's folder when it is not the one listed last (file list only).
     void RefreshList();
+    /// File list: scans the value's folder again, listed or not.
+    void RescanList();
 
     /// File list: the current file's position (0 with fewer than two files); else 0.
     double GetNormalisedValue() override;
@@ -54,16 +55,6 @@ public:
     ZeString GetValueTextAt(double position) override;
     /// Saves or loads the path under the reference text (see the class comment for "~/").
     void Store(ZeStoreContext& context, bool force) override;
-    /// The presentation's control: the path panel (hint 3), a path selector or an edit box (hint
-    /// 0). A captioned edit box goes into the parent with its caption and answers null, as every
-    /// presentation does without an installed editor (ZeParameterControlHooks).
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
-    /// Shows the path on the control: the path panel repaints, the selector and the edit box take
-    /// the text.
-    void UpdateControl();
-    /// File list: scans the folder again; the panel rebuilds its list (rebuild) or refreshes it
-    /// with no file selected.
-    void Rescan(bool rebuild);
     /// The value the control chose: the path as it is (absolute), then announced as SetPath does.
     void TakePathFromControl(const ZeString& path, bool absolute);
 
@@ -79,7 +70,9 @@ public:
     void SetCustomPath(bool custom) noexcept { m_customPath = custom ? 1 : 0; }
     /// The custom-path state as the byte a check box binds to.
     uint8_t* GetCustomPathByte() noexcept { return &m_customPath; }
-    /// An edit box placed with its caption into the parent (CreateControl answers null then).
+    /// An edit box placed with its caption into the parent (the editor's CreateControl answers null
+    /// then).
+    bool IsCaptioned() const noexcept { return m_captioned; }
     void SetCaptioned(bool captioned) noexcept { m_captioned = captioned; }
     int32_t GetControlWidth() const noexcept { return m_controlWidth; }
     void SetControlWidth(int32_t width) noexcept { m_controlWidth = width; }
@@ -90,9 +83,6 @@ public:
     int32_t GetCurrentIndex();
 
 private:
-    /// Its body, on the editor's side, builds the control from the presentation's settings.
-    friend ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                          int32_t* hint);
     /// RefreshList with the list lock held.
     void RefreshListLocked();
     int32_t IndexAt(double position) const noexcept;

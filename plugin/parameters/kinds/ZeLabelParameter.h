@@ -7,8 +7,8 @@
 #include <cstdint>
 
 /// A text in the editor's parameter layout. It has no value: it is never stored, never automated
-/// and never reset. Its control (made through the installed editor, ZeParameterControlHooks) is
-/// owned by the panel it is made under. GUI thread.
+/// and never reset. Its control (made by the editor: a titled rule with kColoured, a plain static
+/// with kPlain, else a caption; its id is the short name) is owned by the panel it is made under.
 class ZeLabelParameter : public ZeValueParameter
 {
 public:
@@ -27,10 +27,6 @@ public:
     /// automatable.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                uint8_t options, int32_t font, ZeColor colour);
-    /// Makes the text's control under the panel (kind 1 in hint): a titled rule with kColoured, a
-    /// plain static with kPlain, else a caption; its id is the short name. Null without an
-    /// installed editor.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
     /// The caption set with SetCaption, else the name.
     ZeString GetLabelText() const { return m_caption.IsEmpty() ? m_name : m_caption; }
     void Store(ZeStoreContext& /*context*/, bool /*force*/) override {}
@@ -41,14 +37,12 @@ public:
 };
 
 /// An empty 8 x 8 place holder in the editor's layout whose id tells a position ("x,y"). No value,
-/// never stored, never automated. GUI thread.
+/// never stored, never automated.
 class ZePositionParameter : public ZeValueParameter
 {
 public:
     /// Names the parameter and keeps the position; not stored, not automatable.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, int32_t x, int32_t y);
-    /// Makes the place holder under the panel (kind 1 in hint); null without an installed editor.
-    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
     /// The control's id: "x,y".
     ZeString GetPositionText() const;
     void Store(ZeStoreContext& /*context*/, bool /*force*/) override {}

@@ -484,29 +484,24 @@ bool ZeShapeParameters::IsAnyTargeted(ZeAudioPlugin& root)
 
 // [SECTION] registration ------------------------------------------------------------------------------
 
-void ZeShapeParameters::ConnectEditorControl(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control)
+ZeDoubleParameter* ZeShapeParameters::GetSettingParameter(ZeSignalGeneratorSetting setting) noexcept
 {
-    auto* self = static_cast<ZeShapeParameters*>(owner);
-    ZeDoubleParameter* parameter = nullptr;
     switch (setting)
     {
-    case ZeSignalGeneratorSetting::Shape: parameter = &self->GetShape(); break;
-    case ZeSignalGeneratorSetting::Custom: parameter = &self->GetCustomMorph(); break;
-    case ZeSignalGeneratorSetting::Step: parameter = &self->GetStepSequencer(); break;
-    case ZeSignalGeneratorSetting::Smooth: parameter = &self->GetSmoothness(); break;
-    default: return;
+    case ZeSignalGeneratorSetting::Shape: return &GetShape();
+    case ZeSignalGeneratorSetting::Custom: return &GetCustomMorph();
+    case ZeSignalGeneratorSetting::Step: return &GetStepSequencer();
+    case ZeSignalGeneratorSetting::Smooth: return &GetSmoothness();
+    default: return nullptr;
     }
-    parameter->ConnectControl(control);
-    parameter->UpdateControlStates();
 }
 
 void ZeShapeParameters::RegisterParameters(ZeAudioPluginBase* plugin)
 {
+    // An editor of the generator connects its knobs to this object's parameters (the plug-in
+    // editor's ZeParameterControls::ConnectEditorControl).
     if (m_generator != nullptr)
-    {
         m_generator->ownerParameter = this;
-        m_generator->connectOwnerControl = &ConnectEditorControl;
-    }
     if (plugin == nullptr)
         return;
     for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})

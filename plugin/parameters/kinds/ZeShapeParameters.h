@@ -11,7 +11,6 @@
 
 enum class ZeSignalGeneratorSetting : int32_t;
 class ZeAudioPlugin;
-class ZeControl;
 class ZeAudioPluginBase;
 class ZeDoubleParameter;
 class ZeParameter;
@@ -103,9 +102,9 @@ public:
     ZeDoubleParameter& GetSmoothness() noexcept;
     /// A parameter of the block by its name (the first of that name), or null.
     ZeParameter* FindBlockParameter(const ZeString& name) const;
-    /// Connects an editor's knob of one of the four main settings to its parameter, so that it follows
-    /// the parameter (the generator's owner hook; owner is this object).
-    static void ConnectEditorControl(void* owner, ZeSignalGeneratorSetting setting, ZeControl* control);
+    /// The parameter of one of the four main settings (Shape, Custom, Step, Smooth), whose
+    /// editor knob follows it; null for the other settings.
+    ZeDoubleParameter* GetSettingParameter(ZeSignalGeneratorSetting setting) noexcept;
 
     // Set by the owner before Attach.
     int32_t OrderValue = 0;

@@ -3,7 +3,6 @@
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 
 void ZeTabParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                            const ZeString& help, int32_t font)
@@ -14,14 +13,6 @@ void ZeTabParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const
     TabFont = font;
     SelectedTab = 0;
     SetFlag(ZeParameterFlag::SmartRandomGroup, true);
-    // A change of the page (a load, the host) shows it in the editor.
-    OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { SelectTab(); });
-}
-
-void ZeTabParameter::SelectTab()
-{
-    if (ZeParameterControlHooks::s_installed.selectTab != nullptr)
-        ZeParameterControlHooks::s_installed.selectTab(*this);
 }
 
 void ZeTabParameter::Store(ZeStoreContext& context, bool force)

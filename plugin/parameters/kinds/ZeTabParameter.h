@@ -6,11 +6,8 @@
 
 #include <cstdint>
 
-class ZeTabItem;
-class ZeTabSet;
-
-/// A tab page marker (kind 8) with the selected page. The tab set and its item belong to the editor
-/// (not owned); the switch parameter or byte that a tab shows is borrowed. GUI thread.
+/// A tab page marker (kind 8) with the selected page, which the editor's tab set shows (and follows
+/// at every change of the parameter); the switch parameter or byte that a tab shows is borrowed.
 class ZeTabParameter : public ZeValueParameter
 {
 public:
@@ -37,19 +34,12 @@ public:
     void StoreSelection(ZeStoreContext& context, const ZeString& key);
     /// StoreSelection under the short name, or the name when there is none.
     void StoreSelectionByName(ZeStoreContext& context);
-    /// Remembers the tab set and this page's tab. The tab's switch shows the switch of a group
-    /// given as SwitchParameter (a click on it is a change of that group made through its
-    /// control), else SwitchValue when there is one.
-    void AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem);
-    /// Selects SelectedTab in the attached tab set, with notification (nothing without one, or
-    /// without an installed editor: ZeParameterControlHooks).
-    void SelectTab();
 
     int32_t SelectedTab = 0;
     uint8_t TabFlags = 0;
     int32_t TabFont = 0;
-    ZeTabSet* TabSet = nullptr;
-    ZeTabItem* TabItem = nullptr;
+    /// The group whose switch the page's tab shows (a click on it is a change of that group made
+    /// through its control), else SwitchValue when there is one.
     ZeParameter* SwitchParameter = nullptr;
     /// A flag the tab shows as its switch (the owner's; it must outlive the tab set).
     bool* SwitchValue = nullptr;

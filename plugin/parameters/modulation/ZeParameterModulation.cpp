@@ -469,7 +469,6 @@ ZeParameterModulation* ZeDoubleParameter::GetModulation()
 void ZeDoubleParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
 {
     m_modulation = std::move(modulation);
-    m_modulationControl = nullptr;
     SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
 }
 

@@ -21,9 +21,6 @@ class ZeModulationSource;
 class ZeModulatorSet;
 class ZeParameter;
 class ZeVoiceModulationState;
-class ZeModulationButton;
-class ZeModulationMeterButton;
-class ZeModulationTemplateButton;
 class ZeValueParameter;
 struct ZeStoreContext;
 
@@ -39,9 +36,10 @@ struct ZeStoreContext;
 /// and the transformation shapes. Editing and storing run on the GUI thread under the plug-in's
 /// locks; the block forms run on the audio thread, allocate nothing (temporaries of up to 1024
 /// floats on the stack) and only the shapes' locks are taken (shared).
-/// The editor's "Modulation" buttons (GUI thread) belong to their parents; the modulation only
-/// points at them, each button clears its pointer when destroyed, and a modulation destroyed first
-/// makes its buttons forget it.
+/// The editor's "Modulation" buttons belong to the editor, which the modulation never points at: a
+/// load tells the editor of the parameter's plug-in (its buttons' open editors show what was
+/// loaded), and the modulation's end runs OnDestroyed, by which the buttons let it go (a parameter
+/// may outlive the plug-in it was set up for, so its end is no news for a plug-in's editor).
 class ZeParameterModulation : public ZeEventReceiver
 {
 public:
@@ -199,7 +197,7 @@ public:
     /// Loads or saves the settings on the context's element: only what differs from the defaults.
     /// A stored count outside 0..4 is clamped; names not found load as the first source, "Mul"
     /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken. After a
-    /// load the editors that the modulation's buttons have open show the loaded settings.
+    /// load the parameter's editor is told (its open modulation editors show what was loaded).
     void Store(ZeStoreContext& context);
 
     // ---- presets (ZeParameterModulation_Store.cpp) ----
@@ -212,24 +210,6 @@ public:
     /// Loads a random preset of the "ParameterModulation" preset file through its randomizer (its
     /// "Randomizer" folders when it has them); nothing when the file has no presets.
     static void Randomize(ZeParameterModulation& modulation);
-
-    // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
-    /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as
-    /// the small button. compact asks for the small form of its depth display.
-    ZeModulationButton* CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
-    /// The large "Modulation" button, drawn over a value display, kept as the large button.
-    ZeModulationMeterButton* CreateLargeButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
-    /// The "Modulation" button painted by the button template, repainting attached (may be null)
-    /// with it, kept as the template button.
-    ZeModulationTemplateButton* CreateTemplateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact,
-                                                     ZeControl* attached);
-    /// Forgets the three buttons (they were destroyed elsewhere).
-    void ForgetButtons() noexcept;
-    /// Forgets the control when it is one of the three buttons.
-    void ForgetButton(const ZeControl* button) noexcept;
-    ZeModulationButton* GetButton() const noexcept { return m_button; }
-    ZeModulationMeterButton* GetLargeButton() const noexcept { return m_largeButton; }
-    ZeModulationTemplateButton* GetTemplateButton() const noexcept { return m_templateButton; }
 
     /// The master switch of the slots (drift does not depend on it); a modulation over a set starts
     /// on, one without a set off.
@@ -247,6 +227,9 @@ public:
     bool readAtNoteStartAllowsNoteOff = false;
     /// Whether the source selector offers the source for this modulation (see readAtNoteStart).
     bool OffersSource(const ZeModulationSource& source) const noexcept;
+    /// Runs at once as the modulation is destroyed (switched off, replaced, or going with its
+    /// parameter), with the modulation still whole: what shows it lets it go.
+    ZeEvent<ZeParameterModulation*> OnDestroyed;
     /// The direct slots in use: the first directCount entries of directSlots.
     int32_t directCount = 0;
     std::vector<Slot> directSlots;
@@ -287,7 +270,4 @@ private:
     std::unique_ptr<ZeLock> m_lock;
     std::unique_ptr<ZeEnvelope> m_outputTransformation;
     std::unique_ptr<ZeEnvelopeFunction> m_outputFunction;
-    ZeModulationButton* m_button = nullptr;
-    ZeModulationMeterButton* m_largeButton = nullptr;
-    ZeModulationTemplateButton* m_templateButton = nullptr;
 };

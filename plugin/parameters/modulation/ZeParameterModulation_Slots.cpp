@@ -17,7 +17,6 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
@@ -289,9 +288,11 @@ ZeParameterModulation::ZeParameterModulation(ZeModulatorSet* set, ZeValueParamet
 ZeParameterModulation::~ZeParameterModulation()
 {
     // The buttons outlive a modulation that is switched off while the editor is open.
-    if ((m_button != nullptr || m_largeButton != nullptr || m_templateButton != nullptr) &&
-        ZeParameterControlHooks::s_installed.forgetModulationButtons != nullptr)
-        ZeParameterControlHooks::s_installed.forgetModulationButtons(*this);
+    if (OnDestroyed.HasHandlers())
+    {
+        ZeParameterModulation* self = this;
+        OnDestroyed.ExecuteImmediately(self);
+    }
 }
 
 void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)

@@ -6,9 +6,9 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "presets/ZePresetManager.h"
@@ -117,8 +117,10 @@ void ZeParameterModulation::Store(ZeStoreContext& context)
     StoreSettings(context);
     // Outside the owner's change lock: an open editor rebuilds its slots from what was loaded,
     // whoever loaded it (its own preset bar, an undo step, a whole state from the host).
-    if (!context.IsSaving() && ZeParameterControlHooks::s_installed.refreshModulationEditors != nullptr)
-        ZeParameterControlHooks::s_installed.refreshModulationEditors(*this);
+    if (context.IsSaving() || m_parameter == nullptr)
+        return;
+    if (ZeAudioPluginEditorInterface* editor = m_parameter->GetPluginEditor())
+        editor->OnModulationLoaded(*this);
 }
 
 void ZeParameterModulation::StoreSettings(ZeStoreContext& context)

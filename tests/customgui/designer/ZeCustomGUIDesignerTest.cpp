@@ -21,7 +21,6 @@
 #include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
-#include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
@@ -827,8 +826,6 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->Setup();
-    ZeCustomEditorWindow::Install();
-    ZeCustomGUIDesigner::Install();
     ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPluginEditor::Of(*plugin).designerWindow.get());
@@ -865,7 +862,6 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     EXPECT_GT(window->GetProject().canvasScale, 0.0);
     EXPECT_GT(window->GetProject().imageRect.x2, window->GetProject().imageRect.x1);
 
-    ZeCustomEditorWindow::s_createDesigner = nullptr;
     ZeAudioPluginEditor::s_editorModule = nullptr;
     ZeCustomPluginEditor::Of(*plugin).designerWindow.reset();
 }

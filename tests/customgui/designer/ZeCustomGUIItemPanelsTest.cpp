@@ -6,6 +6,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
@@ -18,12 +19,16 @@
 #include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
@@ -131,11 +136,8 @@ void TypeInto(ZeEdit& edit, const char* text)
     ZeGlobalEventQueue().Run();
 }
 
+// The row the "Select target" choice confirms; -1 cancels it.
 int32_t g_targetChoice = -1;
-int32_t ChooseTargetForTest(ZeControl*, ZeAudioPlugin&, int32_t)
-{
-    return g_targetChoice;
-}
 
 // A project with items and a window standing for the item settings window; the message boxes are
 // recorded and the image picker is the test's.
@@ -157,7 +159,7 @@ protected:
         window.reset();
         m_windows.clear();
         ZeCustomGUIItem::s_selectAndLoadImage = nullptr;
-        ZeCustomGUIItem::s_selectTarget = nullptr;
+        ZeListSelectDialog::ShownHook() = nullptr;
         scope.system->modifiers = 0;
         ZeMessageBox::SetHook(m_box);
     }
@@ -173,6 +175,19 @@ protected:
         w.InitializeAsWindow(nullptr, item.typeName);
         (item.*builder)(w);
         return w;
+    }
+    // The "Select target" choice, once shown, is answered as g_targetChoice says: that row
+    // confirmed, or the choice cancelled.
+    void AnswerTargetChoices()
+    {
+        ZeListSelectDialog::ShownHook() = [this](ZeControl& shown)
+        {
+            auto& search = static_cast<ZeSearchListWindow&>(shown);
+            if (g_targetChoice >= 0)
+                search.SelectIndex(g_targetChoice);
+            scope.system->PostKey(&shown, g_targetChoice >= 0 ? VK_RETURN : VK_ESCAPE);
+            scope.system->GetQueue().Post(ZeWindowSystem::HandleOf(&shown), WM_CLOSE);
+        };
     }
     // Counts the item's change events.
     int32_t& Count(ZeCustomGUIItem& item)
@@ -707,7 +722,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, TargetsArePickedClearedAndShownWithAStaleIdInR
                   " (should be <cred>Renamed</cred>)");
     EXPECT_EQ(knob.target, 2) << "pulled back to the last multiparameter";
 
-    ZeCustomGUIItem::s_selectTarget = &ChooseTargetForTest;
+    AnswerTargetChoices();
     int32_t& changes = Count(knob);
     g_targetChoice = -1;
     knob.ChooseTarget(false);
@@ -753,7 +768,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsR
     ZeEventReceiver receiver;
     text.editedEvent.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
 
-    ZeCustomGUIItem::s_selectTarget = &ChooseTargetForTest;
+    AnswerTargetChoices();
     g_targetChoice = 1;
     target->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_EQ(text.name.ToUTF8(), "Tone");

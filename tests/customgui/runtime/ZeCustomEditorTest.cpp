@@ -11,6 +11,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeLock.h"
+#include "customgui/ZeCustomGUIKit.h"
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
@@ -47,6 +48,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
@@ -1546,7 +1548,6 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
 {
     stylescopetest::ModuleScope scope;
     ZeAudioPluginEditor::s_editorModule = &scope.module;
-    ZeCustomEditorWindow::Install();
     ZeInstallDeviceTestData();
     const std::string devices = scope.home.Path() + "/.local/share/KorvantaProduction/Common/DeviceTestDevices";
     std::filesystem::create_directories(devices + "/.Warm");
@@ -1664,20 +1665,25 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             << "the first page is the device image's part";
         EXPECT_EQ(panel->FindControl(ZeString("Drive")) != nullptr, c.drive);
         // A build that keeps the images does not read them again; the next plain build does.
-        int32_t loads = 0;
-        const auto load = ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
-        ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = [&loads, load](ZeAudioPlugin& p, ZeXMLElement& g)
+        struct CountingKit : ZeCustomGUIKit
         {
-            ++loads;
-            if (load)
-                load(p, g);
+            mutable int32_t loads = 0;
+            void LoadDeviceCustomGUIImages(ZeAudioPlugin& p, ZeXMLElement& g) const override
+            {
+                ++loads;
+                ZeCustomGUIKit::LoadDeviceCustomGUIImages(p, g);
+            }
         };
-        ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(true);
-        EXPECT_EQ(loads, 0);
-        EXPECT_NE(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, nullptr) << "the pages are built all the same";
-        ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(false);
-        EXPECT_EQ(loads, 1);
-        ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = load;
+        const CountingKit counting;
+        {
+            const ZeEditorKitScope kitScope(counting);
+            ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(true);
+            EXPECT_EQ(counting.loads, 0);
+            EXPECT_NE(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, nullptr)
+                << "the pages are built all the same";
+            ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(false);
+            EXPECT_EQ(counting.loads, 1);
+        }
         // A "tab" without a name stops the build with the loader's error.
         ZeXMLElement* gui = plugin->GetDeviceSideSettings().FindSubItem(ZeString("GUI"));
         ASSERT_NE(gui, nullptr);
@@ -1693,9 +1699,6 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         }
         plugin->DestroyPluginWindow();
     }
-    ZeAudioPluginEditor::s_selectCustomDataPath = nullptr;
-    ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = nullptr;
-    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = nullptr;
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
@@ -1919,19 +1922,35 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     auto* plugin = new NoteRecordingPlugin();
     ZeTestHost host(plugin);
     plugin->Setup();
-    ZeCustomEditorWindow::Install();
-    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
-    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
-    int32_t made = 0;
-    ZeAudioPluginEditor::s_editorModule = &scope.module;
-    ZeCustomEditorWindow::s_createDesigner = [&made, &scope](ZeAudioPlugin&, ZeControl* owner)
+    // A program without the custom GUI (the hosting editors' kit alone), then a custom GUI whose
+    // designer is a plain window.
+    struct StandInDesignerKit : ZeCustomGUIKit
     {
-        ++made;
-        auto window = std::make_unique<ZeControl>(scope.module.GetRootWindow(), ZeString("CustomGUIDesigner"));
-        window->InitializeAsWindow(owner, ZeString("Custom GUI designer"));
-        window->SetSize(ZeSize{700, 500});
-        return window;
+        explicit StandInDesignerKit(ZeControl* root)
+            : m_root(root)
+        {
+        }
+        std::unique_ptr<ZeControl> MakeDesigner(ZeAudioPlugin&, ZeControl* owner) const override
+        {
+            ++made;
+            auto window = std::make_unique<ZeControl>(m_root, ZeString("CustomGUIDesigner"));
+            window->InitializeAsWindow(owner, ZeString("Custom GUI designer"));
+            window->SetSize(ZeSize{700, 500});
+            return window;
+        }
+        mutable int32_t made = 0;
+        ZeControl* m_root;
     };
+    const ZeHostingEditorKit noDesigner;
+    {
+        const ZeEditorKitScope kitScope(noDesigner);
+        ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
+    }
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
+    const StandInDesignerKit standIn(scope.module.GetRootWindow());
+    const ZeEditorKitScope kitScope(standIn);
+    const int32_t& made = standIn.made;
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     ZeControl* designer = ZeCustomPluginEditor::Of(*plugin).designerWindow.get();
     ASSERT_NE(designer, nullptr);
@@ -1942,7 +1961,6 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     EXPECT_TRUE(designer->IsNativeWindowVisible());
     EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow.get(), designer);
     EXPECT_EQ(made, 1);
-    ZeCustomEditorWindow::s_createDesigner = nullptr;
     ZeCustomPluginEditor::Of(*plugin).designerWindow.reset();
 }
 
@@ -2131,7 +2149,6 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
 TEST(ZeCustomEditorTest, EmptyingTheEasyScreenClosesTheCustomPluginWindowAfterTheActionThatAsked)
 {
     stylescopetest::ModuleScope scope;
-    ZeCustomEditorWindow::Install();
     ZeTestTempFolder folder;
     std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
                                folder.Path() + "/plugin.xml");

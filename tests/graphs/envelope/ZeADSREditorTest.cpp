@@ -40,12 +40,12 @@ struct AdsrFixture
     ZeADSREditor* editor = nullptr;
     int32_t changes = 0;
 
-    explicit AdsrFixture(ZeADSRParameterBlock* parameters = nullptr)
+    explicit AdsrFixture(std::unique_ptr<ZeADSRStageControls> stages = nullptr)
     {
         ZeSignalShapeTables::Build();
         adsr.sampleRate = 48000;
         adsr.Update();
-        editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr, parameters);
+        editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr, std::move(stages));
         window->SetOverlayControl(editor);
         editor->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
         graphstest::ShowHeadless(scope, *window);
@@ -249,18 +249,14 @@ TEST(ZeADSRTremoloWindowTest, SwitchesShowFlagsChangedElsewhere)
 
 namespace
 {
-/// A parameter block whose parameters "are modulated": each index gets a modulation button and a
+/// Stage controls whose parameters "are modulated": each block index gets a modulation button and a
 /// value button over its own value.
-struct FakeBlock final : ZeADSRParameterBlock
+struct FakeBlock final : ZeADSRStageControls
 {
     bool modulated = true;
-    double values[kCount] = {};
+    double values[ZeADSRParameterBlock::kCount] = {};
     std::vector<int32_t> asked;
 
-    void GetVoiceValues(const ZeVoiceContext*, ZeADSRSettings&) override {}
-    bool IsReleaseModulated() override { return false; }
-    void GetReleaseValues(const ZeVoiceContext*, double&, double&) override {}
-    void GetTremoloValues(const ZeVoiceContext*, int32_t, double&, double&, double&) override {}
     bool HasModulationControls() override { return modulated; }
     ZeControl* CreateModulationControl(int32_t index, ZeControl* parent) override
     {
@@ -277,8 +273,9 @@ struct FakeBlock final : ZeADSRParameterBlock
 
 TEST(ZeADSREditorTest, ModulatedParametersBringTheirOwnControls)
 {
-    FakeBlock block;
-    AdsrFixture f(&block);
+    auto owned = std::make_unique<FakeBlock>();
+    FakeBlock& block = *owned;
+    AdsrFixture f(std::move(owned));
     ZeADSR& adsr = f.adsr;
     ZeADSREditor* editor = f.editor;
     StyledScope& scope = f.scope;
@@ -314,8 +311,9 @@ TEST(ZeADSREditorTest, ModulatedParametersBringTheirOwnControls)
     EXPECT_NE(editor->customPage->FindControl(ZeString("Modulation4")), nullptr);
 
     // Without modulation the editor's own value buttons stand in the grid.
-    block.modulated = false;
-    auto* plain = new ZeADSREditor(f.window.get(), ZeString("Plain"), &adsr, nullptr, &block);
+    auto unmodulated = std::make_unique<FakeBlock>();
+    unmodulated->modulated = false;
+    auto* plain = new ZeADSREditor(f.window.get(), ZeString("Plain"), &adsr, nullptr, std::move(unmodulated));
     EXPECT_NE(dynamic_cast<ZeValueButton*>(plain->normalPage->FindControl(ZeString("Delay"))), nullptr);
     EXPECT_EQ(plain->normalPage->FindControl(ZeString("Modulation0")), nullptr);
 }

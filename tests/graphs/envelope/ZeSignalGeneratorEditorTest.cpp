@@ -320,13 +320,12 @@ TEST(ZeSignalGeneratorEditorTest, KnobsConnectToTheOwnersParameters)
     ZeSignalGenerator generator;
     OwnerRecord owner;
     // Without an owner nothing is connected.
-    generator.connectOwnerControl = &OwnerRecord::Connect;
     {
-        ZeSignalGeneratorEditor alone(window.get(), ZeString("Alone"), &generator, false);
+        ZeSignalGeneratorEditor alone(window.get(), ZeString("Alone"), &generator, false, &OwnerRecord::Connect);
         EXPECT_TRUE(owner.connected.empty());
     }
     generator.ownerParameter = &owner;
-    ZeSignalGeneratorEditor editor(window.get(), ZeString("Editor"), &generator, false);
+    ZeSignalGeneratorEditor editor(window.get(), ZeString("Editor"), &generator, false, &OwnerRecord::Connect);
     ASSERT_EQ(owner.connected.size(), 4u);
     const std::pair<ZeSignalGeneratorSetting, ZeControl*> expected[] = {
         {ZeSignalGeneratorSetting::Shape, editor.shapeKnob},

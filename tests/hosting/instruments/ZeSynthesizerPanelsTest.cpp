@@ -19,6 +19,7 @@
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -276,7 +277,7 @@ TEST(ZeSynthesizerPanelsTest, TheNoteAndMonoSwitchesSitOnTheirPanelCaptions)
         SCOPED_TRACE(p->GetId().ToUTF8());
         ZeCaptionButton* button = FindCaptionButton(ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow(), p->GetId());
         ASSERT_NE(button, nullptr) << "a caption button, not a check box";
-        EXPECT_EQ(p->GetMainControl(), nullptr);
+        EXPECT_EQ(ZeParameterControls::GetMainControl(*p), nullptr);
         ZeCaptionPanelButton* shown = FindShownButton(ZeAudioPluginEditor::Of(*rig.plugin).GetEditorWindow(), button);
         ASSERT_NE(shown, nullptr) << "shown on its panel's caption";
         if (!c.onTheOpenTab)
@@ -287,7 +288,7 @@ TEST(ZeSynthesizerPanelsTest, TheNoteAndMonoSwitchesSitOnTheirPanelCaptions)
         ClickCentre(*shown);
         EXPECT_EQ(p->IsOn(), was);
     }
-    EXPECT_NE(dynamic_cast<ZeCheckBox*>(rig.plugin->enableSustain.GetMainControl()), nullptr)
+    EXPECT_NE(dynamic_cast<ZeCheckBox*>(ZeParameterControls::GetMainControl(rig.plugin->enableSustain)), nullptr)
         << "the others stay boxes";
 }
 
@@ -296,9 +297,9 @@ TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
     ZeHostEditorScope scope;
     Rig rig;
     rig.plugin->ShowEditor();
-    auto* master = dynamic_cast<ZeCheckBox*>(rig.plugin->volumeByVelocityMaster.GetMainControl());
-    ZeControl* fade = rig.plugin->volumeFadeTime.GetMainControl();
-    ZeControl* interpolation = rig.plugin->velocityInterpolation.GetMainControl();
+    auto* master = dynamic_cast<ZeCheckBox*>(ZeParameterControls::GetMainControl(rig.plugin->volumeByVelocityMaster));
+    ZeControl* fade = ZeParameterControls::GetMainControl(rig.plugin->volumeFadeTime);
+    ZeControl* interpolation = ZeParameterControls::GetMainControl(rig.plugin->velocityInterpolation);
     ASSERT_NE(master, nullptr);
     ASSERT_NE(fade, nullptr);
     ASSERT_NE(interpolation, nullptr);
@@ -312,7 +313,8 @@ TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
     EXPECT_FALSE(rig.plugin->volumeByVelocityMaster.IsOn());
     EXPECT_FALSE(fade->flags.enabled) << "no volume follows the velocity: nothing to ramp";
     EXPECT_FALSE(interpolation->flags.enabled);
-    EXPECT_TRUE(rig.plugin->volumeByVelocity.GetMainControl()->flags.enabled) << "only the two ramp settings";
+    EXPECT_TRUE(ZeParameterControls::GetMainControl(rig.plugin->volumeByVelocity)->flags.enabled)
+        << "only the two ramp settings";
 
     master->Toggle();
     ZeGlobalEventQueue().Run();
@@ -376,12 +378,12 @@ TEST(ZeSynthesizerPanelsTest, TheEditorLaysThePedalSwitchesOutThreeToARow)
     window->LayoutWindow();
     auto top = [](ZeValueParameter& p)
     {
-        ZeControl* control = p.GetMainControl();
+        ZeControl* control = ZeParameterControls::GetMainControl(p);
         return control != nullptr ? control->windowPosition.y : -1;
     };
     ZeSynthesizer& s = *rig.plugin;
     // The pedal switches are on the "Voicing" tab: chosen, its page is laid out.
-    ZeControl* page = s.tabVoicing.GetMainControl();
+    ZeControl* page = ZeParameterControls::GetMainControl(s.tabVoicing);
     ASSERT_NE(page, nullptr);
     ZeTabSet* tabs = nullptr;
     for (ZeControl* holder = page; holder != nullptr && tabs == nullptr; holder = holder->parent)
@@ -413,10 +415,10 @@ TEST(ZeSynthesizerPanelsTest, TheVoicingModeFollowsTheQualitySelectorsInARowOfIt
     ASSERT_NE(window, nullptr);
     window->LayoutWindow();
     ZeSynthesizer& s = *rig.plugin;
-    ZeControl* voicing = s.voicingMode.GetMainControl();
-    ZeControl* quality = s.quality.GetMainControl();
-    ZeControl* rendering = s.qualityRendering.GetMainControl();
-    ZeControl* gain = s.gainOut.GetMainControl();
+    ZeControl* voicing = ZeParameterControls::GetMainControl(s.voicingMode);
+    ZeControl* quality = ZeParameterControls::GetMainControl(s.quality);
+    ZeControl* rendering = ZeParameterControls::GetMainControl(s.qualityRendering);
+    ZeControl* gain = ZeParameterControls::GetMainControl(s.gainOut);
     ASSERT_NE(voicing, nullptr);
     ASSERT_NE(quality, nullptr);
     ASSERT_NE(rendering, nullptr);

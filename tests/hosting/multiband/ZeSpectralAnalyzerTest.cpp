@@ -5,6 +5,7 @@
 
 #include "core/ZeException.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -370,15 +371,15 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     std::vector<float> values(1024);
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = 0.001f * static_cast<float>(i);
-    ZeSpectralAnalyzer::CopySpectrum(values.data());
+    ZeAnalyzerSettingsWindow::CopySpectrum(values.data());
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$") << "the compact form";
     ZeSpectralAnalyzer analyzer;
-    analyzer.PasteSpectrum();
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
     ZeClipboard::SetText(ZeString("no curve here"));
     analyzer.ComparisonEnable = false;
-    analyzer.PasteSpectrum();
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }

@@ -42,6 +42,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/meters/ZePluginMeterSource.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -722,9 +723,9 @@ TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilRel
         knobs[i]->SetFixedSize(ZeSize{48, 48});
         column->AddControl(knobs[i]);
         ZeValueParameter* parameter = parameters[i];
-        parameter->ConnectControl(knobs[i]);
+        ZeParameterControls::ConnectControl(*parameter, knobs[i]);
         knobs[i]->MessageEvent.AddHandler(&editor, [parameter](ZeControlEventArgs& args)
-                                          { parameter->ForwardToSixthEvent(args); });
+                                          { ZeParameterControls::ForwardToSixthEvent(*parameter, args); });
     }
     rig.scope.system.CreateNativeWindow(window.get());
     window->LayoutWindow();

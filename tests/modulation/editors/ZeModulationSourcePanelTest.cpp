@@ -17,6 +17,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZePluginEditorKit.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -467,7 +468,7 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopesEditorModulatesItsShapeAndCustomRu
         {
             ZeDoubleParameter* member = source->shapeParameters.GetMember(index);
             ASSERT_NE(member, nullptr);
-            EXPECT_EQ(member->GetModulationControl() != nullptr, modulated) << index;
+            EXPECT_EQ(ZeParameterControls::GetModulationControl(*member) != nullptr, modulated) << index;
         }
         if (!modulated)
             continue;
@@ -639,7 +640,7 @@ TEST(ZeModulationSourcePanelTest, TheRandomWindowLeadsItsValuesWithLevelsModulat
     ASSERT_NE(shown.panel, nullptr);
     ZeControl* row = shown.panel->FindControl(ZeString("Parameters"));
     ASSERT_NE(row, nullptr);
-    ZeControl* modulation = random.level.GetModulationControl();
+    ZeControl* modulation = ZeParameterControls::GetModulationControl(random.level);
     ASSERT_NE(modulation, nullptr);
     EXPECT_EQ(modulation->parent, row);
     for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{

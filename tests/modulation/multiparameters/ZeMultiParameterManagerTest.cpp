@@ -25,6 +25,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMenu.h"
@@ -40,6 +41,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeEditorKitScope.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -694,18 +696,24 @@ TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
 {
     StyledScope scope;
     Rig rig(2);
-    const auto previous = ZeAudioPlugin::s_developerTool;
-    std::vector<std::string> ran;
-    ZeAudioPlugin* on = nullptr;
-    ZeAudioPlugin::s_developerTool = [&](ZeAudioPlugin& plugin, const ZeString& tool)
+    // The developer tools' run, as a kit of a program that links them runs it.
+    struct ToolsKit : ZeModulationEditorKit
     {
-        on = &plugin;
-        ran.push_back(tool.ToUTF8());
+        void RunDeveloperTool(ZeAudioPlugin& plugin, const ZeString& tool) const override
+        {
+            on = &plugin;
+            ran.push_back(tool.ToUTF8());
+        }
+        mutable std::vector<std::string> ran;
+        mutable ZeAudioPlugin* on = nullptr;
     };
-    ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 34, false);
-    ZeAudioPlugin::s_developerTool = previous;
-    EXPECT_EQ(ran, std::vector<std::string>{"Fix assignables"});
-    EXPECT_EQ(on, rig.plugin);
+    const ToolsKit tools;
+    {
+        const ZeEditorKitScope kitScope(tools);
+        ZeMultiParameterMenu::OnMenuCommand(rig.Multi(1), 34, false);
+    }
+    EXPECT_EQ(tools.ran, std::vector<std::string>{"Fix assignables"});
+    EXPECT_EQ(tools.on, rig.plugin);
 }
 
 TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)

@@ -82,7 +82,7 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         eq.CreateBandParameters(&plugin, ZeString());
         eq.SetSampleRate(48000.0);
         eq.UpdateFilters(false);
-        ZeEqualizerEditor* eqEditor = eq.CreateEditor(&window);
+        ZeEqualizerEditor* eqEditor = ZeEqualizerEditor::CreateEditor(eq, &window);
         eq.GetBand(1).enabled = true;
         eq.GetBand(1).type = 0;
         eqEditor->MoveBand(1, std::log10(300.0), 6.0);

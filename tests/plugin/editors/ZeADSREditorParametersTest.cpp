@@ -3,6 +3,8 @@
 #include "controls/panels/ZePanel.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/panel/ZeADSRParameterControls.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
@@ -36,9 +38,12 @@ TEST(ZeADSREditorParameters, ModulatedStagesShowTheParametersControls)
         block.SetParameter(i, parameter.get());
         owned.push_back(std::move(parameter));
     }
-    ASSERT_TRUE(block.HasModulationControls());
+    auto stageControls = ZeADSRParameterControls::For(&block);
+    ASSERT_NE(stageControls, nullptr);
+    ZeADSRStageControls& stages = *stageControls;
+    ASSERT_TRUE(stages.HasModulationControls());
     std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
-    auto* editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr, &block);
+    auto* editor = new ZeADSREditor(window.get(), ZeString("ADSR"), &adsr, nullptr, std::move(stageControls));
     window->SetOverlayControl(editor);
     graphstest::ShowHeadless(scope, *window);
     struct Case
@@ -57,7 +62,7 @@ TEST(ZeADSREditorParameters, ModulatedStagesShowTheParametersControls)
         auto* panel = dynamic_cast<ZePanel*>(editor->normalPage->FindControl(ZeString::FromUTF8(c.key)));
         ASSERT_NE(panel, nullptr);
         ZeDoubleParameter* parameter = block.GetParameter(c.index);
-        ZeControl* modulation = parameter->GetModulationControl();
+        ZeControl* modulation = ZeParameterControls::GetModulationControl(*parameter);
         ASSERT_NE(modulation, nullptr);
         EXPECT_NE(dynamic_cast<ZeModulationButton*>(modulation), nullptr);
         EXPECT_EQ(modulation->parent, panel);
@@ -71,7 +76,7 @@ TEST(ZeADSREditorParameters, ModulatedStagesShowTheParametersControls)
     }
     // Without modulation the editor keeps its own value buttons.
     block.GetParameter(0)->SetModulation(nullptr);
-    EXPECT_FALSE(block.HasModulationControls());
+    EXPECT_FALSE(stages.HasModulationControls());
     window.reset();
 }
 } // namespace

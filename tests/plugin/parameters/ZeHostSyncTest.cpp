@@ -8,6 +8,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <algorithm>
@@ -301,20 +302,20 @@ TEST(ZeHostSyncTest, ThePanelIsCalledSyncAndCarriesTheEnableButton)
     guitest::HeadlessScope scope;
     Block block(ZeHostSync::kPhase);
     ZeControl panel(&scope.root, ZeString("SyncPanel"));
-    block.sync.CreatePanel(&panel, true);
+    ZeParameterControls::CreatePanel(block.sync, &panel, true);
     EXPECT_EQ(panel.GetCaption(), "Sync");
     EXPECT_EQ(panel.captionType, 2);
     EXPECT_EQ(panel.help, block.sync.Header.GetHelpText());
     ASSERT_EQ(panel.captionButtons.Count(), 1);
-    EXPECT_EQ(panel.captionButtons[0], block.sync.Header.GetEnableButton());
+    EXPECT_EQ(panel.captionButtons[0], ZeParameterControls::GetEnableButton(block.sync.Header));
     // The button switches the header.
     EXPECT_TRUE(panel.captionButtons[0]->SetSwitched(true));
     EXPECT_TRUE(block.sync.IsOn());
-    block.sync.Header.DetachControls();
+    ZeParameterControls::DetachControls(block.sync.Header);
 
     ZeControl plain(&scope.root, ZeString("Plain"));
     Block other(0);
-    other.sync.CreatePanel(&plain, false);
+    ZeParameterControls::CreatePanel(other.sync, &plain, false);
     EXPECT_EQ(plain.captionButtons.Count(), 0) << "the modulator's panel has no enable button";
 }
 
@@ -323,7 +324,7 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
     guitest::HeadlessScope scope;
     Block block(ZeHostSync::kPhase | ZeHostSync::kCount | ZeHostSync::kModify);
     ZeControl panel(&scope.root, ZeString("SyncPanel"));
-    block.sync.CreatePanel(&panel, false);
+    ZeParameterControls::CreatePanel(block.sync, &panel, false);
     ASSERT_EQ(panel.layouts.Count(), 1);
     auto* grid = dynamic_cast<ZeLayoutGrid*>(panel.layouts[0]);
     ASSERT_NE(grid, nullptr) << "a panel without a layout gets a grid";
@@ -334,7 +335,7 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
              &block.sync.Length, &block.sync.Type, &block.sync.Phase, &block.sync.Count, &block.sync.Modify})
     {
         SCOPED_TRACE(parameter->GetNameText().ToUTF8());
-        ZeControl* control = parameter->GetMainControl();
+        ZeControl* control = ZeParameterControls::GetMainControl(*parameter);
         ASSERT_NE(control, nullptr);
         const auto found = std::find(panel.children.begin(), panel.children.end(), control);
         ASSERT_NE(found, panel.children.end());
@@ -342,16 +343,17 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
         EXPECT_GT(at, previous) << "made in panel order";
         previous = at;
     }
-    EXPECT_NE(block.sync.Count.GetMainControl()->help.ToUTF8().find("Range: 1 to 64, default 1"), std::string::npos)
+    EXPECT_NE(ZeParameterControls::GetMainControl(block.sync.Count)->help.ToUTF8().find("Range: 1 to 64, default 1"),
+              std::string::npos)
         << "the count's control carries the range line";
 
     // Without Phase and Modify only the two lists are made.
     ZeControl small(&scope.root, ZeString("Small"));
     Block lists(0);
-    lists.sync.CreatePanel(&small, false);
-    EXPECT_NE(lists.sync.Length.GetMainControl(), nullptr);
-    EXPECT_NE(lists.sync.Type.GetMainControl(), nullptr);
-    EXPECT_EQ(lists.sync.Phase.GetMainControl(), nullptr);
+    ZeParameterControls::CreatePanel(lists.sync, &small, false);
+    EXPECT_NE(ZeParameterControls::GetMainControl(lists.sync.Length), nullptr);
+    EXPECT_NE(ZeParameterControls::GetMainControl(lists.sync.Type), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(lists.sync.Phase), nullptr);
 }
 
 // The modulation sources' blocks are kept out of the generic editor, not hidden: their own panel
@@ -368,13 +370,13 @@ TEST(ZeHostSyncTest, HiddenBlocksStayShownInTheirPanelAndForgetItWhenItGoes)
     EXPECT_FALSE(block.sync.Length.HasFlag(ZeParameterFlag::Automatable));
     {
         ZeControl panel(&scope.root, ZeString("SyncPanel"));
-        block.sync.CreatePanel(&panel, false);
-        ZeControl* control = block.sync.Length.GetMainControl();
+        ZeParameterControls::CreatePanel(block.sync, &panel, false);
+        ZeControl* control = ZeParameterControls::GetMainControl(block.sync.Length);
         ASSERT_NE(control, nullptr);
-        EXPECT_FALSE(block.sync.Length.UpdateControlStates()) << "shown, and it stays so";
+        EXPECT_FALSE(ZeParameterControls::UpdateControlStates(block.sync.Length)) << "shown, and it stays so";
         EXPECT_TRUE(control->flags.visible);
     }
-    EXPECT_EQ(block.sync.Length.GetMainControl(), nullptr);
-    EXPECT_EQ(block.sync.Phase.GetMainControl(), nullptr);
-    EXPECT_FALSE(block.sync.Phase.UpdateControlStates());
+    EXPECT_EQ(ZeParameterControls::GetMainControl(block.sync.Length), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(block.sync.Phase), nullptr);
+    EXPECT_FALSE(ZeParameterControls::UpdateControlStates(block.sync.Phase));
 }

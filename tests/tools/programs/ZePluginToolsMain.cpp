@@ -4,16 +4,13 @@
 //
 //     ze_plugin_tools edit --plugin GainTest
 #include "core/module/ZeModule.h"
-#include "customgui/designer/ZeCustomGUIDesigner.h"
-#include "customgui/runtime/ZeCustomEditorWindow.h"
+#include "customgui/ZeCustomGUIKit.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeExamplePlugin.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tools/ZeDeveloperToolsKit.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
-#include "tools/maintenance/ZePluginMaintenance.h"
-#include "tools/render/ZePluginOfflineTools.h"
-#include "tools/render/ZePluginRenderTest.h"
 
 namespace
 {
@@ -26,23 +23,23 @@ ZePluginFactoryRegistry& TestFamily()
         RegisterHostingTestPlugins(registry);
         // The README's worked example.
         RegisterExamplePlugins(registry);
-        // The editor's developer "Test" window runs the render tests over this family.
-        ZePluginRenderTest::InstallDeveloperTools(&registry);
-        // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
-        ZePluginOfflineTools::Install();
-        // The maintenance runs of the "Test" window and the machine-learning window.
-        ZePluginMaintenance::Install(&registry);
-        // Devices with a custom GUI show it, and the custom data path opens a custom plug-in window.
-        ZeCustomEditorWindow::Install();
-        // The editor menu's "Custom GUI designer" opens the designer window.
-        ZeCustomGUIDesigner::Install();
     }
     return registry;
+}
+
+/// The program's one editor kit: the hosting kinds' editors, the custom GUI (devices' custom GUIs,
+/// the custom plug-in window, the designer) and the developer tools (the "Test" window's runs over
+/// this family, the "WAV", "WAV+" and "IR" buttons, the "CPU benchmark", the machine-learning window).
+void InstallEditorKit()
+{
+    static const ZeDeveloperToolsKit<ZeCustomGUIKit> kit(&TestFamily());
+    ZeEditorKit::Install(&kit);
 }
 } // namespace
 
 std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
 {
+    InstallEditorKit();
     auto module = std::make_unique<ZeToolsDriver>(TestFamily(), [] { return std::make_unique<ZeNullHostAdapter>(); });
     module->SetName(name);
     return module;

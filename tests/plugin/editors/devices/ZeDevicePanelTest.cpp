@@ -35,6 +35,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeEasyScreen.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
@@ -51,6 +52,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>
@@ -1659,9 +1661,18 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
         {"scroller, custom pages on tabs", true, 2, true, false, 1, {100, 100}, {0, 100}, false},
         {"scroller, one custom page", true, 0, true, false, 2, {0, 100}, {100, 100}, true},
     };
-    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = [](ZeAudioPlugin&, ZeControl& parent, ZeXMLElement&,
-                                                        const ZeString& name) -> ZeControl*
-    { return new ZePanel(&parent, name, false); };
+    // Plain panels stand in for the custom GUI's pages.
+    struct StandInPagesKit : ZeModulationEditorKit
+    {
+        bool ShowsDeviceCustomGUIs() const override { return true; }
+        ZeControl* MakeDeviceCustomGUIPage(ZeAudioPlugin&, ZeControl& parent, ZeXMLElement&,
+                                           const ZeString& name) const override
+        {
+            return new ZePanel(&parent, name, false);
+        }
+    };
+    const StandInPagesKit standInPages;
+    const ZeEditorKitScope kitScope(standInPages);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1731,7 +1742,6 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
         if (!c.folder)
             plugin->DestroyPluginWindow();
     }
-    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = nullptr;
 }
 
 // Device-folder mode: the scroller's help is the loaded device's description with its author,

@@ -49,7 +49,7 @@ struct PanelRig
             band.gain = gains[i];
         }
         eq.UpdateFilters(false);
-        editor = eq.CreateEditor(window.get());
+        editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
         editor->minimalClientSize = ZeSize{480, 300};
         window->SetOverlayControl(editor);
         graphstest::ShowHeadless(scope, *window);

@@ -42,7 +42,7 @@ struct BandWindowFixture
         for (int32_t i = 0; i < bands; ++i)
             eq.GetBand(i).enabled = true;
         eq.UpdateFilters(false);
-        editor = eq.CreateEditor(window.get());
+        editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
         window->SetOverlayControl(editor);
         graphstest::ShowHeadless(scope, *window);
     }

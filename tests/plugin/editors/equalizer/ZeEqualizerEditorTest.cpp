@@ -52,7 +52,7 @@ struct EqWindow
         eq.CreateBandParameters(&plugin, ZeString());
         eq.SetSampleRate(48000.0);
         eq.UpdateFilters(false);
-        editor = eq.CreateEditor(window.get());
+        editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
         editor->minimalClientSize = ZeSize{480, 300};
         window->SetOverlayControl(editor);
         editor->ChangeEvent.AddHandler(&scope.root, [this](ZeControlEventArgs&) { ++changes; });
@@ -96,9 +96,9 @@ TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
     eq->SetWantedBandCount(4);
     eq->SetBandCount(true);
     auto window = scope.MakeWindow("Eq");
-    ZeEqualizerEditor* editor = eq->CreateEditor(window.get());
+    ZeEqualizerEditor* editor = ZeEqualizerEditor::CreateEditor(*eq, window.get());
     EXPECT_EQ(editor->id.ToUTF8(), "EqEditor");
-    EXPECT_EQ(eq->GetEditor(), editor);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*eq), editor);
     EXPECT_EQ(editor->parent, window.get());
     EXPECT_DOUBLE_EQ(editor->xMinimum, std::log10(20.0));
     EXPECT_DOUBLE_EQ(editor->xMaximum, std::log10(20000.0));
@@ -107,8 +107,8 @@ TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
     EXPECT_EQ(editor->GetXValueText(3.0).ToUTF8(), ZeEqualizer::FrequencyText(3.0).ToUTF8());
 
     // A second editor replaces the first, which then shows nothing.
-    ZeEqualizerEditor* second = eq->CreateEditor(window.get());
-    EXPECT_EQ(eq->GetEditor(), second);
+    ZeEqualizerEditor* second = ZeEqualizerEditor::CreateEditor(*eq, window.get());
+    EXPECT_EQ(ZeEqualizerEditor::Of(*eq), second);
     EXPECT_EQ(editor->GetEqualizer(), nullptr);
     // The equalizer going away leaves its editor empty; an editor going away is forgotten.
     eq.reset();
@@ -117,8 +117,8 @@ TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
     ZeEqualizer other;
     other.SetWantedBandCount(2);
     other.SetBandCount(true);
-    delete other.CreateEditor(window.get());
-    EXPECT_EQ(other.GetEditor(), nullptr);
+    delete ZeEqualizerEditor::CreateEditor(other, window.get());
+    EXPECT_EQ(ZeEqualizerEditor::Of(other), nullptr);
 }
 
 namespace
@@ -945,7 +945,7 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
     eq.SetWantedBandCount(3);
     eq.SetBandCount(true);
     // The rows belong to the editor's band panel: its editor shows them.
-    eq.CreateEditor(window.get());
+    ZeEqualizerEditor* editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
     struct Row
     {
         ZeStatic* label;
@@ -972,8 +972,8 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
         rows.push_back(std::move(row));
         made.push_back(r);
     }
-    eq.SetBandRows(std::move(rows));
-    EXPECT_EQ(eq.GetBandRowCount(), 3);
+    editor->SetBandRows(std::move(rows));
+    EXPECT_EQ(editor->GetBandRowCount(), 3);
 
     const struct
     {
@@ -1019,7 +1019,7 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
     EXPECT_EQ(made[1].label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), "Peak");
     EXPECT_TRUE(made[1].gain->flags.enabled);
     eq.ReleaseEditor();
-    EXPECT_EQ(eq.GetBandRowCount(), 0);
+    EXPECT_EQ(editor->GetBandRowCount(), 0);
 }
 
 TEST(ZeEqualizerEditor, BandPointImagesComeFromTheLibraryAndMissingOnesAreReported)
@@ -1046,7 +1046,7 @@ TEST(ZeEqualizerEditor, BandPointImagesComeFromTheLibraryAndMissingOnesAreReport
     GetHelpHooks().showErrorBox = [&boxes](ZeControl*, const ZeContentPtr& message, const ZeString&)
     { boxes.push_back(message.GetText().ToUTF8()); };
     std::vector<ZeEqBandPointImage> points(3);
-    EXPECT_EQ(ZeEqualizer::LoadBandPointImages(points, window.get(), library), 1);
+    EXPECT_EQ(ZeEqualizerEditor::LoadBandPointImages(points, window.get(), library), 1);
     GetHelpHooks().showErrorBox = nullptr;
 
     ASSERT_EQ(boxes.size(), 2u);

@@ -1,5 +1,5 @@
 // The parameters' modulation buttons: the small, the large and the template "Modulation" button or
-// the spacer, which of them the parameter remembers, the links with the modulation, the on/off
+// the spacer, which of them the editor keeps as the parameter's, the links with the modulation, the on/off
 // gestures, the painting in the modulation's state colour and the pulse while something is dragged.
 #include "plugin/editors/modulation/ZeModulationButton.h"
 
@@ -7,6 +7,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "platform/ZeClock.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -58,12 +59,12 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
     {
         SCOPED_TRACE(c.name);
         Parameter p(c.modulated);
-        ZeControl* made = c.large ? p.parameter.CreateModulationPanel(window.get())
-                                  : p.parameter.CreateModulationButton(window.get());
+        ZeControl* made = c.large ? ZeParameterControls::CreateModulationPanel(p.parameter, window.get())
+                                  : ZeParameterControls::CreateModulationButton(p.parameter, window.get());
         if (c.id == nullptr)
         {
             EXPECT_EQ(made, nullptr);
-            EXPECT_EQ(p.parameter.GetModulationControl(), nullptr);
+            EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), nullptr);
             continue;
         }
         ASSERT_NE(made, nullptr);
@@ -71,24 +72,24 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
         EXPECT_EQ(made->parent, window.get());
         if (!c.modulated)
         {
-            // A plain control that keeps rows aligned; the parameter does not remember it.
+            // A plain control that keeps rows aligned; the editor does not connect it.
             EXPECT_EQ(dynamic_cast<ZeStatic*>(made), nullptr);
             EXPECT_EQ(made->minimalSize, (ZeSize{8, 8}));
             EXPECT_TRUE(made->flags.fixedSize);
-            EXPECT_EQ(p.parameter.GetModulationControl(), nullptr);
+            EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), nullptr);
         }
         else
         {
-            EXPECT_EQ(p.parameter.GetModulationControl(), made);
+            EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), made);
             EXPECT_EQ(made->help, ZeString::FromUTF8(ZeModulationButton::kHelp));
             if (c.large)
             {
-                EXPECT_EQ(p.Modulation()->GetLargeButton(), made);
+                EXPECT_EQ(ZeParameterControls::GetLargeButton(*p.Modulation()), made);
                 EXPECT_NE(dynamic_cast<ZeModulationMeterButton*>(made), nullptr);
             }
             else
             {
-                EXPECT_EQ(p.Modulation()->GetButton(), made);
+                EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), made);
                 auto* button = dynamic_cast<ZeModulationButton*>(made);
                 ASSERT_NE(button, nullptr);
                 EXPECT_EQ(button->GetModulation(), p.Modulation());
@@ -96,23 +97,24 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
             }
         }
         delete made;
-        // The modulation forgets a destroyed button; the editor's teardown clears the parameter's.
+        // A destroyed button is no longer the modulation's; the editor's teardown clears the parameter's.
         if (c.modulated)
         {
-            EXPECT_EQ(p.Modulation()->GetButton(), nullptr);
-            EXPECT_EQ(p.Modulation()->GetLargeButton(), nullptr);
+            EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), nullptr);
+            EXPECT_EQ(ZeParameterControls::GetLargeButton(*p.Modulation()), nullptr);
         }
-        p.parameter.DetachControls();
-        EXPECT_EQ(p.parameter.GetModulationControl(), nullptr);
+        ZeParameterControls::DetachControls(p.parameter);
+        EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), nullptr);
     }
 
     // Kinds without modulation buttons make none; the option bit asks for the compact form.
     ZeChoiceParameter choice;
-    EXPECT_EQ(choice.CreateModulationButton(window.get()), nullptr);
-    EXPECT_EQ(choice.CreateModulationPanel(window.get()), nullptr);
+    EXPECT_EQ(ZeParameterControls::CreateModulationButton(choice, window.get()), nullptr);
+    EXPECT_EQ(ZeParameterControls::CreateModulationPanel(choice, window.get()), nullptr);
     Parameter compact(true);
     compact.parameter.SetOptionFlags(0x01);
-    auto* small = dynamic_cast<ZeModulationButton*>(compact.parameter.CreateModulationButton(window.get()));
+    auto* small =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(compact.parameter, window.get()));
     ASSERT_NE(small, nullptr);
     EXPECT_TRUE(small->IsCompact());
     delete small;
@@ -131,29 +133,29 @@ TEST(ZeModulationButton, AModulatedParameterMakesTheButtonsOfItsModulation)
     EXPECT_EQ(step, 0.0);
 
     // Without modulation: the spacer, not remembered, and no large button.
-    ZeControl* spacer = p.CreateModulationButton(window.get());
+    ZeControl* spacer = ZeParameterControls::CreateModulationButton(p, window.get());
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->id, ZeString("spacer"));
-    EXPECT_EQ(p.GetModulationControl(), nullptr);
-    EXPECT_EQ(p.CreateModulationPanel(window.get()), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p), nullptr);
+    EXPECT_EQ(ZeParameterControls::CreateModulationPanel(p, window.get()), nullptr);
     delete spacer;
 
     ASSERT_TRUE(p.SetModulatable(nullptr, true));
     EXPECT_FALSE(p.SetModulatable(nullptr, true)) << "already modulatable";
     ASSERT_NE(p.GetModulation(), nullptr);
     EXPECT_TRUE(p.HasFlag(ZeParameterFlag::Modulated));
-    auto* small = dynamic_cast<ZeModulationButton*>(p.CreateModulationButton(window.get()));
+    auto* small = dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p, window.get()));
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->GetParameter(), &p);
-    EXPECT_EQ(p.GetModulation()->GetButton(), small);
-    EXPECT_EQ(p.GetModulationControl(), small);
-    ZeControl* large = p.CreateModulationPanel(window.get());
+    EXPECT_EQ(ZeParameterControls::GetButton(*p.GetModulation()), small);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p), small);
+    ZeControl* large = ZeParameterControls::CreateModulationPanel(p, window.get());
     EXPECT_NE(dynamic_cast<ZeModulationMeterButton*>(large), nullptr);
-    EXPECT_EQ(p.GetModulationControl(), large);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p), large);
     delete small;
     delete large;
-    p.DetachControls();
-    EXPECT_EQ(p.GetModulationControl(), nullptr);
+    ZeParameterControls::DetachControls(p);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p), nullptr);
     ASSERT_TRUE(p.SetModulatable(nullptr, false));
     EXPECT_EQ(p.GetModulation(), nullptr);
     EXPECT_FALSE(p.HasFlag(ZeParameterFlag::Modulated));
@@ -164,12 +166,14 @@ TEST(ZeModulationButton, ButtonsOutliveARemovedModulation)
     StyledScope scope;
     auto window = scope.MakeWindow("Editor");
     Parameter p(true);
-    auto* small = dynamic_cast<ZeModulationButton*>(p.parameter.CreateModulationButton(window.get()));
-    auto* large = dynamic_cast<ZeModulationMeterButton*>(p.parameter.CreateModulationPanel(window.get()));
+    auto* small =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    auto* large =
+        dynamic_cast<ZeModulationMeterButton*>(ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
     ASSERT_NE(small, nullptr);
     ASSERT_NE(large, nullptr);
     p.parameter.SetModulatable(nullptr, false);
-    EXPECT_EQ(p.parameter.GetModulationControl(), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), nullptr);
     EXPECT_EQ(small->GetModulation(), nullptr);
     EXPECT_EQ(small->GetParameter(), nullptr);
     EXPECT_EQ(large->GetModulation(), nullptr);
@@ -179,12 +183,14 @@ TEST(ZeModulationButton, ButtonsOutliveARemovedModulation)
     scope.system.modifiers = 0;
     // A second small button replaces the first in the modulation, and the first stops acting on it.
     p.parameter.SetModulatable(nullptr, true);
-    auto* first = dynamic_cast<ZeModulationButton*>(p.parameter.CreateModulationButton(window.get()));
-    auto* second = dynamic_cast<ZeModulationButton*>(p.parameter.CreateModulationButton(window.get()));
-    EXPECT_EQ(p.Modulation()->GetButton(), second);
+    auto* first =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    auto* second =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+    EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), second);
     EXPECT_EQ(first->GetModulation(), nullptr);
     delete first;
-    EXPECT_EQ(p.Modulation()->GetButton(), second);
+    EXPECT_EQ(ZeParameterControls::GetButton(*p.Modulation()), second);
 }
 
 // The small and the large button side by side in a shown window.
@@ -201,8 +207,10 @@ struct ButtonWindow
         , window(s.MakeWindow("Editor"))
     {
         auto* row = new ZeSideLayout(window.get(), 0);
-        small = dynamic_cast<ZeModulationButton*>(p.parameter.CreateModulationButton(window.get()));
-        large = dynamic_cast<ZeModulationMeterButton*>(p.parameter.CreateModulationPanel(window.get()));
+        small =
+            dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(p.parameter, window.get()));
+        large = dynamic_cast<ZeModulationMeterButton*>(
+            ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
         large->minimalClientSize = ZeSize{64, 32};
         row->AddControl(small);
         row->AddControl(large);
@@ -316,7 +324,7 @@ struct TemplateWindow
         auto* row = new ZeSideLayout(window.get(), 0);
         attached = new ZeStatic(window.get(), ZeString("Value"), ZeContentPtr(ZeString("50 %"), 24));
         button = dynamic_cast<ZeModulationTemplateButton*>(
-            p.parameter.CreateModulationTemplateButton(window.get(), attached));
+            ZeParameterControls::CreateModulationTemplateButton(p.parameter, window.get(), attached));
         button->minimalClientSize = ZeSize{40, 24};
         row->AddControl(attached);
         row->AddControl(button);
@@ -368,24 +376,24 @@ TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttac
 
     // Without modulation, or a kind without modulation buttons: none, and nothing remembered.
     Parameter plain(false);
-    EXPECT_EQ(plain.parameter.CreateModulationTemplateButton(window.get(), display), nullptr);
-    EXPECT_EQ(plain.parameter.GetModulationControl(), nullptr);
+    EXPECT_EQ(ZeParameterControls::CreateModulationTemplateButton(plain.parameter, window.get(), display), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(plain.parameter), nullptr);
     ZeChoiceParameter choice;
-    EXPECT_EQ(choice.CreateModulationTemplateButton(window.get(), display), nullptr);
+    EXPECT_EQ(ZeParameterControls::CreateModulationTemplateButton(choice, window.get(), display), nullptr);
 
     // Over a modulator set the modulation has its Depth, which the depth bar drags.
     ZeModulatorSet set;
     Parameter p(false);
     p.parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &p.parameter, nullptr));
     p.parameter.SetOptionFlags(0x01);
-    ZeControl* made = p.parameter.CreateModulationTemplateButton(window.get(), display);
+    ZeControl* made = ZeParameterControls::CreateModulationTemplateButton(p.parameter, window.get(), display);
     auto* button = dynamic_cast<ZeModulationTemplateButton*>(made);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(made->id, ZeString("Modulation"));
     EXPECT_EQ(made->help, ZeString::FromUTF8(ZeModulationButton::kHelp));
     EXPECT_EQ(made->parent, window.get());
-    EXPECT_EQ(p.parameter.GetModulationControl(), made);
-    EXPECT_EQ(p.Modulation()->GetTemplateButton(), button);
+    EXPECT_EQ(ZeParameterControls::GetModulationControl(p.parameter), made);
+    EXPECT_EQ(ZeParameterControls::GetTemplateButton(*p.Modulation()), button);
     EXPECT_EQ(button->GetModulation(), p.Modulation());
     EXPECT_EQ(button->GetParameter(), &p.parameter);
     EXPECT_EQ(button->GetParameterBinding(), p.parameter.GetBinding());
@@ -397,12 +405,12 @@ TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttac
 
     // A second one replaces the first in the modulation, which stops acting on it; a removed
     // modulation leaves the remaining one with nothing.
-    auto* second =
-        dynamic_cast<ZeModulationTemplateButton*>(p.parameter.CreateModulationTemplateButton(window.get(), nullptr));
-    EXPECT_EQ(p.Modulation()->GetTemplateButton(), second);
+    auto* second = dynamic_cast<ZeModulationTemplateButton*>(
+        ZeParameterControls::CreateModulationTemplateButton(p.parameter, window.get(), nullptr));
+    EXPECT_EQ(ZeParameterControls::GetTemplateButton(*p.Modulation()), second);
     EXPECT_EQ(button->GetModulation(), nullptr);
     delete button;
-    EXPECT_EQ(p.Modulation()->GetTemplateButton(), second);
+    EXPECT_EQ(ZeParameterControls::GetTemplateButton(*p.Modulation()), second);
     p.parameter.SetModulatable(nullptr, false);
     EXPECT_EQ(second->GetModulation(), nullptr);
     EXPECT_EQ(second->GetParameterBinding(), nullptr);
@@ -569,7 +577,8 @@ TEST(ZeModulationButton, TheLargeButtonCarriesTheDepthBarAndPulsesUnderADrag)
             Parameter p(false);
             p.parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &p.parameter, nullptr));
             p.parameter.SetOptionFlags(c.options);
-            auto* large = dynamic_cast<ZeModulationMeterButton*>(p.parameter.CreateModulationPanel(window.get()));
+            auto* large = dynamic_cast<ZeModulationMeterButton*>(
+                ZeParameterControls::CreateModulationPanel(p.parameter, window.get()));
             ASSERT_NE(large, nullptr);
             ASSERT_NE(large->GetDepthBar(), nullptr);
             EXPECT_EQ(large->GetDepthBar()->parent, large);

@@ -20,6 +20,7 @@
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -55,11 +56,13 @@ private:
     bool m_editor;
 };
 
-/// A percent parameter "Cutoff" of a plug-in, modulated over a set of three sources in two groups.
+/// A percent parameter "Cutoff" of a plug-in, modulated over a set of three sources in two groups; it
+/// belongs to a plug-in with its editor object, which hears of what the modulation loads.
 struct ModEditorFixture
 {
     StyledScope scope;
     ZeAudioPluginBase plugin;
+    ZeGainTestPlugin owner;
     ModEditorSource env{true};
     ModEditorSource lfo{false};
     ModEditorSource random{true};
@@ -80,6 +83,8 @@ struct ModEditorFixture
         random.Setup(nullptr, ZeString("Oscillators"));
         namedOff.Setup(nullptr, ZeString("Oscillators"));
         parameter.SetupRange(nullptr, ZeString("Cutoff"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        owner.EnsureEditor();
+        parameter.SetOwner(&owner);
         parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &parameter, nullptr));
         Modulation().enabled = true;
         plugin.AddToParameterList(&parameter);
@@ -456,7 +461,8 @@ TEST(ZeModulationEditorTest, ALevelBarFillsFromItsStartToItsLevel)
 TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
 {
     ModEditorFixture f;
-    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     f.window->LayoutWindow();
     button->Click();
@@ -476,7 +482,8 @@ TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
 TEST(ZeModulationEditorTest, AnOpenEditorShowsSettingsLoadedFromElsewhere)
 {
     ModEditorFixture f;
-    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     f.window->LayoutWindow();
     button->Click();
@@ -526,7 +533,8 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
 {
     ModEditorFixture f;
     ZeParameterModulation& m = f.Modulation();
-    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     ZeModulationDepthBar* bar = button->GetDepthBar();
     ASSERT_NE(bar, nullptr);
@@ -575,7 +583,8 @@ TEST(ZeModulationEditorTest, TheDepthBarRepaintsWhenTheParametersValueChanges)
 {
     ModEditorFixture f;
     f.Modulation().enabled = false;
-    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     button->minimalClientSize = ZeSize{48, 32};
     (new ZeSideLayout(f.window.get(), 0))->AddControl(button);
@@ -614,7 +623,8 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsThePrimaryVoicesModulatedValue)
     m.ProcessBuffer(&second, values, 8);
     EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), left) << "another voice leaves it";
 
-    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    auto* button =
+        dynamic_cast<ZeModulationButton*>(ZeParameterControls::CreateModulationButton(f.parameter, f.window.get()));
     ASSERT_NE(button, nullptr);
     ZeModulationDepthBar* bar = button->GetDepthBar();
     ASSERT_NE(bar, nullptr);

@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileListBox.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/kinds/ZeFileParameter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -90,12 +91,12 @@ TEST(ZePathPanelTest, FileListControlIsThePathPanelWithItsRow)
         std::ofstream(drums + "/" + name) << "x";
     ZeControl* control = nullptr;
     int32_t hint = -1;
-    ZeControl* made = f.parameter.CreateControl(f.window.get(), control, &hint);
+    ZeControl* made = ZeParameterControls::CreateControl(f.parameter, f.window.get(), control, &hint);
     auto* panel = dynamic_cast<ZePathPanel*>(made);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(control, made);
     EXPECT_EQ(hint, 3);
-    EXPECT_EQ(f.parameter.GetMainControl(), made);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(f.parameter), made);
     EXPECT_EQ(panel->help, "The sample to play.");
     EXPECT_EQ(panel->minimalClientSize.width, 400);
 
@@ -136,9 +137,9 @@ TEST(ZePathPanelTest, FileListControlIsThePathPanelWithItsRow)
 
     // The parameter forgets a control that is gone.
     delete made;
-    EXPECT_EQ(f.parameter.GetMainControl(), nullptr);
-    f.parameter.UpdateControl();
-    f.parameter.Rescan(true);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(f.parameter), nullptr);
+    ZeParameterControls::UpdateControl(f.parameter);
+    ZeParameterControls::Rescan(f.parameter, true);
 }
 
 TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
@@ -151,13 +152,13 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     text.SetControlWidth(250);
     ZeControl* control = nullptr;
     int32_t hint = -1;
-    auto* edit = dynamic_cast<ZeEdit*>(text.CreateControl(window.get(), control, &hint));
+    auto* edit = dynamic_cast<ZeEdit*>(ZeParameterControls::CreateControl(text, window.get(), control, &hint));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(hint, 0);
     EXPECT_EQ(edit->GetText(), "/data/one");
     EXPECT_EQ(edit->minimalClientSize.width, 250);
     text.SetPath(Z("/data/two"));
-    text.UpdateControl();
+    ZeParameterControls::UpdateControl(text);
     EXPECT_EQ(edit->GetText(), "/data/two");
     edit->SetText(Z("/data/typed"));
     edit->FireChangeEvent();
@@ -167,9 +168,10 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     captioned.Setup(nullptr, Z("Output folder"), ZeString(), ZeString(), ZeString(), ZeFilePresentation::EditBox,
                     nullptr);
     captioned.SetCaptioned(true);
-    EXPECT_EQ(captioned.CreateControl(window.get(), control, &hint), nullptr) << "placed by the parent";
+    EXPECT_EQ(ZeParameterControls::CreateControl(captioned, window.get(), control, &hint), nullptr)
+        << "placed by the parent";
     EXPECT_EQ(control, nullptr);
-    auto* placed = dynamic_cast<ZeEdit*>(captioned.GetMainControl());
+    auto* placed = dynamic_cast<ZeEdit*>(ZeParameterControls::GetMainControl(captioned));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetCaption(), "Output folder");
     EXPECT_EQ(placed->minimalClientSize.width, 100);
@@ -180,14 +182,15 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
                  nullptr);
     folder.SetBaseFolder(Z("/base"));
     folder.SetPath(Z("/base/drums/kicks"));
-    auto* selector = dynamic_cast<ZePathSelector*>(folder.CreateControl(window.get(), control, &hint));
+    auto* selector =
+        dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(folder, window.get(), control, &hint));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->GetPath(), "drums/kicks") << "shown relative to the base folder";
     selector->edit->SetText(Z("snares"));
     selector->FireChangeEvent();
     EXPECT_EQ(folder.GetFullPath(), "/base/snares");
     folder.SetPath(Z("/base/toms"));
-    folder.UpdateControl();
+    ZeParameterControls::UpdateControl(folder);
     EXPECT_EQ(selector->GetPath(), "toms");
 
     // Without a base folder the selector shows the whole path.
@@ -195,7 +198,8 @@ TEST(ZePathPanelTest, EditBoxAndPathSelectorFollowTheValue)
     anywhere.Setup(nullptr, Z("Folder"), Z("folder"), ZeString(), ZeString(), ZeFilePresentation::PathSelector,
                    nullptr);
     anywhere.SetPath(Z("/samples/drums"));
-    auto* plain = dynamic_cast<ZePathSelector*>(anywhere.CreateControl(window.get(), control, &hint));
+    auto* plain =
+        dynamic_cast<ZePathSelector*>(ZeParameterControls::CreateControl(anywhere, window.get(), control, &hint));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetPath(), "/samples/drums");
 }

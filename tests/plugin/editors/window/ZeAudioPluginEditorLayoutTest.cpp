@@ -20,9 +20,11 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZeToggleButton.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -39,6 +41,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -608,14 +611,19 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_NE(CaptionById(utilities, "Map"), nullptr);
             EXPECT_NE(Find(utilities, "LFOs"), nullptr);
             EXPECT_NE(Find(utilities, "ML"), nullptr) << "a plug-in with audio input gets machine learning";
-            // Its click opens the parameter matcher through the opener the developer tools install.
-            ZeAudioPlugin* opened = nullptr;
-            const auto previousOpener = ZeAudioPluginEditor::s_openParameterMatcher;
-            ZeAudioPluginEditor::s_openParameterMatcher = [&opened](ZeAudioPlugin& plugin) { opened = &plugin; };
-            Click(Find(utilities, "ML"));
-            ZeGlobalEventQueue().Run();
-            ZeAudioPluginEditor::s_openParameterMatcher = previousOpener;
-            EXPECT_EQ(opened, raw);
+            // Its click opens the parameter matcher through the kit of the program's developer tools.
+            struct MatcherKit : ZeModulationEditorKit
+            {
+                void OpenParameterMatcher(ZeAudioPlugin& plugin) const override { opened = &plugin; }
+                mutable ZeAudioPlugin* opened = nullptr;
+            };
+            const MatcherKit matcher;
+            {
+                const ZeEditorKitScope kitScope(matcher);
+                Click(Find(utilities, "ML"));
+                ZeGlobalEventQueue().Run();
+            }
+            EXPECT_EQ(matcher.opened, raw);
         }
         else
         {
@@ -970,12 +978,12 @@ TEST(ZeAudioPluginEditorLayoutTest, ParametersShowTheirVisibleAndEnabledFlagsOnT
     auto* raw = new EveryLayoutPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeControl* mode = raw->mode.GetMainControl();
-    ZeControl* free = raw->free.GetMainControl();
+    ZeControl* mode = ZeParameterControls::GetMainControl(raw->mode);
+    ZeControl* free = ZeParameterControls::GetMainControl(raw->free);
     ASSERT_NE(mode, nullptr);
     ASSERT_NE(free, nullptr);
     ASSERT_NE(mode->twin, nullptr) << "the choice has its label";
-    ZeControl* secondPage = raw->secondPage.GetMainControl();
+    ZeControl* secondPage = ZeParameterControls::GetMainControl(raw->secondPage);
     ASSERT_NE(secondPage, nullptr);
     EXPECT_TRUE(mode->flags.visible);
     EXPECT_TRUE(free->flags.enabled);
@@ -1008,13 +1016,13 @@ TEST(ZeAudioPluginEditorLayoutTest, TabSetsGroupPanelsAndLabelsAsTheEditorMakesT
     ZeTestHost host(raw);
     raw->ShowEditor();
     ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
-    ZeTabSet* tabSet = raw->firstPage.TabSet;
+    ZeTabSet* tabSet = ZeParameterControls::GetTabSet(raw->firstPage);
     ASSERT_NE(tabSet, nullptr);
     EXPECT_NE(tabSet->options & ZeTabSet::kPopOut, 0);
     EXPECT_EQ(tabSet->options & ZeTabSet::kVertical, 0);
     auto* holder = static_cast<ZeTabSetHolder*>(tabSet->parent);
     EXPECT_FALSE(holder->pagePanel->flags.helpCountsForParent);
-    EXPECT_TRUE(raw->firstPage.GetMainControl()->flags.helpCountsForParent) << "the tab's own flag";
+    EXPECT_TRUE(ZeParameterControls::GetMainControl(raw->firstPage)->flags.helpCountsForParent) << "the tab's own flag";
     int32_t changes = 0;
     holder->ChangeEvent.AddHandler(holder, [&changes](ZeControlEventArgs&) { ++changes; });
     tabSet->SetSelection(1, true);
@@ -1029,8 +1037,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TabSetsGroupPanelsAndLabelsAsTheEditorMakesT
     EXPECT_NE(withHelp->captionButtonSet & 8, 0);
     EXPECT_EQ(withoutHelp->captionButtonSet, 23);
 
-    ZeControl* note = raw->note.GetMainControl();
-    ZeControl* mode = raw->mode.GetMainControl();
+    ZeControl* note = ZeParameterControls::GetMainControl(raw->note);
+    ZeControl* mode = ZeParameterControls::GetMainControl(raw->mode);
     ASSERT_NE(note, nullptr);
     ASSERT_NE(mode, nullptr);
     EXPECT_LT(note->size.width, mode->size.width) << "one cell, the rest of the row left empty";
@@ -1131,7 +1139,7 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     EXPECT_DOUBLE_EQ(raw->d.GetValue(), 0.5);
 
     // The tab whose group runs to the end gets the group's two buttons.
-    ZeTabItem* item = raw->tab.TabItem;
+    ZeTabItem* item = ZeParameterControls::GetTabItem(raw->tab);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->buttons.size(), 2u);
     EXPECT_EQ(item->buttons[0]->id.ToUTF8(), "Randomizer");

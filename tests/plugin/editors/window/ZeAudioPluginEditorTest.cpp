@@ -25,11 +25,13 @@
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeModulationEditorKit.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeEditorKit.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
@@ -41,6 +43,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeObservingEditorKit.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
@@ -48,6 +51,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,13 +174,13 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
     EXPECT_TRUE(plugin.CreateEditor());
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
-    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), AudioPluginEditorFind(window, "Gain"));
 
     plugin.DestroyPluginWindow();
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetBypassButton(), nullptr);
-    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), nullptr);
     // The editor's handler left the plug-in's layout event with the panel.
     ZePluginEventArgs args;
     plugin.OnParameterLayoutChanged.ExecuteImmediately(args);
@@ -195,7 +199,7 @@ TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
     EXPECT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
     EXPECT_EQ(static_cast<size_t>(window->captionButtons.Count()), buttons) << "no caption button twice";
-    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), AudioPluginEditorFind(window, "Gain"));
     (void)before;
     // Without a window a rebuild creates one.
     plugin.DestroyPluginWindow();
@@ -271,12 +275,12 @@ TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeControl* knob = plugin.gain.GetMainControl();
+    ZeControl* knob = ZeParameterControls::GetMainControl(plugin.gain);
     plugin.SetEditorShown(false);
     EXPECT_FALSE(plugin.IsEditorShown());
     EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->flags.hasNativeWindow);
     plugin.ShowEditor();
-    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), knob);
     EXPECT_TRUE(plugin.IsEditorShown());
 }
 
@@ -366,7 +370,7 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     EXPECT_NE(AudioPluginEditorFind(panel, "4"), nullptr) << "the gap between the top container and the first group";
     ZeControl* group = AudioPluginEditorFind(panel, "GroupMainGroup");
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(plugin.group.GetMainControl(), group);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.group), group);
     // Three parameters to a row, each a label cell and a control cell.
     ZeLayoutGrid* grid = nullptr;
     for (ZeLayout* layout : group->layouts)
@@ -378,18 +382,19 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     EXPECT_NE(AudioPluginEditorFind(group, "Second"), nullptr);
     EXPECT_NE(AudioPluginEditorFind(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
     EXPECT_NE(AudioPluginEditorFind(group, "spacer"), nullptr);
-    ASSERT_NE(plugin.group.GetEnableButton(), nullptr);
-    EXPECT_EQ(plugin.group.GetEnableButton()->owner, group);
+    ASSERT_NE(ZeParameterControls::GetEnableButton(plugin.group), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetEnableButton(plugin.group)->owner, group);
     ZeControl* tabs = AudioPluginEditorFind(panel, "TabSet");
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(plugin.tab.TabSet, static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
-                                     ->GetTabHolder()
-                                     ->tabSet);
+    EXPECT_EQ(ZeParameterControls::GetTabSet(plugin.tab),
+              static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
+                  ->GetTabHolder()
+                  ->tabSet);
     ZeControl* page = AudioPluginEditorFind(tabs, "Page One");
     ASSERT_NE(page, nullptr);
     EXPECT_NE(AudioPluginEditorFind(page, "Paged"), nullptr);
     EXPECT_EQ(AudioPluginEditorFind(panel, "Hidden"), nullptr) << "a parameter hidden in the editor gets no control";
-    EXPECT_EQ(plugin.hidden.GetMainControl(), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.hidden), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindowAndButton)
@@ -519,11 +524,11 @@ TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpti
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
-    ZeControl* knob = plugin.gain.GetMainControl();
+    ZeControl* knob = ZeParameterControls::GetMainControl(plugin.gain);
     panel->Fill(&plugin, false);
-    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), knob);
     panel->Fill(nullptr, false);
-    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    EXPECT_EQ(ZeParameterControls::GetMainControl(plugin.gain), nullptr);
     EXPECT_EQ(panel->GetFillPanel()->children.Count(), 0);
 }
 
@@ -533,12 +538,12 @@ TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeControl* knob = plugin.gain.GetMainControl();
+    ZeControl* knob = ZeParameterControls::GetMainControl(plugin.gain);
     ASSERT_NE(knob, nullptr);
     const std::string help = knob->help.ToUTF8();
     EXPECT_EQ(help, "<name>Gain</name> of the signal.<p><range>Range: -24.00 dB to +24.00 dB, default 0.00 dB</range>");
     // A parameter without help gets none, so no range line either.
-    EXPECT_TRUE(plugin.sideChainMix.GetMainControl()->help.IsEmpty());
+    EXPECT_TRUE(ZeParameterControls::GetMainControl(plugin.sideChainMix)->help.IsEmpty());
 }
 
 // [SECTION] caption buttons ---------------------------------------------------------------------------------
@@ -582,6 +587,13 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
          true,
          {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
+    // The developer tools' offline tools, as a kit of a program that links them makes them.
+    struct RenderToolsKit : ZeModulationEditorKit
+    {
+        bool HasOfflineTools() const override { return true; }
+        void RunRenderTool(ZeAudioPlugin&, int32_t tool) const override { ran.push_back(tool); }
+        mutable std::vector<int32_t> ran;
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -590,9 +602,11 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.GetEditorOptions().showBypassButton = c.bypass;
         plugin.GetEditorOptions().sleepSupported = c.sleep;
         plugin.GetEditorOptions().multiCoreCapable = c.multiCore;
-        std::vector<int32_t> ran;
+        const RenderToolsKit renderTools;
+        std::optional<ZeEditorKitScope> kitScope;
         if (c.renderTools)
-            ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+            kitScope.emplace(renderTools);
+        const std::vector<int32_t>& ran = renderTools.ran;
         plugin.ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
@@ -610,7 +624,6 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
             }
             EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
         }
-        ZeAudioPluginEditor::s_renderTool = nullptr;
     }
 }
 
@@ -1002,7 +1015,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     plugin.gain.SetValue(6.0);
-    ZeControl* knob = plugin.gain.GetMainControl();
+    ZeControl* knob = ZeParameterControls::GetMainControl(plugin.gain);
     ASSERT_NE(knob, nullptr);
     ZeControlEventArgs args;
     args.code = 4;
@@ -1169,7 +1182,7 @@ TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     ZeSwitchParameter toggle;
     toggle.SetupSwitch(&plugin, ZeString("Solo"), ZeString("S"), ZeString("<name>Solo</name>."), false);
-    ZeCaptionButton* button = toggle.CreateCaptionButton(window);
+    ZeCaptionButton* button = ZeParameterControls::CreateCaptionButton(toggle, window);
     EXPECT_EQ(button->owner, window);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "S");
     EXPECT_EQ(button->help.ToUTF8(), "<name>Solo</name>.");

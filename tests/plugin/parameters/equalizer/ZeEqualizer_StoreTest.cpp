@@ -431,7 +431,8 @@ struct PanelWindow
 
     PanelWindow(controlstest::StyledScope& s, PanelDetector& d)
         : scope(s)
-        , panel(&s.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain)
+        , panel(&s.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain,
+                ZeEqualizerEditor::SideChainEditorHooks())
     {
         graphstest::ShowHeadless(s, panel);
         panel.ChangeEvent.AddHandler(&s.root, [this](ZeControlEventArgs&) { ++changes; });
@@ -508,7 +509,7 @@ TEST(ZeEqualizerStoreTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
     EXPECT_EQ(editor->id.ToUTF8(), "EqEditor");
     EXPECT_EQ(editor->parent, w->panel.sideChainEqualizerPanel);
     EXPECT_EQ(w->panel.sideChainEqualizerPanel->overlayControl, editor);
-    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*content), editor);
     EXPECT_EQ(editor->GetEqualizer()->GetBandCount(), ZeSideChainFilter::kEqualizerBands);
     EXPECT_EQ(editor->GetEqualizer()->GetBand(3).frequency, content->GetBand(3).frequency);
 
@@ -570,7 +571,7 @@ TEST(ZeEqualizerStoreTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
 
     // Closing the panel: the equalizer forgets its editor.
     w.reset();
-    EXPECT_EQ(content->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*content), nullptr);
 }
 
 TEST(ZeEqualizerStoreTest, TheDetectorSavesAndLoadsTheEqualizerItsPanelEdits)
@@ -648,10 +649,10 @@ TEST(ZeEqualizerStoreTest, ADetectorInitialisedAgainLeavesTheOpenEditorEmpty)
     d.sideChain.Initialize(nullptr);
     EXPECT_EQ(editor->GetEqualizer(), nullptr);
     EXPECT_EQ(editor->handles.BandAt(w->Handle(3)), -1);
-    EXPECT_EQ(ZeEqualizer::Of(d.sideChain)->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*ZeEqualizer::Of(d.sideChain)), nullptr);
     w->Paint();
     w.reset();
-    EXPECT_EQ(ZeEqualizer::Of(d.sideChain)->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*ZeEqualizer::Of(d.sideChain)), nullptr);
 }
 
 TEST(ZeEqualizerStoreTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstCloses)
@@ -665,16 +666,16 @@ TEST(ZeEqualizerStoreTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstClose
     auto second = std::make_unique<PanelWindow>(scope, d);
     ZeEqualizerEditor* editor = second->Editor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*content), editor);
     EXPECT_EQ(first->Editor()->GetEqualizer(), nullptr) << "the equalizer has one editor";
     first.reset();
-    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*content), editor);
     ASSERT_NE(editor->GetEqualizer(), nullptr);
     editor->MoveBand(3, 3.0, -6.0);
     editor->BandsEdited(3, true);
     EXPECT_EQ(content->GetBand(3).gain, -6.0);
     second.reset();
-    EXPECT_EQ(content->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizerEditor::Of(*content), nullptr);
 }
 
 // On the level detector panel, Shift and a drag over the side chain's graph move its equalizer's

@@ -6,6 +6,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
@@ -96,7 +97,7 @@ TEST(ZeFeatureParametersTest, SwitchGroupAndTabParametersStartEmpty)
     ZeTabParameter tab;
     EXPECT_EQ(tab.GetKind(), 8);
     EXPECT_EQ(tab.SelectedTab, 0);
-    EXPECT_EQ(tab.TabSet, nullptr);
+    EXPECT_EQ(ZeParameterControls::GetTabSet(tab), nullptr);
 }
 
 TEST(ZeFeatureParametersTest, IntegerFormsReadOffSignsAndNotes)

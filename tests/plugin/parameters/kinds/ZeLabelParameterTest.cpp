@@ -4,6 +4,7 @@
 
 #include "controls/ZeStatic.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/gui/ZeGuiTestSupport.h"
@@ -46,7 +47,7 @@ TEST(ZeLabelParameterTest, TheOptionsChooseTheTextsControl)
                     3, red);
         ZeControl* control = reinterpret_cast<ZeControl*>(1);
         int32_t kind = -1;
-        ZeControl* made = label.CreateControl(&panel, control, &kind);
+        ZeControl* made = ZeParameterControls::CreateControl(label, &panel, control, &kind);
         ASSERT_NE(made, nullptr);
         std::unique_ptr<ZeControl> owned(made);
         EXPECT_EQ(control, made);
@@ -75,7 +76,7 @@ TEST(ZeLabelParameterTest, TheOptionsChooseTheTextsControl)
     titled.Setup(nullptr, ZeString("Name"), ZeString("Id"), ZeString(), 0, 0, red);
     titled.SetCaption(ZeString("Shown"));
     ZeControl* control = nullptr;
-    std::unique_ptr<ZeControl> made(titled.CreateControl(&panel, control, nullptr));
+    std::unique_ptr<ZeControl> made(ZeParameterControls::CreateControl(titled, &panel, control, nullptr));
     EXPECT_EQ(dynamic_cast<ZeStatic*>(made.get())->GetContentHandle()->GetText(), ZeString("Shown"));
 }
 
@@ -118,7 +119,7 @@ TEST(ZeLabelParameterTest, ThePositionIsThePlaceHoldersId)
     position.Setup(nullptr, ZeString("Anchor"), 12, -3);
     ZeControl* control = nullptr;
     int32_t kind = -1;
-    std::unique_ptr<ZeControl> made(position.CreateControl(&panel, control, &kind));
+    std::unique_ptr<ZeControl> made(ZeParameterControls::CreateControl(position, &panel, control, &kind));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(control, made.get());
     EXPECT_EQ(kind, 1);

@@ -15,6 +15,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -239,9 +240,10 @@ TEST(ZeShapeParametersTest, AnEditorsKnobsFollowTheFourMainParameters)
     shape.Attach(&plugin, &generator, ZeString("LFO 1"));
     shape.RegisterParameters(&plugin);
     EXPECT_EQ(generator.ownerParameter, &shape);
-    ASSERT_NE(generator.connectOwnerControl, nullptr);
+    ASSERT_EQ(shape.GetSettingParameter(ZeSignalGeneratorSetting::Shape), &shape.GetShape());
     std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
-    auto* editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"), &generator, false);
+    auto* editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"), &generator, false,
+                                               &ZeParameterControls::ConnectEditorControl);
     const std::pair<ZeKnob*, ZeParameter*> cases[] = {{editor->shapeKnob, &shape.GetShape()},
                                                       {editor->customKnob, &shape.GetCustomMorph()},
                                                       {editor->stepKnob, &shape.GetStepSequencer()},

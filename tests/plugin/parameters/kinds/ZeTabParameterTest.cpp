@@ -5,6 +5,7 @@
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -70,7 +71,7 @@ TEST(ZeTabParameterTest, AttachedTabsShowThePageAndTheGroupSwitch)
     ZeTabItem* items[3] = {};
     for (int i = 0; i < 3; ++i)
         items[i] = tabs.AddTab(ZeContentPtr(ZeString("Page"), 8), new ZeControl(&window, ZeString("Page")), 0);
-    tab.AttachTab(&tabs, items[1]);
+    ZeParameterControls::AttachTab(tab, &tabs, items[1]);
     EXPECT_EQ(items[1]->enableFlag, group.GetSwitchFlag()) << "the tab shows the group's switch";
 
     // A click on the tab's switch is an edit of the group.
@@ -93,7 +94,7 @@ TEST(ZeTabParameterTest, AttachedTabsShowThePageAndTheGroupSwitch)
     bool flag = false;
     ZeTabParameter other;
     other.SwitchValue = &flag;
-    other.AttachTab(&tabs, items[2]);
+    ZeParameterControls::AttachTab(other, &tabs, items[2]);
     EXPECT_EQ(items[2]->enableFlag, &flag);
     plugin.ClearParameters();
 }

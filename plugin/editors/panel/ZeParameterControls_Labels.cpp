@@ -1,11 +1,13 @@
-// The controls of the decorating parameters: the label parameter's text and the position parameter's
-// place holder.
-#include "plugin/parameters/kinds/ZeLabelParameter.h"
-
-#include "controls/ZeStatic.h"
+// ZeParameterControls: the controls of the decorating parameters, the label parameter's text and the
+// position parameter's place holder.
 #include "plugin/editors/panel/ZeParameterControls.h"
 
-ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint)
+#include "controls/ZeStatic.h"
+#include "plugin/editors/panel/ZeParameterControls_Internal.h"
+#include "plugin/parameters/kinds/ZeLabelParameter.h"
+
+ZeControl* ze::detail::CreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                          int32_t* hint)
 {
     const uint8_t options = parameter.LabelOptions;
     const ZeContentPtr content(parameter.GetLabelText(), 24);
@@ -39,8 +41,8 @@ ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, 
     return label;
 }
 
-ZeControl* ZeCreatePositionControl(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control,
-                                   int32_t* hint)
+ZeControl* ze::detail::CreatePositionControl(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                             int32_t* hint)
 {
     auto* place = new ZeControl(parent, parameter.GetPositionText());
     place->minimalClientSize = ZeSize{8, 8};

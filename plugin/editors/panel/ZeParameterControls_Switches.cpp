@@ -1,12 +1,15 @@
-// The switch parameter's controls (check box, caption buttons and push buttons by display style), its
-// "Enable" button, and the attachment of a control to a parameter.
+// ZeParameterControls: the switch parameter's controls (check box, caption buttons and push buttons by
+// display style), its "Enable" button, and the attachment of a control to a parameter.
+#include "plugin/editors/panel/ZeParameterControls.h"
+
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "drawing/ZeContent_Builders.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
-#include "plugin/editors/panel/ZeParameterControls.h"
+#include "plugin/editors/panel/ZeParameterConnection.h"
+#include "plugin/editors/panel/ZeParameterControls_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 
 namespace
@@ -100,7 +103,7 @@ ZeControl* MakeSwitchPushButton(ZeSwitchParameter& parameter, ZeControl* parent,
 }
 } // namespace
 
-void ZeParameter::AttachControl(ZeParameter& parameter, ZeControl* control, ZeControl* second)
+void ZeParameterControls::AttachControl(ZeParameter& parameter, ZeControl* control, ZeControl* second)
 {
     if (control == nullptr)
         return;
@@ -111,7 +114,7 @@ void ZeParameter::AttachControl(ZeParameter& parameter, ZeControl* control, ZeCo
         parameter.OnChange.AddHandlerUnique(second, [second](ZeParameterEventArgs&) { second->Actualise(); });
 }
 
-void ZeParameter::AttachControl(ZeParameter& parameter, ZeCaptionButton* button, ZeControl* second)
+void ZeParameterControls::AttachControl(ZeParameter& parameter, ZeCaptionButton* button, ZeControl* second)
 {
     if (button == nullptr)
         return;
@@ -122,7 +125,8 @@ void ZeParameter::AttachControl(ZeParameter& parameter, ZeCaptionButton* button,
         parameter.OnChange.AddHandlerUnique(second, [second](ZeParameterEventArgs&) { second->Actualise(); });
 }
 
-ZeControl* ZeCreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint)
+ZeControl* ze::detail::CreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                           int32_t* hint)
 {
     if (hint != nullptr)
         *hint = 0;
@@ -134,7 +138,7 @@ ZeControl* ZeCreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent
         auto* button =
             MirrorSwitchButton(parameter, new ZeCaptionButton(parameter.GetId(), content, false, ZeBoolBinding()));
         parent->AddCaptionButton(button);
-        ZeParameter::AttachControl(parameter, button, parent);
+        ZeParameterControls::AttachControl(parameter, button, parent);
         PulseSwitchOnClick(parameter, button);
         return nullptr;
     }
@@ -159,45 +163,49 @@ ZeControl* ZeCreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent
     return made;
 }
 
-ZeCaptionButton* ZeSwitchParameter::CreateEnableButton(ZeControl* parent, ZeControl* target)
+ZeCaptionButton* ZeParameterControls::CreateEnableButton(ZeSwitchParameter& parameter, ZeControl* parent,
+                                                         ZeControl* target)
 {
     ZeContentPtr content = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, kSwitchCaptionOption);
     ZeCaptionButton* button =
-        MirrorSwitchButton(*this, ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding(), target, false, content));
+        MirrorSwitchButton(parameter, ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding(), target, false, content));
+    ZeParameterConnection::Connect(parameter, *button, ZeParameterRole::EnableButton);
     // The target follows the value it starts with.
     button->Apply();
     if (parent != nullptr)
         parent->AddCaptionButton(button);
-    AttachControl(*this, button, parent);
-    PulseSwitchOnClick(*this, button);
+    AttachControl(parameter, button, parent);
+    PulseSwitchOnClick(parameter, button);
     return button;
 }
 
-ZeCaptionButton* ZeSwitchParameter::CreateCaptionButton(ZeControl* parent)
+ZeCaptionButton* ZeParameterControls::CreateCaptionButton(ZeSwitchParameter& parameter, ZeControl* parent)
 {
-    const ZeString caption = GetShortName().IsEmpty() ? GetNameText() : GetShortName();
+    const ZeString caption = parameter.GetShortName().IsEmpty() ? parameter.GetNameText() : parameter.GetShortName();
     // The button keeps a flag of its own (the value is a byte), mirrored both ways.
-    auto* button = new ZeCaptionButton(GetId(), ZeContentPtr(caption, 24), false, ZeBoolBinding());
+    auto* button = new ZeCaptionButton(parameter.GetId(), ZeContentPtr(caption, 24), false, ZeBoolBinding());
     button->switchable = true;
-    button->value.value = IsOn();
-    button->SetHelp(GetHelpText());
+    button->value.value = parameter.IsOn();
+    button->SetHelp(parameter.GetHelpText());
     parent->AddCaptionButton(button);
-    button->ClickEvent.AddHandler(this,
-                                  [this, button](ZeControlEventArgs&)
+    ZeParameterConnection::Connect(parameter, *button, ZeParameterRole::Follower);
+    ZeSwitchParameter* self = &parameter;
+    button->ClickEvent.AddHandler(self,
+                                  [self, button](ZeControlEventArgs&)
                                   {
-                                      if (SetOn(button->IsSwitched()))
-                                          NotifyChange(true, false, true);
-                                      if ((GetOption() & kNoPulse) == 0)
-                                          Pulse();
+                                      if (self->SetOn(button->IsSwitched()))
+                                          self->NotifyChange(true, false, true);
+                                      if ((self->GetOption() & ZeSwitchParameter::kNoPulse) == 0)
+                                          self->Pulse();
                                   });
-    OnChange.AddHandler(button,
-                        [this, button](ZeParameterEventArgs&)
-                        {
-                            // While the switch pulses, its momentary "on" is no state to show.
-                            if (IsPulsing())
-                                return;
-                            button->SetSwitched(IsOn());
-                            button->InvalidateOwner();
-                        });
+    parameter.OnChange.AddHandler(button,
+                                  [self, button](ZeParameterEventArgs&)
+                                  {
+                                      // While the switch pulses, its momentary "on" is no state to show.
+                                      if (self->IsPulsing())
+                                          return;
+                                      button->SetSwitched(self->IsOn());
+                                      button->InvalidateOwner();
+                                  });
     return button;
 }
