@@ -256,9 +256,10 @@ void FontSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
     ZeXMLElement* own = element.FindSubItem(key);
     if (!own)
         return;
-    const double width = std::max(0.0, ReadDouble(*own, "width", 0.0));
-    const double height = std::max(1.0, ReadDouble(*own, "height", 0.0));
-    const double spacing = ReadDouble(*own, "spacebetweenchars", 0.0);
+    // Sizes and spacing within what a face takes (an infinite height never finished sizing it).
+    const double width = std::max(0.0, ZeFont::LimitSize(ReadDouble(*own, "width", 0.0), 0.0));
+    const double height = std::max(1.0, ZeFont::LimitSize(ReadDouble(*own, "height", 0.0), 0.0));
+    const double spacing = ZeFont::LimitSize(ReadDouble(*own, "spacebetweenchars", 0.0), 0.0);
     const int32_t verticalShift = ReadInt(*own, "verticalshift", 0);
     const int32_t verticalSpace = ReadInt(*own, "verticalspace", 0);
     const ZeXMLAttribute* id = Find(*own, "id");

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -27,8 +28,24 @@ namespace
 constexpr int32_t kExclusive = 1;
 constexpr uint8_t kLabelFlags = 24;
 
+// The spacing of the lines over a span: the finest subdivision, or the next coarser one while the
+// span would hold kMaxLines lines or more.
+int64_t LineSpacing(int64_t span, int32_t step, int32_t s1, int32_t s2, int32_t finest) noexcept
+{
+    for (const int32_t spacing : {finest, s2, s1})
+        if (spacing > 0 && span / spacing < ZeGraphAxis::kMaxLines)
+            return spacing;
+    return step;
+}
+
+// Saturating at the ends of the int range (a NaN gives 0): a range of -3e9 to 3e9 wrapped into one
+// whose end lay before its start.
 int32_t RoundToInt(double v) noexcept
 {
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
     return static_cast<int32_t>(std::lround(v));
 }
 
@@ -198,7 +215,8 @@ void ZeGraphAxis::Build(double minimum, double maximum, int32_t step, const ZeSt
         start -= start % step;
     int32_t s1 = 1, s2 = 1, finest = 1;
     GetSubdivisions(step, s1, s2, finest);
-    for (int64_t v = start; v <= end; v += finest)
+    const int64_t spacing = LineSpacing(int64_t{end} - start, step, s1, s2, finest);
+    for (int64_t v = start; v <= end && lines.Count() < kMaxLines; v += spacing)
         AddLine(ze::detail::Concat({Decimal(v), suffix}), (v - minimum) / (maximum - minimum),
                 GetGridLevel(static_cast<int32_t>(v), step));
 }
@@ -210,7 +228,8 @@ void ZeGraphAxis::AddGradedLines(int32_t minimum, int32_t maximum, int32_t step,
         return;
     int32_t s1 = 1, s2 = 1, finest = 1;
     GetSubdivisions(step, s1, s2, finest);
-    for (int64_t v = minimum; open ? v < maximum : v <= maximum; v += finest)
+    const int64_t spacing = LineSpacing(int64_t{maximum} - minimum, step, s1, s2, finest);
+    for (int64_t v = minimum; (open ? v < maximum : v <= maximum) && lines.Count() < kMaxLines; v += spacing)
         AddLine(ze::detail::Concat({Decimal(v), ZeString::FromUTF8(suffix)}), double(v - minimum) / (maximum - minimum),
                 GetGridLevel(static_cast<int32_t>(v), step));
     if (open)
@@ -247,7 +266,7 @@ void ZeGraphAxis::SetDecimalLines(double start, double end, int32_t density, int
         return;
     const double step = 1.0 / (double(subdivisions) * density);
     int32_t i = 0;
-    for (double v = start; v <= end + 1e-10; v = start + (++i) * step)
+    for (double v = start; v <= end + 1e-10 && i < kMaxLines; v = start + (++i) * step)
         AddLine(ZeString::FromDouble(v, 4), (v - start) / (end - start), i % subdivisions == 0 ? 0 : 1);
 }
 
@@ -278,13 +297,14 @@ void ZeGraphAxis::SetTimeLines(double start, double end, double step, double sho
         if (last - startMs <= 0)
             return;
         const bool allowMs = std::llround(end * 1000) <= 10000;
-        for (int64_t t = startMs; t <= lastMs; t += finest)
+        const int64_t spacing = LineSpacing(lastMs - startMs, s, s1, s2, finest);
+        for (int64_t t = startMs; t <= lastMs && lines.Count() < kMaxLines; t += spacing)
             AddLine(FormatAxisSeconds(static_cast<int32_t>(t), allowMs), (t - startMs) / (last - startMs),
                     GetGridLevel(static_cast<int32_t>(t), s));
         return;
     }
     int32_t i = 0;
-    for (double v = start; v <= end; v = start + (++i) * step)
+    for (double v = start; v <= end && i < kMaxLines; v = start + (++i) * step)
         AddLine(FormatAxisSeconds(static_cast<int32_t>(std::llround(v * 1000)), true), (v - start) / (end - start), 0);
 }
 

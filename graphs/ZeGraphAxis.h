@@ -92,6 +92,11 @@ public:
 class ZeGraphAxis : public ZeGraphAxisSource
 {
 public:
+    /// The most lines a builder makes: a range or length from a file (an envelope's limits, a
+    /// sample at one frame a second) asked for billions. Past it the builders leave out their
+    /// finer subdivisions, and then stop.
+    static constexpr int32_t kMaxLines = 100000;
+
     /// An empty axis.
     ZeGraphAxis() = default;
     /// The integer axis with a unit (Build).

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,12 +30,42 @@ ReportText s_texts[2];
 std::atomic<int32_t> s_published{-1};
 static_assert(std::atomic<int32_t>::is_always_lock_free, "read inside a signal handler");
 
-// Room for the handler when the thread's own stack is what overflowed.
-alignas(16) char s_alternateStack[1 << 16];
+// Room for the handler when the thread's own stack is what overflowed: the installing thread's,
+// and the size of every other thread's.
+constexpr size_t kAlternateStackSize = 1 << 16;
+alignas(16) char s_alternateStack[kAlternateStackSize];
 // The report the handler forms, and the program the report process runs.
 char s_message[2 * ReportText::kPart + 16];
 const char kSelf[] = "/proc/self/exe";
-bool s_installed = false;
+std::atomic<bool> s_installed{false};
+// The system id of the thread whose crash is being reported (0: none). The first crashed thread
+// takes it; one that crashes after it waits until the report ends the process.
+std::atomic<pid_t> s_reporter{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read inside a signal handler");
+
+// A thread's own alternate stack: a mapping with a guard page below it, set for the thread by
+// PrepareThread and taken down when the thread ends (its thread-local destructor).
+struct ThreadStack
+{
+    void* mapping = nullptr;
+    size_t size = 0;
+
+    ~ThreadStack()
+    {
+        if (mapping == nullptr)
+            return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 &&
+            current.ss_sp == static_cast<char*>(mapping) + (size - kAlternateStackSize))
+        {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+        munmap(mapping, size);
+    }
+};
+thread_local ThreadStack t_stack;
 
 size_t Put(char* out, size_t at, size_t size, const char* text, size_t length) noexcept
 {
@@ -75,6 +107,16 @@ bool ShowInReportProcess(char* text) noexcept
 void OnCrash(int signal, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
+    // One report at a time: a thread that crashes while another reports waits here until that
+    // report's _exit ends the process with every thread in it. (The crash signals are blocked while
+    // the handler runs, so the reporting thread itself never comes back here: a fault inside the
+    // handler takes the system's default way out.)
+    pid_t none = 0;
+    if (!s_reporter.compare_exchange_strong(none, static_cast<pid_t>(syscall(SYS_gettid))))
+    {
+        for (;;)
+            pause();
+    }
     const size_t length = ZeCrashGuard::FormatReport(ZeCrashGuard::CodeForSignal(signal, info ? info->si_code : 0),
                                                      s_message, sizeof s_message - 1);
     if (!ShowInReportProcess(s_message))
@@ -142,9 +184,8 @@ bool ZeCrashGuard::IsReportRun(int argc, char** argv, std::string& text)
 
 void ZeCrashGuard::Install() noexcept
 {
-    if (s_installed)
+    if (s_installed.load(std::memory_order_acquire))
         return;
-    s_installed = true;
     stack_t stack{};
     stack.ss_sp = s_alternateStack;
     stack.ss_size = sizeof s_alternateStack;
@@ -154,9 +195,45 @@ void ZeCrashGuard::Install() noexcept
     {
     };
     action.sa_sigaction = &OnCrash;
-    // One shot: a crash inside the handler takes the system's default way out.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // The handler stays for every thread (a second crashed thread waits in it for the first's
+    // report); every crash signal is blocked while it runs, so that a fault inside it takes the
+    // system's default way out rather than coming back into it.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
         sigaction(signal, &action, nullptr);
+    s_installed.store(true, std::memory_order_release);
+}
+
+void ZeCrashGuard::PrepareThread() noexcept
+{
+    if (!s_installed.load(std::memory_order_acquire) || ThreadHasAlternateStack())
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t guard = page > 0 ? static_cast<size_t>(page) : 4096;
+    const size_t size = guard + kAlternateStackSize;
+    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    // The lowest page stays unmapped for access, so that a handler running past the stack's end
+    // faults instead of writing over whatever lies below.
+    mprotect(mapping, guard, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(mapping) + guard;
+    stack.ss_size = kAlternateStackSize;
+    if (sigaltstack(&stack, nullptr) != 0)
+    {
+        munmap(mapping, size);
+        return;
+    }
+    t_stack.mapping = mapping;
+    t_stack.size = size;
+}
+
+bool ZeCrashGuard::ThreadHasAlternateStack() noexcept
+{
+    stack_t current{};
+    return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
 }

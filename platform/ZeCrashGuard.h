@@ -18,8 +18,14 @@
 /// kReportOption and that text (a fresh process, whose heap and locks are its own, shows the
 /// boxes; see IsReportRun), waits for it and leaves with _exit(255). When the report cannot be
 /// shown that way (no executable, the report process failed), the text goes to standard error
-/// with write(2). A second crash inside the handler ends the process the system's way.
-/// Install once, on the main thread, before other threads start.
+/// with write(2). One crash is reported: a thread that crashes while another reports waits for
+/// that report, which then ends the process. A second crash inside the handler ends the process
+/// the system's way.
+///
+/// The handler's stack is the thread's own alternate signal stack: the installing thread gets
+/// one from Install, every other thread from PrepareThread, which each thread the framework
+/// starts calls first. A thread without one (a library's own) that overflows its stack ends the
+/// process the system's way. Install once, on the main thread, before other threads start.
 class ZeCrashGuard
 {
 public:
@@ -27,6 +33,15 @@ public:
     static constexpr const char* kReportOption = "--ze-crash-report";
 
     static void Install() noexcept;
+
+    /// Gives the calling thread an alternate signal stack of its own (mapped here, freed when the
+    /// thread ends), so that a stack overflow on it is reported too. Nothing before Install, nor on
+    /// a thread that has one already; without memory for it the thread goes without. Any thread;
+    /// it may wait on the system's memory calls, so never on the audio thread once it runs (a
+    /// sound server's threads call it from their start hook).
+    static void PrepareThread() noexcept;
+    /// True when the calling thread has an alternate signal stack (its own or another's).
+    static bool ThreadHasAlternateStack() noexcept;
 
     /// The report's text (UTF-8) around the code, which the handler writes in lower-case
     /// hexadecimal without leading zeros; each part is cut at 1023 bytes. Any thread; callers

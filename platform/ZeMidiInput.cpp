@@ -1,6 +1,8 @@
 // ZeMidiLoopback and ZeAlsaSeqInput.
 #include "platform/ZeMidiInput.h"
 
+#include "platform/ZeCrashGuard.h"
+
 #include <alsa/asoundlib.h>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +18,12 @@ bool ZeMidiLoopback::Start(Callback callback)
     Stop();
     m_callback = std::move(callback);
     m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread(
+        [this]
+        {
+            ZeCrashGuard::PrepareThread();
+            Run();
+        });
     return true;
 }
 
@@ -173,7 +180,12 @@ bool ZeAlsaSeqInput::Start(Callback callback)
     if (pipe2(m_wake, O_CLOEXEC) != 0)
         return false;
     m_callback = std::move(callback);
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread(
+        [this]
+        {
+            ZeCrashGuard::PrepareThread();
+            Run();
+        });
     return true;
 }
 
@@ -254,6 +266,9 @@ bool ZeJackMidiInput::Open(const std::string& clientName)
     if (!client)
         return false;
     m_client = client;
+    // JACK's process thread starts with its own stack for the crash report.
+    jack_set_thread_init_callback(
+        client, [](void*) { ZeCrashGuard::PrepareThread(); }, nullptr);
     m_port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!m_port)
     {

@@ -11,6 +11,7 @@
 // [SECTION] Event pump and screen
 #include "platform/ZeSdlVideo.h"
 
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeFocusTracker.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlEntryPoints.inl"
@@ -185,6 +186,7 @@ int OnDisplayLost(Display*)
         std::thread(
             []
             {
+                ZeCrashGuard::PrepareThread();
                 std::this_thread::sleep_for(std::chrono::milliseconds(900));
                 _exit(1);
             })

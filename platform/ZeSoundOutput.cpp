@@ -1,6 +1,8 @@
 // ZePcmOutput on alsa-lib, ZeJackOutput on libjack.
 #include "platform/ZeSoundOutput.h"
 
+#include "platform/ZeCrashGuard.h"
+
 #include <algorithm>
 #include <alsa/asoundlib.h>
 #include <chrono>
@@ -301,7 +303,12 @@ bool ZeJackOutput::Open(const std::string& clientName)
     jack_set_info_function(Quiet);
     jack_status_t status{};
     m_client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
-    return m_client != nullptr;
+    if (m_client == nullptr)
+        return false;
+    // JACK's process thread starts with its own stack for the crash report.
+    jack_set_thread_init_callback(
+        Client(m_client), [](void*) { ZeCrashGuard::PrepareThread(); }, nullptr);
+    return true;
 }
 
 std::vector<std::string> ZeJackOutput::GetPlaybackPorts() const

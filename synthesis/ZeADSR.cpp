@@ -189,8 +189,9 @@ ZeSignalGenerator& ZeADSR::EnsureSignalGenerator()
 
 double ZeADSR::QuantizeTime(double t) const noexcept
 {
-    // Without a positive tempo the beat has no length: the time stays as it is.
-    if (adsrTempoSync == 0 || !(tempo > 0.0) || !(t > 0.0))
+    // Without a positive tempo the beat has no length: the time stays as it is. An infinite tempo
+    // gives a beat of 0, which no doubling brings up to the time.
+    if (adsrTempoSync == 0 || !(tempo > 0.0) || !std::isfinite(tempo) || !(t > 0.0))
         return t;
     const double beat = 60.0 / tempo;
     switch (adsrTempoSync)

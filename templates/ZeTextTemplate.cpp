@@ -5,6 +5,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -54,6 +55,12 @@ private:
     ZeXMLElement* m_font;
 };
 
+int32_t LimitLength(int32_t length) noexcept
+{
+    constexpr int32_t kMax = static_cast<int32_t>(ZeFont::kMaxSize);
+    return std::clamp(length, -kMax, kMax);
+}
+
 int32_t RoundHalfEven(double value) noexcept
 {
     return static_cast<int32_t>(std::nearbyint(value));
@@ -88,13 +95,15 @@ void ZeTextTemplate::Load(ZeXMLElement& element)
     KeySource keys(element, fontElement);
 
     fontName = keys.Text("font", "Roboto");
-    fontHeight = keys.Double("fontheight", 20.0);
-    fontWidth = keys.Double("fontwidth", 0.0);
+    // Sizes within what a face takes: an infinite height never finished sizing its font.
+    fontHeight = ZeFont::LimitSize(keys.Double("fontheight", 20.0), 20.0);
+    fontWidth = ZeFont::LimitSize(keys.Double("fontwidth", 0.0), 0.0);
     bold = keys.Bool("fontbold");
     italic = keys.Bool("fontitalic");
-    spaceBetweenChars = keys.Double("fontspacebetweenchars", 0.0);
-    verticalShift = keys.Int("fontverticalshift", 0);
-    verticalSpace = keys.Int("fontverticalspace", 0);
+    // Pixel lengths too, kept within the same bound so that scaled they stay inside an int.
+    spaceBetweenChars = ZeFont::LimitSize(keys.Double("fontspacebetweenchars", 0.0), 0.0);
+    verticalShift = LimitLength(keys.Int("fontverticalshift", 0));
+    verticalSpace = LimitLength(keys.Int("fontverticalspace", 0));
     const ZeString shiftText = keys.Text("fontshift", ZeString());
     upperCase = keys.Bool("uppercase");
     removeUnits = keys.Bool("removeunits");

@@ -30,7 +30,9 @@ public:
     ZeTextTemplate(const ZeTextTemplate&) = delete;
     ZeTextTemplate& operator=(const ZeTextTemplate&) = delete;
 
-    /// Reads every key from the element, else from its font template, else the default.
+    /// Reads every key from the element, else from its font template, else the default. Sizes,
+    /// spacing and vertical shift and space are read within ZeFont::kMaxSize pixels (a NaN size
+    /// gives the default).
     void Load(ZeXMLElement& element);
     /// Makes the font match the scale (recreated only when the scale changed, with "Roboto" as the
     /// fallback face); spacing and shifts are applied every time.

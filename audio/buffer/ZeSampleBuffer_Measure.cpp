@@ -67,11 +67,15 @@ float ZeSampleBuffer::MaxRMSChannelInRange(double seconds, int32_t channel, int3
     const int32_t end = std::min(last, m_length);
     if (end <= start || !HasStorage())
         return 0.0f;
-    const int64_t window = std::max<int64_t>(1, static_cast<int64_t>(seconds * m_sampleRate));
+    const double frames = seconds * m_sampleRate;
+    const int64_t window = frames >= 1.0 ? static_cast<int64_t>(std::min(frames, 4e18)) : 1;
     // A ring of the last N squares (N rounded up to a power of two for the index mask) and a
-    // running sum, so each sample costs one subtraction and one addition.
+    // running sum, so each sample costs one subtraction and one addition. A window longer than the
+    // range never takes a square out again, so the ring needs no more room than the range has
+    // samples: a file's rate of 2^31 frames a second asked for a ring of 4 GB.
+    const int64_t room = std::min<int64_t>(window, end - start);
     int64_t ringSize = 1;
-    while (ringSize < window)
+    while (ringSize < room)
         ringSize <<= 1;
     std::vector<float> ring(static_cast<size_t>(ringSize), 0.0f);
     const int64_t mask = ringSize - 1;
@@ -82,7 +86,8 @@ float ZeSampleBuffer::MaxRMSChannelInRange(double seconds, int32_t channel, int3
     int64_t write = 0;
     for (int32_t i = start; i < end; ++i, ++write)
     {
-        sum -= ring[static_cast<size_t>((write - window) & mask)];
+        if (write >= window)
+            sum -= ring[static_cast<size_t>((write - window) & mask)];
         const float square = s[i] * s[i];
         ring[static_cast<size_t>(write & mask)] = square;
         sum += square;

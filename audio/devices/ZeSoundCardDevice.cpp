@@ -7,6 +7,7 @@
 #include "core/threads/ZeThread.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeSoundOutput.h"
 
 #include <algorithm>
@@ -269,7 +270,13 @@ void Play(std::shared_ptr<ZeSampleBuffer> buffer, bool wait)
     if (wait)
         PlayBuffer(*buffer);
     else
-        std::thread([buffer] { PlayBuffer(*buffer); }).detach();
+        std::thread(
+            [buffer]
+            {
+                ZeCrashGuard::PrepareThread();
+                PlayBuffer(*buffer);
+            })
+            .detach();
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZePages.h"
 #include "platform/ZeProcess.h"
 
@@ -862,10 +863,19 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
             try
             {
                 if (k < segments)
-                    workers.emplace_back(EncodeSegment, std::ref(parts[static_cast<size_t>(k)]), samples, channels,
-                                         bits, rate, frames);
+                    workers.emplace_back(
+                        [&, k]
+                        {
+                            ZeCrashGuard::PrepareThread();
+                            EncodeSegment(parts[static_cast<size_t>(k)], samples, channels, bits, rate, frames);
+                        });
                 else
-                    workers.emplace_back(sign);
+                    workers.emplace_back(
+                        [&]
+                        {
+                            ZeCrashGuard::PrepareThread();
+                            sign();
+                        });
             }
             catch (const std::system_error&)
             {

@@ -8,6 +8,7 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/format/ZeFormatter.h"
 #include "platform/ZeChildProcess.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 
@@ -25,7 +26,13 @@ constexpr int32_t kMaxLinkTarget = 259;
 /// does not wait for it.
 void ReapLater(int processId)
 {
-    std::thread([processId] { ZeChildProcess::Wait(processId); }).detach();
+    std::thread(
+        [processId]
+        {
+            ZeCrashGuard::PrepareThread();
+            ZeChildProcess::Wait(processId);
+        })
+        .detach();
 }
 
 /// Only these addresses are handed to the desktop's opener; anything else with a scheme is not.

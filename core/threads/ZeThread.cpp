@@ -2,6 +2,7 @@
 #include "core/threads/ZeThread.h"
 
 #include "core/ZeException.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeProcess.h"
 #include "platform/ZeThreadControl.h"
 
@@ -81,6 +82,8 @@ uint32_t ZeThreadProc(ZeThread* thread) noexcept
 // report the end.
 void ZeThread::SystemThreadMain(ZeThread* thread, const std::shared_ptr<SystemThread>& system) noexcept
 {
+    // Its own stack for the crash report, should this thread's own stack overflow.
+    ZeCrashGuard::PrepareThread();
     {
         std::unique_lock<std::mutex> lock(system->mutex);
         system->threadId = ZeProcess::CurrentThreadId();

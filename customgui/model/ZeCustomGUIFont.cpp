@@ -21,8 +21,10 @@ void ZeCustomGUIFont::Store(ZeStoreContext& context)
     keys.TextAlways("Font", face);
     keys.Bool("Bold", bold, false);
     keys.Bool("Italic", italic, false);
-    keys.Real("Width", width, 0.0);
-    keys.Real("Height", height, 20.0);
+    // Within the font window's ranges (0, automatic, or up to 1000 pixels wide; 1 to 1000 high): an
+    // infinite height never finished sizing its faces.
+    keys.RealWithin("Width", width, 0.0, 0.0, 1000.0);
+    keys.RealWithin("Height", height, 20.0, 1.0, 1000.0);
     // A length in pixels, read within the lengths' range.
     keys.RealWithin("SpaceBetweenChars", spaceBetweenChars, 0.0, -ze::detail::kMaxDesignLength,
                     ze::detail::kMaxDesignLength);

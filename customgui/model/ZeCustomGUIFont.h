@@ -39,8 +39,9 @@ public:
 
     /// Loads or saves "Font" (always written; kept when missing), "Bold", "Italic", "Width",
     /// "Height", "SpaceBetweenChars", "VerticalShift", "VerticalSpace", "IncludeGlobalFonts" (against
-    /// the record's own default) and the preset sub-element "Preset". After loading, the faces are
-    /// prepared and the owner's background rendered again.
+    /// the record's own default) and the preset sub-element "Preset"; the width is read within 0 to
+    /// 1000 and the height within 1 to 1000. After loading, the faces are prepared and the owner's
+    /// background rendered again.
     void Store(ZeStoreContext& context);
     /// Makes the canvas font: the face at the height and width times the canvas scale (nothing
     /// changes when that is the font it has); a face that cannot be made keeps the previous one.

@@ -15,6 +15,7 @@
 #include "kernels/ZeOscillatorKernels.h"
 #include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeProcess.h"
 #include "platform/ZeThreadControl.h"
 
@@ -236,7 +237,13 @@ private:
         m_threadCount = std::clamp(ZeProcess::LogicalProcessorCount() - 1, 1, 4);
         m_parallel = std::min(m_threadCount, ZeProcess::AvailableProcessorCount() - 1);
         for (int32_t i = 0; i < m_threadCount; ++i)
-            std::thread([this] { ThreadLoop(); }).detach();
+            std::thread(
+                [this]
+                {
+                    ZeCrashGuard::PrepareThread();
+                    ThreadLoop();
+                })
+                .detach();
     }
 
     bool Pop(ZeConvolution::FFTStage*& stage, Part& part) noexcept

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace
 {
@@ -24,6 +25,9 @@ constexpr double kDescriptionTolerance = 1e-10;
 constexpr double kFaceSizeTolerance = 1e-4;
 // The factor a refused height is reduced by: the single-precision 0.9, widened.
 constexpr double kSizeReduction = static_cast<double>(0.9f);
+// The largest coverage a glyph is rendered into, in pixels (16 MB): every glyph of an em up to about
+// 5000 pixels fits.
+constexpr int64_t kMaxGlyphPixels = int64_t{4096} * 4096;
 
 // (int)value for the sizes handed to FreeType, saturating where a plain conversion would be
 // undefined (a stored height of 1e30 must give an error, not undefined behaviour).
@@ -275,8 +279,20 @@ void ZeFontFace::ApplySyntheticStyle(bool bold, bool italic)
 void ZeFontFace::SetSize(double height, double width)
 {
     ZE_ASSERT(m_face != nullptr && "the face is not open");
+    // Infinity times 0.9 stays infinite, so the reduction below would never end; a NaN would set
+    // a face whose size compares equal to nothing.
+    if (!std::isfinite(height) || !std::isfinite(width))
+        throw ZeException("", "Unable to accept required font size.", ZeErrorCode::General);
     for (;;)
     {
+        // A height whose 26.6 value does not fit 32 bits is refused without asking FreeType, which
+        // takes no em above 65535 pixels anyway: from 1e308 down that is thousands of steps, each
+        // a multiplication only.
+        if (height * 64 > 2147483647.0 && width >= 0)
+        {
+            height = height * kSizeReduction;
+            continue;
+        }
         FT_Error error;
         if (width >= 0 && height >= 0)
             error = FT_Set_Char_Size(m_face, TruncateToInt(width * 64), TruncateToInt(height * 64), 0, 0);
@@ -344,9 +360,24 @@ void ZeFontFace::RenderGlyph(char16_t code, ZeFontGlyph& glyph)
     if (glyph.glyphIndex == 0)
         return;
     m_renderCount.fetch_add(1, std::memory_order_relaxed);
-    if (FT_Load_Glyph(m_face, glyph.glyphIndex, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0)
+    // Loaded, measured, then rendered: what FT_LOAD_RENDER does in one call, with a look at the size
+    // of the coverage in between. FreeType itself refuses a glyph past 32767 pixels a side, but below
+    // that a '%' at an em of 40000 pixels is 25508 x 29259 pixels (746 MB, and as much again for our
+    // copy); a glyph past kMaxGlyphPixels is refused the same way.
+    if (FT_Load_Glyph(m_face, glyph.glyphIndex, FT_LOAD_FORCE_AUTOHINT) != 0)
         return;
     const FT_GlyphSlot slot = m_face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const int64_t width = ((box.xMax + 63) >> 6) - (box.xMin >> 6);
+        const int64_t rows = ((box.yMax + 63) >> 6) - (box.yMin >> 6);
+        if (width * rows > kMaxGlyphPixels)
+            return;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return;
     glyph.image = CopyCoverage(slot->bitmap);
     glyph.advance = static_cast<int32_t>(slot->advance.x);
     glyph.verticalAdvance = static_cast<int32_t>(slot->advance.y / 64);
@@ -379,6 +410,13 @@ void ZeFontFace::Release()
 
 // ---------------------------------------------------------------------------------------------
 // Font
+
+double ZeFont::LimitSize(double size, double fallback) noexcept
+{
+    if (std::isnan(size))
+        return fallback;
+    return size < -kMaxSize ? -kMaxSize : (size > kMaxSize ? kMaxSize : size);
+}
 
 ZeFont::~ZeFont()
 {
@@ -465,9 +503,9 @@ void ZeFont::LoadFromXML(ZeXMLElement& element)
     const ZeXMLAttribute* upper = element.FindAttribute("uppercase");
     m_capitals = upper ? static_cast<uint8_t>(upper->GetValue().ToInt()) != 0 : false;
     const ZeXMLAttribute* heightAttribute = element.FindAttribute("height");
-    const double height = heightAttribute ? heightAttribute->GetValue().ToDouble() : 16.0;
+    const double height = heightAttribute ? LimitSize(heightAttribute->GetValue().ToDouble(), 16.0) : 16.0;
     const ZeXMLAttribute* widthAttribute = element.FindAttribute("width");
-    const double width = widthAttribute ? widthAttribute->GetValue().ToDouble() : 0.0;
+    const double width = widthAttribute ? LimitSize(widthAttribute->GetValue().ToDouble(), 0.0) : 0.0;
 
     const ZeString fileName = element.GetAttributeString("filename", ZeString());
     if (!fileName.IsEmpty() && ZeFile::Exists(fileName, true))

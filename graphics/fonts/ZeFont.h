@@ -122,9 +122,12 @@ public:
     void ApplySyntheticStyle(bool bold, bool italic);
     /// Sets the size: height and width >= 0 are points at 72 dpi (width 0: as the height), a
     /// negative height selects pixel sizes. A refused size is retried at 0.9 of the height while
-    /// that stays above 1.
+    /// that stays above 1. An infinite or NaN height or width is refused at once (a reduction
+    /// would never end), and a height too large to hand to FreeType is reduced without asking it.
     void SetSize(double height, double width);
-    /// The cached record of a character, rendered on first use. Never null.
+    /// The cached record of a character, rendered on first use. Never null. A glyph whose coverage
+    /// would pass 4096 x 4096 pixels is refused as FreeType refuses one past 32767 pixels a side:
+    /// advance 0 and no image.
     const ZeFontGlyph* GetGlyph(char16_t code);
 
     /// Gives back one reference of a shared face (deleting it at the last one) or deletes a
@@ -189,6 +192,12 @@ public:
 
     // ---- Faces (ZeFont.cpp) ---------------------------------------------------------------------
 
+    /// The largest height or width, in pixels either way, that a face takes: FreeType keeps the
+    /// pixels per em in 16 bits. Readers of stored sizes keep them within it.
+    static constexpr double kMaxSize = 65535.0;
+    /// A font size read from a file within -kMaxSize..kMaxSize; NaN gives fallback.
+    static double LimitSize(double size, double fallback) noexcept;
+
     /// Applies a description: nothing when the font has a face and the description is equal (name
     /// ignoring case, styles, fallback, sizes within 1e-10). Otherwise the description is stored,
     /// the system font list names the file, and the face is replaced by a shared face of it with
@@ -207,7 +216,8 @@ public:
     const ZeFontGlyph* GetGlyph(char16_t& c);
 
     /// Reads the stored attributes; a readable "filename" gives a private face, else the "face"
-    /// name goes through SetDescription (whose failures propagate).
+    /// name goes through SetDescription (whose failures propagate). The sizes are read within
+    /// kMaxSize (NaN gives the default).
     void LoadFromXML(ZeXMLElement& element);
     /// Writes the face's values. The font must have a face.
     void SaveToXML(ZeXMLElement& element) const;

@@ -13,6 +13,7 @@
 #include "graphs/ZeGraphStore_Internal.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeCrashGuard.h"
 
 #include <cmath>
 #include <exception>
@@ -242,6 +243,8 @@ void ZeAudioGraphEditor::RenderLayers(ZeDrawer& drawer)
         std::exception_ptr* failure = &failures[i];
         const auto run = [layer, job, failure]
         {
+            // On a helper thread its own stack for the crash report (here, the thread has one).
+            ZeCrashGuard::PrepareThread();
             try
             {
                 layer->RunRender(*job);

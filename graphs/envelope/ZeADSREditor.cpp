@@ -539,7 +539,9 @@ void ZeADSREditor::SetUpTimeAxis(ZeEnvelope& envelope, ZeGraphEditor& graph, ZeG
         axis.Clear();
         ZeLockGuard guard(axis.lock, true, kLockExclusive);
         int32_t i = 0;
-        for (double time = 0; time <= d + 1e-10; time = ++i * beat / c)
+        // At most the lines an axis holds: the tempo and the length come from outside (a host's tempo
+        // of 1e300 gave a beat of 6e-299 seconds).
+        for (double time = 0; time <= d + 1e-10 && i < ZeGraphAxis::kMaxLines; time = ++i * beat / c)
             axis.AddLine(ze::detail::Concat({ZeString::FromInteger(i), ZeString("/"), ZeString::FromInteger(4 * c)}),
                          time / std::max(1e-10, d), 0);
     }

@@ -51,6 +51,13 @@ double ReadDouble(ZeXMLElement& element, const char* name, double fallback)
     return HasKey(element, name) ? element.GetAttribute().ToDouble() : fallback;
 }
 
+// A number of the state within low..high; NaN gives the fallback.
+double ReadWithin(ZeXMLElement& element, const char* name, double fallback, double low, double high)
+{
+    const double value = ReadDouble(element, name, fallback);
+    return value == value ? std::clamp(value, low, high) : fallback;
+}
+
 bool ReadFlag(ZeXMLElement& element, const char* name)
 {
     return HasKey(element, name) && element.GetAttribute().ToInt() != 0;
@@ -204,6 +211,7 @@ const char* const ZeFontSelector::kSampleText =
 ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double maximumSize)
     : ZePanel(parent, id, true)
     , m_presetObject(*this)
+    , m_maximumSize(maximumSize)
 {
     m_presets.SetupWithFiles(&m_presetObject, ZeString("FontSelector"), this, ZeString("Font preset"),
                              ZeString("zefontpreset"), ZeString("Load font preset"), ZeString("Save font preset"),
@@ -441,9 +449,10 @@ void ZeFontSelector::LoadState(ZeXMLElement& element)
         bold = ReadFlag(element, "bold");
         italic = ReadFlag(element, "italic");
     }
-    height = ReadDouble(element, "height", 20.0);
-    width = ReadDouble(element, "width", 0.0);
-    space = ReadDouble(element, "space", 0.0);
+    // Within the trackers' ranges: an infinite height never finished sizing the preview's font.
+    height = ReadWithin(element, "height", 20.0, 1.0, m_maximumSize);
+    width = ReadWithin(element, "width", 0.0, 0.0, m_maximumSize);
+    space = ReadWithin(element, "space", 0.0, 0.0, 32.0);
     Invalidate();
     OnSettingsChanged();
 }

@@ -62,7 +62,8 @@ public:
 /// height, width, character spacing, vertical shift and vertical space, with a preview of a sample
 /// text and font presets ("FontSelector"). Every change posts the change event; GetFont writes the
 /// choice into a font and SetFont shows one. The state keeps "path" (a user file) or "face", "bold"
-/// and "italic", then "height" and, when not 0, "width" and "space". GUI thread.
+/// and "italic", then "height" and, when not 0, "width" and "space"; a loaded state is read within
+/// the trackers' ranges. GUI thread.
 class ZeFontSelector : public ZePanel
 {
 public:
@@ -112,4 +113,6 @@ public:
 private:
     ZeControlPresetObject m_presetObject;
     ZePresetManager m_presets;
+    /// The largest height and width the trackers take; a loaded state is kept within them.
+    double m_maximumSize;
 };

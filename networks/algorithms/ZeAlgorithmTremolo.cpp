@@ -270,8 +270,10 @@ void ZeAlgorithmFreqShift::Initialize(int32_t channel, ZeAlgorithmContext& conte
         for (State& s : states)
             s.fill(0.0);
     double b;
+    // A scaled range is a shift too, and is kept within the shift's range: a scale of -1e300 made
+    // an increment to which adding 2 pi changed nothing, and the wrap below never ended.
     if (m_scaleGiven)
-        b = m_scale * m_range;
+        b = std::clamp(m_scale * m_range, -10000.0, 10000.0);
     else if (m_shiftGiven)
         b = m_shift;
     else

@@ -5,6 +5,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
@@ -12,9 +13,34 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using Vec = std::vector<float>;
+
+namespace
+{
+// Exits with 0 when the largest RMS of ten ones at 2^31 - 1 frames a second over 0.4 s comes out
+// under an address-space limit of 1 GB above what is mapped now, 1 when it runs out of memory.
+[[noreturn]] void MaxRMSAtTheLargestRateUnderAMemoryLimit()
+{
+    const ZeSampleBuffer fast = MakeBuffer({Vec(10, 1.0f)}, 2147483647.0);
+    const auto bytes = static_cast<rlim_t>(ze::test::MappedBytesNow() + (1ll << 30));
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    try
+    {
+        const float rms = fast.MaxRMS(0.4);
+        _exit(std::fabs(rms - std::sqrt(10.0 / 858993458.0)) < 1e-9 ? 0 : 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        _exit(1);
+    }
+}
+} // namespace
 
 TEST(ZeSampleBufferEditingTest, LengthChangesAndMoves)
 {
@@ -171,6 +197,12 @@ TEST(ZeSampleBufferEditingTest, Measurements)
     EXPECT_FLOAT_EQ(ten.MaxRMS(1.0 / 48000), 9.0f);
     ZeSampleBuffer ones = MakeBuffer({Vec(10, 1.0f)}, 1000.0);
     EXPECT_NEAR(ones.MaxRMS(0.04), std::sqrt(10.0 / 40.0), 1e-6);
+    // A window past the samples gives the same (the ring never takes a square out again) with room
+    // for the samples only: at a file's rate of 2^31 - 1 frames a second the ring of a 0.4 s window
+    // was 4 GB. Run under an address-space limit of a quarter of that above what is mapped now.
+    EXPECT_EXIT(MaxRMSAtTheLargestRateUnderAMemoryLimit(), testing::ExitedWithCode(0), "");
+    for (const double seconds : {std::numeric_limits<double>::quiet_NaN(), -1.0, 1e300})
+        EXPECT_GE(ones.MaxRMS(seconds), 0.0f) << seconds;
 
     EXPECT_TRUE(MakeBuffer({{0.1f, 0.2f}, {0.1f, 0.2f}}).IsMono(0.0f));
     EXPECT_FALSE(MakeBuffer({{0}, {0}, {0}}).IsMono(0.0f));

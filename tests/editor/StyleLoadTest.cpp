@@ -194,6 +194,52 @@ TEST(StyleLoad, DamagedOrIncompleteStylesAreReported)
     EXPECT_EQ(fonts->fonts[0]->chooser->height, before);
 }
 
+// A style's font sizes are read within the largest size of a face: a "height" of "inf" (or
+// "1e999") stayed infinite at every reduction of the face's size, and the load never ended.
+TEST(FontSection, FontSizesOfAStyleLoadWithinTheLargestFace)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* fonts = dynamic_cast<FontsSection*>(editor.FindEntry("fonts"));
+    struct Case
+    {
+        const char* height;
+        const char* width;
+        double expectedHeight;
+        double expectedWidth;
+    };
+    const Case cases[] = {
+        {"inf", "0", 65535.0, 0.0},
+        {"1e999", "1e999", 65535.0, 65535.0},
+        {"-inf", "-inf", 1.0, 0.0},
+        {"nan", "nan", 1.0, 0.0},
+        {"1e308", "0", 65535.0, 0.0},
+        {"2147483648", "0", 65535.0, 0.0},
+        {"4294967296", "-0", 65535.0, 0.0},
+        {"-0", "0", 1.0, 0.0},
+        {"13", "0", 13.0, 0.0},
+    };
+    ZeResourceLibrary empty;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.height) + " " + c.width);
+        ZeXMLElement root;
+        ZeXMLElement* normal = root.AddSubItem(ZeString("normal"));
+        normal->SetAttribute(ZeHashedString("height"), ZeVariant(ZeString::FromUTF8(c.height)));
+        normal->SetAttribute(ZeHashedString("width"), ZeVariant(ZeString::FromUTF8(c.width)));
+        normal->SetAttribute(ZeHashedString("spacebetweenchars"), ZeVariant(ZeString("1e999")));
+        normal->AddSubItem(ZeString("face"))->SetAttribute(ZeHashedString("name"), ZeVariant(ZeString("DejaVu Sans")));
+        fonts->fonts[0]->Load(empty, root);
+        const ZeFont& font = fonts->fonts[0]->font;
+        ASSERT_TRUE(font.HasFace());
+        EXPECT_EQ(font.GetDescription().height, c.expectedHeight);
+        EXPECT_EQ(font.GetDescription().width, c.expectedWidth);
+        EXPECT_EQ(font.GetCharacterSpacing(), 65535 * 64);
+        EXPECT_EQ(fonts->fonts[0]->chooser->height, c.expectedHeight);
+    }
+    EXPECT_TRUE(world.Boxes().empty());
+}
+
 TEST(FontSection, TwoFontFilesOfOneIdGetTheirOwnAndAFontInTheStyleFolderStaysWhole)
 {
     EditorWorld world;

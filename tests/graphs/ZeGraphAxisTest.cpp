@@ -5,7 +5,11 @@
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace
@@ -101,6 +105,50 @@ TEST(ZeGraphAxisBuilders, IntegerPercentFrequencyAndDecibels)
     EXPECT_EQ(Label(time, time.GetLineCount() - 1), "2 s");
     time.SetTimeLines(1, 1, 1, 1.7e308);
     EXPECT_EQ(time.GetLineCount(), 0);
+}
+
+// Ranges and lengths from files (an envelope's limits as percent lines, a sample of a million frames
+// at one frame a second as time lines) asked for billions of lines: past kMaxLines the builders leave
+// out the finer subdivisions, and then stop.
+TEST(ZeGraphAxisBuilders, HugeRangesBuildAtMostTheLargestLineCount)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeGraphAxis&)> build;
+        int32_t count;  // -1: the largest count
+        uint8_t finest; // the finest level left (3: any)
+    };
+    const Case cases[] = {
+        {"percent of the whole int range", [](ZeGraphAxis& a) { a.AddPercentLines(INT32_MIN, INT32_MAX, 20); }, -1, 3},
+        {"integers of the whole int range", [](ZeGraphAxis& a) { a.Build(-3e9, 3e9, 20, ZeString("dB")); }, -1, 0},
+        {"a million seconds in 100 ms steps", [](ZeGraphAxis& a) { a.SetTimeLines(0, 1e6, 0.1, 1.7e308); }, -1, 0},
+        {"600 seconds in 100 ms steps: the 20 ms lines stay",
+         [](ZeGraphAxis& a) { a.SetTimeLines(0, 600, 0.1, 1.7e308); }, 30001, 1},
+        {"an endless time in odd steps", [](ZeGraphAxis& a) { a.SetTimeLines(0, 1e300, 0.0001234, 1.7e308); }, -1, 3},
+        {"decimals of an endless range", [inf](ZeGraphAxis& a) { a.SetDecimalLines(0, inf, 10, 10); }, -1, 3},
+        {"percent lines of 0 to 100 as before", [](ZeGraphAxis& a) { a.AddPercentLines(0, 100, 20); }, 101, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGraphAxis axis;
+        c.build(axis);
+        if (c.count < 0)
+        {
+            EXPECT_GT(axis.GetLineCount(), ZeGraphAxis::kMaxLines / 100);
+            EXPECT_LE(axis.GetLineCount(), ZeGraphAxis::kMaxLines);
+        }
+        else
+        {
+            EXPECT_EQ(axis.GetLineCount(), c.count);
+        }
+        uint8_t finest = 0;
+        for (int32_t i = 0; i < axis.GetLineCount(); ++i)
+            finest = std::max<uint8_t>(finest, axis.GetLine(i).level);
+        EXPECT_LE(finest, c.finest);
+    }
 }
 
 TEST(ZeGraphAxisKinds, StoreApplyAndLayoutOfKindNone)

@@ -338,6 +338,10 @@ TEST_F(XMLStyleTest, FontSizesBeyondTheIntRangeAreHeld)
         {"1e30", "-1e30", 65535.0, 65535.0},
         {"-3e9", "4e9", -65535.0, 65535.0},
         {"nan", "", 0.0, 0.0},
+        {"inf", "", 65535.0, 65535.0},
+        {"1e999", "-inf", 65535.0, 65535.0},
+        {"-inf", "4294967296", -65535.0, 65535.0},
+        {"-0", "", 0.0, 0.0},
         {"13", "7", 13.0, 7.0},
     };
     auto style = std::make_unique<ZeVellumar>();
@@ -352,6 +356,19 @@ TEST_F(XMLStyleTest, FontSizesBeyondTheIntRangeAreHeld)
         style->ReadFontSize(element, 1.0, width, height);
         EXPECT_EQ(height, c.expectedHeight);
         EXPECT_EQ(width, c.expectedWidth);
+
+        // A whole style with that normal font prepares, its face at the size read.
+        auto prepared = std::make_unique<ZeVellumar>();
+        ZeMemoryStream stream;
+        const std::string fonts = std::string("<fonts><normal height=\"") + c.height + "\" width=\"" + c.width +
+                                  "\"><face name=\"DejaVu Sans\"/></normal><bold/><italic/><small/><large1/>"
+                                  "<large2/><large3/></fonts>";
+        FillStream(stream, BuildStyleBytes(m_files.Path(), "", fonts, {}, false));
+        prepared->LoadDefinition(stream);
+        prepared->PrepareElements(nullptr);
+        ZeFont* normal = prepared->GetFont(0, nullptr);
+        ASSERT_TRUE(normal->HasFace());
+        EXPECT_EQ(normal->GetDescription().height, c.expectedHeight);
     }
 }
 

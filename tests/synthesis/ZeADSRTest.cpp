@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,10 +165,22 @@ TEST(ZeADSRTest, TempoQuantisation)
         adsr.adsrTempoSync = c.mode;
         EXPECT_NEAR(adsr.QuantizeTime(c.seconds), c.expected, 1e-12);
     }
-    // Without a positive tempo the time stays as it is.
+    // Without a positive tempo the time stays as it is; an infinite one (a beat of 0, which the
+    // doubling towards the time never left) too.
     adsr.tempo = 0;
     adsr.adsrTempoSync = 1;
     EXPECT_EQ(adsr.QuantizeTime(0.1), 0.1);
+    for (const int32_t mode : {1, 2, 3, 4})
+    {
+        adsr.adsrTempoSync = mode;
+        adsr.tempo = std::numeric_limits<double>::infinity();
+        EXPECT_EQ(adsr.QuantizeTime(0.1), 0.1);
+        adsr.tempo = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(adsr.QuantizeTime(0.1), 0.1);
+    }
+    adsr.tempo = 120.0;
+    adsr.adsrTempoSync = 1;
+    EXPECT_EQ(adsr.QuantizeTime(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     // The attack follows the quantised time.
     ZeADSR q;
     q.sampleRate = 48000;

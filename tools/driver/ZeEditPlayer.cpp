@@ -2,6 +2,7 @@
 #include "tools/driver/ZeEditPlayer.h"
 
 #include "core/ZeException.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeSoundOutput.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -117,7 +118,12 @@ void ZeEditPlayer::StartSilent()
     Stop();
     Prepare(ZeSoundCardFormat{});
     m_stop = false;
-    m_silent = std::thread([this] { RunSilent(); });
+    m_silent = std::thread(
+        [this]
+        {
+            ZeCrashGuard::PrepareThread();
+            RunSilent();
+        });
 }
 
 void ZeEditPlayer::Stop() noexcept

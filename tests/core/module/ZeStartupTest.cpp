@@ -236,6 +236,17 @@ TEST_F(ZeStartupTest, ResourceFileBesideTheExecutableIsLoaded)
     }
 }
 
+TEST_F(ZeStartupTest, ThreadsTheFrameworkStartsHaveTheirOwnStackForTheCrashHandler)
+{
+    const ProbeRun run = Run({"alternate-stacks"});
+    EXPECT_EQ(run.result.exitStatus, 7);
+    EXPECT_TRUE(Contains(run.output, "MAIN 1\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "ZETHREAD 1\n")) << run.output;
+    // A thread started past the framework has none until it asks for one.
+    EXPECT_TRUE(Contains(run.output, "PLAIN 0\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "PREPARED 1\n")) << run.output;
+}
+
 TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
 {
     struct Case
@@ -260,6 +271,14 @@ TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
              "c0000005. Please make an screenshot and send it to help@example.org .\n"},
         // When the report process fails, the crashed one writes the report to standard error.
         {"main-crashes", "ZE_PROBE_BOX_CRASHES=1", before + "c0000005" + after},
+        // A stack overflow on a thread the framework starts, which has its own stack for the
+        // handler (without one the system ended the process with SIGSEGV and no report).
+        {"crash-overflow-on-thread", nullptr, crash + crash},
+        {"crash-overflow-on-pool-worker", nullptr, crash + crash},
+        // Two threads crashing at once: the report process waits until the second is in the
+        // handler too; the second waits for the first's report, and one report is shown (the
+        // second took the system's default way out before, ending the process by SIGSEGV).
+        {"crash-on-two-threads", "ZE_PROBE_REPORT_WAITS_FOR_SECOND_CRASH=1", crash + crash},
     };
     for (const Case& c : cases)
     {

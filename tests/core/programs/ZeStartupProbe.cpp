@@ -6,6 +6,9 @@
 #include "core/module/ZeModule.h"
 #include "core/module/ZeModuleRegistry.h"
 #include "core/module/ZeWinMain.h"
+#include "core/threads/ZeThread.h"
+#include "core/threads/ZeThreadPool.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeMessageBox.h"
 
 #include <atomic>
@@ -13,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <new>
 #include <stdexcept>
@@ -57,11 +62,39 @@ void Print(const char* key, const ZeString& value)
     std::printf("%s %s\n", key, value.ToUTF8().c_str());
 }
 
+// How many threads of the process are inside a crash handler: those with SIGSEGV blocked (the
+// handler blocks every crash signal while it runs). -1 when the process is gone.
+int ThreadsInTheCrashHandler(pid_t process)
+{
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    std::error_code error;
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 7, "SigBlk:") == 0)
+                count += (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGSEGV - 1))) != 0 ? 1 : 0;
+    }
+    return error ? -1 : count;
+}
+
 void WriteBox(const ZeMessageBoxRequest& request)
 {
     // The report process of a crash can be made to fail, to show what the crashed one does then.
     if (std::getenv("ZE_PROBE_BOX_CRASHES"))
         std::raise(SIGSEGV);
+    // Or wait, before its first box, until a second thread of the crashed process has crashed too
+    // (or the process has ended, as it did when the second crash took the system's way out).
+    static bool waited = false;
+    if (std::getenv("ZE_PROBE_REPORT_WAITS_FOR_SECOND_CRASH") && !waited)
+    {
+        waited = true;
+        const pid_t crashed = getppid();
+        while (getppid() == crashed && ThreadsInTheCrashHandler(crashed) == 1)
+            usleep(1000);
+    }
     std::fprintf(stderr, "BOX %s\n", request.text.c_str());
     std::fflush(stderr);
 }
@@ -86,6 +119,107 @@ ssize_t CrashOnWrite(void*, const char*, size_t)
     stderr = crashing;
     malloc_stats();
     std::abort();
+}
+
+// Recurses until the thread's stack overflows; the volatile room keeps every frame.
+[[gnu::noinline]] int Recurse(volatile char* previous, int depth)
+{
+    volatile char room[1024];
+    room[0] = static_cast<char>(previous[0] + 1);
+    if (depth == -1)
+        return room[0];
+    return Recurse(room, depth + 1) + room[1];
+}
+
+// A write through a null pointer the compiler cannot see (a local one it drops as undefined).
+int* volatile g_nowhere = nullptr;
+
+void FaultHere()
+{
+    *g_nowhere = 1;
+}
+
+// Overflows the stack of a thread the framework starts: a ZeThread, or a worker of a thread pool.
+[[noreturn]] void OverflowOnAThread(bool pool)
+{
+    volatile char start[1] = {0};
+    if (pool)
+    {
+        struct Overflow : ZeTask
+        {
+            volatile char* start = nullptr;
+            void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override { Recurse(start, 0); }
+        };
+        static ZeThreadPool workers;
+        static Overflow task;
+        task.start = start;
+        workers.SetWorkerCount(false, 1);
+        workers.AddTask(&task, 0, false);
+    }
+    else
+    {
+        static ZeThread thread;
+        thread.SetBody(
+            [&start]
+            {
+                Recurse(start, 0);
+                return 0;
+            });
+        thread.Start();
+    }
+    for (;;)
+        pause();
+}
+
+// Two threads that crash at once.
+[[noreturn]] void CrashOnTwoThreads()
+{
+    static std::atomic<bool> go{false};
+    static ZeThread threads[2];
+    for (ZeThread& thread : threads)
+    {
+        thread.SetBody(
+            []
+            {
+                while (!go.load())
+                {
+                }
+                FaultHere();
+                return 0;
+            });
+        thread.Start();
+    }
+    go = true;
+    for (;;)
+        pause();
+}
+
+// Whether the threads the framework starts have an alternate signal stack, and a plain std::thread.
+void PrintAlternateStacks()
+{
+    std::printf("MAIN %d\n", ZeCrashGuard::ThreadHasAlternateStack() ? 1 : 0);
+    std::atomic<int> seen{-1};
+    ZeThread thread;
+    thread.SetBody(
+        [&seen]
+        {
+            seen = ZeCrashGuard::ThreadHasAlternateStack() ? 1 : 0;
+            return 0;
+        });
+    thread.Start();
+    thread.Stop(ZeThread::kInfinite);
+    std::printf("ZETHREAD %d\n", seen.load());
+    std::thread([&seen] { seen = ZeCrashGuard::ThreadHasAlternateStack() ? 1 : 0; }).join();
+    std::printf("PLAIN %d\n", seen.load());
+    std::thread(
+        [&seen]
+        {
+            ZeCrashGuard::PrepareThread();
+            seen = ZeCrashGuard::ThreadHasAlternateStack() ? 1 : 0;
+        })
+        .join();
+    std::printf("PREPARED %d\n", seen.load());
+    std::fflush(stdout);
 }
 
 class ProbeModule : public ZeModule
@@ -132,6 +266,14 @@ public:
             std::raise(SIGFPE);
         if (Is("crash-inside-allocator"))
             CrashInsideTheAllocator();
+        if (Is("crash-overflow-on-thread"))
+            OverflowOnAThread(false);
+        if (Is("crash-overflow-on-pool-worker"))
+            OverflowOnAThread(true);
+        if (Is("crash-on-two-threads"))
+            CrashOnTwoThreads();
+        if (Is("alternate-stacks"))
+            PrintAlternateStacks();
         if (Is("crash-holding-support-lock"))
         {
             // Setting the address forms the report's text under the support lock: the first

@@ -498,6 +498,42 @@ TEST_F(ZeCustomGUITest, TheSmallLineCountOfAProjectFileLoadsWithinItsRange)
     }
 }
 
+// A text style's height and width are read within the font window's ranges: a height of "inf"
+// (or "1e999") stayed infinite at every reduction of the face's size, and the load never ended.
+TEST_F(ZeCustomGUITest, TextStyleSizesOfAProjectFileLoadWithinTheirRanges)
+{
+    FontScope fonts;
+    ZeTestTempFolder folder;
+    struct Case
+    {
+        const char* height;
+        const char* width;
+        double expectedHeight;
+        double expectedWidth;
+    };
+    const Case cases[] = {
+        {"inf", "inf", 1000.0, 1000.0},     {"1e999", "-inf", 1000.0, 0.0},    {"-inf", "1e308", 1.0, 1000.0},
+        {"nan", "nan", 20.0, 0.0},          {"1e308", "0", 1000.0, 0.0},       {"2147483648", "-0", 1000.0, 0.0},
+        {"4294967296", "12", 1000.0, 12.0}, {"-0", "4294967296", 1.0, 1000.0}, {"30", "0", 30.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.height) + " " + c.width);
+        const std::string path = folder.Path() + "/Sizes.gui";
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CustomGUI><Font1 Font=\"DejaVu Sans\" "
+                               "Height=\""
+                            << c.height << "\" Width=\"" << c.width << "\"/></CustomGUI>\n";
+        ZeCustomGUI project;
+        project.LoadFromFile(ZeString::FromUTF8(path));
+        EXPECT_TRUE(project.loadErrors.IsEmpty()) << project.loadErrors.ToUTF8();
+        ZeCustomGUIFont& style = project.GetFont(1);
+        EXPECT_EQ(style.height, c.expectedHeight);
+        EXPECT_EQ(style.width, c.expectedWidth);
+        ASSERT_TRUE(style.GetFont(1).HasFace());
+        EXPECT_EQ(style.GetFont(1).GetDescription().height, c.expectedHeight);
+    }
+}
+
 TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)
 {
     ZeCustomGUI project;

@@ -43,6 +43,7 @@
 #include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "templates/ZeUnitsDisplay.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -894,6 +895,62 @@ TEST(ZeCustomEditorTest, HugeLengthsOfADefinitionAreFittedPlacedAndPaintedWithin
                 controlstest::PaintAlone(*rig.editor, rig.editor->size, ZeColor::FromRGBA(0, 0, 0));
             EXPECT_EQ(ZeColor::FromUInt32(painted.GetPixels()[300 * 640 + 5]), ZeColor::FromRGBA(40, 60, 90));
         }
+    }
+}
+
+// A units control's text sizes and lengths are read within the largest size of a face: with
+// "fontheight" of "inf" (or "1e999") painting it never ended, as the face's size stayed infinite at
+// every reduction.
+TEST(ZeCustomEditorTest, FontSizesOfADefinitionAreReadWithinTheLargestFaceAndPaint)
+{
+    struct Case
+    {
+        const char* height;
+        const char* width;
+        const char* spacing; // "fontspacebetweenchars", and "fontverticalshift" after it
+        const char* shift;
+        double expectedHeight;
+        double expectedWidth;
+        bool textShows; // the text's pixels land on the control
+    };
+    const Case cases[] = {
+        {"inf", "0", "0", "0", 65535.0, 0.0, false},
+        {"1e999", "1e999", "0", "0", 65535.0, 65535.0, false},
+        {"-inf", "0", "0", "0", -65535.0, 0.0, false},
+        {"nan", "nan", "0", "0", 20.0, 0.0, true},
+        {"1e308", "0", "0", "0", 65535.0, 0.0, false},
+        {"2147483648", "0", "0", "0", 65535.0, 0.0, false},
+        {"4294967296", "-0", "0", "0", 65535.0, 0.0, false},
+        {"-0", "0", "0", "0", 0.0, 0.0, false}, // a face of one pixel
+        {"14", "7", "1e999", "2147483647", 14.0, 7.0, false},
+        {"14", "7", "-inf", "-2147483648", 14.0, 7.0, false},
+        {"14", "0", "nan", "0", 14.0, 0.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.height) + " " + c.width + " " + c.spacing + " " + c.shift);
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure(std::string("<GUI Background=\"panel\"><control type=\"units\" target=\"1\" "
+                                              "pos=\"100,150\" size=\"60,16\" image=\"button\" color=\"FFFFFF\" "
+                                              "fontheight=\"") +
+                                  c.height + "\" fontwidth=\"" + c.width + "\" fontspacebetweenchars=\"" + c.spacing +
+                                  "\" fontverticalshift=\"" + c.shift + "\"/></GUI>"),
+                  "");
+        ASSERT_EQ(rig.editor->children.Count(), 1);
+        auto* units = dynamic_cast<ZeUnitsDisplay*>(rig.editor->children[0]);
+        ASSERT_NE(units, nullptr);
+        EXPECT_EQ(units->textTemplate.fontHeight, c.expectedHeight);
+        EXPECT_EQ(units->textTemplate.fontWidth, c.expectedWidth);
+        EXPECT_LE(std::fabs(units->textTemplate.spaceBetweenChars), 65535.0);
+        EXPECT_LE(std::abs(units->textTemplate.verticalShift), 65535);
+        ZeBitmap painted = controlstest::PaintAlone(*units, units->size, ZeColor::FromRGBA(0, 0, 0));
+        ASSERT_TRUE(units->textTemplate.font.HasFace());
+        EXPECT_EQ(units->textTemplate.font.GetDescription().height, c.expectedHeight * units->scaleY);
+        // White text over the green plate (the value's highlight bar is a pale green line).
+        int32_t textPixels = 0;
+        for (int32_t i = 0; i < painted.GetWidth() * painted.GetHeight(); ++i)
+            textPixels += ZeColor::FromUInt32(painted.GetPixels()[i]).r > 200 ? 1 : 0;
+        EXPECT_EQ(textPixels > 0, c.textShows) << textPixels;
     }
 }
 

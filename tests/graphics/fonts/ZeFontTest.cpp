@@ -10,6 +10,7 @@
 #include "tests/graphics/fonts/ZeFontTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -147,6 +148,119 @@ TEST_F(ZeFontTest, NegativeHeightSelectsPixelSizes)
     EXPECT_EQ(byPixels.GetFace()->GetHeight(), -20.0);
     EXPECT_EQ(byPixels.GetFace()->GetLineHeight(), byPoints.GetFace()->GetLineHeight());
     EXPECT_EQ(byPixels.GetTextWidth("Hamburg"), byPoints.GetTextWidth("Hamburg"));
+}
+
+TEST_F(ZeFontTest, SizesThatNoReductionCanBringDownAreRefusedAndHugeOnesEndBelowTheLimit)
+{
+    // An infinite height stayed infinite at 0.9 of itself: the sizing never ended. From the largest
+    // finite heights the reduction ends at the first step FreeType takes (at most 65535 pixels).
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        double height;
+        double width;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"inf", inf, 0, false},
+        {"-inf", -inf, 0, false},
+        {"nan", nan, 0, false},
+        {"infinite width", 20, inf, false},
+        {"NaN width", 20, nan, false},
+        {"1e308", 1e308, 0, true},
+        {"2^31", 2147483648.0, 0, true},
+        {"2^32", 4294967296.0, 0, true},
+        {"2^32 with a width", 4294967296.0, 30, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeFont font;
+        try
+        {
+            ZeMemoryStream stream;
+            stream.Write(m_bytes.data(), static_cast<int64_t>(m_bytes.size()));
+            stream.Seek(0, ZeSeekOrigin::Begin);
+            font.LoadFaceFromStream(stream, false, false, c.height, c.width);
+            EXPECT_TRUE(c.accepted) << "accepted at " << font.GetFace()->GetHeight();
+            EXPECT_LE(font.GetFace()->GetHeight(), 65535.5);
+            EXPECT_GT(font.GetFace()->GetHeight(), 65535.5 * 0.9);
+            EXPECT_GT(font.GetFace()->GetLineHeight(), 0);
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_EQ(e.GetMessage(), ZeString("Unable to accept required font size."));
+            EXPECT_FALSE(font.HasFace());
+        }
+    }
+
+    // Minus zero is a height of zero: FreeType's smallest size.
+    ZeFont zero;
+    LoadBytes(zero, m_bytes, -0.0);
+    EXPECT_GT(zero.GetFace()->GetLineHeight(), 0);
+}
+
+TEST_F(ZeFontTest, StoredSizesAreReadWithinTheLargestSizeOfAFace)
+{
+    struct Case
+    {
+        const char* height;
+        const char* width;
+        double expectedHeight;
+        double expectedWidth;
+    };
+    const Case cases[] = {
+        {"inf", "0", 65535.0, 0.0},   {"1e999", "1e999", 65535.0, 65535.0}, {"nan", "nan", 16.0, 0.0},
+        {"1e308", "0", 65535.0, 0.0}, {"4294967296", "-0", 65535.0, 0.0},   {"-inf", "0", -65535.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        ZeXMLElement element("Font");
+        element.SetAttribute("filename", ZeVariant(m_path));
+        element.SetAttribute("height", ZeVariant(ZeString::FromUTF8(c.height)));
+        element.SetAttribute("width", ZeVariant(ZeString::FromUTF8(c.width)));
+        ZeFont font;
+        font.LoadFromXML(element);
+        ASSERT_TRUE(font.HasFace());
+        EXPECT_EQ(font.GetFace()->GetHeight(), c.expectedHeight);
+        EXPECT_EQ(font.GetFace()->GetWidth(), c.expectedWidth);
+    }
+    EXPECT_EQ(ZeFont::LimitSize(std::numeric_limits<double>::quiet_NaN(), 7.0), 7.0);
+    EXPECT_EQ(ZeFont::LimitSize(-1e300, 7.0), -ZeFont::kMaxSize);
+    EXPECT_EQ(ZeFont::LimitSize(12.5, 7.0), 12.5);
+}
+
+TEST_F(ZeFontTest, GlyphsPastTheLargestCoverageAreRefusedLikeFreeTypeRefusesThem)
+{
+    // At an em of 40000 pixels a '%' would be about 25000 x 29000 pixels (some 700 MB, twice): it
+    // gets no image and no advance, as the glyphs past FreeType's own 32767 pixels a side do. A '.'
+    // (about 4500 pixels square) and every glyph of an em of 3000 pixels still render.
+    struct Case
+    {
+        double height;
+        char16_t code;
+        bool rendered;
+    };
+    const Case cases[] = {{40000, u'%', false}, {40000, u'.', false}, {65535, u'.', false},
+                          {3000, u'%', true},   {3000, u'W', true},   {20, u'%', true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.height << " " << static_cast<char>(c.code));
+        ZeFont font;
+        LoadBytes(font, m_bytes, c.height);
+        const ZeFontGlyph* glyph = font.GetFace()->GetGlyph(c.code);
+        EXPECT_NE(glyph->glyphIndex, 0u);
+        EXPECT_EQ(glyph->image != nullptr, c.rendered);
+        EXPECT_EQ(glyph->advance > 0, c.rendered);
+        if (glyph->image)
+        {
+            EXPECT_LE(int64_t{glyph->image->GetWidth()} * glyph->image->GetHeight(), int64_t{4096} * 4096);
+        }
+    }
 }
 
 TEST_F(ZeFontTest, GlyphCacheRendersEachCharacterOnce)

@@ -166,6 +166,51 @@ TEST(ZeFontSelector, StateRoundTripsAndLeavesOutZeroWidthAndSpace)
     EXPECT_FALSE(c.italic);
 }
 
+// A state or preset file's numbers are read within the trackers' ranges: a "height" of "inf" had the
+// preview's font never finish sizing.
+TEST(ZeFontSelector, StateNumbersLoadWithinTheTrackersRanges)
+{
+    StyledScope scope;
+    ChooserWindow w(scope);
+    ZeFontSelector& c = *w.chooser;
+    struct Case
+    {
+        const char* value; // the height, width and space of the state
+        double height;
+        double width;
+        double space;
+    };
+    const Case cases[] = {
+        {"inf", 100, 100, 32},
+        {"1e999", 100, 100, 32},
+        {"-inf", 1, 0, 0},
+        {"nan", 20, 0, 0},
+        {"1e308", 100, 100, 32},
+        {"2147483648", 100, 100, 32},
+        {"4294967296", 100, 100, 32},
+        {"-0", 1, 0, 0},
+        {"12", 12, 12, 12},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.value);
+        ZeXMLElement state;
+        state.SetAttribute(ZeHashedString("face"), ZeVariant(ZeString("DejaVu Sans")));
+        for (const char* key : {"height", "width", "space"})
+            state.SetAttribute(ZeHashedString(ZeString::FromUTF8(key)), ZeVariant(ZeString::FromUTF8(k.value)));
+        c.LoadState(state);
+        EXPECT_EQ(c.height, k.height);
+        EXPECT_EQ(c.width, k.width);
+        EXPECT_EQ(c.space, k.space);
+        // The preview paints with the font the state gives.
+        const ZeBitmap painted = controlstest::PaintAlone(c, ZeSize{300, 200}, ZeColor::FromRGBA(0, 0, 0));
+        EXPECT_EQ(painted.GetWidth(), 300);
+        ZeFont font;
+        c.GetFont(font);
+        EXPECT_EQ(font.GetDescription().height, k.height);
+    }
+}
+
 TEST(ZeFontSelector, AUserFileIsStoredAsPathWithoutStylesAndAMissingOneFails)
 {
     StyledScope scope;

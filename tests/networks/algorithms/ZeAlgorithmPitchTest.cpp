@@ -107,6 +107,35 @@ TEST(ZeAlgorithmFreqShift, MovesASineByTheShift)
     }
 }
 
+TEST(ZeAlgorithmFreqShift, AScaledRangeIsAShiftWithinTheShiftsRange)
+{
+    // The scale has no range of its own: -1e300 times the range gave an increment of about -1e299,
+    // to which adding 2 pi changes nothing, and building the network never ended.
+    struct Case
+    {
+        const char* text;
+        double shift;
+    };
+    const Case cases[] = {
+        {"freqshift(1000;0;-1e300)", -10000.0}, {"freqshift(-10000;0;1e300)", -10000.0},
+        {"freqshift(1000;0;1e300)", 10000.0},   {"freqshift(10000;0;1e305)", 10000.0},
+        {"freqshift(1000;0;nan)", 0.0},         {"freqshift(1000;0;-inf)", 0.0},
+        {"freqshift(200;0;-2)", -400.0},
+    };
+    const double rate = 44100.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(c.text), AlgorithmPitchSettings(rate));
+        auto* node = dynamic_cast<ZeAlgorithmFreqShift*>(network.GetRoot());
+        ASSERT_NE(node, nullptr);
+        const double wrapped = c.shift < 0 ? kTwoPi + c.shift * kTwoPi / rate : c.shift * kTwoPi / rate;
+        EXPECT_NEAR(node->GetIncrement(0), wrapped, 1e-9);
+        EXPECT_GE(node->GetIncrement(0), 0.0);
+    }
+}
+
 TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
 {
     const double rate = 48000.0;
