@@ -7,6 +7,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePowerKernels.h"
 
@@ -438,8 +439,7 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
             RunRotor(ch, inputs[ch], rotor, n, ch == 0 ? base + a : base - a, inc);
             if (add)
             {
-                for (int32_t i = 0; i < n; ++i)
-                    outputs[ch][i] += rotor[i] * gD;
+                addScaledFloat(outputs[ch], rotor, n, gD);
             }
             else
             {
