@@ -134,8 +134,8 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
         if (button->id.ToUTF8() == "Maximize")
             maximize = button;
     ASSERT_NE(maximize, nullptr);
-    EXPECT_EQ(maximize->help.ToUTF8().rfind("<name><img icon=maximize> Show window</name> button displays the plugin", 0),
-              0u)
+    EXPECT_EQ(
+        maximize->help.ToUTF8().rfind("<name><img icon=maximize> Show window</name> button displays the plugin", 0), 0u)
         << "the standard Maximize button, as the designer's panel has it";
     ZeControlEventArgs click;
     maximize->ClickEvent.ExecuteImmediately(click);
