@@ -2,6 +2,7 @@
 // the reactions to the controls and the two preset objects.
 //
 // [SECTION] helpers
+// [SECTION] the settings control
 // [SECTION] opening and closing
 // [SECTION] construction
 // [SECTION] pages
@@ -40,6 +41,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -120,6 +122,20 @@ void FormatPrefilterLevel(ZeString& text, ZeGraphEditor*, double value)
     text = ZeFormatter(Text("{+0.2} dB")).AddDouble(value).GetText();
 }
 } // namespace
+
+// [SECTION] the settings control ---------------------------------------------------------------------
+
+ZeAnalyzerSettingsControl::ZeAnalyzerSettingsControl(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
+{
+}
+
+void ZeAnalyzerSettingsControl::AdjustMinimalSize(ZeSize& size)
+{
+    // The style's metrics come at the control's scale already.
+    size.width = ze::detail::StyleServicesMetric(this, kWidthMetric);
+    size.height = ze::detail::StyleServicesMetric(this, kHeightMetric);
+}
 
 // [SECTION] opening and closing ---------------------------------------------------------------------
 

@@ -52,6 +52,21 @@ public:
     virtual bool GetGraphCurve(int32_t graph, float* curve) = 0;
 };
 
+/// A control of the analyzer settings editor whose minimal size is the style's: its width the
+/// style metric 0x60, its height the style metric 0x18, as the control's style gives them at the
+/// control's scale (an index the style does not list reads 0). GUI thread.
+class ZeAnalyzerSettingsControl : public ZeControl
+{
+public:
+    static constexpr int32_t kWidthMetric = 0x60;
+    static constexpr int32_t kHeightMetric = 0x18;
+
+    ZeAnalyzerSettingsControl(ZeControl* parent, const ZeString& id);
+
+    /// Replaces the computed minimal size by the two style metrics.
+    void AdjustMinimalSize(ZeSize& size) override;
+};
+
 /// The "Analyzer settings" window of one ZeSpectralAnalyzer: a tab set over the pages "Main",
 /// "Advanced", "Graphs", "Sonogram" and "Prefiltering", every control bound straight to a field of
 /// the analyzer; each change runs its reaction (the On... handlers) through the target. Presets:

@@ -16,6 +16,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/multiband/ZeAnalyzerButtons.h"
@@ -528,4 +529,21 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
     ASSERT_NE(s.scope.system.GetBackBuffer(bar.get()), nullptr);
     s.scope.system.GetBackBuffer(bar.get())->SavePNGFile(
         ZeString::FromUTF8(controlstest::OutputPath("analyzer-buttons.png")));
+}
+
+// A settings control takes its minimal size from the style's metrics 0x60 (width) and 0x18
+// (height), whatever it holds; an index past the style's list reads 0.
+TEST(ZeAnalyzerSettingsWindowTest, ASettingsControlTakesItsMinimalSizeFromTheStyle)
+{
+    SettingsWindow w;
+    w.Build(true);
+    auto* control = new ZeAnalyzerSettingsControl(w.window.get(), ZeString("SettingsControl"));
+    control->minimalClientSize = ZeSize{500, 400};
+    control->ComputeMinimalSize();
+    const int32_t width = ze::detail::StyleServicesMetric(control, 0x60);
+    const int32_t height = ze::detail::StyleServicesMetric(control, 0x18);
+    EXPECT_EQ(width, 0) << "the style lists 50 metrics";
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(control->minimalSize.width, width);
+    EXPECT_EQ(control->minimalSize.height, height);
 }

@@ -452,7 +452,9 @@ TEST(ZeMultibandEditorTest, TheAllBandsResetAndTheDefaultBandsAskFirstUnlessConf
         Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input panorama of all bands"));
         ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
         if (c.asks)
+        {
             EXPECT_EQ(asked[0], "Are you sure you want to reset the panorama of all bands?");
+        }
         for (int32_t i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), c.resets ? 0.0 : 0.25) << "slot " << i;
         EXPECT_EQ(ZeAudioPlugin::s_confirmationEnabled, c.confirmationsAfter);
