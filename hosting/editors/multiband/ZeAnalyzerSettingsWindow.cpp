@@ -41,7 +41,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -130,11 +129,9 @@ ZeAnalyzerSettingsControl::ZeAnalyzerSettingsControl(ZeControl* parent, const Ze
 {
 }
 
-void ZeAnalyzerSettingsControl::AdjustMinimalSize(ZeSize& size)
+ZeSize ZeAnalyzerSettingsControl::GetContentMinimalSize(ZeSize)
 {
-    // The style's metrics come at the control's scale already.
-    size.width = ze::detail::StyleServicesMetric(this, kWidthMetric);
-    size.height = ze::detail::StyleServicesMetric(this, kHeightMetric);
+    return ZeSize{ScaleWidth(kMinimalWidth), ScaleHeight(kMinimalHeight)};
 }
 
 // [SECTION] opening and closing ---------------------------------------------------------------------

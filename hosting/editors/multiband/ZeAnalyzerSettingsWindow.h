@@ -52,19 +52,18 @@ public:
     virtual bool GetGraphCurve(int32_t graph, float* curve) = 0;
 };
 
-/// A control of the analyzer settings editor whose minimal size is the style's: its width the
-/// style metric 0x60, its height the style metric 0x18, as the control's style gives them at the
-/// control's scale (an index the style does not list reads 0). GUI thread.
+/// A control of the analyzer settings editor whose content needs the style's 0x60 by 0x18: 96
+/// scaled horizontally by 24 scaled vertically at the control's scale (as the colour map editor).
+/// GUI thread.
 class ZeAnalyzerSettingsControl : public ZeControl
 {
 public:
-    static constexpr int32_t kWidthMetric = 0x60;
-    static constexpr int32_t kHeightMetric = 0x18;
+    static constexpr int32_t kMinimalWidth = 0x60;
+    static constexpr int32_t kMinimalHeight = 0x18;
 
     ZeAnalyzerSettingsControl(ZeControl* parent, const ZeString& id);
 
-    /// Replaces the computed minimal size by the two style metrics.
-    void AdjustMinimalSize(ZeSize& size) override;
+    ZeSize GetContentMinimalSize(ZeSize size) override;
 };
 
 /// The "Analyzer settings" window of one ZeSpectralAnalyzer: a tab set over the pages "Main",

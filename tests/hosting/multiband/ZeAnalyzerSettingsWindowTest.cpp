@@ -16,7 +16,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/multiband/ZeAnalyzerButtons.h"
@@ -531,19 +530,18 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
         ZeString::FromUTF8(controlstest::OutputPath("analyzer-buttons.png")));
 }
 
-// A settings control takes its minimal size from the style's metrics 0x60 (width) and 0x18
-// (height), whatever it holds; an index past the style's list reads 0.
-TEST(ZeAnalyzerSettingsWindowTest, ASettingsControlTakesItsMinimalSizeFromTheStyle)
+// A settings control's content needs 96 by 24 at the control's scale, whatever it holds: the
+// style's horizontally and vertically scaled sizes.
+TEST(ZeAnalyzerSettingsWindowTest, ASettingsControlNeedsTheStylesScaledMinimalSize)
 {
     SettingsWindow w;
     w.Build(true);
     auto* control = new ZeAnalyzerSettingsControl(w.window.get(), ZeString("SettingsControl"));
-    control->minimalClientSize = ZeSize{500, 400};
+    const ZeSize needed = control->GetContentMinimalSize(ZeSize{});
+    EXPECT_EQ(needed.width, control->ScaleWidth(96));
+    EXPECT_EQ(needed.height, control->ScaleHeight(24));
+    EXPECT_GT(needed.width, 0);
     control->ComputeMinimalSize();
-    const int32_t width = ze::detail::StyleServicesMetric(control, 0x60);
-    const int32_t height = ze::detail::StyleServicesMetric(control, 0x18);
-    EXPECT_EQ(width, 0) << "the style lists 50 metrics";
-    EXPECT_GT(height, 0);
-    EXPECT_EQ(control->minimalSize.width, width);
-    EXPECT_EQ(control->minimalSize.height, height);
+    EXPECT_GE(control->minimalSize.width, needed.width);
+    EXPECT_GE(control->minimalSize.height, needed.height);
 }
