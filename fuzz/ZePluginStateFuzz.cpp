@@ -86,9 +86,9 @@ public:
     {
         SetBusCounts(1, 1);
         m_multiParameterCount = 2;
-        m_midiControllerCount = 2;
-        m_hasArpeggiator = true;
-        m_hasParameterLock = true;
+        SetSetupMIDIControllerCount(2);
+        SetHasArpeggiator(true);
+        SetHasParameterLock(true);
         gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString());
         mix.SetupRange(this, ZeString("Mix"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
         cutoff.SetupDefault_Frequency(this, ZeString("Cutoff"), ZeString(), ZeString(), 1000.0);
