@@ -90,8 +90,10 @@ std::unique_ptr<ZeAudioPlugin> ZeEffectPipeline::MakeEffect(const ZeString& name
         ZeAudioPlugin::InitializeSubPlugin(*m_host, *effect, true);
     effect->SetSleepAsSubPlugin(true);
     SetUpEffect(*effect);
-    // An effect of a pipeline takes its notes from the host: its editor's top bar has no MIDI button.
+    // An effect of a pipeline takes its notes and its audio from the host: its editor's top bar has
+    // no MIDI button and processes no audio files.
     effect->GetEditorOptions().showMIDIButton = false;
+    effect->GetEditorOptions().showBatchProcessing = false;
     return effect;
 }
 
@@ -221,6 +223,7 @@ void ZeEffectPipeline::Duplicate(ZeEffectPipeline& source)
             if (source.m_host != nullptr)
                 ZeAudioPlugin::InitializeSubPlugin(*source.m_host, *copy.plugin, true);
             copy.plugin->GetEditorOptions().showMIDIButton = false;
+            copy.plugin->GetEditorOptions().showBatchProcessing = false;
             ZeXMLElement state(ZeString("root"));
             ZeStoreContext save{ZeStoreContext::kSaving, &state};
             from.plugin->Store(save);

@@ -37,6 +37,9 @@ ZE_KERNEL(void, multiplyAddPackedSpectraFloat,
 /// The floor keeps a zero vector at zero; a NaN s takes the floor.
 ZE_KERNEL(void, normalizePairsFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, normalizePairsDouble, (double* out, const double* in, int32_t count));
+/// Magnitudes of complex numbers: out[i] = sqrt(fma(y, y, round(x·x))) of pair i. out holds count
+/// values and may be the very array in (each pair is read before its magnitude is written).
+ZE_KERNEL(void, magnitudesOfPairsFloat, (float* out, const float* in, int32_t count));
 /// A quarter turn counter-clockwise: out.x = in.y with its sign bit inverted, out.y = in.x (no
 /// arithmetic: NaN payloads and signed zeros kept).
 ZE_KERNEL(void, rotatePairs90Float, (float* out, const float* in, int32_t count));

@@ -122,6 +122,25 @@ template <class T> void NormalizePairs(T* out, const T* in, int32_t count) noexc
     }
 }
 
+void MagnitudesOfPairs(float* out, const float* in, int32_t count) noexcept
+{
+    constexpr int32_t kPairs = kLanes<float>;
+    int32_t i = 0;
+    for (; i + kPairs <= count; i += kPairs)
+    {
+        const Vec<float> first = Load(in + 2 * i);
+        const Vec<float> second = Load(in + 2 * i + kPairs);
+        const Vec<float> x = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Vec<float> y = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+        Store(out + i, Sqrt(Fma(y, y, x * x)));
+    }
+    for (; i < count; ++i)
+    {
+        const float x = in[2 * i], y = in[2 * i + 1];
+        out[i] = Sqrt(Fma(y, y, x * x));
+    }
+}
+
 template <class T> void RotatePairs90(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
@@ -343,6 +362,10 @@ void normalizePairsFloat(float* out, const float* in, int32_t count) noexcept
 void normalizePairsDouble(double* out, const double* in, int32_t count) noexcept
 {
     NormalizePairs(out, in, count);
+}
+void magnitudesOfPairsFloat(float* out, const float* in, int32_t count) noexcept
+{
+    MagnitudesOfPairs(out, in, count);
 }
 void rotatePairs90Float(float* out, const float* in, int32_t count) noexcept
 {

@@ -4,11 +4,10 @@
 #include "core/ZeException.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZeBlockVectors.h"
-#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZePairKernels.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 using ze::detail::AddFloats;
@@ -242,12 +241,6 @@ namespace
 /// piece (every bin is worked out on its own), so that the audio thread neither allocates nor waits
 /// for a lock.
 constexpr int32_t kBinPiece = 1024;
-
-void Magnitudes(float* out, const float* pairs, int32_t count) noexcept
-{
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
-}
 } // namespace
 
 void ZeSpectralSplitter::OnSpectra(float* const* inputs, float* const* outputs, int32_t size)
@@ -263,8 +256,8 @@ void ZeSpectralSplitter::OnSpectra(float* const* inputs, float* const* outputs, 
         {
             const int32_t bins = std::min(kBinPiece, half - first);
             const float* in = inputs[c] + 2 * first;
-            Magnitudes(a, in, bins);
-            Magnitudes(gains, inputs[c + m_stride] + 2 * first, bins);
+            magnitudesOfPairsFloat(a, in, bins);
+            magnitudesOfPairsFloat(gains, inputs[c + m_stride] + 2 * first, bins);
             for (int32_t k = 0; k < bins; ++k)
             {
                 const float magnitude = std::max(a[k], floor);
@@ -273,7 +266,7 @@ void ZeSpectralSplitter::OnSpectra(float* const* inputs, float* const* outputs, 
                 gains[k] = magnitude > 0.0f ? g / magnitude : 0.0f;
             }
             multiplyPairsByGainsFloat(outputs[c + m_stride] + 2 * first, in, gains, bins);
-            scaleOffsetFloat(gains, gains, bins, -1.0f, 1.0f);
+            complementInPlaceFloat(gains, bins);
             multiplyPairsByGainsFloat(outputs[c] + 2 * first, in, gains, bins);
         }
 }

@@ -1,6 +1,8 @@
 #include "dsp/spectral/ZeFFT.h"
 
 #include "kernels/ZeFFTKernels.h"
+#include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,9 +172,8 @@ void ZeFFT::MakeLinearPhaseKernel(const float* response, int32_t n, float* kerne
     }
     InverseInPlace(kernel);
     if (std::fabs(m_inverseScale - 1.0f) >= 1e-10f)
-        for (int32_t i = 0; i < length; ++i)
-            kernel[i] *= m_inverseScale;
+        convertScaleFloatToFloat(kernel, kernel, length, m_inverseScale);
     // A real, even spectrum gives a kernel symmetric around sample 0: centred on length / 2 now.
     const int32_t half = length / 2;
-    std::swap_ranges(kernel, kernel + half, kernel + half);
+    swapArraysFloat(kernel, kernel + half, half);
 }

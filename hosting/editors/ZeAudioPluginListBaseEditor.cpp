@@ -78,8 +78,7 @@ void ZeAudioPluginListBaseEditor::AddMaximizeButton(ZePluginPanel& panel)
         if (button->id == ZeString("Maximize"))
             return;
     // The selected module's editor moves into a window of its own.
-    auto* button = new ZeCaptionButton(
-        ZeString("Maximize"), ZeContentPtr(ZeString("Maximize"), ze::detail::kCaptionContentOption), false, {});
+    ZeCaptionButton* button = ZePluginPanel::NewMaximizeButton();
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                   { ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
     panel.AddCaptionButton(button);

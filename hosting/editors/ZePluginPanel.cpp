@@ -69,12 +69,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
                     ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {
-                    ZeContentPtr content = ZeContentPtr_LiteralIcon("Maximize", kZeIconMaximize, 1, 0);
-                    auto* maximize = new ZeCaptionButton(ZeString("Maximize"), content, false, {});
-                    maximize->SetHelp(ZeString(
-                        "<name><img icon=maximize> Show window</name> button displays the plugin in a dedicated pop-up "
-                        "window. You can do the same thing by Shift + click on the processor item in the modular "
-                        "grid."));
+                    ZeCaptionButton* maximize = NewMaximizeButton();
                     maximize->ClickEvent.AddHandler(this, [this](ZeControlEventArgs& args)
                                                     { MaximizeEvent.ExecuteImmediately(args); });
                     AddCaptionButton(maximize);
@@ -95,6 +90,16 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
         ComputeMinimalSize();
         RequestRepaint();
     }
+}
+
+ZeCaptionButton* ZePluginPanel::NewMaximizeButton()
+{
+    ZeContentPtr content = ZeContentPtr_LiteralIcon("Maximize", kZeIconMaximize, 1, 0);
+    auto* maximize = new ZeCaptionButton(ZeString("Maximize"), content, false, {});
+    maximize->SetHelp(ZeString("<name><img icon=maximize> Show window</name> button displays the plugin in a dedicated "
+                               "pop-up window. You can do the same thing by Shift + click on the processor item in "
+                               "the modular grid."));
+    return maximize;
 }
 
 ZeControl* ZePluginPanel::WindowRootOf(const ZeAudioPlugin& host)

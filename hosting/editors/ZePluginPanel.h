@@ -38,6 +38,9 @@ public:
     static ZeControl* WindowRootOf(const ZeAudioPlugin& host);
 
     bool IsCaptionMode() const noexcept { return m_captionMode; }
+    /// A new "Maximize" caption button (the maximize icon, its help: the plug-in in a window of its
+    /// own), not yet attached and without a click handler; the caller owns it until it attaches it.
+    static ZeCaptionButton* NewMaximizeButton();
     /// The "Enable" caption button of the plug-in shown, or null.
     ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
 

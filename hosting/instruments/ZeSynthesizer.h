@@ -8,6 +8,7 @@
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "hosting/ZeAudioPluginWithFX.h"
+#include "hosting/ZeUnitParameter.h"
 #include "hosting/instruments/ZeSynthesizerSources.h"
 #include "hosting/instruments/ZeSynthesizerVoice.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
@@ -281,7 +282,8 @@ public:
     ZeDoubleParameter pitchBendRange{ZeDoubleLaw::Plain};
     ZeSwitchParameter lockMicrotuning;
     ZeGroupParameter analogDrift;
-    ZeValueParameter_Quadratic driftDepth;
+    /// The analog drift's depth, an amount 0..1 that scales and ramps as every unit amount does.
+    ZeUnitParameter driftDepth;
     ZeDoubleParameter driftSpeed{ZeDoubleLaw::Plain};
     ZeTabParameter tabVoicing;
     ZeGroupParameter panelVoicing;

@@ -3,7 +3,9 @@
 #include "controls/ZeButton.h"
 
 #include "ZeControlsTestSupport.h"
+#include "controls/ZeControlAcceptFilesT.h"
 #include "core/ZeEvent.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
@@ -433,4 +435,61 @@ TEST(ZeButton, BindCheckedTakesTheHoldersFlagValueOrOwnStorage)
         EXPECT_EQ(button->switched.valueMark, c.marked);
     }
     EXPECT_FALSE(lockOn) << "the value holder wrote the lock's flag while it was bound";
+}
+
+// A button that takes dropped files: its window routes drops to it, it shows the caller's content, and
+// a drop of at least one path on an enabled button runs its files-dropped event at once
+// with the button and the paths.
+TEST(ZeControlAcceptFilesT, TakesDropsOnlyWithPathsAndWhileEnabledUpToTheRoot)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* panel = new ZeControl(window.get(), ZeString("Panel"));
+    const ZeContentPtr caption(ZeString("Drop here"), 24);
+    auto* button = new ZeControlAcceptFilesT<ZeButton>(panel, ZeString("Drop"), caption);
+    EXPECT_TRUE(button->flags.acceptsDroppedFiles);
+    EXPECT_TRUE(window->flags.acceptsDroppedFiles);
+    EXPECT_EQ(button->GetContent(nullptr, ZeSize{}).GetText(), ZeString("Drop here"));
+
+    std::vector<ZeString> seen;
+    ZeControl* sender = nullptr;
+    button->FilesDroppedEvent.AddHandler(window.get(),
+                                         [&](ZeFilesDroppedArgs& args)
+                                         {
+                                             sender = args.GetControl();
+                                             for (const ZeString& path : *args.files)
+                                                 seen.push_back(path);
+                                         });
+    ZeArray<ZeString> paths;
+    EXPECT_FALSE(button->AcceptFiles(paths));
+    EXPECT_TRUE(seen.empty());
+
+    paths.Add(ZeString("/tmp/a.wav"));
+    paths.Add(ZeString("/tmp/b.wav"));
+    EXPECT_TRUE(button->AcceptFiles(paths));
+    EXPECT_EQ(sender, button);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], ZeString("/tmp/b.wav"));
+
+    struct Case
+    {
+        const char* name;
+        bool buttonEnabled;
+        bool panelEnabled;
+        bool panelPassesItsState;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"disabled button", false, true, true, false}, Case{"disabled parent", true, false, true, false},
+          Case{"parent that disables its children", true, true, false, false},
+          Case{"everything enabled", true, true, true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        button->flags.enabled = c.buttonEnabled;
+        panel->flags.enabled = c.panelEnabled;
+        panel->flags.childrenEnabled = c.panelPassesItsState;
+        seen.clear();
+        EXPECT_EQ(button->AcceptFiles(paths), c.accepted);
+        EXPECT_EQ(seen.size(), c.accepted ? 2u : 0u);
+    }
 }

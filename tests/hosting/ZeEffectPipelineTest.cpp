@@ -124,8 +124,12 @@ TEST_F(ZeEffectPipelineTest, MarksAndDuplicates)
     EXPECT_TRUE(copy.IsMarked(1));
     for (ZeEffectPipeline* list : {&pipeline, &copy})
         for (int32_t i = 0; i < list->GetEffectCount(); ++i)
+        {
             EXPECT_FALSE(list->GetEffect(i).GetEditorOptions().showMIDIButton)
                 << "an effect's editor offers no MIDI button";
+            EXPECT_FALSE(list->GetEffect(i).GetEditorOptions().showBatchProcessing)
+                << "nor the processing of audio files";
+        }
     EXPECT_DOUBLE_EQ(static_cast<ZeGainTestPlugin&>(copy.GetEffect(0)).gain.GetValue(), -7.0);
     pipeline.RemoveUnmarked();
     ASSERT_EQ(pipeline.GetEffectCount(), 1);

@@ -3,6 +3,7 @@
 
 #include "tests/support/ZeKernelTiers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -73,6 +74,26 @@ TEST(ZePairKernelsTest, NormalizeGivesUnitVectorsAndFloorsTinyOnes)
     double unit[2];
     normalizePairsDouble(unit, zero, 1);
     EXPECT_EQ(unit[0], 0.0);
+}
+
+TEST(ZePairKernelsTest, MagnitudesOfPairsAreTheLengthsAlsoInPlace)
+{
+    for (int32_t n : {3, 19})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> in = Repeat({3, 4, -5, 12, 0, 0, 0, -2, 8, -15}, n);
+        std::vector<float> out(static_cast<size_t>(n), -1.0f);
+        magnitudesOfPairsFloat(out.data(), in.data(), n);
+        const float expected[] = {5.0f, 13.0f, 0.0f, 2.0f, 17.0f};
+        for (int32_t i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(out[static_cast<size_t>(i)], expected[i % 5]);
+        }
+        std::vector<float> inPlace = in;
+        magnitudesOfPairsFloat(inPlace.data(), inPlace.data(), n);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), inPlace.begin()));
+    }
 }
 
 TEST(ZePairKernelsTest, QuarterTurnFlipsOnlyTheSignBit)
@@ -276,6 +297,16 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
                                 e(acc.data(), a.data(), b.data(), n);
                                 ZeKernelBytes bytes;
                                 bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(magnitudesOfPairsFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                const std::vector<float> in = ZeKernelBuffer<float>(r, 2 * n);
+                                std::vector<float> out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
                                 return bytes;
                             });
     ZeExpectSameOnEveryTier(

@@ -2,6 +2,7 @@
 // the reactions to the controls and the two preset objects.
 //
 // [SECTION] helpers
+// [SECTION] the settings control
 // [SECTION] opening and closing
 // [SECTION] construction
 // [SECTION] pages
@@ -120,6 +121,18 @@ void FormatPrefilterLevel(ZeString& text, ZeGraphEditor*, double value)
     text = ZeFormatter(Text("{+0.2} dB")).AddDouble(value).GetText();
 }
 } // namespace
+
+// [SECTION] the settings control ---------------------------------------------------------------------
+
+ZeAnalyzerSettingsControl::ZeAnalyzerSettingsControl(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
+{
+}
+
+ZeSize ZeAnalyzerSettingsControl::GetContentMinimalSize(ZeSize)
+{
+    return ZeSize{ScaleWidth(kMinimalWidth), ScaleHeight(kMinimalHeight)};
+}
 
 // [SECTION] opening and closing ---------------------------------------------------------------------
 

@@ -52,6 +52,20 @@ public:
     virtual bool GetGraphCurve(int32_t graph, float* curve) = 0;
 };
 
+/// A control of the analyzer settings editor whose content needs the style's 0x60 by 0x18: 96
+/// scaled horizontally by 24 scaled vertically at the control's scale (as the colour map editor).
+/// GUI thread.
+class ZeAnalyzerSettingsControl : public ZeControl
+{
+public:
+    static constexpr int32_t kMinimalWidth = 0x60;
+    static constexpr int32_t kMinimalHeight = 0x18;
+
+    ZeAnalyzerSettingsControl(ZeControl* parent, const ZeString& id);
+
+    ZeSize GetContentMinimalSize(ZeSize size) override;
+};
+
 /// The "Analyzer settings" window of one ZeSpectralAnalyzer: a tab set over the pages "Main",
 /// "Advanced", "Graphs", "Sonogram" and "Prefiltering", every control bound straight to a field of
 /// the analyzer; each change runs its reaction (the On... handlers) through the target. Presets:

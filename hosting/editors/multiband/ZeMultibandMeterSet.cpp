@@ -40,7 +40,8 @@ constexpr double kBandMeterRange = 40.0;
 /// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
 /// panel with the band's colour and the display values of its kind.
 void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
-                    const char* name, const char* groups, const char* firstName = nullptr)
+                    const char* name, const char* groups, const char* firstName = nullptr,
+                    const char* firstGroups = nullptr)
 {
     const std::string number = std::to_string(band + 1);
     // A slot of another name stems from another meter kind of the plug-in: it is made anew (the
@@ -79,6 +80,8 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     // The peak, input/output and gain items show the held maximum; the others the current value.
     settings.displayMaximum = kind == ZeMeterKind::Peak || kind == ZeMeterKind::GainReduction;
     settings.groups = ZeString::FromUTF8(groups);
+    if (firstGroups != nullptr)
+        settings.firstGroups = ZeString::FromUTF8(firstGroups);
     slot->Create(meters, settings);
     // A band's level bars read on the 40 dB of the band group's scale: the gain change that hangs
     // from the band's peak spans as many decibels of that scale as it reduces.
@@ -154,13 +157,13 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
     {
         if (inputOutput)
             CreateBandSlot(m_bandOutputMeters[i], meters, ZeMeterKind::Peak, i, "Output ", "Band output,Peak meter",
-                           "Input ");
+                           "Input ", "Band input,Peak meter");
         else if (!mb.BandMetersGainReduction)
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
         if (mb.BandMetersGainReduction)
         {
             CreateBandSlot(m_bandGainMeters[i], meters, ZeMeterKind::GainReduction, i, "Gain reduction ",
-                           "Gain reduction", "Peak ");
+                           "Gain reduction", "Peak ", "Band peak,Peak meter");
             CreateBandSlot(m_bandLevelDetectorMeters[i], meters, ZeMeterKind::LevelDetector, i, "Level detector ",
                            "Level detector");
         }

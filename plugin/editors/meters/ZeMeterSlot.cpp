@@ -909,14 +909,16 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
         float first;
         float second;
         int32_t style;
-    } views[] = {{&firstView, &firstName, firstSource, gain ? 0.2f : 0.5f, gain ? 0.0f : 0.5f, 1},
-                 {&graphView, &name, source, 0.5f, gain ? 1.0f : 0.5f, gain ? 2 : 1}};
+        const ZeString* groups;
+    } views[] = {{&firstView, &firstName, firstSource, gain ? 0.2f : 0.5f, gain ? 0.0f : 0.5f, 1,
+                  settings.firstGroups.IsEmpty() ? &settings.groups : &settings.firstGroups},
+                 {&graphView, &name, source, 0.5f, gain ? 1.0f : 0.5f, gain ? 2 : 1, &settings.groups}};
     for (const ViewSpec& v : views)
     {
         auto* view = new ZePluginGraphMeter(*v.name);
         view->meterSource = v.source;
         view->source = v.source;
-        view->groupList = settings.groups;
+        view->groupList = *v.groups;
         view->SetTrace(v.first, v.second, v.style, settings.traceOffset);
         meters.AddGraphMeter(view);
         *v.view = view;

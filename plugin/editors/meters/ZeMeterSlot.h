@@ -209,6 +209,8 @@ struct ZeMeterSlotSettings
     int32_t traceMode = 1;
     int32_t traceOffset = 0;
     ZeString groups;
+    /// The groups of a two-source slot's first view (its first source's item); empty: groups.
+    ZeString firstGroups;
 };
 
 /// A plug-in's holder of one meter: it exists for the plug-in's lifetime and, while the editor's

@@ -9,12 +9,10 @@
 
 ZeFileButton::ZeFileButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content,
                            const ZeString& dialogTitle, bool saveMode, bool multipleFiles)
-    : ZeButton(parent, id, content)
+    : ZeControlAcceptFilesT<ZeButton>(parent, id, content)
     , dialogTitle(dialogTitle)
     , options(static_cast<uint8_t>((saveMode ? kSaveMode : 0) | (multipleFiles ? kMultipleFiles : 0)))
 {
-    // The window routes the files dropped over the button to it.
-    SetAcceptsDroppedFiles(true);
 }
 
 void ZeFileButton::Click()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controls/ZeButton.h"
+#include "controls/ZeControlAcceptFilesT.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/ZeString.h"
@@ -17,7 +18,7 @@
 /// handler reads the list from the button.
 ///
 /// The parent owns the button; the button owns its filter list. GUI thread.
-class ZeFileButton : public ZeButton
+class ZeFileButton : public ZeControlAcceptFilesT<ZeButton>
 {
 public:
     /// Option bits.

@@ -2,6 +2,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeControlAcceptFilesT.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
@@ -22,14 +23,13 @@ constexpr char kFavouritesHelp[] =
     "store them in favourites and then quickly go to the particular location without exploring the whole system.";
 
 // The "Favourites" button, which also takes a file or folder dropped on it for the panel's parameter.
-class FavouritesButton final : public ZeButton
+class FavouritesButton final : public ZeControlAcceptFilesT<ZeButton>
 {
 public:
     explicit FavouritesButton(ZePathPanel* panel)
-        : ZeButton(panel, ZeString("Favourites"), ZeContentPtr(ZeString("Favourites"), 24))
+        : ZeControlAcceptFilesT<ZeButton>(panel, ZeString("Favourites"), ZeContentPtr(ZeString("Favourites"), 24))
         , m_panel(panel)
     {
-        SetAcceptsDroppedFiles(true);
     }
 
     bool AcceptFiles(const ZeArray<ZeString>& paths) override { return m_panel->AcceptFavouriteDrop(paths); }

@@ -134,6 +134,9 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
         if (button->id.ToUTF8() == "Maximize")
             maximize = button;
     ASSERT_NE(maximize, nullptr);
+    EXPECT_EQ(
+        maximize->help.ToUTF8().rfind("<name><img icon=maximize> Show window</name> button displays the plugin", 0), 0u)
+        << "the standard Maximize button, as the designer's panel has it";
     ZeControlEventArgs click;
     maximize->ClickEvent.ExecuteImmediately(click);
     ASSERT_EQ(ZeAudioPluginListBaseEditor::Of(order).GetExternalEditors().Count(), 1);
@@ -426,6 +429,38 @@ TEST(ZePluginPanelTest, APluginWithoutTopBarAddsNoButtonsToTheCaption)
         ids.push_back(panel->captionButtons[i]->id.ToUTF8());
     EXPECT_EQ(ids, (std::vector<std::string>{"Enable", "Maximize"}));
     panel->SetPlugin(nullptr, nullptr, false, false);
+}
+
+// A host whose editor has no top bar (its class says so in its constructor) hands that to every
+// module it hosts: the designer's panel then shows a module without the module's top-bar buttons,
+// keeping its own "Maximize" and "Banks".
+TEST(ZePluginPanelTest, AHostWithoutTopBarShowsItsModulesWithoutTheirs)
+{
+    struct NoTopBarModular : ZeModularTestPlugin
+    {
+        NoTopBarModular() { GetEditorOptions().noTopBar = true; }
+    };
+    EditorScope scope;
+    std::vector<std::string> shown[2];
+    for (const bool noTopBar : {false, true})
+    {
+        SCOPED_TRACE(noTopBar ? "no top bar" : "top bar");
+        ZeTestHost test(noTopBar ? new NoTopBarModular() : new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeAudioPluginModular&>(test.plugin());
+        modular.ShowEditor();
+        ZeAudioPluginModular::Module* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+        ASSERT_NE(gain, nullptr);
+        EXPECT_EQ(gain->GetPlugin().GetEditorOptions().noTopBar, noTopBar) << "the module took its host's";
+        ZePluginPanel* panel = ZeAudioPluginModularEditor::Of(modular).PluginPanel;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->GetPlugin(), gain->GetPluginPointer()) << "the placed module is the selected one";
+        for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+            shown[noTopBar ? 1 : 0].push_back(panel->captionButtons[i]->id.ToUTF8());
+        modular.DestroyPluginWindow();
+    }
+    EXPECT_GT(shown[0].size(), shown[1].size()) << "the module's own buttons are gone";
+    for (const char* own : {"Maximize", "Banks"})
+        EXPECT_NE(std::find(shown[1].begin(), shown[1].end(), own), shown[1].end()) << own;
 }
 
 TEST(ZePluginPanelTest, TheHostsWindowStateKeepsNothingOfTheHostedEditorsSwitches)

@@ -1066,6 +1066,31 @@ TEST(ZeSynthesizerTest, MoreVoicesThanHalfThePoolRenderTogetherWithoutAllocating
     EXPECT_EQ(rig.synth().GetActiveCount(), 200) << "every voice still plays";
 }
 
+// The drift's depth is a unit amount: it keeps its 0..1 range and 0.1 default from the globals,
+// scales by a factor within its range and ramps from the value of the previous block.
+TEST(ZeSynthesizerTest, TheDriftDepthScalesAndRampsAsAUnitAmount)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    EXPECT_DOUBLE_EQ(s.driftDepth.GetMinimum(), 0.0);
+    EXPECT_DOUBLE_EQ(s.driftDepth.GetMaximum(), 1.0);
+    EXPECT_DOUBLE_EQ(s.driftDepth.GetDefault(), 0.1);
+    s.driftDepth.SetValue(0.4);
+    s.driftDepth.ResetRamp();
+    ASSERT_TRUE(s.driftDepth.ScaleGain(0.5));
+    EXPECT_DOUBLE_EQ(s.driftDepth.GetValue(), 0.2);
+    double start = 0.0;
+    double step = 0.0;
+    EXPECT_TRUE(s.driftDepth.GetRamp(4, start, step, 1.0));
+    EXPECT_DOUBLE_EQ(start, 0.4);
+    EXPECT_NEAR(step, -0.05, 1e-12);
+    ASSERT_TRUE(s.driftDepth.ScaleGain(10.0));
+    EXPECT_DOUBLE_EQ(s.driftDepth.GetValue(), 1.0) << "clamped to the range";
+    s.analogDrift.SetOn(true);
+    s.PrepareSettings();
+    EXPECT_DOUBLE_EQ(s.GetModulators().GetDriftSettings().depth, 1.0);
+}
+
 TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
 {
     Rig rig;

@@ -529,3 +529,19 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
     s.scope.system.GetBackBuffer(bar.get())->SavePNGFile(
         ZeString::FromUTF8(controlstest::OutputPath("analyzer-buttons.png")));
 }
+
+// A settings control's content needs 96 by 24 at the control's scale, whatever it holds: the
+// style's horizontally and vertically scaled sizes.
+TEST(ZeAnalyzerSettingsWindowTest, ASettingsControlNeedsTheStylesScaledMinimalSize)
+{
+    SettingsWindow w;
+    w.Build(true);
+    auto* control = new ZeAnalyzerSettingsControl(w.window.get(), ZeString("SettingsControl"));
+    const ZeSize needed = control->GetContentMinimalSize(ZeSize{});
+    EXPECT_EQ(needed.width, control->ScaleWidth(96));
+    EXPECT_EQ(needed.height, control->ScaleHeight(24));
+    EXPECT_GT(needed.width, 0);
+    control->ComputeMinimalSize();
+    EXPECT_GE(control->minimalSize.width, needed.width);
+    EXPECT_GE(control->minimalSize.height, needed.height);
+}

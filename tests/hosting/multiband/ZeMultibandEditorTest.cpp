@@ -452,7 +452,9 @@ TEST(ZeMultibandEditorTest, TheAllBandsResetAndTheDefaultBandsAskFirstUnlessConf
         Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Input panorama of all bands"));
         ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
         if (c.asks)
+        {
             EXPECT_EQ(asked[0], "Are you sure you want to reset the panorama of all bands?");
+        }
         for (int32_t i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), c.resets ? 0.0 : 0.25) << "slot " << i;
         EXPECT_EQ(ZeAudioPlugin::s_confirmationEnabled, c.confirmationsAfter);
@@ -1618,6 +1620,11 @@ TEST(ZeMultibandEditorTest, TheBandGainMeterShowsThePeakAndTheGainChangeInOneBar
     MBEditor e(4, 2, false, true, gainKind);
     auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(Bands(e.mb).GetBandGainMeter(0));
     ASSERT_NE(dual, nullptr);
+    // The band's peak item and its gain item keep their own keys.
+    ASSERT_NE(dual->firstView, nullptr);
+    ASSERT_NE(dual->graphView, nullptr);
+    EXPECT_EQ(dual->firstView->groupList.ToUTF8(), "Band peak,Peak meter");
+    EXPECT_EQ(dual->graphView->groupList.ToUTF8(), "Gain reduction");
     e.scope.system->Frame(e.View().window);
     e.mb.ProcessUpdate(); // the panel learns that it is on screen
     std::vector<float> signal(64, 0.5f), gain(64, 0.25f);
@@ -2199,6 +2206,10 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
         ASSERT_NE(dual->firstView, nullptr);
         EXPECT_EQ(dual->firstView->name.ToUTF8(), "Input " + n);
         EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
+        // Each of the two items keeps its own key: the input's and the output's.
+        EXPECT_EQ(dual->firstView->groupList.ToUTF8(), "Band input,Peak meter");
+        ASSERT_NE(dual->graphView, nullptr);
+        EXPECT_EQ(dual->graphView->groupList.ToUTF8(), "Band output,Peak meter");
         EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
         ASSERT_NE(Bands(e.mb).GetBandLoudnessMeter(i), nullptr);
         EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);

@@ -299,9 +299,13 @@ TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSilentBeyondTheSmoothingWidths)
     {
         const size_t distance = i > 500 ? i - 500 : 500 - i;
         if (distance > 60)
+        {
             ASSERT_EQ(lines[i].substr(lines[i].find(',')), ",-200.0000") << i;
+        }
         else if (distance < 20)
+        {
             ASSERT_GT(Level(lines[i]), -200.0) << i;
+        }
     }
 }
 
@@ -341,7 +345,9 @@ TEST(ZeSpectralAnalyzerTest, AStoredCurveOfAnyLengthFillsTheDisplayPoints)
             for (int32_t i = 0; i < 1024; ++i)
                 ASSERT_NEAR(curve[i], c.stored == 1 ? 0.5 : i / 1023.0, 1e-6) << i;
             if (c.stored == 1024)
+            {
                 EXPECT_EQ(std::memcmp(curve, stored.data(), sizeof pasted), 0) << "a plain copy";
+            }
             EXPECT_EQ(curve[1023], stored.back());
         }
     }
