@@ -5,6 +5,8 @@
 #include "dsp/delays/ZeDelayReaders.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +126,7 @@ void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* 
     {
     case 1:
     case 2:
-        for (int32_t i = 0; i < n; ++i)
-            a[i] = std::clamp(a[i], -1.0f, 1.0f);
+        clampFloat(a, a, n, -1.0f, 1.0f);
         for (int32_t i = 0; i < n; ++i)
         {
             d.ring[d.position] = b[i];
@@ -240,7 +241,9 @@ void ZeDualInputProcessor::Mix(const float* const* wet, float* const* destinatio
         }
         const float dry = static_cast<float>(std::min(1.0, 2.0 - std::abs(mix)));
         const float gain = static_cast<float>(std::clamp(mix, -1.0, 1.0));
-        for (int32_t i = 0; i < n; ++i)
-            d[i] = (dry != 1.0f ? d[i] * dry : d[i]) + gain * w[i];
+        if (dry != 1.0f)
+            for (int32_t i = 0; i < n; ++i)
+                d[i] *= dry;
+        addScaledFloat(d, w, n, gain);
     }
 }

@@ -1,6 +1,8 @@
 // ZeGaussianSmoother: kernel set-up and the edge-extended smoothing, direct or through the FFT.
 #include "dsp/ZeGaussianSmoother.h"
 
+#include "kernels/ZeMapKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,10 +47,7 @@ void ZeGaussianSmoother::SetWidth(double width, double blend)
         taps[i] = std::exp(taps[i]);
     if (std::fabs(blend) >= 1e-10)
     {
-        const float a = static_cast<float>(1.0 - blend);
-        const float b = static_cast<float>(blend);
-        for (int32_t i = 0; i < n; ++i)
-            taps[i] = taps[i] * a + b;
+        scaleOffsetFloat(taps, taps, n, static_cast<float>(1.0 - blend), static_cast<float>(blend));
     }
     double s = 0.0;
     for (int32_t i = 0; i < n; ++i)

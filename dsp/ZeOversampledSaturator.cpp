@@ -4,6 +4,7 @@
 #include "dsp/ZeGainRamps.h"
 #include "dsp/ZeOversampler.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +67,7 @@ void ZeOversampledSaturator::ProcessPiece(ZeOversampledSaturatorState& state, co
     saturator.blockRoutine(saturator, state.saturator, work, work, length);
     ApplyHarmonicShaper(harmonics, work, length);
     if (mode > 1)
-        for (int32_t i = 0; i < length; ++i)
-            work[i] = std::clamp(work[i], -1.0f, 1.0f);
+        clampFloat(work, work, length, -1.0f, 1.0f);
     if (oversampling)
     {
         filterBiquadCascadeFloat(bank.sections, state.downBank.sections, bank.count, work, work, length, 1);

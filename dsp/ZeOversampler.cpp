@@ -4,6 +4,7 @@
 #include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeLayoutKernels.h"
 #include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeRateChangeKernels.h"
@@ -178,11 +179,9 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
         RunPaired(bank, state.downBank, block, total);
     }
     if (add)
-        for (int32_t i = 0; i < kept; ++i)
-            destination[i] += block[i * k];
+        decimateAddFloat(destination, block, kept, k);
     else
-        for (int32_t i = 0; i < kept; ++i)
-            destination[i] = block[i * k];
+        decimateFloat(destination, block, kept, k);
 }
 
 void ZeOversampler::PrepareState(ZeOversamplerState& state, int32_t longestBlock) const
@@ -669,8 +668,7 @@ void ZeIIRDecimator::Process(ZeBiquadState& state, float* oversampled, float* de
         return;
     }
     bank.Process(state, oversampled, oversampled, n * factor);
-    for (int32_t i = 0; i < n; ++i)
-        destination[i] = oversampled[factor - 1 + i * factor];
+    decimateFloat(destination, oversampled + factor - 1, n, factor);
 }
 
 bool ZeIIRRateConverter::SetRate(double newRate, int32_t newFactor)

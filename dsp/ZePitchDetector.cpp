@@ -487,10 +487,10 @@ void ZePitchDetector::FinalizeFrequency(int32_t a) noexcept
         }
     }
     m_detectedBin = a;
-    if (m_smoothingOn && m_detectedFrequency >= 1.0)
+    // The jump limit works on decades, so it needs both frequencies at or above 1 Hz; below that the
+    // new frequency stands as it is.
+    if (m_smoothingOn && m_detectedFrequency >= 1.0 && b >= 1.0)
     {
-        if (b < 1.0)
-            return;
         const double previous = std::log10(m_detectedFrequency);
         b = std::pow(10.0, std::clamp(std::log10(b), previous - m_smoothingStep, previous + m_smoothingStep));
     }

@@ -3,6 +3,7 @@
 
 #include "dsp/ZeGainRamps.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeGainKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,11 +160,10 @@ void ZeDelayWidener::Process(ZeDelayWidenerState& state, float* const* channels,
             state.second.Process(s, t, piece);
             // The comb amount ramps over the whole block: sample i of the piece is offset + i of it.
             if (std::abs(combStep) >= 1e-10f)
-                for (int32_t i = 0; i < piece; ++i)
-                    s[i] -= (comb + static_cast<float>(offset + i) * combStep) * t[i];
+                addGainRampFloat(s, t, piece, -(static_cast<double>(comb) + static_cast<double>(offset) * combStep),
+                                 -static_cast<double>(combStep));
             else
-                for (int32_t i = 0; i < piece; ++i)
-                    s[i] -= comb * t[i];
+                addScaledFloat(s, t, piece, -comb);
         }
         if (highPassOn)
             filterBiquadFloat(&highPass, &state.highPass, s, s, piece);

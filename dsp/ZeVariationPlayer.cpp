@@ -4,6 +4,9 @@
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZeGainRamps.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeStereoKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,8 +208,9 @@ void ZeVariationPlayer::StartNextVoice(ZeVariationSample& chosen, int32_t channe
             v.positionMap.resize(L);
             v.envelope.Render(v.positionMap.data(), e.minX, (e.maxX - e.minX) / L, L);
             const float scaleToSource = static_cast<float>(std::max(S - 2, 0));
+            clampFloat(v.positionMap.data(), v.positionMap.data(), L, 0.0f, 1.0f);
             for (float& q : v.positionMap)
-                q = std::clamp(q, 0.0f, 1.0f) * scaleToSource;
+                q *= scaleToSource;
             Interpolate(v, source, channelCount, 0, L);
         }
     }
@@ -284,8 +288,9 @@ void ZeVariationPlayer::RenderVoice(ZeVariationVoice& v, int32_t channelCount, i
         if (static_cast<int32_t>(v.positionMap.size()) < len)
             v.positionMap.resize(len);
         v.envelope.Render(v.positionMap.data(), static_cast<double>(c) / L, 1.0 / L, len);
+        clampFloat(v.positionMap.data(), v.positionMap.data(), len, 0.0f, 1.0f);
         for (int32_t i = 0; i < len; ++i)
-            v.positionMap[i] = std::clamp(v.positionMap[i], 0.0f, 1.0f) * static_cast<float>(std::max(S - 2, 0));
+            v.positionMap[i] *= static_cast<float>(std::max(S - 2, 0));
         Interpolate(v, s, channelCount, c, len);
         break;
     case 1:
@@ -381,18 +386,8 @@ void ZeVariationPlayer::Write(const ZeVariationVoice& v, int32_t position, float
     {
         // Panning moves part of one side into the other: pan p > 0 keeps (1 - p) of the left on the
         // left and adds p of it to the right; p < 0 does the same from the right.
-        const float p = v.pan;
-        const float* l = v.channels[0].data() + position;
-        const float* r = v.channels[1].data() + position;
-        float* ol = outputs[0] + offset;
-        float* orr = outputs[1] + offset;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const float left = p > 0 ? (1 - p) * l[i] : l[i] - p * r[i];
-            const float right = p > 0 ? r[i] + p * l[i] : (1 + p) * r[i];
-            ol[i] = (add ? ol[i] : 0.0f) + g * left;
-            orr[i] = (add ? orr[i] : 0.0f) + g * right;
-        }
+        panStereoFloat(outputs[0] + offset, outputs[1] + offset, v.channels[0].data() + position,
+                       v.channels[1].data() + position, count, g, v.pan, add ? 1 : 0, nullptr);
         return;
     }
     const bool unity = std::abs(g - 1.0f) < 1e-10f;
@@ -400,8 +395,19 @@ void ZeVariationPlayer::Write(const ZeVariationVoice& v, int32_t position, float
     {
         const float* x = v.channels[c].data() + position;
         float* y = outputs[c] + offset;
-        for (int32_t i = 0; i < count; ++i)
-            y[i] = (add ? y[i] : 0.0f) + (unity ? x[i] : g * x[i]);
+        if (add)
+        {
+            if (unity)
+                for (int32_t i = 0; i < count; ++i)
+                    y[i] += x[i];
+            else
+                addScaledFloat(y, x, count, g);
+        }
+        else if (unity)
+            std::copy(x, x + count, y);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                y[i] = g * x[i];
     }
 }
 

@@ -6,6 +6,8 @@
 #include "dsp/ZePinkNoise.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePowerKernels.h"
 
@@ -107,8 +109,8 @@ void ZeRotarySpeaker::BuildResponse(double sampleRate, ZeSampleBuffer& out) cons
         shelf.Setup(3, -30.0 * tone, 5000.0 - 4000.0 * tone, sampleRate, 0.7071067811865476 * (1.0 + tone));
         for (int32_t c = 0; c < channels; ++c)
         {
-            double state[4] = {0.0, 0.0, 0.0, 0.0};
-            shelf.Process(state, out.GetChannel(c), out.GetChannel(c), length);
+            ZeBiquadSectionState state;
+            filterBiquadFloat(&shelf, &state, out.GetChannel(c), out.GetChannel(c), length);
         }
     }
     if (keep < 0.9999999999 && length > 0)
@@ -321,10 +323,8 @@ void ZeRotarySpeakerProcessor::SmoothControl(int32_t signal, int32_t channel, fl
     }
     else if (smoothingMode == 2)
     {
-        controlFilter.Process(controlStates[signal][channel], x, x, count);
-        const auto low = static_cast<float>(1 - maxDelay);
-        for (int32_t i = 0; i < count; ++i)
-            x[i] = std::clamp(x[i], low, 0.0f);
+        filterBiquadFloat(&controlFilter, &controlStates[signal][channel], x, x, count);
+        clampFloat(x, x, count, static_cast<float>(1 - maxDelay), 0.0f);
     }
 }
 
@@ -439,8 +439,7 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
             RunRotor(ch, inputs[ch], rotor, n, ch == 0 ? base + a : base - a, inc);
             if (add)
             {
-                for (int32_t i = 0; i < n; ++i)
-                    outputs[ch][i] += rotor[i] * gD;
+                addScaledFloat(outputs[ch], rotor, n, gD);
             }
             else
             {

@@ -123,7 +123,7 @@ public:
     ZeString hornIRName, secondIRName, thirdIRName;
     double hornIRLength = 1.0, secondIRLength = 1.0, thirdIRLength = 1.0;
     ZeBiquad controlFilter;
-    double controlStates[4][2][4] = {};
+    ZeBiquadSectionState controlStates[4][2] = {};
     float slewStates[4][2] = {};
     bool firstBlock = true;
     double phase = 0.0;   ///< rotor angle in radians, in [0, 2 pi) after every block

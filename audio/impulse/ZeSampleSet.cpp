@@ -7,6 +7,8 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,16 +275,24 @@ void ZeSampleSet::Process(ZeSampleSetVoice& voice, const float* input, float* ou
             w[0] = static_cast<float>(t * weight(j));
             terms = 1;
         }
-        for (int32_t m = 0; m < terms; ++m)
+        // The rows go into the accumulator from o on, wrapping at l: one row through the multiply-add
+        // kernel, two (and the cubic's four, two at a time) through the two-row blend.
+        const int32_t first = l - o;
+        const auto add = [&](const float* r0, float g0, const float* r1, float g1)
         {
-            const float* r = rows[m];
-            const float g = w[m];
-            const int32_t first = l - o;
-            for (int32_t s = 0; s < first; ++s)
-                acc[o + s] += g * r[s];
-            for (int32_t s = first; s < l; ++s)
-                acc[s - first] += g * r[s];
-        }
+            if (r1 == nullptr)
+            {
+                addScaledFloat(acc + o, r0, first, g0);
+                addScaledFloat(acc, r0 + first, l - first, g0);
+                return;
+            }
+            mixAddFloat(acc + o, r0, r1, first, g0, g1);
+            mixAddFloat(acc, r0 + first, r1 + first, l - first, g0, g1);
+        };
+        if (terms == 1)
+            add(rows[0], w[0], nullptr, 0.0f);
+        for (int32_t m = 0; m + 1 < terms; m += 2)
+            add(rows[m], w[m], rows[m + 1], w[m + 1]);
         const float y = acc[o];
         acc[o] = 0.0f;
         output[i] = y;

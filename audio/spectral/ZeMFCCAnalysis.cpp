@@ -1,6 +1,7 @@
 #include "audio/spectral/ZeMFCCAnalysis.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "dsp/spectral/ZeSignalWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,7 @@ void ZeMFCCAnalysis::BuildWindow()
 {
     const int32_t n = m_frameSize;
     m_window.resize(static_cast<size_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i)
-        m_window[static_cast<size_t>(i)] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * kPi * (i + 1) / n)));
+    FillHannWindow(m_window.data(), n);
 }
 
 void ZeMFCCAnalysis::ComputeMelEdges()

@@ -7,6 +7,9 @@
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMixKernels.h"
 #include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
@@ -507,8 +510,7 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
             for (int32_t i = 0; i < n; ++i)
                 S[i] = std::abs(in[0][i]);
             for (int32_t c = 1; c < channels; ++c)
-                for (int32_t i = 0; i < n; ++i)
-                    S[i] = std::max(S[i], std::abs(in[c][i]));
+                holdPeakMagnitudeFloat(S, in[c], n);
             const float kf = static_cast<float>(k);
             for (int32_t i = 0; i < n; ++i)
             {
@@ -570,15 +572,25 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
             const float keep = static_cast<float>(1.0 - link);
             const float share = static_cast<float>(link);
             const float kf = static_cast<float>(k);
-            for (int32_t i = 0; i < n; ++i)
+            // The peak of all channels, T, goes through stack scratch a piece at a time; the
+            // channel's own magnitude and T are mixed by the weighted-mix kernel.
+            alignas(32) float T[ZeScratchBlock::kStackFloats];
+            for (int32_t offset = 0; offset < n; offset += ZeScratchBlock::kStackFloats)
             {
-                const float self = std::abs(x[i]);
-                float peak = self;
+                const int32_t m = std::min(ZeScratchBlock::kStackFloats, n - offset);
+                float* sp = S + offset;
+                for (int32_t i = 0; i < m; ++i)
+                    sp[i] = std::abs(x[offset + i]);
+                std::copy(sp, sp + m, T);
                 for (int32_t j = 0; j < channels; ++j)
                     if (j != c)
-                        peak = std::max(peak, std::abs(in[j][i]));
-                const float v = (keep * self + share * peak) * kf;
-                S[i] = v * v;
+                        holdPeakMagnitudeFloat(T, in[j] + offset, m);
+                mixInPlaceFloat(sp, T, m, keep, share);
+                for (int32_t i = 0; i < m; ++i)
+                {
+                    const float v = sp[i] * kf;
+                    sp[i] = v * v;
+                }
             }
         }
         else
@@ -655,9 +667,7 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
     if (keepGain)
     {
         ze::detail::GrowFloats(ch.gain, n);
-        const float a = static_cast<float>(dryWet), b = static_cast<float>(dryPart);
-        for (int32_t i = 0; i < n; ++i)
-            ch.gain.Items()[i] = a * x[i] + b;
+        scaleOffsetFloat(ch.gain.Items(), x, n, static_cast<float>(dryWet), static_cast<float>(dryPart));
     }
     const float a = static_cast<float>(wetFactor), b = static_cast<float>(dryPart);
     for (int32_t i = 0; i < n; ++i)

@@ -3,6 +3,7 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 
 #include "dsp/dynamics/ZeScratchBlock.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeFilterKernels.h"
 #include "kernels/ZePowerKernels.h"
 
@@ -226,16 +227,10 @@ void ZeLevelDetector::ProcessChannels(const float* const* inputs, float* const* 
             {
                 float* m = mix.Data() + static_cast<size_t>(c) * length;
                 const float* in = inputs[c] + start;
-                for (int32_t i = 0; i < length; ++i)
-                    m[i] = own * (in[i] * in[i]);
+                multiplyScaledFloat(m, in, in, length, own);
                 for (int32_t j = 0; j < channels; ++j)
-                {
-                    if (j == c)
-                        continue;
-                    const float* o = inputs[j] + start;
-                    for (int32_t i = 0; i < length; ++i)
-                        m[i] += other * (o[i] * o[i]);
-                }
+                    if (j != c)
+                        multiplyScaledAddFloat(m, inputs[j] + start, inputs[j] + start, length, other);
             }
             for (int32_t c = 0; c < channels; ++c)
                 std::memcpy(outputs[c] + start, mix.Data() + static_cast<size_t>(c) * length,

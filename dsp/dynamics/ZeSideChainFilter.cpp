@@ -7,6 +7,7 @@
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeMixKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -376,12 +377,10 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
             float* out = output + offset;
             RunSectionChainPair(threePhaseNetwork, ch.threePhase, current + offset, A, B, m);
             constexpr float k = 0.70710677f;
-            for (int32_t i = 0; i < m; ++i)
-                C[i] = k * A[i] + k * B[i];
+            mixFloat(C, A, B, m, k, k);
             for (int32_t i = 0; i < m; ++i)
                 out[i] = std::abs(C[i]);
-            for (int32_t i = 0; i < m; ++i)
-                C[i] = k * A[i] - k * B[i];
+            mixFloat(C, A, B, m, k, -k);
             for (int32_t i = 0; i < m; ++i)
                 out[i] += std::abs(C[i]);
             for (int32_t i = 0; i < m; ++i)

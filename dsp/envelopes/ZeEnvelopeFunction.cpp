@@ -10,7 +10,9 @@
 
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
+#include "kernels/ZeCurveSegments.h"
 #include "kernels/ZePolynomialSegments.h"
+#include "kernels/ZeRampKernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,23 +35,47 @@ constexpr double kPi = 3.14159265358979323846;
     throw ZeException(ZeString(), ZeString("Invalid control point type."));
 }
 
-double Frac(double z) noexcept
-{
-    return z - std::floor(z);
-}
-
 // Each kind is a struct with Value(p, x); kinds with an exact derivative give Slope(p, x) and set
-// kExactSlope. The buffer loops run the same formula per element, in double, and round once to the
-// element type; the polynomial kinds hand given positions to the quartic segment kernels, which
-// evaluate in double as well. The other kinds keep loops of their own rather than the float curve
-// kernels: those round a segment's start and coefficients to float and evaluate in float, which at
-// x = 48000 moves the start by up to 0.002, where these loops keep the value to the float it is
-// stored in.
+// kExactSlope. Every kind but the constant one keeps its parameters as the record of its segment
+// kernels and hands buffers to them: given positions and evenly spaced ones (start + i·step, made here
+// so that the x of sample i is exact) both go to the double evaluate kernel, and a float buffer takes
+// the values rounded once, through a chunk on the stack. The float kernels would round the segment's
+// start and coefficients to float, which at x = 48000 moves the start by up to 0.002. The value at one
+// x is the same kernel on one position, so a buffer and a point agree.
 struct ConstantKind
 {
     static constexpr bool kExactSlope = true;
     static double Value(const double* p, double) noexcept { return p[0]; }
     static double Slope(const double*, double) noexcept { return 0; }
+};
+
+/// The record of a kernel kind, read from the segment's parameters.
+template <class Record> Record ReadRecord(const double* p) noexcept
+{
+    static_assert(sizeof(Record) <= sizeof(ZeEnvelopeSegment::p) && std::is_trivially_copyable_v<Record>);
+    Record record;
+    std::memcpy(&record, p, sizeof record);
+    return record;
+}
+
+/// A kind whose parameters are the record of its double evaluate kernel (which adds into its output
+/// when Adds): the value at x is that kernel on one position.
+template <class Record, auto& EvaluateDouble, bool Adds = false> struct KernelKind
+{
+    static constexpr bool kExactSlope = false;
+    static constexpr bool kAdds = Adds;
+    static double Value(const double* p, double x) noexcept
+    {
+        double value = 0;
+        Evaluate(p, &value, &x, 1);
+        return value;
+    }
+    /// The kernel over n positions: values into out (onto out when kAdds; then out is not in).
+    static void Evaluate(const double* p, double* out, const double* in, int32_t n) noexcept
+    {
+        const Record record = ReadRecord<Record>(p);
+        EvaluateDouble(&record, out, in, n);
+    }
 };
 
 // p: x0, y0, then coefficients c1..c4 of the polynomial y0 + c1 d + c2 d² + c3 d³ + c4 d^4, d = x - x0.
@@ -73,34 +99,6 @@ struct PolynomialKind
     static constexpr auto& kEvaluateDouble = evaluateQuarticSegmentDouble;
 };
 
-// p: xA, dx, yA, dy, k: yA + dy (1 - (max(0, 1 - t^k))^(1/k)).
-struct PowerKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept
-    {
-        const double t = (x - p[0]) / p[1];
-        const double k = p[4];
-        return p[2] + p[3] * (1 - std::pow(std::max(0.0, 1 - std::pow(t, k)), 1 / k));
-    }
-};
-
-// p: xA, yA, xC, yC, xB, yB, f: the quadratic Bézier through the control point, read as y over x.
-struct BezierKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept
-    {
-        const double xA = p[0], yA = p[1], xC = p[2], yC = p[3], xB = p[4], yB = p[5], f = p[6];
-        double u;
-        if (std::abs(f) >= 1e-10)
-            u = (xA - xC + std::sqrt(std::max(0.0, f * x + xC * xC - xA * xB))) / f;
-        else
-            u = (x - xA) / (xB - xA);
-        return (1 - u) * (1 - u) * yA + 2 * u * (1 - u) * yC + u * u * yB;
-    }
-};
-
 // p: xM, then the left and right polynomials (6 values each).
 struct DoubleQuarticKind
 {
@@ -121,84 +119,68 @@ struct DoubleQuarticKind
     static constexpr auto& kEvaluateDouble = evaluateTwoPieceQuarticSegmentDouble;
 };
 
-// p: xM, then two power halves (xP, width, yP, dy, k) each.
-struct DoublePowerKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept { return PowerKind::Value(x < p[0] ? p + 1 : p + 6, x); }
-};
+// yA + dy (1 - (max(0, 1 - t^k))^(1/k)), t = (x - xA) / dx: shift -xA, scale 1 / dx.
+using PowerKind = KernelKind<PowerSegmentRecord, evaluatePowerSegmentDouble>;
+// The two power halves, split at xM.
+using DoublePowerKind = KernelKind<TwoPiecePowerSegmentRecord, evaluateTwoPiecePowerSegmentDouble>;
+// The quadratic Bézier through the control point, read as y over x: u from the root of x(u).
+using BezierKind = KernelKind<RootQuadraticSegmentRecord, evaluateRootQuadraticSegmentDouble>;
+// yA + trunc((x - xA) n / dx) dy / n.
+using StairsKind = KernelKind<StepSegmentRecord, evaluateStepSegmentDouble>;
+// The first level while trunc((x - xA) / h) is even, the second while it is odd.
+using PulsesKind = KernelKind<AlternatingSegmentRecord, evaluateAlternatingSegmentDouble>;
+using SawKind = KernelKind<SawSegmentRecord, evaluateSawSegmentDouble>;
+using TrianglesKind = KernelKind<TriangleSegmentRecord, evaluateTriangleSegmentDouble>;
+using SinesKind = KernelKind<SineSegmentRecord, evaluateSineSegmentDouble>;
+// a exp(-((x - xc) w)²); its buffer operations add to the buffer.
+using BellKind = KernelKind<GaussianSegmentRecord, evaluateGaussianSegmentAddDouble, true>;
 
-// p: xA, dx, yA, dy, n.
-struct StairsKind
+/// Stores a kernel record as a segment's parameters.
+template <class Record> void WriteRecord(double* p, const Record& record) noexcept
 {
-    static constexpr bool kExactSlope = true;
-    static double Value(const double* p, double x) noexcept
-    {
-        return p[2] + std::trunc((x - p[0]) * p[4] / p[1]) * p[3] / p[4];
-    }
-    static double Slope(const double*, double) noexcept { return 0; }
-};
-
-// p: xA, h, first level, second level.
-struct PulsesKind
-{
-    static constexpr bool kExactSlope = true;
-    static double Value(const double* p, double x) noexcept
-    {
-        const double k = std::trunc((x - p[0]) / p[1]);
-        return std::fmod(k, 2.0) == 0 ? p[2] : p[3];
-    }
-    static double Slope(const double*, double) noexcept { return 0; }
-};
-
-// p: xA, dx, s, d, n.
-struct SawKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept { return p[2] + p[3] * Frac((x - p[0]) * p[4] / p[1]); }
-};
-
-struct TrianglesKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept
-    {
-        return p[2] + p[3] - p[3] * std::abs(2 * Frac((x - p[0]) * (p[4] - 0.5) / p[1]) - 1);
-    }
-};
-
-struct SinesKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept
-    {
-        return p[2] + p[3] / 2 + p[3] / 2 * std::sin((x - p[0]) * (2 * kPi * p[4] - kPi) / p[1] - kPi / 2);
-    }
-};
-
-// p: centre, width factor, amplitude. Its buffer operations add to the buffer.
-struct BellKind
-{
-    static constexpr bool kExactSlope = false;
-    static double Value(const double* p, double x) noexcept
-    {
-        const double z = (x - p[0]) * p[1];
-        return p[2] * std::exp(-z * z);
-    }
-};
+    static_assert(sizeof(Record) <= sizeof(ZeEnvelopeSegment::p) && std::is_trivially_copyable_v<Record>);
+    std::memcpy(p, &record, sizeof record);
+}
 
 template <class Kind> struct Ops
 {
-    static constexpr bool kAdds = std::is_same_v<Kind, BellKind>;
+    static constexpr bool kAdds = requires { Kind::kAdds; }
+    &&Kind::kAdds;
+    static constexpr bool kKernelKind = requires(const double* p, double* v) { Kind::Evaluate(p, v, v, 1); };
+    static constexpr int32_t kChunk = 256;
 
     static double GetValue(const ZeEnvelopeSegment& s, double x) noexcept { return Kind::Value(s.p, x); }
-    template <class T> static void Put(T& slot, double value) noexcept
+
+    /// The kernel kinds over n positions that position(i) gives, written (or added) into out in
+    /// chunks of double values.
+    template <class T, class Position> static void EvaluateChunks(const double* p, T* out, int32_t n, Position position)
     {
-        if constexpr (kAdds)
-            slot = static_cast<T>(slot + value);
-        else
-            slot = static_cast<T>(value);
+        double chunk[kChunk];
+        for (int32_t done = 0; done < n; done += kChunk)
+        {
+            const int32_t length = std::min(kChunk, n - done);
+            if constexpr (kAdds)
+            {
+                // The bell adds: its kernel adds onto the values held, rounded once back.
+                double at[kChunk];
+                for (int32_t i = 0; i < length; ++i)
+                {
+                    at[i] = position(done + i);
+                    chunk[i] = out[done + i];
+                }
+                Kind::Evaluate(p, chunk, at, length);
+            }
+            else
+            {
+                for (int32_t i = 0; i < length; ++i)
+                    chunk[i] = position(done + i);
+                Kind::Evaluate(p, chunk, chunk, length);
+            }
+            for (int32_t i = 0; i < length; ++i)
+                out[done + i] = static_cast<T>(chunk[i]);
+        }
     }
+
     template <class T> static void Render(const ZeEnvelopeSegment& s, T* out, double startX, double stepX, int32_t n)
     {
         if constexpr (requires { Kind::kEvaluateFloat; })
@@ -213,7 +195,6 @@ template <class Kind> struct Ops
                 Kind::kEvaluateDouble(&record, out, out, n);
                 return;
             }
-            constexpr int32_t kChunk = 256;
             double chunk[kChunk];
             for (int32_t done = 0; done < n; done += kChunk)
             {
@@ -226,8 +207,21 @@ template <class Kind> struct Ops
             }
             return;
         }
-        for (int32_t i = 0; i < n; ++i)
-            Put(out[i], Kind::Value(s.p, startX + i * stepX));
+        else if constexpr (kKernelKind)
+        {
+            if constexpr (std::is_same_v<T, double> && !kAdds)
+            {
+                for (int32_t i = 0; i < n; ++i)
+                    out[i] = startX + i * stepX;
+                Kind::Evaluate(s.p, out, out, n);
+                return;
+            }
+            EvaluateChunks(s.p, out, n, [&](int32_t i) { return startX + i * stepX; });
+        }
+        else
+        {
+            std::fill(out, out + std::max(n, 0), static_cast<T>(Kind::Value(s.p, startX)));
+        }
     }
     static void RenderFloat(const ZeEnvelopeSegment& s, float* out, double startX, double stepX, int32_t n) noexcept
     {
@@ -249,13 +243,19 @@ template <class Kind> struct Ops
                 Kind::kEvaluateDouble(&record, out, positions, n);
             return;
         }
-        for (int32_t i = 0; i < n; ++i)
+        else if constexpr (kKernelKind)
         {
-            const double x = positions[i];
-            if constexpr (kAdds)
-                out[i] = static_cast<T>(out[i] + Kind::Value(s.p, x));
-            else
-                out[i] = static_cast<T>(Kind::Value(s.p, x));
+            if constexpr (std::is_same_v<T, double>)
+            {
+                // The bell adds onto out, which is never the positions buffer then.
+                Kind::Evaluate(s.p, out, positions, n);
+                return;
+            }
+            EvaluateChunks(s.p, out, n, [positions](int32_t i) { return static_cast<double>(positions[i]); });
+        }
+        else
+        {
+            std::fill(out, out + std::max(n, 0), static_cast<T>(Kind::Value(s.p, 0)));
         }
     }
     static void ProcessFloat(const ZeEnvelopeSegment& s, float* out, const float* positions, int32_t n) noexcept
@@ -354,22 +354,42 @@ ZeEnvelopeSegment Cubic(double x0, double y0, double s0, double x1, double y1, d
     return s;
 }
 
+// The quadratic Bézier from A through C to B: u from the root of x(u) = x, the value a u² + b u + c.
+// With x linear in u (xA - 2 xC + xB within 1e-10 of 0) the curve is a polynomial in x - xA.
 ZeEnvelopeSegment Bezier(double xA, double yA, double xC, double yC, double xB, double yB) noexcept
 {
+    const double f = xA - 2 * xC + xB;
+    const double a = yA - 2 * yC + yB, b = 2 * (yC - yA);
+    if (std::abs(f) < 1e-10)
+    {
+        ZeEnvelopeSegment s = MakeSegment(Ops<PolynomialKind>::kTable, xB);
+        const double dx = xB - xA;
+        SetPolynomial(s.p, xA, yA, b / dx, a / (dx * dx), 0, 0);
+        return s;
+    }
     ZeEnvelopeSegment s = MakeSegment(Ops<BezierKind>::kTable, xB);
-    const double values[] = {xA, yA, xC, yC, xB, yB, xA - 2 * xC + xB};
-    std::memcpy(s.p, values, sizeof values);
+    RootQuadraticSegmentRecord record{};
+    record.a = a;
+    record.b = b;
+    record.c = yA;
+    record.k = 1 / f;
+    record.m = (xA - xC) / f;
+    record.g = f;
+    record.h = xC * xC - xA * xB;
+    WriteRecord(s.p, record);
     return s;
 }
 
-// Power half from P to Q with curvature e, into five parameters.
-void SetPowerHalf(double* p, double xP, double yP, double xQ, double yQ, double e) noexcept
+// The power curve from P to Q with exponent k: yP + (yQ - yP) (1 - (max(0, 1 - t^k))^(1/k)).
+PowerSegmentRecord PowerRecord(double xP, double yP, double xQ, double yQ, double k) noexcept
 {
-    p[0] = xP;
-    p[1] = xQ - xP;
-    p[2] = yP;
-    p[3] = yQ - yP;
-    p[4] = std::log(2.0) / std::max(1e-10, -std::log(std::max(1e-10, (e + 1) / 2)));
+    return {-xP, 1 / (xQ - xP), yP, yQ - yP, k, 1 / k};
+}
+
+// A power half from P to Q with curvature e.
+PowerSegmentRecord PowerHalf(double xP, double yP, double xQ, double yQ, double e) noexcept
+{
+    return PowerRecord(xP, yP, xQ, yQ, std::log(2.0) / std::max(1e-10, -std::log(std::max(1e-10, (e + 1) / 2))));
 }
 
 // The segment from A to B by A's type; g-th segment of the chain.
@@ -392,20 +412,27 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
             if (n <= 1)
                 return Constant(yA, xB);
             s = MakeSegment(Ops<StairsKind>::kTable, xB);
-            s.p[0] = xA, s.p[1] = dx, s.p[2] = yA, s.p[3] = dy, s.p[4] = n;
+            WriteRecord(s.p, StepSegmentRecord{xB, xA, yA, dx, n / dx, dy / n});
             return s;
         case 9:
             s = MakeSegment(Ops<PulsesKind>::kTable, xB);
-            s.p[0] = xA, s.p[1] = dx / (2 * n);
-            s.p[2] = c > 1e-10 ? yB : yA;
-            s.p[3] = c > 1e-10 ? yA : yB;
+            // Half a period h = dx / (2n): the rate is 1 / h.
+            WriteRecord(s.p,
+                        AlternatingSegmentRecord{xB, xA, c > 1e-10 ? yB : yA, c > 1e-10 ? yA : yB, dx, 2 * n / dx});
             return s;
-        case 10: s = MakeSegment(Ops<SawKind>::kTable, xB); break;
-        case 11: s = MakeSegment(Ops<TrianglesKind>::kTable, xB); break;
-        default: s = MakeSegment(Ops<SinesKind>::kTable, xB); break;
+        case 10:
+            s = MakeSegment(Ops<SawKind>::kTable, xB);
+            WriteRecord(s.p, SawSegmentRecord{xB, xA, s0, d, n / dx});
+            return s;
+        case 11:
+            s = MakeSegment(Ops<TrianglesKind>::kTable, xB);
+            WriteRecord(s.p, TriangleSegmentRecord{xB, xA, s0, d, dx, (n - 0.5) / dx});
+            return s;
+        default:
+            s = MakeSegment(Ops<SinesKind>::kTable, xB);
+            WriteRecord(s.p, SineSegmentRecord{xB, xA, s0 + d / 2, d / 2, dx, (2 * kPi * n - kPi) / dx});
+            return s;
         }
-        s.p[0] = xA, s.p[1] = dx, s.p[2] = s0, s.p[3] = d, s.p[4] = n;
-        return s;
     }
     if (type >= 0 && type <= 5)
     {
@@ -429,7 +456,7 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
             return s;
         case 2:
             s = MakeSegment(Ops<PowerKind>::kTable, xB);
-            s.p[0] = xA, s.p[1] = dx, s.p[2] = yA, s.p[3] = dy, s.p[4] = std::exp(3 * c);
+            WriteRecord(s.p, PowerRecord(xA, yA, xB, yB, std::exp(3 * c)));
             return s;
         case 3: return Bezier(xA, yA, xA + dx * (1 + A.curvatureX) / 2, yA + dy * (1 + c) / 2, xB, yB);
         case 4:
@@ -445,9 +472,8 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
         {
             const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
             s = MakeSegment(Ops<DoublePowerKind>::kTable, xB);
-            s.p[0] = xM;
-            SetPowerHalf(s.p + 1, xA, yA, xM, yM, c);
-            SetPowerHalf(s.p + 6, xM, yM, xB, yB, -c);
+            WriteRecord(s.p,
+                        TwoPiecePowerSegmentRecord{PowerHalf(xA, yA, xM, yM, c), PowerHalf(xM, yM, xB, yB, -c), xM});
             return s;
         }
         }
@@ -603,9 +629,8 @@ bool ZeEnvelopeFunction::Build(const ZeEnvelope& envelope, bool useStoredPoints,
         for (int32_t k = 1; k + 1 < count; ++k)
         {
             ZeEnvelopeSegment s = MakeSegment(Ops<BellKind>::kTable, kFarEnd);
-            s.p[0] = points[k].x;
-            s.p[1] = std::exp(5.545177444479562 * (1 - points[k].smoothX1)) / std::max(1e-10, maxX - minX);
-            s.p[2] = points[k].y - first.y;
+            const double w = std::exp(5.545177444479562 * (1 - points[k].smoothX1)) / std::max(1e-10, maxX - minX);
+            WriteRecord(s.p, GaussianSegmentRecord{kFarEnd, -points[k].x, w, points[k].y - first.y});
             segments.Add(s);
         }
         return true;
@@ -875,9 +900,10 @@ template <class T> void ZeEnvelopeFunction::RenderRuns(T* out, double startX, do
         if (std::abs(step) >= 1e-10)
         {
             // The ramp is accumulated in double and rounded once per sample.
-            double g = v;
-            for (int32_t i = 0; i < n; ++i, g += step)
-                out[i] = static_cast<T>(g);
+            if constexpr (std::is_same_v<T, float>)
+                fillRampFloat(out, n, v, step);
+            else
+                fillRampDouble(out, n, v, step);
         }
         else
         {

@@ -5,6 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/ZeBlockVectors.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,8 +104,12 @@ void ZeLevelDistribution::ComputeCurve(double* c) const
     for (int32_t k = 0; k < kBins; ++k)
         c[k] *= scale;
     if (logarithmic)
+    {
+        // Occurrences from e^-5 to 1 map to 0..1; a zero count (a logarithm of minus infinity) to 0.
         for (int32_t k = 0; k < kBins; ++k)
-            c[k] = std::min(1.0, std::max(0.0, (std::log(c[k]) + 5.0) * 0.2));
+            c[k] = std::log(c[k]);
+        offsetScaleClampDouble(c, c, kBins, 5.0, 0.2, 0.0, 1.0);
+    }
     if (!dynamicLevel)
         return;
     const double t = *dynamicLevel;

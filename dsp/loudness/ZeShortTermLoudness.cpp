@@ -2,6 +2,7 @@
 #include "dsp/loudness/ZeShortTermLoudness.h"
 
 #include "dsp/dynamics/ZeScratchBlock.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
@@ -57,8 +58,13 @@ void ZeShortTermLoudness::Process(float* const* inputs, int32_t channels, int32_
                     for (int32_t i = 0; i < m; ++i)
                         P[i] += y[i] * y[i];
                 else
+                {
+                    // The surround channels weigh 1.41: squared in place, then added through the
+                    // multiply-add kernel.
                     for (int32_t i = 0; i < m; ++i)
-                        P[i] += 1.41f * (y[i] * y[i]);
+                        y[i] *= y[i];
+                    addScaledFloat(P, y, m, 1.41f);
+                }
             }
         }
         else

@@ -82,26 +82,6 @@ void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double 
 
 namespace
 {
-/// Replaces each of count complex pairs by its power re² + im² and a zero, two pairs per step in
-/// SSE2 lanes (the same operations as the scalar tail).
-void PowerSpectrumPairs(float* pairs, int32_t count) noexcept
-{
-    int32_t i = 0;
-    const __m128 keepEven = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1));
-    for (; i + 2 <= count; i += 2)
-    {
-        const __m128 v = _mm_loadu_ps(pairs + 2 * i);
-        const __m128 squares = _mm_mul_ps(v, v);
-        const __m128 swapped = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1));
-        _mm_storeu_ps(pairs + 2 * i, _mm_and_ps(_mm_add_ps(squares, swapped), keepEven));
-    }
-    for (; i < count; ++i)
-    {
-        pairs[2 * i] = pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1];
-        pairs[2 * i + 1] = 0.0f;
-    }
-}
-
 /// The first positions of the smallest and of the largest value in values[begin, end) (begin < end),
 /// as a scan that moves only to a strictly smaller or larger value finds them. The extremes are
 /// found four lanes at a time, then their first positions; a range holding a NaN is scanned one by
@@ -205,7 +185,7 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
     // Power spectrum in Perm order: the two real values, then |X|^2 of every complex pair.
     r[0] *= r[0];
     r[1] *= r[1];
-    PowerSpectrumPairs(r + 2, (size - 2) / 2);
+    multiplyConjugateComplexFloat(r + 2, r + 2, r + 2, (size - 2) / 2);
     fft.InverseInPlace(r);
     const float scale = fft.GetInverseScale();
     if (std::fabs(scale - 1.0) >= 1e-10)

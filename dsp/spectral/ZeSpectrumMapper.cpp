@@ -2,6 +2,7 @@
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include "core/system/ZeKernelTier.h"
+#include "dsp/ZeGainRamps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,8 +194,11 @@ void ZeSpectrumMapper::Process(const float* spectrum, float* points, bool useMax
     float* work = m_work.Items();
     std::memcpy(work, spectrum, static_cast<size_t>(bins) * sizeof(float));
     if (!linear)
+    {
+        AddConstant(work, work, bins, 1e-15f);
         for (int32_t i = 0; i < bins; ++i)
-            work[i] = std::log(work[i] + 1e-15f);
+            work[i] = std::log(work[i]);
+    }
     const float* positions = m_binPositions.Items();
     const int32_t dense = m_firstSparsePoint;
     if (ze::detail::ActiveKernelTier() >= KernelTier::AVX2)

@@ -2,6 +2,8 @@
 #include "networks/algorithms/ZeAlgorithmCircularComb.h"
 
 #include "dsp/delays/ZeSampleDelay.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
 #include "networks/algorithms/ZeAlgorithmLines_Internal.h"
 
 #include <algorithm>
@@ -123,8 +125,8 @@ void ZeAlgorithmCircularComb::LineStep(int32_t channel, int32_t i, const float* 
     const float c = m_outputGains[a][Index(i)];
     if (m_step == Step::Comb)
     {
-        for (int32_t k = 0; k < n; ++k)
-            d[k] = g * d[k] + b * x[k];
+        // D = g D + b x: the product b x rounded, then one fused multiply-add.
+        mixInPlaceFloat(d, x, n, g, b);
         return;
     }
     for (int32_t k = 0; k < n; ++k)
@@ -170,7 +172,7 @@ void ZeAlgorithmCircularComb::Process(int32_t channel, const float* in, float* o
                 if (i == 0)
                     ze::detail::LinesScale(o, d, c, m);
                 else
-                    ze::detail::LinesAddScaled(o, d, c, m);
+                    addScaledFloat(o, d, m, c);
             }
             else
             {
@@ -228,7 +230,7 @@ bool ZeAlgorithmCircularComb::ProcessBlock(float** in, float** out, int32_t samp
                     if (i == 0)
                         ze::detail::LinesScale(o[c], d[c], gain, m);
                     else
-                        ze::detail::LinesAddScaled(o[c], d[c], gain, m);
+                        addScaledFloat(o[c], d[c], m, gain);
                 }
                 else
                     LineStep(c, i, x[c], d[c], o[c], m);
@@ -308,7 +310,7 @@ void ZeAlgorithmSerialTapFB::RunTaps(int32_t channel, float* d, float* w, int32_
         if (i == 0)
             ze::detail::LinesScale(w, d, row[0], n);
         else
-            ze::detail::LinesAddScaled(w, d, row[static_cast<size_t>(i)], n);
+            addScaledFloat(w, d, n, row[static_cast<size_t>(i)]);
     }
     if (c > 1)
         m_children[static_cast<size_t>(c - 1)]->Process(channel, d, d, n);
@@ -376,7 +378,7 @@ bool ZeAlgorithmSerialTapFB::ProcessBlock(float** in, float** out, int32_t sampl
                 if (i == 0)
                     ze::detail::LinesScale(w[ch], d[ch], tap, m);
                 else
-                    ze::detail::LinesAddScaled(w[ch], d[ch], tap, m);
+                    addScaledFloat(w[ch], d[ch], m, tap);
             }
         }
         if (c > 1)

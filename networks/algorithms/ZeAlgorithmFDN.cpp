@@ -34,19 +34,6 @@ void ScaleRow(std::vector<float>& row, double factor) noexcept
         v *= f;
 }
 
-// Product of two d x d matrices, row by row, accumulated in column order.
-void MatrixMultiply(const float* a, const float* b, float* out, int32_t d) noexcept
-{
-    for (int32_t i = 0; i < d; ++i)
-        for (int32_t j = 0; j < d; ++j)
-        {
-            float sum = 0.0f;
-            for (int32_t k = 0; k < d; ++k)
-                sum += a[i * d + k] * b[k * d + j];
-            out[i * d + j] = sum;
-        }
-}
-
 } // namespace
 
 // [SECTION] Permutation walk
@@ -242,12 +229,12 @@ void ZeAlgorithmFDN::Initialize(int32_t channel, ZeAlgorithmContext& context)
             std::vector<float> second(cells);
             RandomOrthogonal(first.data(), d, context);
             RandomOrthogonal(second.data(), d, context);
-            MatrixMultiply(first.data(), second.data(), m_matrix.data(), d);
+            algorithmMatrixMultiply(m_matrix.data(), first.data(), second.data(), d);
             for (uint32_t more = 1; more < m; ++more)
             {
                 first = m_matrix;
                 RandomOrthogonal(second.data(), d, context);
-                MatrixMultiply(first.data(), second.data(), m_matrix.data(), d);
+                algorithmMatrixMultiply(m_matrix.data(), first.data(), second.data(), d);
             }
         }
     }

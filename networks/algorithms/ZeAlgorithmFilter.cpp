@@ -37,6 +37,9 @@ void ZeAlgorithmFilterBase::Release()
         state.fill(0.0);
 }
 
+// The sections run sample by sample (ZeBiquad::Process) rather than through the block biquad kernel,
+// whose four-sample lane tables follow the block length: a network gives the same bits whatever
+// length its blocks have.
 void ZeAlgorithmFilterBase::Process(int32_t channel, const float* in, float* out, int32_t samples)
 {
     if (m_enabled && static_cast<size_t>(channel) < m_sections.size())

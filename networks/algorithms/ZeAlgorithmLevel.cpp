@@ -1,6 +1,9 @@
 // The level, channel and stereo leaves, autopan and saturation.
 #include "networks/algorithms/ZeAlgorithmLevel.h"
 
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeLayoutKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,8 +121,7 @@ bool ZeAlgorithmSwap::ProcessBlock(float** in, float** out, int32_t samples, int
     {
         if (in[i] == out[i])
         {
-            for (int32_t k = 0; k < samples; ++k)
-                std::swap(out[i][k], out[i + 1][k]);
+            swapArraysFloat(out[i], out[i + 1], samples);
         }
         else
         {
@@ -158,13 +160,8 @@ bool ZeAlgorithmLRToMS::ProcessBlock(float** in, float** out, int32_t samples, i
             ze::detail::AlgorithmCopy(in[0], out[0], samples);
         return false;
     }
-    for (int32_t k = 0; k < samples; ++k)
-    {
-        const float l = in[0][k];
-        const float r = in[1][k];
-        out[0][k] = (l + r) * 0.5f;
-        out[1][k] = (l - r) * 0.5f;
-    }
+    if (samples > 0)
+        sumDifferenceHalvedFloat(out[0], out[1], in[0], in[1], samples);
     return false;
 }
 
@@ -176,13 +173,8 @@ bool ZeAlgorithmMSToLR::ProcessBlock(float** in, float** out, int32_t samples, i
             ze::detail::AlgorithmCopy(in[0], out[0], samples);
         return false;
     }
-    for (int32_t k = 0; k < samples; ++k)
-    {
-        const float m = in[0][k];
-        const float s = in[1][k];
-        out[0][k] = m + s;
-        out[1][k] = m - s;
-    }
+    if (samples > 0)
+        sumDifferenceFloat(out[0], out[1], in[0], in[1], samples);
     return false;
 }
 
@@ -205,6 +197,8 @@ bool ZeAlgorithmWidening::ProcessBlock(float** in, float** out, int32_t samples,
             ze::detail::AlgorithmCopy(in[c], out[c], samples);
     if (channels < 2 || std::fabs(static_cast<double>(m_width) - 1.0) < 1e-10)
         return false;
+    // The width matrix sample by sample rather than through the stereo width kernel, whose fused
+    // groups follow the block length: the network gives the same bits whatever its block length.
     const double w = m_width;
     const double c = 0.5 / std::sqrt(0.5 * w * w + 0.5);
     const float a = static_cast<float>(c * (1.0 + w));

@@ -9,12 +9,6 @@
 namespace ze::detail
 {
 
-inline void LinesAddScaled(float* y, const float* x, float c, int32_t n) noexcept
-{
-    for (int32_t k = 0; k < n; ++k)
-        y[k] += c * x[k];
-}
-
 inline void LinesScale(float* y, const float* x, float c, int32_t n) noexcept
 {
     for (int32_t k = 0; k < n; ++k)

@@ -1,6 +1,7 @@
 // The container nodes: children in series, in parallel, as taps, weighted, bypassed or multiplied.
 #include "networks/algorithms/ZeAlgorithmSerial.h"
 
+#include "kernels/ZeGainKernels.h"
 #include "networks/algorithms/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
@@ -217,9 +218,7 @@ void ZeAlgorithmParallel::RunChunk(int32_t channel, const float* in, float* out,
                 sum[k] += tmp[k];
         else
         {
-            const float w = m_weights[static_cast<size_t>(channel)][i];
-            for (int32_t k = 0; k < n; ++k)
-                sum[k] = std::fma(w, tmp[k], sum[k]);
+            addScaledFloat(sum, tmp, n, m_weights[static_cast<size_t>(channel)][i]);
         }
     }
     const float gain = m_gains[static_cast<size_t>(channel)];
@@ -280,9 +279,7 @@ bool ZeAlgorithmParallel::ProcessBlock(float** in, float** out, int32_t samples,
                         sum[c][k] += tmp[c][k];
                 else
                 {
-                    const float w = m_weights[static_cast<size_t>(c)][i];
-                    for (int32_t k = 0; k < n; ++k)
-                        sum[c][k] = std::fma(w, tmp[c][k], sum[c][k]);
+                    addScaledFloat(sum[c], tmp[c], n, m_weights[static_cast<size_t>(c)][i]);
                 }
             }
         }

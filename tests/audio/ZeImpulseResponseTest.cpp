@@ -8,6 +8,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
@@ -274,6 +275,36 @@ TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
     empty.Process(voice, x.data(), copy.data(), 5);
     EXPECT_EQ(copy, x);
     EXPECT_EQ(CeilDiv100(101.0), 2);
+}
+
+// Blends of neighbouring rows: halfway between two rows the linear blend and the cubic one (over rows
+// j - 1 to j + 2 of two rows) both give half of each weighted row; once the accumulator is grown the
+// blocks allocate nothing (the audio thread calls Process).
+TEST(ZeSampleSetTest, LinearAndCubicBlendsOfRows)
+{
+    for (const int32_t interpolation : {1, 2})
+    {
+        SCOPED_TRACE(interpolation);
+        ZeSampleSet set;
+        set.samples = {1.0f, 0.5f, 0.0f, 0.0f, 2.0f, 2.0f};
+        set.count = 2;
+        set.length = 3;
+        set.gains = {0.5f, 1.0f};
+        set.sampleRate = 44100.0;
+        set.gainDepth = 0.5;
+        set.interpolation = interpolation;
+        ZeSampleSetVoice voice;
+        voice.phase = 0.25; // u = 0.5: row 0, fraction 0.5
+        std::vector<float> x = {1.0f, 0.0f, 0.0f}, y(3);
+        set.Process(voice, x.data(), y.data(), 1);
+        {
+            const ZeAllocationCount count;
+            set.Process(voice, x.data() + 1, y.data() + 1, 2);
+            EXPECT_EQ(count.Count(), 0);
+        }
+        // 0.5 x 0.75 x row 0 + 0.5 x 1 x row 1.
+        EXPECT_EQ(y, (std::vector<float>{0.375f, 1.1875f, 1.0f}));
+    }
 }
 
 // A set in a resource library: the rate-named resource, the 44100 fallback and the gains.

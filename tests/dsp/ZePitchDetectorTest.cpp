@@ -265,6 +265,11 @@ TEST(ZePitchDetectorTest, StabilisationAndSmoothing)
     d.FinalizeFrequency(5);
     EXPECT_NEAR(d.m_detectedFrequency, 125.89, 0.01);
     EXPECT_EQ(d.m_detectedBin, 5);
+    // Below 1 Hz there is no decade to limit: the new frequency is the result.
+    d.m_binFrequencies[6] = 0.5;
+    d.FinalizeFrequency(6);
+    EXPECT_EQ(d.m_detectedFrequency, 0.5);
+    EXPECT_EQ(d.m_detectedBin, 6);
 }
 
 TEST(ZePitchDetectorTest, HarmonicMedianAndOctaveCheck)

@@ -4,6 +4,7 @@
 
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZeGrainPitchSequence.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -180,6 +181,33 @@ TEST(ZeVariationPlayerTest, LevelAndPan)
         ASSERT_FLOAT_EQ(l[64 + k], 0.5f * left);
         ASSERT_FLOAT_EQ(r[64 + k], right + 0.5f * left);
     }
+}
+
+// The player runs on the audio thread: once its voices have held the longest variation, further
+// variations, pitched, panned, computed or streamed, start and play without allocating.
+TEST(ZeVariationPlayerTest, BlocksAllocateNothingOnceTheVoicesHaveGrown)
+{
+    auto a = Variation(3000, 400, 1.0f, 2);
+    auto b = Variation(7000, 900, 5000.0f, 2);
+    ZeVariationPlayer player;
+    player.keepCount = 2;
+    player.seed = 77;
+    player.pitchRange[0] = -3.0;
+    player.pitchRange[1] = 3.0;
+    player.panRange[0] = -0.5;
+    player.panRange[1] = 0.5;
+    player.levelRange[0] = -6.0;
+    player.levelRange[1] = 0.0;
+    player.Reset(2);
+    std::vector<ZeVariationSample*> queue = {a.get(), b.get()};
+    std::vector<float> l(256), r(256);
+    float* out[2] = {l.data(), r.data()};
+    for (int32_t i = 0; i < 400; ++i)
+        player.Process(queue, out, 256, 2);
+    const ZeAllocationCount count;
+    for (int32_t i = 0; i < 400; ++i)
+        player.Process(queue, out, 256, 2);
+    EXPECT_EQ(count.Count(), 0);
 }
 
 TEST(ZeVariationPlayerTest, LongVoicesStreamAndShortOnesAreComputed)

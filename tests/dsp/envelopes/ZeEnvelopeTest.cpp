@@ -5,9 +5,12 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeCurveSegments.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
@@ -332,6 +335,125 @@ TEST(ZeEnvelopeFunctionTest, SegmentDoubleEntriesGiveTheSegmentsValues)
             EXPECT_NEAR(processed[i], segment.GetValue(positions[i]), 1e-12) << k << " " << i;
         }
     }
+}
+
+// The curved, repeating and bell kinds are their segment kernels: the values of a segment, at one x,
+// over given positions and over evenly spaced ones, are those of the double evaluate kernel on the
+// record made from the segment's end points, bit for bit (a float buffer takes them rounded once).
+TEST(ZeEnvelopeFunctionTest, CurvedAndRepeatingKindsAreTheirKernels)
+{
+    const double kPi = 3.14159265358979323846;
+    const double xA = 0.3, yA = 0.2, xB = 1.7, yB = 0.9, dx = xB - xA, dy = yB - yA;
+    const double xM = (xA + xB) / 2, yM = (yA + yB) / 2;
+    const auto powerHalf = [](double xP, double yP, double xQ, double yQ, double e)
+    {
+        const double k = std::log(2.0) / std::max(1e-10, -std::log(std::max(1e-10, (e + 1) / 2)));
+        return PowerSegmentRecord{-xP, 1 / (xQ - xP), yP, yQ - yP, k, 1 / k};
+    };
+    using Evaluate = std::function<void(double*, const double*, int32_t)>;
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        double c;
+        Evaluate kernel;
+    };
+    const double n = 0.4 * 0.4 * 64; // 10.24 rounds to 10 repeats
+    const std::vector<Case> cases = {
+        {"power", 2, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const double k = std::exp(3 * 0.4);
+             const PowerSegmentRecord r{-xA, 1 / dx, yA, dy, k, 1 / k};
+             evaluatePowerSegmentDouble(&r, out, in, count);
+         }},
+        {"double power", 5, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const TwoPiecePowerSegmentRecord r{powerHalf(xA, yA, xM, yM, 0.4), powerHalf(xM, yM, xB, yB, -0.4), xM};
+             evaluateTwoPiecePowerSegmentDouble(&r, out, in, count);
+         }},
+        {"stairs", 8, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const StepSegmentRecord r{xB, xA, yA, dx, std::round(n) / dx, dy / std::round(n)};
+             evaluateStepSegmentDouble(&r, out, in, count);
+         }},
+        {"pulses", 9, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const AlternatingSegmentRecord r{xB, xA, yB, yA, dx, 2 * std::round(n) / dx};
+             evaluateAlternatingSegmentDouble(&r, out, in, count);
+         }},
+        {"saw", 10, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const SawSegmentRecord r{xB, xA, yA, dy, std::round(n) / dx};
+             evaluateSawSegmentDouble(&r, out, in, count);
+         }},
+        {"triangles", 11, -0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const TriangleSegmentRecord r{xB, xA, yB, yA - yB, dx, (std::round(n) - 0.5) / dx};
+             evaluateTriangleSegmentDouble(&r, out, in, count);
+         }},
+        {"sines", 12, 0.4,
+         [&](double* out, const double* in, int32_t count)
+         {
+             const SineSegmentRecord r{xB, xA, yA + dy / 2, dy / 2, dx, (2 * kPi * std::round(n) - kPi) / dx};
+             evaluateSineSegmentDouble(&r, out, in, count);
+         }},
+    };
+    constexpr int32_t count = 300;
+    std::vector<double> positions(count);
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = xA + i * (dx / count);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelope e;
+        e.maxX = 2;
+        e.Reset(0, 0);
+        e.AddPoint(ZeEnvelopePoint(xA, yA, c.c)).type = c.type;
+        e.AddPoint(ZeEnvelopePoint(xB, yB, 0));
+        e.SortPoints();
+        e.Changed();
+        ZeEnvelopeFunction f;
+        f.Build(e, false, false);
+        ASSERT_EQ(f.GetSegmentCount(), 5);
+        const ZeEnvelopeSegment& segment = f.GetSegment(2);
+        std::vector<double> expected(count), rendered(count), processed(count);
+        c.kernel(expected.data(), positions.data(), count);
+        segment.RenderDouble(rendered.data(), xA, dx / count, count);
+        segment.ProcessDouble(processed.data(), positions.data(), count);
+        std::vector<float> renderedFloat(count);
+        segment.RenderFloat(renderedFloat.data(), xA, dx / count, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            double one = 0;
+            c.kernel(&one, &positions[i], 1);
+            ASSERT_EQ(segment.GetValue(positions[i]), one) << i;
+            ASSERT_EQ(rendered[i], expected[i]) << i;
+            ASSERT_EQ(processed[i], expected[i]) << i;
+            ASSERT_EQ(renderedFloat[i], static_cast<float>(expected[i])) << i;
+        }
+    }
+
+    // The bell adds its kernel's values onto the buffer.
+    ZeEnvelope bells;
+    bells.kind = ZeEnvelope::Bells;
+    bells.Reset(0, 0);
+    bells.AddPoint(ZeEnvelopePoint(0.5, 1, 0)).smoothX1 = 0.25;
+    bells.SortPoints();
+    bells.Changed();
+    ZeEnvelopeFunction f;
+    f.Build(bells, false, false);
+    ASSERT_EQ(f.GetSegmentCount(), 1);
+    const GaussianSegmentRecord bell{0, -0.5, std::exp(5.545177444479562 * 0.75), 1};
+    std::vector<double> onto(count, 0.125), expected(count, 0.125);
+    evaluateGaussianSegmentAddDouble(&bell, expected.data(), positions.data(), count);
+    f.GetSegment(0).ProcessDouble(onto.data(), positions.data(), count);
+    EXPECT_EQ(onto, expected);
 }
 
 TEST(ZeEnvelopeFunctionTest, BellsAreALinePlusOneBellPerInnerPoint)

@@ -4,8 +4,10 @@
 
 #include "core/numeric/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmCircularComb.h"
+#include "networks/algorithms/ZeAlgorithmLineKernels.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
+#include "tests/support/ZeKernelTiers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -213,6 +215,65 @@ TEST(ZeAlgorithmCircular, OneLineRingsAreACombAndAnAllpass)
         EXPECT_EQ(oa, a);
         EXPECT_EQ(ob, b);
     }
+}
+
+// The comb ring's line step is the scale-add kernel: D = g D + b x with b x rounded and one fused
+// multiply-add, and the output share c D; a ring of one line whose children pass the signal on is
+// checked sample by sample over several turns.
+TEST(ZeAlgorithmCircular, CombStepIsOneFusedMultiplyAdd)
+{
+    ZeAlgorithmNetwork network;
+    network.Build(ZeString::FromUTF8("cc[lc(1);lc(1)]"), Settings());
+    auto* ring = dynamic_cast<ZeAlgorithmCircularComb*>(network.GetRoot());
+    ASSERT_NE(ring, nullptr);
+    const int32_t L = ring->GetLineLength(0, 0);
+    const float b = ring->GetInputGain(0, 0), c = ring->GetOutputGain(0, 0), g = ring->GetDecayGain(0, 0);
+    const int32_t n = 4 * L;
+    std::vector<float> x(static_cast<size_t>(n));
+    uint32_t seed = 12345;
+    for (float& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    std::vector<float> y = x;
+    float* io[1] = {y.data()};
+    network.Process(io, io, n);
+    std::vector<float> line(static_cast<size_t>(n), 0.0f);
+    for (int32_t t = 0; t < n; ++t)
+    {
+        const float delayed = t >= L ? line[static_cast<size_t>(t - L)] : 0.0f;
+        const float product = b * x[static_cast<size_t>(t)];
+        const float d = std::fma(g, delayed, product);
+        line[static_cast<size_t>(t)] = d;
+        ASSERT_EQ(y[static_cast<size_t>(t)], c * d) << t;
+    }
+}
+
+// The random-matrix network's matrix products: every tier gives the same bits, and a product of
+// two 2 x 2 matrices is summed in k order.
+TEST(ZeAlgorithmFDN, MatrixProductKernel)
+{
+    const float q[4] = {1.0f, 2.0f, 3.0f, 4.0f}, r[4] = {5.0f, 6.0f, 7.0f, 8.0f};
+    float p[4];
+    algorithmMatrixMultiply(p, q, r, 2);
+    EXPECT_EQ(p[0], 19.0f);
+    EXPECT_EQ(p[1], 22.0f);
+    EXPECT_EQ(p[2], 43.0f);
+    EXPECT_EQ(p[3], 50.0f);
+    ZeExpectSameOnEveryTier(algorithmMatrixMultiply,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                const int32_t d = count > 0 ? count % 13 : 0;
+                                const size_t cells = static_cast<size_t>(d) * static_cast<size_t>(d);
+                                const std::vector<float> a = ZeRandomValues<float>(rng, cells);
+                                const std::vector<float> m = ZeRandomValues<float>(rng, cells);
+                                std::vector<float> out = ZeKernelBuffer<float>(rng, static_cast<int32_t>(cells));
+                                entry(out.data(), a.data(), m.data(), d);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }
 
 TEST(ZeAlgorithmSerialTapFB, TapsNormalisationAndSilenceWithoutChildren)
