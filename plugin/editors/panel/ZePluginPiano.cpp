@@ -10,7 +10,7 @@
 #include <cmath>
 
 ZePluginPiano::ZePluginPiano(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin)
-    : ZePianoKeyboard(parent, id, 0)
+    : ZePianoKeyboard(parent, id, 3)
     , m_plugin(plugin)
 {
     active = m_activeKeys.data();

@@ -1873,6 +1873,10 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
     ASSERT_NE(piano, nullptr);
     EXPECT_EQ(AudioPluginEditorFind(window, "piano"), piano);
+    // The keyboard of mode 3: scrolled by a zoomer with zoom buttons, not fitted into the width.
+    EXPECT_NE(piano->zoomer, nullptr);
+    EXPECT_NE(piano->pianoFlags & ZePianoKeyboard::kScrollable, 0);
+    EXPECT_EQ(piano->pianoFlags & ZePianoKeyboard::kFit, 0);
 
     host.Process(64);
     EXPECT_EQ(sine->amplitude, 0.0);
