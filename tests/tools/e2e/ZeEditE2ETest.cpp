@@ -370,9 +370,10 @@ TEST(ZeEditE2E, SineTestPlaysFromThePianoView)
         Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest.png")));
         if (press)
         {
-            // A white key near the middle of the keyboard, on its lower half above the octave labels.
+            // A white key near the middle of the keyboard, on its lower half above the octave labels
+            // (the zoomer's row lies below them).
             const std::string key =
-                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 78 / 100);
+                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 55 / 100);
             std::string error;
             ASSERT_TRUE(ZeTestInput("mousemove " + key + " sleep 0.2 mousedown 1 sleep 0.5", &error)) << error;
             Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest-pressed.png")));
