@@ -853,9 +853,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
-// The "Arp" button in the toolbar of the test instrument with an arpeggiator.
-constexpr int kArpButtonX = 1223;
-constexpr int kArpButtonY = 350;
+// The "Arp" button in the toolbar of the test instrument with an arpeggiator, from the window's right
+// edge (the toolbar keeps the right edge; the window's width follows the parameters).
+constexpr int kArpButtonFromRight = 53;
+constexpr int kArpButtonY = 346;
 
 // The toolbar's "Arp" button opens the arpeggiator window: its picture is compared with the
 // stored one.
@@ -873,7 +874,9 @@ TEST(ZeEditE2E, TheArpButtonOpensTheArpeggiatorWindow)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-arp-editor.png")));
     std::string error;
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kArpButtonX, kArpButtonY) + " sleep 0.2 click 1", &error)) << error;
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(box, box.GetWidth() - kArpButtonFromRight, kArpButtonY) + " sleep 0.2 click 1", &error))
+        << error;
     const std::string arp = run.WaitForWindow("Arpeggiator");
     ASSERT_FALSE(arp.empty()) << run.why;
     ZeE2EShell("xdotool windowmove " + arp + " 0 0");
