@@ -262,6 +262,7 @@ TEST(TestWindows, TheTestStyleIsNamedAfterTheExportedFile)
     probe.GetStyleFolders(folders);
     ASSERT_GT(folders.Count(), 0);
     const std::string stylesFolder = Utf8(folders[0]);
+    ASSERT_EQ(stylesFolder.rfind(world.home.Path(), 0), 0u) << "the test writes only below its own home";
     std::filesystem::create_directories(stylesFolder);
     EditorWorld::answer = stylesFolder + "/MyStyle.zerdef";
     StyleEditorWindow& editor = world.Open();
