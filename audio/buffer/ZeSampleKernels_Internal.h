@@ -4,6 +4,7 @@
 
 #include "core/ZeAssert.h"
 #include "kernels/ZePcmKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -193,49 +194,51 @@ inline void ReverseInPlace(float* data, int64_t count) noexcept
     std::reverse(data, data + count);
 }
 
-/// 4-point (Catmull-Rom) interpolation between y0 and y1 at fraction t, with ym1 before and y2 after.
-inline float Cubic(float ym1, float y0, float y1, float y2, float t) noexcept
+/// Reads count samples at the given 32.32 fixed-point positions with the 4-point (Catmull-Rom)
+/// position loop over samples i − 1 … i + 2; positions at or past limit, or before sample 0, give 0.
+/// The channel's guard samples hold the reads one before the start and past limit + 1.
+inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int64_t limit, const int64_t* positions,
+                        bool contiguous = false) noexcept
 {
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
-}
-
-/// Reads count samples at start + k × step (32.32 fixed point) with 4-point interpolation over
-/// samples i − 1 … i + 2; positions at or past limit give 0.
-inline void ReadCubic(float* out, int64_t count, const float* channelData, int64_t limit, int64_t start,
-                      int64_t step) noexcept
-{
-    int64_t position = start;
-    for (int64_t k = 0; k < count; ++k, position += step)
+    if (count <= 0)
+        return;
+    if (limit <= 0)
     {
-        const int64_t i = position >> 32;
-        if (i >= limit || i < 0)
-        {
-            out[k] = 0.0f;
-            continue;
-        }
-        const float t = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+        std::fill(out, out + count, 0.0f);
+        return;
     }
-}
-
-/// Reads count samples at the given 32.32 fixed-point positions with the same 4-point interpolation;
-/// positions at or past limit, or before sample 0, give 0.
-inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int64_t limit,
-                        const int64_t* positions) noexcept
-{
+    // Indices of the loop count from sample −1; the last sample is limit + 1.
+    const PositionLookupSource source{channelData - 1, contiguous, 0,
+                                      static_cast<int32_t>(std::min<int64_t>(limit + 2, INT32_MAX))};
+    for (int64_t done = 0; done < count;)
+    {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(count - done, INT32_MAX));
+        lookupPositionsCubic(&source, out + done, positions + done, n);
+        done += n;
+    }
     for (int64_t k = 0; k < count; ++k)
     {
         const int64_t i = positions[k] >> 32;
         if (i >= limit || i < 0)
-        {
             out[k] = 0.0f;
-            continue;
-        }
-        const float t = static_cast<float>(static_cast<uint32_t>(positions[k])) * (1.0f / 4294967296.0f);
-        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+    }
+}
+
+/// Reads count samples at start + k × step (32.32 fixed point) as ReadCubicAt does: the positions
+/// go through a stack block at a time.
+inline void ReadCubic(float* out, int64_t count, const float* channelData, int64_t limit, int64_t start,
+                      int64_t step) noexcept
+{
+    constexpr int64_t kBlock = 1024;
+    int64_t positions[kBlock];
+    uint64_t position = static_cast<uint64_t>(start);
+    for (int64_t done = 0; done < count;)
+    {
+        const int64_t n = std::min(kBlock, count - done);
+        for (int64_t k = 0; k < n; ++k, position += static_cast<uint64_t>(step))
+            positions[k] = static_cast<int64_t>(position);
+        ReadCubicAt(out + done, n, channelData, limit, positions, step >= 0);
+        done += n;
     }
 }
 
