@@ -1,9 +1,15 @@
-// Plain-loop array kernels of the sample buffer, each named after the vector kernel it stands for, so
-// that a dispatch pointer can replace it without touching the callers.
+// The array operations of the sample buffer, each a thin call of the vector kernel that does it (the
+// buffer's lengths are int32, so every count fits the kernels' int32 counts).
 #pragma once
 
 #include "core/ZeAssert.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePcmKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "kernels/ZeTableLookupKernels.h"
 
 #include <algorithm>
@@ -14,37 +20,28 @@
 
 namespace ze::detail::audio
 {
-/// out = min(high, max(low, in)), in place allowed.
-inline void Clamp(float* out, const float* in, int64_t count, float low, float high) noexcept
-{
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = std::min(high, std::max(low, in[i]));
-}
-
-/// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
-inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
-{
-    for (int64_t i = 0; i < count / 2; ++i)
-    {
-        left[i] = interleaved[2 * i];
-        right[i] = interleaved[2 * i + 1];
-    }
-}
-
-inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
-{
-    for (int64_t i = 0; i < count / 2; ++i)
-    {
-        interleaved[2 * i] = left[i];
-        interleaved[2 * i + 1] = right[i];
-    }
-}
-
 /// A frame count or index of a sample buffer (an int32 length) as the PCM kernels take it.
 inline int32_t KernelFrames(int64_t frames) noexcept
 {
     ZE_ASSERT(frames <= INT32_MAX && "no more frames than a sample buffer holds");
     return static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+}
+
+/// out = min(high, max(low, in)), in place allowed (a NaN gives high).
+inline void Clamp(float* out, const float* in, int64_t count, float low, float high) noexcept
+{
+    clampFloat(out, in, KernelFrames(count), low, high);
+}
+
+/// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
+inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
+{
+    deinterleaveStereoFloat(left, right, interleaved, KernelFrames(count));
+}
+
+inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
+{
+    interleaveStereoFloat(interleaved, left, right, KernelFrames(count));
 }
 
 /// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip (a NaN
@@ -63,130 +60,80 @@ inline void FloatToInt32Interleaved(int32_t* out, const float* const* channels, 
     interleaveFloatToPcm32(out, channels, KernelFrames(frames), channelCount, clip, gain, KernelFrames(startIndex));
 }
 
-/// accumulator[i] += factor × source[i].
+/// accumulator[i] += factor × source[i], one fused step.
 inline void MultiplyAdd(float* accumulator, const float* source, int64_t count, float factor) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        accumulator[i] += factor * source[i];
+    addScaledFloat(accumulator, source, KernelFrames(count), factor);
 }
 
 /// out[i] = in[i] × gain, gain starting at startGain and multiplied by ratio after every sample (in
 /// double); returns the next gain.
 inline double MultiplyExponential(float* out, const float* in, int64_t count, double startGain, double ratio) noexcept
 {
-    double gain = startGain;
-    for (int64_t i = 0; i < count; ++i)
-    {
-        out[i] = static_cast<float>(in[i] * gain);
-        gain *= ratio;
-    }
-    return gain;
+    return applyGainGeometricFloat(out, in, KernelFrames(count), startGain, ratio);
 }
 
-/// out[i] = in[i] × (start + i × step): the linear gain ramp.
+/// out[i] = in[i] × g, g starting at start and advanced by step after every sample: the linear gain
+/// ramp.
 inline void MultiplyRamp(float* out, const float* in, int64_t count, double start, double step) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>(in[i] * (start + static_cast<double>(i) * step));
+    applyGainRampFloat(out, in, KernelFrames(count), start, step);
 }
 
 inline void MultiplyConstant(float* data, int64_t count, float gain) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        data[i] *= gain;
+    scaleConvertFloatToFloat(data, data, KernelFrames(count), gain);
 }
 
 inline void AddConstant(float* data, int64_t count, float value) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        data[i] += value;
+    scaleOffsetFloat(data, data, KernelFrames(count), 1.0f, value);
 }
 
 inline void Add(float* target, const float* source, int64_t count) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        target[i] += source[i];
+    addToFloat(target, source, KernelFrames(count));
 }
 
 /// target = source × gain (in place allowed).
 inline void MultiplyTo(float* target, const float* source, int64_t count, float gain) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        target[i] = source[i] * gain;
+    scaleConvertFloatToFloat(target, source, KernelFrames(count), gain);
 }
 
-/// Cross-feed balance of two channels; see ZeSampleBuffer::Pan. add accumulates into the outputs.
-/// width ≠ 1 first scales the side signal (L − R) / 2 by width.
+/// Cross-feed balance of two channels; see ZeSampleBuffer::Pan. add accumulates into the outputs;
+/// envelope (or null) multiplies both inputs first. A width other than 1 puts the constant-power
+/// width matrix in front of the pan.
 inline void StereoPan(float* outLeft, float* outRight, const float* inLeft, const float* inRight, int64_t count,
-                      float gain, float pan, float width, bool add) noexcept
+                      float gain, float pan, float width, bool add, const float* envelope = nullptr) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-    {
-        float l = inLeft[i];
-        float r = inRight[i];
-        if (width != 1.0f)
-        {
-            const float mid = (l + r) * 0.5f;
-            const float side = (l - r) * 0.5f * width;
-            l = mid + side;
-            r = mid - side;
-        }
-        float nl;
-        float nr;
-        if (pan >= 0.0f)
-        {
-            nl = gain * (1.0f - pan) * l;
-            nr = gain * r + gain * pan * l;
-        }
-        else
-        {
-            nl = gain * l - gain * pan * r;
-            nr = gain * (1.0f + pan) * r;
-        }
-        if (add)
-        {
-            outLeft[i] += nl;
-            outRight[i] += nr;
-        }
-        else
-        {
-            outLeft[i] = nl;
-            outRight[i] = nr;
-        }
-    }
+    if (std::fabs(width - 1.0f) < 1e-10f)
+        panStereoFloat(outLeft, outRight, inLeft, inRight, KernelFrames(count), gain, pan, add ? 1 : 0, envelope);
+    else
+        panStereoWidthFloat(outLeft, outRight, inLeft, inRight, KernelFrames(count), gain, pan, width, add ? 1 : 0,
+                            envelope);
 }
 
+/// The sum of a float array, accumulated in double.
 inline double SumDouble(const float* values, int64_t count) noexcept
 {
-    double sum = 0.0;
-    for (int64_t i = 0; i < count; ++i)
-        sum += values[i];
-    return sum;
+    return sumFloat(values, KernelFrames(count));
 }
 
 inline double SumAbsDouble(const float* values, int64_t count) noexcept
 {
-    double sum = 0.0;
-    for (int64_t i = 0; i < count; ++i)
-        sum += std::fabs(values[i]);
-    return sum;
+    return sumAbsFloat(values, KernelFrames(count));
 }
 
 /// The largest absolute value (0 for count ≤ 0).
 inline float MaxAbs(const float* values, int64_t count) noexcept
 {
-    float m = 0.0f;
-    for (int64_t i = 0; i < count; ++i)
-        m = std::max(m, std::fabs(values[i]));
-    return m;
+    return maxAbsFloat(values, KernelFrames(count));
 }
 
 inline float MaxAbsDifference(const float* a, const float* b, int64_t count) noexcept
 {
-    float m = 0.0f;
-    for (int64_t i = 0; i < count; ++i)
-        m = std::max(m, std::fabs(a[i] - b[i]));
-    return m;
+    return maxAbsDifferenceFloat(a, b, KernelFrames(count));
 }
 
 inline void ReverseInPlace(float* data, int64_t count) noexcept
