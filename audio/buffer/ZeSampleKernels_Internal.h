@@ -34,14 +34,22 @@ inline void Clamp(float* out, const float* in, int64_t count, float low, float h
 }
 
 /// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
+/// Whole frames are handed over in runs the kernels' int32 counts hold (a stereo buffer can hold
+/// more interleaved words than that).
+constexpr int64_t kInterleavedRun = int64_t{1} << 30;
+
 inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
 {
-    deinterleaveStereoFloat(left, right, interleaved, KernelFrames(count));
+    for (int64_t done = 0; done + 1 < count; done += kInterleavedRun)
+        deinterleaveStereoFloat(left + done / 2, right + done / 2, interleaved + done,
+                                static_cast<int32_t>(std::min(kInterleavedRun, count - done)));
 }
 
 inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
 {
-    interleaveStereoFloat(interleaved, left, right, KernelFrames(count));
+    for (int64_t done = 0; done + 1 < count; done += kInterleavedRun)
+        interleaveStereoFloat(interleaved + done, left + done / 2, right + done / 2,
+                              static_cast<int32_t>(std::min(kInterleavedRun, count - done)));
 }
 
 /// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip (a NaN
