@@ -134,8 +134,9 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     AddCaptionButton(muteButton);
     muteButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMute(); });
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
+    // The Enable switch turns the window itself on and off with the band.
     enableButton =
-        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&band->enabled));
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&band->enabled), this, false, enableContent);
     AddCaptionButton(enableButton);
     enableButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEnable(); });
 
@@ -385,6 +386,16 @@ void ZeEqBandSettingsWindow::ShowBandEdit(bool writeParameters)
     UpdateTypeButtons();
     Invalidate();
     FireChangeEvent();
+}
+
+void ZeEqBandSettingsWindow::Actualise()
+{
+    if (enableButton)
+        enableButton->Apply();
+    soloState = IsSoloed();
+    if (soloButton)
+        soloButton->InvalidateOwner();
+    Invalidate();
 }
 
 void ZeEqBandSettingsWindow::OnSolo()

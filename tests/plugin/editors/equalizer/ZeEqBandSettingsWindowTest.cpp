@@ -327,6 +327,31 @@ TEST(ZeEqBandSettingsWindowTest, OneBandIsNeverSoloed)
     EXPECT_FALSE(f.eq.GetBand(0).muted);
 }
 
+TEST(ZeEqBandSettingsWindowTest, TheEnableSwitchTurnsTheWindowOnAndOffWithTheBand)
+{
+    // The Enable caption button switches the window itself; a refresh of the window follows a band
+    // changed elsewhere, and shows the solo test again.
+    BandWindowFixture f(2);
+    ZeEqualizerBand& band = f.eq.GetBand(0);
+    band.enabled = false;
+    ZeEqBandSettingsWindow w(f.window.get(), &band, &f.eq, 0);
+    EXPECT_FALSE(w.flags.enabled) << "a disabled band opens a disabled window";
+    ASSERT_NE(w.enableButton, nullptr);
+    EXPECT_TRUE(w.enableButton->SetSwitched(true));
+    EXPECT_TRUE(band.enabled);
+    EXPECT_TRUE(w.flags.enabled);
+
+    band.enabled = false;
+    f.eq.GetBand(1).muted = false;
+    w.Actualise();
+    EXPECT_FALSE(w.flags.enabled);
+    band.enabled = true;
+    f.eq.GetBand(1).muted = true;
+    w.Actualise();
+    EXPECT_TRUE(w.flags.enabled);
+    EXPECT_TRUE(w.soloState) << "band 1 muted: band 0 is soloed";
+}
+
 TEST(ZeEqBandSettingsWindowTest, OpenedFromTheBandMenuAndClosedBySelectingItsBand)
 {
     BandWindowFixture f(4);
