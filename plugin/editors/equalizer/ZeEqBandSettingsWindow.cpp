@@ -134,9 +134,12 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     AddCaptionButton(muteButton);
     muteButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMute(); });
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
-    // The Enable switch turns the window itself on and off with the band.
+    // The Enable switch turns the window's contents on and off with the band. Its caption row (a
+    // decoration) stays live, so the switch and the window's own buttons can always be clicked:
+    // disabling the whole window would leave no way to turn the band on again here.
     enableButton =
-        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&band->enabled), this, false, enableContent);
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&band->enabled), nullptr, false, enableContent);
+    ApplyEnableSwitch();
     AddCaptionButton(enableButton);
     enableButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEnable(); });
 
@@ -388,10 +391,18 @@ void ZeEqBandSettingsWindow::ShowBandEdit(bool writeParameters)
     FireChangeEvent();
 }
 
+void ZeEqBandSettingsWindow::ApplyEnableSwitch()
+{
+    if (flags.childrenEnabled != band->enabled)
+    {
+        flags.childrenEnabled = band->enabled;
+        Invalidate();
+    }
+}
+
 void ZeEqBandSettingsWindow::Actualise()
 {
-    if (enableButton)
-        enableButton->Apply();
+    ApplyEnableSwitch();
     soloState = IsSoloed();
     if (soloButton)
         soloButton->InvalidateOwner();
@@ -416,6 +427,7 @@ void ZeEqBandSettingsWindow::OnMute()
 
 void ZeEqBandSettingsWindow::OnEnable()
 {
+    ApplyEnableSwitch();
     BandChanged();
 }
 

@@ -335,20 +335,25 @@ TEST(ZeEqBandSettingsWindowTest, TheEnableSwitchTurnsTheWindowOnAndOffWithTheBan
     ZeEqualizerBand& band = f.eq.GetBand(0);
     band.enabled = false;
     ZeEqBandSettingsWindow w(f.window.get(), &band, &f.eq, 0);
-    EXPECT_FALSE(w.flags.enabled) << "a disabled band opens a disabled window";
+    ASSERT_NE(w.typeButtons[0], nullptr);
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot()) << "a disabled band opens a disabled window";
     ASSERT_NE(w.enableButton, nullptr);
+    EXPECT_TRUE(w.flags.enabled) << "the caption row stays live, so the band can be turned on again";
+    w.LayoutWindow();
+    ASSERT_NE(w.enableButton->panelButton, nullptr);
+    EXPECT_TRUE(w.enableButton->panelButton->IsEnabledUpToRoot());
     EXPECT_TRUE(w.enableButton->SetSwitched(true));
     EXPECT_TRUE(band.enabled);
-    EXPECT_TRUE(w.flags.enabled);
+    EXPECT_TRUE(w.typeButtons[0]->IsEnabledUpToRoot());
 
     band.enabled = false;
     f.eq.GetBand(1).muted = false;
     w.Actualise();
-    EXPECT_FALSE(w.flags.enabled);
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot());
     band.enabled = true;
     f.eq.GetBand(1).muted = true;
     w.Actualise();
-    EXPECT_TRUE(w.flags.enabled);
+    EXPECT_TRUE(w.typeButtons[0]->IsEnabledUpToRoot());
     EXPECT_TRUE(w.soloState) << "band 1 muted: band 0 is soloed";
 }
 
