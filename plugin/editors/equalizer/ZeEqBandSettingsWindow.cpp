@@ -142,6 +142,10 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     ApplyEnableSwitch();
     AddCaptionButton(enableButton);
     enableButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEnable(); });
+    // The switch is the band's Enable parameter's control: its click is the parameter's change, and
+    // every change of the parameter refreshes the window.
+    if (bandIndex < equalizer->GetParameterSetCount())
+        ZeParameterControls::AttachControl(equalizer->GetParameterSet(bandIndex).enable, enableButton, this);
 
     // Band presets: a preset loads into the band, which then reaches the filters and the type list.
     presets.Setup(&bandPresets, ZeString("EqBand"), this, ZeString());

@@ -355,6 +355,16 @@ TEST(ZeEqBandSettingsWindowTest, TheEnableSwitchTurnsTheWindowOnAndOffWithTheBan
     w.Actualise();
     EXPECT_TRUE(w.typeButtons[0]->IsEnabledUpToRoot());
     EXPECT_TRUE(w.soloState) << "band 1 muted: band 0 is soloed";
+
+    // The switch is the band's Enable parameter's control: a change of the parameter refreshes the
+    // window, and the switch carries the parameter's help.
+    ZeParameter& enable = f.eq.GetParameterSet(0).enable;
+    EXPECT_EQ(w.enableButton->help.ToUTF8(), enable.GetHelpText().ToUTF8());
+    enable.SetNormalizedValue(0.0);
+    ZeParameterEventArgs args;
+    enable.OnChange.ExecuteImmediately(args);
+    EXPECT_FALSE(band.enabled);
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot());
 }
 
 TEST(ZeEqBandSettingsWindowTest, OpenedFromTheBandMenuAndClosedBySelectingItsBand)
