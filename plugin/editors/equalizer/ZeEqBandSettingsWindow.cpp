@@ -447,6 +447,10 @@ void ZeEqBandSettingsWindow::OnType(int32_t type)
 {
     band->type = std::clamp(type, 0, ZeEqualizer::kBandTypeCount - 1);
     BandChanged();
+    // The click is an edit of the band's Type parameter: the host and the parameter's listeners
+    // hear of it as of any edit made through a control.
+    if (bandIndex < equalizer->GetParameterSetCount())
+        equalizer->GetParameterSet(bandIndex).type.NotifyChange(true, false, true);
 }
 
 ZeString ZeEqBandSettingsWindow::TypeButtonCaption(int32_t type, int32_t order)

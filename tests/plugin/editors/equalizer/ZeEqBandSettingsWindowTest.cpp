@@ -367,6 +367,18 @@ TEST(ZeEqBandSettingsWindowTest, TheEnableSwitchTurnsTheWindowOnAndOffWithTheBan
     EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot());
 }
 
+TEST(ZeEqBandSettingsWindowTest, ATypeClickIsAnEditOfTheTypeParameter)
+{
+    BandWindowFixture f(2);
+    ZeEqBandSettingsWindow w(f.window.get(), &f.eq.GetBand(1), &f.eq, 1);
+    ZeParameter& type = f.eq.GetParameterSet(1).type;
+    int edits = 0;
+    type.OnEdited.AddHandler(f.window.get(), [&edits](ZeParameterEventArgs&) { ++edits; });
+    w.OnType(2);
+    EXPECT_EQ(f.eq.GetBand(1).type, 2);
+    EXPECT_EQ(edits, 1) << "the host hears of the type click";
+}
+
 TEST(ZeEqBandSettingsWindowTest, OpenedFromTheBandMenuAndClosedBySelectingItsBand)
 {
     BandWindowFixture f(4);
