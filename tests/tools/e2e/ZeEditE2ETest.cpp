@@ -852,6 +852,65 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
+// The editor with the standard meters and two modulators: its "MIDI" caption button; in the MIDI
+// settings window, the first controller's row.
+constexpr int kWideMIDIButtonX = 770;
+constexpr int kWideMIDIButtonY = 15;
+constexpr int kWideMIDIFirstRowX = 100;
+constexpr int kWideMIDIFirstRowY = 137;
+
+// The MIDI settings window opens near the middle of a 1280-wide screen; a click on a controller
+// widens it to show the controller's details. It moves left as far as it must: it stays whole on
+// the screen, its left edge never past the screen's, and keeps its height and top.
+TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "SineMIDITest", "--meters", "standard", "--modulators", "2"});
+    const std::string window = run.WaitForWindow("SineMIDITest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kWideMIDIButtonX, kWideMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5",
+                            &error))
+        << error;
+    const std::string settings = run.WaitForWindow("MIDI settings");
+    ASSERT_FALSE(settings.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect before;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, before));
+    Shot(ZeRect{0, 0, 1279, 1023})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-settings-before-growing.png")));
+    ASSERT_LE(before.x2, 1279) << "the window opened off the screen";
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(before, kWideMIDIFirstRowX, kWideMIDIFirstRowY) + " sleep 0.2 click 1 sleep 1", &error))
+        << error;
+    ZeRect grown;
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        ASSERT_TRUE(ZeE2EWindowGeometry(settings, grown));
+        if (grown.GetWidth() > before.GetWidth())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, grown));
+    Shot(ZeRect{0, 0, 1279, 1023}).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-settings-grown.png")));
+    EXPECT_GT(grown.GetWidth(), before.GetWidth()) << "the click on the controller did not widen the window";
+    EXPECT_LE(grown.x2, 1279) << "the window grew off the screen: " << grown.x1 << ".." << grown.x2;
+    EXPECT_GE(grown.x1, 0);
+    EXPECT_LT(grown.x1, before.x1) << "the window did not move left";
+    EXPECT_EQ(grown.x2, std::min(1279, before.x1 + grown.GetWidth() - 1)) << "moved further than it had to";
+    EXPECT_EQ(grown.y1, before.y1);
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
+    ASSERT_TRUE(WaitUntilGone(settings)) << "the settings window stayed";
+    EXPECT_EQ(run.Close(window), 0);
+}
+
 // The "Arp" button in the toolbar of the test instrument with an arpeggiator.
 constexpr int kArpButtonX = 1223;
 constexpr int kArpButtonY = 350;
