@@ -1095,8 +1095,8 @@ namespace
 {
 // The first device's custom GUI: its knob (Drive), below the device's caption, and the window size the
 // second picture is taken at.
-constexpr int kCustomKnobX = 205;
-constexpr int kCustomKnobY = 122;
+constexpr int kCustomKnobX = 226;
+constexpr int kCustomKnobY = 142;
 constexpr int kResizedWidth = 1000;
 constexpr int kResizedHeight = 700;
 
@@ -1148,11 +1148,26 @@ void InstallWarmCustomGUI(const std::string& dataRoot)
     thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
     thumb.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/thumb.png"));
 }
+/// The box of the pixels of the custom GUI panel's gold rim in a screenshot (empty without any).
+ZeRect GoldRim(const ZeBitmap& shot)
+{
+    ZeRect box{INT32_MAX, INT32_MAX, -1, -1};
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+        {
+            const ZeColor p = shot.GetPixel(x, y);
+            if (std::abs(p.r - 200) <= 6 && std::abs(p.g - 170) <= 6 && std::abs(p.b - 90) <= 6)
+                box = ZeRect{std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+        }
+    return box.x2 < 0 ? ZeRect{} : box;
+}
+
 } // namespace
 
 // The device test plug-in's first device has a custom GUI: the Easy screen shows it (compared with
 // the stored picture); a drag up on its knob raises the Drive multiparameter (read back from the
 // settings saved on close); a larger window shows the GUI at a larger scale (the second picture).
+// The editor opens with the GUI at the size it was drawn.
 TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
 {
     ZE_E2E_DISPLAY(x, "1280x1024x24");
@@ -1165,10 +1180,15 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
-    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUI.png",
+    const ZeBitmap opened = Shot(box);
+    EXPECT_EQ(ZeE2ECompareWithStored(opened, ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUI.png",
                                      "e2e-edit-devicetest-customgui.png", kTolerance),
               0)
         << "see e2e-edit-devicetest-customgui-diff.png";
+    // The editor opens with room for the GUI as it was drawn: its 400 x 240 panel, gold rim included.
+    const ZeRect rim = GoldRim(opened);
+    EXPECT_EQ(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_EQ(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
     std::string error;
     const std::string knob = std::to_string(box.x1 + kCustomKnobX) + " " + std::to_string(box.y1 + kCustomKnobY);
     ASSERT_TRUE(ZeTestInput("mousemove " + knob +
@@ -1679,14 +1699,15 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
 namespace
 {
 // Where the knobs created from the device show on the designer's canvas (below the texts laid over
-// their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas).
+// their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas,
+// high enough that it stays where it is when its "Custom" page makes it taller).
 constexpr int kDriveKnobX = 780;
 constexpr int kToneKnobX = 870;
 constexpr int kDriveKnobY = 478;
 constexpr int kMixKnobX = 809;
 constexpr int kMixKnobY = 612;
 constexpr int kKnobWindowX = 100;
-constexpr int kKnobWindowY = 300;
+constexpr int kKnobWindowY = 200;
 
 /// The elements of the tree (itself included) that have the attribute.
 void CollectWith(ZeXMLElement& tree, const char* attribute, std::vector<ZeXMLElement*>& found)
