@@ -637,6 +637,15 @@ constexpr int kEditButtonY = 15;
 constexpr int kEditViewEditButtonX = 571;
 constexpr int kEnlargedBrightY = 537;
 
+/// Resizes the editor's window to the enlarged size as a user does; its box afterwards, or false.
+bool EnlargeEditor(const std::string& window, ZeRect& box)
+{
+    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
+               std::to_string(kEnlargedHeight));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    return ZeE2EWindowGeometry(window, box);
+}
+
 /// The stored text of the attribute of the settings file's root, or "" without it.
 std::string StoredRootAttribute(const std::string& path, const char* name)
 {
@@ -659,11 +668,8 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     const std::string window = run.WaitForWindow("DeviceTest");
     ASSERT_FALSE(window.empty()) << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
-               std::to_string(kEnlargedHeight));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
     ZeRect box;
-    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ASSERT_TRUE(EnlargeEditor(window, box));
     ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
     const std::string easyPath = ZeE2EOutputPath("e2e-edit-devicetest-enlarged.png");
     Shot(box).SavePNGFile(ZeString::FromUTF8(easyPath));
@@ -706,6 +712,56 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     EXPECT_EQ(StoredRootAttribute(saved, "EditorSizeEasy"),
               std::to_string(kEnlargedWidth) + "," + std::to_string(kEnlargedHeight))
         << FileText(saved);
+}
+
+// The device selector's fold button above the list, and the bar that stands for the folded list.
+constexpr int kFoldDevicesX = 66;
+constexpr int kFoldDevicesY = 44;
+constexpr int kDevicesBarX = 20;
+constexpr int kDevicesBarY = 150;
+
+// An enlarged editor keeps its size when the device selector folds away and when it comes back:
+// the Easy screen takes the room the list leaves.
+TEST(ZeEditE2E, FoldingTheDeviceSelectorKeepsAnEnlargedWindowsSize)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest"});
+    const std::string window = run.WaitForWindow("DeviceTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(EnlargeEditor(window, box));
+    ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
+    ASSERT_EQ(box.GetHeight(), kEnlargedHeight);
+    ZeBitmap unfolded = Shot(box);
+    unfolded.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-shown.png")));
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kFoldDevicesX, kFoldDevicesY) + " sleep 0.2 click 1 sleep 0.8 " +
+                                "mousemove " + At(box, 450, 600) + " sleep 0.4",
+                            &error))
+        << error;
+    ZeRect folded;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, folded));
+    ZeBitmap foldedShot = Shot(folded);
+    foldedShot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-folded.png")));
+    EXPECT_EQ(folded.GetWidth(), kEnlargedWidth) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_EQ(folded.GetHeight(), kEnlargedHeight) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_GT(ZeE2ECountDifferences(foldedShot, unfolded, kTolerance, nullptr), 10000) << "the list did not fold";
+
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(folded, kDevicesBarX, kDevicesBarY) + " sleep 0.2 click 1 sleep 0.8 " +
+                                "mousemove " + At(folded, 450, 600) + " sleep 0.4",
+                            &error))
+        << error;
+    ZeRect again;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, again));
+    EXPECT_EQ(again.GetWidth(), kEnlargedWidth);
+    EXPECT_EQ(again.GetHeight(), kEnlargedHeight);
+    EXPECT_EQ(ZeE2ECountDifferences(Shot(again), unfolded, kTolerance, nullptr), 0)
+        << "the unfolded list looks otherwise than before; see e2e-edit-devicetest-selector-shown.png";
+    EXPECT_EQ(run.Close(window), 0);
 }
 
 // The editor of a plug-in with multiparameters shows their rows; the first one's menu button opens
@@ -1535,8 +1591,8 @@ void PrepareDesignerRun(const std::string& dataRoot)
 /// The designer opened from the device's Menu (with Ctrl), moved to the screen's top left at its
 /// test size, the prepared project loaded and items created from the device with tabs off: the
 /// editor's and the designer's window ids and the designer's box, or false and the error.
-bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox,
-                                 std::string& error)
+/// The editor's window, and its designer opened from the menu at the size the tests lay out for.
+bool OpenDesigner(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox, std::string& error)
 {
     window = run.WaitForWindow("DeviceTest");
     if (window.empty())
@@ -1570,9 +1626,14 @@ bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string&
     ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
                std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (!ZeE2EWindowGeometry(designer, designerBox))
-        return false;
+    return ZeE2EWindowGeometry(designer, designerBox);
+}
 
+bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox,
+                                 std::string& error)
+{
+    if (!OpenDesigner(run, window, designer, designerBox, error))
+        return false;
     // "Load" the prepared project.
     if (!ClickIn(designerBox, 69, 78, error) || !LoadFirstFileOf(run, "Load GUI project", run.Home(), error))
         return false;
@@ -1617,6 +1678,59 @@ bool SaveAndExport(EditRun& run, const ZeRect& designerBox, std::string& error)
     return true;
 }
 } // namespace
+
+// The designer's "Load" and "Save as" open where the project was last saved or loaded: a project
+// saved with its full path typed while the selector shows its root, then "Load" shows the home
+// folder it went to, where a double click on the first file loads a project (at the root it would
+// open a folder and the window would stay); "Save as" opens there too, with the project's name.
+TEST(ZeEditE2E, TheDesignersLoadOpensWhereTheProjectWasSaved)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest"}, PrepareDesignerRun);
+    std::string window;
+    std::string designer;
+    ZeRect designerBox;
+    std::string error;
+    ASSERT_TRUE(OpenDesigner(run, window, designer, designerBox, error)) << error;
+    const std::string save = ClickForWindow(designerBox, 423, 78, "Save GUI project");
+    ASSERT_FALSE(save.empty()) << "Save as opened no file window";
+    ZeRect saveBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(save, saveBox));
+    ASSERT_TRUE(ZeTestInput("sleep 0.3 type --delay 20 '~/walk.zecustomgui' sleep 0.2 mousemove " +
+                                At(saveBox, 152, 395) + " sleep 0.2 click 1 sleep 0.8",
+                            &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(save)) << "the file window stayed";
+    ASSERT_TRUE(std::filesystem::exists(run.Home() + "/walk.zecustomgui"));
+    for (const char* title : {"Load GUI project", "Save GUI project"})
+    {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(ClickIn(designerBox, std::string(title) == "Load GUI project" ? 69 : 423, 78, error)) << error;
+        const std::string selector = run.WaitForWindow(title);
+        ASSERT_FALSE(selector.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(selector, box));
+        Shot(box).SavePNGFile(ZeString::FromUTF8(
+            ZeE2EOutputPath(std::string("e2e-designer-") + (title[0] == 'L' ? "load" : "save-as") + "-opens.png")));
+        if (title[0] == 'L')
+        {
+            ASSERT_TRUE(ZeTestInput(
+                "mousemove " + At(box, 330, 75) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.8", &error))
+                << error;
+            EXPECT_TRUE(WaitUntilGone(selector)) << "the double click loaded nothing; see e2e-designer-load-opens.png";
+        }
+        else
+        {
+            ASSERT_TRUE(ZeAskWindowToClose(std::stoul(selector)));
+            EXPECT_TRUE(WaitUntilGone(selector));
+        }
+    }
+    EXPECT_EQ(run.Close(window), 0);
+}
 
 // The designer opened from the device test plug-in's Menu: a project whose output is the first device
 // is loaded, items are created from the device (tabs off, so every control gets one) and the title
