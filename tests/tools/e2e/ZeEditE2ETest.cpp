@@ -1680,9 +1680,9 @@ bool SaveAndExport(EditRun& run, const ZeRect& designerBox, std::string& error)
 } // namespace
 
 // The designer's "Load" and "Save as" open where the project was last saved or loaded: a project
-// saved with its full path typed while the selector shows its root, then "Load" shows the home
-// folder it went to, where a double click on the first file loads a project (at the root it would
-// open a folder and the window would stay); "Save as" opens there too, with the project's name.
+// saved with its full path typed while the selector shows its root, then "Load" opens on that file
+// in the home folder, so that "Ok" loads it (at the root, with no file chosen, it would say so and
+// stay); "Save as" opens there too, with the project's name.
 TEST(ZeEditE2E, TheDesignersLoadOpensWhereTheProjectWasSaved)
 {
     ZE_E2E_DISPLAY(x, "1280x1024x24");
@@ -1699,11 +1699,13 @@ TEST(ZeEditE2E, TheDesignersLoadOpensWhereTheProjectWasSaved)
     ASSERT_FALSE(save.empty()) << "Save as opened no file window";
     ZeRect saveBox;
     ASSERT_TRUE(ZeE2EWindowGeometry(save, saveBox));
-    ASSERT_TRUE(ZeTestInput("sleep 0.3 type --delay 20 '~/walk.zecustomgui' sleep 0.2 mousemove " +
+    ASSERT_TRUE(ZeTestInput("sleep 0.8 type --delay 20 '~/walk.zecustomgui' sleep 0.3 mousemove " +
                                 At(saveBox, 152, 395) + " sleep 0.2 click 1 sleep 0.8",
                             &error))
         << error;
     ASSERT_TRUE(WaitUntilGone(save)) << "the file window stayed";
+    for (int waited = 0; waited < 5000 && !std::filesystem::exists(run.Home() + "/walk.zecustomgui"); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(std::filesystem::exists(run.Home() + "/walk.zecustomgui"));
     for (const char* title : {"Load GUI project", "Save GUI project"})
     {
@@ -1718,10 +1720,11 @@ TEST(ZeEditE2E, TheDesignersLoadOpensWhereTheProjectWasSaved)
             ZeE2EOutputPath(std::string("e2e-designer-") + (title[0] == 'L' ? "load" : "save-as") + "-opens.png")));
         if (title[0] == 'L')
         {
-            ASSERT_TRUE(ZeTestInput(
-                "mousemove " + At(box, 330, 75) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.8", &error))
-                << error;
-            EXPECT_TRUE(WaitUntilGone(selector)) << "the double click loaded nothing; see e2e-designer-load-opens.png";
+            // "Ok" loads the file the window opened on; with none chosen it would say so and stay.
+            ASSERT_TRUE(ClickIn(box, 152, box.GetHeight() - 21, error)) << error;
+            EXPECT_TRUE(WaitUntilGone(selector)) << "Ok loaded nothing; see e2e-designer-load-opens.png";
+            EXPECT_TRUE(ZeE2EShell("xdotool search --onlyvisible --name '^Information$' 2>/dev/null").empty())
+                << "no file was chosen";
         }
         else
         {
