@@ -909,9 +909,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
-// The editor with the standard meters and two modulators: its "MIDI" caption button; in the MIDI
-// settings window, the first controller's row.
-constexpr int kWideMIDIButtonX = 770;
+// The editor with the standard meters and two modulators: its "MIDI" caption button, from the
+// window's right edge (the caption's buttons keep to the right); in the MIDI settings window, the
+// first controller's row.
+constexpr int kWideMIDIButtonFromRight = 455;
 constexpr int kWideMIDIButtonY = 15;
 constexpr int kWideMIDIFirstRowX = 100;
 constexpr int kWideMIDIFirstRowY = 137;
@@ -931,8 +932,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-editor.png")));
     std::string error;
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kWideMIDIButtonX, kWideMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5",
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, box.GetWidth() - kWideMIDIButtonFromRight, kWideMIDIButtonY) +
+                                " sleep 0.2 click 1 sleep 0.5",
                             &error))
         << error;
     const std::string settings = run.WaitForWindow("MIDI settings");
