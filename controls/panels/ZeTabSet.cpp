@@ -514,6 +514,12 @@ void ZeTabSet::CloseAllTabWindows()
         CloseTabWindow(p);
 }
 
+void ZeTabSet::OnParentDestroying()
+{
+    CloseAllTabWindows();
+    ZeControl::OnParentDestroying();
+}
+
 // [SECTION] Size, layout and painting
 
 ZeSize ZeTabSet::GetContentMinimalSize(ZeSize size)

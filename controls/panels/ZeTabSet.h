@@ -102,6 +102,9 @@ public:
     void OnTabEnableClicked(int32_t position);
 
     void LoadProperties(ZeXMLElement& element) override;
+    /// The owner is going: every popped-out page goes home first, while its old parent still
+    /// stands (it may be a sibling made before the tab set, and so deleted before it).
+    void OnParentDestroying() override;
     ZeSize GetContentMinimalSize(ZeSize size) override;
     uint8_t GetResizeFlags() override { return (options & kFit) ? 0 : 3; }
     void UpdateClipRect() override;

@@ -206,6 +206,39 @@ TEST(ZeTabSet, ClosingItsWindowGivesEveryPoppedOutPageBack)
     }
 }
 
+TEST(ZeTabSet, APoppedOutPageGoesBackBeforeItsOwnerTakesItsChildrenApart)
+{
+    // The pages live in a panel made before the tab set, so the panel goes first when the window
+    // is destroyed: a page still in its own window must be home by then and go with the panel.
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* pagesPanel = new ZeControl(window.get(), ZeString("Pages"));
+    auto* tabs = new ZeTabSet(window.get(), ZeString("Tabs"), true);
+    tabs->options |= ZeTabSet::kPopOut;
+    std::vector<ZeControl*> pages;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto* page = new ZeControl(pagesPanel, ZeString::FromUTF8(("Page" + std::to_string(i)).c_str()));
+        pages.push_back(page);
+        tabs->AddTab(ZeContentPtr(ZeString::FromUTF8(("Tab " + std::to_string(i)).c_str()), 24), page, 0);
+    }
+    ASSERT_TRUE(tabs->PopOutTab(1));
+    ASSERT_TRUE(pages[1]->IsWindow());
+
+    ZeEventReceiver watcher;
+    int32_t destroyed = 0;
+    ZeControl* parentWhenDestroyed = nullptr;
+    pages[1]->DestroyEvent.AddHandler(&watcher,
+                                      [&](ZeControlEventArgs& a)
+                                      {
+                                          ++destroyed;
+                                          parentWhenDestroyed = a.control->parent;
+                                      });
+    window.reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(parentWhenDestroyed, pagesPanel);
+}
+
 TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
 {
     Tabs t(true);
