@@ -99,6 +99,8 @@ public:
     bool PopOutTab(int32_t position);
     void CloseTabWindow(int32_t position);
     void CloseAllTabWindows();
+    /// The old parent of popped-out pages is being destroyed: those pages go back into it first.
+    void OnPageParentDestroyed(ZeControl* home);
     void OnTabEnableClicked(int32_t position);
 
     void LoadProperties(ZeXMLElement& element) override;

@@ -239,6 +239,51 @@ TEST(ZeTabSet, APoppedOutPageGoesBackBeforeItsOwnerTakesItsChildrenApart)
     EXPECT_EQ(parentWhenDestroyed, pagesPanel);
 }
 
+TEST(ZeTabSet, APoppedOutPageGoesBackWhenItsPanelIsDeletedBeforeTheTabSet)
+{
+    // The plug-in editor's arrangement: a holder with the tab set and, after it, the panel of the
+    // pages. Whichever of the two its owner deletes first, a popped-out page goes home while the
+    // panel still stands and is deleted with it, once.
+    for (const bool panelFirst : {false, true})
+    {
+        SCOPED_TRACE(panelFirst ? "the panel deleted first" : "the holder's children deleted");
+        StyledScope scope;
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+        auto* holder = new ZeControl(window.get(), ZeString("Holder"));
+        auto* tabs = new ZeTabSet(holder, ZeString("Tabs"), true);
+        tabs->options |= ZeTabSet::kPopOut;
+        auto* pagesPanel = new ZeControl(holder, ZeString("Pages"));
+        std::vector<ZeControl*> pages;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            auto* page = new ZeControl(pagesPanel, ZeString::FromUTF8(("Page" + std::to_string(i)).c_str()));
+            pages.push_back(page);
+            tabs->AddTab(ZeContentPtr(ZeString::FromUTF8(("Tab " + std::to_string(i)).c_str()), 24), page, 0);
+        }
+        ASSERT_TRUE(tabs->PopOutTab(1));
+        ZeEventReceiver watcher;
+        int32_t destroyed = 0;
+        ZeControl* parentWhenDestroyed = nullptr;
+        pages[1]->DestroyEvent.AddHandler(&watcher,
+                                          [&](ZeControlEventArgs& a)
+                                          {
+                                              ++destroyed;
+                                              parentWhenDestroyed = a.control->parent;
+                                          });
+        if (panelFirst)
+        {
+            delete pagesPanel;
+            EXPECT_EQ(destroyed, 1);
+            EXPECT_EQ(parentWhenDestroyed, pagesPanel);
+            EXPECT_EQ(tabs->GetTab(1)->popOut.GetControl(), nullptr);
+        }
+        window->DeleteChildren(0);
+        EXPECT_EQ(destroyed, 1);
+        if (!panelFirst)
+            EXPECT_EQ(parentWhenDestroyed, pagesPanel);
+    }
+}
+
 TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
 {
     Tabs t(true);
