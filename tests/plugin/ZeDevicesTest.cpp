@@ -865,8 +865,12 @@ TEST(ZeDevicesTest, ReinstallingTheTestDataRewritesOnlyWhatChanged)
     ZeInstallDeviceFolderTestData();
     // (The categorizer's cache is its own: loading it may bring it up to date.)
     for (size_t i = 0; i < std::size(files); ++i)
+    {
         if (i != 1)
+        {
             EXPECT_EQ(inode(files[i]), before[i]) << files[i] << " is left in place";
+        }
+    }
 
     // A changed preset file and a damaged device file are written back; the rest stays.
     std::ofstream(files[2], std::ios::binary) << "changed";
