@@ -90,14 +90,10 @@ template <class V> ZE_LANE_INLINE V SumTerm(uint8_t kind, V x, float gain) noexc
 {
     switch (kind)
     {
-    case kSumTermScaled:
-        return x * As<V>(gain);
-    case kSumTermBipolar:
-        return As<V>(gain) * (As<V>(2.0f) * x - As<V>(1.0f));
-    case kSumTermConstant:
-        return As<V>(gain);
-    default:
-        return x;
+    case kSumTermScaled: return x * As<V>(gain);
+    case kSumTermBipolar: return As<V>(gain) * (As<V>(2.0f) * x - As<V>(1.0f));
+    case kSumTermConstant: return As<V>(gain);
+    default: return x;
     }
 }
 
@@ -236,21 +232,11 @@ void sumTermsFloat(float* out, const float* const* in, const uint8_t* kinds, con
         const bool scaled = last && applyScale;
         switch (k)
         {
-        case 1:
-            SumTerms<1>(out, inputs, pass, passGains, count, scale, scaled);
-            break;
-        case 2:
-            SumTerms<2>(out, inputs, pass, passGains, count, scale, scaled);
-            break;
-        case 3:
-            SumTerms<3>(out, inputs, pass, passGains, count, scale, scaled);
-            break;
-        case 4:
-            SumTerms<4>(out, inputs, pass, passGains, count, scale, scaled);
-            break;
-        default:
-            SumTerms<5>(out, inputs, pass, passGains, count, scale, scaled);
-            break;
+        case 1: SumTerms<1>(out, inputs, pass, passGains, count, scale, scaled); break;
+        case 2: SumTerms<2>(out, inputs, pass, passGains, count, scale, scaled); break;
+        case 3: SumTerms<3>(out, inputs, pass, passGains, count, scale, scaled); break;
+        case 4: SumTerms<4>(out, inputs, pass, passGains, count, scale, scaled); break;
+        default: SumTerms<5>(out, inputs, pass, passGains, count, scale, scaled); break;
         }
     }
 }
