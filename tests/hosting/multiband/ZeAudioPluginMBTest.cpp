@@ -1,6 +1,7 @@
 // The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
 // compensation, the gains, the rebuild requests, bypass and the block road's allocations.
 #include "core/ZeEvent.h"
+#include "dsp/ZeGainRamps.h"
 #include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -1002,4 +1003,25 @@ TEST(ZeAudioPluginMBTest, BandListsGrowWithFreshParametersAndShrinkOnlyWhenAsked
     EXPECT_FALSE(bare.BandMutes[0]->IsOn());
     EXPECT_FALSE(bare.BandMutes[0]->IsChanged());
     EXPECT_EQ(bare.BandMutes[0]->GetName(false), ZeString("Band mute 1"));
+}
+
+TEST(ZeAudioPluginMBTest, ABandGainChangeRampsThroughTheSharedGainRamp)
+{
+    // The band's start gain and step are single-precision values; the ramp between them is the
+    // shared gain ramp's (its running gain kept in double), not a running sum of its own.
+    ZeTestHost host(new ZeMBTestPlugin(1, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    constexpr int32_t n = 256;
+    RunSignal(host, Noise(n, 3), n);
+    mb.BandGains[0]->SetValue(7.0);
+    const std::vector<float> in = Noise(n, 4);
+    const std::vector<float> out = RunSignal(host, in, n);
+    const double end = std::exp(7.0 * 0.11512925464970228);
+    std::vector<float> expected(n);
+    ApplyGainRamp(expected.data(), in.data(), n, 1.0f, static_cast<float>((end - 1.0) / n));
+    EXPECT_EQ(out, expected);
+    // The next block holds the gain: a constant multiply.
+    const std::vector<float> held = RunSignal(host, in, n);
+    for (int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(held[size_t(k)], in[size_t(k)] * static_cast<float>(end)) << k;
 }
