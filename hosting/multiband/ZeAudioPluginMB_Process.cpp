@@ -123,6 +123,7 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
         }
     }
     InitMultiBandLatencyCompensation();
+    UpdateSideChainUsed();
     ctx.bands = std::min(BandCount, MaxBands);
     ctx.serial = BuiltCrossoverType == Serial;
 

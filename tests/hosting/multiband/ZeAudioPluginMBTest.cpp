@@ -1025,3 +1025,33 @@ TEST(ZeAudioPluginMBTest, ABandGainChangeRampsThroughTheSharedGainRamp)
     for (int32_t k = 0; k < n; ++k)
         ASSERT_EQ(held[size_t(k)], in[size_t(k)] * static_cast<float>(end)) << k;
 }
+
+TEST(ZeAudioPluginMBTest, WhetherTheSideChainIsSplitFollowsTheMasterFromBlockToBlock)
+{
+    // Two bands that take no side-chain and a master that does: the side-chain is split into the
+    // bands only while the master runs, decided at every block, not only at the set-up.
+    class SideChainMaster : public ZeAudioPluginMB
+    {
+    public:
+        SideChainMaster()
+        {
+            SetBusCounts(2, 1);
+            AddBandPlugin(new ZeDelayTestPlugin(0));
+            AddBandPlugin(new ZeDelayTestPlugin(0));
+            SetMaster(new ZeGainTestPlugin());
+            MasterCanBeDisabled = true;
+            MasterEnabled = false;
+        }
+    };
+    ZeTestHost host(new SideChainMaster());
+    auto& mb = static_cast<SideChainMaster&>(host.plugin());
+    ASSERT_EQ(mb.GetInputBusCount(), 2);
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_FALSE(mb.SideChainUsed) << "the master is off";
+    mb.MasterEnabled = true;
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_TRUE(mb.SideChainUsed) << "the master that runs takes the side-chain";
+    mb.MasterEnabled = false;
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_FALSE(mb.SideChainUsed);
+}
