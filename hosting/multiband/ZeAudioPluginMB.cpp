@@ -332,6 +332,9 @@ void ZeAudioPluginMB::SetUpParameters()
     if (!BandPlugins.empty())
     {
         SetBusCounts(std::max(GetInputBusCount(), BandPlugins[0]->GetInputBusCount()), GetOutputBusCount());
+        // Bands that reduce gain make the plug-in one that reduces gain (its gain meter shows theirs).
+        if ((BandPlugins[0]->GetMeterKinds() & kMeterGainReduction) != 0)
+            SetMeterKinds(GetMeterKinds() | kMeterGainReduction);
         ZeStoreContext save{ZeStoreContext::kSaving, &DefaultBandState};
         BandPlugins[0]->Store(save);
     }

@@ -1055,3 +1055,25 @@ TEST(ZeAudioPluginMBTest, WhetherTheSideChainIsSplitFollowsTheMasterFromBlockToB
     RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
     EXPECT_FALSE(mb.SideChainUsed);
 }
+
+TEST(ZeAudioPluginMBTest, BandsThatReduceGainMakeThePluginOneThatReducesGain)
+{
+    struct Reducing : ZeGainTestPlugin
+    {
+        Reducing() { SetMeterKinds(GetMeterKinds() | kMeterGainReduction); }
+    };
+    class ReducingBands : public ZeAudioPluginMB
+    {
+    public:
+        explicit ReducingBands(bool reducing)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+                AddBandPlugin(reducing ? new Reducing() : new ZeGainTestPlugin());
+        }
+    };
+    for (const bool reducing : {true, false})
+    {
+        ZeTestHost host(new ReducingBands(reducing));
+        EXPECT_EQ((host.plugin().GetMeterKinds() & ZeAudioPlugin::kMeterGainReduction) != 0, reducing) << reducing;
+    }
+}
