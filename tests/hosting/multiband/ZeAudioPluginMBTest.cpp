@@ -1054,6 +1054,7 @@ TEST(ZeAudioPluginMBTest, WhetherTheSideChainIsSplitFollowsTheMasterFromBlockToB
     mb.MasterEnabled = false;
     RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
     EXPECT_FALSE(mb.SideChainUsed);
+    EXPECT_EQ(CountBlockAllocations(host, 64), 0) << "the decision takes nothing on the audio thread";
 }
 
 TEST(ZeAudioPluginMBTest, BandsThatReduceGainMakeThePluginOneThatReducesGain)
