@@ -95,20 +95,25 @@ void ZeADSR::Store(ZeStoreContext& context)
     StoreSync(e, saving, "TempoSync", tremoloSync, kTremoloSyncNames, kTremoloSyncCount, &ParseTremoloSync);
     StoreSync(e, saving, "ADSRTempoSync", adsrTempoSync, kAdsrSyncNames, kAdsrSyncCount, &ParseAdsrSync);
 
-    // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty.
-    ZeSignalGenerator& shape = EnsureSignalGenerator();
+    // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty. A
+    // save of an envelope generator that has none yet writes a default one's without making it:
+    // the voices read the pointer meanwhile.
     ZeXMLElement* item = e.FindOrAddSubItem(ZeString::FromUTF8("TremoloShape"));
     ZeStoreContext sub;
     sub.flags = context.flags;
     sub.element = item;
-    shape.Store(sub);
+    if (saving && !tremoloShape)
+        ZeSignalGenerator().Store(sub);
+    else
+        EnsureSignalGenerator().Store(sub);
     if (IsEmptyElement(*item))
         e.RemoveSubItem(item);
 
-    effective = settings;
     ze::detail::StoreCurrentPreset(context, presets);
     if (!saving)
     {
+        // A save only reads: a note-on reads the effective settings meanwhile.
+        effective = settings;
         dirty = true;
         Update();
     }

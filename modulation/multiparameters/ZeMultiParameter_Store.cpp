@@ -351,7 +351,7 @@ bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset, ZeControl*)
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
     {
         ZeUndoStoreGuard undo(m_owner);
-        m_owner->GetSharedState().replacementLog = ZeString();
+        m_owner->GetSharedState().ClearReplacementLog();
         {
             ZeLockGuard plugin(m_owner->GetPluginLock(), true, 1);
             ZeStoreContext context{0, data};
