@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -40,13 +41,16 @@ class ZeStartupTest : public testing::Test
 protected:
     // Runs a program (the probe unless told otherwise) with the arguments after its path; its data
     // folders point into the test's temporary folder.
-    ProbeRun Run(std::vector<std::string> arguments, const std::string& program = ZE_STARTUP_PROBE)
+    ProbeRun Run(std::vector<std::string> arguments, const std::string& program = ZE_STARTUP_PROBE,
+                 std::vector<std::string> environment = {})
     {
         arguments.insert(arguments.begin(), program);
         const std::string out = m_temp.Path() + "/stdout.txt";
         const std::string err = m_temp.Path() + "/stderr.txt";
         ProbeRun run;
-        run.result = ZeChildProcess::Run(arguments, {"HOME=" + m_temp.Path(), "XDG_DATA_HOME"}, out, err);
+        environment.push_back("HOME=" + m_temp.Path());
+        environment.emplace_back("XDG_DATA_HOME");
+        run.result = ZeChildProcess::Run(arguments, environment, out, err);
         run.output = ReadFile(out);
         run.errors = ReadFile(err);
         return run;
@@ -238,7 +242,14 @@ TEST_F(ZeStartupTest, ResourceFileBesideTheExecutableIsLoaded)
 
 TEST_F(ZeStartupTest, ThreadsTheFrameworkStartsHaveTheirOwnStackForTheCrashHandler)
 {
-    const ProbeRun run = Run({"alternate-stacks"});
+    std::vector<std::string> environment;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer gives every thread an alternate stack of its own unless told not to.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                          (options != nullptr && *options != '\0' ? ":" : "") + "use_sigaltstack=0");
+#endif
+    const ProbeRun run = Run({"alternate-stacks"}, ZE_STARTUP_PROBE, environment);
     EXPECT_EQ(run.result.exitStatus, 7);
     EXPECT_TRUE(Contains(run.output, "MAIN 1\n")) << run.output;
     EXPECT_TRUE(Contains(run.output, "ZETHREAD 1\n")) << run.output;
@@ -283,6 +294,12 @@ TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.mode) + (c.extra ? " " : "") + (c.extra ? c.extra : ""));
+#if defined(__SANITIZE_ADDRESS__)
+        // The case crashes inside the C library's allocator, which AddressSanitizer replaces by its
+        // own (its statistics are not written through the crashing stream).
+        if (std::strcmp(c.mode, "crash-inside-allocator") == 0)
+            continue;
+#endif
         std::vector<std::string> extra;
         if (c.extra)
             extra.emplace_back(c.extra);
