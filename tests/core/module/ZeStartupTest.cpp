@@ -36,20 +36,36 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Under AddressSanitizer the probe's faults go to the program's own handlers, as in a plain build:
+// the sanitizer takes no fault signal and gives no thread an alternate stack of its own. The
+// ASAN_OPTIONS entry for the probe's environment, or empty.
+std::string SanitizerOptions()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string entry = "ASAN_OPTIONS=";
+    if (options != nullptr && *options != '\0')
+        entry.append(options).append(":");
+    return entry + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:use_sigaltstack=0";
+#else
+    return std::string();
+#endif
+}
+
 class ZeStartupTest : public testing::Test
 {
 protected:
     // Runs a program (the probe unless told otherwise) with the arguments after its path; its data
     // folders point into the test's temporary folder.
-    ProbeRun Run(std::vector<std::string> arguments, const std::string& program = ZE_STARTUP_PROBE,
-                 std::vector<std::string> environment = {})
+    ProbeRun Run(std::vector<std::string> arguments, const std::string& program = ZE_STARTUP_PROBE)
     {
         arguments.insert(arguments.begin(), program);
         const std::string out = m_temp.Path() + "/stdout.txt";
         const std::string err = m_temp.Path() + "/stderr.txt";
         ProbeRun run;
-        environment.push_back("HOME=" + m_temp.Path());
-        environment.emplace_back("XDG_DATA_HOME");
+        std::vector<std::string> environment = {"HOME=" + m_temp.Path(), "XDG_DATA_HOME"};
+        if (const std::string options = SanitizerOptions(); !options.empty())
+            environment.push_back(options);
         run.result = ZeChildProcess::Run(arguments, environment, out, err);
         run.output = ReadFile(out);
         run.errors = ReadFile(err);
@@ -88,8 +104,12 @@ TimedRun RunWithDeadline(const std::string& mode, const std::string& folder, con
 {
     std::vector<std::string> entries = extra;
     entries.push_back("HOME=" + folder);
+    const std::string options = SanitizerOptions();
+    if (!options.empty())
+        entries.push_back(options);
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 &&
+            (options.empty() || std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0))
             entries.emplace_back(*e);
     std::vector<char*> environment;
     for (std::string& entry : entries)
@@ -242,14 +262,7 @@ TEST_F(ZeStartupTest, ResourceFileBesideTheExecutableIsLoaded)
 
 TEST_F(ZeStartupTest, ThreadsTheFrameworkStartsHaveTheirOwnStackForTheCrashHandler)
 {
-    std::vector<std::string> environment;
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer gives every thread an alternate stack of its own unless told not to.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
-                          (options != nullptr && *options != '\0' ? ":" : "") + "use_sigaltstack=0");
-#endif
-    const ProbeRun run = Run({"alternate-stacks"}, ZE_STARTUP_PROBE, environment);
+    const ProbeRun run = Run({"alternate-stacks"});
     EXPECT_EQ(run.result.exitStatus, 7);
     EXPECT_TRUE(Contains(run.output, "MAIN 1\n")) << run.output;
     EXPECT_TRUE(Contains(run.output, "ZETHREAD 1\n")) << run.output;

@@ -150,7 +150,8 @@ ssize_t CrashOnWrite(void*, const char*, size_t)
 // A write through a null pointer the compiler cannot see (a local one it drops as undefined).
 int* volatile g_nowhere = nullptr;
 
-void FaultHere()
+// The undefined-behaviour checker would report the write instead of letting it fault.
+[[gnu::no_sanitize_undefined]] void FaultHere()
 {
     *g_nowhere = 1;
 }
