@@ -7,7 +7,8 @@ cd "$root"
 bash scripts/deps.sh
 # The benchmarks are no tests: a build folder that this script makes leaves them out (./run.sh, or
 # ZE_BUILD_BENCH=ON, builds them), so that a clean build and the whole suite stay within CI's budget.
-ZE_BUILD_BENCH="${ZE_BUILD_BENCH:-OFF}" bash scripts/build.sh
+# A compiler warning fails the build it makes, so that CI meets every new warning.
+ZE_BUILD_BENCH="${ZE_BUILD_BENCH:-OFF}" ZE_WARNINGS_AS_ERRORS="${ZE_WARNINGS_AS_ERRORS:-ON}" bash scripts/build.sh
 
 build="${ZE_BUILD_DIR:-$root/build}"
 cd "$build"

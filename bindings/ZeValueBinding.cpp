@@ -8,6 +8,7 @@
 #include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -565,17 +566,16 @@ template <typename T> T ZeValueBindingNumeric<T>::NormalizedToValue(double posit
 template <typename T> void ZeValueBindingNumeric<T>::NormalizedToValues(double* positions, int32_t count)
 {
     UnwarpPositions(positions, count);
+    // One fused multiply-add per element, as NormalizedToValue does for one position.
     const double span = static_cast<double>(m_maximum) - static_cast<double>(m_minimum);
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = positions[i] * span + static_cast<double>(m_minimum);
+    scaleOffsetDouble(positions, positions, count, span, static_cast<double>(m_minimum));
 }
 
 template <typename T> void ZeValueBindingNumeric<T>::NormalizedToValues(float* positions, int32_t count)
 {
     UnwarpPositions(positions, count);
     const float span = static_cast<float>(m_maximum) - static_cast<float>(m_minimum);
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = positions[i] * span + static_cast<float>(m_minimum);
+    scaleOffsetFloat(positions, positions, count, span, static_cast<float>(m_minimum));
 }
 
 template <typename T> bool ZeValueBindingNumeric<T>::SetNormalized(double position)

@@ -22,7 +22,7 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
     set(generated "")
     set(pch_targets "")
     foreach(tier_source IN LISTS ARGN)
-        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${tier_source}")
+        file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${tier_source}")
         string(MAKE_C_IDENTIFIER "${rel}" id)
         # The AVX512 level binds the AVX2 copy (ZE_KERNEL), unless the family has a copy of its own
         # (ZE_KERNEL_OWN_AVX512) and says so at the top of its tier source.
@@ -32,7 +32,7 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
             list(APPEND tiers AVX512)
         endif()
         foreach(tier IN LISTS tiers)
-            set(tu "${CMAKE_BINARY_DIR}/kernel_tiers/${id}_${tier}.cpp")
+            set(tu "${PROJECT_BINARY_DIR}/kernel_tiers/${id}_${tier}.cpp")
             ze_write_if_changed("${tu}" "#define ZE_TIER ${tier}\n#include \"${rel}\"\n")
             set(options -O3 -fno-math-errno -Wno-psabi)
             if(NOT tier STREQUAL "Base")
@@ -84,10 +84,10 @@ function(ze_shared_pch name headers options)
     if(TARGET ${name})
         return()
     endif()
-    set(source "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
+    set(source "${PROJECT_BINARY_DIR}/placeholder/${name}.cpp")
     ze_write_if_changed("${source}" "// The precompiled header ${name} is made for this file.\n")
     add_library(${name} OBJECT "${source}")
-    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE ${options})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_precompile_headers(${name} PRIVATE ${headers})
@@ -135,15 +135,15 @@ function(ze_unity_batches target batch_size)
             list(APPEND sources "${source}")
         endif()
     endforeach()
-    set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
+    set(plan "${PROJECT_BINARY_DIR}/unity/${target}.txt")
     set(kind "")
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
         set(kind --program)
     endif()
-    execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
-                            --batch ${batch_size} ${kind} --root "${CMAKE_SOURCE_DIR}"
-                            --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
+    execute_process(COMMAND ${ZE_PYTHON} "${PROJECT_SOURCE_DIR}/scripts/unity_batches.py"
+                            --batch ${batch_size} ${kind} --root "${PROJECT_SOURCE_DIR}"
+                            --cache "${PROJECT_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
                     RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "Choosing the unity batches of ${target} failed")
@@ -177,26 +177,35 @@ set(ZE_STANDARD_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdlib>
 # belong to a library of their own.
 function(ze_add_library name)
     cmake_parse_arguments(ARG "" "FOLDER" "DEPS;EXCLUDE" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
-    file(GLOB_RECURSE tier_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*_Tiers.inl")
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.h")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+    file(GLOB_RECURSE tier_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*_Tiers.inl")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.h")
     foreach(excluded IN LISTS ARG_EXCLUDE)
         foreach(list_var sources tier_sources headers)
-            list(FILTER ${list_var} EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/${excluded}/")
+            list(FILTER ${list_var} EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/${excluded}/")
         endforeach()
     endforeach()
     ze_add_kernel_tiers(sources tier_pch_targets ${tier_sources})
     if(NOT sources)
         # A folder whose classes are still all inline still makes a library others can link.
-        set(placeholder "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
+        set(placeholder "${PROJECT_BINARY_DIR}/placeholder/${name}.cpp")
         if(NOT EXISTS "${placeholder}")
             file(WRITE "${placeholder}" "// ${name} has no compiled sources yet.\n")
         endif()
         set(sources "${placeholder}")
     endif()
     add_library(${name} STATIC ${sources} ${headers})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    # Headers are included by their path from the framework's root, in the source tree as where
+    # they are installed (include/ZeLibrary).
+    target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>"
+                                              "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ZeLibrary>")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # The name another project links, the same whether it adds this tree (add_subdirectory) or finds
+    # the installed package (find_package(ZeLibrary CONFIG)).
+    add_library(ZeLibrary::${name} ALIAS ${name})
+    if(ZE_INSTALL)
+        install(TARGETS ${name} EXPORT ZeLibraryTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+    endif()
     # Two thirds of a typical source's compile time is parsing the standard library headers that the
     # core's headers bring in: parse them once per library. Only the sources use it; the header
     # checks below still compile every header with nothing before it.
@@ -212,9 +221,9 @@ function(ze_add_library name)
     if(ZE_HEADER_CHECK AND headers)
         set(check_sources "")
         foreach(header IN LISTS headers)
-            file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
+            file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${header}")
             string(MAKE_C_IDENTIFIER "${rel}" id)
-            set(tu "${CMAKE_BINARY_DIR}/header_check/${id}.cpp")
+            set(tu "${PROJECT_BINARY_DIR}/header_check/${id}.cpp")
             ze_write_if_changed("${tu}" "#include \"${rel}\"\n")
             list(APPEND check_sources "${tu}")
         endforeach()
@@ -225,16 +234,16 @@ function(ze_add_library name)
         # that gives the same result as compiling the header alone; scripts/header_check_tiers.py
         # chooses the tier at configure time, from what the header includes.
         set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
-                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh")
+                              "${PROJECT_SOURCE_DIR}/cmake/ze_header_check.sh")
         if(ZE_PRECOMPILED_HEADERS)
             ze_header_check_tiers(tier_list)
-            set(plan "${CMAKE_BINARY_DIR}/header_check/${name}.txt")
+            set(plan "${PROJECT_BINARY_DIR}/header_check/${name}.txt")
             # What a standard header reaches depends on the language level and the predefined macros.
             string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
             separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
-            execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/header_check_tiers.py"
-                                    --root "${CMAKE_SOURCE_DIR}" --tiers "${tier_list}"
-                                    --cache "${CMAKE_BINARY_DIR}/header_check/system_headers.json"
+            execute_process(COMMAND ${ZE_PYTHON} "${PROJECT_SOURCE_DIR}/scripts/header_check_tiers.py"
+                                    --root "${PROJECT_SOURCE_DIR}" --tiers "${tier_list}"
+                                    --cache "${PROJECT_BINARY_DIR}/header_check/system_headers.json"
                                     --output "${plan}" ${headers}
                                     -- "${CMAKE_CXX_COMPILER}" -std=c++${CMAKE_CXX_STANDARD} -D_REENTRANT ${flags}
                             RESULT_VARIABLE failed)
@@ -246,11 +255,11 @@ function(ze_add_library name)
                 list(GET line 0 header)
                 list(GET line 1 pch)
                 if(NOT pch STREQUAL "-")
-                    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
+                    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${header}")
                     string(MAKE_C_IDENTIFIER "${rel}" id)
                     # A target dependency would order the check only after what the tier's own compile
                     # needs, not after the tier itself: the check depends on the precompiled file.
-                    set_source_files_properties("${CMAKE_BINARY_DIR}/header_check/${id}.cpp" PROPERTIES
+                    set_source_files_properties("${PROJECT_BINARY_DIR}/header_check/${id}.cpp" PROPERTIES
                                                 COMPILE_OPTIONS "-include;${pch}" OBJECT_DEPENDS "${pch}.gch")
                 endif()
             endforeach()
@@ -276,7 +285,7 @@ set(ZE_HEADER_CHECK_TIERS plugin control parameter 0 1 2 3)
 # ze_header_check_tiers(<out-var>): makes the tiers once and sets <out-var> to the file that lists
 # them for the launcher (empty without precompiled headers: every header is then compiled alone).
 function(ze_header_check_tiers out_var)
-    set(list_file "${CMAKE_BINARY_DIR}/header_check/tiers.txt")
+    set(list_file "${PROJECT_BINARY_DIR}/header_check/tiers.txt")
     set(${out_var} "${list_file}" PARENT_SCOPE)
     get_property(made GLOBAL PROPERTY ze_header_check_tiers_made)
     if(made)
@@ -289,7 +298,7 @@ function(ze_header_check_tiers out_var)
             set(headers "")
             foreach(header IN LISTS ZE_HEADER_CHECK_TIER_${tier})
                 if(header MATCHES "/")
-                    list(APPEND headers "${CMAKE_SOURCE_DIR}/${header}")
+                    list(APPEND headers "${PROJECT_SOURCE_DIR}/${header}")
                 else()
                     list(APPEND headers "<${header}>")
                 endif()
@@ -409,4 +418,20 @@ function(ze_add_test_folder folder)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)
     ze_test_program(${target})
     ze_add_test_suites(${target} LABELS ${ARG_LABELS})
+endfunction()
+
+# ze_add_program_resources(<target>): a program on the framework finds its resources in the file
+# named after it beside it ("<program>.zerf", the framework's resource file with the built-in style),
+# and the custom GUI designer's starter data in "Data/GUI.zerf" beside it: both are copied there
+# after each build of the program. The package configuration (cmake/ZeLibraryConfig.cmake.in)
+# defines the same function over the installed files.
+function(ze_add_program_resources target)
+    get_property(resource_file GLOBAL PROPERTY ze_resource_file)
+    get_property(gui_data_file GLOBAL PROPERTY ze_gui_data_file)
+    add_dependencies(${target} ze_resources)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${resource_file}" "$<TARGET_FILE:${target}>.zerf"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>/Data"
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${gui_data_file}" "$<TARGET_FILE_DIR:${target}>/Data/GUI.zerf"
+        VERBATIM)
 endfunction()

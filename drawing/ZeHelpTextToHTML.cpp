@@ -176,6 +176,18 @@ ZeString RemoveHelpIcons(const ZeString& text)
         }
         const size_t close = work.find(u'>', at + kIcon.size());
         work.erase(at, close == std::u16string::npos ? std::u16string::npos : close + 1 - at);
+        // A sentence that began with the icon keeps a subject: "This" stands where the icon was
+        // unless the words that follow start with a capital letter or a digit.
+        size_t next = at;
+        while (next < work.size() && work[next] <= u' ')
+            ++next;
+        const bool startsSentence = next < work.size() && ((work[next] >= u'A' && work[next] <= u'Z') ||
+                                                           (work[next] >= u'0' && work[next] <= u'9'));
+        if (!startsSentence)
+        {
+            work.insert(at, u"This");
+            at += 4;
+        }
     }
     return ZeString::FromUTF16(std::u16string_view(work));
 }

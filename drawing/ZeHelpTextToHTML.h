@@ -18,5 +18,7 @@ ZeString HelpTextToHTML(ZeString text);
 ZeString EscapeHelpTextForHTML(const ZeString& text);
 
 /// The help text without its icon tags: every "<img icon" (ASCII case ignored) up to and including
-/// the next ">" is removed; an unclosed tag is removed to the end. Any thread.
+/// the next ">" is removed; an unclosed tag is removed to the end. Where the text after a removed
+/// tag (blanks and control characters skipped) does not start with A to Z or a digit, "This" is
+/// put in the tag's place. Any thread.
 ZeString RemoveHelpIcons(const ZeString& text);

@@ -42,9 +42,6 @@ namespace
 {
 constexpr const char* kSolidOrBevel[] = {"Solid", "Bevel"};
 constexpr const char* kSolidOrGradient[] = {"Solid", "Gradient"};
-// Samples per curve table: the bevel looks a curve up for every pixel, so it reads a table
-// (linearly interpolated) instead of evaluating the envelope.
-constexpr int32_t kCurveSteps = 1024;
 
 ZeContentPtr BackgroundLabel(const char* text)
 {
@@ -59,31 +56,20 @@ ZeColor InvertedRGB(ZeColor color) noexcept
     return color;
 }
 
-// Fills the table with the envelope at kCurveSteps + 1 evenly spaced points from 0 to 1.
-void TabulateCurve(ZeEnvelopeCurve& curve, double* table)
+// The curve's value at x, from a function built once per render: the envelope's own evaluation.
+// A curve without segments keeps its first point's value (0 without points).
+ZeShadingCurve CurveOf(ZeEnvelopeFunction& function, const ZeEnvelope& envelope)
 {
-    ZeEnvelopeFunction function;
-    function.Build(*curve.envelope, false, false);
     if (function.GetSegmentCount() == 0)
     {
-        const double y = curve.envelope->GetPointCount() > 0 ? curve.envelope->GetPoint(0).y : 0.0;
-        std::fill(table, table + kCurveSteps + 1, y);
-        return;
+        const double y = envelope.GetPointCount() > 0 ? envelope.GetPoint(0).y : 0.0;
+        return [y](double) { return y; };
     }
-    for (int32_t i = 0; i <= kCurveSteps; ++i)
+    // Pixels ask in any order: the function's segment cursor is moved back where needed.
+    return [&function](double x)
     {
-        table[i] = function.GetValue(static_cast<double>(i) / kCurveSteps);
-    }
-}
-
-ZeShadingCurve TableLookup(const double* table)
-{
-    return [table](double x)
-    {
-        const double at = std::clamp(x, 0.0, 1.0) * kCurveSteps;
-        const int32_t i = std::min(static_cast<int32_t>(at), kCurveSteps - 1);
-        const double f = at - i;
-        return table[i] + (table[i + 1] - table[i]) * f;
+        function.SeekBack(x);
+        return function.GetValue(x);
     };
 }
 } // namespace
@@ -96,7 +82,6 @@ BackgroundShapeEditor::BackgroundShapeEditor(ZeControl* parent, const ZeString& 
     , presets(std::make_unique<ZePresetManager>())
     , borderShapePresets(std::make_unique<ZePresetManager>())
     , lightShapePresets(std::make_unique<ZePresetManager>())
-    , m_tables(std::make_unique<double[]>(2 * (kCurveSteps + 1)))
 {
     borderShape->envelope->Reset(0.0, 1.0);
     lightShape->envelope->Reset(0.0, 1.0);
@@ -356,13 +341,13 @@ void BackgroundShapeEditor::Render(ZeBitmap& target, const ZeRect& rect)
 }
 
 template <class Shader>
-void BackgroundShapeEditor::SetBevel(Shader& shader, ZeColor c1, ZeColor c2, const double* borderTable,
-                                     const double* lightTable) const
+void BackgroundShapeEditor::SetBevel(Shader& shader, ZeColor c1, ZeColor c2, ZeEnvelopeFunction& border,
+                                     ZeEnvelopeFunction& light) const
 {
     shader.shadow = c1;
     shader.highlight = c2;
-    shader.lightCurve = TableLookup(borderTable);
-    shader.profileCurve = TableLookup(lightTable);
+    shader.lightCurve = CurveOf(border, *borderShape->envelope);
+    shader.profileCurve = CurveOf(light, *lightShape->envelope);
     shader.bevelWidth = borderDistance;
     shader.profileScale = borderDistance > 0.0f ? 1.0f / borderDistance : 0.0f;
     shader.lightX = lightDirection[0];
@@ -386,16 +371,16 @@ void BackgroundShapeEditor::RenderGenerated(ZeBitmap& target, const ZeRect& rect
         i1 = InvertedRGB(i1);
         i2 = InvertedRGB(i2);
     }
-    double* borderTable = m_tables.get();
-    double* lightTable = borderTable + kCurveSteps + 1;
-    TabulateCurve(*borderShape, borderTable);
-    TabulateCurve(*lightShape, lightTable);
+    ZeEnvelopeFunction border;
+    border.Build(*borderShape->envelope, false, false);
+    ZeEnvelopeFunction light;
+    light.Build(*lightShape->envelope, false, false);
 
     if (interiorType == 0)
     {
         ZeBevelShader shader;
         shader.plateau = i1;
-        SetBevel(shader, c1, c2, borderTable, lightTable);
+        SetBevel(shader, c1, c2, border, light);
         ZeBitmap::FillBevelRoundRect(target, rect, cornerRadius, shader);
         return;
     }
@@ -417,7 +402,7 @@ void BackgroundShapeEditor::RenderGenerated(ZeBitmap& target, const ZeRect& rect
     shader.gradient.limit = lengthSquared;
     shader.gradient.kx = dx;
     shader.gradient.ky = dy;
-    SetBevel(shader, c1, c2, borderTable, lightTable);
+    SetBevel(shader, c1, c2, border, light);
     ZeBitmap::FillBevelRoundRectGradient(target, rect, cornerRadius, shader);
 }
 

@@ -13,6 +13,7 @@
 class ZeBitmap;
 class ZeEnvelope;
 class ZeEnvelopeCurve;
+class ZeEnvelopeFunction;
 class ZeGraphEditor;
 class ZePresetManager;
 class ZeValueBindingInt;
@@ -103,9 +104,10 @@ private:
     void LimitCornerKnobs();
     void RenderGenerated(ZeBitmap& target, const ZeRect& rect);
     void RenderImage(ZeBitmap& target, const ZeRect& rect);
-    /// The bevel part of a shader: border colours, tabulated curves, widths, light and opacity.
+    /// The bevel part of a shader: border colours, the two curves (evaluated from the given
+    /// functions, which outlive the render), widths, light and opacity.
     template <class Shader>
-    void SetBevel(Shader& shader, ZeColor c1, ZeColor c2, const double* borderTable, const double* lightTable) const;
+    void SetBevel(Shader& shader, ZeColor c1, ZeColor c2, ZeEnvelopeFunction& border, ZeEnvelopeFunction& light) const;
 
     ZeValueBindingInt* m_hCornerBinding = nullptr;
     ZeValueBindingInt* m_vCornerBinding = nullptr;
@@ -113,6 +115,4 @@ private:
     ZeControl* m_vCornerKnob = nullptr;
     ZeControl* m_color2Button = nullptr;
     ZeControl* m_innerColor2Button = nullptr;
-    // Per-pixel lookups of the two curves, refilled on every render.
-    std::unique_ptr<double[]> m_tables;
 };

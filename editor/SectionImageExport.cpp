@@ -6,6 +6,7 @@
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "editor/EditorStrings.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -32,13 +33,6 @@ ZeString CreateImagesFolder(const ZeString& outputFolder)
     const ZeString folder = ZeFile::CombinePath(outputFolder, kImagesFolder);
     ZeFile::CreateDirectory(folder);
     return folder;
-}
-
-void PutInt32(std::vector<uint8_t>& out, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 void MarkCompressed(ZeXMLElement& entry)
@@ -107,22 +101,17 @@ ZeXMLElement* ExportSectionAlphaMask(const ZeString& outputFolder, ZeXMLElement&
     ZeXMLElement* entry = AddResourceEntry(relative, element, id);
     MarkCompressed(*entry);
 
-    const int32_t width = bitmap.GetWidth();
-    const int32_t height = bitmap.GetHeight();
-    std::vector<uint8_t> bytes{'M', 'A', 'S', 'K'};
-    PutInt32(bytes, width);
-    PutInt32(bytes, height);
-    PutInt32(bytes, 0);
-    PutInt32(bytes, 0);
+    // The mask of the bitmap's alpha values, written in the mask's own stream form.
+    ZeAlphaMask mask;
+    mask.SetSize(bitmap.GetWidth(), bitmap.GetHeight());
     const uint32_t* pixels = bitmap.GetPixels();
-    const int64_t count = static_cast<int64_t>(width) * height;
-    bytes.reserve(bytes.size() + static_cast<size_t>(std::max<int64_t>(count, 0)));
-    for (int64_t i = 0; pixels && i < count; ++i)
-        bytes.push_back(static_cast<uint8_t>(pixels[i] >> 24));
+    uint8_t* bytes = mask.GetBytes();
+    for (int64_t i = 0; pixels && bytes && i < mask.GetByteCount(); ++i)
+        bytes[i] = static_cast<uint8_t>(pixels[i] >> 24);
 
     const ZeString folder = CreateImagesFolder(outputFolder);
     ZeFileStream file(ZeFile::CombinePath(folder, fileName), ZeFileStream::kWrite | ZeFileStream::kCreate);
-    file.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    mask.WriteToStream(file);
     file.Close();
     return entry;
 }

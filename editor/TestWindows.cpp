@@ -165,6 +165,9 @@ void TestWindowSet::Run(int32_t itemValue)
             library->LoadFromStream(file);
         }
         m_style->SetDefinition(std::move(library));
+        // Named after the exported file, as its style file is: the colour window files the
+        // style's colour schemes under that name.
+        m_style->SetStyleName(ZeFile::GetFileNameWithoutExtension(m_editor.exportPath));
         m_style->PrepareElements(m_editor.module);
 
         m_window = BuildTestWindow(m_editor, itemValue, *m_style, GetDescriptionFolder());

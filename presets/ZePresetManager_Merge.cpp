@@ -285,7 +285,7 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
         }
         catch (const ZeException&)
         {
-            ZeLogSystemException("Keep damaged preset file as backup");
+            ZeLogSystemException("Rename current preset as backup");
         }
     }
 

@@ -146,6 +146,9 @@ public:
     void PaintTreeLine(const ZeStyleTarget& target, ZeDrawer& drawer, ZePoint from, ZePoint to) noexcept;
 
     const ZeString& GetStyleName() const noexcept { return m_styleName; }
+    /// Names a style loaded from a stream (the style editor's test style), so that its colour
+    /// schemes and its entry in the style list go under that name.
+    void SetStyleName(const ZeString& name) { m_styleName = name; }
     double GetScale() const noexcept { return m_scale; }
     ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
     int32_t GetScaledCopyCount() const noexcept { return m_scaledCopies.Count(); }

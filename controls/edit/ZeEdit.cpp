@@ -112,6 +112,8 @@ void ZeEdit::Construct(bool withKeyboardButton)
     (new ZeSideLayout(this, 1))->AddControl(vScrollBar);
     (new ZeSideLayout(this, 3))->AddControl(hScrollBar);
     layoutRatio.y = 0;
+    // The button's click behaviour: the style paints the hovered edit with its hover look.
+    flags.stateLook = true;
     if (withKeyboardButton)
     {
         keyboardIcon = std::make_unique<ZeAlphaMask>();

@@ -283,7 +283,8 @@ public:
     double GetTargetStartValue();
 
     /// Brings shadowImage and shadowRect (background pixels of the variant) up to date for a size
-    /// variant; nothing while ShowShadow is off or nothing changed since the last call.
+    /// variant; nothing while ShowShadow is off. The blur is redone only when the variant's size, the
+    /// shadow's size or its diffusion changed; distance and direction only move it.
     void UpdateShadow(int32_t sizeIndex);
     /// Whether the drop shadow goes into the background rather than onto the canvas.
     virtual bool ShadowInBackground() const { return renderShadowToBackground; }
@@ -413,8 +414,6 @@ private:
 
     int32_t m_shadowWidth = -1;
     int32_t m_shadowHeight = -1;
-    int32_t m_shadowX = 0;
-    int32_t m_shadowY = 0;
-    double m_shadowDistance = -1.0;
-    int32_t m_shadowDirection = 0;
+    // Where the cut-down shadow image lay on its uncut canvas.
+    ZePoint m_shadowOrigin;
 };

@@ -191,44 +191,48 @@ void ZeCustomGUIItem::UpdateShadow(int32_t sizeIndex)
     {
         shadowImage.Clear();
         shadowRect = ZeRect{};
+        m_shadowWidth = -1;
         return;
     }
-    if (w == m_shadowWidth && h == m_shadowHeight && r.x1 == m_shadowX && r.y1 == m_shadowY &&
-        shadowSize == renderedShadowSize && shadowDiffusion == renderedShadowDiffusion &&
-        shadowDistance == m_shadowDistance && shadowDirection == m_shadowDirection)
-        return;
-    m_shadowWidth = w;
-    m_shadowHeight = h;
-    m_shadowX = r.x1;
-    m_shadowY = r.y1;
-    renderedShadowSize = shadowSize;
-    renderedShadowDiffusion = shadowDiffusion;
-    m_shadowDistance = shadowDistance;
-    m_shadowDirection = shadowDirection;
-
-    // The silhouette at the shadow's size, with room on every side for the blur to spread.
-    const int32_t sw = std::max(1, static_cast<int32_t>(std::nearbyint(w * shadowSize)));
-    const int32_t sh = std::max(1, static_cast<int32_t>(std::nearbyint(h * shadowSize)));
-    const int32_t blur = std::max(0, static_cast<int32_t>(std::nearbyint(std::max(w, h) * shadowDiffusion * 0.4)));
-    const int32_t margin = 2 * blur + 2;
-    shadowImage.SetSize(sw + 2 * margin, sh + 2 * margin);
-    shadowImage.Fill(ZeColor());
-    PaintSilhouette(shadowImage, ZeRect{margin, margin, margin + sw - 1, margin + sh - 1});
-    if (blur > 0)
-        shadowImage.Blur(blur);
-    const ZePoint origin = shadowImage.CropToContent(0, 0);
-    if (shadowImage.GetWidth() == 0)
+    // Only the silhouette's size and softness shape the blurred image; where it lies (item
+    // position, distance, direction) is worked out afresh each time without blurring again.
+    if (w != m_shadowWidth || h != m_shadowHeight || std::abs(shadowSize - renderedShadowSize) > 1e-10 ||
+        std::abs(shadowDiffusion - renderedShadowDiffusion) > 1e-10)
+    {
+        m_shadowWidth = w;
+        m_shadowHeight = h;
+        renderedShadowSize = shadowSize;
+        renderedShadowDiffusion = shadowDiffusion;
+        // The silhouette centred on a canvas four times the item's size, which leaves the blur room
+        // to spread, then cut down to what the blur left visible.
+        const int32_t sw = static_cast<int32_t>(std::nearbyint(w * shadowSize));
+        const int32_t sh = static_cast<int32_t>(std::nearbyint(h * shadowSize));
+        const int32_t blur = std::max(0, static_cast<int32_t>(std::nearbyint(std::max(w, h) * shadowDiffusion * 0.4)));
+        shadowImage.SetSize(4 * w, 4 * h);
+        shadowImage.Fill(ZeColor());
+        if (sw > 0 && sh > 0)
+        {
+            const int32_t sx = (4 * w - sw) / 2;
+            const int32_t sy = (4 * h - sh) / 2;
+            PaintSilhouette(shadowImage, ZeRect{sx, sy, sx + sw - 1, sy + sh - 1});
+            if (blur > 0)
+                shadowImage.Blur(blur);
+        }
+        m_shadowOrigin = shadowImage.CropToContent(0, 0);
+    }
+    if (shadowImage.GetWidth() == 0 || shadowImage.GetHeight() == 0)
     {
         shadowRect = ZeRect{};
         return;
     }
-    // The silhouette's centre goes to the item's centre moved away from the light.
+    // The whole canvas sits centred on the item's centre moved away from the light by the smaller
+    // side times the distance; the cut-down image keeps its place on that canvas.
     const double angle = shadowDirection * std::numbers::pi / 180.0;
-    const double reach = shadowDistance * std::max(w, h) * 0.5;
-    const double cx = r.x1 + w / 2.0 + std::cos(angle) * reach;
-    const double cy = r.y1 + h / 2.0 + std::sin(angle) * reach;
-    const int32_t left = static_cast<int32_t>(std::nearbyint(cx - (margin + sw / 2.0))) + origin.x;
-    const int32_t top = static_cast<int32_t>(std::nearbyint(cy - (margin + sh / 2.0))) + origin.y;
+    const double reach = std::min(w, h) * shadowDistance;
+    const auto dx = static_cast<int32_t>(std::cos(angle) * reach);
+    const auto dy = static_cast<int32_t>(std::sin(angle) * reach);
+    const int32_t left = r.x1 + w / 2 - 2 * w + dx + m_shadowOrigin.x;
+    const int32_t top = r.y1 + h / 2 - 2 * h + dy + m_shadowOrigin.y;
     shadowRect = ZeRect{left, top, left + shadowImage.GetWidth() - 1, top + shadowImage.GetHeight() - 1};
 }
 

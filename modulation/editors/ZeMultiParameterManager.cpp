@@ -594,16 +594,22 @@ void ZeMultiParameterManager::SaveTemplate()
 
 void ZeMultiParameterManager::ProcessTemplate()
 {
+    // The undo step holds the state from before the dialog, whatever the template then does.
+    ZeUndoStoreGuard undo(m_plugin);
+    bool refresh = true;
     ShowingErrors(this,
                   [&]
                   {
                       ZeString path;
                       if (!ChooseTemplateFile(this, path))
                           return;
-                      ZeCloseMultiParameterEditors(m_plugin, false);
-                      ProcessTemplateAction(*m_plugin->GetMultiParameters(), path);
+                      refresh = ProcessTemplateAction(*m_plugin->GetMultiParameters(), path,
+                                                      [this] { ZeCloseMultiParameterEditors(m_plugin, false); });
                   });
-    // Whatever the dialog and the template did, the plug-in and the rows show it.
+    // A template without an entry changed nothing; otherwise, whatever the dialog and the template
+    // did, the plug-in and the rows show it.
+    if (!refresh)
+        return;
     RefreshPlugin(true);
     Repaint();
 }

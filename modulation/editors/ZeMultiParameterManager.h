@@ -6,6 +6,7 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -68,10 +69,13 @@ public:
     void ProcessTemplate();
     /// The template buttons' work on the list (ZeMultiParameterList::SaveTemplate, ProcessTemplate):
     /// a failure is shown in the error box, and processing shows the names it did not identify in
-    /// the information viewer (ZeMultiParameterManager_Templates.cpp).
+    /// the information viewer (ZeMultiParameterManager_Templates.cpp). Processing answers false when
+    /// the template had no entry: then nothing changed, beforeApplying did not run and nothing needs
+    /// refreshing.
     static void SaveTemplateAction(ZeMultiParameterList& list, const ZeString& path, const std::vector<bool>& selected,
                                    const ZeTemplateInclude& include);
-    static void ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path);
+    static bool ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path,
+                                      const std::function<void()>& beforeApplying = {});
 
     static constexpr int32_t kRowHeight = 20;
 

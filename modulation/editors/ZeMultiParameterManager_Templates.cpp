@@ -24,11 +24,21 @@ void ZeMultiParameterManager::SaveTemplateAction(ZeMultiParameterList& list, con
     }
 }
 
-void ZeMultiParameterManager::ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path)
+bool ZeMultiParameterManager::ProcessTemplateAction(ZeMultiParameterList& list, const ZeString& path,
+                                                    const std::function<void()>& beforeApplying)
 {
+    bool applying = false;
     try
     {
-        const std::vector<ZeString> unidentified = list.ProcessTemplate(path);
+        const std::vector<ZeString> unidentified = list.ProcessTemplate(path,
+                                                                        [&]
+                                                                        {
+                                                                            applying = true;
+                                                                            if (beforeApplying)
+                                                                                beforeApplying();
+                                                                        });
+        if (!applying)
+            return false;
         if (!unidentified.empty())
         {
             ZeString text("<b>Following multiparameters haven't been identified in the template:</b><p><p>");
@@ -46,4 +56,5 @@ void ZeMultiParameterManager::ProcessTemplateAction(ZeMultiParameterList& list, 
         ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
     list.GetPlugin()->NotifyValuesChanged();
+    return true;
 }

@@ -135,8 +135,10 @@ public:
     /// Applies a template file to every multiparameter matched by group and name; returns the
     /// display names the template did not identify. Throws ZeException ("Duplicate index {0}.",
     /// "Something went wrong, there are not enough free indices.", an index outside the list, or the
-    /// file's own errors) with no reordering done.
-    std::vector<ZeString> ProcessTemplate(const ZeString& path);
+    /// file's own errors) with no reordering done. beforeApplying runs once, after the file is read
+    /// and before anything changes, and only when the template has an entry: a template without one
+    /// changes nothing (the manager closes the multiparameter editors there).
+    std::vector<ZeString> ProcessTemplate(const ZeString& path, const std::function<void()>& beforeApplying = {});
 
     /// Whether the parameter lock keeps the host parameter at index (set by the parameter lock; none:
     /// nothing is locked). Audio thread: the test must not allocate or wait.

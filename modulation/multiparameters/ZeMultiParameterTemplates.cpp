@@ -102,7 +102,8 @@ void ZeMultiParameterList::SaveTemplate(const ZeString& path, const std::vector<
     root.SaveXMLToFile(path, false);
 }
 
-std::vector<ZeString> ZeMultiParameterList::ProcessTemplate(const ZeString& path)
+std::vector<ZeString> ZeMultiParameterList::ProcessTemplate(const ZeString& path,
+                                                            const std::function<void()>& beforeApplying)
 {
     ZeUndoStoreGuard undo(m_plugin);
     ZeXMLElement root(ZeString("MultiParameterTemplate"));
@@ -142,6 +143,8 @@ std::vector<ZeString> ZeMultiParameterList::ProcessTemplate(const ZeString& path
     std::vector<ZeString> unidentified;
     if (entries.empty())
         return unidentified;
+    if (beforeApplying)
+        beforeApplying();
     for (int32_t i = 0; i < n; ++i)
         if (!Get(i).Name.IsEmpty() && Get(i).Name[0] != u'*')
             unidentified.push_back(Get(i).GetDisplayName());

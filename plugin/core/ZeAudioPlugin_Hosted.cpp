@@ -49,8 +49,7 @@ void PassThrough(const ZeAudioPlugin& plugin, float* const* inputs, float* const
     if (add)
         plugin.AddDryInput(inputs, outputs, n);
     else
-        for (int32_t c = 0; c < plugin.GetActiveChannelCount(); ++c)
-            CopyOrSkip(inputs[c], outputs[c], n);
+        plugin.CopyChannelBuffers(inputs, outputs, n);
 }
 } // namespace
 
@@ -286,8 +285,7 @@ void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParame
         const double d = mix.GetModulatedValue(context, n);
         if (d < 1e-8)
         {
-            for (int32_t c = 0; c < channels; ++c)
-                CopyOrSkip(dry[c], wet[c], n);
+            CopyChannelBuffers(dry, wet, n);
             return;
         }
         if (d > 0.99999999)

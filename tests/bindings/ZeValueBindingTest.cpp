@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -843,4 +844,29 @@ TEST(ZeValueBindingSpecial, SpecialValueAndMidiNoteTexts)
     EXPECT_EQ(n.GetText(), NoteText(0));
     EXPECT_EQ(n.GetItemContent(128).GetText(), Text("Off"));
     EXPECT_EQ(n.GetItemContent(60).GetText(), NoteText(60));
+}
+
+// A block of positions becomes the same values as the positions one at a time: the double binding's
+// single conversion is one fused multiply-add, and so is the block's (the array kernel).
+TEST(ZeValueBinding, ABlockOfPositionsGivesTheValuesOfEachPositionBitForBit)
+{
+    ZeValueBindingDouble d(ZeValueRef<double>(), 0.1, 0.7);
+    ZeValueBindingFloat f(ZeValueRef<float>(), -3.3f, 12.9f);
+    constexpr int32_t kCount = 1000;
+    std::vector<double> doubles(kCount);
+    std::vector<float> floats(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        doubles[i] = (i * 0.6180339887498949) - std::floor(i * 0.6180339887498949);
+        floats[i] = static_cast<float>(doubles[i]);
+    }
+    std::vector<double> blockD = doubles;
+    std::vector<float> blockF = floats;
+    d.NormalizedToValues(blockD.data(), kCount);
+    f.NormalizedToValues(blockF.data(), kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_EQ(blockD[i], d.NormalizedToValue(doubles[i])) << i;
+        ASSERT_EQ(blockF[i], std::fma(floats[i], 12.9f - -3.3f, -3.3f)) << i;
+    }
 }

@@ -809,7 +809,9 @@ TEST_F(ZeEventTest, LongListsKeepOrderAndCountsThroughRemovalsInAnyOrder)
     EXPECT_EQ(many.GetSubscriptionCount(), 0);
     for (const std::unique_ptr<ZeEvent<Payload>>& event : events)
         if (event != nullptr)
+        {
             EXPECT_FALSE(event->HasHandlers());
+        }
 }
 
 TEST_F(ZeEventTest, ALoopGoesOnInPlaceWhenAHandlerMakesTheListShrink)

@@ -134,3 +134,33 @@ TEST(ZeHelpTextToHTMLTest, RandomTextGivesNoOtherMarkup)
         ASSERT_EQ(html.find_first_of("<>\"'"), std::string::npos) << help;
     }
 }
+
+// Icons leave the text; a sentence that began with an icon gets "This" as its subject, unless
+// what follows already starts with a capital letter or a digit.
+TEST(ZeHelpTextToHTMLTest, RemoveHelpIconsKeepsSentencesWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* help;
+        const char* cleaned;
+    };
+    const Case cases[] = {
+        {"lower-case word after the icon", "<img icon=help> buttons are everywhere.", "This buttons are everywhere."},
+        {"capital after the icon", "<img icon=help> Help opens the page.", " Help opens the page."},
+        {"digit after the icon", "<img icon=x>3 bands", "3 bands"},
+        {"blanks and control characters skipped", "<img icon=x> \t\r\n Go", " \t\r\n Go"},
+        {"upper-case tag", "<IMG ICON=help>knob", "Thisknob"},
+        {"two icons", "a <img icon=a> b <img icon=b> C", "a This b  C"},
+        {"inside a name", "<name><img icon=enable> Enable</name> button", "<name> Enable</name> button"},
+        {"nothing after the icon", "x <img icon=a>", "x This"},
+        {"unclosed tag removes the rest", "x <img icon=a no end", "x This"},
+        {"other images stay", "<img src=a> text", "<img src=a> text"},
+        {"accented capital is no capital", "<img icon=a>\xc3\x89t\xc3\xa9", "This\xc3\x89t\xc3\xa9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RemoveHelpIcons(ZeString::FromUTF8(c.help)).ToUTF8(), c.cleaned);
+    }
+}

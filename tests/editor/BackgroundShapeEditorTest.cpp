@@ -8,7 +8,9 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "editor/ImageAdjustment.h"
+#include "graphics/ZeBevelShader.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
 #include "io/ZeMemoryStream.h"
@@ -474,3 +476,50 @@ TEST(ColorizeSettings, KeysCarryThePrefixAndFlagsStartOver)
               "Brightness only saturated");
 }
 } // namespace
+
+// The bevel evaluates its two curves as the envelopes give them, however finely they are drawn: a
+// curve with points closer together than any sampling step still shades every pixel by its value.
+TEST(BackgroundShapeEditor, TheBevelEvaluatesItsCurvesAtEveryPixel)
+{
+    World world;
+    BackgroundShapeEditor& editor = MakeEditor(world);
+    for (ZeEnvelope* envelope : {editor.borderShape->envelope, editor.lightShape->envelope})
+    {
+        envelope->DeleteAllPoints();
+        envelope->AddPoint(ZeEnvelopePoint(0, 0, 0));
+        for (int32_t i = 0; i < 400; ++i)
+            envelope->AddPoint(ZeEnvelopePoint(0.3 + i * 0.001 + 0.0003, i % 2, 0));
+        envelope->AddPoint(ZeEnvelopePoint(1, 1, 0));
+        envelope->Changed();
+    }
+    editor.color1 = ZeColor::FromRGBA(250, 240, 220, 255);
+    editor.color2 = ZeColor::FromRGBA(20, 30, 40, 255);
+    editor.innerColor1 = ZeColor::FromRGBA(180, 190, 210, 255);
+    editor.cornerRadius = 24;
+    editor.borderDistance = 12.0f;
+    editor.interiorType = 0;
+    editor.Update();
+    ZeBitmap rendered = Solid(96, 64, ZeColor());
+    editor.Render(rendered, ZeRect{0, 0, 95, 63});
+
+    ZeBevelShader shader;
+    shader.plateau = editor.innerColor1;
+    shader.shadow = editor.color1;
+    shader.highlight = editor.color2;
+    const ZeEnvelope* border = editor.borderShape->envelope;
+    const ZeEnvelope* light = editor.lightShape->envelope;
+    shader.lightCurve = [border](double x) { return border->GetValue(x); };
+    shader.profileCurve = [light](double x) { return light->GetValue(x); };
+    shader.bevelWidth = editor.borderDistance;
+    shader.profileScale = 1.0f / editor.borderDistance;
+    shader.lightX = editor.lightDirection[0];
+    shader.lightY = editor.lightDirection[1];
+    shader.smoothingWidth = editor.smoothingDistance;
+    shader.opacity = 255;
+    ZeBitmap expected = Solid(96, 64, ZeColor());
+    ZeBitmap::FillBevelRoundRect(expected, ZeRect{0, 0, 95, 63}, editor.cornerRadius, shader);
+    int32_t differing = 0;
+    for (int32_t i = 0; i < 96 * 64; ++i)
+        differing += rendered.GetPixels()[i] != expected.GetPixels()[i];
+    EXPECT_EQ(differing, 0);
+}

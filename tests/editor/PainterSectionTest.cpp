@@ -110,10 +110,14 @@ TEST(PainterSection, ThePanelSwitchesTurnTheirPanelsOffAndOnAgainWhenClicked)
             world.Shot();
             EXPECT_NE(*c.on, was);
             if (*c.on)
+            {
                 EXPECT_FALSE(c.panel->IsCollapsed()) << "a panel switched on unfolds";
+            }
             for (ZeControl* child : c.panel->children)
                 if (!child->flags.decoration)
+                {
                     EXPECT_EQ(child->flags.enabled, *c.on) << child->id.ToUTF8();
+                }
         }
     }
 }

@@ -2,6 +2,7 @@
 // what the style reader gets back from them.
 #include "editor/SectionImageExport.h"
 
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -133,4 +134,27 @@ TEST(SectionImageExport, AStripThatIsNotWholeFramesIsAPlainPicture)
     EXPECT_EQ(Attribute(*entry, "filename"), "images/knob.tga");
     EXPECT_EQ(Attribute(*entry, "compressed"), "1");
     EXPECT_EQ(Attribute(*image, "knobcompression"), "<none>");
+}
+
+// The alpha mask of a section image: an ".am" entry marked compressed, and a file in the mask's own
+// stream form holding every pixel's alpha.
+TEST(SectionImageExport, TheAlphaMaskFileHoldsEveryPixelsAlpha)
+{
+    ZeTestTempFolder out;
+    ZeBitmap bitmap(5, 3);
+    for (int32_t i = 0; i < 15; ++i)
+        bitmap.GetPixels()[i] = (static_cast<uint32_t>(i * 17) << 24) | 0x00123456u;
+    ZeXMLElement root;
+    ZeXMLElement* element = root.AddSubItem(ZeString("knob"));
+    ZeXMLElement* entry = ExportSectionAlphaMask(ZeString::FromUTF8(out.Path()), *element, ZeString("shape"), bitmap);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Attribute(*entry, "filename"), "images/shape.am");
+    EXPECT_EQ(Attribute(*entry, "compressed"), "1");
+    ZeAlphaMask mask;
+    ZeFileStream file(ZeString::FromUTF8(out.Path() + "/images/shape.am"), ZeFileStream::kRead);
+    mask.ReadFromStream(file);
+    ASSERT_EQ(mask.GetWidth(), 5);
+    ASSERT_EQ(mask.GetHeight(), 3);
+    for (int32_t i = 0; i < 15; ++i)
+        EXPECT_EQ(mask.GetBytes()[i], i * 17) << i;
 }

@@ -251,3 +251,28 @@ TEST(TestWindows, TheColourWindowStandsBesideTheTestWindowInsideTheScreen)
     }
 }
 } // namespace
+
+// The test style is named after the exported file, as the style file it was loaded from: the
+// colour settings window selects that style and files its colour schemes under its name.
+TEST(TestWindows, TheTestStyleIsNamedAfterTheExportedFile)
+{
+    TestWorld world;
+    ZeVellumar probe;
+    ZeArray<ZeString> folders;
+    probe.GetStyleFolders(folders);
+    ASSERT_GT(folders.Count(), 0);
+    const std::string stylesFolder = Utf8(folders[0]);
+    ASSERT_EQ(stylesFolder.rfind(world.home.Path(), 0), 0u) << "the test writes only below its own home";
+    std::filesystem::create_directories(stylesFolder);
+    EditorWorld::answer = stylesFolder + "/MyStyle.zerdef";
+    StyleEditorWindow& editor = world.Open();
+    editor.GetTests().Run(0);
+    ASSERT_TRUE(world.Boxes().empty());
+    ASSERT_NE(editor.GetTests().GetStyle(), nullptr);
+    EXPECT_EQ(Utf8(editor.GetTests().GetStyle()->GetStyleName()), "MyStyle");
+    ZeColorSettingsWindow* colors = editor.GetTests().GetColorWindow();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(Utf8(colors->GetSelectedStyleName()), "MyStyle");
+    EXPECT_EQ(Utf8(colors->GetPresets().GetPresetFileName()).rfind("StyleSettings_MyStyle", 0), 0u)
+        << Utf8(colors->GetPresets().GetPresetFileName());
+}

@@ -1090,7 +1090,9 @@ TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
         // The note at the block's first sample is performed before the block's modulator step: the
         // block already runs from the reset.
         if (c.resets)
+        {
             EXPECT_NEAR(lfo.GetPhase(), 0.25 + step, 1e-9);
+        }
         const uint8_t noteOff[4] = {0x80, c.note, 0, 0};
         rig.plugin->ScheduleMIDIEvent(0, noteOff);
         rig.Block(ZeAudioTimeInfo());

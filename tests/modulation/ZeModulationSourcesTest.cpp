@@ -1721,7 +1721,9 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         for (int32_t i = 0; i < kBlock; ++i)
         {
             if (i % 13 == 0)
+            {
                 EXPECT_NEAR(out[static_cast<size_t>(i)], o.Expected(phase, 0.0, 0), 2e-3) << i;
+            }
             phase += 440.0 * std::exp2(static_cast<float>(WaveValue(o.source.semitones, i)) / 12.0) / 48000.0;
             phase -= std::floor(phase);
         }

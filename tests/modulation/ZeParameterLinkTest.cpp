@@ -548,7 +548,9 @@ TEST(ZeParameterLinkTest, EveryLinkOwnerMakesItsLinkFacesWhenBuilt)
         EXPECT_EQ(ZePluginModulation(*plugin).GetMultiParameter(0)->GetLinkParameters() != nullptr, compatible)
             << "multiparameter";
         if (compatible)
+        {
             EXPECT_EQ((*lock.GetLinkParameters())[4].parameters[0].GetOrderValue(), 120000);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The README's worked example plug-in: made by name through the registry, its group and gain in the
 // host's parameter list, its processing, a block that allocates nothing, and its editor.
-#include "tests/plugin/ZeExamplePlugin.h"
+#include "tests/outside/examplegain/ZeExamplePlugin.h"
 
 #include "gui/ZeControl.h"
 #include "plugin/editors/panel/ZeParameterControls.h"

@@ -230,7 +230,9 @@ TEST_F(ZePresetMergeTest, OnlyTheStampedFileCountsAsUnchanged)
         written.LoadFromFile(Z(path));
         EXPECT_EQ(Presets(written), c.result);
         if (c.expected == 0)
+        {
             EXPECT_EQ(U(log), "Omitting because unchanged.");
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -35,7 +36,8 @@ extern "C" DIR* opendir(const char* name)
 {
     using Open = DIR* (*)(const char*);
     static const Open s_next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "opendir"));
-    if (!g_countedFolder.empty() && name != nullptr && std::string(name).rfind(g_countedFolder, 0) == 0)
+    // The C library declares the name non-null, so it is not tested for null.
+    if (!g_countedFolder.empty() && std::string_view(name).starts_with(g_countedFolder))
         g_folderReads.fetch_add(1);
     return s_next(name);
 }

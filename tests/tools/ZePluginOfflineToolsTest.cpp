@@ -321,10 +321,14 @@ TEST(ZePluginOfflineTools, BatchProcessingGoesOnForThePluginsLeastLength)
         // The echo of the file's last sample lies 1000 samples after it: written only past the end.
         const int32_t lastEcho = c.frames - 1 + 1000;
         if (lastEcho < after.GetLength())
+        {
             EXPECT_NEAR(after.GetChannel(0)[lastEcho], before.GetChannel(0)[c.frames - 1], 1e-6);
+        }
         EXPECT_NEAR(after.GetChannel(0)[1000 + 99], before.GetChannel(0)[99], 1e-6) << "the echo inside the file";
         if (c.expected > c.frames)
+        {
             EXPECT_EQ(after.GetChannel(0)[c.expected - 1], 0.0f) << "silence after the echo";
+        }
     }
 }
 

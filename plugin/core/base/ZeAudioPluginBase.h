@@ -467,6 +467,9 @@ public:
     /// The dry signal into the output: each active channel's input is added to its output, except
     /// where the two are one buffer (the signal is there already). Audio thread; allocates nothing.
     void AddDryInput(const float* const* inputs, float* const* outputs, int32_t n) const noexcept;
+    /// Each active channel's source copied into its destination, except where the two are one
+    /// buffer (or either is missing). Audio thread; allocates nothing.
+    void CopyChannelBuffers(const float* const* sources, float* const* destinations, int32_t length) const noexcept;
     static void ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain);
     static void ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n, double start,
                                         double step);

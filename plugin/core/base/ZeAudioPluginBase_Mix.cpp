@@ -333,6 +333,16 @@ void ZeAudioPluginBase::AddDryInput(const float* const* inputs, float* const* ou
             addToFloat(outputs[c], inputs[c], n);
 }
 
+void ZeAudioPluginBase::CopyChannelBuffers(const float* const* sources, float* const* destinations,
+                                           int32_t length) const noexcept
+{
+    if (length <= 0)
+        return;
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        if (sources[c] != nullptr && destinations[c] != nullptr && sources[c] != destinations[c])
+            std::memcpy(destinations[c], sources[c], sizeof(float) * static_cast<size_t>(length));
+}
+
 void ZeAudioPluginBase::ClearChannels(float* const* channels, int32_t count, int32_t n)
 {
     for (int32_t i = 0; i < count; ++i)

@@ -166,13 +166,6 @@ public:
     }
 };
 
-std::unique_ptr<ZeDoubleParameter> MakeHiddenParameter(ZeAudioPluginBase* owner)
-{
-    auto parameter = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);
-    parameter->SetOwner(owner);
-    return parameter;
-}
-
 void HideParameter(ZeDoubleParameter& parameter)
 {
     parameter.SetFlag(ZeParameterFlag::Immediate, false);

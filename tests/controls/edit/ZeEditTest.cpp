@@ -756,3 +756,52 @@ TEST(ZeEditTest, SetTextReplacesTheTextWithoutAChangeEventWhileTypingPostsOne)
         EXPECT_EQ(changes, c.changes);
     }
 }
+
+// The edit box has the button's hover look: the mouse over it sets the hover bit of its paint state,
+// and the style's hover image ("hl") paints it differently from the plain one.
+TEST(ZeEditTest, TheMouseOverAnEditShowsTheStylesHoverLook)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    scope.system.CreateNativeWindow(window.get());
+    new ZeLineLayout(window.get(), 1);
+    auto* edit = new ZeEdit(window.get(), ZeString("E"), ZeString("Text"), false);
+    auto* other = new ZeStatic(window.get(), ZeString("L"), ZeContentPtr(ZeString("label"), 24));
+    ZeLayout::GetLastLayout(window.get())->AddControl(edit);
+    ZeLayout::GetLastLayout(window.get())->AddControl(other);
+    window->minimalClientSize = {160, 10};
+    window->ShowWindow();
+    scope.system.ProcessMessages();
+    const auto area = [](const ZeControl* c)
+    {
+        return ZeRect{c->windowPosition.x, c->windowPosition.y, c->windowPosition.x + c->size.width - 1,
+                      c->windowPosition.y + c->size.height - 1};
+    };
+    const auto shoot = [&]
+    {
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        const ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        std::vector<uint32_t> px;
+        const ZeRect r = area(edit);
+        for (int32_t y = r.y1; y <= r.y2; ++y)
+            for (int32_t x = r.x1; x <= r.x2; ++x)
+                px.push_back(shot->GetPixels()[y * shot->GetWidth() + x]);
+        return px;
+    };
+    const ZePoint on = {area(edit).x1 + 3, (area(edit).y1 + area(edit).y2) / 2};
+    const ZePoint off = {area(other).x1 + 3, (area(other).y1 + area(other).y2) / 2};
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, off);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(edit->GetPaintState() & 4, 0);
+    const std::vector<uint32_t> plain = shoot();
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, on);
+    scope.system.ProcessMessages();
+    EXPECT_NE(edit->GetPaintState() & 4, 0);
+    EXPECT_NE(shoot(), plain);
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, off);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(edit->GetPaintState() & 4, 0);
+    EXPECT_EQ(shoot(), plain);
+    window->HideWindow();
+}

@@ -39,6 +39,7 @@
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -585,6 +586,15 @@ TEST(ZeCustomGUIExportTest, WritersGiveTheirAttributes)
     const std::string knobLines = Written(project, knob, folder.Path());
     EXPECT_NE(knobLines.find("type=image image=SH_Knob_sz205,205_dif300 alpha=-26\n"), std::string::npos) << knobLines;
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/SH_Knob_sz205,205_dif300.zimg"));
+    // Its image lies centred a quarter of the knob's smaller side (64 pixels) below the knob's centre.
+    const size_t shadowLine = knobLines.rfind("pos=", knobLines.find("type=image image=SH_Knob"));
+    ASSERT_NE(shadowLine, std::string::npos) << knobLines;
+    int32_t shadowX = 0;
+    int32_t shadowY = 0;
+    ASSERT_EQ(std::sscanf(knobLines.c_str() + shadowLine, "pos=%d,%d", &shadowX, &shadowY), 2);
+    ASSERT_GT(knob.shadowImage.GetWidth(), 0);
+    EXPECT_NEAR(shadowX + (knob.shadowImage.GetWidth() - 1) / 2.0, 127.0, 1.0) << knobLines;
+    EXPECT_NEAR(shadowY + (knob.shadowImage.GetHeight() - 1) / 2.0, 127.0 + 64.0, 1.0) << knobLines;
 
     // Buttons the run time draws: their text style leaves the global fonts out.
     project.GetFont(2).includeGlobalFonts = false;

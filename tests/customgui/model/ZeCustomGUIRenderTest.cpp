@@ -1185,4 +1185,66 @@ TEST(ZeCustomGUIRenderTest, KnobUnitLabelsRunFromTheLowerLeftOverTheTopToTheLowe
     // The two lower labels mirror each other about the knob's middle.
     EXPECT_NEAR(cx - left.x2, right.x1 - cx, 3.0);
 }
+// The shadow's centre lies the item's smaller side times the distance away from the item's centre,
+// in the direction given (0 right, 90 down, 180 left, 270 up).
+TEST(ZeCustomGUIRenderTest, TheShadowLiesTheSmallerSideTimesTheDistanceAway)
+{
+    struct Case
+    {
+        int32_t width, height, direction;
+        double distance;
+        int32_t dx, dy;
+    };
+    for (const Case c :
+         {Case{200, 200, 90, 0.25, 0, 50}, Case{400, 100, 0, 0.25, 25, 0}, Case{400, 100, 180, 0.25, -25, 0},
+          Case{100, 400, 270, 0.5, 0, -50}, Case{200, 100, 90, 0.0, 0, 0}, Case{200, 200, 45, 1.0, 141, 141}})
+    {
+        ZeCustomGUIPanelItem item;
+        item.x = 30;
+        item.y = 40;
+        item.width = c.width;
+        item.height = c.height;
+        item.showShadow = true;
+        item.shadowDirection = c.direction;
+        item.shadowDistance = c.distance;
+        item.UpdateShadow(1);
+        ASSERT_GT(item.shadowImage.GetWidth(), 0);
+        const ZeRect& r = item.shadowRect;
+        EXPECT_EQ((r.x1 + r.x2 + 1) / 2, 30 + c.width / 2 + c.dx) << c.width << "x" << c.height << " " << c.direction;
+        EXPECT_EQ((r.y1 + r.y2 + 1) / 2, 40 + c.height / 2 + c.dy) << c.width << "x" << c.height << " " << c.direction;
+    }
+}
+
+// Moving the item or changing the shadow's distance or direction only moves the blurred image;
+// its size and diffusion, or the item's size, blur it again.
+TEST(ZeCustomGUIRenderTest, OnlyTheShadowsShapeBlursItAgain)
+{
+    ZeCustomGUIPanelItem item;
+    item.width = 120;
+    item.height = 80;
+    item.showShadow = true;
+    item.UpdateShadow(1);
+    ASSERT_GT(item.shadowImage.GetWidth(), 0);
+    const ZeRect before = item.shadowRect;
+    const uint32_t marker = 0x04030201u;
+    item.shadowImage.GetPixels()[0] = marker;
+
+    item.shadowDistance = 0.5;
+    item.shadowDirection = 0;
+    item.x = 7;
+    item.UpdateShadow(1);
+    EXPECT_EQ(item.shadowImage.GetPixels()[0], marker) << "moved without blurring again";
+    EXPECT_EQ(item.shadowRect.x1, before.x1 + 7 + 40);
+    EXPECT_EQ(item.shadowRect.y1, before.y1 - 20);
+
+    for (auto change :
+         {+[](ZeCustomGUIPanelItem& i) { i.shadowSize = 0.6; },
+          +[](ZeCustomGUIPanelItem& i) { i.shadowDiffusion = 0.1; }, +[](ZeCustomGUIPanelItem& i) { i.width = 100; }})
+    {
+        item.shadowImage.GetPixels()[0] = marker;
+        change(item);
+        item.UpdateShadow(1);
+        EXPECT_NE(item.shadowImage.GetPixels()[0], marker) << "a new shape is blurred again";
+    }
+}
 } // namespace cguirender

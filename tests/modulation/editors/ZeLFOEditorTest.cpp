@@ -158,11 +158,13 @@ TEST(ZeLFOEditorTest, WindowPanelsAndCaptionButtons)
     for (const char* id : {"AutomationR", "AutomationW"})
         for (ZeCaptionButton* button : editor.captionButtons)
             if (button->id == ZeString::FromUTF8(id))
+            {
                 EXPECT_EQ(button->help.ToUTF8().rfind(id[10] == 'R' ? "<name>R</name> button enables automation read."
                                                                     : "<name>W</name> button enables automation write.",
                                                       0),
                           0u)
                     << id;
+            }
     EXPECT_EQ(rig.LFO(1).GetPresets().GetPresetName(), ZeString("ZeModulator"));
     // One page per mode; the modulator's mode shows.
     ASSERT_EQ(editor.pages.size(), 5u);

@@ -392,6 +392,61 @@ TEST(ZeMultiParameterManagerTest, SaveTemplateWritesWhatItsIncludeBoxesKeep)
     }
 }
 
+// "Process template" records its undo step before its dialog opens; a template without an entry
+// then changes nothing: no editor is closed and nothing is refreshed. One with an entry closes the
+// multiparameter editors and applies it.
+TEST(ZeMultiParameterManagerTest, ProcessTemplateTakesItsUndoStepFirstAndAnEmptyOneClosesNothing)
+{
+    StyledScope scope;
+    Rig rig(4);
+    rig.Name();
+    Shown shown(scope, rig);
+    const std::string folder = scope.home.Path();
+    const ZeString empty = ZeString::FromUTF8((folder + "/empty.MPTemplate").c_str());
+    ZeXMLElement(ZeString("MultiParameterTemplate")).SaveXMLToFile(empty, false);
+    const ZeString one = ZeString::FromUTF8((folder + "/one.MPTemplate").c_str());
+    {
+        // Every multiparameter named (none left unidentified), the second one with a colour.
+        ZeXMLElement root(ZeString("MultiParameterTemplate"));
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            ZeXMLElement* p = root.AddSubItem(ZeString("p"));
+            p->SetValue(ZeVariant(ZeString::FromInteger(i)));
+            p->SetAttribute(ZeHashedString(ZeString("Group")), ZeVariant(ZeString()));
+            if (i == 1)
+                p->SetAttribute(ZeHashedString(ZeString("Color")), ZeVariant(ZeString("11223344")));
+        }
+        root.SaveXMLToFile(one, false);
+    }
+    ASSERT_NE(ZeMultiParameterEditor::Open(rig.Multi(1), -1), nullptr);
+    const uint32_t color = rig.Multi(1).GUIColor;
+
+    ZeString chosen = empty;
+    int32_t undoWhenShown = -1;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        undoWhenShown = rig.UndoCount();
+        window->SetFullFilePath(chosen, true);
+        window->ConfirmAndAccept(1);
+    };
+    ErrorBoxes errors;
+    const int32_t undo = rig.UndoCount();
+    const int32_t told = rig.host.adapter.namesChanged;
+    shown.manager->ProcessTemplate();
+    EXPECT_EQ(undoWhenShown, undo + 1) << "the undo step comes before the dialog";
+    EXPECT_NE(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr) << "an empty template closes no editor";
+    EXPECT_EQ(rig.host.adapter.namesChanged, told) << "and refreshes nothing";
+    EXPECT_EQ(rig.Multi(1).GUIColor, color);
+
+    chosen = one;
+    shown.manager->ProcessTemplate();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages[0];
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr) << "applying closes the editors";
+    EXPECT_NE(rig.Multi(1).GUIColor, color);
+    EXPECT_EQ(rig.host.adapter.namesChanged, told + 1);
+}
+
 TEST(ZeMultiParameterManagerTest, DeleteInsertAndResetWithUndo)
 {
     StyledScope scope;

@@ -616,7 +616,9 @@ TEST(ZeMultiParameterStoreTest, AMultiParameterPresetPlugInLoadsItsPresetsThroug
         // The value block leaves the plain parameters as they are; the whole state brings them back.
         EXPECT_NEAR(plugin->extras[0]->GetValue(), valuePresets ? 0.1 : 0.6, 1e-12);
         if (valuePresets)
+        {
             EXPECT_GE(requests, 1) << "the loaded value goes through its change request";
+        }
         m.Value.OnChangeRequest.RemoveHandlersOf(&watcher);
     }
 }

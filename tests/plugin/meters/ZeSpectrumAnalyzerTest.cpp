@@ -661,7 +661,9 @@ TEST(ZeSpectrumAnalyzerTest, SonogramRowsFollowTheLinkedGainAndTilt)
         const int32_t renders = sonogram.GetRenderCount();
         paint();
         if (c.gain != 10.0)
+        {
             EXPECT_EQ(sonogram.GetRenderCount(), renders + 1) << "every row again";
+        }
         EXPECT_EQ(sonogram.GetRowPixel(0, width / 2), SonogramGradientColor(sonogram.levelColors, c.level));
     }
     // A tilt turns the row about 1 kHz: both ends leave the flat level, each its own way.

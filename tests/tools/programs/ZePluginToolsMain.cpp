@@ -6,7 +6,7 @@
 #include "core/module/ZeModule.h"
 #include "customgui/ZeCustomGUIKit.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
-#include "tests/plugin/ZeExamplePlugin.h"
+#include "tests/outside/examplegain/ZeExamplePlugin.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/ZeDeveloperToolsKit.h"
 #include "tools/driver/ZeToolsDriver.h"

@@ -857,34 +857,64 @@ TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
     }
 }
 
-TEST(ZeAudioPluginBaseTest, TheDryInputIsAddedOnlyWhereInputAndOutputAreTwoBuffers)
+namespace
 {
-    ListOwner owner;
-    owner.Prepare(48000.0, 3);
-    owner.SetActiveChannelCount(2);
-    constexpr int32_t n = 37;
-    std::vector<float> inL(n), outL(n, 0.5f), shared(n), third(n, 1.0f), thirdOut(n, 2.0f);
-    for (int32_t k = 0; k < n; ++k)
+// Three channels, two of them active: the first with two buffers, the second processed in place
+// (one buffer for both sides), the third inactive.
+struct InPlaceChannels
+{
+    static constexpr int32_t n = 37;
+    InPlaceChannels()
     {
-        inL[k] = 0.25f * static_cast<float>(k);
-        shared[k] = -0.125f * static_cast<float>(k);
+        owner.Prepare(48000.0, 3);
+        owner.SetActiveChannelCount(2);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            inL[k] = 0.25f * static_cast<float>(k);
+            shared[k] = -0.125f * static_cast<float>(k);
+        }
+        shared0 = shared;
     }
-    const std::vector<float> shared0 = shared;
-    const float* inputs[3] = {inL.data(), shared.data(), third.data()};
-    float* outputs[3] = {outL.data(), shared.data(), thirdOut.data()};
-    int32_t allocations = 0;
+    /// Runs the operation with the allocation counter armed; the number of allocations.
+    template <class Operation> int32_t Run(Operation operation)
     {
         const ZeAllocationCount count;
-        owner.AddDryInput(inputs, outputs, n);
-        allocations = count.Count();
+        operation(owner, inputs, outputs);
+        return count.Count();
     }
-    EXPECT_EQ(allocations, 0);
-    for (int32_t k = 0; k < n; ++k)
+
+    ListOwner owner;
+    std::vector<float> inL = std::vector<float>(n), outL = std::vector<float>(n, 0.5f), shared = std::vector<float>(n),
+                       third = std::vector<float>(n, 1.0f), thirdOut = std::vector<float>(n, 2.0f);
+    std::vector<float> shared0;
+    const float* inputs[3] = {inL.data(), shared.data(), third.data()};
+    float* outputs[3] = {outL.data(), shared.data(), thirdOut.data()};
+};
+} // namespace
+
+TEST(ZeAudioPluginBaseTest, TheDryInputIsAddedOnlyWhereInputAndOutputAreTwoBuffers)
+{
+    InPlaceChannels c;
+    EXPECT_EQ(c.Run([](ListOwner& owner, const float* const* in, float* const* out)
+                    { owner.AddDryInput(in, out, InPlaceChannels::n); }),
+              0);
+    for (int32_t k = 0; k < c.n; ++k)
     {
-        ASSERT_EQ(outL[k], 0.5f + 0.25f * static_cast<float>(k)) << k;
-        ASSERT_EQ(shared[k], shared0[k]) << "a channel processed in place already holds its dry signal";
-        ASSERT_EQ(thirdOut[k], 2.0f) << "only the active channels";
+        ASSERT_EQ(c.outL[k], 0.5f + 0.25f * static_cast<float>(k)) << k;
+        ASSERT_EQ(c.shared[k], c.shared0[k]) << "a channel processed in place already holds its dry signal";
+        ASSERT_EQ(c.thirdOut[k], 2.0f) << "only the active channels";
     }
+}
+
+TEST(ZeAudioPluginBaseTest, ChannelBuffersAreCopiedOnlyWhereSourceAndDestinationAreTwoBuffers)
+{
+    InPlaceChannels c;
+    EXPECT_EQ(c.Run([](ListOwner& owner, const float* const* in, float* const* out)
+                    { owner.CopyChannelBuffers(in, out, InPlaceChannels::n); }),
+              0);
+    EXPECT_EQ(c.outL, c.inL);
+    EXPECT_EQ(c.shared, c.shared0) << "a channel in place stays as it is";
+    EXPECT_EQ(c.thirdOut, std::vector<float>(c.n, 2.0f)) << "only the active channels";
 }
 
 TEST(ZeAudioPluginBaseTest, StereoWidthCompensationFollowsItsDecibelCurves)

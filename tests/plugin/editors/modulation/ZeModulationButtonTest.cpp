@@ -490,7 +490,9 @@ TEST(ZeModulationTemplateButton, ItPaintsTheStateColourAndPulsesOnlyUnderADrag)
     for (uint64_t t = start; t <= end; ++t)
         visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
     if (visible)
+    {
         EXPECT_GT(TemplateWindow::Changed(pulsing, active, *w.button), 0);
+    }
 }
 
 TEST(ZeModulationTemplateButton, TheFrameTickRepaintsTheAttachedControlOnlyWhileDragging)

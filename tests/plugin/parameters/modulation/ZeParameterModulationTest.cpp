@@ -200,7 +200,9 @@ TEST(ZeParameterModulationTest, RenderModulatedBufferDoubleKeepsEveryDigit)
                 gain->SetModulation(MakeModulation(source, c.amount, c.domain, c.circular));
             gain->SetRampWhileModulated(c.rampWhileModulated);
             if (c.ramp)
+            {
                 ASSERT_TRUE(gain->ScaleGain(std::pow(10.0, 12.0 / 20.0)));
+            }
         }
         std::vector<double> values(32, -100.0);
         doubleGain.RenderModulatedBufferDouble(nullptr, 32, values.data());
@@ -213,7 +215,9 @@ TEST(ZeParameterModulationTest, RenderModulatedBufferDoubleKeepsEveryDigit)
             const size_t k = static_cast<size_t>(i);
             EXPECT_NEAR(values[k], floats[k], 2e-4) << i << ": the float twin means the same";
             if (i > 0 && i < 31)
+            {
                 EXPECT_NEAR(values[k], c.first + (c.last - c.first) * i / 31.0, 1e-12) << i << ": a straight line";
+            }
         }
         // Both forms move the ramp start on: the next block is flat at the value reached.
         doubleGain.RenderModulatedBufferDouble(nullptr, 32, values.data());

@@ -1,6 +1,6 @@
 // The README's worked example: a plug-in built on the framework, compiled and tested as it is quoted
 // (the README's block between the marker lines must equal this file's, which a suite entry checks).
-#include "tests/plugin/ZeExamplePlugin.h"
+#include "ZeExamplePlugin.h"
 
 // [README example begin]
 #include "plugin/core/ZeAudioPlugin.h"
