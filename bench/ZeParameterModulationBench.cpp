@@ -4,6 +4,7 @@
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
+#include "tests/plugin/parameters/modulation/ZeFourSlotEngine.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -117,42 +118,11 @@ void BM_ModulatedBufferPlainLoop(benchmark::State& state)
 constexpr int32_t kVoices = 256;
 constexpr int32_t kBlock = 256;
 
-struct FourSlotEngine
+struct FourSlotEngine : ZeFourSlotEngine<kVoices>
 {
     FourSlotEngine()
+        : ZeFourSlotEngine<kVoices>({0.5, 0.25, 0.125, 0.125}, 1, 60, false)
     {
-        envelope.Setup(nullptr, ZeString());
-        random.Setup(nullptr, ZeString());
-        random.randomTarget.SetOn(false);
-        key.Setup(nullptr, ZeString());
-        process.Setup(nullptr, ZeString());
-        set.Add(&envelope, ZeString("Env 1"), ZeString());
-        set.Add(&random, ZeString("Random"), ZeString());
-        set.Add(&key, ZeString("Key"), ZeString());
-        set.Add(&process, ZeString("Process"), ZeString());
-        set.RebuildNameIndex();
-        target.SetupRange(nullptr, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
-        target.SetModulatable(&set, true);
-        ZeParameterModulation& m = *target.GetModulation();
-        m.AddSlot(0, 0.5, 1.0);
-        m.AddSlot(1, 0.25, 1.7e308);
-        m.AddSlot(2, 0.125, 1.7e308);
-        m.AddSlot(3, 0.125, 1.7e308);
-        // Uses are counted over an engine's parameters; here the four are marked always active.
-        for (ZeModulationSource* s :
-             {static_cast<ZeModulationSource*>(&envelope), static_cast<ZeModulationSource*>(&random),
-              static_cast<ZeModulationSource*>(&key), static_cast<ZeModulationSource*>(&process)})
-            s->SetFlags(static_cast<uint8_t>(s->GetFlags() | kModulationSourceAlwaysActive));
-        set.BindEngine(nullptr);
-        set.GetTimeInfo().sampleRate = 48000.0;
-        set.GetTimeInfo().tempo = 120.0;
-        for (int32_t v = 0; v < kVoices; ++v)
-        {
-            voices[v].note = 36 + v % 60;
-            voices[v].SetSeed(1000 + static_cast<uint64_t>(v));
-            set.AllocateVoiceState(voices[v]);
-            set.StartVoice(voices[v]);
-        }
     }
     /// The sources' block of every voice, rendered once (what every parameter reading them shares).
     void RenderSources()
@@ -165,14 +135,6 @@ struct FourSlotEngine
                 set.GetBuffer(&voice, &target, s, kBlock);
         }
     }
-
-    ZeEnvelopeSource envelope;
-    ZeRandomSource random;
-    ZeKeyScaleSource key;
-    ZeProcessSource process;
-    ZeModulatorSet set;
-    ZeDoubleParameter target;
-    ZeVoiceModulationState voices[kVoices];
 };
 
 // The modulation of the parameter per voice and sample, with the sources' blocks already made.

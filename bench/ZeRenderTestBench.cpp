@@ -8,8 +8,14 @@
 #include "tools/render/ZePluginRenderTest.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -48,6 +54,65 @@ void BM_RenderTestMultiband(benchmark::State& state)
 {
     RunRenderBench(state, [] { return new ZeMBTestPlugin(3, true); });
 }
+#ifdef ZE_PLUGIN_TOOLS
+// The driver's run as CI makes it: a new "render-test" process per member of the test family, from
+// its start to its exit, in a test folder whose references the first run made. The counter
+// "realtime" is the same as above: the second of audio its two renderings make, per second.
+const char* const kFamily[] = {"GainTest",  "GainMPTest",    "SineTest",         "SineMIDITest", "SineArpTest",
+                               "CopyTest",  "DelayTest",     "DeviceFolderTest", "DeviceTest",   "FXChainTest",
+                               "MultiTest", "SineSynthTest", "OrderTest",        "SelectorTest", "ModularTest",
+                               "MBTest",    "ExampleGain"};
+
+/// Runs "render-test" of the member in the folder; true when it said OK. ZE_BENCH_PLUGIN_TOOLS may
+/// name another build's tools program, to compare with it.
+bool RunDriver(const std::string& folder, const char* member)
+{
+    const char* other = std::getenv("ZE_BENCH_PLUGIN_TOOLS");
+    const char* tools = other != nullptr && *other != 0 ? other : ZE_PLUGIN_TOOLS;
+    const std::string reference = folder + "/" + member + ".wav";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv("HOME", (folder + "/home").c_str(), 1);
+        setenv("TMPDIR", folder.c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(126);
+        execl(tools, tools, "render-test", "--plugin", member, "--reference", reference.c_str(), "--folder",
+              folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_RenderTestProcess(benchmark::State& state)
+{
+    const char* member = kFamily[state.range(0)];
+    static const ZeTestTempFolder s_folder;
+    const std::string folder = s_folder.Path();
+    std::filesystem::create_directories(folder + "/home");
+    // The first run makes the reference (and a member's installed data); later runs compare with it.
+    if (!RunDriver(folder, member))
+        state.SkipWithError("the first run failed");
+    for (auto _ : state)
+        if (!RunDriver(folder, member))
+        {
+            state.SkipWithError("a run failed");
+            break;
+        }
+    state.counters["realtime"] =
+        benchmark::Counter(1.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(member);
+}
+BENCHMARK(BM_RenderTestProcess)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kFamily)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3);
+#endif
+
 BENCHMARK(BM_RenderTestGain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTestSine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTestDelay)->Unit(benchmark::kMillisecond)->UseRealTime();

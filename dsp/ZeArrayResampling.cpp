@@ -1,32 +1,11 @@
 // Linear and Catmull-Rom array resampling.
 #include "dsp/ZeArrayResampling.h"
 
+#include "kernels/ZeTableLookupKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-
-// The spline at positions start, start + step, … kept in 32.32 fixed point (each step truncated to a
-// multiple of 2^-32), in single precision, reading src[idx - 1] … src[idx + 2].
-void InterpolateCubicAtSteps(float* out, int32_t count, const float* src, double start, double step) noexcept
-{
-    int64_t position = static_cast<int64_t>(start * 4294967296.0);
-    const int64_t fixedStep = static_cast<int64_t>(step * 4294967296.0);
-    for (int32_t k = 0; k < count; ++k, position += fixedStep)
-    {
-        const int64_t i = position >> 32;
-        const float t = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-        const float p0 = src[i - 1], p1 = src[i], p2 = src[i + 1], p3 = src[i + 2];
-        const float c1 = 0.5f * (p2 - p0);
-        const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-        const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
-        out[k] = ((c3 * t + c2) * t + c1) * t + p1;
-    }
-}
-
-} // namespace
 
 void ResampleLinear(float* dst, int32_t dstCount, const float* src, int32_t srcCount) noexcept
 {
@@ -72,8 +51,11 @@ void ResampleCubic(float* dst, int32_t dstCount, const float* src, int32_t srcCo
     dst[0] = src[0];
     if (dstCount < srcCount)
     {
+        // The step exceeds 1, so every read of the spline kernel stays inside the source. Its stop
+        // is set one past the last index: a step rounded up by its last bit could otherwise carry
+        // the successor of the last inner position just past the last index and zero that element.
         if (dstCount > 2)
-            InterpolateCubicAtSteps(dst + 1, dstCount - 2, src, step, step);
+            interpolateCubicAtSteps(dst + 1, dstCount - 2, src, srcCount, step, step);
     }
     else
     {

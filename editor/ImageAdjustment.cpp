@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeControlBuilder.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -96,12 +97,17 @@ void ImageAdjustSection::CreateAdjustControls(ImageAdjustSection& section, ZeCon
                                                           ZeString(knob.binding->GetId()), knob.binding, false);
         RepaintOnChange(control, receiver);
     }
-    auto* editor = new BackgroundShapeEditor(parent, ZeString("imageeditor"));
+    // The shape editor is wider than the editor's first width: it scrolls sideways in a band of its
+    // own, so that the panels and rows around it keep the page's width.
+    auto* band = new ZeScroller(parent, ZeString("imageeditorband"), ZeScroller::kHorizontal, 0);
+    band->flags.enableSaveState = false;
+    auto* editor = new BackgroundShapeEditor(band->container, ZeString("imageeditor"));
     editor->SetCaption(ZeString("Background shape editor"), 2);
     section.imageEditor = editor;
     editor->ChangeEvent.AddHandler(receiver, [&section](ZeControlEventArgs&) { section.OnValuesChanged(); });
     editor->ChangeEvent.AddHandler(receiver, [receiver](ZeControlEventArgs&) { receiver->Invalidate(); });
-    (new ZeSideLayout(parent, 2))->AddControl(editor);
+    (new ZeSideLayout(band->container, 2))->AddControl(editor);
+    (new ZeSideLayout(parent, 2))->AddControl(band);
 }
 
 void ImageAdjustSection::AdjustContrastBrightness(ZeBitmap& target, float contrast, float brightness) noexcept

@@ -763,6 +763,9 @@ public:
     bool* collapsed = &ownCollapsed;
     bool collapsedBound = true;
     std::atomic<int32_t> sizeSyncGuard{0};
+    /// The size last applied to the native window (0 x 0 before the first): a window that grows
+    /// past it is kept on its screen.
+    ZeSize syncedSize;
     ZeControl* collapseRingNext = nullptr;
     int32_t layoutCell = 0;
     ZePoint layoutRatio{100, 100};

@@ -498,6 +498,21 @@ void ZeControl::SyncNativeWindowSize()
             q.x2 = std::min(q.x2, area.x2);
             q.y2 = std::min(q.y2, area.y2);
         }
+        // A window that grows past the work area's right or bottom edge moves left or up, as far
+        // as it must and never past the area's left or top edge, so that what it grew by is seen.
+        // One that only keeps its size stays where the user put it; a window inside a host's
+        // window stays at its corner.
+        if (!system->GetNativeParent(this))
+        {
+            const auto inside = [](int32_t grewPast, int32_t room) { return std::max(0, std::min(grewPast, room)); };
+            const int32_t dx = q.GetWidth() > syncedSize.width ? inside(q.x2 - area.x2, q.x1 - area.x1) : 0;
+            const int32_t dy = q.GetHeight() > syncedSize.height ? inside(q.y2 - area.y2, q.y1 - area.y1) : 0;
+            q.x1 -= dx;
+            q.x2 -= dx;
+            q.y1 -= dy;
+            q.y2 -= dy;
+            position = ZePoint{q.x1, q.y1};
+        }
     }
     const ZeSize snapped = SnapToSizeGrid(ZeSize{q.GetWidth(), q.GetHeight()});
     q.x2 = q.x1 + snapped.width - 1;
@@ -509,6 +524,7 @@ void ZeControl::SyncNativeWindowSize()
     ZeGetNativeSizeLimits(*this, minSize, maxSize);
     system->SetSizeLimits(this, minSize, maxSize);
     system->SetRect(this, q);
+    syncedSize = size;
     OnSizeChanged(size, entry);
     if (size != entry)
         RequestRepaint();

@@ -36,6 +36,9 @@ ZE_KERNEL(double, maxAbsDifferenceDouble, (const double* a, const double* b, int
 /// Largest a[i] / b[i], divided in double.
 ZE_KERNEL(double, maxRatioFloat, (const float* a, const float* b, int32_t count));
 ZE_KERNEL(double, maxRatioDouble, (const double* a, const double* b, int32_t count));
+/// The largest |data[i]|, from 0 (count <= 0 gives 0; a NaN is passed over).
+ZE_KERNEL(float, maxAbsFloat, (const float* data, int32_t count));
+ZE_KERNEL(double, maxAbsDouble, (const double* data, int32_t count));
 ZE_KERNEL(double, sumFloat, (const float* data, int32_t count));
 ZE_KERNEL(double, sumDouble, (const double* data, int32_t count));
 ZE_KERNEL(double, sumAbsFloat, (const float* data, int32_t count));

@@ -141,6 +141,17 @@ template <class T, bool Max> ZE_LANE_INLINE T ExtremeAbsDifference(const T* a, c
     return m;
 }
 
+template <class T> ZE_LANE_INLINE T MaxAbs(const T* data, int32_t count) noexcept
+{
+    T m = T(0);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const T t = Abs(data[i]);
+        m = t > m ? t : m;
+    }
+    return m;
+}
+
 template <class T> ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
 {
     if (count <= 0)
@@ -341,6 +352,10 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     T maxAbsDifference##Suffix(const T* a, const T* b, int32_t count) noexcept                                         \
     {                                                                                                                  \
         return ExtremeAbsDifference<T, true>(a, b, count);                                                             \
+    }                                                                                                                  \
+    T maxAbs##Suffix(const T* data, int32_t count) noexcept                                                            \
+    {                                                                                                                  \
+        return MaxAbs(data, count);                                                                                    \
     }                                                                                                                  \
     double maxRatio##Suffix(const T* a, const T* b, int32_t count) noexcept                                            \
     {                                                                                                                  \

@@ -28,3 +28,20 @@ ZE_KERNEL(void, mixWithGainArraysInPlaceFloat,
           (float* io, const float* in, int32_t count, const float* gainsIo, const float* gainsIn));
 ZE_KERNEL(void, mixWithGainArraysInPlaceDouble,
           (double* io, const double* in, int32_t count, const double* gainsIo, const double* gainsIn));
+
+/// How sumTermsFloat reads one term at element i: in[i] itself, in[i]·gain, gain·(2·in[i] − 1) (a
+/// 0..1 signal made bipolar), or the gain alone (the term's array is not read and may be null).
+enum ZeSumTermKind : uint8_t
+{
+    kSumTermPlain = 0,
+    kSumTermScaled = 1,
+    kSumTermBipolar = 2,
+    kSumTermConstant = 3,
+};
+/// out[i] = (t0 + t1 + … + t(terms−1)), each term rounded to float and the sum taken from the left,
+/// then times scale when applyScale: the bits of writing t0 and adding each further term in its own
+/// pass. Term j reads in[j] as kinds[j] says, with gains[j]. out may be the very same array as any
+/// term's input; terms <= 0 or count <= 0 does nothing.
+ZE_KERNEL(void, sumTermsFloat,
+          (float* out, const float* const* in, const uint8_t* kinds, const float* gains, int32_t terms, int32_t count,
+           float scale, bool applyScale));

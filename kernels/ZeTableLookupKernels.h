@@ -110,3 +110,12 @@ ZE_KERNEL(void, lookupPositionsCubic,
           (const PositionLookupSource* source, float* out, const int64_t* positions, int32_t count));
 ZE_KERNEL(void, lookupPositionsCubicInt16,
           (const PositionLookupSourceInt16* source, float* out, const int64_t* positions, int32_t count));
+
+/// The Catmull-Rom spline through table at start, start + step, ...: start, step and lastIndex are
+/// taken to 32.32 fixed point (x·2^32 truncated) and the positions accumulated in that form; a
+/// position is counted while the next one stays at or below lastIndex, and the outputs after the
+/// counted ones are 0. Each counted position is read by the lookupPositionsCubic loop over
+/// table[idx - 1 .. idx + 2], which the caller keeps inside the table (nothing is clamped). The
+/// positions go through the stack in blocks, so no count allocates.
+ZE_KERNEL(void, interpolateCubicAtSteps,
+          (float* out, int32_t count, const float* table, int32_t lastIndex, double start, double step));

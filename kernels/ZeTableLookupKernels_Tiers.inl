@@ -398,4 +398,19 @@ void lookupPositionsCubicInt16(const PositionLookupSourceInt16* source, float* o
                               scale;
                    });
 }
+void interpolateCubicAtSteps(float* out, int32_t count, const float* table, int32_t lastIndex, double start,
+                             double step) noexcept
+{
+    // No clamp: the caller's table holds every element the positions reach.
+    const Clamped<float> t{table - 1, INT64_MIN, INT64_MAX};
+    Ramp(out, count, lastIndex, start, step,
+         [&](float* o, int32_t n, const int64_t* positions)
+         {
+             PositionBlocks(o, positions, n, true, false,
+                            [&](int32_t i, int64_t k) {
+                                return PositionsCubic(t.Get(k), t.Get(k + 1), t.Get(k + 2), t.Get(k + 3),
+                                                      PositionFraction(positions[i]));
+                            });
+         });
+}
 } // namespace ze::tier::ZE_TIER

@@ -3,6 +3,8 @@
 #include "synthesis/ZeADSR.h"
 
 #include "core/numeric/ZeGlobalRandom.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeRampKernels.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeVoiceContext.h"
 
@@ -336,15 +338,7 @@ void ZeADSR::ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double 
             const double limit = static_cast<float>(voice.releasePending ? voice.releaseStart : voice.decayEnd);
             voice.position = std::min(limit, voice.position);
             if (moving && limit > voice.position + 1e-10)
-            {
-                double x = voice.position;
-                for (int32_t k = 0; k < chunk; ++k)
-                {
-                    o[k] = static_cast<float>(x);
-                    x = std::min(x + step, limit);
-                }
-                voice.position = x;
-            }
+                voice.position = fillRampLimitedFloat(o, chunk, voice.position, step, limit);
             else
             {
                 std::fill(o, o + chunk, static_cast<float>(voice.position));
@@ -369,16 +363,11 @@ void ZeADSR::ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double 
     {
         float* o = out + i;
         const int32_t rest = count - i;
-        for (int32_t k = 0; k < rest; ++k)
-            o[k] = static_cast<float>(moving ? voice.position + k * step : voice.position);
+        fillRampFloat(o, rest, voice.position, moving ? step : 0.0);
         Seek(f, o[0]);
         f.ProcessBuffer(o, o, rest);
         if (std::fabs(voice.releaseScale - 1.0) >= 1e-10)
-        {
-            const float scale = static_cast<float>(voice.releaseScale);
-            for (int32_t k = 0; k < rest; ++k)
-                o[k] *= scale;
-        }
+            scaleConvertFloatToFloat(o, o, rest, static_cast<float>(voice.releaseScale));
         voice.position += rest * step;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeBlendKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,27 @@ void ApplyChannel(float* out, const float* in, int32_t n, float gain, const floa
         return;
     }
     if (mix)
-        for (int32_t i = 0; i < n; ++i)
-            out[i] += in[i] * gains[i];
+        multiplyScaledAddFloat(out, in, gains, n, 1.0f);
     else
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = in[i] * gains[i];
+        multiplyScaledFloat(out, in, gains, n, 1.0f);
+}
+
+/// A mono source into both channels of a target: replace or add, gain or gain block.
+void SpreadMono(float* left, float* right, const float* in, int32_t n, float gain, const float* gains,
+                bool mix) noexcept
+{
+    if (gains == nullptr)
+    {
+        if (mix)
+            addScaledToTwoFloat(left, right, in, n, gain);
+        else
+            scaleToTwoFloat(left, right, in, n, gain);
+        return;
+    }
+    if (mix)
+        addProductToTwoFloat(left, right, in, gains, n);
+    else
+        multiplyToTwoFloat(left, right, in, gains, n);
 }
 
 /// Routes n frames of the source channels into the target from targetStart: stereo pan and width,
@@ -56,36 +73,26 @@ void RouteBlock(ZeSampleBuffer& target, int32_t targetStart, const float* const*
     const int32_t targetChannels = target.GetChannelCount();
     if (targetChannels == 2 && IsPanned(pan, width))
     {
+        // The gain block multiplies both inputs inside the pan kernel.
         const float* left = source[0];
         const float* right = sourceChannels >= 2 ? source[1] : source[0];
-        alignas(32) float scaled[2][kBlockFrames];
-        if (gains != nullptr)
-        {
-            // The pan kernel is linear in its inputs: the gain block goes onto them first.
-            for (int32_t i = 0; i < n; ++i)
-            {
-                scaled[0][i] = left[i] * gains[i];
-                scaled[1][i] = right[i] * gains[i];
-            }
-            left = scaled[0];
-            right = scaled[1];
-            gain = 1.0f;
-        }
-        StereoPan(target.GetChannel(0) + targetStart, target.GetChannel(1) + targetStart, left, right, n, gain, pan,
-                  width, mix);
+        StereoPan(target.GetChannel(0) + targetStart, target.GetChannel(1) + targetStart, left, right, n,
+                  gains != nullptr ? 1.0f : gain, pan, width, mix, gains);
+        return;
+    }
+    if (targetChannels == 2 && sourceChannels == 1)
+    {
+        SpreadMono(target.GetChannel(0) + targetStart, target.GetChannel(1) + targetStart, source[0], n, gain, gains,
+                   mix);
         return;
     }
     for (int32_t c = 0; c < targetChannels; ++c)
-    {
-        const float* in = source[targetChannels == 2 && sourceChannels == 1 ? 0 : c % sourceChannels];
-        ApplyChannel(target.GetChannel(c) + targetStart, in, n, gain, gains, mix);
-    }
+        ApplyChannel(target.GetChannel(c) + targetStart, source[c % sourceChannels], n, gain, gains, mix);
 }
 
 void ScaleGains(float* gains, int32_t n, float gain) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        gains[i] *= gain;
+    MultiplyConstant(gains, n, gain);
 }
 } // namespace
 

@@ -56,7 +56,7 @@ template <int Bits, bool Float> float ImportSample(const uint8_t* p) noexcept
     else if constexpr (Bits == 32)
         return static_cast<float>(static_cast<double>(LoadLE<int32_t>(p)) / 2147483647.0);
     else if constexpr (Float)
-        return std::min(100.0f, std::max(-100.0f, static_cast<float>(LoadLE<double>(p))));
+        return static_cast<float>(LoadLE<double>(p));
     else
         return static_cast<float>(static_cast<double>(LoadLE<int64_t>(p)) * 0x1p-63);
 }
@@ -76,6 +76,9 @@ void ImportFrames(float* const* channels, int32_t channelCount, int32_t stride, 
         const uint8_t* p = data + static_cast<int64_t>(c) * kBytes;
         for (int64_t f = 0; f < frames; ++f, p += frameBytes)
             out[f] = ImportSample<Bits, Float>(p);
+        // Imported doubles are limited to ±100 through the clamp kernel.
+        if constexpr (Bits == 64 && Float)
+            Clamp(out, out, frames, -100.0f, 100.0f);
     }
 }
 

@@ -1,9 +1,16 @@
-// Plain-loop array kernels of the sample buffer, each named after the vector kernel it stands for, so
-// that a dispatch pointer can replace it without touching the callers.
+// The array operations of the sample buffer, each a thin call of the vector kernel that does it (the
+// buffer's lengths are int32, so every count fits the kernels' int32 counts).
 #pragma once
 
 #include "core/ZeAssert.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePcmKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,37 +20,36 @@
 
 namespace ze::detail::audio
 {
-/// out = min(high, max(low, in)), in place allowed.
-inline void Clamp(float* out, const float* in, int64_t count, float low, float high) noexcept
-{
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = std::min(high, std::max(low, in[i]));
-}
-
-/// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
-inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
-{
-    for (int64_t i = 0; i < count / 2; ++i)
-    {
-        left[i] = interleaved[2 * i];
-        right[i] = interleaved[2 * i + 1];
-    }
-}
-
-inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
-{
-    for (int64_t i = 0; i < count / 2; ++i)
-    {
-        interleaved[2 * i] = left[i];
-        interleaved[2 * i + 1] = right[i];
-    }
-}
-
 /// A frame count or index of a sample buffer (an int32 length) as the PCM kernels take it.
 inline int32_t KernelFrames(int64_t frames) noexcept
 {
     ZE_ASSERT(frames <= INT32_MAX && "no more frames than a sample buffer holds");
     return static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+}
+
+/// out = min(high, max(low, in)), in place allowed (a NaN gives high).
+inline void Clamp(float* out, const float* in, int64_t count, float low, float high) noexcept
+{
+    clampFloat(out, in, KernelFrames(count), low, high);
+}
+
+/// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
+/// Whole frames are handed over in runs the kernels' int32 counts hold (a stereo buffer can hold
+/// more interleaved words than that).
+constexpr int64_t kInterleavedRun = int64_t{1} << 30;
+
+inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
+{
+    for (int64_t done = 0; done + 1 < count; done += kInterleavedRun)
+        deinterleaveStereoFloat(left + done / 2, right + done / 2, interleaved + done,
+                                static_cast<int32_t>(std::min(kInterleavedRun, count - done)));
+}
+
+inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
+{
+    for (int64_t done = 0; done + 1 < count; done += kInterleavedRun)
+        interleaveStereoFloat(interleaved + done, left + done / 2, right + done / 2,
+                              static_cast<int32_t>(std::min(kInterleavedRun, count - done)));
 }
 
 /// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip (a NaN
@@ -62,130 +68,80 @@ inline void FloatToInt32Interleaved(int32_t* out, const float* const* channels, 
     interleaveFloatToPcm32(out, channels, KernelFrames(frames), channelCount, clip, gain, KernelFrames(startIndex));
 }
 
-/// accumulator[i] += factor × source[i].
+/// accumulator[i] += factor × source[i], one fused step.
 inline void MultiplyAdd(float* accumulator, const float* source, int64_t count, float factor) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        accumulator[i] += factor * source[i];
+    addScaledFloat(accumulator, source, KernelFrames(count), factor);
 }
 
 /// out[i] = in[i] × gain, gain starting at startGain and multiplied by ratio after every sample (in
 /// double); returns the next gain.
 inline double MultiplyExponential(float* out, const float* in, int64_t count, double startGain, double ratio) noexcept
 {
-    double gain = startGain;
-    for (int64_t i = 0; i < count; ++i)
-    {
-        out[i] = static_cast<float>(in[i] * gain);
-        gain *= ratio;
-    }
-    return gain;
+    return applyGainGeometricFloat(out, in, KernelFrames(count), startGain, ratio);
 }
 
-/// out[i] = in[i] × (start + i × step): the linear gain ramp.
+/// out[i] = in[i] × g, g starting at start and advanced by step after every sample: the linear gain
+/// ramp.
 inline void MultiplyRamp(float* out, const float* in, int64_t count, double start, double step) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>(in[i] * (start + static_cast<double>(i) * step));
+    applyGainRampFloat(out, in, KernelFrames(count), start, step);
 }
 
 inline void MultiplyConstant(float* data, int64_t count, float gain) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        data[i] *= gain;
+    scaleConvertFloatToFloat(data, data, KernelFrames(count), gain);
 }
 
 inline void AddConstant(float* data, int64_t count, float value) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        data[i] += value;
+    scaleOffsetFloat(data, data, KernelFrames(count), 1.0f, value);
 }
 
 inline void Add(float* target, const float* source, int64_t count) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        target[i] += source[i];
+    addToFloat(target, source, KernelFrames(count));
 }
 
 /// target = source × gain (in place allowed).
 inline void MultiplyTo(float* target, const float* source, int64_t count, float gain) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-        target[i] = source[i] * gain;
+    scaleConvertFloatToFloat(target, source, KernelFrames(count), gain);
 }
 
-/// Cross-feed balance of two channels; see ZeSampleBuffer::Pan. add accumulates into the outputs.
-/// width ≠ 1 first scales the side signal (L − R) / 2 by width.
+/// Cross-feed balance of two channels; see ZeSampleBuffer::Pan. add accumulates into the outputs;
+/// envelope (or null) multiplies both inputs first. A width other than 1 puts the constant-power
+/// width matrix in front of the pan.
 inline void StereoPan(float* outLeft, float* outRight, const float* inLeft, const float* inRight, int64_t count,
-                      float gain, float pan, float width, bool add) noexcept
+                      float gain, float pan, float width, bool add, const float* envelope = nullptr) noexcept
 {
-    for (int64_t i = 0; i < count; ++i)
-    {
-        float l = inLeft[i];
-        float r = inRight[i];
-        if (width != 1.0f)
-        {
-            const float mid = (l + r) * 0.5f;
-            const float side = (l - r) * 0.5f * width;
-            l = mid + side;
-            r = mid - side;
-        }
-        float nl;
-        float nr;
-        if (pan >= 0.0f)
-        {
-            nl = gain * (1.0f - pan) * l;
-            nr = gain * r + gain * pan * l;
-        }
-        else
-        {
-            nl = gain * l - gain * pan * r;
-            nr = gain * (1.0f + pan) * r;
-        }
-        if (add)
-        {
-            outLeft[i] += nl;
-            outRight[i] += nr;
-        }
-        else
-        {
-            outLeft[i] = nl;
-            outRight[i] = nr;
-        }
-    }
+    if (std::fabs(width - 1.0f) < 1e-10f)
+        panStereoFloat(outLeft, outRight, inLeft, inRight, KernelFrames(count), gain, pan, add ? 1 : 0, envelope);
+    else
+        panStereoWidthFloat(outLeft, outRight, inLeft, inRight, KernelFrames(count), gain, pan, width, add ? 1 : 0,
+                            envelope);
 }
 
+/// The sum of a float array, accumulated in double.
 inline double SumDouble(const float* values, int64_t count) noexcept
 {
-    double sum = 0.0;
-    for (int64_t i = 0; i < count; ++i)
-        sum += values[i];
-    return sum;
+    return sumFloat(values, KernelFrames(count));
 }
 
 inline double SumAbsDouble(const float* values, int64_t count) noexcept
 {
-    double sum = 0.0;
-    for (int64_t i = 0; i < count; ++i)
-        sum += std::fabs(values[i]);
-    return sum;
+    return sumAbsFloat(values, KernelFrames(count));
 }
 
 /// The largest absolute value (0 for count ≤ 0).
 inline float MaxAbs(const float* values, int64_t count) noexcept
 {
-    float m = 0.0f;
-    for (int64_t i = 0; i < count; ++i)
-        m = std::max(m, std::fabs(values[i]));
-    return m;
+    return maxAbsFloat(values, KernelFrames(count));
 }
 
 inline float MaxAbsDifference(const float* a, const float* b, int64_t count) noexcept
 {
-    float m = 0.0f;
-    for (int64_t i = 0; i < count; ++i)
-        m = std::max(m, std::fabs(a[i] - b[i]));
-    return m;
+    return maxAbsDifferenceFloat(a, b, KernelFrames(count));
 }
 
 inline void ReverseInPlace(float* data, int64_t count) noexcept
@@ -193,49 +149,51 @@ inline void ReverseInPlace(float* data, int64_t count) noexcept
     std::reverse(data, data + count);
 }
 
-/// 4-point (Catmull-Rom) interpolation between y0 and y1 at fraction t, with ym1 before and y2 after.
-inline float Cubic(float ym1, float y0, float y1, float y2, float t) noexcept
+/// Reads count samples at the given 32.32 fixed-point positions with the 4-point (Catmull-Rom)
+/// position loop over samples i − 1 … i + 2; positions at or past limit, or before sample 0, give 0.
+/// The channel's guard samples hold the reads one before the start and past limit + 1.
+inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int64_t limit, const int64_t* positions,
+                        bool contiguous = false) noexcept
 {
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
-}
-
-/// Reads count samples at start + k × step (32.32 fixed point) with 4-point interpolation over
-/// samples i − 1 … i + 2; positions at or past limit give 0.
-inline void ReadCubic(float* out, int64_t count, const float* channelData, int64_t limit, int64_t start,
-                      int64_t step) noexcept
-{
-    int64_t position = start;
-    for (int64_t k = 0; k < count; ++k, position += step)
+    if (count <= 0)
+        return;
+    if (limit <= 0)
     {
-        const int64_t i = position >> 32;
-        if (i >= limit || i < 0)
-        {
-            out[k] = 0.0f;
-            continue;
-        }
-        const float t = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+        std::fill(out, out + count, 0.0f);
+        return;
     }
-}
-
-/// Reads count samples at the given 32.32 fixed-point positions with the same 4-point interpolation;
-/// positions at or past limit, or before sample 0, give 0.
-inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int64_t limit,
-                        const int64_t* positions) noexcept
-{
+    // Indices of the loop count from sample −1; the last sample is limit + 1.
+    const PositionLookupSource source{channelData - 1, contiguous, 0,
+                                      static_cast<int32_t>(std::min<int64_t>(limit + 2, INT32_MAX))};
+    for (int64_t done = 0; done < count;)
+    {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(count - done, INT32_MAX));
+        lookupPositionsCubic(&source, out + done, positions + done, n);
+        done += n;
+    }
     for (int64_t k = 0; k < count; ++k)
     {
         const int64_t i = positions[k] >> 32;
         if (i >= limit || i < 0)
-        {
             out[k] = 0.0f;
-            continue;
-        }
-        const float t = static_cast<float>(static_cast<uint32_t>(positions[k])) * (1.0f / 4294967296.0f);
-        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+    }
+}
+
+/// Reads count samples at start + k × step (32.32 fixed point) as ReadCubicAt does: the positions
+/// go through a stack block at a time.
+inline void ReadCubic(float* out, int64_t count, const float* channelData, int64_t limit, int64_t start,
+                      int64_t step) noexcept
+{
+    constexpr int64_t kBlock = 1024;
+    int64_t positions[kBlock];
+    uint64_t position = static_cast<uint64_t>(start);
+    for (int64_t done = 0; done < count;)
+    {
+        const int64_t n = std::min(kBlock, count - done);
+        for (int64_t k = 0; k < n; ++k, position += static_cast<uint64_t>(step))
+            positions[k] = static_cast<int64_t>(position);
+        ReadCubicAt(out + done, n, channelData, limit, positions, step >= 0);
+        done += n;
     }
 }
 

@@ -199,8 +199,9 @@ try
                 if (floats && bits != 32 && bits != 64)
                     ThrowNotAiff();
             }
-            // A plain 18-byte COMM moves back over the 4 bytes just read as the compression type.
-            stream.Seek(static_cast<int64_t>(length) - 22, ZeSeekOrigin::Current);
+            // A plain 18-byte COMM moves back over the 4 bytes just read as the compression type; an
+            // odd length (an AIFC compression name of even length) is followed by its pad byte.
+            stream.Seek(static_cast<int64_t>(length) - 22 + (length & 1), ZeSeekOrigin::Current);
             // A format the conversion cannot take, or no usable rate (below 1 Hz it would round
             // to 0), leaves nothing to convert.
             if (channels <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64) ||
@@ -212,7 +213,8 @@ try
         }
         if (length < 0)
             ThrowNotAiff();
-        stream.Seek(length, ZeSeekOrigin::Current);
+        // Every chunk of odd length is followed by a pad byte that its length does not count.
+        stream.Seek(static_cast<int64_t>(length) + (length & 1), ZeSeekOrigin::Current);
     }
     if (!haveFormat)
         ThrowNotAiff();

@@ -253,6 +253,14 @@ void ZeCollapsiblePanel::UpdateBorders()
     ApplyCollapsedState();
 }
 
+uint8_t ZeCollapsiblePanel::GetResizeFlags()
+{
+    const uint8_t bits = ZePanel::GetResizeFlags();
+    if (!*collapsedFlag || expandOutside || container == nullptr)
+        return bits;
+    return static_cast<uint8_t>(bits | container->GetResizeFlags());
+}
+
 void ZeCollapsiblePanel::Actualise()
 {
     if (*collapsedFlag != appliedCollapsed)

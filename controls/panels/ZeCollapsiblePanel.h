@@ -45,6 +45,10 @@ public:
     /// Saves the layout ratios of both states on the first measurement and applies the state, so
     /// that the measurement sees what the state shows.
     void UpdateBorders() override;
+    /// Folded, the panel still answers what its contents would: the bar that stands for them
+    /// stretches where they did, so that a window the user enlarged stays enlarged when a panel in
+    /// it folds (the layout's ratios say which way the folded panel takes room).
+    uint8_t GetResizeFlags() override;
     void Actualise() override;
     void ResetState() override;
     bool SaveState(ZeXMLElement& element) override;

@@ -673,6 +673,14 @@ void ZeCustomGUIDesigner::ImportStyle(const ZeString& path)
     }
 }
 
+void ZeCustomGUIDesigner::OpenAtProject(ZeFileSelectorWindow& selector) const
+{
+    // The project's own file, where it was last loaded or saved; without one the selector's stored
+    // folder (its last use, in this run or an earlier one).
+    if (!m_project->filePath.IsEmpty())
+        selector.SetFullFilePath(m_project->filePath, true);
+}
+
 void ZeCustomGUIDesigner::OnLoad()
 {
     Guarded(
@@ -680,6 +688,7 @@ void ZeCustomGUIDesigner::OnLoad()
         {
             ZeFileSelectorWindow selector(this, ZeString("CustomGUIDesigner_Project"), false,
                                           ZeString("Load GUI project"), &projectFilter, ZeString(), 0);
+            OpenAtProject(selector);
             if (selector.RunDialog() == 1)
                 LoadProject(selector.GetFullPath());
         });
@@ -702,6 +711,7 @@ void ZeCustomGUIDesigner::OnSaveAs()
         {
             ZeFileSelectorWindow selector(this, ZeString("CustomGUIDesigner_Project"), true,
                                           ZeString("Save GUI project"), &projectFilter, ZeString(), 0);
+            OpenAtProject(selector);
             if (selector.RunDialog() == 1)
                 SaveProject(selector.GetFullPath());
         });

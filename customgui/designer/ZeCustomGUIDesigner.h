@@ -19,6 +19,7 @@ class ZeCustomGUIFontsPreset;
 class ZeCustomGUIItem;
 class ZeEdit;
 class ZeFilePathSelector;
+class ZeFileSelectorWindow;
 class ZeListBox;
 class ZePresetManager;
 class ZeStatic;
@@ -237,6 +238,8 @@ public:
     ZeFileTypeFilterList outputFilter;
 
 private:
+    /// Opens a project selector ("Load", "Save as") on the project's file when it has one.
+    void OpenAtProject(ZeFileSelectorWindow& selector) const;
     class Canvas;
     class ItemsModel;
     class ItemsList;

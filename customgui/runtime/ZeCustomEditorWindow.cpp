@@ -1,6 +1,7 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeScroller.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/module/ZeModuleRegistry.h"
@@ -26,6 +27,7 @@
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeGUIDataInstaller.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -261,6 +263,19 @@ ZeControl* ZeCustomEditorWindow::MakeDevicePage(ZeAudioPlugin& plugin, ZeControl
     {
         // The page stays as far as it was loaded.
         ShowError(ZeAudioPluginEditor::Of(plugin).GetEditorContainer(), error);
+    }
+    // The page scales to the room it is given, down to an eighth of its design: the room it asks
+    // for is its design's size, so that the Easy screen opens with the GUI as it was drawn. In a
+    // scroller (a device folder's Easy screen) the page follows the scroller's width instead: room
+    // asked for there would widen what the page fills, and the page with it, pass after pass.
+    bool scrolled = false;
+    for (const ZeControl* above = &parent; above != nullptr && !scrolled; above = above->parent)
+        scrolled = dynamic_cast<const ZeScroller*>(above) != nullptr;
+    if (!scrolled)
+    {
+        const ZeSize design = editor->GetDesignSize();
+        parent.minimalClientSize.width = std::max(parent.minimalClientSize.width, design.width);
+        parent.minimalClientSize.height = std::max(parent.minimalClientSize.height, design.height);
     }
     return editor;
 }

@@ -12,6 +12,7 @@
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,11 +153,8 @@ void ZeSpectralReducer::ProcessSpectrum(int32_t size, float* x) noexcept
         points[i] = (v > 1e-10f && m < v) ? std::max(0.0f, m / v) : 1.0f;
     }
     m_mapper.SpreadToBins(points, bins, true);
+    // X[k] = (1 - depth)·X[k] + depth·gain[k]·X[k] for the complex bins from 1 on, through the
+    // complex gain-mix kernel; DC and Nyquist (the first pair) stay as they are.
     const float depth = static_cast<float>(m_depth);
-    for (int32_t k = 1; k < n; ++k)
-    {
-        const float gain = (1.0f - depth) + depth * bins[k];
-        x[2 * k] *= gain;
-        x[2 * k + 1] *= gain;
-    }
+    mixPairsByGainsFloat(x + 2, x + 2, bins + 1, n - 1, 1.0f - depth, depth);
 }

@@ -12,6 +12,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/layouts/ZeLayout.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +136,7 @@ void ZeVectorscope::UpdateImage()
 {
     const int32_t c = m_size;
     ZeBitmap& image = GetImage();
-    for (size_t i = 0; i < m_grid.size(); ++i)
-        m_display[i] = std::clamp(m_grid[i], 0.0f, 1.0f);
+    clampFloat(m_display.data(), m_grid.data(), static_cast<int32_t>(m_grid.size()), 0.0f, 1.0f);
 
     // Every pass below runs over the cells bright enough to count (display value 0.1 or more).
     const auto forCells = [this, c](auto&& visit)

@@ -2,6 +2,7 @@
 #include "networks/filters/ZeFilterProcessor.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -346,8 +347,7 @@ float ZeFilterClip::ProcessSample(const ZeFilterContext&, ZeFilterState*, const 
 void ZeFilterClip::ProcessBlock(const ZeFilterContext&, ZeFilterState*, const ZeFilterChannelContext&, const float* in,
                                 float* out, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = std::min(std::max(in[i], -1.0f), 1.0f);
+    clampFloat(out, in, count, -1.0f, 1.0f);
 }
 
 // ---- One-sample feedback -------------------------------------------------------------------------

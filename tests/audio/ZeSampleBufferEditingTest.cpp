@@ -4,6 +4,8 @@
 #include "dsp/ZePinkNoise.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -429,6 +431,48 @@ TEST(ZeSampleBufferMixTest, MixFromRangesAndRouting)
     panned.MixFrom(0, 2, pair, 0, 1.0f, 1.0f, 1.0f, nullptr, false);
     EXPECT_EQ(Samples(panned, 0), (Vec{0, 0}));
     EXPECT_EQ(Samples(panned, 1), (Vec{3, 3}));
+}
+
+TEST(ZeSampleBufferMixTest, RoutingRunsThroughTheStereoAndGainKernels)
+{
+    // Width 0 folds a stereo source to the constant-power middle: (L + R)·√½ in both channels.
+    ZeSampleBuffer pair = MakeBuffer({{1, 0.5f}, {0, 0.5f}});
+    ZeSampleBuffer narrow = MakeBuffer({{0, 0}, {0, 0}});
+    narrow.MixFrom(0, 2, pair, 0, 1.0f, 0.0f, 0.0f, nullptr, false);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        EXPECT_NEAR(narrow.GetChannel(c)[0], std::sqrt(0.5f), 1e-6f) << c;
+        EXPECT_NEAR(narrow.GetChannel(c)[1], std::sqrt(0.5f), 1e-6f) << c;
+    }
+
+    // Pan with a gain envelope, width and mono spreading give the kernels' bits, and allocate nothing.
+    std::vector<float> left(600), right(600);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
+        right[i] = static_cast<float>(std::cos(0.013 * static_cast<double>(i)));
+    }
+    ZeSampleBuffer stereo = MakeBuffer({left, right});
+    ZeSampleBuffer mono = MakeBuffer({left});
+    ZeSampleBuffer target = MakeBuffer({Vec(600, 0.25f), Vec(600, -0.5f)});
+    {
+        const ZeAllocationCount count;
+        target.MixFrom(0, 600, stereo, 0, 0.7f, 0.3f, 1.4f, nullptr, true);
+        target.MixFrom(0, 600, mono, 0, 0.9f, 0.0f, 1.0f, nullptr, true);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    Vec l(600, 0.25f), r(600, -0.5f);
+    panStereoWidthFloat(l.data(), r.data(), left.data(), right.data(), 600, 0.7f, 0.3f, 1.4f, 1, nullptr);
+    addScaledToTwoFloat(l.data(), r.data(), left.data(), 600, 0.9f);
+    EXPECT_EQ(Samples(target, 0), l);
+    EXPECT_EQ(Samples(target, 1), r);
+
+    // A mono source into one channel adds through the fused multiply-add kernel.
+    ZeSampleBuffer single = MakeBuffer({Vec(600, 0.1f)});
+    single.MixFrom(0, 600, mono, 0, 0.3f, 0.0f, 1.0f, nullptr, true);
+    Vec expected(600, 0.1f);
+    addScaledFloat(expected.data(), left.data(), 600, 0.3f);
+    EXPECT_EQ(Samples(single, 0), expected);
 }
 
 namespace

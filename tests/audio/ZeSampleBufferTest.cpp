@@ -3,8 +3,10 @@
 
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
+#include "kernels/ZeTableLookupKernels.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -221,6 +223,35 @@ TEST(ZeSampleBufferTest, StorageLargerThanMemoryFailsCleanly)
     ExpectZeFailure([&] { b.SetSize(64, 2000000000); }, "Out of memory.", 0);
     ExpectZeFailure([&] { b.SetLength(2147483647, false, false); }, "Out of memory.", 0);
     EXPECT_EQ(b.GetLength(), 4);
+}
+
+TEST(ZeSampleBufferTest, ReadInterpolatedIsThePositionLoopsCubic)
+{
+    // Every value comes from the cubic position loop at the 32.32 position, bit for bit, fractions
+    // whose float conversion rounds twice included (the first fraction is 0xC00000BF).
+    ZeSampleBuffer b;
+    b.SetFormat(1, 48000, 3000, false);
+    for (int i = 0; i < 3000; ++i)
+        b.GetChannel(0)[i] = static_cast<float>(std::sin(0.37 * i) + 0.1 * std::cos(2.1 * i));
+    const double start = 3.0 + 0xC00000BF / 4294967296.0;
+    const double step = 0.6183;
+    std::vector<float> out(4000);
+    b.ReadInterpolated(out.data(), 4000, 0, start, step);
+    const int64_t fixedStep = static_cast<int64_t>(step * 4294967296.0);
+    std::vector<int64_t> positions(4000);
+    positions[0] = static_cast<int64_t>(start * 4294967296.0);
+    for (size_t k = 1; k < positions.size(); ++k)
+        positions[k] = positions[k - 1] + fixedStep;
+    const PositionLookupSource source{b.GetChannel(0) - 1, false, 0, 3000};
+    std::vector<float> expected(4000);
+    lookupPositionsCubic(&source, expected.data(), positions.data(), 4000);
+    for (size_t k = 0; k < positions.size(); ++k)
+    {
+        if ((positions[k] >> 32) >= 2998)
+            ASSERT_EQ(out[k], 0.0f) << k;
+        else
+            ASSERT_EQ(out[k], expected[k]) << k;
+    }
 }
 
 TEST(ZeSampleBufferTest, ReadInterpolatedHitsSamplesAtWholePositions)

@@ -1,6 +1,8 @@
 // Tests of linear and Catmull-Rom array resampling.
 #include "dsp/ZeArrayResampling.h"
 
+#include "kernels/ZeTableLookupKernels.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -87,4 +89,31 @@ TEST(ZeArrayResamplingTest, RampsStayRampsAndEndsAreKept)
                 }
             }
         }
+}
+
+TEST(ZeArrayResamplingTest, ShorterCubicIsTheSplineKernelsResult)
+{
+    // A shorter destination takes its inner elements from the spline kernel at 32.32 positions, bit
+    // for bit: fractions whose float conversion rounds twice (about one in sixteen) included.
+    std::vector<float> src(10007);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<float>(std::sin(0.013 * static_cast<double>(i)) + 0.25 * std::cos(0.7 * i));
+    for (int32_t dstCount : {3001, 4096, 9999})
+    {
+        SCOPED_TRACE(dstCount);
+        const int32_t srcCount = static_cast<int32_t>(src.size());
+        const std::vector<float> out = Resampled(ResampleCubic, src, dstCount);
+        const double step = (srcCount - 1) * (1.0 / (dstCount - 1));
+        const int64_t fixedStep = static_cast<int64_t>(step * 4294967296.0);
+        std::vector<int64_t> positions(static_cast<size_t>(dstCount - 2));
+        for (size_t k = 0; k < positions.size(); ++k)
+            positions[k] = static_cast<int64_t>(k + 1) * fixedStep;
+        const PositionLookupSource source{src.data() - 1, true, 0, srcCount};
+        std::vector<float> expected(positions.size());
+        lookupPositionsCubic(&source, expected.data(), positions.data(), static_cast<int32_t>(positions.size()));
+        EXPECT_EQ(out.front(), src.front());
+        EXPECT_EQ(out.back(), src.back());
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ(out[k + 1], expected[k]) << k + 1;
+    }
 }

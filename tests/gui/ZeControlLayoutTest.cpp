@@ -464,6 +464,50 @@ TEST(ControlWindowSize, WindowIsCutToTheWorkAreaUnlessClampingIsOff)
     EXPECT_EQ(scope.system.GetNativeRect(&wide).GetWidth(), 1000);
 }
 
+// A window that grows past the work area's right or bottom edge moves left or up as far as it
+// must, never past the area's left or top edge; one that keeps or loses size stays where it is.
+TEST(ControlWindowSize, AWindowThatGrowsStaysInsideTheWorkArea)
+{
+    const struct
+    {
+        const char* name;
+        ZePoint at;
+        ZeSize from;
+        ZeSize to;
+        ZePoint expected;
+    } cases[] = {
+        {"widened past the right edge", {281, 292}, {717, 439}, {1184, 439}, {96, 292}},
+        {"widened inside the area", {20, 30}, {300, 200}, {600, 200}, {20, 30}},
+        {"grown past the bottom edge", {100, 900}, {300, 100}, {300, 400}, {100, 624}},
+        {"wider than the area", {500, 10}, {300, 100}, {1500, 100}, {0, 10}},
+        {"kept its size past the edge", {1100, 10}, {300, 100}, {300, 100}, {1100, 10}},
+        {"narrowed past the edge", {1100, 10}, {400, 100}, {300, 100}, {1100, 10}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessScope scope;
+        scope.system.workArea = ZeRect{0, 0, 1279, 1023};
+        ZeControl window(&scope.root, ZeString("W"));
+        scope.system.CreateNativeWindow(&window);
+        window.minimalClientSize = c.from;
+        window.LayoutWindow();
+        window.position = c.at;
+        window.SyncNativeWindowSize();
+        ASSERT_EQ(scope.system.GetNativeRect(&window).x1, c.at.x);
+        window.minimalClientSize = c.to;
+        window.flags.minimalSizeValid = false;
+        window.LayoutWindow();
+        const ZeRect native = scope.system.GetNativeRect(&window);
+        EXPECT_EQ(window.position, c.expected);
+        EXPECT_EQ((ZePoint{native.x1, native.y1}), c.expected);
+        if (c.to.width >= c.from.width)
+        {
+            EXPECT_EQ(native.GetWidth(), std::min(c.to.width, 1280));
+        }
+    }
+}
+
 TEST(ControlWindowSize, SizeChangeOfLiveChildRelaysOutItsParent)
 {
     HeadlessScope scope;

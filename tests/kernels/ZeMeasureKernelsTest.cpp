@@ -81,6 +81,11 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_EQ(sumFloat(tenths.data(), 8), (s + s) + (s + s));
     const float b3[] = {1, 2.5f, 2};
     EXPECT_EQ(maxAbsDifferenceFloat(a3, b3, 3), 1.0f);
+    const float signs[] = {-0.5f, kMeasureKernelsNaN, 2.0f, -3.5f, 1.0f};
+    EXPECT_EQ(maxAbsFloat(signs, 5), 3.5f) << "the NaN is passed over";
+    EXPECT_EQ(maxAbsFloat(signs, 0), 0.0f);
+    const double negatives[] = {-1.0, -0.25};
+    EXPECT_EQ(maxAbsDouble(negatives, 2), 1.0);
     EXPECT_EQ(minAbsDifferenceFloat(a3, b3, 3), 0.0f);
     EXPECT_EQ(maxRatioFloat(a3, b3, 0), 1.0);
     const float r1[] = {2, 3}, r2[] = {1, 2};
@@ -315,6 +320,14 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
     ZE_TWO_ARRAYS(sumPowerAbsDifferencesFlooredFloat, float, 2.5f, -0.5f);
 #undef ZE_TWO_ARRAYS
     ZeExpectSameOnEveryTier(sumFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n));
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(maxAbsFloat,
                             [](auto e, std::mt19937& r, int32_t n)
                             {
                                 auto a = ZeKernelBuffer<float>(r, n);

@@ -4,6 +4,7 @@
 #include "tests/support/ZeKernelTiers.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -107,6 +108,92 @@ TEST(ZeMixKernelsTest, EveryTierComputesTheSameBits)
                                 e(a.data(), b.data(), n, g1.data(), g2.data());
                                 ZeKernelBytes bytes;
                                 bytes.Add(a);
+                                return bytes;
+                            });
+}
+
+namespace
+{
+/// Bit for bit, except that any NaN matches any NaN (which of two NaN operands a sum passes on is the
+/// compiler's choice of operand order).
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// The sum of terms rounds as writing the first term and adding each further one in its own pass
+// would, whatever the number of terms (more than five run in several passes) and kinds.
+TEST(ZeMixKernelsTest, SumOfTermsRoundsAsPassesOfOneTermEach)
+{
+    std::mt19937 r(7);
+    const int32_t n = 203;
+    std::vector<std::vector<float>> inputs;
+    for (int32_t j = 0; j < 7; ++j)
+        inputs.push_back(ZeKernelBuffer<float>(r, n));
+    const uint8_t kinds[7] = {kSumTermBipolar, kSumTermScaled,  kSumTermConstant, kSumTermPlain,
+                              kSumTermScaled,  kSumTermBipolar, kSumTermConstant};
+    const float gains[7] = {0.37f, -1.3f, 0.011f, 1.0f, 0.2f, -0.7f, 3.5f};
+    for (int32_t terms : {1, 2, 4, 5, 7})
+        for (bool scaled : {false, true})
+        {
+            std::vector<float> expected(n);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                float acc = 0.0f;
+                for (int32_t j = 0; j < terms; ++j)
+                {
+                    const float x = inputs[j][i];
+                    const float t = kinds[j] == kSumTermScaled     ? x * gains[j]
+                                    : kinds[j] == kSumTermBipolar  ? gains[j] * (2.0f * x - 1.0f)
+                                    : kinds[j] == kSumTermConstant ? gains[j]
+                                                                   : x;
+                    acc = j == 0 ? t : acc + t;
+                }
+                expected[i] = scaled ? acc * 0.625f : acc;
+            }
+            const float* in[7];
+            for (int32_t j = 0; j < 7; ++j)
+                in[j] = kinds[j] == kSumTermConstant ? nullptr : inputs[j].data();
+            std::vector<float> out(n, -9.0f);
+            sumTermsFloat(out.data(), in, kinds, gains, terms, n, 0.625f, scaled);
+            // The buffers hold NaNs, infinities and signed zeros too.
+            EXPECT_TRUE(SameBits(out, expected)) << terms << " terms, scaled " << scaled;
+        }
+    // The output may be a term's own input.
+    // (The buffers run a few guard elements past n, which stay as they are.)
+    std::vector<float> io = inputs[0], expected = inputs[0];
+    for (int32_t i = 0; i < n; ++i)
+        expected[i] = io[i] + inputs[1][i] * 2.0f;
+    const float* in[2] = {io.data(), inputs[1].data()};
+    const uint8_t twoKinds[2] = {kSumTermPlain, kSumTermScaled};
+    const float twoGains[2] = {1.0f, 2.0f};
+    sumTermsFloat(io.data(), in, twoKinds, twoGains, 2, n, 1.0f, false);
+    EXPECT_TRUE(SameBits(io, expected));
+}
+
+TEST(ZeMixKernelsTest, SumOfTermsIsTheSameOnEveryTier)
+{
+    ZeExpectSameOnEveryTier(sumTermsFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n),
+                                                   c = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                const float* in[6] = {a.data(), b.data(), nullptr, c.data(), a.data(), b.data()};
+                                const uint8_t kinds[6] = {kSumTermScaled, kSumTermBipolar, kSumTermConstant,
+                                                          kSumTermPlain,  kSumTermScaled,  kSumTermBipolar};
+                                const float gains[6] = {0.3f, -1.7f, 0.25f, 1.0f, 1e-3f, 7.0f};
+                                ZeKernelBytes bytes;
+                                for (int32_t terms = 1; terms <= 6; ++terms)
+                                {
+                                    e(out.data(), in, kinds, gains, terms, n, 0.7f, terms % 2 == 0);
+                                    bytes.Add(out);
+                                }
                                 return bytes;
                             });
 }

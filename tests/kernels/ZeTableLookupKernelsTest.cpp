@@ -313,6 +313,15 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
                 std::uniform_real_distribution<double> any(-1.0, 3.0);
                 entry(out.data(), count, table.data(), 40, any(rng), any(rng) * 0.37);
             });
+    TableLookupKernelsExpectTiers(
+        interpolateCubicAtSteps,
+        [](auto entry, std::mt19937& rng, int32_t count, const auto& table, const auto&, std::vector<float>& out)
+        {
+            // Every read stays inside the 40 elements: positions from 1 up to the stop at 36.
+            std::uniform_real_distribution<double> start(1.0, 2.0);
+            std::uniform_real_distribution<double> step(0.0, 0.6);
+            entry(out.data(), count, table.data(), 36, start(rng), step(rng));
+        });
     for (auto* kernel : {&lookupPositionsLinear, &lookupPositionsCubic})
         for (bool contiguous : {false, true})
             TableLookupKernelsExpectTiers(*kernel,
@@ -332,4 +341,39 @@ TEST(ZeTableLookupKernelsTest, SameOnEveryTier)
                 const PositionLookupSourceInt16 source{shorts.data(), 0.5f, false, 0, 39};
                 entry(&source, out.data(), p.data(), count);
             });
+}
+
+TEST(ZeTableLookupKernelsTest, CubicAtStepsStopsBeforeTheLastIndexAndReadsThroughThePositionLoop)
+{
+    // Positions 1, 2, 3 are counted; position 4 is made but its successor passes the last index 4.
+    const Guarded<float> g({0, 1, 4, 9, 16, 25, 36}, kTableLookupKernelsNaN);
+    std::vector<float> out(8, -1.0f);
+    interpolateCubicAtSteps(out.data(), 8, g.table, 4, 1.0, 1.0);
+    EXPECT_EQ(out, (std::vector<float>{1, 4, 9, 0, 0, 0, 0, 0}));
+    interpolateCubicAtSteps(out.data(), 0, g.table, 4, 1.0, 1.0);
+    EXPECT_EQ(out[0], 1.0f) << "count 0 writes nothing";
+
+    // Each value is the lookupPositionsCubic loop's at the accumulated 32.32 position, bit for bit,
+    // fractions whose conversion rounds twice included (a fraction of 0xC00000BF among them).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    std::vector<float> table(3000);
+    for (float& v : table)
+        v = any(rng);
+    const double start = 1.0 + 0xC00000BF / 4294967296.0;
+    const double step = 0.7377;
+    const int32_t count = 2000;
+    std::vector<float> steps(count);
+    interpolateCubicAtSteps(steps.data(), count, table.data(), 2990, start, step);
+    std::vector<int64_t> positions(count);
+    const int64_t fixedStep = static_cast<int64_t>(step * 4294967296.0);
+    positions[0] = static_cast<int64_t>(start * 4294967296.0);
+    ASSERT_EQ(static_cast<uint32_t>(positions[0]), 0xC00000BFu);
+    for (int32_t k = 1; k < count; ++k)
+        positions[k] = positions[k - 1] + fixedStep;
+    const PositionLookupSource source{table.data() - 1, true, 0, 3000};
+    std::vector<float> looked(count);
+    lookupPositionsCubic(&source, looked.data(), positions.data(), count);
+    for (int32_t k = 0; k < count; ++k)
+        ASSERT_EQ(steps[k], looked[k]) << k;
 }

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -829,4 +830,61 @@ TEST(ZeDevicesTest, BankAndProgramChangePickTheBrowsersDeviceAndItsPreset)
     const ZeString device = plugin->GetCurrentDeviceName();
     send({{0xB2, 0, static_cast<uint8_t>(warm), 0}, {0xC2, 10, 0, 0}});
     EXPECT_EQ(plugin->GetCurrentDeviceName(), device);
+}
+
+// The family's device data is installed whenever a device plug-in is made: an install over a whole
+// earlier one replaces no file (each replacement would wait for the disk), and one over changed
+// data writes the changed files back as they were installed.
+TEST(ZeDevicesTest, ReinstallingTheTestDataRewritesOnlyWhatChanged)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    const std::string folder = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices")).ToUTF8();
+    const std::string files[] = {
+        folder + "/Warm.device", folder + "/cache.dat", folder + "/Bright.presets",
+        ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")).ToUTF8(),
+        ZeModule::GetRootDataPath_File_User(ZeString("DeviceTest_Wide.presets"), false).ToUTF8()};
+    auto inode = [](const std::string& path)
+    {
+        struct stat info = {};
+        return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_ino) : 0u;
+    };
+    auto bytes = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<uint64_t> before;
+    std::vector<std::string> contents;
+    for (const std::string& file : files)
+    {
+        before.push_back(inode(file));
+        contents.push_back(bytes(file));
+        ASSERT_NE(before.back(), 0u) << file;
+    }
+    ZeInstallDeviceFolderTestData();
+    // (The categorizer's cache is its own: loading it may bring it up to date.)
+    for (size_t i = 0; i < std::size(files); ++i)
+    {
+        if (i != 1)
+        {
+            EXPECT_EQ(inode(files[i]), before[i]) << files[i] << " is left in place";
+        }
+    }
+
+    // A changed preset file and a damaged device file are written back; the rest stays.
+    std::ofstream(files[2], std::ios::binary) << "changed";
+    std::ofstream(files[0], std::ios::binary) << "damaged";
+    const uint64_t cache = inode(files[1]);
+    ZeInstallDeviceFolderTestData();
+    EXPECT_EQ(bytes(files[2]), contents[2]);
+    EXPECT_EQ(bytes(files[0]).size(), contents[0].size());
+    EXPECT_EQ(inode(files[3]), before[3]);
+    EXPECT_NE(inode(files[1]), cache) << "the stored device's new time goes to the cache";
+    ZeXMLElement device;
+    ZeCategorizer categorizer;
+    categorizer.SetFolder(ZeString::FromUTF8(folder));
+    categorizer.SetKeyText(ZeString("DeviceFolderTest"));
+    EXPECT_NO_THROW(categorizer.LoadItemFile(ZeString("Warm.device"), device));
+    EXPECT_NE(device.FindSubItem(ZeString("MultiParameters")), nullptr);
 }

@@ -1,7 +1,9 @@
 #include "ZeTestPlugins.h"
 
+#include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/module/ZeModule.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
@@ -9,9 +11,12 @@
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
+#include "presets/ZeDeviceInfo.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
@@ -255,11 +260,101 @@ void ZeDeviceTestPlugin::StorePresetContent(ZeStoreContext& context)
     ZePluginModulation(*this).StoreMultiParameterValues(context, true);
 }
 
+namespace
+{
+// The family's data is installed whenever one of its device plug-ins is made, and most of the time
+// it is installed already: a file that holds what the install would write is left alone, so that
+// making the plug-in writes (and waits for the disk) only where the data was changed or is missing.
+
+/// True when the file at path holds exactly the size bytes at data.
+bool FileHolds(const ZeString& path, const void* data, int64_t size)
+{
+    if (!ZeFile::FileExists(path, false))
+        return false;
+    try
+    {
+        ZeFileStream file(path, ZeFileStream::kRead);
+        if (file.GetSize() != size)
+            return false;
+        std::vector<uint8_t> held(static_cast<size_t>(size));
+        return file.Read(held.data(), size) == size &&
+               (size == 0 || std::memcmp(held.data(), data, static_cast<size_t>(size)) == 0);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+}
+
+/// Copies the file unless the target holds its bytes already.
+void InstallCopy(const ZeString& from, const ZeString& to)
+{
+    ZeMemoryStream bytes;
+    {
+        ZeFileStream source(from, ZeFileStream::kRead);
+        std::vector<uint8_t> data(static_cast<size_t>(source.GetSize()));
+        if (source.Read(data.data(), static_cast<int64_t>(data.size())) == static_cast<int64_t>(data.size()))
+            bytes.Write(data.data(), static_cast<int64_t>(data.size()));
+    }
+    if (!FileHolds(to, bytes.GetData(), bytes.GetSize()))
+        ZeFile::CopyFile(from, to);
+}
+
+/// The tree saved as SaveToFile(path, compress) saves it, unless the file holds those bytes already.
+void InstallTree(const ZeXMLElement& tree, const ZeString& path, bool compress)
+{
+    ZeMemoryStream bytes;
+    if (ZeXMLElement::GetDisableZBL())
+        tree.SaveXML(bytes, compress, false);
+    else
+        tree.SaveToStream(bytes, compress);
+    if (!FileHolds(path, bytes.GetData(), bytes.GetSize()))
+        tree.SaveToFile(path, compress);
+}
+
+/// The tree's XML text.
+std::string XMLText(const ZeXMLElement& tree)
+{
+    ZeMemoryStream bytes;
+    tree.SaveXML(bytes, false, false);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize()));
+}
+
+/// True when the categorizer holds the item with these include masks and its file holds the
+/// content with the info and the state (the content itself is left as it is).
+bool CategorizerHolds(const ZeCategorizer& categorizer, const ZeString& name, const ZeCategoryState& state,
+                      const ZeDeviceInfo& info, ZeXMLElement& content)
+{
+    const ZeCategorizerItem* item = categorizer.FindItem(name);
+    if (item == nullptr || std::memcmp(item->state.include, state.include, sizeof(state.include)) != 0)
+        return false;
+    try
+    {
+        ZeXMLElement stored;
+        categorizer.LoadItemFile(name, stored);
+        SaveCategoryItemInfo(info, content);
+        // What StoreItem writes: the content with the info and the category state.
+        ZeMemoryStream copy;
+        content.SaveXML(copy, false, false);
+        copy.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement expected;
+        expected.LoadXML(copy);
+        SaveCategoryItemInfo(info, expected);
+        categorizer.SaveCategoryState(state, expected);
+        return XMLText(stored) == XMLText(expected);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+}
+} // namespace
+
 void ZeInstallDeviceTestData()
 {
     const ZeString source = ZeString::FromUTF8(ZE_TEST_DATA_DIR "/plugin/devices");
-    ZeFile::CopyFile(ZeFile::CombinePath(source, ZeString("DeviceTest.devices")),
-                     ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
+    InstallCopy(ZeFile::CombinePath(source, ZeString("DeviceTest.devices")),
+                ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")));
     // Two presets per device: a name and the eight multiparameter values ("MP").
     struct Preset
     {
@@ -292,7 +387,7 @@ void ZeInstallDeviceTestData()
         }
         ZeString name("DeviceTest_");
         name.Append(ZeString::FromLatin1(device)).Append(ZeString(".presets"));
-        file.SaveToFile(ZeModule::GetRootDataPath_File_User(name, false), true);
+        InstallTree(file, ZeModule::GetRootDataPath_File_User(name, false), true);
     }
 }
 
@@ -365,11 +460,13 @@ void ZeInstallDeviceFolderTestData()
         info.Author = ZeString("Test");
         info.Info = preset->GetAttributeString(ZeString("Info"), ZeString());
         const ZeString title = preset->GetAttributeString(ZeString("Name"), ZeString());
-        categorizer.StoreItem(ZeString(title).Append(ZeString(".device")), state, info, content);
+        const ZeString item = ZeString(title).Append(ZeString(".device"));
+        if (!CategorizerHolds(categorizer, item, state, info, content))
+            categorizer.StoreItem(item, state, info, content);
         // The device's two presets sit beside it.
-        ZeFile::CopyFile(ZeModule::GetRootDataPath_File_User(
-                             ZeString("DeviceTest_").Append(title).Append(ZeString(".presets")), false),
-                         ZeFile::CombinePath(folder, ZeString(title).Append(ZeString(".presets"))));
+        InstallCopy(ZeModule::GetRootDataPath_File_User(
+                        ZeString("DeviceTest_").Append(title).Append(ZeString(".presets")), false),
+                    ZeFile::CombinePath(folder, ZeString(title).Append(ZeString(".presets"))));
     }
 }
 

@@ -41,7 +41,9 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace matchertest
@@ -432,6 +434,42 @@ TEST(ZeParameterMatcherTest, SettingsChoicesRoundTripByName)
     ZeStoreContext loadEmpty{0, &empty};
     loaded.Store(loadEmpty);
     EXPECT_EQ(loaded.levelCompensation, ZeMatcherSettings::kPoweredPeakLevel);
+}
+
+// Run on three cores (as under "taskset -c 0-2") of a larger machine, the search runs two
+// instances by default and at most two from a stored setting, whatever the machine has.
+TEST(ZeParameterMatcherTest, TheThreadsFollowTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < 4)
+        GTEST_SKIP() << "needs four cores to narrow the process to three";
+    std::thread(
+        [&]
+        {
+            cpu_set_t three;
+            CPU_ZERO(&three);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu)
+                if (CPU_ISSET(cpu, &mine))
+                {
+                    CPU_SET(cpu, &three);
+                    ++taken;
+                }
+            ASSERT_EQ(sched_setaffinity(0, sizeof three, &three), 0);
+            ZeMatcherSettings settings;
+            EXPECT_EQ(settings.threads, 2);
+            ZeXMLElement element(ZeString("ML"));
+            element.SetAttribute(ZeHashedString(ZeString("Threads")), ZeVariant(ZeString("14")));
+            ZeStoreContext load{0, &element};
+            settings.Store(load);
+            EXPECT_EQ(settings.threads, 2);
+            ZeXMLElement none(ZeString("ML"));
+            ZeStoreContext loadNone{0, &none};
+            settings.Store(loadNone);
+            EXPECT_EQ(settings.threads, 2);
+        })
+        .join();
 }
 
 TEST(ZeParameterMatcherTest, AMissingFileStartsNothing)

@@ -24,9 +24,11 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -110,11 +112,54 @@ TEST(ZePluginRenderTest, AChangedSettingFailsWithItsLogAndKeepsTheSettings)
     EXPECT_EQ(std::count(log.begin(), log.end(), ','), 9) << result;
     EXPECT_TRUE(RenderFileExists(test.Path("gain.wav.B.wav.diff.wav")));
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -6.0);
+    // Both failing renderings are kept for a look, whole, as 32-bit float files at 6 dB below the
+    // reference.
+    for (const char* name : {"gain.wav.B.wav", "gain.wav.C.wav"})
+    {
+        ZeSampleBuffer kept, made;
+        kept.LoadWAVE(test.Path(name));
+        made.LoadWAVE(reference);
+        ASSERT_EQ(kept.GetChannelCount(), 2) << name;
+        ASSERT_EQ(kept.GetLength(), made.GetLength()) << name;
+        EXPECT_EQ(kept.GetBits(), 32) << name;
+        float keptPeak = 0.0f, madePeak = 0.0f;
+        for (int32_t i = 0; i < kept.GetLength(); ++i)
+            keptPeak = std::max(keptPeak, std::fabs(kept.GetChannel(0)[i])),
+            madePeak = std::max(madePeak, std::fabs(made.GetChannel(0)[i]));
+        EXPECT_NEAR(keptPeak / madePeak, std::pow(10.0, -6.0 / 20.0), 1e-3) << name;
+    }
 
     // Back at the reference's settings, the stale difference file goes with the passing rendering.
     plugin->gain.SetValue(0.0);
     EXPECT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
     EXPECT_FALSE(RenderFileExists(test.Path("gain.wav.B.wav.diff.wav")));
+}
+
+TEST(ZePluginRenderTest, UnchangedScratchFilesAreLeftInPlace)
+{
+    // The sequence's MIDI file and the run's settings are the same run after run: a later run
+    // leaves the very files of the earlier one (no replacement, whose old file the disk must
+    // release), and a changed setting replaces the settings file.
+    RenderFolder test;
+    auto plugin = MakeRendered<ZeGainTestPlugin>();
+    const ZeString reference = test.Path("gain.wav");
+    ASSERT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+    const std::string midi = test.folder.Path() + "/plugintest.mid";
+    const std::string settings = test.folder.Path() + "/testsettings.xml";
+    struct stat midiBefore = {}, settingsBefore = {}, midiAfter = {}, settingsAfter = {};
+    ASSERT_EQ(stat(midi.c_str(), &midiBefore), 0);
+    ASSERT_EQ(stat(settings.c_str(), &settingsBefore), 0);
+    ASSERT_EQ(ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8(), "");
+    ASSERT_EQ(stat(midi.c_str(), &midiAfter), 0);
+    ASSERT_EQ(stat(settings.c_str(), &settingsAfter), 0);
+    EXPECT_EQ(midiAfter.st_ino, midiBefore.st_ino);
+    EXPECT_EQ(settingsAfter.st_ino, settingsBefore.st_ino);
+    EXPECT_GT(midiAfter.st_size, 14) << "the MIDI file is whole";
+
+    plugin->gain.SetValue(-6.0);
+    ZePluginRenderTest::RunRenderTest(*plugin, reference);
+    ASSERT_EQ(stat(settings.c_str(), &settingsAfter), 0);
+    EXPECT_NE(settingsAfter.st_ino, settingsBefore.st_ino) << "changed settings are written";
 }
 
 TEST(ZePluginRenderTest, AMissingSignalIsAnExceptionThatLeavesTheSettings)

@@ -170,7 +170,9 @@ int32_t ZeToolsDriver::RunBatch(const std::vector<std::string>& arguments)
         const ZeString result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, plugin->WritesProcessedFiles(),
                                                                         !region.empty(), start, length);
         PrintRenderLine(result);
-        return result.Find(ZeString::FromInteger(files.Count()).Append(ZeString(" files have been"))) == 0 ? 0 : 1;
+        // 0 when every file went through; a file listed twice goes through once.
+        const int32_t expected = ZePluginOfflineTools::CountDistinctFiles(files);
+        return result.Find(ZeString::FromInteger(expected).Append(ZeString(" files have been"))) == 0 ? 0 : 1;
     }
     catch (const ZeException& failure)
     {

@@ -40,7 +40,6 @@
 #include "tools/matcher/ZeParameterMatcher.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace
@@ -149,11 +148,6 @@ ZeString IdFor(const char* caption)
     ZeString id = Text(caption);
     id.KeepAlphanumeric();
     return id;
-}
-
-int32_t HardwareThreadsLessOne()
-{
-    return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
 }
 
 /// A group and a name joined with a dash; either alone when the other is empty.
@@ -332,7 +326,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
         ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
         return button;
     };
-    const int32_t threads = HardwareThreadsLessOne();
+    const int32_t threads = ZeMatcherSettings::DefaultThreadCount();
     value(analysis, "Threads", "Threads", new ZeValueBindingInt(ZeValueRef<int32_t>(&s.threads), 1, threads, threads));
     value(analysis, "Attempts", "AttemptsToConvergence",
           new ZeValueBinding_IntRangeQuadratic(ZeValueRef<int32_t>(&s.attemptsToConvergence), 0, 1000000, 10000));

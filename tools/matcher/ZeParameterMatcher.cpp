@@ -20,6 +20,7 @@
 #include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeProcess.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
@@ -288,8 +289,14 @@ const char* const ZeMatcherSettings::kComparisonModeNames[4] = {"Peak-level diff
 
 ZeMatcherSettings::ZeMatcherSettings()
 {
-    const int32_t hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
-    threads = std::max(1, hardware - 1);
+    threads = DefaultThreadCount();
+}
+
+int32_t ZeMatcherSettings::DefaultThreadCount() noexcept
+{
+    // The cores this process may run on (a taskset or a container's share), not the machine's: one
+    // is left for the GUI and the host.
+    return std::max(1, ZeProcess::AvailableProcessorCount() - 1);
 }
 
 namespace
@@ -330,10 +337,10 @@ void StoreInt(ZeStoreContext& c, const char* key, int32_t& value, int32_t fallba
 
 void ZeMatcherSettings::Store(ZeStoreContext& c)
 {
-    const int32_t hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    const int32_t most = DefaultThreadCount();
     StoreText(c, "PathDry", pathDry);
     StoreText(c, "PathIdeal", pathIdeal);
-    StoreInt(c, "Threads", threads, std::max(1, hardware - 1), 1, std::max(1, hardware - 1));
+    StoreInt(c, "Threads", threads, most, 1, most);
     StoreInt(c, "AttemptsToConvergence", attemptsToConvergence, 10000, 0, 1000000);
     StoreDouble(c, "RemoveBeginning", removeBeginning, 0.0, 0.0, 60.0);
     StoreDouble(c, "MaxLength", maxLength, 60.0, 0.0, 300.0);

@@ -40,6 +40,9 @@ struct ZeMatcherSettings
     };
 
     ZeMatcherSettings();
+    /// The most parallel instances, and the default: the cores the process may run on less one, at
+    /// least 1.
+    static int32_t DefaultThreadCount() noexcept;
     /// "PathDry" … "FFTSize" saved into or loaded from the context's element (numbers clamped into
     /// the window's ranges, the two choices by name).
     void Store(ZeStoreContext& context);
@@ -47,7 +50,7 @@ struct ZeMatcherSettings
     /// The dry file (empty: a unit impulse) and the ideal file.
     ZeString pathDry;
     ZeString pathIdeal;
-    /// Parallel instances: the hardware threads less one, at least 1.
+    /// Parallel instances: DefaultThreadCount() unless set (1 to DefaultThreadCount()).
     int32_t threads = 1;
     int32_t attemptsToConvergence = 10000;
     double removeBeginning = 0.0;

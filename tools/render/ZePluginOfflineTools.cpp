@@ -164,22 +164,26 @@ bool IsWaveName(const ZeString& name)
 }
 
 /// Where the batch writes each file (empty for a file it leaves out), with a note per file written
-/// under another name. A WAVE input is rewritten in place; any other file gets a WAVE file of its
-/// base name beside it, unless that would overwrite an input of the run or an output made earlier
-/// in it: then the file's whole name with ".wav" appended ("tone.flac.wav"; " (2)" and on before
-/// the extension while that is taken too). A file listed twice goes through once.
-ZeArray<ZeString> BatchTargets(const ZeArray<ZeString>& files, ZeString& notes, ZeString& errors)
+/// under another name or left out. A WAVE input is rewritten in place; any other file gets a WAVE
+/// file of its base name beside it, unless that would overwrite an input of the run, an output made
+/// earlier in it or a file that was there before the run: then the file's whole name with ".wav"
+/// appended ("tone.flac.wav"; " (2)" and on before the extension while that is taken too). A file
+/// listed twice goes through once.
+ZeArray<ZeString> BatchTargets(const ZeArray<ZeString>& files, ZeString& notes)
 {
     ZeArray<ZeString> taken;
     for (int32_t f = 0; f < files.Count(); ++f)
         taken.Add(ZeFile::ResolvePath(files[f]));
-    const auto isTaken = [&](const ZeString& path, int32_t self)
+    const auto isRunFile = [&](const ZeString& path, int32_t self)
     {
         for (int32_t i = 0; i < taken.Count(); ++i)
             if (i != self && taken[i] == ZeFile::ResolvePath(path))
                 return true;
         return false;
     };
+    // Whatever is there already and is not an input of the run belongs to the user: never replaced.
+    const auto isTaken = [&](const ZeString& path, int32_t self)
+    { return isRunFile(path, self) || ZeFile::Exists(path, false); };
     ZeArray<ZeString> targets;
     for (int32_t f = 0; f < files.Count(); ++f)
     {
@@ -189,7 +193,7 @@ ZeArray<ZeString> BatchTargets(const ZeArray<ZeString>& files, ZeString& notes, 
             repeated = repeated || taken[i] == taken[f];
         if (repeated)
         {
-            errors.Append(path).Append(ZeString(": The file is listed more than once; it was processed once."));
+            notes.Append(path).Append(ZeString(": The file is listed more than once; it was processed once.\n"));
             targets.Add(ZeString());
             continue;
         }
@@ -211,7 +215,8 @@ ZeArray<ZeString> BatchTargets(const ZeArray<ZeString>& files, ZeString& notes, 
                 .Append(OfflineFileName(target))
                 .Append(ZeString(", since "))
                 .Append(OfflineFileName(plain))
-                .Append(ZeString(" is another file of this run.\n"));
+                .Append(isRunFile(plain, f) ? ZeString(" is another file of this run.\n")
+                                            : ZeString(" already exists.\n"));
         // Outputs made before this one are taken too.
         taken.Add(ZeFile::ResolvePath(target));
         targets.Add(target);
@@ -283,6 +288,21 @@ void LengthenToBatchMinimum(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer)
 }
 } // namespace
 
+int32_t ZePluginOfflineTools::CountDistinctFiles(const ZeArray<ZeString>& files)
+{
+    ZeArray<ZeString> seen;
+    for (int32_t f = 0; f < files.Count(); ++f)
+    {
+        const ZeString path = ZeFile::ResolvePath(files[f]);
+        bool known = false;
+        for (int32_t i = 0; i < seen.Count() && !known; ++i)
+            known = seen[i] == path;
+        if (!known)
+            seen.Add(path);
+    }
+    return seen.Count();
+}
+
 ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
                                                  bool analyse, double start, double maximumLength)
 {
@@ -306,7 +326,7 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
     ZeString errors;
     ZeString notes;
     // Every output's name is settled before any file is written, so that none overwrites another file of the run.
-    const ZeArray<ZeString> targets = BatchTargets(files, notes, errors);
+    const ZeArray<ZeString> targets = BatchTargets(files, notes);
     for (int32_t f = 0; f < files.Count(); ++f)
     {
         const ZeString& path = files[f];

@@ -33,9 +33,14 @@ public:
     /// 32-bit float WAVE file of the same base name beside it). With analyse, plug-ins that ask for
     /// an analysis pass first hear each file's region from start to start + maximum length (seconds;
     /// 3600 means the whole file) in a loop. Answers "{0} files have been processed
-    /// successfully.\n{1}" with every failed file's path and message, or the bypass text.
+    /// successfully.\n{1}" with every failed file's path and message, then a line for each file
+    /// listed again or written under another name, or the bypass text. No output replaces a file that
+    /// was there before the run, other than a WAVE input itself.
     static ZeString ProcessAudioFiles(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse,
                                       double start = 0.0, double maximumLength = 3600.0);
+    /// How many different files the list names (a file listed twice, under any spelling of its
+    /// path, counts once): the count that ProcessAudioFiles reports when every file went through.
+    static int32_t CountDistinctFiles(const ZeArray<ZeString>& files);
     /// The "WAV+" question before an analysis run: the window "WAVAnalysisSettings" ("Analysis
     /// settings") with the knobs "Start" and "Max length" (0 to 3600 seconds; "Off" at 3600), run
     /// modally over the editor; start and maximumLength take what it shows when it closes.

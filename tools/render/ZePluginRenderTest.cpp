@@ -21,6 +21,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -33,6 +34,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -168,18 +170,50 @@ void StoreTestSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool saving)
     plugin.StoreSettings(context, true, true);
 }
 
-/// One rendering of the test into path: the reference is written durably, a rendering to compare
-/// with it (deleted when it matches) and the sequence's MIDI file as scratch files, which need not
-/// wait for the disk.
-void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSampleBuffer& sideChain,
-                const ZeString& path, ZeFileStream::Durability durability)
+/// Writes the bytes as the scratch file at path unless the file already holds exactly these bytes:
+/// the run's MIDI sequence and settings are the same run after run, and a file replaced by its own
+/// bytes only costs the disk the old file's release.
+void WriteScratchFileIfChanged(const ZeString& path, ZeMemoryStream& bytes)
 {
-    const int32_t n = signal.GetLength();
-    const double fs = signal.GetSampleRate();
+    const int64_t size = bytes.GetSize();
+    if (ZeFile::FileExists(path, false))
+    {
+        ZeFileStream old(path, ZeFileStream::kRead);
+        if (old.GetSize() == size)
+        {
+            std::vector<uint8_t> held(static_cast<size_t>(size));
+            if (old.Read(held.data(), size) == size &&
+                (size == 0 || std::memcmp(held.data(), bytes.GetData(), static_cast<size_t>(size)) == 0))
+                return;
+        }
+    }
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    file.SetDurability(ZeFileStream::Durability::Scratch);
+    file.Write(bytes.GetData(), size);
+    file.Close();
+}
+
+/// Writes the two channels of the rendering to path as a 32-bit float WAVE file.
+void WriteRendering(const ZeSampleBuffer& rendering, const ZeString& path, ZeFileStream::Durability durability)
+{
     ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
     file.SetDurability(durability);
     ZeWaveStreamWriter writer;
-    writer.Open(file, 2, fs, 32, true);
+    writer.Open(file, 2, rendering.GetSampleRate(), 32, true);
+    writer.Write(rendering);
+    writer.Close();
+    file.Close();
+}
+
+/// One rendering of the test into rendering (two channels of 32-bit floats, as its file stores
+/// them), with the sequence's MIDI file written as a scratch file, which need not wait for the disk.
+void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSampleBuffer& sideChain,
+                ZeSampleBuffer& rendering)
+{
+    const int32_t n = signal.GetLength();
+    const double fs = signal.GetSampleRate();
+    rendering.SetFormat(2, fs, n, true);
+    rendering.SetBits(32);
 
     plugin.SetSampleRate(fs);
     plugin.SetHostChannelCount(2);
@@ -191,10 +225,7 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
     const bool pitchBend = plugin.GetName().FindNoCase(ZeString("ZeKestrin")) < 0;
     const std::vector<RenderEvent> events = BuildSequence(n, plugin.GetInputBusCount() != 0, pitchBend);
     {
-        ZeFileStream midiFile(
-            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("plugintest.mid")),
-            ZeFileStream::kWrite | ZeFileStream::kCreate);
-        midiFile.SetDurability(ZeFileStream::Durability::Scratch);
+        ZeMemoryStream midiFile;
         ZeMIDIFileWriter midi;
         midi.Begin(midiFile, 4, kRenderTempo);
         bool dispatched = false;
@@ -214,7 +245,8 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
             midi.AddEvent(2.0 * e.position / fs, m);
         }
         midi.Finish();
-        midiFile.Close();
+        WriteScratchFileIfChanged(
+            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("plugintest.mid")), midiFile);
     }
 
     uint64_t seed = 0;
@@ -238,7 +270,6 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
     ZeAudioTimeInfo time;
     time.tempo = kRenderTempo;
     time.flags = ZeAudioTimeInfo::kPlaying;
-    ZeSampleBuffer block;
     uint64_t u = 0;
     size_t nextMove = 0;
     for (int32_t p = 0; p < n;)
@@ -266,22 +297,17 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
             std::copy_n(sideChain.GetChannel(c) + p, length, inputStore[static_cast<size_t>(stride + c)].data());
         }
         plugin.ProcessBlock(inputs.data(), outputs.data(), length, time);
-        block.SetFormat(2, fs, length, false);
         for (int32_t c = 0; c < 2; ++c)
-            std::copy_n(outputStore[static_cast<size_t>(c)].data(), length, block.GetChannel(c));
-        writer.Write(block);
+            std::copy_n(outputStore[static_cast<size_t>(c)].data(), length, rendering.GetChannel(c) + p);
         p += length;
     }
-    writer.Close();
-    file.Close();
 }
 
-/// "" when the rendering matches the reference within the threshold, else the failure text (the
-/// difference saved beside the rendering).
-ZeString Compare(const ZeSampleBuffer& reference, const ZeString& path, int32_t n, float threshold)
+/// "" when the rendering matches the reference within the threshold (no file of it is left at
+/// path), else the failure text, with the rendering saved at path and the difference beside it.
+ZeString Compare(const ZeSampleBuffer& reference, const ZeSampleBuffer& rendering, const ZeString& path, int32_t n,
+                 float threshold)
 {
-    ZeSampleBuffer rendering;
-    rendering.LoadWAVE(path);
     if (rendering.GetChannelCount() < 2 || rendering.GetLength() < n)
         throw ZeException(ZeString(), ZeString("Invalid file contents."), ZeErrorCode::InvalidContent);
     ZeSampleBuffer difference;
@@ -298,7 +324,9 @@ ZeString Compare(const ZeSampleBuffer& reference, const ZeString& path, int32_t 
     const ZeString diffPath = RenderText(path, ZeString(".diff.wav"));
     if (PeakOf(difference, 0, n) <= threshold)
     {
-        ZeFile::Delete(path);
+        // A rendering that matches is not kept (one of an earlier failed run goes).
+        if (ZeFile::FileExists(path, false))
+            ZeFile::Delete(path);
         if (ZeFile::FileExists(diffPath, false))
             ZeFile::Delete(diffPath);
         return ZeString();
@@ -317,6 +345,7 @@ ZeString Compare(const ZeSampleBuffer& reference, const ZeString& path, int32_t 
         for (int32_t i = 0; i < n; ++i)
             above += std::fabs(difference.GetChannel(c)[i]) > threshold ? 1 : 0;
     const double share = 100.0 * static_cast<double>(above) / (2.0 * n);
+    WriteRendering(rendering, path, ZeFileStream::Durability::Scratch);
     difference.SaveWAVE(diffPath, ZeString());
     return ZeFormatter(ZeString("Maximum differenece exceeded, chance {0.4}%, log : {1}"))
         .AddDouble(share)
@@ -414,19 +443,22 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
 
         StoreTestSettings(plugin, saved, true);
         plugin.m_testMode = true;
-        using Durability = ZeFileStream::Durability;
-        RenderPass(plugin, signal, sideChain, first, hadReference ? Durability::Scratch : Durability::Durable);
+        ZeSampleBuffer firstRendering;
+        ZeSampleBuffer secondRendering;
+        RenderPass(plugin, signal, sideChain, firstRendering);
+        // The first run's rendering becomes the reference, on the disk before it counts.
+        if (!hadReference)
+            WriteRendering(firstRendering, referencePath, ZeFileStream::Durability::Durable);
         StoreTestSettings(plugin, saved, false);
         {
             // The settings of the run, for a look after a failure: a scratch file.
-            ZeFileStream settings(
-                ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testsettings.xml")),
-                ZeFileStream::kWrite | ZeFileStream::kCreate);
-            settings.SetDurability(Durability::Scratch);
+            ZeMemoryStream settings;
             saved.SaveXML(settings, false, false);
-            settings.Close();
+            WriteScratchFileIfChanged(
+                ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testsettings.xml")),
+                settings);
         }
-        RenderPass(plugin, signal, sideChain, second, Durability::Scratch);
+        RenderPass(plugin, signal, sideChain, secondRendering);
         StoreTestSettings(plugin, saved, false);
 
         ZeSampleBuffer reference;
@@ -436,9 +468,11 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
         const float threshold = std::max(1e-10f, PeakOf(reference, 0, reference.GetLength())) * 1e-4f;
         ZeString result;
         if (hadReference)
-            result = Compare(reference, first, n, threshold);
+            result = Compare(reference, firstRendering, first, n, threshold);
         if (result.IsEmpty())
-            result = Compare(reference, second, n, threshold);
+            result = Compare(reference, secondRendering, second, n, threshold);
+        else
+            WriteRendering(secondRendering, second, ZeFileStream::Durability::Scratch); // kept for a look
         plugin.m_testMode = false;
         return result;
     }

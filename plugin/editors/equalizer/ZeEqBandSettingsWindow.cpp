@@ -134,10 +134,18 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
     AddCaptionButton(muteButton);
     muteButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMute(); });
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
+    // The Enable switch turns the window's contents on and off with the band. Its caption row (a
+    // decoration) stays live, so the switch and the window's own buttons can always be clicked:
+    // disabling the whole window would leave no way to turn the band on again here.
     enableButton =
-        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&band->enabled));
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&band->enabled), nullptr, false, enableContent);
+    ApplyEnableSwitch();
     AddCaptionButton(enableButton);
     enableButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEnable(); });
+    // The switch is the band's Enable parameter's control: its click is the parameter's change, and
+    // every change of the parameter refreshes the window.
+    if (bandIndex < equalizer->GetParameterSetCount())
+        ZeParameterControls::AttachControl(equalizer->GetParameterSet(bandIndex).enable, enableButton, this);
 
     // Band presets: a preset loads into the band, which then reaches the filters and the type list.
     presets.Setup(&bandPresets, ZeString("EqBand"), this, ZeString());
@@ -387,6 +395,24 @@ void ZeEqBandSettingsWindow::ShowBandEdit(bool writeParameters)
     FireChangeEvent();
 }
 
+void ZeEqBandSettingsWindow::ApplyEnableSwitch()
+{
+    if (flags.childrenEnabled != band->enabled)
+    {
+        flags.childrenEnabled = band->enabled;
+        Invalidate();
+    }
+}
+
+void ZeEqBandSettingsWindow::Actualise()
+{
+    ApplyEnableSwitch();
+    soloState = IsSoloed();
+    if (soloButton)
+        soloButton->InvalidateOwner();
+    Invalidate();
+}
+
 void ZeEqBandSettingsWindow::OnSolo()
 {
     const bool soloed = IsSoloed();
@@ -405,6 +431,7 @@ void ZeEqBandSettingsWindow::OnMute()
 
 void ZeEqBandSettingsWindow::OnEnable()
 {
+    ApplyEnableSwitch();
     BandChanged();
 }
 
@@ -420,6 +447,10 @@ void ZeEqBandSettingsWindow::OnType(int32_t type)
 {
     band->type = std::clamp(type, 0, ZeEqualizer::kBandTypeCount - 1);
     BandChanged();
+    // The click is an edit of the band's Type parameter: the host and the parameter's listeners
+    // hear of it as of any edit made through a control.
+    if (bandIndex < equalizer->GetParameterSetCount())
+        equalizer->GetParameterSet(bandIndex).type.NotifyChange(true, false, true);
 }
 
 ZeString ZeEqBandSettingsWindow::TypeButtonCaption(int32_t type, int32_t order)

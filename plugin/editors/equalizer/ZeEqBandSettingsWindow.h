@@ -50,6 +50,11 @@ public:
     void OnChannels();
     /// A band preset was loaded into the band: its values are clamped and reach the filters.
     void OnPresetLoaded();
+    /// The window shows the band again: the Enable switch enables or disables the window's contents
+    /// as the band's flag says, the Solo switch shows the solo test, then the window repaints.
+    void Actualise() override;
+    /// The window's contents (not its caption row) are enabled exactly while the band is.
+    void ApplyEnableSwitch();
 
     /// The presets of one band ("EqBand"): saving and loading store the band.
     struct BandPresets final : ZeStoredPresetObject

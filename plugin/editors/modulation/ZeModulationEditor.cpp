@@ -310,10 +310,14 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
         ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);
 
     ZeContentPtr enableContent = ZeContentPtr_LiteralIcon("Enable", kZeIconEnable, 1, 1);
-    enableButton = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&modulation->enabled), this, false,
+    // The switch turns the window's contents on and off with the modulation. Its caption row stays
+    // live: disabling the whole window would disable the switch too, and nothing could turn the
+    // modulation on again here.
+    enableButton = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&modulation->enabled), nullptr, false,
                                                            enableContent);
     enableButton->id = ZeString("Enable");
     AddCaptionButton(enableButton);
+    ApplyEnableSwitch();
     enableButton->ChangeEvent.AddHandler(this,
                                          [this](ZeControlEventArgs&) { RunAction([this] { OnEnableChanged(); }); });
 
@@ -516,8 +520,18 @@ void ZeModulationEditor::ActualiseSlots()
     m_circular = m.circular ? 1 : 0;
 }
 
+void ZeModulationEditor::ApplyEnableSwitch()
+{
+    if (flags.childrenEnabled != m_modulation->enabled)
+    {
+        flags.childrenEnabled = m_modulation->enabled;
+        Invalidate();
+    }
+}
+
 void ZeModulationEditor::Refresh()
 {
+    ApplyEnableSwitch();
     ActualiseSlots();
     ComputeMinimalSize();
     RequestRepaint();
@@ -554,6 +568,7 @@ void ZeModulationEditor::AfterModulationLoaded()
 
 void ZeModulationEditor::OnEnableChanged()
 {
+    ApplyEnableSwitch();
     RecountActive(*m_modulation);
     if (ZeControl* button = reinterpret_cast<ZeControl*>(ZeParameterControls::GetButton(*m_modulation)))
         button->Invalidate();

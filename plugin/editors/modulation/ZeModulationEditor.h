@@ -103,6 +103,8 @@ public:
     void ActualiseSlots();
     /// ActualiseSlots, the minimal size again and a repaint.
     void Refresh();
+    /// The window's contents (not its caption row) are enabled exactly while the modulation is.
+    void ApplyEnableSwitch();
     /// The modulation's settings were loaded under the editor (a preset, an undo, a whole state):
     /// the source selector closes, since the slot it was opened for may be gone, the slots show
     /// the loaded settings and the window lays itself out again.

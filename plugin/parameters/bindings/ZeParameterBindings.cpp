@@ -2,6 +2,7 @@
 
 #include "core/text/format/ZeValueText.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZePowerKernels.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
@@ -28,17 +29,12 @@ double ZeValueBinding_TimeQuartic::UnwarpPosition(double position)
 
 void ZeValueBinding_TimeQuartic::UnwarpPositions(double* positions, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = FourthPower(positions[i]);
+    raiseToFourthDouble(positions, positions, count);
 }
 
 void ZeValueBinding_TimeQuartic::UnwarpPositions(float* positions, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const float square = positions[i] * positions[i];
-        positions[i] = square * square;
-    }
+    raiseToFourthFloat(positions, positions, count);
 }
 
 bool ZeValueBinding_TimeQuartic::StepFine(int32_t ticks)

@@ -1,6 +1,7 @@
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include "bindings/ZeValueBindingSpecial.h"
+#include "kernels/ZePowerKernels.h"
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 
 #include <algorithm>
@@ -25,14 +26,12 @@ double ZeValueBinding_Quartic::UnwarpPosition(double position)
 
 void ZeValueBinding_Quartic::UnwarpPositions(double* positions, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = Fourth(positions[i]);
+    raiseToFourthDouble(positions, positions, count);
 }
 
 void ZeValueBinding_Quartic::UnwarpPositions(float* positions, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = static_cast<float>(Fourth(positions[i]));
+    raiseToFourthFloat(positions, positions, count);
 }
 
 ZeValueParameter_Quartic::ZeValueParameter_Quartic()

@@ -345,16 +345,6 @@ double ZeVoiceModulationState::NextUniform() noexcept
     return static_cast<double>(NextRandom() % 4294967295u) / 4294967295.0;
 }
 
-ZeModulationVoiceState* ZeVoiceModulationState::GetSourceState(int32_t source) const noexcept
-{
-    if (source < 0 || source >= m_sourceCount)
-        return nullptr;
-    ZeModulatorVoiceHeader* header = m_table[source];
-    return header->hasState != 0
-               ? reinterpret_cast<ZeModulationVoiceState*>(reinterpret_cast<char*>(header) + kHeaderSize)
-               : nullptr;
-}
-
 bool ZeVoiceModulationState::ReserveDriftEntries(int32_t count) noexcept
 {
     try

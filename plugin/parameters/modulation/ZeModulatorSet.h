@@ -284,8 +284,17 @@ public:
         return source >= 0 && source < m_sourceCount && (m_activeMask[source >> 3] & (1u << (source & 7))) != 0;
     }
     ZeModulatorVoiceHeader* GetHeader(int32_t source) const noexcept { return m_table[source]; }
-    /// The source's state record, or null when it keeps none.
-    ZeModulationVoiceState* GetSourceState(int32_t source) const noexcept;
+    /// The source's state record, or null when it keeps none (inline: every slot of every voice asks
+    /// for it in each block).
+    ZeModulationVoiceState* GetSourceState(int32_t source) const noexcept
+    {
+        if (source < 0 || source >= m_sourceCount)
+            return nullptr;
+        ZeModulatorVoiceHeader* header = m_table[source];
+        return header->hasState != 0 ? reinterpret_cast<ZeModulationVoiceState*>(reinterpret_cast<char*>(header) +
+                                                                                 sizeof(ZeModulatorVoiceHeader))
+                                     : nullptr;
+    }
     /// The room for drift entries that every voice has from its construction on.
     static constexpr int32_t kInlineDriftEntries = 16;
     /// Gives the voice room for count drift entries (never less than it has). Set-up side only, where

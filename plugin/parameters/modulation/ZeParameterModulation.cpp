@@ -3,6 +3,9 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -32,6 +35,35 @@ inline double ShiftFrequencyPosition(double v, float m) noexcept
     return (std::log(std::max(f, 20.0)) - kLn20) * kInverseLn1000;
 }
 
+// The linear domain's vector steps, in each value type: add the modulation, lift by a constant,
+// keep the fractional part, clamp into 0..1.
+inline void AddModulation(float* values, const float* m, int32_t n) noexcept
+{
+    addToFloat(values, m, n);
+}
+inline void AddModulation(double* values, const float* m, int32_t n) noexcept
+{
+    addFloatToDouble(values, m, n);
+}
+inline void Wrap(float* values, int32_t n) noexcept
+{
+    scaleOffsetFloat(values, values, n, 1.0f, 10.0f);
+    takeFractionFloat(values, values, n);
+}
+inline void Wrap(double* values, int32_t n) noexcept
+{
+    scaleOffsetDouble(values, values, n, 1.0, 10.0);
+    takeFractionDouble(values, values, n);
+}
+inline void ClampUnit(float* values, int32_t n) noexcept
+{
+    clampFloat(values, values, n, 0.0f, 1.0f);
+}
+inline void ClampUnit(double* values, int32_t n) noexcept
+{
+    clampDouble(values, values, n, 0.0, 1.0);
+}
+
 template <typename T> void ApplyChunk(const ZeParameterModulation& modulation, T* values, const float* m, int32_t n)
 {
     if (modulation.domain == ZeParameterModulation::kFrequencyDomain)
@@ -39,32 +71,13 @@ template <typename T> void ApplyChunk(const ZeParameterModulation& modulation, T
         for (int32_t i = 0; i < n; ++i)
             values[i] = static_cast<T>(ShiftFrequencyPosition(static_cast<double>(values[i]), m[i]));
     }
-    else if (!modulation.circular)
-    {
-        // The common case in one pass: add, then clamp into 0..1.
-        for (int32_t i = 0; i < n; ++i)
-            values[i] = std::clamp(values[i] + static_cast<T>(m[i]), static_cast<T>(0), static_cast<T>(1));
-        return;
-    }
     else
-    {
-        for (int32_t i = 0; i < n; ++i)
-            values[i] += static_cast<T>(m[i]);
-    }
+        AddModulation(values, m, n);
+    // 10 lifts every value a modulation can reach above 0 before the fractional part is taken.
     if (modulation.circular)
-    {
-        // 10 lifts every value a modulation can reach above 0 before the fractional part is taken.
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const T v = values[i] + static_cast<T>(10);
-            values[i] = v - std::floor(v);
-        }
-    }
+        Wrap(values, n);
     else
-    {
-        for (int32_t i = 0; i < n; ++i)
-            values[i] = std::clamp(values[i], static_cast<T>(0), static_cast<T>(1));
-    }
+        ClampUnit(values, n);
 }
 
 template <typename T>

@@ -239,9 +239,19 @@ private:
     std::atomic<double> m_primaryValue{kNoValue};
     /// The transformed value of a used source for the voice (0 when the voice has no state).
     double SourceValue(ZeVoiceModulationState* voice, Source& source, int32_t samples) noexcept;
-    /// Writes (first) or adds a slot of one plainly rendered source in one pass; false when the slot
-    /// is not of that kind (then nothing is written).
-    bool AddPlainSlot(ZeVoiceModulationState* voice, int32_t slot, float* out, int32_t n, bool first) noexcept;
+    /// A slot as one term of the slots' sum (see sumTermsFloat): its values (null for a constant),
+    /// their kind and gain, and whether a later slot asks for the same source (whose buffer may then
+    /// be rendered anew).
+    struct SumTerm
+    {
+        const float* values = nullptr;
+        uint8_t kind = 0;
+        float gain = 0.0f;
+        bool askedAgain = false;
+    };
+    /// The slot as a term when it is one source without inversion or shape, rendered or constant
+    /// for the block; false otherwise (the slot is then made by ComputeSlotBuffer).
+    bool SlotTerm(ZeVoiceModulationState* voice, int32_t slot, int32_t n, SumTerm& term) noexcept;
     void ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch, int32_t n,
                            bool& skipped) noexcept;
     void ApplyOutputTransformation(float* values, int32_t n) noexcept;

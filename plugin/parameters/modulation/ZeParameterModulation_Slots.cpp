@@ -15,6 +15,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeMixKernels.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
@@ -615,54 +616,6 @@ double ZeParameterModulation::ComputeModulation(const ZeVoiceContext* context, i
     return s;
 }
 
-bool ZeParameterModulation::AddPlainSlot(ZeVoiceModulationState* voice, int32_t slot, float* __restrict out, int32_t n,
-                                         bool first) noexcept
-{
-    // The common slot, one rendered source without inversion or shape, in one pass: the same float
-    // steps as making the slot's buffer and adding it.
-    const Source& source = m_sources[slot][0];
-    if (m_sourceCounts[slot] != 1 || source.index < 0 || source.invert || source.transformationEnabled ||
-        voice == nullptr || !voice->HasState())
-        return false;
-    ZeModulationSource* modulator = m_set->GetSource(source.index);
-    if (modulator == nullptr || !modulator->IsEnabled() ||
-        modulator->IsConstantForBlock(voice, voice->GetSourceState(source.index), n))
-        return false;
-    const float* __restrict rendered = m_set->GetBuffer(voice, m_parameter, source.index, n);
-    if (rendered == nullptr)
-        return false;
-    const float amount = static_cast<float>(source.amount->GetValue());
-    const bool scaled = upAndDown[slot] || std::fabs(amount - 1.0f) >= 1e-10f;
-    if (upAndDown[slot])
-    {
-        if (first)
-            for (int32_t k = 0; k < n; ++k)
-                out[k] = amount * (2.0f * rendered[k] - 1.0f);
-        else
-            for (int32_t k = 0; k < n; ++k)
-                out[k] += amount * (2.0f * rendered[k] - 1.0f);
-    }
-    else if (!scaled)
-    {
-        if (first)
-            std::copy(rendered, rendered + n, out);
-        else
-            for (int32_t k = 0; k < n; ++k)
-                out[k] += rendered[k];
-    }
-    else if (first)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            out[k] = rendered[k] * amount;
-    }
-    else
-    {
-        for (int32_t k = 0; k < n; ++k)
-            out[k] += rendered[k] * amount;
-    }
-    return true;
-}
-
 void ZeParameterModulation::ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch,
                                               int32_t n, bool& skipped) noexcept
 {
@@ -756,6 +709,55 @@ void ZeParameterModulation::AddDrift(ZeVoiceModulationState* voice, float* out, 
     entry.phase = v;
 }
 
+bool ZeParameterModulation::SlotTerm(ZeVoiceModulationState* voice, int32_t slot, int32_t n, SumTerm& term) noexcept
+{
+    // The common slot: one source without inversion or shape, rendered or constant for the block.
+    // The calls on the source are those of the slot's own pass (AddPlainSlot, then ComputeSlotBuffer's
+    // constant fill), so that a refused slot is then made by that pass exactly as before.
+    Source& source = m_sources[slot][0];
+    if (m_sourceCounts[slot] != 1 || source.index < 0 || source.invert || source.transformationEnabled ||
+        voice == nullptr || !voice->HasState())
+        return false;
+    ZeModulationSource* modulator = m_set->GetSource(source.index);
+    if (modulator == nullptr || !modulator->IsEnabled())
+        return false;
+    if (source.index >= voice->GetSourceCount())
+        return false;
+    const float amount = static_cast<float>(source.amount->GetValue());
+    term.gain = amount;
+    term.values = nullptr;
+    term.askedAgain = false;
+    ZeModulationVoiceState* const state = voice->GetSourceState(source.index);
+    if (modulator->IsConstantForBlock(voice, state, n))
+    {
+        // SourceValue of a source already found enabled for a voice with state, without inversion
+        // or shape: the source's own value.
+        double v = modulator->ComputeValue(voice, state, m_parameter, n);
+        if (upAndDown[slot])
+            v = 2.0 * v - 1.0;
+        term.kind = kSumTermConstant;
+        term.gain = static_cast<float>(v * amount);
+        return true;
+    }
+    const float* rendered = m_set->GetBuffer(voice, m_parameter, source.index, n);
+    if (rendered == nullptr)
+        return false;
+    term.values = rendered;
+    // A source rendered for each target renders again into this buffer when a later slot of this
+    // modulation asks for it: then the values must be summed before that.
+    term.askedAgain = false;
+    for (int32_t later = slot + 1; later < count && !term.askedAgain; ++later)
+        for (int32_t j = 0; j < m_sourceCounts[later]; ++j)
+            term.askedAgain = term.askedAgain || m_sources[later][j].index == source.index;
+    if (upAndDown[slot])
+        term.kind = kSumTermBipolar;
+    else if (std::fabs(amount - 1.0f) >= 1e-10f)
+        term.kind = kSumTermScaled;
+    else
+        term.kind = kSumTermPlain;
+    return true;
+}
+
 void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) noexcept
 {
     if (n <= 0)
@@ -764,36 +766,85 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
     const bool slotsOn = SlotsOn() && m_set != nullptr;
     const bool drift = voice != nullptr && IsDriftActive();
     bool written = false;
+    if (slotsOn && voice != nullptr && voice->HasState())
+    {
+        // The slots' sources' headers, asked for together: each voice has its own, and one after the
+        // other they would be as many waits on the memory.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t index = m_sources[i][0].index;
+            if (index >= 0 && index < voice->GetSourceCount())
+                __builtin_prefetch(voice->GetHeader(index));
+        }
+    }
     for (int32_t offset = 0; offset < n; offset += kChunk)
     {
         const int32_t length = std::min(kChunk, n - offset);
         float* target = out + offset;
         if (slotsOn)
         {
-            alignas(32) float slotBuffer[kChunk];
-            alignas(32) float scratch[kChunk];
+            // The slots' sum in float, slot after slot, then times Depth. Runs of common slots are
+            // summed in one pass of the sum kernel; any other slot is made in a buffer of its own and
+            // added, as the pass of its own did. Either way every element sees the same roundings.
+            const float depth = static_cast<float>(m_depth->GetValue());
+            const float* inputs[kSlotCount + 1];
+            uint8_t kinds[kSlotCount + 1];
+            float gains[kSlotCount + 1];
+            // The terms waiting for the pass; once the target holds a partial sum, it is term 0.
+            int32_t terms = 0;
+            bool targetHeld = false;
+            auto flush = [&](bool scale)
+            {
+                if (terms > 1 || (terms == 1 && (!targetHeld || scale)))
+                    sumTermsFloat(target, inputs, kinds, gains, terms, length, depth, scale);
+                inputs[0] = target;
+                kinds[0] = kSumTermPlain;
+                gains[0] = 1.0f;
+                terms = 1;
+                targetHeld = true;
+            };
             for (int32_t i = 0; i < count; ++i)
             {
-                if (AddPlainSlot(voice, i, target, length, i == 0))
+                SumTerm term;
+                if (SlotTerm(voice, i, length, term))
+                {
+                    inputs[terms] = term.values;
+                    kinds[terms] = term.kind;
+                    gains[terms] = term.gain;
+                    ++terms;
+                    if (term.askedAgain)
+                        flush(false);
                     continue;
+                }
+                if (i > 0)
+                    flush(false);
+                alignas(32) float slotBuffer[kChunk];
+                alignas(32) float scratch[kChunk];
                 bool skipped = false;
                 ComputeSlotBuffer(voice, i, i == 0 ? target : slotBuffer, scratch, length, skipped);
                 if (i == 0)
                 {
                     if (skipped)
                         std::fill(target, target + length, 0.0f);
+                    terms = 0;
+                    targetHeld = false;
+                    flush(false);
                 }
                 else if (!skipped)
                 {
-                    for (int32_t k = 0; k < length; ++k)
-                        target[k] += slotBuffer[k];
+                    inputs[1] = slotBuffer;
+                    kinds[1] = kSumTermPlain;
+                    gains[1] = 1.0f;
+                    terms = 2;
+                    flush(false);
                 }
             }
             if (transformationEnabled)
+            {
+                flush(false);
                 ApplyOutputTransformation(target, length);
-            const float depth = static_cast<float>(m_depth->GetValue());
-            for (int32_t k = 0; k < length; ++k)
-                target[k] *= depth;
+            }
+            flush(true);
         }
         else if (drift || (enabled && directCount > 0))
         {

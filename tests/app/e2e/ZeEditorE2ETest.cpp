@@ -1501,6 +1501,75 @@ TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterAR
 // style settings", then the expander of "Window"'s image; then a walk through the whole tree with
 // the keyboard, Return opening or closing each entry's branch and Down going to the next row), and
 // Escape leaves the editor open.
+namespace
+{
+// At 800 x 600 on a fresh start: the row "Image" under "Window" in the tree, the power button in the
+// caption of the painter page's "Image" panel, and the "Rendered" panel above it (caption and rows).
+const std::string kWindowImageRow = "65 337";
+const std::string kImagePowerButton = "732 332";
+constexpr ZeRect kRenderedPanel{248, 80, 770, 312};
+} // namespace
+
+// "Window" > "Image" > "Normal": one click on the power button of the "Image" panel switches the
+// image on and unfolds the panel; the "Rendered" panel above it stays as it was (its caption, both
+// columns, the names in its choice boxes), and so it does after the second click, which switches
+// the image off again, and after a visit to another page.
+TEST(ZeEditorE2E, TheImagePowerButtonOfAPainterLeavesTheRenderedPanelAsItWas)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+
+    ProgramRun run(0);
+    const std::string id = SettledWindow(run);
+    ASSERT_FALSE(id.empty());
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << geometryText;
+    bool settled = false;
+    const ZeBitmap start = WaitForChangedAndSettled(g, nullptr, ZeRect{}, settled);
+    ASSERT_TRUE(settled);
+    // A click gives the tree the keys; the click on "Image" selects it, Return unfolds it and one
+    // step down is its "Normal".
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kGlobalRow + " click 1 sleep 0.5 mousemove --window " + id +
+               " " + kWindowImageRow +
+               " click 1 sleep 0.5 key Return sleep 0.4 key Down sleep 0.3 mousemove --window " + id + " 700 590");
+    ZeBitmap normal = WaitForChangedAndSettled(g, &start, kPageArea, settled, 8);
+    normal.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-window-image-normal.png")));
+    ASSERT_TRUE(settled) << "the painter page did not settle; see e2e-window-image-normal.png";
+    const ZeBitmap rendered = Cut(normal, kRenderedPanel);
+
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kImagePowerButton + " click 1 sleep 0.3 mousemove --window " +
+               id + " 700 590");
+    ZeBitmap on = WaitForChangedAndSettled(g, &normal, kPageArea, settled, 8);
+    on.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-window-image-normal-image-on.png")));
+    ASSERT_TRUE(settled) << "the page did not settle after the click; see e2e-window-image-normal-image-on.png";
+    EXPECT_EQ(ZeE2ECountDifferences(Cut(on, kRenderedPanel), rendered, kTolerance, nullptr), 0)
+        << "the \"Rendered\" panel changed; see e2e-window-image-normal-image-on.png";
+    // The unfolded panel shows its knobs where it was folded before.
+    EXPECT_GT(ZeE2ECountDifferences(Cut(on, ZeRect{248, 340, 770, 460}), Cut(normal, ZeRect{248, 340, 770, 460}),
+                                    kTolerance, nullptr),
+              1000)
+        << "the \"Image\" panel did not unfold";
+
+    ZeE2EShell("xdotool mousemove --window " + id + " " + kImagePowerButton + " click 1 sleep 0.3 mousemove --window " +
+               id + " 700 590");
+    ZeBitmap off = WaitForChangedAndSettled(g, &on, kPageArea, settled, 8);
+    off.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-window-image-normal-image-off.png")));
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(ZeE2ECountDifferences(Cut(off, kRenderedPanel), rendered, kTolerance, nullptr), 0)
+        << "see e2e-window-image-normal-image-off.png";
+
+    // "Focused" below and back up to "Normal": the page comes back the same.
+    ZeE2EShell("xdotool mousemove --window " + id + " 100 " + std::to_string(SelectedTreeRow(off)) +
+               " click 1 sleep 0.3 key Down sleep 1 key Up sleep 0.3 mousemove --window " + id + " 700 590");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ZeBitmap again = WaitForChangedAndSettled(g, nullptr, kPageArea, settled, 5);
+    again.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-window-image-normal-again.png")));
+    EXPECT_EQ(ZeE2ECountDifferences(Cut(again, kRenderedPanel), rendered, kTolerance, nullptr), 0)
+        << "see e2e-window-image-normal-again.png";
+    CloseAndExpectNormalEnd(run, id);
+}
+
 TEST(ZeEditorE2E, PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen)
 {
     ZE_E2E_DISPLAY(x, "800x600x24");

@@ -342,6 +342,80 @@ TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
     EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 0}));
 }
 
+TEST(ZeAudioFileExchangeTest, AiffChunksOfOddLengthAreFollowedByTheirPadByte)
+{
+    // An "AUTH" chunk of 3 bytes carries a pad byte before the next chunk, as every AIFF writer
+    // puts it; the same for an AIFC "COMM" whose length is odd.
+    ZeTestFolder folder;
+    const auto be32 = [](Bytes& b, uint32_t v)
+    {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto image = [&](bool aifc)
+    {
+        Bytes b;
+        PutId(b, "FORM");
+        be32(b, 0);
+        PutId(b, aifc ? "AIFC" : "AIFF");
+        PutId(b, "AUTH");
+        be32(b, 3);
+        b.insert(b.end(), {'Z', 'e', 'V', 0});
+        PutId(b, "COMM");
+        be32(b, aifc ? 23 : 18);
+        b.insert(b.end(), {0, 1, 0, 0, 0, 2, 0, 16, 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
+        if (aifc)
+            b.insert(b.end(), {'s', 'o', 'w', 't', 0, 0});
+        PutId(b, "SSND");
+        be32(b, 12);
+        be32(b, 0);
+        be32(b, 0);
+        // 16384 and -16384, big-endian or ("sowt") little-endian.
+        if (aifc)
+            b.insert(b.end(), {0x00, 0x40, 0x00, 0xC0});
+        else
+            b.insert(b.end(), {0x40, 0x00, 0xC0, 0x00});
+        const uint32_t form = static_cast<uint32_t>(b.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            b[4 + i] = static_cast<uint8_t>(form >> (8 * (3 - i)));
+        return b;
+    };
+    for (bool aifc : {false, true})
+    {
+        SCOPED_TRACE(aifc ? "AIFC" : "AIFF");
+        const std::string path = folder.Path(aifc ? "padded.aifc" : "padded.aiff");
+        WriteFileBytes(path, image(aifc));
+        ZeSampleBuffer b;
+        b.LoadAIFF(ZeString::FromUTF8(path));
+        ASSERT_EQ(b.GetLength(), 2);
+        EXPECT_EQ(b.GetChannelCount(), 1);
+        EXPECT_EQ(b.GetSampleRate(), 44100.0);
+        EXPECT_GT(b.GetChannel(0)[0], 0.49f);
+        EXPECT_LT(b.GetChannel(0)[1], -0.49f);
+    }
+
+    // libsndfile writes an artist of odd length the same way, before the samples.
+    const std::string written = folder.Path("artist.aiff");
+    {
+        SF_INFO sf{};
+        sf.channels = 1;
+        sf.samplerate = 48000;
+        sf.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(written.c_str(), SFM_WRITE, &sf);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        ASSERT_EQ(sf_set_string(file, SF_STR_ARTIST, "ZeV"), 0);
+        const short samples[3] = {100, -200, 300};
+        ASSERT_EQ(sf_write_short(file, samples, 3), 3);
+        sf_close(file);
+    }
+    ZeSampleBuffer fromLibsndfile;
+    fromLibsndfile.LoadAIFF(ZeString::FromUTF8(written));
+    ASSERT_EQ(fromLibsndfile.GetLength(), 3);
+    EXPECT_EQ(fromLibsndfile.GetSampleRate(), 48000.0);
+    EXPECT_GT(fromLibsndfile.GetChannel(0)[2], 0.0f);
+    EXPECT_LT(fromLibsndfile.GetChannel(0)[1], 0.0f);
+}
+
 TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
 {
     ZeTestFolder folder;

@@ -637,6 +637,15 @@ constexpr int kEditButtonY = 15;
 constexpr int kEditViewEditButtonX = 571;
 constexpr int kEnlargedBrightY = 537;
 
+/// Resizes the editor's window to the enlarged size as a user does; its box afterwards, or false.
+bool EnlargeEditor(const std::string& window, ZeRect& box)
+{
+    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
+               std::to_string(kEnlargedHeight));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    return ZeE2EWindowGeometry(window, box);
+}
+
 /// The stored text of the attribute of the settings file's root, or "" without it.
 std::string StoredRootAttribute(const std::string& path, const char* name)
 {
@@ -659,11 +668,8 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     const std::string window = run.WaitForWindow("DeviceTest");
     ASSERT_FALSE(window.empty()) << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
-               std::to_string(kEnlargedHeight));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
     ZeRect box;
-    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ASSERT_TRUE(EnlargeEditor(window, box));
     ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
     const std::string easyPath = ZeE2EOutputPath("e2e-edit-devicetest-enlarged.png");
     Shot(box).SavePNGFile(ZeString::FromUTF8(easyPath));
@@ -706,6 +712,56 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     EXPECT_EQ(StoredRootAttribute(saved, "EditorSizeEasy"),
               std::to_string(kEnlargedWidth) + "," + std::to_string(kEnlargedHeight))
         << FileText(saved);
+}
+
+// The device selector's fold button above the list, and the bar that stands for the folded list.
+constexpr int kFoldDevicesX = 66;
+constexpr int kFoldDevicesY = 44;
+constexpr int kDevicesBarX = 20;
+constexpr int kDevicesBarY = 150;
+
+// An enlarged editor keeps its size when the device selector folds away and when it comes back:
+// the Easy screen takes the room the list leaves.
+TEST(ZeEditE2E, FoldingTheDeviceSelectorKeepsAnEnlargedWindowsSize)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest"});
+    const std::string window = run.WaitForWindow("DeviceTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(EnlargeEditor(window, box));
+    ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
+    ASSERT_EQ(box.GetHeight(), kEnlargedHeight);
+    ZeBitmap unfolded = Shot(box);
+    unfolded.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-shown.png")));
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kFoldDevicesX, kFoldDevicesY) + " sleep 0.2 click 1 sleep 0.8 " +
+                                "mousemove " + At(box, 450, 600) + " sleep 0.4",
+                            &error))
+        << error;
+    ZeRect folded;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, folded));
+    ZeBitmap foldedShot = Shot(folded);
+    foldedShot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-folded.png")));
+    EXPECT_EQ(folded.GetWidth(), kEnlargedWidth) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_EQ(folded.GetHeight(), kEnlargedHeight) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_GT(ZeE2ECountDifferences(foldedShot, unfolded, kTolerance, nullptr), 10000) << "the list did not fold";
+
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(folded, kDevicesBarX, kDevicesBarY) + " sleep 0.2 click 1 sleep 0.8 " +
+                                "mousemove " + At(folded, 450, 600) + " sleep 0.4",
+                            &error))
+        << error;
+    ZeRect again;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, again));
+    EXPECT_EQ(again.GetWidth(), kEnlargedWidth);
+    EXPECT_EQ(again.GetHeight(), kEnlargedHeight);
+    EXPECT_EQ(ZeE2ECountDifferences(Shot(again), unfolded, kTolerance, nullptr), 0)
+        << "the unfolded list looks otherwise than before; see e2e-edit-devicetest-selector-shown.png";
+    EXPECT_EQ(run.Close(window), 0);
 }
 
 // The editor of a plug-in with multiparameters shows their rows; the first one's menu button opens
@@ -850,6 +906,65 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     const std::string text = FileText(saved);
     EXPECT_NE(text.find("ParameterName=\"Gain\""), std::string::npos) << text;
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
+}
+
+// The editor with the standard meters and two modulators: its "MIDI" caption button; in the MIDI
+// settings window, the first controller's row.
+constexpr int kWideMIDIButtonX = 770;
+constexpr int kWideMIDIButtonY = 15;
+constexpr int kWideMIDIFirstRowX = 100;
+constexpr int kWideMIDIFirstRowY = 137;
+
+// The MIDI settings window opens near the middle of a 1280-wide screen; a click on a controller
+// widens it to show the controller's details. It moves left as far as it must: it stays whole on
+// the screen, its left edge never past the screen's, and keeps its height and top.
+TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "SineMIDITest", "--meters", "standard", "--modulators", "2"});
+    const std::string window = run.WaitForWindow("SineMIDITest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kWideMIDIButtonX, kWideMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5",
+                            &error))
+        << error;
+    const std::string settings = run.WaitForWindow("MIDI settings");
+    ASSERT_FALSE(settings.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect before;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, before));
+    Shot(ZeRect{0, 0, 1279, 1023})
+        .SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-settings-before-growing.png")));
+    ASSERT_LE(before.x2, 1279) << "the window opened off the screen";
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(before, kWideMIDIFirstRowX, kWideMIDIFirstRowY) + " sleep 0.2 click 1 sleep 1", &error))
+        << error;
+    ZeRect grown;
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        ASSERT_TRUE(ZeE2EWindowGeometry(settings, grown));
+        if (grown.GetWidth() > before.GetWidth())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, grown));
+    Shot(ZeRect{0, 0, 1279, 1023}).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-settings-grown.png")));
+    EXPECT_GT(grown.GetWidth(), before.GetWidth()) << "the click on the controller did not widen the window";
+    EXPECT_LE(grown.x2, 1279) << "the window grew off the screen: " << grown.x1 << ".." << grown.x2;
+    EXPECT_GE(grown.x1, 0);
+    EXPECT_LT(grown.x1, before.x1) << "the window did not move left";
+    EXPECT_EQ(grown.x2, std::min(1279, before.x1 + grown.GetWidth() - 1)) << "moved further than it had to";
+    EXPECT_EQ(grown.y1, before.y1);
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(settings)));
+    ASSERT_TRUE(WaitUntilGone(settings)) << "the settings window stayed";
+    EXPECT_EQ(run.Close(window), 0);
 }
 
 // The "Arp" button in the toolbar of the test instrument with an arpeggiator.
@@ -1036,8 +1151,8 @@ namespace
 {
 // The first device's custom GUI: its knob (Drive), below the device's caption, and the window size the
 // second picture is taken at.
-constexpr int kCustomKnobX = 205;
-constexpr int kCustomKnobY = 122;
+constexpr int kCustomKnobX = 226;
+constexpr int kCustomKnobY = 142;
 constexpr int kResizedWidth = 1000;
 constexpr int kResizedHeight = 700;
 
@@ -1089,11 +1204,26 @@ void InstallWarmCustomGUI(const std::string& dataRoot)
     thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
     thumb.SavePNGFile(ZeString::FromUTF8(devices + "/.Warm/thumb.png"));
 }
+/// The box of the pixels of the custom GUI panel's gold rim in a screenshot (empty without any).
+ZeRect GoldRim(const ZeBitmap& shot)
+{
+    ZeRect box{INT32_MAX, INT32_MAX, -1, -1};
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+        {
+            const ZeColor p = shot.GetPixel(x, y);
+            if (std::abs(p.r - 200) <= 6 && std::abs(p.g - 170) <= 6 && std::abs(p.b - 90) <= 6)
+                box = ZeRect{std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+        }
+    return box.x2 < 0 ? ZeRect{} : box;
+}
+
 } // namespace
 
 // The device test plug-in's first device has a custom GUI: the Easy screen shows it (compared with
 // the stored picture); a drag up on its knob raises the Drive multiparameter (read back from the
 // settings saved on close); a larger window shows the GUI at a larger scale (the second picture).
+// The editor opens with the GUI at the size it was drawn.
 TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
 {
     ZE_E2E_DISPLAY(x, "1280x1024x24");
@@ -1106,10 +1236,15 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
-    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUI.png",
+    const ZeBitmap opened = Shot(box);
+    EXPECT_EQ(ZeE2ECompareWithStored(opened, ZE_TEST_DATA_DIR "/tools/EditDeviceTestCustomGUI.png",
                                      "e2e-edit-devicetest-customgui.png", kTolerance),
               0)
         << "see e2e-edit-devicetest-customgui-diff.png";
+    // The editor opens with room for the GUI as it was drawn: its 400 x 240 panel, gold rim included.
+    const ZeRect rim = GoldRim(opened);
+    EXPECT_EQ(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_EQ(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
     std::string error;
     const std::string knob = std::to_string(box.x1 + kCustomKnobX) + " " + std::to_string(box.y1 + kCustomKnobY);
     ASSERT_TRUE(ZeTestInput("mousemove " + knob +
@@ -1456,8 +1591,8 @@ void PrepareDesignerRun(const std::string& dataRoot)
 /// The designer opened from the device's Menu (with Ctrl), moved to the screen's top left at its
 /// test size, the prepared project loaded and items created from the device with tabs off: the
 /// editor's and the designer's window ids and the designer's box, or false and the error.
-bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox,
-                                 std::string& error)
+/// The editor's window, and its designer opened from the menu at the size the tests lay out for.
+bool OpenDesigner(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox, std::string& error)
 {
     window = run.WaitForWindow("DeviceTest");
     if (window.empty())
@@ -1491,9 +1626,14 @@ bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string&
     ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
                std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (!ZeE2EWindowGeometry(designer, designerBox))
-        return false;
+    return ZeE2EWindowGeometry(designer, designerBox);
+}
 
+bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox,
+                                 std::string& error)
+{
+    if (!OpenDesigner(run, window, designer, designerBox, error))
+        return false;
     // "Load" the prepared project.
     if (!ClickIn(designerBox, 69, 78, error) || !LoadFirstFileOf(run, "Load GUI project", run.Home(), error))
         return false;
@@ -1538,6 +1678,62 @@ bool SaveAndExport(EditRun& run, const ZeRect& designerBox, std::string& error)
     return true;
 }
 } // namespace
+
+// The designer's "Load" and "Save as" open where the project was last saved or loaded: a project
+// saved with its full path typed while the selector shows its root, then "Load" opens on that file
+// in the home folder, so that "Ok" loads it (at the root, with no file chosen, it would say so and
+// stay); "Save as" opens there too, with the project's name.
+TEST(ZeEditE2E, TheDesignersLoadOpensWhereTheProjectWasSaved)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest"}, PrepareDesignerRun);
+    std::string window;
+    std::string designer;
+    ZeRect designerBox;
+    std::string error;
+    ASSERT_TRUE(OpenDesigner(run, window, designer, designerBox, error)) << error;
+    const std::string save = ClickForWindow(designerBox, 423, 78, "Save GUI project");
+    ASSERT_FALSE(save.empty()) << "Save as opened no file window";
+    ZeRect saveBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(save, saveBox));
+    ASSERT_TRUE(ZeTestInput("sleep 0.8 type --delay 20 '~/walk.zecustomgui' sleep 0.3 mousemove " +
+                                At(saveBox, 152, 395) + " sleep 0.2 click 1 sleep 0.8",
+                            &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(save)) << "the file window stayed";
+    for (int waited = 0; waited < 5000 && !std::filesystem::exists(run.Home() + "/walk.zecustomgui"); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(run.Home() + "/walk.zecustomgui"));
+    for (const char* title : {"Load GUI project", "Save GUI project"})
+    {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(ClickIn(designerBox, std::string(title) == "Load GUI project" ? 69 : 423, 78, error)) << error;
+        const std::string selector = run.WaitForWindow(title);
+        ASSERT_FALSE(selector.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(selector, box));
+        Shot(box).SavePNGFile(ZeString::FromUTF8(
+            ZeE2EOutputPath(std::string("e2e-designer-") + (title[0] == 'L' ? "load" : "save-as") + "-opens.png")));
+        if (title[0] == 'L')
+        {
+            // "Ok" loads the file the window opened on; with none chosen it would say so and stay.
+            ASSERT_TRUE(ClickIn(box, 152, box.GetHeight() - 21, error)) << error;
+            EXPECT_TRUE(WaitUntilGone(selector)) << "Ok loaded nothing; see e2e-designer-load-opens.png";
+            EXPECT_TRUE(ZeE2EShell("xdotool search --onlyvisible --name '^Information$' 2>/dev/null").empty())
+                << "no file was chosen";
+        }
+        else
+        {
+            ASSERT_TRUE(ZeAskWindowToClose(std::stoul(selector)));
+            EXPECT_TRUE(WaitUntilGone(selector));
+        }
+    }
+    EXPECT_EQ(run.Close(window), 0);
+}
 
 // The designer opened from the device test plug-in's Menu: a project whose output is the first device
 // is loaded, items are created from the device (tabs off, so every control gets one) and the title
@@ -1620,14 +1816,15 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
 namespace
 {
 // Where the knobs created from the device show on the designer's canvas (below the texts laid over
-// their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas).
+// their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas,
+// high enough that it stays where it is when its "Custom" page makes it taller).
 constexpr int kDriveKnobX = 780;
 constexpr int kToneKnobX = 870;
 constexpr int kDriveKnobY = 478;
 constexpr int kMixKnobX = 809;
 constexpr int kMixKnobY = 612;
 constexpr int kKnobWindowX = 100;
-constexpr int kKnobWindowY = 300;
+constexpr int kKnobWindowY = 200;
 
 /// The elements of the tree (itself included) that have the attribute.
 void CollectWith(ZeXMLElement& tree, const char* attribute, std::vector<ZeXMLElement*>& found)

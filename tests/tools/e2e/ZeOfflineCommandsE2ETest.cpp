@@ -62,6 +62,19 @@ int32_t WaveLength(const std::string& path)
     buffer.LoadWAVE(ZeString::FromUTF8(path));
     return buffer.GetLength();
 }
+
+/// A 2 s 16-bit stereo WAVE file and a 1 s FLAC file of the same ramp at 48 kHz.
+void WriteTwoSecondWaveAndOneSecondFLAC(const std::string& wave, const std::string& flac)
+{
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(2, 48000.0, 96000, true);
+    buffer.SetBits(16);
+    for (int32_t i = 0; i < buffer.GetLength(); ++i)
+        buffer.GetChannel(0)[i] = buffer.GetChannel(1)[i] = static_cast<float>((i % 96) / 200.0);
+    buffer.SaveWAVE(ZeString::FromUTF8(wave), ZeString());
+    buffer.SetLength(48000, false, false);
+    buffer.SaveFLAC(ZeString::FromUTF8(flac));
+}
 } // namespace
 
 // A folder without a plug-in's sub-folder says what is missing and how to make it, instead of
@@ -96,20 +109,67 @@ TEST(ZeOfflineCommandsE2E, BatchKeepsAWaveInputThatAnotherInputsOutputWouldOverw
     ZeE2EHome home;
     const std::string wave = home.Path() + "/tone.wav";
     const std::string flac = home.Path() + "/tone.flac";
-    ZeSampleBuffer buffer;
-    buffer.SetFormat(2, 48000.0, 96000, true);
-    buffer.SetBits(16);
-    for (int32_t i = 0; i < buffer.GetLength(); ++i)
-        buffer.GetChannel(0)[i] = buffer.GetChannel(1)[i] = static_cast<float>((i % 96) / 200.0);
-    buffer.SaveWAVE(ZeString::FromUTF8(wave), ZeString());
-    buffer.SetLength(48000, false, false);
-    buffer.SaveFLAC(ZeString::FromUTF8(flac));
+    WriteTwoSecondWaveAndOneSecondFLAC(wave, flac);
     const ToolRun run = RunTool(home, {"batch", "--plugin", "GainTest", "--file", "tone.wav", "--file", "tone.flac"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "2 files have been processed successfully.\n"
                           "tone.flac: written to tone.flac.wav, since tone.wav is another file of this run.\n\n");
     EXPECT_EQ(WaveLength(wave), 96000);
     EXPECT_EQ(WaveLength(home.Path() + "/tone.flac.wav"), 48000);
+}
+
+// take.wav (2 s, 16-bit) lies beside take.flac (1 s) but is not part of the run: take.flac's
+// output goes to take.flac.wav and the summary says why; take.wav keeps every byte. A second run
+// keeps the first run's output as well.
+TEST(ZeOfflineCommandsE2E, BatchNeverReplacesAFileThatIsNotPartOfTheRun)
+{
+    ZeE2EHome home;
+    const std::string wave = home.Path() + "/take.wav";
+    const std::string flac = home.Path() + "/take.flac";
+    WriteTwoSecondWaveAndOneSecondFLAC(wave, flac);
+    const std::string waveBytes = ZeTestReadFile(wave);
+
+    const ToolRun first = RunTool(home, {"batch", "--plugin", "GainTest", "--file", "take.flac"});
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output, "1 files have been processed successfully.\n"
+                            "take.flac: written to take.flac.wav, since take.wav already exists.\n\n");
+    EXPECT_EQ(ZeTestReadFile(wave), waveBytes) << "take.wav was changed";
+    ZeSampleBuffer output;
+    output.LoadWAVE(ZeString::FromUTF8(home.Path() + "/take.flac.wav"));
+    EXPECT_EQ(output.GetLength(), 48000);
+    EXPECT_EQ(output.GetBits(), 32);
+
+    const std::string firstOutput = ZeTestReadFile(home.Path() + "/take.flac.wav");
+    const ToolRun second = RunTool(home, {"batch", "--plugin", "GainTest", "--file", "take.flac"});
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output, "1 files have been processed successfully.\n"
+                             "take.flac: written to take.flac (2).wav, since take.wav already exists.\n\n");
+    EXPECT_EQ(ZeTestReadFile(wave), waveBytes);
+    EXPECT_EQ(ZeTestReadFile(home.Path() + "/take.flac.wav"), firstOutput);
+    EXPECT_EQ(WaveLength(home.Path() + "/take.flac (2).wav"), 48000);
+}
+
+// A file listed twice, under two spellings of its path, goes through once; every file was
+// processed, so the run ends with 0. A missing file among them still ends with 1.
+TEST(ZeOfflineCommandsE2E, BatchWithAFileListedTwiceProcessesItOnceAndEndsWithZero)
+{
+    ZeE2EHome home;
+    const std::string wave = home.Path() + "/tone.wav";
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(1, 48000.0, 4800, true);
+    buffer.SetBits(24);
+    buffer.SaveWAVE(ZeString::FromUTF8(wave), ZeString());
+    const ToolRun twice =
+        RunTool(home, {"batch", "--plugin", "GainTest", "--file", "tone.wav", "--file", "./tone.wav"});
+    EXPECT_EQ(twice.status, 0) << twice.output;
+    EXPECT_EQ(twice.output, "1 files have been processed successfully.\n"
+                            "./tone.wav: The file is listed more than once; it was processed once.\n\n");
+    EXPECT_EQ(WaveLength(wave), 4800);
+
+    const ToolRun missing = RunTool(
+        home, {"batch", "--plugin", "GainTest", "--file", "tone.wav", "--file", "tone.wav", "--file", "no.wav"});
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_EQ(missing.output.rfind("1 files have been processed successfully.\nno.wav: ", 0), 0u) << missing.output;
 }
 
 // The names "--device" takes; without a JACK server only ALSA's.

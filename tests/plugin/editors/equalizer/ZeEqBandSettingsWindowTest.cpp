@@ -327,6 +327,58 @@ TEST(ZeEqBandSettingsWindowTest, OneBandIsNeverSoloed)
     EXPECT_FALSE(f.eq.GetBand(0).muted);
 }
 
+TEST(ZeEqBandSettingsWindowTest, TheEnableSwitchTurnsTheWindowOnAndOffWithTheBand)
+{
+    // The Enable caption button switches the window itself; a refresh of the window follows a band
+    // changed elsewhere, and shows the solo test again.
+    BandWindowFixture f(2);
+    ZeEqualizerBand& band = f.eq.GetBand(0);
+    band.enabled = false;
+    ZeEqBandSettingsWindow w(f.window.get(), &band, &f.eq, 0);
+    ASSERT_NE(w.typeButtons[0], nullptr);
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot()) << "a disabled band opens a disabled window";
+    ASSERT_NE(w.enableButton, nullptr);
+    EXPECT_TRUE(w.flags.enabled) << "the caption row stays live, so the band can be turned on again";
+    w.LayoutWindow();
+    ASSERT_NE(w.enableButton->panelButton, nullptr);
+    EXPECT_TRUE(w.enableButton->panelButton->IsEnabledUpToRoot());
+    EXPECT_TRUE(w.enableButton->SetSwitched(true));
+    EXPECT_TRUE(band.enabled);
+    EXPECT_TRUE(w.typeButtons[0]->IsEnabledUpToRoot());
+
+    band.enabled = false;
+    f.eq.GetBand(1).muted = false;
+    w.Actualise();
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot());
+    band.enabled = true;
+    f.eq.GetBand(1).muted = true;
+    w.Actualise();
+    EXPECT_TRUE(w.typeButtons[0]->IsEnabledUpToRoot());
+    EXPECT_TRUE(w.soloState) << "band 1 muted: band 0 is soloed";
+
+    // The switch is the band's Enable parameter's control: a change of the parameter refreshes the
+    // window, and the switch carries the parameter's help.
+    ZeParameter& enable = f.eq.GetParameterSet(0).enable;
+    EXPECT_EQ(w.enableButton->help.ToUTF8(), enable.GetHelpText().ToUTF8());
+    enable.SetNormalizedValue(0.0);
+    ZeParameterEventArgs args;
+    enable.OnChange.ExecuteImmediately(args);
+    EXPECT_FALSE(band.enabled);
+    EXPECT_FALSE(w.typeButtons[0]->IsEnabledUpToRoot());
+}
+
+TEST(ZeEqBandSettingsWindowTest, ATypeClickIsAnEditOfTheTypeParameter)
+{
+    BandWindowFixture f(2);
+    ZeEqBandSettingsWindow w(f.window.get(), &f.eq.GetBand(1), &f.eq, 1);
+    ZeParameter& type = f.eq.GetParameterSet(1).type;
+    int edits = 0;
+    type.OnEdited.AddHandler(f.window.get(), [&edits](ZeParameterEventArgs&) { ++edits; });
+    w.OnType(2);
+    EXPECT_EQ(f.eq.GetBand(1).type, 2);
+    EXPECT_EQ(edits, 1) << "the host hears of the type click";
+}
+
 TEST(ZeEqBandSettingsWindowTest, OpenedFromTheBandMenuAndClosedBySelectingItsBand)
 {
     BandWindowFixture f(4);

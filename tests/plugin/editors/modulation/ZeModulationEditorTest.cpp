@@ -800,3 +800,34 @@ TEST(ZeModulationEditorTest, ASourceDroppedOnTheEditorGetsASlot)
     EXPECT_EQ(f.Modulation().count, 1);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
+
+// The Enable switch turns the window's contents off with the modulation, never the window: its
+// caption row stays live, so the modulation can be switched on again from the same window.
+TEST(ZeModulationEditorTest, TheEnableSwitchKeepsItsCaptionRowLive)
+{
+    ModEditorFixture f;
+    ZeParameterModulation& m = f.Modulation();
+    m.enabled = false;
+    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 3); // a used slot: its depth is live when on
+    auto editor = f.Open();
+    editor->ActualiseSlots();
+    ASSERT_NE(editor->enableButton, nullptr);
+    ASSERT_NE(editor->depthControls[0][0], nullptr);
+    EXPECT_TRUE(editor->flags.enabled);
+    EXPECT_FALSE(editor->depthControls[0][0]->IsEnabledUpToRoot()) << "a switched-off modulation opens disabled";
+    editor->LayoutWindow();
+    ASSERT_NE(editor->enableButton->panelButton, nullptr);
+    EXPECT_TRUE(editor->enableButton->panelButton->IsEnabledUpToRoot());
+
+    EXPECT_TRUE(editor->enableButton->SetSwitched(true));
+    EXPECT_TRUE(m.enabled);
+    EXPECT_TRUE(editor->depthControls[0][0]->IsEnabledUpToRoot());
+    EXPECT_TRUE(editor->enableButton->SetSwitched(false));
+    EXPECT_FALSE(editor->depthControls[0][0]->IsEnabledUpToRoot());
+    EXPECT_TRUE(editor->enableButton->panelButton->IsEnabledUpToRoot()) << "the switch itself stays usable";
+
+    // A modulation switched on elsewhere (a preset, an undo) shows at the next refresh.
+    m.enabled = true;
+    editor->Refresh();
+    EXPECT_TRUE(editor->depthControls[0][0]->IsEnabledUpToRoot());
+}
