@@ -259,6 +259,30 @@ public:
         MarkLawChanged();
     }
     T* GetTarget() const noexcept { return m_ref.target; }
+    /// Points the binding as a value record asks: at its outside variable (marked assigned); for a
+    /// record of its own that holds a value (assigned), the binding keeps its variable and receives
+    /// that value, written only when it differs (marked assigned); for one without a value, back at
+    /// the binding's own storage, leaving the value as it is.
+    void BindTarget(const ZeValueRef<T>& record) noexcept
+    {
+        if (!record.IsOwnStorage())
+        {
+            m_ref.target = record.target;
+            m_ref.assigned = true;
+            MarkLawChanged();
+        }
+        else if (record.assigned)
+        {
+            if (!(*m_ref.target == record.value))
+                m_ref.Set(record.value);
+            m_ref.assigned = true;
+        }
+        else
+        {
+            m_ref.target = &m_ref.value;
+            MarkLawChanged();
+        }
+    }
     /// Writes the value (assigned set) and validates; true when it changed.
     bool SetValue(T value);
     /// SetNormalized without the virtual calls, for a caller that knows the binding's class keeps

@@ -197,6 +197,18 @@ void ZeButton::SetDefault()
 {
     isDefault = true;
     fontIndex = 1;
+    AddMessageFilter();
+}
+
+int32_t ZeButton::FilterWindowMessage(ZeControlMessage& message)
+{
+    if (!isDefault || !IsShown() || !IsEnabledUpToRoot())
+        return 0;
+    // The release clicks only after a press that came here too: a control that took the press
+    // (a list choosing its item, say) leaves its release to nobody.
+    if (message.code == ZeControlMessage::KeyUp && message.key == VK_RETURN && !enterPressed)
+        return 0;
+    return OnWindowMessage(message);
 }
 
 ZeArray<ZeButton*> ZeGetDefaultButtons(ZeControl* window)

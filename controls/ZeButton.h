@@ -101,6 +101,9 @@ public:
     int32_t OnMessage(ZeControlMessage& message) override;
     /// Enter offered by the window to its default buttons; answers non-zero when taken.
     int32_t OnWindowMessage(ZeControlMessage& message);
+    /// A default button is one of its window's message filters: Enter that the window's tree left
+    /// unhandled reaches it, while it is shown and enabled.
+    int32_t FilterWindowMessage(ZeControlMessage& message) override;
     /// Always the hand (4).
     int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override
     {

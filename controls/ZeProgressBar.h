@@ -44,6 +44,7 @@ public:
     uint8_t GetResizeFlags() override { return 1; }
     void PaintContents(ZeDrawer& drawer) override;
     void GetHelp(ZeXMLElement& element) const override;
+    bool HasBuiltInHelp() const override { return true; }
     void FillLookRequest(ZeStandardLookRequest& request) const noexcept;
 
     double minimum = 0.0;

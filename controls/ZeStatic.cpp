@@ -83,6 +83,16 @@ void ZeStatic::SetContentNoRepaint(const ZeContentPtr& content)
     ContentChanged(m_content);
 }
 
+void ZeStatic::SetWhiteBorderedContent()
+{
+    ZeLockGuard guard(m_lock, true, kExclusive);
+    ZeContent& own = m_content.Edit();
+    own.textColorIndex = -1;
+    own.textColor = ZeColor::FromRGBA(255, 255, 255, 255);
+    own.SetBorder(ZePoint{5, 5});
+    ContentChanged(m_content);
+}
+
 ZeContentPtr ZeStatic::GetContent(ZeDrawer* drawer, ZeSize available)
 {
     (void)drawer;

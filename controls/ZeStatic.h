@@ -33,6 +33,9 @@ public:
 
     void SetContent(const ZeContentPtr& content);
     void SetContentNoRepaint(const ZeContentPtr& content);
+    /// Makes the content the control's own (created empty when it has none) and gives it its own
+    /// opaque white text colour (colour index -1) and a border of 5 by 5 style units; no repaint.
+    void SetWhiteBorderedContent();
     /// The content to measure and paint (drawer and size may be null and empty); a new reference.
     virtual ZeContentPtr GetContent(ZeDrawer* drawer, ZeSize available);
     /// The content handle itself, without locking (GUI thread).

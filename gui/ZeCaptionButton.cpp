@@ -64,6 +64,19 @@ ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Enable(const ZeBoolBinding& va
     return new EnableCaptionButton(value, target, pendingEnable, content);
 }
 
+ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_TwoState(const ZeString& id, bool* target, int32_t which,
+                                                           const ZeContentPtr& first, const ZeContentPtr& second)
+{
+    auto* item = new ZeCaptionButton(id, ZeContentPtr(ZeString(), 24), false,
+                                     target != nullptr ? ZeBoolBinding::Outside(target) : ZeBoolBinding());
+    item->twoState = true;
+    item->unswitchedContent = which == 0 ? first : second;
+    item->switchedContent = which == 0 ? second : first;
+    // The item's content (the overflow menu's entry) is the first state's.
+    item->content = item->unswitchedContent;
+    return item;
+}
+
 ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Copy(const ZeCaptionButton& source)
 {
     auto* copy = new ZeCaptionButton(source.id, source.content, source.noBackground, source.value);
@@ -93,6 +106,7 @@ ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Copy(const ZeCaptionButton& so
     copy->keepOwnColor = source.keepOwnColor;
     copy->fullAlpha = source.fullAlpha;
     copy->switchable = source.switchable;
+    copy->twoState = source.twoState;
     copy->requiresActive = source.requiresActive;
     copy->showContent = source.showContent;
     copy->gap = source.gap;

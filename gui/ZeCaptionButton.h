@@ -43,6 +43,12 @@ public:
     /// is added to a control.
     static ZeCaptionButton* ZeCaptionButton_Enable(const ZeBoolBinding& value, ZeControl* target, bool pendingEnable,
                                                    const ZeContentPtr& content);
+    /// A two-state item: shows the first state's content while the bound flag (target, or the item's
+    /// own value when null) is clear and the second state's while it is set. With which 0 the first
+    /// content is the first state's and the second the second's; otherwise they are swapped. The
+    /// caption is empty. The caller owns the result until it is added to a control.
+    static ZeCaptionButton* ZeCaptionButton_TwoState(const ZeString& id, bool* target, int32_t which,
+                                                     const ZeContentPtr& first, const ZeContentPtr& second);
     /// A copy sharing the contents, with the slots copied without the owned mark and no handlers.
     static ZeCaptionButton* ZeCaptionButton_Copy(const ZeCaptionButton& source);
 
@@ -110,6 +116,8 @@ public:
     /// When the caption row is short, the button may leave it for the row's overflow menu; it then
     /// does not widen the owner.
     bool mayOverflow = false;
+    /// The button shows unswitchedContent or switchedContent by the bound value instead of content.
+    bool twoState = false;
     /// The switched state is written to and read from the owner's saved state.
     bool savesState = false;
     /// Set when the switched state was changed by a loaded state.

@@ -41,6 +41,8 @@ public:
 
     /// The detached control, or null.
     ZeControl* GetControl() const noexcept { return m_control; }
+    /// The parent the control goes back to, or null when nothing is detached.
+    ZeControl* GetHomeParent() const noexcept { return m_control ? m_parent : nullptr; }
 
 private:
     ZeControl* m_control = nullptr;

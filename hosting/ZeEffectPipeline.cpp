@@ -375,28 +375,6 @@ bool ZeEffectPipeline::Process(float** channels, int32_t length, bool reportTail
     return finished >= GetEffectCount();
 }
 
-namespace
-{
-/// A variation of the amount around the plug-in's current settings: every parameter that may be
-/// drawn moves by at most the amount (as a position) up or down.
-void VarySettings(ZeAudioPlugin& plugin, double amount)
-{
-    const int32_t count = plugin.GetRecordCount();
-    for (int32_t index = 0; index < count; ++index)
-    {
-        ZeAudioPluginBase::Parameter* record = plugin.GetRecord(index);
-        if (record == nullptr || record->parameter == nullptr ||
-            !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !plugin.CanRandomizeParameter(index))
-            continue;
-        const double draw = ZeRandom::Next() / 4294967296.0;
-        const double position =
-            std::clamp(record->parameter->GetNormalisedValue() + (draw * 2.0 - 1.0) * amount, 0.0, 1.0);
-        if (record->parameter->SetNormalizedValue(position))
-            record->parameter->NotifyChange(true, false, false);
-    }
-}
-} // namespace
-
 void ZeEffectPipeline::AddRandomEffects()
 {
     if (s_effectsFolder.IsEmpty())
@@ -420,10 +398,9 @@ void ZeEffectPipeline::AddRandomEffects()
         SetupEffects();
         OnEffectsChanged();
     }
+    // A small variation around the loaded settings, by each effect's own randomisation.
     for (int32_t i = first; i < GetEffectCount(); ++i)
-    {
-        VarySettings(GetEffect(i), 0.1);
-    }
+        GetEffect(i).GenerateRandomSettings(0.1);
 }
 
 void ZeEffectPipeline::ResetNotes()

@@ -12,10 +12,12 @@
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZePinkNoise.h"
+#include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZePowerKernels.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/products/ZeProductFiles.h"
@@ -155,14 +157,13 @@ void ZePluginModulation::MeasureInstrumentGain()
     // K-weighting and a moving mean over 0.4 s, as the integrated loudness weighs a signal.
     ZeKWeightingFilter weighting;
     weighting.Setup(plugin.GetSampleRate());
-    const int32_t processed = std::max(1, plugin.GetProcessedChannelCount());
+    const int32_t processed = std::max(1, std::min(plugin.GetProcessedChannelCount(), channels * buses));
     std::vector<ZeKWeightingState> states(static_cast<size_t>(processed));
-    const auto window = static_cast<size_t>(std::max(1.0, 0.4 * plugin.GetSampleRate()));
-    std::vector<double> ring(window, 0.0);
-    size_t ringAt = 0;
-    double ringSum = 0.0;
-    std::vector<float> filtered(kInstrumentBlock);
-    std::vector<double> power(kInstrumentBlock);
+    ZeDelayLine mean;
+    mean.SetLength(1.0);
+    mean.SetLength(0.4 * plugin.GetSampleRate());
+    mean.Clear();
+    std::vector<float> power(kInstrumentBlock);
 
     const int32_t gainIndex = FindOutputGainParameter();
     AutoGainLog log(plugin, gainIndex);
@@ -182,22 +183,15 @@ void ZePluginModulation::MeasureInstrumentGain()
                 std::fill(store.begin(), store.end(), 0.0f);
                 plugin.ProcessBlockLocked(nullptr, outputs.data(), kInstrumentBlock, time);
                 log.AddBlock(outputs.data(), kInstrumentBlock);
-                std::fill(power.begin(), power.end(), 0.0);
+                // Each channel is weighted in place; the work block is the channels' mean square,
+                // then its moving mean over the last 0.4 s.
                 for (int32_t c = 0; c < processed; ++c)
-                {
-                    weighting.Process(states[static_cast<size_t>(c)], outputs[static_cast<size_t>(c)], filtered.data(),
-                                      kInstrumentBlock);
-                    for (int32_t i = 0; i < kInstrumentBlock; ++i)
-                        power[static_cast<size_t>(i)] += double(filtered[static_cast<size_t>(i)]) * filtered[size_t(i)];
-                }
-                for (int32_t i = 0; i < kInstrumentBlock; ++i)
-                {
-                    const double x = power[static_cast<size_t>(i)] / processed;
-                    ringSum += x - ring[ringAt];
-                    ring[ringAt] = x;
-                    ringAt = (ringAt + 1) % window;
-                    peak = std::max(peak, std::max(0.0, ringSum / static_cast<double>(window)));
-                }
+                    weighting.Process(states[static_cast<size_t>(c)], outputs[static_cast<size_t>(c)],
+                                      outputs[static_cast<size_t>(c)], kInstrumentBlock);
+                sumSquaresScaledFloat(power.data(), outputs.data(), processed, kInstrumentBlock,
+                                      1.0f / static_cast<float>(processed));
+                mean.ProcessMean(power.data(), power.data(), kInstrumentBlock);
+                peak = std::max(peak, static_cast<double>(*std::max_element(power.begin(), power.end())));
             }
             overall = std::max(overall, peak);
             // A note is measured while its one-second peak keeps rising, for at most ten seconds.

@@ -83,7 +83,7 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
     case kMidiControlChange: return DecodeController(offset, time, channel, message.data1, message.data2 & 0x7F);
     case kMidiProgramChange: ProcessProgramChange(offset, time, channel, message.data1); return false;
     case kMidiPitchBend:
-        ProcessPitchBend(offset, time, channel, ((message.data2 * 128.0 + message.data1) - 8192.0) / 8192.0);
+        ProcessPitchBend(offset, time, channel, PitchBendFromData(message.data1, message.data2));
         return true;
     default: return false;
     }

@@ -13,6 +13,13 @@ inline constexpr uint8_t kMidiProgramChange = 0xC0;
 inline constexpr uint8_t kMidiChannelPressure = 0xD0;
 inline constexpr uint8_t kMidiPitchBend = 0xE0;
 
+/// A pitch-bend message's two data bytes (low 7 bits first) as a bend of -1 to 8191/8192: the
+/// centre 8192 is 0, and both halves are scaled by 8192 so that a step is the same on either side.
+inline constexpr double PitchBendFromData(uint8_t data1, uint8_t data2) noexcept
+{
+    return ((data2 & 0x7F) * 128.0 + (data1 & 0x7F) - 8192.0) / 8192.0;
+}
+
 /// The first of the system messages (no channel), 0xF0 and up; on its own, the start of a system
 /// exclusive message.
 inline constexpr uint8_t kMidiSystem = 0xF0;

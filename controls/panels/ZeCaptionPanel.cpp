@@ -101,6 +101,13 @@ ZeCaptionPanelButton::~ZeCaptionPanelButton()
         item->panelButton = nullptr;
 }
 
+ZeContentPtr ZeCaptionPanelButton::GetContent(ZeDrawer* drawer, ZeSize available)
+{
+    if (item && item->twoState)
+        return *item->value.flag ? item->switchedContent : item->unswitchedContent;
+    return ZeButton::GetContent(drawer, available);
+}
+
 // ---- ZeCaptionPanel ----------------------------------------------------------------------------------
 
 ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionLook* look)

@@ -20,6 +20,8 @@ class ZeCaptionPanelButton : public ZeButton
 public:
     ZeCaptionPanelButton(ZeControl* panelControl, const ZeString& id, const ZeContentPtr& content);
     ~ZeCaptionPanelButton() override;
+    /// A two-state item's content follows its bound value; else the button's own.
+    ZeContentPtr GetContent(ZeDrawer* drawer, ZeSize available) override;
 
     /// The caption panel control that holds the button.
     ZeControl* panelControl;

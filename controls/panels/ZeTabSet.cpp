@@ -479,6 +479,13 @@ bool ZeTabSet::PopOutTab(int32_t position)
     ZeControl* page = tab->page;
     page->NotifyEvent.RemoveHandlersOf(this);
     page->NotifyEvent.AddHandler(this, [this, page](ZeControlEventArgs&) { OnPageWindowClosed(page); });
+    // The page's parent may go before the tab set (a sibling deleted first): the page is put back
+    // while the parent still stands, so that it goes with it.
+    if (ZeControl* home = page->parent)
+    {
+        home->DestroyEvent.RemoveHandlersOf(this);
+        home->DestroyEvent.AddHandler(this, [this, home](ZeControlEventArgs&) { OnPageParentDestroyed(home); });
+    }
     const ZeString caption = tab->content.GetText();
     tab->popOut.Detach(page, this, caption);
     return true;
@@ -508,10 +515,23 @@ void ZeTabSet::CloseTabWindow(int32_t position)
     Actualise();
 }
 
+void ZeTabSet::OnPageParentDestroyed(ZeControl* home)
+{
+    for (int32_t p = 0; p < GetTabCount(); ++p)
+        if (ZeTabItem* tab = GetTab(p); tab && tab->popOut.GetHomeParent() == home)
+            CloseTabWindow(p);
+}
+
 void ZeTabSet::CloseAllTabWindows()
 {
     for (int32_t p = 0; p < GetTabCount(); ++p)
         CloseTabWindow(p);
+}
+
+void ZeTabSet::OnParentDestroying()
+{
+    CloseAllTabWindows();
+    ZeControl::OnParentDestroying();
 }
 
 // [SECTION] Size, layout and painting

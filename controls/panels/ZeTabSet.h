@@ -99,9 +99,14 @@ public:
     bool PopOutTab(int32_t position);
     void CloseTabWindow(int32_t position);
     void CloseAllTabWindows();
+    /// The old parent of popped-out pages is being destroyed: those pages go back into it first.
+    void OnPageParentDestroyed(ZeControl* home);
     void OnTabEnableClicked(int32_t position);
 
     void LoadProperties(ZeXMLElement& element) override;
+    /// The owner is going: every popped-out page goes home first, while its old parent still
+    /// stands (it may be a sibling made before the tab set, and so deleted before it).
+    void OnParentDestroying() override;
     ZeSize GetContentMinimalSize(ZeSize size) override;
     uint8_t GetResizeFlags() override { return (options & kFit) ? 0 : 3; }
     void UpdateClipRect() override;

@@ -169,6 +169,15 @@ ZeString ZeValueControl::GetValueName(bool which)
     return GetNameContent().GetText();
 }
 
+void ZeValueControl::BindTarget(const ZeValueRef<double>& record)
+{
+    auto* numeric = dynamic_cast<ZeValueBindingNumeric<double>*>(binding);
+    if (numeric == nullptr)
+        return;
+    numeric->BindTarget(record);
+    UpdateFromBinding();
+}
+
 void ZeValueControl::UpdateFromBinding()
 {
     if (!binding)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ZeValueBinding;
+template <typename T> struct ZeValueRef;
 struct ZeStandardLookRequest;
 
 /// Option bits of a value control (defaults as after construction).
@@ -84,6 +85,9 @@ public:
     virtual ZeString GetValueName(bool which);
 
     void SetMaxBinding(ZeValueBinding* newBinding, bool owns);
+    /// Points a floating-point value binding as the record asks (ZeValueBindingNumeric::BindTarget)
+    /// and shows the value; nothing for another binding or none.
+    void BindTarget(const ZeValueRef<double>& record);
     /// Rebuilds the value content from the bindings (exchanging value and maximum when needed).
     void UpdateFromBinding();
     /// Steps the value (which false) or the maximum by binding units, then the change step;

@@ -223,3 +223,10 @@ void StoreValueImages(ZeStoreContext& context, bool enabled, ZeArray<ZeBitmap*>&
     }
 }
 } // namespace ze::detail
+
+bool ZeCustomGUIButtonItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetButtons();
+    index = &templateIndex;
+    return true;
+}

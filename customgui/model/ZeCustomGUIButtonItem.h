@@ -24,6 +24,7 @@ public:
     ~ZeCustomGUIButtonItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     void CreateSettingsPanel(ZeControl& window) override;
     void CreateFlagSwitches(ZeControl& window) override;
     /// The Button editor: the "Templates" and "Custom" tabs, the colour adjustment, "Text",

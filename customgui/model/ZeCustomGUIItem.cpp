@@ -16,6 +16,7 @@
 #include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "templates/ZeTemplateCollection.h"
 
 #include <cmath>
 
@@ -283,4 +284,12 @@ ZeContentPtr ZeCustomGUIItem::GetContent() const
     edit.textColorIndex = -1;
     edit.textColor = itemColor;
     return content;
+}
+
+void ZeCustomGUIItem::SelectTemplateByName(const ZeString& name)
+{
+    ZeTemplateCollection* collection = nullptr;
+    int32_t* index = nullptr;
+    if (GetTemplateSlot(collection, index) && collection != nullptr && index != nullptr)
+        *index = collection->FindByName(name);
 }

@@ -13,6 +13,8 @@
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
+
+class ZeTemplateCollection;
 #include <memory>
 
 class ZeAudioPlugin;
@@ -330,6 +332,17 @@ public:
     /// A loaded template index shown in an open template list (nothing without one): the entry is
     /// selected without notice and the list repainted.
     static void ReselectTemplateList(ZeListBox* list, int32_t index);
+    /// The template collection and template index of the kinds that draw a template (the collection
+    /// created and loaded on first use); false for the kinds without one.
+    virtual bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+    {
+        (void)collection;
+        (void)index;
+        return false;
+    }
+    /// Makes the template named name (ignoring case) the item's template: its index in the kind's
+    /// collection, or -1 when the collection has no such template. Nothing for kinds without one.
+    void SelectTemplateByName(const ZeString& name);
 
     // ---- the list entry ----
     bool HasCheckBox() const override { return true; }

@@ -186,3 +186,10 @@ bool ZeCustomGUITextItem::MatchesElement(ZeXMLElement& element)
                              : kZeCustomGUIDefaultFontRole;
     return role == font;
 }
+
+bool ZeCustomGUIPanelItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetDisplays();
+    index = &templateIndex;
+    return true;
+}

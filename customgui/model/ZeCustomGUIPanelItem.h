@@ -21,6 +21,7 @@ public:
     bool HasTarget() const override { return false; }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     /// One collapsible section per layer (blur, adjustment, colour overlay, border, template with
     /// its colour adjustment), then the drop shadow panel.
     void CreateEditor(ZeControl& window) override;

@@ -147,3 +147,10 @@ void ZeCustomGUIMenuItem::InvertColors()
     arrowColor.InvertBrightness();
     arrowFillColor.InvertBrightness();
 }
+
+bool ZeCustomGUIUnitsItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetDisplays();
+    index = &templateIndex;
+    return true;
+}

@@ -23,6 +23,7 @@ public:
     ~ZeCustomGUIUnitsItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     void CreateFlagSwitches(ZeControl& window) override;
     /// The Units editor: the "Font" and "Highlight" panels, the template list (with template support
     /// only) and the shadow panel, each in a top row of its own.

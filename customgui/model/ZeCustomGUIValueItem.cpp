@@ -326,3 +326,17 @@ void ZeCustomGUISliderItem::InvertColors()
     unitTextColor.InvertBrightness();
     unitLineColor.InvertBrightness();
 }
+
+bool ZeCustomGUIKnobItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetKnobs();
+    index = &templateIndex;
+    return true;
+}
+
+bool ZeCustomGUISliderItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetSliders();
+    index = &templateIndex;
+    return true;
+}

@@ -73,6 +73,7 @@ public:
     ~ZeCustomGUIKnobItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     void CreateFlagSwitches(ZeControl& window) override;
     /// The Knob editor: size buttons, the "Templates" and "Custom" tabs, then the colour adjustment,
     /// "Name", "Units", units inside, shadow and two border image panels.
@@ -214,6 +215,7 @@ public:
     ~ZeCustomGUISliderItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     /// The "Color fill" panel, the template and own-image pages, the two colour adjustment panels,
     /// the "Units" panel, the units inside and the drop shadow panel.
     void CreateEditor(ZeControl& window) override;

@@ -152,3 +152,10 @@ void ZeCustomGUIXYPadItem::UpdateImages()
     m_appliedBackgroundAdjustment = backgroundColorAdjustment;
     reloadImages = false;
 }
+
+bool ZeCustomGUIXYPadItem::GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index)
+{
+    collection = &ZeTemplateCollection::GetXYPads();
+    index = &templateIndex;
+    return true;
+}

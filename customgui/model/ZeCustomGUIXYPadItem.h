@@ -17,6 +17,7 @@ public:
     ~ZeCustomGUIXYPadItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    bool GetTemplateSlot(ZeTemplateCollection*& collection, int32_t*& index) override;
     /// The template and own-image pages, the locator's and the background's colour adjustment
     /// panels and the drop shadow panel.
     void CreateEditor(ZeControl& window) override;

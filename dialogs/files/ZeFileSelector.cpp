@@ -302,6 +302,14 @@ void ZeFileSelector::SelectFile(const ZeString& fileName)
     list->SelectItemByName(fileName, false);
 }
 
+void ZeFileSelector::UpdateClipRect()
+{
+    ZePanel::UpdateClipRect();
+    // A colour given to the selector after it was built reaches the two lists it is made of.
+    tree->colorize = colorize;
+    list->colorize = colorize;
+}
+
 bool ZeFileSelector::AcceptFiles(const ZeArray<ZeString>& paths)
 {
     if (paths.IsEmpty() || !IsEnabledUpToRoot())

@@ -52,6 +52,8 @@ public:
     /// Shows the first dropped path; false when none is given or the selector is disabled, and
     /// for a path outside the tree's base folder (no other file is loaded in its place).
     bool AcceptFiles(const ZeArray<ZeString>& paths) override;
+    /// The base update, then the selector's colour goes to the tree and the list.
+    void UpdateClipRect() override;
 
     /// "Previous" (-1) and "Next" (+1): the neighbouring item, clamped to the list, then FileChosen.
     void StepFile(int32_t step);

@@ -118,11 +118,9 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
         QueueNote(e);
         break;
     case kMidiPitchBend:
-    {
-        const int32_t raw = (message[1] & 0x7F) | ((message[2] & 0x7F) << 7);
-        ProcessPitchBendValue(channel, std::clamp((raw - 8192) / 8191.0, -1.0, 1.0));
+        // Decoded as every MIDI listener of the framework decodes it.
+        ProcessPitchBendValue(channel, PitchBendFromData(message[1], message[2]));
         break;
-    }
     case kMidiControlChange:
         // Registered-parameter bytes (CC 101, 100, 6, 38) are no controllers of their own.
         switch (m_rpn.Feed(message[1] & 0x7F, message[2] & 0x7F))

@@ -17,6 +17,7 @@
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/ZePluginModulation.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
@@ -331,6 +332,9 @@ void ZeAudioPluginMB::SetUpParameters()
     if (!BandPlugins.empty())
     {
         SetBusCounts(std::max(GetInputBusCount(), BandPlugins[0]->GetInputBusCount()), GetOutputBusCount());
+        // Bands that reduce gain make the plug-in one that reduces gain (its gain meter shows theirs).
+        if ((BandPlugins[0]->GetMeterKinds() & kMeterGainReduction) != 0)
+            SetMeterKinds(GetMeterKinds() | kMeterGainReduction);
         ZeStoreContext save{ZeStoreContext::kSaving, &DefaultBandState};
         BandPlugins[0]->Store(save);
     }
@@ -389,15 +393,28 @@ void ZeAudioPluginMB::Setup_Locked()
     ClearCrossoverState();
     // The bands were set up after the base sized the block: size it again with theirs.
     UpdateModulationBlockSize();
-    // A side-chain is split with the bands when a band plug-in or the master takes one.
+    UpdateSideChainUsed();
+}
+
+void ZeAudioPluginMB::UpdateSideChainUsed() noexcept
+{
+    bool used = false;
     if (GetInputBusCount() > 1)
     {
         if (Master && (MasterEnabled || !MasterCanBeDisabled) && Master->GetInputBusCount() > 1)
-            SideChainUsed = true;
-        for (int32_t i = 0; i < BandCount; ++i)
-            if (BandPlugins[i]->GetInputBusCount() > 1)
-                SideChainUsed = true;
+            used = true;
+        const ZeModulatorBank* bank = GetModulatorBank();
+        if (!used && bank != nullptr && AreModulatorsEnabled() && bank->IsActive())
+        {
+            const ZePluginModulation modulation(*this);
+            for (int32_t t = 0; t < bank->GetCount() && !used; ++t)
+                if (const ZeLFO* modulator = modulation.GetModulator(t))
+                    used = modulator->Enabled.IsOn() && modulator->SideChain.IsOn();
+        }
+        for (int32_t i = 0; i < BandCount && i < MaxBands && !used; ++i)
+            used = BandPlugins[i]->GetInputBusCount() > 1;
     }
+    SideChainUsed = used;
 }
 
 void ZeAudioPluginMB::ReserveScratch()

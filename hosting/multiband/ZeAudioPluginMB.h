@@ -333,6 +333,11 @@ public:
     /// Brings the band and dry delay lines in use to the band latencies (audio thread, block start).
     /// Never allocates: it works within the lines PrepareLatencyLines made.
     void InitMultiBandLatencyCompensation();
+    /// Whether the side-chain buses are split into the bands like the main bus (audio thread,
+    /// block start, and every set-up): with more than one input bus, when the master that runs,
+    /// an enabled modulator of an active bank that follows the side-chain, or a band plug-in in
+    /// use takes a side-chain.
+    void UpdateSideChainUsed() noexcept;
     /// Control thread, under both set-up locks (every set-up): one list of lines per band plug-in,
     /// each line with room for the largest band plug-in latency, then the delays of the block start.
     void PrepareLatencyLines();

@@ -4,9 +4,13 @@
 
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
+#include "dsp/ZeGainRamps.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
 #include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -20,28 +24,6 @@ using ze::detail::multiband::kDecibelFactor;
 namespace
 {
 constexpr int32_t kMaxBandPointers = 128;
-
-/// A gain ramp from src into dst: a ramp, else a constant multiply, else a copy (nothing for the
-/// same buffer).
-void ApplyRamp(const float* src, float* dst, int32_t n, float start, float step) noexcept
-{
-    if (std::fabs(step) >= 1e-10f)
-    {
-        float g = start;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            dst[k] = src[k] * g;
-            g += step;
-        }
-    }
-    else if (std::fabs(start - 1.0f) >= 1e-10f)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] = src[k] * start;
-    }
-    else if (src != dst)
-        std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(n));
-}
 
 void Copy(const float* src, float* dst, int32_t n) noexcept
 {
@@ -141,6 +123,7 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
         }
     }
     InitMultiBandLatencyCompensation();
+    UpdateSideChainUsed();
     ctx.bands = std::min(BandCount, MaxBands);
     ctx.serial = BuiltCrossoverType == Serial;
 
@@ -307,9 +290,9 @@ void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)
             {
                 float* p = sumTable[b * s + ch];
                 if (std::fabs(step) * n >= 1e-10)
-                    ApplyRamp(p, p, n, static_cast<float>(start), static_cast<float>(step));
-                else if (std::fabs(start - 1.0) >= 1e-10)
-                    ApplyRamp(p, p, n, static_cast<float>(start), 0.0f);
+                    applyGainRampFloat(p, p, n, start, step);
+                else
+                    ApplyGainRamp(p, p, n, start, 0.0);
             }
     }
     if (Master)
@@ -363,7 +346,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
     {
         for (int32_t b = 0; b < busCount; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
-                ApplyRamp(inputs[b * s + ch], bandIn[b * s + ch], n, start, step);
+                ApplyGainRamp(bandIn[b * s + ch], inputs[b * s + ch], n, start, step);
     };
     if (type == Serial)
         rampAll(std::min(ctx.inputBuses, ctx.outputBuses));
@@ -402,7 +385,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
                     continue;
                 StereoSplit.Process(i, bandIn[b * s], bandIn[b * s + 1], bandIn[b * s], bandIn[b * s + 1], n);
                 for (int32_t ch = 2; ch < c; ++ch)
-                    ApplyRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, 1.0f / ctx.bands, 0.0f);
+                    ApplyGainRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, 1.0f / ctx.bands, 0.0);
             }
     }
     else if (type == Spectrum || type == TonalTransient)
@@ -418,7 +401,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
         }
         for (int32_t b = 0; b < buses; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
-                ApplyRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, start, step);
+                ApplyGainRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, start, step);
     }
     else if (type == Analog)
     {
@@ -437,7 +420,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
                 Copy(bandIn[ch], bandIn[b * s + ch], n);
         for (int32_t b = 0; b < buses; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
-                ApplyRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, start, step);
+                ApplyGainRamp(bandIn[b * s + ch], bandIn[b * s + ch], n, start, step);
     }
     else
     {
@@ -453,13 +436,13 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
                 if (!filtered(b) || index >= FIRStates.size() || i >= FIRCrossover.Count() ||
                     static_cast<size_t>(i) >= FIRStates[index].signals.size())
                 {
-                    ApplyRamp(inputs[b * s + ch], bandIn[b * s + ch], n, start, step);
+                    ApplyGainRamp(bandIn[b * s + ch], inputs[b * s + ch], n, start, step);
                     continue;
                 }
                 FIRChannel& channel = FIRStates[index];
                 if (i == 0)
                     RunFIRChannel(channel, inputs[b * s + ch], n);
-                ApplyRamp(channel.signals[static_cast<size_t>(i)], bandIn[b * s + ch], n, start, step);
+                ApplyGainRamp(bandIn[b * s + ch], channel.signals[static_cast<size_t>(i)], n, start, step);
             }
         for (int32_t b = filteredBuses; b < buses; ++b)
             for (int32_t ch = 0; ch < c; ++ch)
@@ -492,7 +475,7 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
             pan *= ctx.wetStart;
             panStep *= ctx.wetStart;
         }
-        if (std::fabs(pan) >= 1e-10 || std::fabs(panStep) >= 1e-10)
+        if (std::fabs(panStep) >= 1e-10)
             for (int32_t b = 0; b < buses; ++b)
             {
                 float* l = bandIn[b * s];
@@ -516,6 +499,26 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
                     p += dp;
                 }
             }
+        else if (std::fabs(pan) >= 1e-10)
+        {
+            // A constant position moves part of one side into the other, then lowers that side.
+            const float p = static_cast<float>(pan);
+            for (int32_t b = 0; b < buses; ++b)
+            {
+                float* l = bandIn[b * s];
+                float* r = bandIn[b * s + 1];
+                if (p >= 0.0f)
+                {
+                    addScaledFloat(r, l, n, p);
+                    ApplyGainRamp(l, l, n, 1.0f - p, 0.0);
+                }
+                else
+                {
+                    addScaledFloat(l, r, n, -p);
+                    ApplyGainRamp(r, r, n, 1.0f + p, 0.0);
+                }
+            }
+        }
     }
 }
 
@@ -552,37 +555,26 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
                     float* o = bandOut[b * s + ch];
                     if (HasDryWet2)
                     {
-                        float w = static_cast<float>(ctx.wetStart);
-                        float d = static_cast<float>(ctx.dryStart);
-                        const float dw = static_cast<float>(ctx.wetStep);
-                        const float dd = static_cast<float>(ctx.dryStep);
+                        // out x wet + dry x dry amount, both ramps in one kernel.
                         if (!ctx.wetRamping && !ctx.dryRamping && !lines)
                         {
-                            if (std::fabs(w - 1.0f) >= 1e-10f)
-                                for (int32_t k = 0; k < n; ++k)
-                                    o[k] *= w;
-                            if (std::fabs(d) >= 1e-10f)
-                                for (int32_t k = 0; k < n; ++k)
-                                    o[k] += dry[k] * d;
+                            const float w = static_cast<float>(ctx.wetStart);
+                            const float d = static_cast<float>(ctx.dryStart);
+                            if (std::fabs(d) < 1e-10f)
+                                ApplyGainRamp(o, o, n, w, 0.0);
+                            else
+                                mixInPlaceFloat(o, dry, n, w, d);
                             continue;
                         }
-                        for (int32_t k = 0; k < n; ++k)
-                        {
-                            o[k] = o[k] * w + dry[k] * d;
-                            w += ctx.wetRamping ? dw : 0.0f;
-                            d += ctx.dryRamping ? dd : 0.0f;
-                        }
+                        mixRampedFloat(o, o, dry, n, ctx.wetStart, ctx.wetRamping ? ctx.wetStep : 0.0, ctx.dryStart,
+                                       ctx.dryRamping ? ctx.dryStep : 0.0);
                         continue;
                     }
                     if (!ctx.wetRamping && !lines && std::fabs(ctx.wetStart - 1.0) < 1e-10)
                         continue;
-                    float w = static_cast<float>(ctx.wetStart);
-                    const float dw = ctx.wetRamping ? static_cast<float>(ctx.wetStep) : 0.0f;
-                    for (int32_t k = 0; k < n; ++k)
-                    {
-                        o[k] = dry[k] * (1.0f - w) + o[k] * w;
-                        w += dw;
-                    }
+                    // dry x (1 - wet) + out x wet.
+                    const double dw = ctx.wetRamping ? ctx.wetStep : 0.0;
+                    mixRampedFloat(o, dry, o, n, 1.0 - ctx.wetStart, -dw, ctx.wetStart, dw);
                 }
         }
     }

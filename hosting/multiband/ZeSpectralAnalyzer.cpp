@@ -487,23 +487,9 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
         if (comparison != nullptr)
         {
             ZeStoreContext sub = c.Sub(comparison);
-            if (saving)
-                comparison->GetValue().SetBuffer(ComparisonCurve, sizeof(ComparisonCurve), false);
-            else if (comparison->GetValue().GetType() == ZeVariantType::Buffer)
-            {
-                const ZeMemoryBlock& block = comparison->GetValue().GetBufferBlock();
-                const int64_t count = block.GetSize() / 4;
-                if (count == 1024)
-                    std::memcpy(ComparisonCurve, block.GetData(), sizeof(ComparisonCurve));
-                else if (count >= 1 && count <= INT32_MAX)
-                {
-                    // Stretched or squeezed to 1024 values by linear interpolation, from an
-                    // aligned copy of the stored floats.
-                    std::vector<float> values(static_cast<size_t>(count));
-                    std::memcpy(values.data(), block.GetData(), static_cast<size_t>(count) * 4);
-                    ResampleLinear(values.data(), static_cast<int32_t>(count), ComparisonCurve, 1024);
-                }
-            }
+            // The curve is the element's buffer, however the tree holds it (bytes, packed bytes or
+            // BASE64 text of a text-form file).
+            StoreSpectrumCurve(ComparisonCurve, sub);
             GraphStyles[5].Store(sub);
         }
     }

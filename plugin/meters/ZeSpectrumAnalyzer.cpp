@@ -10,6 +10,7 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "kernels/ZeLayoutKernels.h"
 
 #include <algorithm>
 #include <bitset>
@@ -930,20 +931,24 @@ void ZeSourceListener::RemoveSource(ZeSpectrumAnalyzer* source) noexcept
 
 void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& shaping) noexcept
 {
+    // The level that brings a tilted curve back to its 1 kHz value, applied with the gain.
+    double level = 1.0;
     if (shaping.slope && std::fabs(*shaping.slope) >= 1e-4)
     {
         const double factor = std::exp(*shaping.slope * 0.0011204639902226592);
         if (std::fabs(factor - 1.0) >= 1e-10)
         {
-            // The tilt turns about 1 kHz.
+            // The tilt kernel weights point i by factor^i; the tilt turns about 1 kHz.
+            multiplyGeometricFloat(p, p, kPoints, factor);
             const double pivot = (kPoints - 1) * std::log(1000.0 / kLowest) / std::log(kHighest / kLowest);
-            for (int32_t i = 0; i < kPoints; ++i)
-                p[i] = float(p[i] * std::pow(factor, i - pivot));
+            level = std::pow(factor, -pivot);
         }
     }
     if (shaping.gain)
+        level *= std::exp(*shaping.gain * 0.11512925464970228);
+    if (level != 1.0)
     {
-        const float g = float(std::exp(*shaping.gain * 0.11512925464970228));
+        const auto g = static_cast<float>(level);
         for (int32_t i = 0; i < kPoints; ++i)
             p[i] *= g;
     }

@@ -846,6 +846,25 @@ TEST(ZeValueBindingSpecial, SpecialValueAndMidiNoteTexts)
     EXPECT_EQ(n.GetItemContent(60).GetText(), NoteText(60));
 }
 
+TEST(ZeValueBindingTest, BindingToAValueRecordFollowsItsKind)
+{
+    double outside = 0.25;
+    ZeValueBindingDouble b(ZeValueRef<double>(0.5), 0.0, 1.0);
+    // An outside variable: read and written in place.
+    b.BindTarget(ZeValueRef<double>(&outside));
+    EXPECT_EQ(b.GetTarget(), &outside);
+    EXPECT_DOUBLE_EQ(b.GetValue(), 0.25);
+    // A record of its own with a value: the current variable (still the outside one) receives it.
+    b.BindTarget(ZeValueRef<double>(0.75));
+    EXPECT_EQ(b.GetTarget(), &outside);
+    EXPECT_DOUBLE_EQ(outside, 0.75);
+    // A record of its own without a value: back to the binding's storage, whose value is unchanged.
+    b.BindTarget(ZeValueRef<double>());
+    EXPECT_NE(b.GetTarget(), &outside);
+    EXPECT_DOUBLE_EQ(b.GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(outside, 0.75);
+}
+
 // A block of positions becomes the same values as the positions one at a time: the double binding's
 // single conversion is one fused multiply-add, and so is the block's (the array kernel).
 TEST(ZeValueBinding, ABlockOfPositionsGivesTheValuesOfEachPositionBitForBit)

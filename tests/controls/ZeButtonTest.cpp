@@ -373,6 +373,65 @@ TEST(ZeButton, KeysAndRightClicksReachButtonsAsOtherControls)
     g_helpMenuFor = nullptr;
 }
 
+TEST(ZeButton, EnterThatTheFocusedControlLeavesClicksTheDefaultButton)
+{
+    // A default button sees what the window's tree left unhandled: Enter on a control that does
+    // not take it (or with nothing focused) clicks the first default button that handles it.
+    StyledScope scope;
+    Dialog dialog(scope);
+    ZeControl& window = *dialog.window;
+    window.flags.active = true;
+    auto* plain = new ZeControl(&window, ZeString("Plain"));
+    window.layouts[0]->AddControl(plain);
+    window.LayoutWindow();
+    dialog.cancel->SetDefault();
+    dialog.ok->SetDefault();
+    struct Case
+    {
+        const char* name;
+        ZeControl* focused;
+    };
+    for (const Case& c : {Case{"a control that does not take Enter", plain}, Case{"nothing focused", nullptr}})
+    {
+        SCOPED_TRACE(c.name);
+        window.modalResult = 0;
+        if (c.focused)
+            c.focused->SetFocus();
+        else
+            window.focusedControl = nullptr;
+        scope.system.PostKey(&window, VK_RETURN);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(window.modalResult, 2) << "the first default button is Cancel";
+    }
+    // A default button that is switched off leaves Enter to the next one.
+    dialog.cancel->SetEnabled(false);
+    window.modalResult = 0;
+    plain->SetFocus();
+    scope.system.PostKey(&window, VK_RETURN);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(window.modalResult, 1);
+
+    // A control that takes the press of Enter keeps the release from the default buttons too.
+    struct TakesEnterPress : ZeControl
+    {
+        using ZeControl::ZeControl;
+        int32_t OnMessage(ZeControlMessage& message) override
+        {
+            if (message.code == ZeControlMessage::KeyDown && message.key == VK_RETURN)
+                return 1;
+            return ZeControl::OnMessage(message);
+        }
+    };
+    auto* chooser = new TakesEnterPress(&window, ZeString("Chooser"));
+    window.layouts[0]->AddControl(chooser);
+    window.LayoutWindow();
+    window.modalResult = 0;
+    chooser->SetFocus();
+    scope.system.PostKey(&window, VK_RETURN);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(window.modalResult, 0);
+}
+
 TEST(ZeButton, AMenuItemIsAPlainTallEntryThatReportsItsValueToItsOwner)
 {
     controlstest::StyledScope scope;

@@ -80,3 +80,16 @@ TEST(ZeProgressBarTest, RepaintsAtMostEvery100MsUnlessForcedAndNeverPumpsOffTheG
     EXPECT_GT(scope.system.GetQueue().GetPostedCount(), 0) << "the worker pumped the GUI thread's messages";
     scope.system.ProcessMessages();
 }
+
+TEST(ZeProgressBarTest, HasHelpOfItsOwnWithoutAHelpText)
+{
+    // The bar's help names the control and says what it shows, so a captioned bar keeps its Help
+    // button though nobody gave it a text.
+    StyledScope scope;
+    auto window = scope.MakeWindow("Bars");
+    ZeProgressBar bar(window.get(), ZeString("bar"), 0, 100);
+    ASSERT_TRUE(bar.help.IsEmpty());
+    EXPECT_TRUE(bar.HasHelp(true));
+    EXPECT_TRUE(bar.UpdateHelpButton());
+    EXPECT_NE(bar.captionButtonSet & 8, 0);
+}

@@ -265,3 +265,27 @@ TEST(ZeStatic, OnlyAPanelWithoutCaptionLetsThePointerThrough)
     EXPECT_TRUE(window->FindControl(ZeString("c"))->flags.mouseTransparent);
     EXPECT_FALSE(window->FindControl(ZeString("p"))->flags.mouseTransparent);
 }
+
+TEST(ZeStatic, AWhiteBorderedContentIsTheControlsOwnCopy)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("WhiteBordered");
+    const ZeContentPtr shared(ZeString("Shared"), 24);
+    auto* s = new ZeStatic(window.get(), ZeString("s"), shared);
+    ASSERT_EQ(s->GetContentHandle()->Get(), shared.Get());
+    s->SetWhiteBorderedContent();
+    const ZeContent* own = s->GetContentHandle()->Get();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared.Get()) << "a shared content is copied first";
+    EXPECT_EQ(shared.Get()->textColorIndex, 0) << "the shared one keeps its colour";
+    EXPECT_EQ(own->text, ZeString("Shared"));
+    EXPECT_EQ(own->textColorIndex, -1);
+    EXPECT_EQ(own->textColor, ZeColor::FromRGBA(255, 255, 255, 255));
+    EXPECT_EQ(own->borderX, 5);
+    EXPECT_EQ(own->borderY, 5);
+    // A control without content gets an empty one.
+    auto* empty = new ZeStatic(window.get(), ZeString("e"), ZeContentPtr());
+    empty->SetWhiteBorderedContent();
+    ASSERT_NE(empty->GetContentHandle()->Get(), nullptr);
+    EXPECT_EQ(empty->GetContentHandle()->Get()->borderX, 5);
+}

@@ -127,6 +127,27 @@ TEST_F(CaptionButtons, EnableButtonEnablesItsTarget)
     EXPECT_FALSE(target->flags.enabled);
 }
 
+TEST_F(CaptionButtons, ATwoStateItemTakesItsContentsInTheOrderWhichSays)
+{
+    bool flag = false;
+    const ZeContentPtr one(ZeString::Borrow("One"), 24);
+    const ZeContentPtr two(ZeString::Borrow("Two"), 24);
+    std::unique_ptr<ZeCaptionButton> plain(
+        ZeCaptionButton::ZeCaptionButton_TwoState(ZeString::Borrow("T"), &flag, 0, one, two));
+    EXPECT_TRUE(plain->twoState);
+    EXPECT_EQ(plain->id.ToUTF8(), "T");
+    EXPECT_EQ(plain->unswitchedContent.Get(), one.Get());
+    EXPECT_EQ(plain->switchedContent.Get(), two.Get());
+    EXPECT_EQ(plain->value.flag, &flag) << "bound to the target";
+    std::unique_ptr<ZeCaptionButton> swapped(
+        ZeCaptionButton::ZeCaptionButton_TwoState(ZeString::Borrow("T"), nullptr, 1, one, two));
+    EXPECT_EQ(swapped->unswitchedContent.Get(), two.Get());
+    EXPECT_EQ(swapped->switchedContent.Get(), one.Get());
+    EXPECT_EQ(swapped->value.flag, &swapped->value.value) << "no target: its own storage";
+    std::unique_ptr<ZeCaptionButton> copy(ZeCaptionButton::ZeCaptionButton_Copy(*plain));
+    EXPECT_TRUE(copy->twoState);
+}
+
 TEST_F(CaptionButtons, CopySharesContentsAndBorrowsSlots)
 {
     ZeCaptionButton* a = Item("A");

@@ -348,3 +348,36 @@ TEST_F(ZeEffectPipelineTest, ResetNotesReachesEveryEffect)
     owner.ResetNotes();
     EXPECT_EQ(effect->resets, was + 1);
 }
+
+TEST_F(ZeEffectPipelineTest, RandomEffectsVaryThroughTheirOwnRandomSettings)
+{
+    // An effect with a randomisation of its own varies by it, not by a generic walk of its
+    // parameters.
+    struct OwnRandom : ZeGainTestPlugin
+    {
+        void GenerateRandomSettings(double amount) override { amounts.push_back(amount); }
+        std::vector<double> amounts;
+    };
+    ZeEffectPipeline::GetEffectRegistry().Register(
+        ZeString("OwnRandom"), [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new OwnRandom(); });
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path());
+    ZeEffectPipeline source(&test.plugin());
+    source.CreateEffect(ZeString("OwnRandom"), 0);
+    static_cast<ZeGainTestPlugin&>(source.GetEffect(0)).gain.SetValue(-6.0);
+    ZeXMLElement file(ZeString("Effects"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &file};
+    source.Store(save, false);
+    file.SaveToFile(ZeFile::CombinePath(path, ZeString("own.fxl")), false);
+    ZeFileTypeFilterList filter;
+    filter.Add(ZeString("Effects"), ZeString("fxl"));
+    ZeEffectPipeline::s_effectsFolder = path;
+    ZeEffectPipeline::s_effectsFileTypes = &filter;
+    pipeline.AddRandomEffects();
+    ZeEffectPipeline::s_effectsFolder = ZeString();
+    ZeEffectPipeline::s_effectsFileTypes = nullptr;
+    ASSERT_EQ(pipeline.GetEffectCount(), 1);
+    auto& effect = static_cast<OwnRandom&>(pipeline.GetEffect(0));
+    EXPECT_EQ(effect.amounts, std::vector<double>{0.1});
+    EXPECT_EQ(effect.gain.GetValue(), -6.0) << "its own randomisation left the loaded gain";
+}

@@ -2,12 +2,16 @@
 // measurement its held notes to one level (a second measurement changes next to nothing), silence
 // and a bypass change nothing, the live AGC holds the output at the input's loudness without
 // allocating, and with "AGC" on the "Set" button takes its factor at once.
+#include "dsp/delays/ZeDelayLine.h"
+#include "dsp/filters/ZeBiquadCascade.h"
+#include "kernels/ZePowerKernels.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -65,6 +69,49 @@ private:
     int64_t m_sample = 0;
 };
 
+/// An instrument that sounds one 1 kHz sine of amplitude 0.1 on both channels from its first note
+/// on, and keeps a copy of every block it renders.
+class ToneInstrument : public ZeAudioPlugin
+{
+public:
+    ToneInstrument()
+    {
+        SetBusCounts(0, 1);
+        outputGain.Initialize(this, ZeString("Output gain"), ZeString(), ZeString());
+        outputGain.SetFlag(ZeParameterFlag::OutputGain, true);
+    }
+    ~ToneInstrument() override { ClearParameters(); }
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if ((message[0] & 0xF0) == 0x90)
+            m_sounding = true;
+    }
+    void ProcessBasicPlugin(float** /*inputs*/, float** outputs, int32_t n) override
+    {
+        std::vector<float>& block = blocks.emplace_back(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i, ++m_sample)
+            block[static_cast<size_t>(i)] =
+                m_sounding ? static_cast<float>(
+                                 0.1 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * m_sample / GetSampleRate()))
+                           : 0.0f;
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            std::copy(block.begin(), block.end(), outputs[c]);
+    }
+    void Setup_Locked() override
+    {
+        ZeAudioPlugin::Setup_Locked();
+        m_sounding = false;
+        m_sample = 0;
+    }
+
+    ZeDecibelParameter outputGain;
+    std::vector<std::vector<float>> blocks;
+
+private:
+    bool m_sounding = false;
+    int64_t m_sample = 0;
+};
+
 // The test program installs the modulation editors' kit, and with it the part maker, at its start.
 template <typename Plugin, typename... Args> std::unique_ptr<Plugin> MakeAutoGained(Args... args)
 {
@@ -112,6 +159,58 @@ TEST(ZeAutoGain, TheInstrumentMeasurementBringsItsNotesToOneLevel)
     auto silent = MakeAutoGained<AutoGainSineInstrument>(0.0);
     ZePluginModulation(*silent).MeasureInstrumentGain();
     EXPECT_DOUBLE_EQ(silent->outputGain.GetValue(), 0.0);
+}
+
+// The instrument measurement weighs its blocks as the vector kernels do: each channel K-weighted in
+// place, the channels' squares summed and scaled by 1 / channel count into a float work block
+// (sumSquaresScaledFloat), then the 0.4 s moving mean of the delay line; the level is the root of
+// the largest mean, and the gain moves by 0.2 / level.
+TEST(ZeAutoGain, TheInstrumentMeasurementWeighsItsBlocksThroughTheKernels)
+{
+    auto plugin = MakeAutoGained<ToneInstrument>();
+    plugin->blocks.clear();
+    ZePluginModulation(*plugin).MeasureInstrumentGain();
+    const double moved = plugin->outputGain.GetValue();
+
+    constexpr int32_t kBlock = 256;
+    ZeKWeightingFilter weighting;
+    weighting.Setup(48000.0);
+    ZeKWeightingState states[2] = {};
+    ZeDelayLine mean;
+    mean.SetLength(1.0);
+    mean.SetLength(0.4 * 48000.0);
+    mean.Clear();
+    std::vector<float> left(kBlock), right(kBlock), power(kBlock);
+    const float* channels[2] = {left.data(), right.data()};
+    size_t next = 0;
+    double overall = 0.0;
+    for (int32_t note = 0; note < 4; ++note)
+    {
+        double best = 0.0;
+        for (int32_t second = 0; second < 10; ++second)
+        {
+            double peak = 0.0;
+            for (int32_t b = 0; b < 48000 / kBlock; ++b)
+            {
+                ASSERT_LT(next, plugin->blocks.size());
+                const std::vector<float>& block = plugin->blocks[next++];
+                ASSERT_EQ(block.size(), static_cast<size_t>(kBlock));
+                std::copy(block.begin(), block.end(), left.begin());
+                std::copy(block.begin(), block.end(), right.begin());
+                weighting.Process(states[0], left.data(), left.data(), kBlock);
+                weighting.Process(states[1], right.data(), right.data(), kBlock);
+                sumSquaresScaledFloat(power.data(), channels, 2, kBlock, 0.5f);
+                mean.ProcessMean(power.data(), power.data(), kBlock);
+                peak = std::max(peak, static_cast<double>(*std::max_element(power.begin(), power.end())));
+            }
+            overall = std::max(overall, peak);
+            if (peak <= best + 1e-6)
+                break;
+            best = peak;
+        }
+    }
+    EXPECT_EQ(next, plugin->blocks.size()) << "every rendered block was measured";
+    EXPECT_NEAR(moved, 20.0 * std::log10(0.2 / std::sqrt(overall)), 1e-9);
 }
 
 // Only an instrument is auto-gained: an effect keeps its output gain.

@@ -20,6 +20,8 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
@@ -269,6 +271,86 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
         host->subBlocks.clear();
         host->ProcessBlock(inputs, outputs, length, ZeAudioTimeInfo());
         EXPECT_EQ(whole->subBlocks, host->subBlocks);
+    }
+}
+
+// The score's sums over samples are those of the vector kernels, which form each term in single
+// precision and accumulate in double: the norm's difference sum (2, 1, 3 and 4 as plain products,
+// any other norm as powers), the largest difference, and the level compensation's sums and gain.
+TEST(ZeParameterMatcherTest, ScoresThroughTheVectorKernelsOfTheNorm)
+{
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    ZeSampleBuffer dry = Noise();
+    dry.SetFloat(true);
+    dry.SetBits(32);
+    dry.SaveWAVE(PathIn(folder, "dry.wav"), ZeString());
+    ZeSampleBuffer ideal = Noise();
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < ideal.GetLength(); i += 3)
+            ideal.GetChannel(c)[i] *= -0.7f;
+    ideal.SetFloat(true);
+    ideal.SetBits(32);
+    ideal.SaveWAVE(PathIn(folder, "ideal.wav"), ZeString());
+
+    struct Case
+    {
+        double norm;
+        int32_t compensation;
+    };
+    const Case cases[] = {{2.0, ZeMatcherSettings::kNoCompensation},  {1.0, ZeMatcherSettings::kNoCompensation},
+                          {3.0, ZeMatcherSettings::kNoCompensation},  {4.0, ZeMatcherSettings::kNoCompensation},
+                          {2.5, ZeMatcherSettings::kNoCompensation},  {2.0, ZeMatcherSettings::kAverageLevel},
+                          {2.0, ZeMatcherSettings::kPoweredPeakLevel}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "norm " << c.norm << ", compensation " << c.compensation);
+        std::unique_ptr<ZeCopyTestPlugin> plugin = MakeCopy();
+        ZeParameterMatcher matcher(*plugin);
+        Configure(matcher, folder, 1);
+        matcher.settings.norm = c.norm;
+        matcher.settings.levelCompensation = c.compensation;
+        matcher.settings.averageVsMaximum = 0.25;
+        matcher.Prepare();
+        const int32_t m = matcher.GetDry().GetLength();
+        ASSERT_GT(m, 0);
+        const float* d0 = matcher.GetIdeal().GetChannel(0);
+        const float* x0 = matcher.GetDry().GetChannel(0);
+        double gain = 1.0;
+        if (c.compensation == ZeMatcherSettings::kAverageLevel)
+            gain = sumAbsFloat(d0, m) / sumAbsFloat(x0, m);
+        else if (c.compensation == ZeMatcherSettings::kPoweredPeakLevel)
+        {
+            const double g1 = sumAbsProductsWideFloat(d0, x0, m) / sumAbsProductsWideFloat(x0, x0, m);
+            const double g2 = sumAbsFloat(d0, m) / sumAbsFloat(x0, m);
+            gain = std::fabs(std::log(g2)) < std::fabs(std::log(g1)) ? g2 : g1;
+        }
+        ZeString description;
+        const double score = matcher.Evaluate(description);
+
+        std::vector<float> scaled(static_cast<size_t>(m));
+        double plain = 0.0;
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            applyGainRampFloat(scaled.data(), matcher.GetDry().GetChannel(ch), m, gain, 0.0);
+            const float* o = matcher.GetOutput().GetChannel(ch);
+            ASSERT_TRUE(std::equal(o, o + m, scaled.data())) << "the output is the dry signal times the kernel's gain";
+            const float* d = matcher.GetIdeal().GetChannel(ch);
+            double sum = 0.0;
+            if (c.norm == 2.0)
+                sum = sumSquaredDifferencesFloat(o, d, m);
+            else if (c.norm == 1.0)
+                sum = sumAbsDifferencesWideFloat(o, d, m);
+            else if (c.norm == 3.0)
+                sum = sumCubedAbsDifferencesFloat(o, d, m);
+            else if (c.norm == 4.0)
+                sum = sumFourthPowerDifferencesFloat(o, d, m);
+            else
+                sum = sumPowerAbsDifferencesFloat(o, d, m, static_cast<float>(c.norm));
+            plain = std::max(plain, sum);
+        }
+        const double largest = maxAbsDifferenceFloat(matcher.GetOutput().GetChannel(0), d0, m);
+        EXPECT_EQ(score, 0.75 * std::pow(plain / m, 1.0 / c.norm) + 0.25 * largest);
     }
 }
 

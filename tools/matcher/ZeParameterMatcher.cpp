@@ -17,6 +17,8 @@
 #include "dsp/delays/ZeSampleDelay.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -63,6 +65,21 @@ double PowerOf(double x, double p) noexcept
         return s * s;
     }
     return std::pow(x, p);
+}
+
+/// The sum of |a[i] - b[i]|^p, through the vector kernel of the norm: the common norms (2, 1, 3
+/// and 4) as plain products, any other as powers; every kernel accumulates in double precision.
+double SumOfNormedDifferences(const float* a, const float* b, int32_t n, double p) noexcept
+{
+    if (Near(p, 2.0))
+        return sumSquaredDifferencesFloat(a, b, n);
+    if (Near(p, 1.0))
+        return sumAbsDifferencesWideFloat(a, b, n);
+    if (Near(p, 3.0))
+        return sumCubedAbsDifferencesFloat(a, b, n);
+    if (Near(p, 4.0))
+        return sumFourthPowerDifferencesFloat(a, b, n);
+    return sumPowerAbsDifferencesFloat(a, b, n, static_cast<float>(p));
 }
 
 /// The running maximum of |x| over the window of the filter's size ending at each sample, in place:
@@ -846,29 +863,12 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
         gain = pd / std::max(0.00001, double(po));
         break;
     }
-    case ZeMatcherSettings::kAverageLevel:
-    {
-        double so = 0.0, sd = 0.0;
-        for (int32_t i = 0; i < m; ++i)
-        {
-            so += std::fabs(o0[i]);
-            sd += std::fabs(d0[i]);
-        }
-        gain = sd / std::max(0.00001, so);
-        break;
-    }
+    case ZeMatcherSettings::kAverageLevel: gain = sumAbsFloat(d0, m) / std::max(0.00001, sumAbsFloat(o0, m)); break;
     case ZeMatcherSettings::kPoweredPeakLevel:
     {
-        double product = 0.0, square = 0.0, so = 0.0, sd = 0.0;
-        for (int32_t i = 0; i < m; ++i)
-        {
-            product += std::fabs(double(d0[i]) * o0[i]);
-            square += double(o0[i]) * o0[i];
-            so += std::fabs(o0[i]);
-            sd += std::fabs(d0[i]);
-        }
-        const double g1 = product / std::max(1e-10, square);
-        const double g2 = std::max(0.00001, sd) / std::max(0.00001, so);
+        // |o x o| is the square: the one product kernel gives both sums.
+        const double g1 = sumAbsProductsWideFloat(d0, o0, m) / std::max(1e-10, sumAbsProductsWideFloat(o0, o0, m));
+        const double g2 = std::max(0.00001, sumAbsFloat(d0, m)) / std::max(0.00001, sumAbsFloat(o0, m));
         gain = std::fabs(std::log(g2)) < std::fabs(std::log(g1)) ? g2 : g1;
         break;
     }
@@ -878,22 +878,14 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
         for (int32_t c = 0; c < m_output.GetChannelCount(); ++c)
         {
             float* o = m_output.GetChannel(c) + from;
-            const float g = static_cast<float>(gain);
-            for (int32_t i = 0; i < m; ++i)
-                o[i] *= g;
+            applyGainRampFloat(o, o, m, gain, 0.0);
         }
 
     const double p = settings.norm;
     double plain = 0.0;
     for (int32_t c = 0; c < channels; ++c)
-    {
-        const float* o = m_output.GetChannel(c) + from;
-        const float* d = m_ideal.GetChannel(c) + from;
-        double sum = 0.0;
-        for (int32_t i = 0; i < m; ++i)
-            sum += PowerOf(double(o[i]) - d[i], p);
-        plain = std::max(plain, sum);
-    }
+        plain =
+            std::max(plain, SumOfNormedDifferences(m_output.GetChannel(c) + from, m_ideal.GetChannel(c) + from, m, p));
     const double theta = std::pow(10.0, settings.threshold / 20.0);
     double mode = plain;
     double maximum = 0.0;
@@ -935,14 +927,14 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
     const double worst = std::pow(plain / m, 1.0 / p);
     if (!maximumSet)
     {
-        const bool logMode = settings.comparisonMode == ZeMatcherSettings::kPeakLevelLogDifference;
-        for (int32_t i = 0; i < m; ++i)
+        if (settings.comparisonMode == ZeMatcherSettings::kPeakLevelLogDifference)
         {
-            const double difference = logMode ? std::fabs(std::log(std::max(theta, double(std::fabs(o0[i]))) /
-                                                                   std::max(theta, double(std::fabs(d0[i])))))
-                                              : std::fabs(double(o0[i]) - d0[i]);
-            maximum = std::max(maximum, difference);
+            for (int32_t i = 0; i < m; ++i)
+                maximum = std::max(maximum, std::fabs(std::log(std::max(theta, double(std::fabs(o0[i]))) /
+                                                               std::max(theta, double(std::fabs(d0[i]))))));
         }
+        else
+            maximum = maxAbsDifferenceFloat(o0, d0, m);
     }
     const double weight = settings.averageVsMaximum;
     const double score = (1.0 - weight) * average + weight * maximum;

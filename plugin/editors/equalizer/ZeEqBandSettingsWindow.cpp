@@ -248,7 +248,7 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
         channelsSelector = new ZeSelector(
             general, ZeString("Channels"),
             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&channelSelection),
-                                        equalizer->midSideChannels ? kMidSideChannels : kStereoChannels, 3),
+                                        equalizer->NamesChannelsMidSide() ? kMidSideChannels : kStereoChannels, 3),
             true, true);
         channelsSelector->SetHelp(ZeString::FromUTF8(kChannelsHelp));
         channelsSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChannels(); });

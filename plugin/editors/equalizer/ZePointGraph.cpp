@@ -89,6 +89,7 @@ void ZePointGraph::UpdateTransform(ZeGraphEditor& ed)
     if (options & kZoomY)
         zoom |= kFollowZoomY;
     mapping.Update(ed, zoom);
+    handleRadius = ed.ScaleWidth(handleSize) / 2;
 }
 
 // [SECTION] geometry ---------------------------------------------------------------------------------------------
@@ -123,9 +124,15 @@ int32_t ZePointGraph::HitTestPoint(ZeGraphEditor& ed, ZePoint at, int32_t)
 {
     if (!ed.plotRect.Contains(at.x, at.y))
         return -1;
-    const int32_t size = ed.ScaleWidth(handleSize) / 2 + 1;
-    for (int32_t i = Points.Count() - 1; i >= 0; --i)
-        if (Near(PointPixel(*Points[i]), at, size))
+    handleRadius = ed.ScaleWidth(handleSize) / 2;
+    return FindPointAt(at.x, at.y);
+}
+
+int32_t ZePointGraph::FindPointAt(int32_t x, int32_t y) const noexcept
+{
+    const int32_t r = 3 * handleRadius / 2;
+    for (int32_t i = 0; i < Points.Count(); ++i)
+        if (Near(PointPixel(*Points[i]), ZePoint{x, y}, r))
             return i;
     return -1;
 }

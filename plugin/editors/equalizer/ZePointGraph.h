@@ -104,6 +104,9 @@ public:
     /// The point under a position in editor coordinates (inside the plot only), or -1. A press asks
     /// with its pointer index; the cursor and the right button with -1.
     virtual int32_t HitTestPoint(ZeGraphEditor& editor, ZePoint at, int32_t pointer);
+    /// The first point in list order whose drawn position lies within r = 3 x handleRadius / 2
+    /// pixels of (x, y) on both axes, or -1. Uses the mapping and radius of the last UpdateTransform.
+    int32_t FindPointAt(int32_t x, int32_t y) const noexcept;
     /// The point whose width handle or second handle lies under the position, or -1. With a pointer
     /// index (0 to 15) a derived graph may set that pointer state's direction flag, which reverses
     /// the drag of the handle (here: the width handle right of the point, the second one above it,
@@ -144,6 +147,8 @@ public:
     int32_t rightPressedPoint = -1;
     int32_t handleSize = 8;
     int32_t secondSize = 8;
+    /// Half the point handle's drawn size at the editor's scale, taken by UpdateTransform.
+    int32_t handleRadius = 4;
     /// Receives the index of the point last pressed (-1 after release); borrowed, may be null.
     int32_t* pressedPoint = nullptr;
     /// True while a width drag runs; borrowed, may be null.

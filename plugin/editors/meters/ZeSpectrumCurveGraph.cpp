@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
+#include "kernels/ZeMapKernels.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/core/channels/ZeChannelArrays.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -503,6 +504,12 @@ void Sonogram::SpectrumToDecibels(float* values) noexcept
         values[i] = static_cast<float>(8.685889638065037 * std::log(std::max(double(values[i]), 1e-10)));
 }
 
+void Sonogram::NormalizeDecibels(float* values, double floor) noexcept
+{
+    offsetScaleClampFloat(values, values, kPoints, static_cast<float>(-floor), static_cast<float>(1.0 / -floor), 0.0f,
+                          1.0f);
+}
+
 void Sonogram::CreateBitmap(ZeGraphEditor& view, int32_t index)
 {
     if (index < 0 || index >= m_historyLength)
@@ -530,10 +537,7 @@ void Sonogram::CreateBitmap(ZeGraphEditor& view, int32_t index)
     }
     std::copy(m_work, m_work + kPoints, m_sampler.values);
     SpectrumToDecibels(m_sampler.values);
-    // The floor at 0 and 0 dB at 1.
-    const double floor = m_lastMinimum < -1e-10 ? m_lastMinimum : -100.0;
-    for (float& v : m_sampler.values)
-        v = static_cast<float>(std::clamp((v - floor) / -floor, 0.0, 1.0));
+    NormalizeDecibels(m_sampler.values, m_lastMinimum < -1e-10 ? m_lastMinimum : -100.0);
     const double x0 = m_viewStart;
     const double span = m_viewEnd - m_viewStart;
     m_sampler.SetDensity(span * kPoints / w);

@@ -211,6 +211,9 @@ public:
     void CreateBitmap(ZeGraphEditor& view, int32_t index);
     /// Linear magnitudes to decibels in place: 20 log10 of each, at least -200 dB.
     static void SpectrumToDecibels(float* values) noexcept;
+    /// Decibels to display levels in place, through the scale-and-clamp kernel: the floor (a
+    /// negative level in dB) at 0, 0 dB at 1, clamped to 0..1.
+    static void NormalizeDecibels(float* values, double floor) noexcept;
 
     /// Rows of the history ring (the view's height when last painted; 0 after Clear).
     int32_t GetHistoryLength() const noexcept { return m_historyLength; }

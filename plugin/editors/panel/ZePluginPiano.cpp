@@ -10,7 +10,7 @@
 #include <cmath>
 
 ZePluginPiano::ZePluginPiano(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin)
-    : ZePianoKeyboard(parent, id, 0)
+    : ZePianoKeyboard(parent, id, 3)
     , m_plugin(plugin)
 {
     active = m_activeKeys.data();
@@ -27,10 +27,12 @@ ZePluginPiano::~ZePluginPiano()
 bool ZePluginPiano::SendKeyboardNote(int32_t note, bool on, double velocity)
 {
     // The GUI never calls into the audio side: the note waits in the plug-in's editor MIDI queue
-    // until its next block. A note-on keeps a velocity of at least 1 (0 would mean note off).
+    // until its next block, which first wakes every plug-in of the chain (a request, no lock). A
+    // note-on keeps a velocity of at least 1 (0 would mean note off).
     const int32_t byte = static_cast<int32_t>(std::lround(std::clamp(velocity, 0.0, 1.0) * 127.0));
     const uint8_t message[4] = {on ? kMidiNoteOn : kMidiNoteOff, static_cast<uint8_t>(note & 0x7F),
                                 static_cast<uint8_t>(on ? std::max(byte, 1) : byte), 0};
+    m_plugin->WakeUp();
     return m_plugin->SendEditorMIDI(message);
 }
 

@@ -903,10 +903,9 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateSleepIndicator(ZeControl* window)
         (m_plugin.GetParent() != nullptr && !m_plugin.GetEditorOptions().sleepIndicatorInSubPlugin))
         return nullptr;
     m_sleepingShown = m_plugin.IsSleepingFlag();
-    auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Active"), kCaptionOption), false,
-                                       ZeBoolBinding::Outside(&m_sleepingShown));
-    button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);
-    button->unswitchedContent = ZeContentPtr(ZeString("Active"), kCaptionOption);
+    auto* button = ZeCaptionButton::ZeCaptionButton_TwoState(ZeString(), &m_sleepingShown, 0,
+                                                             ZeContentPtr(ZeString("Active"), kCaptionOption),
+                                                             ZeContentPtr(ZeString("Sleeping"), kCaptionOption));
     button->minimalWidth = 56;
     button->SetHelp(ZeString(
         "<name>Sleep indicator</name> informs whether the plugin is currently active or in sleep mode. The plugin "

@@ -7,6 +7,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include <algorithm>
@@ -252,8 +253,14 @@ void ZeEqualizer::SnapshotBands() noexcept
         band->TakePreviousValues();
 }
 
+bool ZeEqualizer::NamesChannelsMidSide() const noexcept
+{
+    return midSideChannels || (m_owner != nullptr && m_owner->GetSharedState().midSide);
+}
+
 void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString& namePrefix)
 {
+    m_owner = owner;
     const int32_t n = GetBandCount();
     m_parameterSets.reserve(m_parameterSets.size() + static_cast<size_t>(n));
     for (int32_t k = 1; k <= n; ++k)

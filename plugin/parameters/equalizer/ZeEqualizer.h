@@ -455,6 +455,9 @@ public:
     /// "Channels"); midSideChannels names them mid and side instead of left and right.
     bool offersChannelSelection = false;
     bool midSideChannels = false;
+    /// Whether the two channels are mid and side: midSideChannels, or the channel mode of the
+    /// plug-in that owns the band parameters carries mid and side (its shared state says so).
+    bool NamesChannelsMidSide() const noexcept;
     /// The side-chain equalizer's state that its editor drives: the probe the user drags through
     /// the side chain editor's cursor readout (GUI thread).
     ZeSideChainEqualizer sideChainEqualizer;
@@ -477,6 +480,8 @@ protected:
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;
     ZeString m_namePrefix;
+    /// The plug-in the band parameters were created for (not owned), null before.
+    ZeAudioPluginBase* m_owner = nullptr;
     bool m_registered = false;
     double m_sampleRate = 0.0;
     bool m_changed = false;

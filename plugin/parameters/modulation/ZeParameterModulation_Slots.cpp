@@ -15,6 +15,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -196,17 +197,30 @@ double ZeParameterModulation::Source::Transform(double v) noexcept
 
 void ZeParameterModulation::Source::TransformBuffer(float* out, const float* in, int32_t n) noexcept
 {
-    if (!transformationEnabled || transformation == nullptr)
-    {
-        if (invert)
-            for (int32_t i = 0; i < n; ++i)
-                out[i] = 1.0f - in[i];
-        else if (out != in)
-            std::copy(in, in + n, out);
+    if (n <= 0)
         return;
+    if (invert)
+        subtractFromScalarFloat(out, in, n, 1.0f);
+    else if (out != in)
+        std::copy(in, in + n, out);
+    if (!transformationEnabled || transformation == nullptr)
+        return;
+    // The whole block through the shape under one (tried) lock; a busy lock or a shape that cannot
+    // be built leaves the values as they are.
+    if (!lock->Lock(false, 0, false))
+        return;
+    if (function != nullptr)
+    {
+        try
+        {
+            function->Build(*transformation, false, false);
+            function->ProcessBuffer(out, out, n);
+        }
+        catch (...)
+        {
+        }
     }
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = static_cast<float>(Transform(in[i]));
+    lock->Unlock(0);
 }
 
 void ZeParameterModulation::Source::PrepareTransformation()

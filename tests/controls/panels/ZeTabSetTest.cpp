@@ -206,6 +206,75 @@ TEST(ZeTabSet, ClosingItsWindowGivesEveryPoppedOutPageBack)
     }
 }
 
+TEST(ZeTabSet, APoppedOutPageGoesHomeBeforeItsParentIsDeleted)
+{
+    // A page shown in its own window still belongs to the panel it came from: however the tree is
+    // taken apart, the page is back in that panel before the panel goes, and goes with it, once.
+    // The panel may stand before the tab set (so a window's destructor deletes it first) or after
+    // it in a holder (the plug-in editor's arrangement; DeleteChildren then deletes it first).
+    enum class Teardown
+    {
+        WindowDestroyed,
+        PanelDeletedAlone,
+        HolderChildrenDeleted,
+    };
+    struct Case
+    {
+        const char* name;
+        bool panelBeforeTabs;
+        Teardown teardown;
+    };
+    const Case cases[] = {
+        {"panel before the tab set, window destroyed", true, Teardown::WindowDestroyed},
+        {"panel after the tab set, deleted alone", false, Teardown::PanelDeletedAlone},
+        {"panel after the tab set, the holder's children deleted", false, Teardown::HolderChildrenDeleted},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+        auto* holder = new ZeControl(window.get(), ZeString("Holder"));
+        ZeControl* pagesPanel = c.panelBeforeTabs ? new ZeControl(holder, ZeString("Pages")) : nullptr;
+        auto* tabs = new ZeTabSet(holder, ZeString("Tabs"), true);
+        tabs->options |= ZeTabSet::kPopOut;
+        if (!pagesPanel)
+            pagesPanel = new ZeControl(holder, ZeString("Pages"));
+        std::vector<ZeControl*> pages;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            auto* page = new ZeControl(pagesPanel, ZeString::FromUTF8(("Page" + std::to_string(i)).c_str()));
+            pages.push_back(page);
+            tabs->AddTab(ZeContentPtr(ZeString::FromUTF8(("Tab " + std::to_string(i)).c_str()), 24), page, 0);
+        }
+        ASSERT_TRUE(tabs->PopOutTab(1));
+        ASSERT_TRUE(pages[1]->IsWindow());
+
+        ZeEventReceiver watcher;
+        int32_t destroyed = 0;
+        ZeControl* parentWhenDestroyed = nullptr;
+        pages[1]->DestroyEvent.AddHandler(&watcher,
+                                          [&](ZeControlEventArgs& a)
+                                          {
+                                              ++destroyed;
+                                              parentWhenDestroyed = a.control->parent;
+                                          });
+        switch (c.teardown)
+        {
+        case Teardown::WindowDestroyed: window.reset(); break;
+        case Teardown::PanelDeletedAlone:
+            delete pagesPanel;
+            EXPECT_EQ(tabs->GetTab(1)->popOut.GetControl(), nullptr);
+            break;
+        case Teardown::HolderChildrenDeleted: holder->DeleteChildren(0); break;
+        }
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(parentWhenDestroyed, pagesPanel);
+        window.reset();
+        EXPECT_EQ(destroyed, 1);
+    }
+}
+
 TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
 {
     Tabs t(true);

@@ -1248,3 +1248,27 @@ TEST(ZeCustomGUIRenderTest, OnlyTheShadowsShapeBlursItAgain)
     }
 }
 } // namespace cguirender
+
+namespace cguirender
+{
+TEST(ZeCustomGUIRenderTest, SelectingATemplateByNameIgnoresCaseAndFindsNoneAsMinusOne)
+{
+    templatetest::TemplateScope scope;
+    scope.WriteFile("BUTTONS.xml", "<b><button id=\"Round\"/><button id=\"Flat Big\"/></b>");
+    scope.WriteFile("SLIDERS.xml", "<s><slider id=\"Plain\"/><slider id=\"Groove\"/></s>");
+    ZeCustomGUIButtonItem button;
+    button.SelectTemplateByName(ZeString("flat big"));
+    EXPECT_EQ(button.templateIndex, 1) << "the collection is loaded on first use";
+    button.SelectTemplateByName(ZeString("Missing"));
+    EXPECT_EQ(button.templateIndex, -1);
+    ZeCustomGUISliderItem slider;
+    slider.SelectTemplateByName(ZeString("GROOVE"));
+    EXPECT_EQ(slider.templateIndex, 1);
+    // A kind without a template has nothing to select.
+    ZeCustomGUITextItem text;
+    ZeTemplateCollection* collection = nullptr;
+    int32_t* index = nullptr;
+    EXPECT_FALSE(text.GetTemplateSlot(collection, index));
+    text.SelectTemplateByName(ZeString("Round"));
+}
+} // namespace cguirender

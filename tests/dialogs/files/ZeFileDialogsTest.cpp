@@ -1301,3 +1301,18 @@ TEST(ZeFileDialogsTest, SeveralFilesAreMarkedWithCtrlAndShiftAndAllReachTheCalle
     EXPECT_EQ(boxes.seen[0], "Are you sure you want to rewrite selected files?");
     Boxes::answer = 0;
 }
+
+TEST(ZeFileDialogsTest, SelectorHandsItsColourToItsTreeAndList)
+{
+    // A colour given to the selector after it was built (a layout's "colorize", an owner's accent)
+    // reaches the tree and the list at the next clip update, so the three paint alike.
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), nullptr, 62);
+    const ZeColor accent = ZeColor::FromRGBA(0x20, 0x90, 0xE0, 0xFF);
+    selector->colorize = accent;
+    selector->UpdateClipRect();
+    EXPECT_EQ(selector->tree->colorize.ToUInt32(), accent.ToUInt32());
+    EXPECT_EQ(selector->list->colorize.ToUInt32(), accent.ToUInt32());
+}

@@ -2,6 +2,7 @@
 // block rendering (single-threaded and on the worker pool).
 #include "hosting/instruments/ZeSynthesizer.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeEvent.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeThreadPool.h"
@@ -2302,4 +2303,28 @@ TEST(ZeSynthesizerTest, TheInstrumentMaySleepOnlyWithoutVoicesAndWithItsEffectsQ
     rig.Midi(0, 0x90, 60, 100);
     rig.Render(1, 64);
     EXPECT_FALSE(rig.synth().MaySleep()) << "a sounding voice keeps it awake";
+}
+
+TEST(ZeSynthesizerTest, PitchBendBytesDecodeAsTheMIDIProcessorDecodesThem)
+{
+    synth_test::Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.pitchBendBipolar.SetOn(true);
+    struct Case
+    {
+        uint8_t lsb;
+        uint8_t msb;
+        double bend;
+    };
+    // Both halves scale by 8192: the top of the wheel is one step short of a full bend up.
+    const Case cases[] = {
+        {0x00, 0x00, -1.0}, {0x00, 0x40, 0.0}, {0x7F, 0x7F, 8191.0 / 8192.0}, {0x01, 0x40, 1.0 / 8192.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.msb) << " " << int(c.lsb));
+        const uint8_t m[4] = {0xE3, c.lsb, c.msb, 0};
+        s.ProcessMIDIEvent(m);
+        EXPECT_DOUBLE_EQ(s.bend[3], c.bend);
+        EXPECT_DOUBLE_EQ(PitchBendFromData(c.lsb, c.msb), c.bend);
+    }
 }

@@ -1,6 +1,7 @@
 // The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
 // compensation, the gains, the rebuild requests, bypass and the block road's allocations.
 #include "core/ZeEvent.h"
+#include "dsp/ZeGainRamps.h"
 #include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -1002,4 +1003,78 @@ TEST(ZeAudioPluginMBTest, BandListsGrowWithFreshParametersAndShrinkOnlyWhenAsked
     EXPECT_FALSE(bare.BandMutes[0]->IsOn());
     EXPECT_FALSE(bare.BandMutes[0]->IsChanged());
     EXPECT_EQ(bare.BandMutes[0]->GetName(false), ZeString("Band mute 1"));
+}
+
+TEST(ZeAudioPluginMBTest, ABandGainChangeRampsThroughTheSharedGainRamp)
+{
+    // The band's start gain and step are single-precision values; the ramp between them is the
+    // shared gain ramp's (its running gain kept in double), not a running sum of its own.
+    ZeTestHost host(new ZeMBTestPlugin(1, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    constexpr int32_t n = 256;
+    RunSignal(host, Noise(n, 3), n);
+    mb.BandGains[0]->SetValue(7.0);
+    const std::vector<float> in = Noise(n, 4);
+    const std::vector<float> out = RunSignal(host, in, n);
+    const double end = std::exp(7.0 * 0.11512925464970228);
+    std::vector<float> expected(n);
+    ApplyGainRamp(expected.data(), in.data(), n, 1.0f, static_cast<float>((end - 1.0) / n));
+    EXPECT_EQ(out, expected);
+    // The next block holds the gain: a constant multiply.
+    const std::vector<float> held = RunSignal(host, in, n);
+    for (int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(held[size_t(k)], in[size_t(k)] * static_cast<float>(end)) << k;
+}
+
+TEST(ZeAudioPluginMBTest, WhetherTheSideChainIsSplitFollowsTheMasterFromBlockToBlock)
+{
+    // Two bands that take no side-chain and a master that does: the side-chain is split into the
+    // bands only while the master runs, decided at every block, not only at the set-up.
+    class SideChainMaster : public ZeAudioPluginMB
+    {
+    public:
+        SideChainMaster()
+        {
+            SetBusCounts(2, 1);
+            AddBandPlugin(new ZeDelayTestPlugin(0));
+            AddBandPlugin(new ZeDelayTestPlugin(0));
+            SetMaster(new ZeGainTestPlugin());
+            MasterCanBeDisabled = true;
+            MasterEnabled = false;
+        }
+    };
+    ZeTestHost host(new SideChainMaster());
+    auto& mb = static_cast<SideChainMaster&>(host.plugin());
+    ASSERT_EQ(mb.GetInputBusCount(), 2);
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_FALSE(mb.SideChainUsed) << "the master is off";
+    mb.MasterEnabled = true;
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_TRUE(mb.SideChainUsed) << "the master that runs takes the side-chain";
+    mb.MasterEnabled = false;
+    RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+    EXPECT_FALSE(mb.SideChainUsed);
+    EXPECT_EQ(CountBlockAllocations(host, 64), 0) << "the decision takes nothing on the audio thread";
+}
+
+TEST(ZeAudioPluginMBTest, BandsThatReduceGainMakeThePluginOneThatReducesGain)
+{
+    struct Reducing : ZeGainTestPlugin
+    {
+        Reducing() { SetMeterKinds(GetMeterKinds() | kMeterGainReduction); }
+    };
+    class ReducingBands : public ZeAudioPluginMB
+    {
+    public:
+        explicit ReducingBands(bool reducing)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+                AddBandPlugin(reducing ? new Reducing() : new ZeGainTestPlugin());
+        }
+    };
+    for (const bool reducing : {true, false})
+    {
+        ZeTestHost host(new ReducingBands(reducing));
+        EXPECT_EQ((host.plugin().GetMeterKinds() & ZeAudioPlugin::kMeterGainReduction) != 0, reducing) << reducing;
+    }
 }

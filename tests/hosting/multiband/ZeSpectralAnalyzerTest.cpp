@@ -655,3 +655,29 @@ TEST(ZeSpectralAnalyzerTest, TheListedChannelsReachTheEngineWithTheirOwnKinds)
     ASSERT_EQ(listing.ListedChannels.size(), 1u);
     EXPECT_EQ(listing.ListedChannels[0].KindMask, 0x3);
 }
+
+TEST(ZeSpectralAnalyzerTest, TheComparisonCurveComesBackFromATextFormFile)
+{
+    // A settings file written as XML text holds the curve as BASE64 text, and packed bytes
+    // unpack: the settings store reads the curve as the curve store does.
+    ZeSpectralAnalyzer analyzer = Offering();
+    analyzer.ComparisonEnable = true;
+    for (int32_t i = 0; i < 1024; ++i)
+        analyzer.ComparisonCurve[i] = 0.25f + static_cast<float>(i) / 2048.0f;
+    ZeXMLElement element(ZeString("a"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    analyzer.Store(save);
+    ZeXMLElement text(ZeString("a"));
+    text.LoadFromString(element.SaveToString());
+    ZeSpectralAnalyzer loaded = Offering();
+    SpectralAnalyzerLoad(loaded, text);
+    ASSERT_TRUE(loaded.ComparisonEnable);
+    EXPECT_EQ(std::memcmp(loaded.ComparisonCurve, analyzer.ComparisonCurve, sizeof analyzer.ComparisonCurve), 0);
+
+    ZeXMLElement packed(ZeString("a"));
+    packed.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+    packed.FindOrAddSubItem(ZeString("Comparison"))->SetBuffer(analyzer.ComparisonCurve, 4096, true);
+    ZeSpectralAnalyzer unpacked = Offering();
+    SpectralAnalyzerLoad(unpacked, packed);
+    EXPECT_EQ(std::memcmp(unpacked.ComparisonCurve, analyzer.ComparisonCurve, sizeof analyzer.ComparisonCurve), 0);
+}

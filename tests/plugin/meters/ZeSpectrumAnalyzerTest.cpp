@@ -7,6 +7,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZePaintDispatch.h"
+#include "kernels/ZeMapKernels.h"
 #include "plugin/core/channels/ZeChannelArrays.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -520,6 +521,30 @@ TEST(ZeSpectrumAnalyzerTest, SonogramKeepsAtMost256PendingFrames)
     EXPECT_EQ(sonogram.GetHistoryLength(), 0);
     EXPECT_EQ(sonogram.GetWritePosition(), 0);
     w.editor->RemoveGraph(&sonogram, false);
+}
+
+// A row's decibels become display levels through the scale-and-clamp kernel: the floor at 0, 0 dB at
+// 1, a magnitude of 0 (-200 dB) at 0 and anything louder than full scale at 1.
+TEST(ZeSpectrumAnalyzerTest, SonogramLevelsLieBetweenTheFloorAndFullScale)
+{
+    float values[Sonogram::kPoints];
+    for (int32_t i = 0; i < Sonogram::kPoints; ++i)
+        values[i] = static_cast<float>(std::pow(10.0, (-120.0 + 0.13 * i) / 20.0));
+    values[0] = 0.0f;
+    values[1] = 1.0f;
+    values[2] = static_cast<float>(std::pow(10.0, -50.0 / 20.0));
+    values[3] = static_cast<float>(std::pow(10.0, -100.0 / 20.0));
+    values[4] = 10.0f;
+    Sonogram::SpectrumToDecibels(values);
+    float expected[Sonogram::kPoints];
+    offsetScaleClampFloat(expected, values, Sonogram::kPoints, 100.0f, 0.01f, 0.0f, 1.0f);
+    Sonogram::NormalizeDecibels(values, -100.0);
+    EXPECT_EQ(values[0], 0.0f) << "silence";
+    EXPECT_EQ(values[1], 1.0f) << "full scale";
+    EXPECT_NEAR(values[2], 0.5f, 1e-6);
+    EXPECT_NEAR(values[3], 0.0f, 1e-6) << "the floor";
+    EXPECT_EQ(values[4], 1.0f) << "louder than full scale";
+    EXPECT_TRUE(std::equal(values, values + Sonogram::kPoints, expected));
 }
 
 // A row drawn by CreateBitmap: magnitudes in dB (a magnitude of 0 is -200 dB), the floor at 0 and

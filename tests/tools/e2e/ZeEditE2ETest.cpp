@@ -370,9 +370,10 @@ TEST(ZeEditE2E, SineTestPlaysFromThePianoView)
         Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest.png")));
         if (press)
         {
-            // A white key near the middle of the keyboard, on its lower half above the octave labels.
+            // A white key near the middle of the keyboard, on its lower half above the octave labels
+            // (the zoomer's row lies below them).
             const std::string key =
-                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 78 / 100);
+                std::to_string(box.x1 + box.GetWidth() / 2) + " " + std::to_string(box.y1 + box.GetHeight() * 55 / 100);
             std::string error;
             ASSERT_TRUE(ZeTestInput("mousemove " + key + " sleep 0.2 mousedown 1 sleep 0.5", &error)) << error;
             Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-sinetest-pressed.png")));
@@ -908,9 +909,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     EXPECT_NE(text.find("Controller=\"74\""), std::string::npos) << text;
 }
 
-// The editor with the standard meters and two modulators: its "MIDI" caption button; in the MIDI
-// settings window, the first controller's row.
-constexpr int kWideMIDIButtonX = 770;
+// The editor with the standard meters and two modulators: its "MIDI" caption button, from the
+// window's right edge (the caption's buttons keep to the right); in the MIDI settings window, the
+// first controller's row.
+constexpr int kWideMIDIButtonFromRight = 455;
 constexpr int kWideMIDIButtonY = 15;
 constexpr int kWideMIDIFirstRowX = 100;
 constexpr int kWideMIDIFirstRowY = 137;
@@ -930,8 +932,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-editor.png")));
     std::string error;
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kWideMIDIButtonX, kWideMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5",
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, box.GetWidth() - kWideMIDIButtonFromRight, kWideMIDIButtonY) +
+                                " sleep 0.2 click 1 sleep 0.5",
                             &error))
         << error;
     const std::string settings = run.WaitForWindow("MIDI settings");
@@ -967,9 +971,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
     EXPECT_EQ(run.Close(window), 0);
 }
 
-// The "Arp" button in the toolbar of the test instrument with an arpeggiator.
-constexpr int kArpButtonX = 1223;
-constexpr int kArpButtonY = 350;
+// The "Arp" button in the toolbar of the test instrument with an arpeggiator, from the window's right
+// edge (the toolbar keeps the right edge; the window's width follows the parameters).
+constexpr int kArpButtonFromRight = 53;
+constexpr int kArpButtonY = 346;
 
 // The toolbar's "Arp" button opens the arpeggiator window: its picture is compared with the
 // stored one.
@@ -987,7 +992,9 @@ TEST(ZeEditE2E, TheArpButtonOpensTheArpeggiatorWindow)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-arp-editor.png")));
     std::string error;
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kArpButtonX, kArpButtonY) + " sleep 0.2 click 1", &error)) << error;
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(box, box.GetWidth() - kArpButtonFromRight, kArpButtonY) + " sleep 0.2 click 1", &error))
+        << error;
     const std::string arp = run.WaitForWindow("Arpeggiator");
     ASSERT_FALSE(arp.empty()) << run.why;
     ZeE2EShell("xdotool windowmove " + arp + " 0 0");

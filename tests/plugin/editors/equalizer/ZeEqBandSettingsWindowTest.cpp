@@ -12,6 +12,7 @@
 #include "graphs/panels/ZeFilterIcons.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
@@ -269,6 +270,13 @@ TEST(ZeEqBandSettingsWindowTest, SlopeChannelsTypeColumnsAndTheDoubleClick)
     // A band on one channel opens with that channel selected.
     ZeEqBandSettingsWindow again(f.window.get(), &f.eq.GetBand(2), &f.eq, 2);
     EXPECT_EQ(again.channelsSelector->GetSelection(), 0);
+    // The owner plug-in's channel mode carries mid and side: the channels are named after it.
+    f.eq.midSideChannels = false;
+    f.plugin.GetSharedState().midSide = true;
+    ZeEqBandSettingsWindow midSide(f.window.get(), &f.eq.GetBand(2), &f.eq, 2);
+    EXPECT_EQ(midSide.channelsSelector->GetItemContent(0).GetText(), ZeString("Mid"));
+    EXPECT_EQ(midSide.channelsSelector->GetItemContent(2).GetText(), ZeString("Side"));
+    f.plugin.GetSharedState().midSide = false;
 }
 
 TEST(ZeEqBandSettingsWindowTest, BandPresetsLoadIntoTheBandHeldInRange)

@@ -571,3 +571,27 @@ TEST(ZePointGraphTest, SavePointsWritesOnePointElementPerPoint)
         EXPECT_NE(element.FindSubItem(ZeString("other")), nullptr);
     }
 }
+
+TEST(ZePointGraphTest, FindPointAtReachesHalfAgainTheHandleRadiusAndTakesTheFirstPoint)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.5, 0.5), Point(0.5, 0.5), Point(0.2, 0.2)});
+    w.graph.handleSize = 20;
+    w.graph.UpdateTransform(*w.editor);
+    ASSERT_EQ(w.graph.handleRadius, w.editor->ScaleWidth(20) / 2);
+    w.graph.handleRadius = 10;
+    const ZePoint c = w.At(0);
+    // Two points on one spot: the first in list order answers.
+    EXPECT_EQ(w.graph.FindPointAt(c.x, c.y), 0);
+    // r = 3 x 10 / 2 = 15 on both axes.
+    EXPECT_EQ(w.graph.FindPointAt(c.x + 15, c.y), 0);
+    EXPECT_EQ(w.graph.FindPointAt(c.x - 15, c.y + 15), 0);
+    EXPECT_EQ(w.graph.FindPointAt(c.x + 16, c.y), -1);
+    EXPECT_EQ(w.graph.FindPointAt(c.x, c.y - 16), -1);
+    const ZePoint d = w.At(2);
+    EXPECT_EQ(w.graph.FindPointAt(d.x, d.y), 2);
+    // An odd radius rounds r down: 3 x 7 / 2 = 10.
+    w.graph.handleRadius = 7;
+    EXPECT_EQ(w.graph.FindPointAt(c.x + 10, c.y), 0);
+    EXPECT_EQ(w.graph.FindPointAt(c.x + 11, c.y), -1);
+}

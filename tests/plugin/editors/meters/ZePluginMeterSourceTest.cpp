@@ -816,3 +816,27 @@ TEST(ZePluginMeterSourceTest, MoreChannelsThanPreparedAreCutOffUntilTheGuiThread
     source.PushBlock(four.pointers.data(), 256, 4);
     EXPECT_NEAR(source.GetChannelPeak(3), 0.5, 1e-3);
 }
+
+TEST(ZePluginMeterSourceTest, TheSmoothingStagesOfTheSingleStereoAndDualKinds)
+{
+    // Never set up: window 256 and the 1/256 coefficients, which add up to 1.
+    ZeGainMeterSource single;
+    EXPECT_EQ(single.own.holdLength, 256);
+    EXPECT_DOUBLE_EQ(single.own.oneMinusCoefficient, 1.0 - std::exp(-1.0 / 256.0));
+    EXPECT_DOUBLE_EQ(single.own.coefficient, std::exp(-1.0 / 256.0));
+    // The stereo kind: 100 ms per channel and its extra 20 ms stage.
+    ZePeakMeterSource stereo;
+    stereo.Prepare(2, 44100.0);
+    EXPECT_DOUBLE_EQ(stereo.channels[0].coefficient, std::exp(-1.0 / 4410.0));
+    EXPECT_EQ(stereo.channels[0].holdLength, 88200);
+    EXPECT_DOUBLE_EQ(stereo.decay.coefficient, std::exp(-1.0 / 882.0));
+    EXPECT_DOUBLE_EQ(stereo.decay.coefficient + stereo.decay.oneMinusCoefficient, 1.0);
+    // The dual kind: its second stage is set up like the first, with a history of its own.
+    ZeWaveformMeterSource dual;
+    dual.Prepare(1, 44100.0);
+    EXPECT_DOUBLE_EQ(dual.second.coefficient, dual.own.coefficient);
+    EXPECT_EQ(dual.second.holdLength, dual.own.holdLength);
+    dual.SetHistoryLength(32);
+    EXPECT_EQ(dual.second.history.size(), 32u);
+    EXPECT_EQ(dual.own.history.size(), 32u);
+}

@@ -1217,6 +1217,13 @@ TEST(ZeAudioPluginEditorLayoutTest, TheSleepIndicatorShowsTheSleepingStateAtTheN
     EXPECT_FALSE(sleep->IsSwitched()) << "the blocks do not touch the editor";
     ZeAudioPluginEditor::Of(raw)->EditorTick();
     EXPECT_TRUE(sleep->IsSwitched()) << "the frame after the fall asleep shows \"Sleeping\"";
+    EXPECT_TRUE(sleep->twoState);
+    auto shownText = [&]
+    {
+        auto* button = dynamic_cast<ZeButton*>(sleep->panelButton);
+        return button != nullptr ? button->GetContent(nullptr, ZeSize{}).GetText() : ZeString("(no button)");
+    };
+    EXPECT_EQ(shownText(), ZeString("Sleeping")) << "the caption's button shows the second state";
 
     for (auto& channel : host.inputs)
         std::fill(channel.begin(), channel.end(), 0.5f);
@@ -1224,6 +1231,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheSleepIndicatorShowsTheSleepingStateAtTheN
     ASSERT_FALSE(raw->IsSleepingFlag());
     ZeAudioPluginEditor::Of(raw)->EditorTick();
     EXPECT_FALSE(sleep->IsSwitched()) << "and the frame after the wake-up \"Active\"";
+    EXPECT_EQ(shownText(), ZeString("Active"));
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)

@@ -1873,6 +1873,10 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
     ASSERT_NE(piano, nullptr);
     EXPECT_EQ(AudioPluginEditorFind(window, "piano"), piano);
+    // The keyboard of mode 3: scrolled by a zoomer with zoom buttons, not fitted into the width.
+    EXPECT_NE(piano->zoomer, nullptr);
+    EXPECT_NE(piano->pianoFlags & ZePianoKeyboard::kScrollable, 0);
+    EXPECT_EQ(piano->pianoFlags & ZePianoKeyboard::kFit, 0);
 
     host.Process(64);
     EXPECT_EQ(sine->amplitude, 0.0);
@@ -1948,6 +1952,12 @@ TEST(ZeAudioPluginEditorTest, ThePianosNoteSenderScalesTheVelocityAndQueuesForTh
         host.Process(64);
         EXPECT_EQ(sine->amplitude, 0.0) << "the note off ends it";
     }
+    // Every note asks the plug-in (and what it is nested in) to wake at its next block.
+    host.Process(64);
+    ASSERT_EQ(sine->GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    EXPECT_TRUE(piano->SendKeyboardNote(60, false, 0.0));
+    EXPECT_NE(sine->GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    host.Process(64);
     int32_t queued = 0;
     while (piano->SendKeyboardNote(60, true, 1.0) && queued <= 256)
         ++queued;

@@ -464,3 +464,35 @@ TEST(ZeParameterModulationTest, ASourceCopiesAnotherWithinItsOwnAmountRange)
     EXPECT_FALSE(further.transformationEnabled);
     EXPECT_EQ(further.transformation.get(), kept);
 }
+
+TEST(ZeParameterModulationTest, ABlockOfASourceTransformsAsItsSamplesDo)
+{
+    ConstantSource source(0.5f);
+    ZeModulatorSet set;
+    set.Add(&source, ZeString("LFO 1"), ZeString());
+    ZeDoubleParameter target{ZeDoubleLaw::Percent};
+    ZeParameterModulation m(&set, &target, nullptr);
+    ZeParameterModulation::Source& s = m.GetSource(0, 0);
+    s.index = 0;
+    std::vector<float> in(64), out(64);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(i) / 63.0f;
+    // Inverted only: 1 - x.
+    s.invert = true;
+    s.TransformBuffer(out.data(), in.data(), 64);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_FLOAT_EQ(out[i], 1.0f - in[i]) << i;
+    // Inverted, then through the shape: the block agrees with the single values.
+    s.transformationEnabled = true;
+    s.transformation = std::make_unique<ZeEnvelope>();
+    s.transformation->ResetToDefaultWave();
+    s.transformation->lock = s.lock.get();
+    s.PrepareTransformation();
+    s.TransformBuffer(out.data(), in.data(), 64);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_NEAR(out[i], s.Transform(in[i]), 1e-6) << i;
+    // In place as well.
+    std::vector<float> same = in;
+    s.TransformBuffer(same.data(), same.data(), 64);
+    EXPECT_EQ(same, out);
+}
