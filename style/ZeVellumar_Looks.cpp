@@ -134,7 +134,8 @@ void ZeVellumar::UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) 
     const int32_t type = target.controlType;
     ZeElementStates* states = type >= 0 && type < kControlTypeCount ? m_looks->metrics[type].states : nullptr;
     if (type == static_cast<int32_t>(ZeControlType::Rotator) || type == static_cast<int32_t>(ZeControlType::Knob))
-        states = &m_looks->GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), 2).valueButton;
+        states =
+            &m_looks->GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), target.placement).valueButton;
     if (states == nullptr)
     {
         target.bright = parentBright;
