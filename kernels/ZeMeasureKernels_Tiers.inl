@@ -376,7 +376,7 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     {                                                                                                                  \
         return MaxAbs(data, count);                                                                                    \
     }                                                                                                                  \
-    void minMax##Suffix(const T* data, int32_t count, T* low, T* high) noexcept                                       \
+    void minMax##Suffix(const T* data, int32_t count, T* low, T* high) noexcept                                        \
     {                                                                                                                  \
         MinMax(data, count, low, high);                                                                                \
     }                                                                                                                  \
