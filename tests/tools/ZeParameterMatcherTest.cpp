@@ -544,7 +544,7 @@ TEST(ZeParameterMatcherTest, TheThreadsFollowTheCoresTheProcessMayRunOn)
             element.SetAttribute(ZeHashedString(ZeString("Threads")), ZeVariant(ZeString("14")));
             ZeStoreContext load{0, &element};
             settings.Store(load);
-            EXPECT_EQ(settings.threads, 2);
+            EXPECT_EQ(settings.threads, 3) << "a stored count is held to the cores the process may run on";
             ZeXMLElement none(ZeString("ML"));
             ZeStoreContext loadNone{0, &none};
             settings.Store(loadNone);
@@ -689,6 +689,9 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     error.clear();
     window->dryPath->SetText(PathIn(folder, "dry.wav"));
     window->idealPath->SetText(PathIn(folder, "ideal.wav"));
+    if (ZeMatcherSettings::MostThreads() < 2)
+        GTEST_SKIP() << "two threads need two cores the process may run on";
+    // More threads than the default (on two cores, one): the window has a row for each.
     matcher.settings.threads = 2;
     matcher.settings.attemptsToConvergence = 20;
     matcher.settings.ignoreBeginning = 0.0;

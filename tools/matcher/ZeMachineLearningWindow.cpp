@@ -301,7 +301,9 @@ void ZeMachineLearningWindow::Build()
     for (ZeButton* button : {ok, startButton, stopButton})
         buttons->AddControl(button);
 
-    BuildProgress(m_matcher->settings.threads);
+    // A row for every thread count the window offers: the count may change before a start, and
+    // the rows show as their results come.
+    BuildProgress(ZeMatcherSettings::MostThreads());
     OpenLog();
 }
 
@@ -325,8 +327,9 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
         ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
         return button;
     };
-    const int32_t threads = ZeMatcherSettings::DefaultThreadCount();
-    value(analysis, "Threads", "Threads", new ZeValueBindingInt(ZeValueRef<int32_t>(&s.threads), 1, threads, threads));
+    value(analysis, "Threads", "Threads",
+          new ZeValueBindingInt(ZeValueRef<int32_t>(&s.threads), 1, ZeMatcherSettings::MostThreads(),
+                                ZeMatcherSettings::DefaultThreadCount()));
     value(analysis, "Attempts", "AttemptsToConvergence",
           new ZeValueBinding_IntRangeQuadratic(ZeValueRef<int32_t>(&s.attemptsToConvergence), 0, 1000000, 10000));
     value(analysis, "Remove beginning", "RemoveBeginning",
