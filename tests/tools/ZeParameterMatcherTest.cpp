@@ -10,6 +10,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/values/ZeValueControl.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/settings/ZeGlobalDefaults.h"
@@ -631,6 +632,38 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
     EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
     EXPECT_NE(ZeMachineLearningWindow::Find(other.plugin.get()), nullptr) << "another plug-in's window stays";
     delete ZeMachineLearningWindow::Find(other.plugin.get());
+}
+
+// An opening always makes a new window, so a closed one is never shown again: the close (its "Ok",
+// the caption's close) deletes the window with its tree once the close has run its course, instead
+// of leaving it hidden until the next opening.
+TEST(ZeMachineLearningWindowTest, AClosedWindowIsDeletedOnceTheCloseHasRun)
+{
+    LiveFramework live;
+    controlstest::StyledScope scope;
+    GainRig rig;
+    for (const bool byOk : {true, false})
+    {
+        SCOPED_TRACE(byOk ? "Ok" : "close");
+        auto* window = new ZeMachineLearningWindow(nullptr, *rig.plugin);
+        bool deleted = false;
+        window->DestroyEvent.AddHandler(window, [&deleted](ZeControlEventArgs&) { deleted = true; });
+        ASSERT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), window);
+        if (byOk)
+        {
+            auto* ok = dynamic_cast<ZeButton*>(window->FindControl(ZeString("Ok")));
+            ASSERT_NE(ok, nullptr);
+            ok->clickEvent.ExecuteImmediately(ZeControlEventArgs{0, ok, {}});
+        }
+        else
+        {
+            window->CloseWindow();
+        }
+        EXPECT_FALSE(deleted) << "not under the handler that closed it";
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    }
 }
 
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)

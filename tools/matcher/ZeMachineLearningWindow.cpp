@@ -190,6 +190,7 @@ ZeMachineLearningWindow::ZeMachineLearningWindow(ZeControl* parent, ZeAudioPlugi
 {
     Build();
     OpenWindows().emplace_back(&plugin, this);
+    m_deleteEvent.AddHandler(this, [this](ZeControlEventArgs&) { delete this; });
 }
 
 ZeMachineLearningWindow::~ZeMachineLearningWindow()
@@ -548,4 +549,9 @@ void ZeMachineLearningWindow::PostNotify()
 {
     Stop();
     ZeControl::PostNotify();
+    // Deleted here, the window would go under the handler that closed it (its "Ok" button).
+    if (m_deletePosted)
+        return;
+    m_deletePosted = true;
+    m_deleteEvent.Post(ZeControlEventArgs{0, this, {}});
 }
