@@ -94,6 +94,9 @@ ZeStyleTarget PlainTargetOf(ZeControl& control, uint8_t paintState) noexcept
     target.paintState = paintState;
     target.capitals = control.flags.captionTextOption;
     control.GetColorize(target.colorize);
+    if (control.controlType == static_cast<int32_t>(ZeControlType::Rotator) ||
+        control.controlType == static_cast<int32_t>(ZeControlType::Knob))
+        target.placement = ze::detail::KnobPlacementOf(&control);
     return target;
 }
 
@@ -123,6 +126,23 @@ ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState
     return target;
 }
 } // namespace
+
+int32_t ze::detail::KnobPlacementOf(const ZeControl* control) noexcept
+{
+    for (const ZeControl* c = control->parent; c; c = c->parent)
+        switch (static_cast<ZeControlType>(c->controlType))
+        {
+        case ZeControlType::Window:
+        case ZeControlType::Panel:
+        case ZeControlType::Control:
+        case ZeControlType::Display:
+        case ZeControlType::Editor:
+        case ZeControlType::Edit:
+        case ZeControlType::Menu: return c->controlType;
+        default: break;
+        }
+    return static_cast<int32_t>(ZeControlType::Window);
+}
 
 ZeStyleTarget ze::detail::StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
 {

@@ -26,6 +26,9 @@ inline double SafePosition(double position, double fallback = 0.0) noexcept
 
 /// The style that paints a control: its window's, else the style of its module; null without one.
 ZeVellumar* StyleOf(const ZeControl* control) noexcept;
+/// The control type of the nearest frame around the control that decides a knob's look: a window, panel,
+/// control, display, editor, edit box or menu (2, 3, 4, 5, 6, 17 or 23); 2 when there is none.
+int32_t KnobPlacementOf(const ZeControl* control) noexcept;
 /// The control's style target in a paint state, its bright flag set from its parents' looks.
 ZeStyleTarget StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept;
 /// Appends one "controlitem" sub-element holding the help sentence (UTF-8 STML).

@@ -433,6 +433,9 @@ void ZeColoredStatic::PaintContents(ZeDrawer& drawer)
         drawer.FillRectangle(ZeRect{r.x1, y, r.x2, y + t - 1}, c, BlendMode::AlphaBlend);
         return;
     }
+    // Beside a title the rule follows the font's vertical shift, so that it stays level with the text.
+    if (ZeFont* font = drawer.GetStyleFont(-1))
+        y += font->GetVerticalShift();
     int32_t w = 0;
     int32_t h = 0;
     content.Edit().ComputeSize(content, drawer, w, h);

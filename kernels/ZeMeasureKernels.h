@@ -39,6 +39,10 @@ ZE_KERNEL(double, maxRatioDouble, (const double* a, const double* b, int32_t cou
 /// The largest |data[i]|, from 0 (count <= 0 gives 0; a NaN is passed over).
 ZE_KERNEL(float, maxAbsFloat, (const float* data, int32_t count));
 ZE_KERNEL(double, maxAbsDouble, (const double* data, int32_t count));
+/// The smallest and largest data[i] into low and high; a NaN is passed over, and count <= 0 (or
+/// only NaNs) gives 0 for both.
+ZE_KERNEL(void, minMaxFloat, (const float* data, int32_t count, float* low, float* high));
+ZE_KERNEL(void, minMaxDouble, (const double* data, int32_t count, double* low, double* high));
 ZE_KERNEL(double, sumFloat, (const float* data, int32_t count));
 ZE_KERNEL(double, sumDouble, (const double* data, int32_t count));
 ZE_KERNEL(double, sumAbsFloat, (const float* data, int32_t count));

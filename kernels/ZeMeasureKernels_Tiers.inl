@@ -2,6 +2,8 @@
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeMeasureKernels.h"
 
+#include <limits>
+
 namespace ze::tier::ZE_TIER
 {
 namespace
@@ -150,6 +152,23 @@ template <class T> ZE_LANE_INLINE T MaxAbs(const T* data, int32_t count) noexcep
         m = t > m ? t : m;
     }
     return m;
+}
+
+template <class T> ZE_LANE_INLINE void MinMax(const T* data, int32_t count, T* low, T* high) noexcept
+{
+    // Start from the far ends so that a NaN, which loses every comparison, is never taken.
+    T lo = std::numeric_limits<T>::infinity();
+    T hi = -std::numeric_limits<T>::infinity();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const T t = data[i];
+        lo = t < lo ? t : lo;
+        hi = t > hi ? t : hi;
+    }
+    if (lo > hi)
+        lo = hi = T(0);
+    *low = lo;
+    *high = hi;
 }
 
 template <class T> ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
@@ -356,6 +375,10 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     T maxAbs##Suffix(const T* data, int32_t count) noexcept                                                            \
     {                                                                                                                  \
         return MaxAbs(data, count);                                                                                    \
+    }                                                                                                                  \
+    void minMax##Suffix(const T* data, int32_t count, T* low, T* high) noexcept                                        \
+    {                                                                                                                  \
+        MinMax(data, count, low, high);                                                                                \
     }                                                                                                                  \
     double maxRatio##Suffix(const T* a, const T* b, int32_t count) noexcept                                            \
     {                                                                                                                  \

@@ -75,6 +75,7 @@ struct ZeStyleTarget
     ZeColor colorize;            ///< the control's colorize colour (alpha 0: none)
     int16_t colorizeAmount = -1; ///< value controls and selectors: -1 takes the style value
     int16_t alpha = 0;           ///< value controls and selectors: text alpha setting
+    int32_t placement = 2;       ///< knobs and rotators: the type of the frame around them (picks the variant)
 };
 
 /// One mouse cursor of a style: the image (null until unpacked), its hotspot, the alpha below which

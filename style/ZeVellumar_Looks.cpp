@@ -134,7 +134,8 @@ void ZeVellumar::UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) 
     const int32_t type = target.controlType;
     ZeElementStates* states = type >= 0 && type < kControlTypeCount ? m_looks->metrics[type].states : nullptr;
     if (type == static_cast<int32_t>(ZeControlType::Rotator) || type == static_cast<int32_t>(ZeControlType::Knob))
-        states = &m_looks->GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), 2).valueButton;
+        states =
+            &m_looks->GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), target.placement).valueButton;
     if (states == nullptr)
     {
         target.bright = parentBright;
@@ -277,8 +278,10 @@ ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint
     if (type == static_cast<int32_t>(ZeControlType::HScrollBar) ||
         type == static_cast<int32_t>(ZeControlType::VScrollBar))
     {
-        const ZeShapeSettings shape = shapeOf(type == 15 ? m_looks->hScrollBar.image : m_looks->vScrollBar.image);
-        out = {std::max(shape.width, clientSize.x), std::max(shape.height, clientSize.y)};
+        const ZeScrollBarLook& look = type == 15 ? m_looks->hScrollBar : m_looks->vScrollBar;
+        const ZeShapeSettings shape = shapeOf(const_cast<ZeElementStates&>(look.image));
+        const int32_t s = look.scrollBarSize;
+        out = {std::max({s, shape.width, clientSize.x}), std::max({s, shape.height, clientSize.y})};
     }
     else if (type == static_cast<int32_t>(ZeControlType::ProgressBar))
     {

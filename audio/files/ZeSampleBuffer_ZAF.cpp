@@ -30,7 +30,8 @@ try
     const int32_t frames = static_cast<int32_t>(LoadLE32(header + 44));
     float peak;
     std::memcpy(&peak, header + 48, 4);
-    if (!IsId(header, "ZAF1") || channels <= 0 || frames <= 0 || rate <= 0)
+    // A peak that is not a finite number is damage: every sample would read as NaN or infinity.
+    if (!IsId(header, "ZAF1") || channels <= 0 || frames <= 0 || rate <= 0 || !std::isfinite(peak))
         ThrowInvalidContents("Invalid ZAF header.");
     // Announced samples the file cannot hold fail before any storage is sized for them.
     const int64_t size = stream.GetSize();

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "drawing/ZeAntialiasedLines.h"
 #include "graphics/ZeBitmap.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,11 +106,7 @@ void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t firs
                 if (n > k && usePeaks)
                     peaks->GetRange(c, first + k, first + n, lo, hi);
                 else if (n > k)
-                {
-                    const auto [a, b] = std::minmax_element(samples + k, samples + n);
-                    lo = *a;
-                    hi = *b;
-                }
+                    minMaxFloat(samples + k, static_cast<int32_t>(n - k), &lo, &hi);
                 k = n;
                 lo = std::max(lo, -1.0f);
                 hi = std::min(hi, 1.0f);

@@ -2,6 +2,7 @@
 #include "audio/pictures/ZeWaveformPeaks.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,9 +108,9 @@ void ZeWaveformPeaks::GetRange(int32_t channel, int64_t from, int64_t to, float&
     const Channel& c = m_channels[static_cast<size_t>(channel)];
     if (!m_blocks)
     {
-        const auto [a, b] = std::minmax_element(c.samples + from, c.samples + to);
-        low = *a;
-        high = *b;
+        low = high = 0.0f;
+        if (to > from)
+            minMaxFloat(c.samples + from, static_cast<int32_t>(to - from), &low, &high);
         return;
     }
     low = c.samples[from];

@@ -21,7 +21,7 @@ public:
     /// True when the table was built for these channels of this length.
     bool IsBuiltFor(const ZeSampleBuffer& buffer) const noexcept;
     /// The lowest and highest of samples from … to - 1 of channel (from < to, both inside the
-    /// buffer the table was built for): the values std::minmax_element gives.
+    /// buffer the table was built for). A NaN is passed over; a range of NaNs only gives 0 and 0.
     void GetRange(int32_t channel, int64_t from, int64_t to, float& low, float& high) const noexcept;
 
 private:

@@ -8,6 +8,7 @@
 #include "dsp/ZePitchDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
+#include "kernels/ZeBlendKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,13 +105,7 @@ void ZeSampleBuffer::ProcessSpectral(const ZeSampleBuffer& source, double factor
     {
         mid.resize(static_cast<size_t>(length));
         side.resize(static_cast<size_t>(length));
-        const float* l = source.GetChannel(0);
-        const float* r = source.GetChannel(1);
-        for (int32_t i = 0; i < length; ++i)
-        {
-            mid[static_cast<size_t>(i)] = (l[i] + r[i]) * 0.5f;
-            side[static_cast<size_t>(i)] = (l[i] - r[i]) * 0.5f;
-        }
+        sumDifferenceHalvedFloat(mid.data(), side.data(), source.GetChannel(0), source.GetChannel(1), length);
     }
     const std::vector<float> zeros(static_cast<size_t>(f), 0.0f);
     for (int32_t c = 0; c < channels; ++c)
@@ -129,15 +124,7 @@ void ZeSampleBuffer::ProcessSpectral(const ZeSampleBuffer& source, double factor
     RemoveFromStart(f);
     if (midSide)
     {
-        float* l = GetChannel(0);
-        float* r = GetChannel(1);
-        for (int32_t i = 0; i < m_length; ++i)
-        {
-            const float m = l[i];
-            const float s = r[i];
-            l[i] = m + s;
-            r[i] = m - s;
-        }
+        sumDifferenceFloat(GetChannel(0), GetChannel(1), GetChannel(0), GetChannel(1), m_length);
     }
 }
 

@@ -145,7 +145,7 @@ void ZeFramedPanel::Activate(bool force)
 int32_t ZeFramedPanel::OnMessage(ZeControlMessage& message)
 {
     if (message.code != ZeControlMessage::LeftDown)
-        return 0;
+        return ZeControl::OnMessage(message);
     Activate(false);
     return 1;
 }

@@ -15,15 +15,6 @@ namespace
 {
 constexpr uint8_t kCaptionFlags = 24;
 constexpr uint8_t kCentredFlags = 25;
-
-// The control type of the nearest frame ancestor that picks a knob variant (4, 5 or 6), else 2.
-int32_t PlacementOf(const ZeControl* control) noexcept
-{
-    for (const ZeControl* c = control->parent; c; c = c->parent)
-        if (c->controlType >= 2 && c->controlType <= 6)
-            return c->controlType;
-    return 2;
-}
 } // namespace
 
 ZeKnob::ZeKnob(ZeControl* parent, const ZeString& id, ZeValueBinding* valueBinding, bool ownsBinding)
@@ -72,7 +63,7 @@ void ZeKnob::FillLookRequest(ZeStandardLookRequest& request)
         request.knobValue = ze::detail::SafePosition(binding->GetNormalized());
         request.knobDefault = ze::detail::SafePosition(binding->GetCenterNormalized());
     }
-    request.placement = PlacementOf(this);
+    request.placement = ze::detail::KnobPlacementOf(this);
     request.knobLabel = &m_labelText;
     request.knobValueText = &m_valueText;
     request.knobShowsUnits = true;

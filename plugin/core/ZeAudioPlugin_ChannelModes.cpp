@@ -11,6 +11,7 @@
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZeSaturator.h"
 #include "graphics/ZeBitmap.h"
+#include "kernels/ZeBlendKernels.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
 #include "plugin/core/ZeLiveAGC.h"
@@ -33,26 +34,15 @@
 
 namespace
 {
+// Left/right to mid/side and back, in place, through the sum and difference kernels.
 void EncodeMidSide(float* left, float* right, int32_t n) noexcept
 {
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const float l = left[k];
-        const float r = right[k];
-        left[k] = (l + r) * 0.5f;
-        right[k] = (l - r) * 0.5f;
-    }
+    sumDifferenceHalvedFloat(left, right, left, right, n);
 }
 
 void DecodeMidSide(float* mid, float* side, int32_t n) noexcept
 {
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const float m = mid[k];
-        const float s = side[k];
-        mid[k] = m + s;
-        side[k] = m - s;
-    }
+    sumDifferenceFloat(mid, side, mid, side, n);
 }
 } // namespace
 

@@ -381,6 +381,25 @@ TEST(ZeSonogramRendererTest, ChirpPicture)
     CompareWithStored(picture, "sonogram-chirp.png");
 }
 
+TEST(ZeSampleBufferPicturesTest, ANaNInADamagedBufferIsPassedOverInItsSpan)
+{
+    // Eight samples on four pixels, 0.25 everywhere (row trunc(0.75 x 5) = 3) but for NaNs: one in
+    // pixel 1, and both samples of pixel 3. The NaN must not draw its pixel across the picture.
+    const float nan = std::nanf("");
+    const ZeSampleBuffer damaged = MakeBuffer({{0.25f, 0.25f, nan, 0.25f, 0.25f, 0.25f, nan, nan}});
+    for (int32_t scale : {0, 1})
+    {
+        SCOPED_TRACE(scale);
+        ZeBitmap b(4, 10);
+        b.Fill(ZeColor{});
+        damaged.PaintWaveform(b, false, 0, 7, -1.0, 1.0, kEven, kOdd, scale);
+        EXPECT_EQ(DrawnSpan(b, false, 0), std::make_pair(3, 5)) << "joined to the zero before the first pixel";
+        EXPECT_EQ(DrawnSpan(b, false, 1), std::make_pair(3, 3));
+        EXPECT_EQ(DrawnSpan(b, false, 2), std::make_pair(3, 3));
+        EXPECT_EQ(DrawnSpan(b, false, 3), std::make_pair(3, 5)) << "a pixel of NaNs only holds no samples: 0 and 0";
+    }
+}
+
 TEST(ZeSampleBufferPicturesTest, PeakBlocksDrawTheSameWaveform)
 {
     // Two channels of a noisy chirp with a few extreme samples placed at block edges and inside.

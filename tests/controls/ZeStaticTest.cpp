@@ -11,6 +11,7 @@
 #include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,55 @@ TEST(ZeStatic, FlatLooksFollowTheirSettings)
     EXPECT_EQ(framed->fillAlpha, 16);
     EXPECT_EQ(framed->fillColorIndex, 1);
     EXPECT_EQ(framed->borderAlpha, 0);
+}
+
+TEST(ZeStatic, ARuleBesideATitleFollowsTheFontsVerticalShift)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    const ZeColor grey = ZeColor::FromRGBA(100, 100, 100, 255);
+    auto* rule = new ZeColoredStatic(window.get(), ZeString("rule"), ZeContentPtr(ZeString("Title"), 24));
+    rule->color = ZeColor::FromRGBA(255, 0, 0, 255);
+    // The first row of the rule at the left end, where no title text lies.
+    auto ruleTop = [&]()
+    {
+        const ZeBitmap b = PaintAlone(*rule, ZeSize{160, 24}, grey);
+        for (int32_t y = 0; y < b.GetHeight(); ++y)
+            if (b.GetPixel(2, y) != grey)
+                return y;
+        return -1;
+    };
+    const int32_t level = ruleTop();
+    ASSERT_GE(level, 0);
+    for (int32_t i = 0; i < 8; ++i)
+        scope.style->GetFont(i, nullptr)->SetVerticalShift(3);
+    EXPECT_EQ(ruleTop(), level + 3);
+    // Without a title the rule stays centred whatever the font.
+    auto* plain = new ZeColoredStatic(window.get(), ZeString("plain"), ZeContentPtr());
+    plain->color = rule->color;
+    const ZeBitmap b = PaintAlone(*plain, ZeSize{160, 24}, grey);
+    EXPECT_NE(b.GetPixel(2, (0 + 23 - 1) / 2), grey);
+}
+
+ZeControl* g_framedHelpMenuFor = nullptr;
+
+TEST(ZeStatic, AFramedPanelLeavesOtherMessagesToTheControlBase)
+{
+    // Only a left press is the panel's own; a right click on a panel with help opens its help menu.
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* framed = new ZeFramedPanel(window.get(), ZeString("f"), true);
+    framed->SetHelp(ZeString("Groups the filter settings."));
+    auto* previous = ZeWindows::s_showHelpMenu;
+    ZeWindows::s_showHelpMenu = [](ZeControl* control) { g_framedHelpMenuFor = control; };
+    ZeControlMessage right;
+    right.code = ZeControlMessage::RightUp;
+    const int32_t handled = framed->OnMessage(right);
+    ZeWindows::s_showHelpMenu = previous;
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(g_framedHelpMenuFor, framed);
+    EXPECT_FALSE(framed->selected);
+    g_framedHelpMenuFor = nullptr;
 }
 
 TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)

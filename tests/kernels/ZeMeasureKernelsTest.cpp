@@ -86,6 +86,21 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_EQ(maxAbsFloat(signs, 0), 0.0f);
     const double negatives[] = {-1.0, -0.25};
     EXPECT_EQ(maxAbsDouble(negatives, 2), 1.0);
+    float low = 7, high = 7;
+    minMaxFloat(signs, 5, &low, &high);
+    EXPECT_EQ(low, -3.5f);
+    EXPECT_EQ(high, 2.0f) << "the NaN is passed over";
+    minMaxFloat(signs + 1, 1, &low, &high);
+    EXPECT_EQ(low, 0.0f) << "NaNs only: none seen";
+    EXPECT_EQ(high, 0.0f);
+    low = high = 7;
+    minMaxFloat(signs, 0, &low, &high);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_EQ(high, 0.0f);
+    double lowD = 0, highD = 0;
+    minMaxDouble(negatives, 2, &lowD, &highD);
+    EXPECT_EQ(lowD, -1.0);
+    EXPECT_EQ(highD, -0.25);
     EXPECT_EQ(minAbsDifferenceFloat(a3, b3, 3), 0.0f);
     EXPECT_EQ(maxRatioFloat(a3, b3, 0), 1.0);
     const float r1[] = {2, 3}, r2[] = {1, 2};
@@ -333,6 +348,17 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
                                 auto a = ZeKernelBuffer<float>(r, n);
                                 ZeKernelBytes bytes;
                                 bytes.Add(e(a.data(), n));
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(minMaxFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                float low = 0, high = 0;
+                                e(a.data(), n, &low, &high);
+                                ZeKernelBytes bytes;
+                                bytes.Add(low);
+                                bytes.Add(high);
                                 return bytes;
                             });
     ZeExpectSameOnEveryTier(sumAbsDouble,

@@ -1029,6 +1029,40 @@ TEST(ZeAudioPluginTest, ChannelModesWithACopyingPlugin)
     EXPECT_EQ(host.plugin().GetActiveChannelMode(), 0) << "a stereo-only plug-in runs surround as mode 0";
 }
 
+TEST(ZeAudioPluginTest, MidSideModesRoundTripWithoutAllocating)
+{
+    // Mode 3 turns the pair into mid and side before the plug-in and back after it; an odd block
+    // length reaches the kernels' single-element tails.
+    auto* plugin = new ZeCopyTestPlugin();
+    plugin->SetChannelMode(3);
+    ZeTestHost host(plugin);
+    // The test plug-in's own records of what it saw have their room before the counted block.
+    plugin->midi.reserve(64);
+    plugin->subBlocks.reserve(64);
+    const int32_t n = 37;
+    host.inputs[0].resize(n);
+    host.inputs[1].resize(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        host.inputs[0][k] = 0.75f - k * 0.015625f;
+        host.inputs[1][k] = 0.25f + k * 0.0078125f;
+    }
+    host.Process(n);
+    int32_t allocations = -1;
+    {
+        const ZeAudioThreadScope audio;
+        const ZeAllocationCount count;
+        host.Process(n);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        ASSERT_EQ(host.outputs[0][k], host.inputs[0][k]) << k; // exact in these binary fractions
+        ASSERT_EQ(host.outputs[1][k], host.inputs[1][k]) << k;
+    }
+}
+
 // The set-up hands the mode's mid/side column to the record the chain shares, so that the meters
 // name mid and side in "Mid", "Side", "Mid + Side" and their zeroed forms.
 TEST(ZeAudioPluginTest, TheChannelModesMidSideColumnReachesTheSharedState)

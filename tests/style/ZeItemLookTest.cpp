@@ -96,6 +96,32 @@ TEST_F(ItemLookTest, ScrollBarMetricsFollowTheLocatorPictureAndTheKeys)
     EXPECT_EQ(style.GetScrollBarSize(true), 12);
 }
 
+TEST_F(ItemLookTest, ScrollBarMinimalSizeHoldsTheScrollBarSize)
+{
+    // No bar picture: the scroll-bar size alone keeps a thin bar from shrinking below it.
+    ZeVellumar& style =
+        MakeStyle("<hscrollbar scrollbarsize=\"14\"/><vscrollbar scrollbarsize=\"18\"/>", "Resize=\"1\"");
+    struct Case
+    {
+        const char* name;
+        ZeControlType type;
+        ZePoint content;
+        ZePoint minimal;
+    };
+    const Case cases[] = {{"horizontal, empty", ZeControlType::HScrollBar, {0, 0}, {14, 14}},
+                          {"horizontal, long", ZeControlType::HScrollBar, {100, 4}, {100, 14}},
+                          {"vertical, tall", ZeControlType::VScrollBar, {3, 80}, {18, 80}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeStyleTarget target;
+        target.controlType = static_cast<int32_t>(c.type);
+        ZeStandardLookRequest request;
+        request.target = &target;
+        EXPECT_EQ(style.GetMinimalSize(request, c.content), c.minimal);
+    }
+}
+
 TEST_F(ItemLookTest, ScrollBarPaintsItsLocatorAndItsDarkVariant)
 {
     ZeVellumar& style = MakeStyle("<hscrollbar><image><normal><image id=\"blue\"/></normal></image>"

@@ -104,6 +104,31 @@ TEST_F(KnobLookTest, PlacementVariantsNeedToBeEnabled)
     EXPECT_EQ(Paint(ZeControlType::Knob, 0.2, 0.0, 6).GetPixel(19, 30), kBody);   // no editor variant
 }
 
+TEST_F(KnobLookTest, BrightnessComesFromTheValueButtonOfThePlacementVariant)
+{
+    // The plain knob's value button is dark, the in-control variant's is bright.
+    ZeVellumar& style = MakeStyle("<knob enablevaluebutton=\"1\"><valuebutton inversion=\"Not inverted\"/></knob>"
+                                  "<knobincontrol enabled=\"1\" enablevaluebutton=\"1\">"
+                                  "<valuebutton inversion=\"Inverted\"/></knobincontrol>");
+    struct Case
+    {
+        const char* name;
+        int32_t placement;
+        bool bright;
+    };
+    const Case cases[] = {{"in a window", 2, false}, {"in a control", 4, true}, {"in an edit box", 17, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeStyleTarget target;
+        target.controlType = static_cast<int32_t>(ZeControlType::Knob);
+        target.placement = c.placement;
+        target.bright = !c.bright;
+        style.UpdateControlOpacity(target, !c.bright);
+        EXPECT_EQ(target.bright, c.bright);
+    }
+}
+
 TEST_F(KnobLookTest, ClientRectangleBesideTheValueButtonAndLabelFonts)
 {
     ZeVellumar& style = MakeStyle("<knob enablevaluebutton=\"1\"><image borderx=\"3\" bordery=\"2\"><normal>"

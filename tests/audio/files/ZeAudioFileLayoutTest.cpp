@@ -227,6 +227,18 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
     zafCut.resize(zafCut.size() + 8);
     AudioFileLayoutBytes headerOnly = MakeWave({}, 4, samples, {});
     headerOnly.resize(36);
+    // One frame of full scale under a peak that is not a finite number: every sample would read as
+    // NaN or infinity.
+    const auto zafWithPeak = [&](uint32_t peakBits)
+    {
+        AudioFileLayoutBytes bytes = zafNoFrames;
+        bytes[44] = 1;
+        for (int32_t i = 0; i < 4; ++i)
+            bytes[48 + i] = static_cast<uint8_t>(peakBits >> (8 * i));
+        const AudioFileLayoutBytes sample = {0xFF, 0xFF, 0xFF, 0x7F};
+        bytes.insert(bytes.end(), sample.begin(), sample.end());
+        return bytes;
+    };
     struct Case
     {
         const char* name;
@@ -253,6 +265,8 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
         {"ZAF short", "j.zaf", zafShort, "Invalid file contents. No ZAF header found.", 256},
         {"ZAF no frames", "k.zaf", zafNoFrames, "Invalid file contents. Invalid ZAF header.", 256},
         {"ZAF claims more than the file", "l.zaf", zafCut, "Invalid file contents. Could not load samples.", 256},
+        {"ZAF peak NaN", "l2.zaf", zafWithPeak(0x7FC00000u), "Invalid file contents. Invalid ZAF header.", 256},
+        {"ZAF peak infinite", "l3.zaf", zafWithPeak(0x7F800000u), "Invalid file contents. Invalid ZAF header.", 256},
         {"FLAC garbage", "m.flac", AudioFileLayoutBytes(100, 7), "Could not load FLAC file.", 0},
         {"MP3 garbage", "n.mp3", AudioFileLayoutBytes(100, 0), "Empty or incompatible mp3 file.", 0},
         {"unknown", "o.dat", AudioFileLayoutBytes(100, 0), "", 0},

@@ -2,12 +2,14 @@
 #include "controls/values/ZeKnob.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -123,6 +125,45 @@ TEST(ZeKnob, PlainPressesAnywhereTurnTheKnobAndShiftPressesEnterText)
     ZeGetValueControlHooks() = saved;
 }
 } // namespace
+
+TEST(ZeKnob, ItsPlacementIsTheNearestFrameAroundIt)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto frame = [](ZeControl* parent, ZeControlType type)
+    {
+        auto* c = new ZeControl(parent, ZeString("f"));
+        c->controlType = static_cast<int32_t>(type);
+        return c;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<ZeControlType> frames; // outermost first, below the window
+        int32_t placement;
+    };
+    const Case cases[] = {{"directly in the window", {}, 2},
+                          {"in a control", {ZeControlType::Control}, 4},
+                          {"in a display inside a control", {ZeControlType::Control, ZeControlType::Display}, 5},
+                          {"in an untyped panel inside a control", {ZeControlType::Control, ZeControlType::Empty}, 4},
+                          {"in an edit box inside a control", {ZeControlType::Control, ZeControlType::Edit}, 17},
+                          {"in a menu inside a display", {ZeControlType::Display, ZeControlType::Menu}, 23}};
+    double value = 0.5;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl* parent = window.get();
+        for (ZeControlType type : c.frames)
+            parent = frame(parent, type);
+        auto* knob =
+            new ZeKnob(parent, ZeString("k"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
+        EXPECT_EQ(ze::detail::KnobPlacementOf(knob), c.placement);
+        // The style target carries it, so that the knob's brightness follows the variant it is painted with.
+        ZeVellumar* style = ze::detail::StyleOf(knob);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(ze::detail::StyleTargetOf(*style, *knob, knob->GetPaintState()).placement, c.placement);
+    }
+}
 
 TEST(ZeKnob, TheLabelStaysBesideTheKnobPicture)
 {
