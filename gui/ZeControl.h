@@ -350,7 +350,10 @@ public:
     virtual void DragFinished(ZeControl* target, const ZeString& text, ZePoint point, bool accepted);
     /// Posts `NotifyEvent` with the control as sender.
     virtual void PostNotify();
-    virtual ZePoint TransformPoint(ZePoint point) const { return point; }
+    /// The size a window resize by the user may take, given the size the drag proposes (after the
+    /// minimal and maximal size): the base keeps it; a control with a fixed aspect ratio keeps
+    /// its ratio.
+    virtual ZeSize ConstrainSize(ZeSize proposed) const { return proposed; }
     virtual int32_t GetResizingBorderSize() const { return resizingBorderSize; }
     /// An item of the control (a popup's button, a menu entry) was chosen; nothing in the base.
     virtual void OnItemChosen(int64_t value) { (void)value; }

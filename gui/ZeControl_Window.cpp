@@ -601,12 +601,17 @@ bool ZeControl::TrackWindowDrag(ZePoint point)
     // Where the pointer is now, relative to where the window is now: a resize from the left or top
     // edge moves the window too, so queued messages are relative to an older place.
     ComputeResizeRect(SystemOf(this) ? GetCursorPositionInWindow() : point);
-    const ZePoint transformed = TransformPoint(ZePoint{dragSize.width, dragSize.height});
+    const ZeSize constrained = ConstrainSize(dragSize);
     if (flags.embedded)
-        SetSize(ZeSize{transformed.x, transformed.y});
-    else
-        SetWindowRect(
-            ZeRect{dragAnchor.x, dragAnchor.y, dragAnchor.x + transformed.x - 1, dragAnchor.y + transformed.y - 1});
+    {
+        SetSize(constrained);
+        return true;
+    }
+    // A size the control changed keeps the edges opposite the dragged ones where they are, so that
+    // a left or top drag resizes the window instead of sliding it.
+    const int32_t x = (resizeEdges & 1) ? dragAnchor.x + dragSize.width - constrained.width : dragAnchor.x;
+    const int32_t y = (resizeEdges & 4) ? dragAnchor.y + dragSize.height - constrained.height : dragAnchor.y;
+    SetWindowRect(ZeRect{x, y, x + constrained.width - 1, y + constrained.height - 1});
     return true;
 }
 

@@ -79,8 +79,8 @@ public:
     void UpdateClipRect() override;
     bool PaintStandardLook(ZeDrawer& drawer) override;
     /// The proposed size with the base image's aspect ratio (integer arithmetic, truncating); the
-    /// proposed size itself without a background.
-    ZeSize ConstrainSize(ZeSize proposed) const;
+    /// proposed size itself without a background. A user resize of the window goes through it.
+    ZeSize ConstrainSize(ZeSize proposed) const override;
     int32_t GetResizingBorderSize() const override;
     /// The base release, then an embedded GUI starts its fitting over: the scale of a first load
     /// and no fixed size, so that the next layout offers it the whole space again.

@@ -2209,23 +2209,40 @@ TEST(ZeCustomEditorTest, EmptyingTheEasyScreenClosesTheCustomPluginWindowAfterTh
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
+/// A resizable custom plug-in window over a 400 by 200 background with one knob at design (100, 100),
+/// open for the life of the object.
+struct KnobPluginWindow
+{
+    KnobPluginWindow()
+    {
+        std::ofstream(folder.Path() + "/plugin.xml")
+            << "<plugin publicmulti=\"4\" Background=\"panel\"><control target=\"1\" pos=\"100,100\" "
+               "image=\"knob\" count=\"2\"/></plugin>";
+        SaveCustomPluginImages(folder.Path());
+        plugin->Setup();
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
+        window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+    }
+    ~KnobPluginWindow()
+    {
+        ZeCustomPluginEditor::Of(*plugin).editorWindow.reset();
+        ZeAudioPluginEditor::s_editorModule = nullptr;
+    }
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    NoteRecordingPlugin* plugin = new NoteRecordingPlugin();
+    ZeTestHost host{plugin};
+    ZeCustomEditor* window = nullptr;
+};
+
 // A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
 // further, and places its controls at the scale of the size it is given.
 TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
 {
-    stylescopetest::ModuleScope scope;
-    ZeTestTempFolder folder;
-    std::ofstream(folder.Path() + "/plugin.xml")
-        << "<plugin publicmulti=\"4\" Background=\"panel\"><control target=\"1\" pos=\"100,100\" "
-           "image=\"knob\" count=\"2\"/></plugin>";
-    SaveCustomPluginImages(folder.Path());
-    auto* plugin = new NoteRecordingPlugin();
-    ZeTestHost host(plugin);
-    plugin->Setup();
-    ZeAudioPluginEditor::s_editorModule = &scope.module;
-    ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+    KnobPluginWindow open;
+    ZeCustomEditor* window = open.window;
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(ZeCustomPlugin::Of(*plugin).resizable);
+    EXPECT_TRUE(ZeCustomPlugin::Of(*open.plugin).resizable);
     EXPECT_EQ(window->size, (ZeSize{400, 200}));
     auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     ASSERT_NE(system, nullptr);
@@ -2241,8 +2258,66 @@ TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
     window->UpdateClipRect();
     ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
     EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
-    ZeCustomPluginEditor::Of(*plugin).editorWindow.reset();
-    ZeAudioPluginEditor::s_editorModule = nullptr;
+}
+
+// Resizing the custom plug-in window by its edges keeps the background's aspect ratio (the width
+// leads for a wide image), and a drag of the left or top edge keeps the opposite edge in place.
+TEST(ZeCustomEditorTest, ResizingTheCustomPluginWindowKeepsItsAspectRatio)
+{
+    KnobPluginWindow open;
+    ZeCustomEditor* window = open.window;
+    ASSERT_NE(window, nullptr);
+    auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(window->size, (ZeSize{400, 200}));
+
+    struct Case
+    {
+        const char* name;
+        uint8_t edges;
+        ZePoint press;
+        ZePoint release;
+        ZeSize size;
+        bool rightStays;
+        bool bottomStays;
+    };
+    const Case cases[] = {
+        {"corner out", 2 | 8, {399, 199}, {599, 219}, {600, 300}, false, false},
+        {"right edge in", 2, {599, 100}, {299, 100}, {300, 150}, false, false},
+        {"left edge out", 1, {0, 50}, {-100, 50}, {400, 200}, true, false},
+        {"bottom edge alone", 8, {200, 199}, {200, 399}, {400, 200}, false, false},
+        {"top edge alone", 4, {200, 0}, {200, -150}, {400, 200}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeRect before = window->GetWindowRect();
+        window->BeginWindowDrag(c.press, c.edges);
+        ASSERT_EQ(window->resizeEdges, c.edges);
+        system->SetNativeCursorPosition(window, c.release);
+        window->TrackWindowDrag(c.release);
+        window->EndWindowDrag(c.release);
+        const ZeRect after = window->GetWindowRect();
+        EXPECT_EQ(window->size, c.size);
+        EXPECT_EQ(after.x2 - after.x1 + 1, c.size.width);
+        EXPECT_EQ(after.y2 - after.y1 + 1, c.size.height);
+        if (c.rightStays)
+            EXPECT_EQ(after.x2, before.x2);
+        else
+            EXPECT_EQ(after.x1, before.x1);
+        if (c.bottomStays)
+            EXPECT_EQ(after.y2, before.y2);
+        else
+            EXPECT_EQ(after.y1, before.y1);
+    }
+    // The placed knob follows the new width: the design point (100, 100) at half scale.
+    window->BeginWindowDrag(ZePoint{399, 199}, 2 | 8);
+    system->SetNativeCursorPosition(window, ZePoint{199, 99});
+    window->EndWindowDrag(ZePoint{199, 99});
+    window->UpdateClipRect();
+    EXPECT_EQ(window->size, (ZeSize{200, 100}));
+    ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
+    EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control).x1, 50);
 }
 
 // A "modulationbutton" is the button its multiparameter's first modulation source makes: none when
