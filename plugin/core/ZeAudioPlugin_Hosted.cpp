@@ -2,6 +2,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -146,8 +147,7 @@ void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoublePara
         for (int32_t c = 0; c < channels; ++c)
         {
             if (add)
-                for (int32_t k = 0; k < n; ++k)
-                    outputs[c][k] += inputs[c][k] * g;
+                addScaledFloat(outputs[c], inputs[c], n, g);
             else if (std::fabs(x - 1.0) >= 1e-10)
                 for (int32_t k = 0; k < n; ++k)
                     outputs[c][k] = inputs[c][k] * g;

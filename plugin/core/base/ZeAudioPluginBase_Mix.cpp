@@ -4,6 +4,7 @@
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZeValueRamp.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 
@@ -84,29 +85,26 @@ BalanceRun TakeBalance(double value, double& last, double offset, int32_t n) noe
 void ze::detail::BalanceKernel(double g, double gStep, double b, double bStep, double c, const float* srcL,
                                const float* srcR, float* dstL, float* dstR, int32_t n, bool add) noexcept
 {
+    // The stereo pan kernels do the work; gains, balances and steps reach them as 32-bit floats.
+    const uint8_t accumulate = add ? 1 : 0;
+    const auto gain = static_cast<float>(g);
+    const auto balance = static_cast<float>(b);
     const bool law = std::fabs(c - 1.0) >= 1e-5;
-    for (int32_t k = 0; k < n; ++k)
+    if (gStep == 0.0 && bStep == 0.0)
     {
-        const double l = srcL[k];
-        const double r = srcR[k];
-        const double h = law ? g * (1.0 + std::fabs(b) * (c - 1.0)) : g;
-        double outL;
-        double outR;
-        if (b >= 0.0)
-        {
-            outL = h * (1.0 - b) * l;
-            outR = h * b * l + h * r;
-        }
+        if (law)
+            panStereoLawFloat(dstL, dstR, srcL, srcR, n, gain, balance, static_cast<float>(c), accumulate, nullptr);
         else
-        {
-            outL = h * l - h * b * r;
-            outR = h * (1.0 + b) * r;
-        }
-        dstL[k] = static_cast<float>(add ? dstL[k] + outL : outL);
-        dstR[k] = static_cast<float>(add ? dstR[k] + outR : outR);
-        g += gStep;
-        b += bStep;
+            panStereoFloat(dstL, dstR, srcL, srcR, n, gain, balance, accumulate, nullptr);
+        return;
     }
+    const auto gainStep = static_cast<float>(gStep);
+    const auto balanceStep = static_cast<float>(bStep);
+    if (law)
+        panStereoLawRampFloat(dstL, dstR, srcL, srcR, n, gain, gainStep, balance, balanceStep, static_cast<float>(c),
+                              0.0f, accumulate, nullptr);
+    else
+        panStereoRampFloat(dstL, dstR, srcL, srcR, n, gain, gainStep, balance, balanceStep, accumulate, nullptr);
 }
 
 void ZeAudioPluginBase::AddChannelsScaled(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount,

@@ -1,6 +1,7 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
 // with a pan law, balance, stereo width, dry/wet mix and the fourth-power curve, for constant and
 // moving values.
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -178,6 +179,7 @@ TEST_F(ZeAudioPluginHostedTest, ConstantStagesGoThroughTheStereoAndMixKernels)
         PanLaw,
         GainBalance,
         DryWet,
+        GainSquaredAdded,
     };
     struct Case
     {
@@ -190,12 +192,14 @@ TEST_F(ZeAudioPluginHostedTest, ConstantStagesGoThroughTheStereoAndMixKernels)
          {Case{"pan law right", Stage::PanLaw, 0.43, false}, Case{"pan law left, added", Stage::PanLaw, -0.61, true},
           Case{"squared gain with balance", Stage::GainBalance, 0.29, false},
           Case{"squared gain with balance, added", Stage::GainBalance, -0.77, true},
-          Case{"linear dry/wet", Stage::DryWet, 0.0, false}})
+          Case{"linear dry/wet", Stage::DryWet, 0.0, false},
+          Case{"squared gain, added", Stage::GainSquaredAdded, 0.0, true}})
     {
         SCOPED_TRACE(c.name);
         Set(pan, -1.0, 1.0, c.pan);
         std::vector<float> gotL = wetL, gotR = wetR, wantL = wetL, wantR = wetR;
         float* got[2] = {gotL.data(), gotR.data()};
+        const ZeAllocationCount allocations;
         switch (c.stage)
         {
         case Stage::PanLaw:
@@ -213,7 +217,13 @@ TEST_F(ZeAudioPluginHostedTest, ConstantStagesGoThroughTheStereoAndMixKernels)
             mixInPlaceFloat(wantL.data(), left.data(), n, 0.37f, static_cast<float>(1.0 - 0.37));
             mixInPlaceFloat(wantR.data(), right.data(), n, 0.37f, static_cast<float>(1.0 - 0.37));
             break;
+        case Stage::GainSquaredAdded:
+            plugin().ApplyGainSquared(nullptr, level, inputs, got, n, true);
+            addScaledFloat(wantL.data(), left.data(), n, static_cast<float>(1.37 * 1.37));
+            addScaledFloat(wantR.data(), right.data(), n, static_cast<float>(1.37 * 1.37));
+            break;
         }
+        EXPECT_EQ(allocations.Count(), 0) << "a constant stage allocates nothing";
         for (int32_t k = 0; k < n; ++k)
         {
             ASSERT_EQ(gotL[k], wantL[k]) << "left sample " << k;
