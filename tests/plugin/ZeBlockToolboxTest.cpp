@@ -4,6 +4,7 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -155,6 +156,51 @@ TEST(ZeBlockToolboxTest, GainSourcesOnChannelsBusesAndPowers)
     owner.SetActiveChannelCount(2);
     owner.CopyRemainingChannels(from, to, 1, 4);
     EXPECT_EQ(copy[3], 8.0f);
+}
+
+TEST(ZeBlockToolboxTest, GainRulesGoThroughTheGainKernels)
+{
+    // A ramped or added gain must give what its gain kernel gives, bit for bit (start and step
+    // rounded to floats first).
+    constexpr int32_t n = 64;
+    std::vector<float> in(n), start(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        in[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        start[k] = static_cast<float>(std::cos(1.13 * k) * 0.9);
+    }
+    struct Case
+    {
+        const char* name;
+        bool add;
+        double gain, step;
+    };
+    for (const Case& c : {Case{"ramp replaces", false, 0.3, 0.0113}, Case{"ramp adds", true, 1.7, -0.0091},
+                          Case{"constant adds", true, 0.613, 0.0}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> got = start, want = start;
+        float* src[1] = {in.data()};
+        float* dst[1] = {got.data()};
+        {
+            const ZeAllocationCount allocations;
+            if (c.add)
+                ZeAudioPluginBase::AddChannelsRamped(src, 1, dst, 1, n, c.gain, c.step);
+            else
+                ZeAudioPluginBase::ApplyGainRampToChannels(src, dst, 1, n, c.gain, c.step);
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        const auto g = static_cast<float>(c.gain);
+        const auto s = static_cast<float>(c.step);
+        if (!c.add)
+            applyGainRampFloat(want.data(), in.data(), n, g, s);
+        else if (c.step != 0.0)
+            addGainRampFloat(want.data(), in.data(), n, g, s);
+        else
+            addScaledFloat(want.data(), in.data(), n, g);
+        for (int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(got[k], want[k]) << "sample " << k;
+    }
 }
 
 TEST(ZeBlockToolboxTest, BalancesGoThroughTheStereoPanKernels)

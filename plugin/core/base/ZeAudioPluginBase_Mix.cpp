@@ -3,6 +3,7 @@
 // width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZeValueRamp.h"
@@ -16,25 +17,18 @@ namespace
 {
 constexpr double kThreshold = 1e-10;
 
-// Rule G: dst = src x (start + k step); a flat gain of 1 copies where the buffers differ.
+// Rule G: dst = src x (start + k step); a flat gain of 1 copies where the buffers differ. The gain
+// kernels take the start and step rounded to 32-bit floats.
 void ReplaceWithGain(const float* src, float* dst, int32_t n, double start, double step) noexcept
 {
     const float g = static_cast<float>(start);
     const float s = static_cast<float>(step);
     if (std::fabs(step) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] = src[k] * (g + static_cast<float>(k) * s);
-    }
+        applyGainRampFloat(dst, src, n, g, s);
     else if (std::fabs(start - 1.0) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] = src[k] * g;
-    }
+        applyGainRampFloat(dst, src, n, g, 0.0);
     else if (src != dst)
-    {
         std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(n));
-    }
 }
 
 // Rule A: dst += src x (start + k step); a flat gain of 0 adds nothing.
@@ -43,15 +37,9 @@ void AddWithGain(const float* src, float* dst, int32_t n, double start, double s
     const float g = static_cast<float>(start);
     const float s = static_cast<float>(step);
     if (std::fabs(step) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] += src[k] * (g + static_cast<float>(k) * s);
-    }
+        addGainRampFloat(dst, src, n, g, s);
     else if (std::fabs(start) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] += src[k] * g;
-    }
+        addScaledFloat(dst, src, n, g);
 }
 
 void CopyIfDifferent(const float* src, float* dst, int32_t n) noexcept
@@ -358,25 +346,8 @@ void ZeAudioPluginBase::ScaleChannels(float* const* channels, int32_t count, int
 void ZeAudioPluginBase::ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n,
                                                 double start, double step)
 {
-    const float g = static_cast<float>(start);
-    const float s = static_cast<float>(step);
     for (int32_t c = 0; c < count; ++c)
-    {
-        if (std::fabs(step) >= 1e-10)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                dst[c][k] = src[c][k] * (g + static_cast<float>(k) * s);
-        }
-        else if (std::fabs(start - 1.0) >= 1e-10)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                dst[c][k] = src[c][k] * g;
-        }
-        else if (src[c] != dst[c])
-        {
-            std::memcpy(dst[c], src[c], sizeof(float) * static_cast<size_t>(n));
-        }
-    }
+        ReplaceWithGain(src[c], dst[c], n, start, step);
 }
 
 void ZeAudioPluginBase::ApplyGainSource(ZeParameter& source, float* const* channels, int32_t count, int32_t n,
