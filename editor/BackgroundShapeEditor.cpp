@@ -116,11 +116,10 @@ BackgroundShapeEditor::BackgroundShapeEditor(ZeControl* parent, const ZeString& 
 
 BackgroundShapeEditor::~BackgroundShapeEditor()
 {
-    // The graph editors (children) outlive this body; the curves they show do not.
-    if (borderShapeEditor)
-        borderShapeEditor->RemoveAllGraphs(true, false);
-    if (lightShapeEditor)
-        lightShapeEditor->RemoveAllGraphs(true, false);
+    // The graph editors (descendants) outlive this body, unless a parent's DeleteChildren deleted
+    // this subtree first; the curves they show do not.
+    ZeGraphEditor::ReleaseSlot(this, borderShapeEditor);
+    ZeGraphEditor::ReleaseSlot(this, lightShapeEditor);
 }
 
 void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
@@ -163,8 +162,9 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
         AddSectionPresetButtons(curvePresets, graph, SectionPresetButtons::BarOnly);
         return graph;
     };
-    borderShapeEditor = makeGraph("bevelshape", "Bevel border shape", *borderShape, *borderShapePresets);
-    lightShapeEditor = makeGraph("bevellightshape", "Bevel light shape", *lightShape, *lightShapePresets);
+    makeGraph("bevelshape", "Bevel border shape", *borderShape, *borderShapePresets)->KeepSlot(this, borderShapeEditor);
+    makeGraph("bevellightshape", "Bevel light shape", *lightShape, *lightShapePresets)
+        ->KeepSlot(this, lightShapeEditor);
 
     auto* vectors = new ZePanel(page, ZeString("vectoreditors"), false);
     curves->AddControl(vectors);

@@ -230,8 +230,9 @@ void ZeGraphAxis::AddGradedLines(int32_t minimum, int32_t maximum, int32_t step,
     GetSubdivisions(step, s1, s2, finest);
     const int64_t spacing = LineSpacing(int64_t{maximum} - minimum, step, s1, s2, finest);
     for (int64_t v = minimum; (open ? v < maximum : v <= maximum) && lines.Count() < kMaxLines; v += spacing)
-        AddLine(ze::detail::Concat({Decimal(v), ZeString::FromUTF8(suffix)}), double(v - minimum) / (maximum - minimum),
-                GetGridLevel(static_cast<int32_t>(v), step));
+        // The range in 64 bits: the whole int range does not fit in 32.
+        AddLine(ze::detail::Concat({Decimal(v), ZeString::FromUTF8(suffix)}),
+                double(v - minimum) / double(int64_t{maximum} - minimum), GetGridLevel(static_cast<int32_t>(v), step));
     if (open)
         AddLine(ZeString(), 1, 0);
 }

@@ -156,6 +156,24 @@ void ZeGraphEditor::RemoveAllGraphs(bool deletePaintControls, bool repaint)
         Invalidate();
 }
 
+void ZeGraphEditor::KeepSlot(ZeEventReceiver* owner, ZeGraphEditor*& slot)
+{
+    slot = this;
+    ZeGraphEditor** target = &slot;
+    DestroyEvent.AddHandler(owner, [target](ZeControlEventArgs&) { *target = nullptr; });
+}
+
+void ZeGraphEditor::ReleaseSlot(ZeEventReceiver* owner, ZeGraphEditor*& slot) noexcept
+{
+    ZeGraphEditor* editor = slot;
+    if (editor == nullptr)
+        return;
+    editor->DestroyEvent.RemoveHandlersOf(owner);
+    editor->RemoveAllGraphs(true, false);
+    editor->xAxis = nullptr;
+    editor->firstAxis = nullptr;
+}
+
 void ZeGraphEditor::InvalidateGraph(ZeGraph* graph)
 {
     if (graph != nullptr && graph->paintControl != nullptr)

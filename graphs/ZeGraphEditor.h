@@ -118,6 +118,13 @@ public:
     void InvalidateGraph(ZeGraph* graph, ZeRect rect);
     /// Forgets a graph that is being destroyed (no repaint); its paint control is deleted.
     void ForgetGraph(ZeGraph* graph) noexcept;
+    /// For a control that keeps this editor (one of its descendants) in slot and shows graphs and
+    /// axes of its own in it: slot becomes null when the editor goes first, as it does when a
+    /// parent's DeleteChildren deletes the control's subtree before the control itself.
+    void KeepSlot(ZeEventReceiver* owner, ZeGraphEditor*& slot);
+    /// The owner's destructor: when the editor in slot is still there, it forgets the slot and
+    /// lets go of the owner's graphs (their paint controls deleted) and axes; nothing otherwise.
+    static void ReleaseSlot(ZeEventReceiver* owner, ZeGraphEditor*& slot) noexcept;
 
     // Axes, texts and ranges.
     void SetXValueFormatter(ZeGraphValueFormatter formatter) noexcept;

@@ -46,6 +46,12 @@ struct PermutationLock
     PermutationLock& operator=(const PermutationLock&) = delete;
     ZeLock* m_lock;
 };
+
+// The permutation code the order parameter holds.
+int32_t OrderCode(const ZeDoubleParameter& order) noexcept
+{
+    return static_cast<int32_t>(std::lrint(std::clamp(order.GetValue(), 0.0, 479001599.0)));
+}
 } // namespace
 
 // [SECTION] the permutation code --------------------------------------------------------------------------------
@@ -226,7 +232,7 @@ void ZeAudioPluginOrder::SetOrderCode(int32_t code)
 
 void ZeAudioPluginOrder::OnOrderParameterChanged()
 {
-    const int32_t code = static_cast<int32_t>(std::lrint(std::clamp(m_order.GetValue(), 0.0, 479001599.0)));
+    const int32_t code = OrderCode(m_order);
     {
         const ChangeLocks locks(*this);
         m_permutation.code = code;
@@ -237,7 +243,7 @@ void ZeAudioPluginOrder::OnOrderParameterChanged()
 void ZeAudioPluginOrder::ApplyParameterChanges()
 {
     // The audio thread holds both set-up locks here, so the positions change between blocks only.
-    const int32_t code = static_cast<int32_t>(std::lrint(std::clamp(m_order.GetValue(), 0.0, 479001599.0)));
+    const int32_t code = OrderCode(m_order);
     if (code != m_permutation.code)
     {
         m_permutation.code = code;
@@ -258,8 +264,17 @@ ZeAudioPluginOrder::Module* ZeAudioPluginOrder::GetSelectedModule()
 void ZeAudioPluginOrder::Store(ZeStoreContext& context)
 {
     ZeAudioPluginListBase::Store(context);
-    if (!context.IsSaving())
-        m_permutation.Reset(GetModuleCount());
+    if (context.IsSaving())
+    {
+        // A save only reads: the blocks bring the permutation to the order parameter meanwhile
+        // (ApplyParameterChanges), and every change keeps the parameter equal to the code, so the
+        // parameter's code is the one written.
+        ZePermutationCode saved;
+        saved.code = OrderCode(m_order);
+        saved.Store(context, ze::detail::Key<"Order">());
+        return;
+    }
+    m_permutation.Reset(GetModuleCount());
     m_permutation.Store(context, ze::detail::Key<"Order">());
     m_order.SetValue(m_permutation.code);
 }

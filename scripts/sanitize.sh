@@ -13,6 +13,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_BUI
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The outside projects the suite configures (the README's plug-in project against the framework
+# installed from this folder) link the sanitizers' run-time libraries that the archives call into.
+export LDFLAGS="-fsanitize=address,undefined${LDFLAGS:+ $LDFLAGS}"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
 # Mesa unloads its software GL driver (the one Xvfb gives) when a display closes: the blocks the
 # driver's own globals still hold would then look leaked, with no library left to name them by.

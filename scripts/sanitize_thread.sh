@@ -13,9 +13,10 @@ jobs="${ZE_JOBS:-$(nproc)}"
 # instrument's voices rendered on the worker pool (a voiced modular network's among them), the
 # modulators' oscillator tables rebuilt on the GUI side while blocks run, the signal generator's
 # band-limited copies read by several threads, the parameter matcher's search thread, the
-# low-latency device played through a JACK server to a capture client, and the stress test that
-# edits, loads states and changes links, bands and modules of every plug-in kind while blocks run.
-tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore|AudioPlugin|BlockRoad|Convolution|IRConvolver|ZeSynthesizerTest|ZeModularVoiceGeneratorTest|ZeLFOShapeHandOverTest|ConcurrentReaders|ZeParameterMatcherTest|ZeMachineLearningWindowTest|ZeSoundCardDeviceJackTest|ZeEditWhileProcessingTest}"
+# low-latency device played through a JACK server to a capture client, the edit player's devices
+# running a plug-in while the test waits on them, and the stress test that edits, saves, loads and
+# resets states and changes links, bands and modules of every plug-in kind while blocks run.
+tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore|AudioPlugin|BlockRoad|Convolution|IRConvolver|ZeSynthesizerTest|ZeModularVoiceGeneratorTest|ZeLFOShapeHandOverTest|ConcurrentReaders|ZeParameterMatcherTest|ZeMachineLearningWindowTest|ZeSoundCardDeviceJackTest|ZeEditPlayerTest|ZeEditWhileProcessingTest}"
 programs=(ze_core_tests ze_io_tests ze_gui_tests ze_platform_tests ze_graphs_tests ze_plugin_tests ze_dsp_tests ze_audio_tests
     ze_hosting_tests ze_synthesis_tests ze_tools_tests)
 

@@ -7,6 +7,8 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
+#include <atomic>
+
 using ze::detail::StoreBool;
 using ze::detail::StoreDouble;
 
@@ -29,6 +31,22 @@ void StoreSync(ZeXMLElement& e, bool saving, const char* key, int32_t& index, co
 bool IsEmptyElement(const ZeXMLElement& element) noexcept
 {
     return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
+}
+
+// The settings as a save reads them: the blocks may be writing them meanwhile (modulation moves
+// the parameters bound to them, each value atomically), so each is read once, relaxed.
+ZeADSRSettings ReadSettingsRelaxed(const ZeADSRSettings& settings) noexcept
+{
+    static constexpr double ZeADSRSettings::*kFields[] = {
+        &ZeADSRSettings::Delay,        &ZeADSRSettings::Attack,      &ZeADSRSettings::Hold,
+        &ZeADSRSettings::Decay,        &ZeADSRSettings::Release,     &ZeADSRSettings::TremoloFadeIn,
+        &ZeADSRSettings::Sustain,      &ZeADSRSettings::Smoothing,   &ZeADSRSettings::HoldLevel,
+        &ZeADSRSettings::Tremolo,      &ZeADSRSettings::AttackShape, &ZeADSRSettings::DecayShape,
+        &ZeADSRSettings::ReleaseShape, &ZeADSRSettings::TremoloRate};
+    ZeADSRSettings copy;
+    for (double ZeADSRSettings::*field : kFields)
+        copy.*field = std::atomic_ref<double>(const_cast<double&>(settings.*field)).load(std::memory_order_relaxed);
+    return copy;
 }
 
 } // namespace
@@ -54,7 +72,10 @@ void ZeADSR::Store(ZeStoreContext& context)
     // A load writes the settings that a note-on makes current on the audio thread under a try of
     // the owner's lock: it writes them under that lock.
     const ZeLockGuard guard(saving ? nullptr : lock, true, 1);
-    ZeADSRSettings& s = settings;
+    ZeADSRSettings read;
+    if (saving)
+        read = ReadSettingsRelaxed(settings);
+    ZeADSRSettings& s = saving ? read : settings;
     StoreDouble(e, saving, "Attack", s.Attack, 0.01);
     StoreDouble(e, saving, "Release", s.Release, 0.05);
     StoreBool(e, saving, "CustomShape", customShape, false);
@@ -95,20 +116,25 @@ void ZeADSR::Store(ZeStoreContext& context)
     StoreSync(e, saving, "TempoSync", tremoloSync, kTremoloSyncNames, kTremoloSyncCount, &ParseTremoloSync);
     StoreSync(e, saving, "ADSRTempoSync", adsrTempoSync, kAdsrSyncNames, kAdsrSyncCount, &ParseAdsrSync);
 
-    // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty.
-    ZeSignalGenerator& shape = EnsureSignalGenerator();
+    // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty. A
+    // save of an envelope generator that has none yet writes a default one's without making it:
+    // the voices read the pointer meanwhile.
     ZeXMLElement* item = e.FindOrAddSubItem(ZeString::FromUTF8("TremoloShape"));
     ZeStoreContext sub;
     sub.flags = context.flags;
     sub.element = item;
-    shape.Store(sub);
+    if (saving && !tremoloShape)
+        ZeSignalGenerator().Store(sub);
+    else
+        EnsureSignalGenerator().Store(sub);
     if (IsEmptyElement(*item))
         e.RemoveSubItem(item);
 
-    effective = settings;
     ze::detail::StoreCurrentPreset(context, presets);
     if (!saving)
     {
+        // A save only reads: a note-on reads the effective settings meanwhile.
+        effective = settings;
         dirty = true;
         Update();
     }

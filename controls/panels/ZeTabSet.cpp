@@ -517,9 +517,16 @@ void ZeTabSet::CloseTabWindow(int32_t position)
 
 void ZeTabSet::OnPageParentDestroyed(ZeControl* home)
 {
+    // The home goes with its pages, which a parent's DeleteChildren may have deleted already: the
+    // pages that stood out are put back into it without showing or hiding any page.
     for (int32_t p = 0; p < GetTabCount(); ++p)
-        if (ZeTabItem* tab = GetTab(p); tab && tab->popOut.GetHomeParent() == home)
-            CloseTabWindow(p);
+        if (ZeTabItem* tab = GetTab(p);
+            tab && tab->page && tab->popOut.GetControl() && tab->popOut.GetHomeParent() == home)
+        {
+            ZeControl* page = tab->page;
+            tab->popOut.Restore();
+            page->NotifyEvent.RemoveHandlersOf(this);
+        }
 }
 
 void ZeTabSet::CloseAllTabWindows()

@@ -325,7 +325,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
         graph->firstAxis = &valueAxes[axis];
         graph->SetXValueFormatter(&FormatScaledMilliseconds);
     };
-    graphView = new ZeGraphEditor(normalPage, ZeString("ADSRGraphView"));
+    (new ZeGraphEditor(normalPage, ZeString("ADSRGraphView")))->KeepSlot(this, graphView);
     graphView->minimalClientSize = ZeSize{250, 200};
     graphView->layoutRatio.y = 100;
     setUpGraph(graphView, normalCurve, 0);
@@ -405,7 +405,7 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     AddTremoloDocumentation(customTremolo);
     top->AddControl(customTremolo);
 
-    previewGraph = new ZeGraphEditor(customPage, ZeString("CustomPreview"));
+    (new ZeGraphEditor(customPage, ZeString("CustomPreview")))->KeepSlot(this, previewGraph);
     previewGraph->SetCaption(ZeString("Preview"), 1);
     previewGraph->SetHelp(ZeString("<name>Preview graph</name> displays the resulting envelope formed by combining the "
                                    "attack and release stages."));
@@ -415,12 +415,12 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
     auto* parts = new ZePanel(customPage, ZeString(), false);
     customPage->SetOverlayControl(parts);
     auto* line = new ZeLineLayout(parts, 0);
-    attackGraph = new ZeGraphEditor(parts, ZeString("CustomAttack"));
+    (new ZeGraphEditor(parts, ZeString("CustomAttack")))->KeepSlot(this, attackGraph);
     attackGraph->SetCaption(ZeString("Attack"), 1);
     attackGraph->SetHelp(ZeString("<name>Attack graph</name> contains the attack part of the custom envelope shape."));
     setUpGraph(attackGraph, attackCurve, 1);
     line->AddControl(attackGraph);
-    releaseGraph = new ZeGraphEditor(parts, ZeString("CustomRelease"));
+    (new ZeGraphEditor(parts, ZeString("CustomRelease")))->KeepSlot(this, releaseGraph);
     releaseGraph->SetCaption(ZeString("Release"), 1);
     releaseGraph->SetHelp(
         ZeString("<name>Release graph</name> contains the release part of the custom envelope shape."));
@@ -454,12 +454,9 @@ ZeADSREditor::~ZeADSREditor()
     for (auto& event : adsr->changed)
         event.RemoveHandlersOf(this);
     adsr->presets.OnPresetLoaded.RemoveHandlersOf(this);
-    for (ZeGraphEditor* graph : {graphView, attackGraph, releaseGraph, previewGraph})
-    {
-        graph->RemoveAllGraphs(true, false);
-        graph->xAxis = nullptr;
-        graph->firstAxis = nullptr;
-    }
+    // The graph editors are gone already when a parent's DeleteChildren deleted this subtree.
+    for (ZeGraphEditor** graph : {&graphView, &attackGraph, &releaseGraph, &previewGraph})
+        ZeGraphEditor::ReleaseSlot(this, *graph);
     DeleteChildren(0);
 }
 

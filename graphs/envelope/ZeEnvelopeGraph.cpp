@@ -84,7 +84,7 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
     BuildPercentAxes(axisX, axisY, envelope);
     if (!caption.IsEmpty())
         SetCaption(caption, 1);
-    editor = new ZeGraphEditor(this, ZeString("EnvelopeEditorGraph"));
+    (new ZeGraphEditor(this, ZeString("EnvelopeEditorGraph")))->KeepSlot(this, editor);
     editor->controlType = 1;
     if (editorSize > 0)
         editor->minimalClientSize = ZeSize{editorSize, editorSize};
@@ -118,11 +118,11 @@ ZeEnvelopeGraph::~ZeEnvelopeGraph()
         for (auto& event : curve.envelope->events)
         {
             event.RemoveHandlersOf(this);
-            event.RemoveHandlersOf(editor);
+            if (editor != nullptr)
+                event.RemoveHandlersOf(editor);
         }
-    editor->RemoveAllGraphs(true, false);
-    editor->xAxis = nullptr;
-    editor->firstAxis = nullptr;
+    // A parent's DeleteChildren has deleted the editor (a child) already; ReleaseSlot then does nothing.
+    ZeGraphEditor::ReleaseSlot(this, editor);
 }
 
 void ZeEnvelopeGraph::SetEnvelope(ZeEnvelope* envelope)

@@ -438,16 +438,9 @@ ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
     customShapeWindow.reset();
     stepSequencerWindow.reset();
     harmonicsWindow.reset();
-    if (magnitudesGraph != nullptr)
-    {
-        magnitudesGraph->RemoveAllGraphs(true, false);
-        magnitudesGraph->xAxis = nullptr;
-    }
-    if (phasesGraph != nullptr)
-    {
-        phasesGraph->RemoveAllGraphs(true, false);
-        phasesGraph->xAxis = nullptr;
-    }
+    // The graph editors are gone already when a parent's DeleteChildren deleted this subtree.
+    ZeGraphEditor::ReleaseSlot(this, magnitudesGraph);
+    ZeGraphEditor::ReleaseSlot(this, phasesGraph);
     generator->OnChange.RemoveHandlersOf(this);
     for (ZeEvent<ZeSignalGeneratorEventArgs>& group : generator->groupEvents)
         group.RemoveHandlersOf(this);
@@ -739,14 +732,14 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
     AddPresetButtons(presetPanel, new ZeSideLayout(presetPanel, 2));
 
     auto* line = new ZeLineLayout(page, 1);
-    magnitudesGraph = new ZeGraphEditor(page, ZeString("Magnitudes"));
+    (new ZeGraphEditor(page, ZeString("Magnitudes")))->KeepSlot(this, magnitudesGraph);
     magnitudesGraph->SetHelp(ZeString(
         "<name>Magnitudes graph</name> contains the levels of the individual harmonics. The highlighted bars are "
         "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));
     magnitudesSource.values = generator->editedSpectrum.magnitudes;
     SetupGraph(magnitudesGraph, magnitudesSource, "Level", generator->OnMagnitudesChanged);
     line->AddControl(magnitudesGraph);
-    phasesGraph = new ZeGraphEditor(page, ZeString("Phases"));
+    (new ZeGraphEditor(page, ZeString("Phases")))->KeepSlot(this, phasesGraph);
     phasesGraph->SetHelp(
         ZeString("<name>Phases graph</name> contains the phases of the individual harmonics. The highlighted bars are "
                  "octaves, thus the 1st, 2nd, 4th, 8th harmonic etc."));

@@ -707,6 +707,9 @@ void ZeAudioPluginMB::ParameterChanged(int32_t index, double value)
 void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
 {
     count = std::clamp(count, 1, std::min(std::max(MaxBands, 1), 6));
+    // The blocks read the count and run the band plug-ins under the locks: the band states load
+    // and the count changes under them (a caller that holds them already takes them again).
+    const ChangeLocks locks(*this);
     for (int32_t i = 0; i + 1 < count && i < MaxBands - 1; ++i)
         BandLimits[i]->SetValue(std::clamp(std::log10(kDefaultLimits[count - 1][i]), kLog20, kLog20000));
     for (int32_t i = 0; i < count && i < MaxBands; ++i)
@@ -718,8 +721,6 @@ void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
         if (resetPlugins)
             LoadState(*BandPlugins[i], DefaultBandState);
     }
-    // The blocks read the count under the locks, as the inserts and deletes write it.
-    const ChangeLocks locks(*this);
     SelectedBand = count / 2;
     BandCount = count;
 }

@@ -283,6 +283,8 @@ public:
     void ParameterChanged(int32_t index, double value) override;
 
     // ---- band operations (GUI thread) ----
+    /// The first count bands get the default limits, gain, panorama and switches (and, with
+    /// resetPlugins, the default band state); under the change locks, which it takes itself.
     void SetBandCount(int32_t count, bool resetPlugins);
     /// Tells the host that the set of active host parameters changed when the band count did since
     /// the last announcement (the parameters of the bands beyond the count are inactive).

@@ -1754,7 +1754,7 @@ void ZeMultiParameterEditor::OnAssignableRanges()
     ZeAudioPluginEditor::Of(m_plugin)->RunEditorAction(
         [this]
         {
-            m_plugin->GetSharedState().replacementLog = ZeString();
+            m_plugin->GetSharedState().ClearReplacementLog();
             ZeAudioPlugin::Reset(*m_plugin, true);
         });
 }

@@ -51,6 +51,14 @@ void Text(ZeStoreContext& c, const char* key, ZeString& value)
     value = c.element->HasAttribute(name) ? c.element->GetAttribute().ToString() : ZeString();
 }
 
+// Sets what a save normalises only when it changes: the blocks read the settings while a save
+// runs, and a save of settings that are in order writes nothing.
+template <class T> void Normalise(T& value, const T& normal)
+{
+    if (!(value == normal))
+        value = normal;
+}
+
 // An enumeration by name; an index outside the table is clamped before it is written, so that a
 // saved state always loads back the same. Unknown names read as 0.
 void Enum(ZeStoreContext& c, const char* key, int32_t& value, const char* const* names, int32_t count,
@@ -59,7 +67,7 @@ void Enum(ZeStoreContext& c, const char* key, int32_t& value, const char* const*
     const ZeHashedString name = Key(key);
     if (c.IsSaving())
     {
-        value = std::clamp(value, 0, count - 1);
+        Normalise(value, std::clamp(value, 0, count - 1));
         if (always || value != 0)
             c.element->SetAttribute(name, ZeVariant(ZeString::FromUTF8(names[value])));
         return;
@@ -105,8 +113,9 @@ void ZeMultiParameterLink::StoreBanks(ZeStoreContext& context, const ZeMultiPara
 {
     if (owner.Mode != ZeMultiParameter::kBanks)
     {
-        std::fill(std::begin(m_bankValues), std::end(m_bankValues), 0.5);
-        m_interpolate = true;
+        for (double& value : m_bankValues)
+            Normalise(value, 0.5);
+        Normalise(m_interpolate, true);
         return;
     }
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("Interpolate"), m_interpolate, true);
@@ -161,7 +170,8 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     }
     else
     {
-        Randomizer = ActLikeRandomizer = false;
+        Normalise(Randomizer, false);
+        Normalise(ActLikeRandomizer, false);
     }
     if (Mode == kBanks)
     {
@@ -171,9 +181,9 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     }
     else
     {
-        XYPad4Banks = false;
-        BankValuePower = 1.0;
-        XYRatioPower = 3.0;
+        Normalise(XYPad4Banks, false);
+        Normalise(BankValuePower, 1.0);
+        Normalise(XYRatioPower, 3.0);
     }
     Enum(c, "ValueMode", ValueMode, kValueModeNames, 10, ParseValueMode, true);
     Bool(c, "MinIsOff", MinIsOff, false);
@@ -186,7 +196,10 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     }
     else
     {
-        VMExpression = VMExpressionToValue = ZeString();
+        if (!VMExpression.IsEmpty())
+            VMExpression = ZeString();
+        if (!VMExpressionToValue.IsEmpty())
+            VMExpressionToValue = ZeString();
     }
     ParameterDouble(c, "SwitchTime", SwitchTime, 0.0);
     int32_t steps = StepCount.GetValue();
@@ -351,7 +364,7 @@ bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset, ZeControl*)
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
     {
         ZeUndoStoreGuard undo(m_owner);
-        m_owner->GetSharedState().replacementLog = ZeString();
+        m_owner->GetSharedState().ClearReplacementLog();
         {
             ZeLockGuard plugin(m_owner->GetPluginLock(), true, 1);
             ZeStoreContext context{0, data};

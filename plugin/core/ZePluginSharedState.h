@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 /// The record one chain of plug-ins shares: a hosted plug-in that shares its parent's state uses
 /// the parent's record. Holds the stored version of the last loaded state, the notice texts a load
@@ -57,11 +58,27 @@ struct ZePluginSharedState
     int32_t storedVersion = 0;
     ZeString noticeText;
     ZeString linkText;
+    /// The replacement log's operations, each under the log's own lock: the stores of the chain's
+    /// plug-ins (on a host's state thread) and the resets and rebuilds of their parameters (on the
+    /// GUI thread) may meet in it. Never on the audio thread.
+    /// A store begins (ZeReplacementLogGuard): the outermost one empties the log.
+    void BeginReplacementLog();
+    /// A store ends: true for the outermost one, which reports the log.
+    bool EndReplacementLog() noexcept;
+    /// Empties the log unless a store is running (whose rebuilds add to its log).
+    void ClearReplacementLogOutsideStores();
+    void ClearReplacementLog();
+    void AppendToReplacementLog(const ZeString& text);
+    /// The log, which is empty afterwards.
+    ZeString TakeReplacementLog();
+
     /// One line per parameter name a load had to translate (old, "   >>>>   ", new).
     ZeString replacementLog;
     /// How many stores of the plug-ins sharing this record are running (ZeReplacementLogGuard): the
     /// outermost one alone empties the log when it starts and reports it when it ends.
     int32_t replacementLogNesting = 0;
+    /// Guards replacementLog and replacementLogNesting.
+    std::mutex replacementLogLock;
     /// The errors a load met and went past (hosted modules that did not load), and the context of
     /// the first one; the load report shows them.
     ZeString loadErrorText;

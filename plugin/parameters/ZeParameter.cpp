@@ -1499,8 +1499,7 @@ void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, con
     m_layoutFlags = static_cast<uint8_t>((m_layoutFlags & ~0x3F) | (joinPrevious ? kJoinPrevious : 0));
     Initialize(owner, name, shortName, help);
     m_default = false;
-    m_value = false;
-    m_changed = true;
+    SetOn(false);
 }
 
 void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name)
@@ -1513,10 +1512,9 @@ void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name)
 bool ZeGroupParameter::SetNormalizedValue(double position)
 {
     const bool on = position >= 0.5;
-    if (on == m_value)
+    if (on == IsOn())
         return false;
-    m_value = on;
-    m_changed = true;
+    SetOn(on);
     PostChangeEvent();
     return true;
 }
@@ -1537,8 +1535,8 @@ void ZeGroupParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         const ZeString key = GetReferenceText(true);
-        if (HasEnableSwitch() && (force || m_value != m_default))
-            element.SetAttribute(ZeHashedString(key), ZeVariant(m_value));
+        if (HasEnableSwitch() && (force || IsOn() != m_default))
+            element.SetAttribute(ZeHashedString(key), ZeVariant(IsOn()));
         if (IsCollapsible() && (m_collapsed || collapsedByDefault))
         {
             ZeString collapsedKey(key);
@@ -1551,8 +1549,7 @@ void ZeGroupParameter::Store(ZeStoreContext& context, bool force)
     if (HasEnableSwitch())
     {
         const ZeHashedString name(key);
-        m_value = element.HasAttribute(name) ? element.GetAttribute().ToInt64() != 0 : m_default;
-        m_changed = true;
+        SetOn(element.HasAttribute(name) ? element.GetAttribute().ToInt64() != 0 : m_default);
     }
     if (IsCollapsible() && !restricted)
     {

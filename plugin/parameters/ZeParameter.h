@@ -1052,7 +1052,7 @@ public:
     int32_t GetKind() const override { return 7; }
     /// The switch becomes position >= 0.5; false when it already is, else Changed and the posted change.
     bool SetNormalizedValue(double position) override;
-    double GetNormalisedValue() override { return m_value ? 1.0 : 0.0; }
+    double GetNormalisedValue() override { return IsOn() ? 1.0 : 0.0; }
     double GetNormalisedDefault() override { return m_default ? 1.0 : 0.0; }
     int32_t GetStepCount() override { return 2; }
     /// The switch under the reference text, and the collapsed state under it + "Collapsed".
@@ -1066,10 +1066,14 @@ public:
     /// then not Stored and hidden in the editor.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name);
 
-    bool IsOn() const noexcept { return m_value; }
+    /// The switch, read by the blocks (a voice's note) while the GUI side sets it: both atomic.
+    bool IsOn() const noexcept
+    {
+        return std::atomic_ref<bool>(const_cast<bool&>(m_value)).load(std::memory_order_relaxed);
+    }
     void SetOn(bool on) noexcept
     {
-        m_value = on;
+        std::atomic_ref<bool>(m_value).store(on, std::memory_order_relaxed);
         m_changed = true;
     }
     bool IsDefaultOn() const noexcept { return m_default; }

@@ -23,21 +23,61 @@
 
 bool ZeAudioPlugin::s_secretFeatures = false;
 
+void ZePluginSharedState::BeginReplacementLog()
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    if (replacementLogNesting == 0)
+        replacementLog = ZeString();
+    ++replacementLogNesting;
+}
+
+bool ZePluginSharedState::EndReplacementLog() noexcept
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    const bool outermost = --replacementLogNesting <= 0;
+    if (outermost)
+        replacementLogNesting = 0;
+    return outermost;
+}
+
+void ZePluginSharedState::ClearReplacementLogOutsideStores()
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    if (replacementLogNesting == 0)
+        replacementLog = ZeString();
+}
+
+void ZePluginSharedState::ClearReplacementLog()
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    replacementLog = ZeString();
+}
+
+void ZePluginSharedState::AppendToReplacementLog(const ZeString& text)
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    replacementLog.Append(text);
+}
+
+ZeString ZePluginSharedState::TakeReplacementLog()
+{
+    const std::lock_guard<std::mutex> guard(replacementLogLock);
+    ZeString taken = std::move(replacementLog);
+    replacementLog = ZeString();
+    return taken;
+}
+
 ZeReplacementLogGuard::ZeReplacementLogGuard(ZePluginSharedState& state)
     : m_state(&state)
 {
-    if (state.replacementLogNesting == 0)
-        state.replacementLog = ZeString();
-    ++state.replacementLogNesting;
+    state.BeginReplacementLog();
 }
 
 bool ZeReplacementLogGuard::Release() noexcept
 {
     if (m_state == nullptr)
         return false;
-    const bool outermost = --m_state->replacementLogNesting <= 0;
-    if (outermost)
-        m_state->replacementLogNesting = 0;
+    const bool outermost = m_state->EndReplacementLog();
     m_state = nullptr;
     return outermost;
 }
@@ -375,7 +415,9 @@ void ZeAudioPlugin::NotifyPresetLoaded()
 
 void ZeAudioPlugin::FlushParameterReplacementLog(bool force, const ZeString& message)
 {
-    ZeString& log = GetSharedState().replacementLog;
+    // Taken whole (the log is empty afterwards): the window may load again, and it shows what was
+    // collected up to here.
+    ZeString log = GetSharedState().TakeReplacementLog();
     if (!message.IsEmpty())
     {
         ZeString text(message);
@@ -385,14 +427,7 @@ void ZeAudioPlugin::FlushParameterReplacementLog(bool force, const ZeString& mes
     if (log.IsEmpty())
         return;
     if ((force || s_secretFeatures) && HasEditorWindow() && m_showReplacementLog)
-    {
-        // The window may load again; it shows what was collected up to here.
-        const ZeString shown = log;
-        log = ZeString();
-        EnsureEditor().ShowReplacementLog(shown);
-        return;
-    }
-    log = ZeString();
+        EnsureEditor().ShowReplacementLog(log);
 }
 
 void ZeAudioPlugin::AddMissingResource(const ZeString& name)

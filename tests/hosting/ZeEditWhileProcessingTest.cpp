@@ -1,7 +1,8 @@
-// Editing while blocks run: for every kind of plug-in, one thread edits parameters, loads states
-// and adds and removes modulator links, multiparameter links, bands and modules while another runs
-// blocks back to back; no block crashes or gives a sample that is not a finite number. And a load
-// that meets blocks back to back gets the locks within a few blocks, however busy they are.
+// Editing while blocks run: for every kind of plug-in, one thread edits parameters, saves, loads
+// and resets states and adds and removes modulator links, multiparameter links, bands and modules
+// while another runs blocks back to back; no block crashes or gives a sample that is not a finite
+// number. And a load that meets blocks back to back gets the locks within a few blocks, however
+// busy they are.
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
@@ -123,12 +124,23 @@ private:
     std::thread m_thread;
 };
 
-/// The edits every kind takes: a parameter of the list moved, host automation, a state loaded,
-/// modulator and multiparameter links added and removed, the oversampling and the sleep switch.
-void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& states, int32_t round)
+/// The states a kind's edits load, and the one they save.
+struct States
+{
+    /// The set-up state and one with moved parameters.
+    std::vector<ZeMemoryStream*> prepared;
+    /// What the last save wrote while the blocks ran (loaded in turn with the others once there).
+    ZeMemoryStream saved;
+};
+
+/// The edits every kind takes: a parameter of the list moved, host automation, a state loaded, a
+/// state saved, modulator and multiparameter links added and removed, the oversampling and the
+/// sleep switch, and the reset of the parameters (the full one also empties the preset name and
+/// reports the replacement log).
+void CommonEdit(ZeAudioPlugin& plugin, States& states, int32_t round)
 {
     const int32_t count = plugin.GetParameterCount();
-    switch (round % 8)
+    switch (round % 10)
     {
     case 0:
     case 1:
@@ -141,7 +153,10 @@ void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& state
         break;
     case 3:
     {
-        ZeMemoryStream& state = *states[static_cast<size_t>(round / 8) % states.size()];
+        const size_t choice = static_cast<size_t>(round / 10) % (states.prepared.size() + 1);
+        ZeMemoryStream& state = choice < states.prepared.size() || states.saved.GetSize() == 0
+                                    ? *states.prepared[choice % states.prepared.size()]
+                                    : states.saved;
         plugin.GetHostInterface()->LoadState(state.GetData(), state.GetSize());
         break;
     }
@@ -178,6 +193,17 @@ void CommonEdit(ZeAudioPlugin& plugin, const std::vector<ZeMemoryStream*>& state
         plugin.GetOversamplingNormalParameter().NotifyChange(false, true, false);
         break;
     case 7: plugin.GetRoot().ProcessUpdate(); break;
+    case 8:
+    {
+        // A save only reads what the blocks read: the written state replaces the saved one.
+        ZeMemoryStream state;
+        plugin.GetHostInterface()->SaveState(state);
+        EXPECT_GT(state.GetSize(), 0);
+        states.saved.Clear();
+        states.saved.Write(state.GetData(), state.GetSize());
+        break;
+    }
+    case 9: ZeAudioPlugin::Reset(plugin, round % 20 == 9); break;
     }
 }
 
@@ -196,7 +222,8 @@ int64_t Stress(const Kind& kind, int64_t& blocks)
     plugin.GetPluginSettings().sleepOnSilence = false;
     host->adapter.SaveState(second);
     plugin.GetPluginSettings().sleepOnSilence = true;
-    const std::vector<ZeMemoryStream*> states = {&first, &second};
+    States states;
+    states.prepared = {&first, &second};
 
     BlockThread audio(*host, kind.notes);
     int64_t round = 0;
@@ -264,14 +291,22 @@ const Kind kKinds[] = {
              synth.maxVoices.SetIndex(round % 8 == 1 ? 2 : 12);
              synth.maxVoices.NotifyChange(false, true, false);
          }
+         // Harmony learning on for a while: the chords the blocks play become harmony notes,
+         // which the updates (ProcessUpdate) switch on and off while the blocks read them.
+         if (round % 40 == 2 || round % 40 == 22)
+         {
+             synth.harmonyLearn.SetNormalizedValue(round % 40 == 2 ? 1.0 : 0.0);
+             synth.harmonyLearn.NotifyChange(false, true, false);
+         }
      },
      true},
     {"multiband", []() -> ZeAudioPlugin* { return new ZeMBTestPlugin(3, true); },
      [](ZeAudioPlugin& plugin, int32_t round)
      {
          auto& mb = static_cast<ZeMBTestPlugin&>(plugin);
+         // The band menu's default bands reset the bands' plug-ins too.
          if (round % 8 == 1)
-             mb.SetBandCount(2 + (round / 8) % 3, false);
+             mb.SetBandCount(2 + (round / 8) % 3, round % 16 == 9);
          else if (round % 8 == 5 && mb.BandCount < 5)
              mb.InsertBand(0, std::log10(200.0 + round % 300), false);
          else if (round % 8 == 6 && mb.BandCount > 2)

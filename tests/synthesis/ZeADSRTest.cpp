@@ -706,6 +706,38 @@ TEST(ZeADSRTest, StoredForm)
     EXPECT_EQ(d.settings.Decay, 0.01);
 }
 
+// A save only reads: a note-on on the audio thread reads the effective settings and the tremolo
+// generator while the GUI side saves.
+TEST(ZeADSRTest, ASaveOnlyReads)
+{
+    // One that has no tremolo generator yet (never updated) gets none from a save, which writes
+    // what a default one stores.
+    ZeADSR fresh;
+    ZeXMLElement saved;
+    saved.SetName(Z("ADSR"));
+    Save(fresh, saved);
+    EXPECT_EQ(fresh.tremoloShape, nullptr) << "the save made a tremolo generator";
+    ZeADSR withShape;
+    withShape.EnsureSignalGenerator();
+    ZeXMLElement expected;
+    expected.SetName(Z("ADSR"));
+    Save(withShape, expected);
+    ASSERT_NE(saved.FindSubItem(Z("TremoloShape")), nullptr);
+    EXPECT_EQ(saved.FindSubItem(Z("TremoloShape"))->SaveToString().ToUTF8(),
+              expected.FindSubItem(Z("TremoloShape"))->SaveToString().ToUTF8());
+
+    // The effective settings keep lagging behind the edited ones: a save does not make them current.
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.Update();
+    const double attack = adsr.effective.Attack;
+    adsr.settings.Attack = attack + 0.5;
+    ZeXMLElement edited;
+    edited.SetName(Z("ADSR"));
+    Save(adsr, edited);
+    EXPECT_EQ(adsr.effective.Attack, attack) << "the save made the edited settings current";
+}
+
 TEST(ZeADSRTest, PresetsThroughThePresetManager)
 {
     ZeTestTempFolder folder;

@@ -12,6 +12,7 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,19 @@ bool WaitForPeak(const ZeEditPlayer& player, float level)
     return player.GetPeak() > level;
 }
 
+/// The gain test plug-in counting the frames it processed: a test waits on the count while the
+/// device plays, since the device's recording may be read only while it is paused.
+class FrameCountingGainPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        frames.fetch_add(n, std::memory_order_relaxed);
+    }
+    std::atomic<int64_t> frames{0};
+};
+
 /// The gain test plug-in on a null host, with ALSA's test configuration.
 class ZeEditPlayerTest : public ::testing::Test
 {
@@ -66,8 +80,9 @@ protected:
     {
         m_alsa = std::make_unique<ZeTestALSAConfig>(m_folder.Path());
         m_played = m_alsa->PlayedPath();
-        m_host = std::make_unique<ZeTestHost>(new ZeGainTestPlugin());
+        m_host = std::make_unique<ZeTestHost>(new FrameCountingGainPlugin());
     }
+    int64_t FramesProcessed() { return static_cast<FrameCountingGainPlugin&>(m_host->plugin()).frames.load(); }
 
     ZeTestTempFolder m_folder;
     std::string m_played;
@@ -194,8 +209,11 @@ TEST_F(ZeEditPlayerTest, PlaysThroughARunningJackServerAtItsRate)
     EXPECT_EQ(device->GetBufferSize(), 256);
     EXPECT_DOUBLE_EQ(m_host->plugin().GetSampleRate(), 48000.0);
     device->SetRecording(true);
+    const int64_t framesBefore = FramesProcessed();
     ASSERT_TRUE(WaitForPeak(player, 0.3f));
-    for (int waited = 0; waited < 10000 && device->GetRecordingBuffer().GetLength() < 4 * 256; waited += 10)
+    // Each period is recorded before the next is processed: six periods processed since the switch
+    // (one perhaps begun before it, one perhaps not yet recorded) leave four recorded.
+    for (int waited = 0; waited < 10000 && FramesProcessed() < framesBefore + 6 * 256; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     device->Pause();
     // What JACK played: the file resampled to twice its length (400 frames), in a loop, in both channels.

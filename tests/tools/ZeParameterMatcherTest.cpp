@@ -10,6 +10,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/values/ZeValueControl.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/settings/ZeGlobalDefaults.h"
@@ -544,7 +545,7 @@ TEST(ZeParameterMatcherTest, TheThreadsFollowTheCoresTheProcessMayRunOn)
             element.SetAttribute(ZeHashedString(ZeString("Threads")), ZeVariant(ZeString("14")));
             ZeStoreContext load{0, &element};
             settings.Store(load);
-            EXPECT_EQ(settings.threads, 2);
+            EXPECT_EQ(settings.threads, 3) << "a stored count is held to the cores the process may run on";
             ZeXMLElement none(ZeString("ML"));
             ZeStoreContext loadNone{0, &none};
             settings.Store(loadNone);
@@ -633,6 +634,38 @@ TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatche
     delete ZeMachineLearningWindow::Find(other.plugin.get());
 }
 
+// An opening always makes a new window, so a closed one is never shown again: the close (its "Ok",
+// the caption's close) deletes the window with its tree once the close has run its course, instead
+// of leaving it hidden until the next opening.
+TEST(ZeMachineLearningWindowTest, AClosedWindowIsDeletedOnceTheCloseHasRun)
+{
+    LiveFramework live;
+    controlstest::StyledScope scope;
+    GainRig rig;
+    for (const bool byOk : {true, false})
+    {
+        SCOPED_TRACE(byOk ? "Ok" : "close");
+        auto* window = new ZeMachineLearningWindow(nullptr, *rig.plugin);
+        bool deleted = false;
+        window->DestroyEvent.AddHandler(window, [&deleted](ZeControlEventArgs&) { deleted = true; });
+        ASSERT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), window);
+        if (byOk)
+        {
+            auto* ok = dynamic_cast<ZeButton*>(window->FindControl(ZeString("Ok")));
+            ASSERT_NE(ok, nullptr);
+            ok->clickEvent.ExecuteImmediately(ZeControlEventArgs{0, ok, {}});
+        }
+        else
+        {
+            window->CloseWindow();
+        }
+        EXPECT_FALSE(deleted) << "not under the handler that closed it";
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    }
+}
+
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)
 {
     LiveFramework live;
@@ -689,6 +722,9 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     error.clear();
     window->dryPath->SetText(PathIn(folder, "dry.wav"));
     window->idealPath->SetText(PathIn(folder, "ideal.wav"));
+    if (ZeMatcherSettings::MostThreads() < 2)
+        GTEST_SKIP() << "two threads need two cores the process may run on";
+    // More threads than the default (on two cores, one): the window has a row for each.
     matcher.settings.threads = 2;
     matcher.settings.attemptsToConvergence = 20;
     matcher.settings.ignoreBeginning = 0.0;

@@ -524,7 +524,7 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     ZeString problems;
     ZePluginModulation(plugin).BuildMappingReport(listing, duplicities, problems);
     const ZeString text = ZeString(problems).Append(duplicities);
-    plugin.GetSharedState().replacementLog = ZeString();
+    plugin.GetSharedState().ClearReplacementLog();
     // The root's multiparameters and modulators refresh (their switched-off links go) and the
     // editor's controls of them follow.
     root.RefreshLinkOwners();
@@ -556,8 +556,7 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
         return;
     }
     report->Append(text).Append(Text("\n"));
-    report->Append(plugin.GetSharedState().replacementLog).Append(Text("\n"));
-    plugin.GetSharedState().replacementLog = ZeString();
+    report->Append(plugin.GetSharedState().TakeReplacementLog()).Append(Text("\n"));
 }
 
 void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)

@@ -190,6 +190,7 @@ ZeMachineLearningWindow::ZeMachineLearningWindow(ZeControl* parent, ZeAudioPlugi
 {
     Build();
     OpenWindows().emplace_back(&plugin, this);
+    m_deleteEvent.AddHandler(this, [this](ZeControlEventArgs&) { delete this; });
 }
 
 ZeMachineLearningWindow::~ZeMachineLearningWindow()
@@ -301,7 +302,9 @@ void ZeMachineLearningWindow::Build()
     for (ZeButton* button : {ok, startButton, stopButton})
         buttons->AddControl(button);
 
-    BuildProgress(m_matcher->settings.threads);
+    // A row for every thread count the window offers: the count may change before a start, and
+    // the rows show as their results come.
+    BuildProgress(ZeMatcherSettings::MostThreads());
     OpenLog();
 }
 
@@ -325,8 +328,9 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
         ZeControlBuilder::AddWithLabel(panel, ZeContentPtr(Text(caption), 24), button);
         return button;
     };
-    const int32_t threads = ZeMatcherSettings::DefaultThreadCount();
-    value(analysis, "Threads", "Threads", new ZeValueBindingInt(ZeValueRef<int32_t>(&s.threads), 1, threads, threads));
+    value(analysis, "Threads", "Threads",
+          new ZeValueBindingInt(ZeValueRef<int32_t>(&s.threads), 1, ZeMatcherSettings::MostThreads(),
+                                ZeMatcherSettings::DefaultThreadCount()));
     value(analysis, "Attempts", "AttemptsToConvergence",
           new ZeValueBinding_IntRangeQuadratic(ZeValueRef<int32_t>(&s.attemptsToConvergence), 0, 1000000, 10000));
     value(analysis, "Remove beginning", "RemoveBeginning",
@@ -545,4 +549,9 @@ void ZeMachineLearningWindow::PostNotify()
 {
     Stop();
     ZeControl::PostNotify();
+    // Deleted here, the window would go under the handler that closed it (its "Ok" button).
+    if (m_deletePosted)
+        return;
+    m_deletePosted = true;
+    m_deleteEvent.Post(ZeControlEventArgs{0, this, {}});
 }

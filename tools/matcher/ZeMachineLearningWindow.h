@@ -20,7 +20,8 @@ class ZeEdit;
 /// The non-modal window "MachineLearning" over a plug-in editor. It owns the matcher (made for the
 /// plug-in, with the initial settings, when the window is made) and writes the search's log to
 /// "ML log.txt" in the matcher's output folder. Closing the window, or destroying it, stops the
-/// matcher and joins every worker first. GUI thread; the plug-in must outlive the window.
+/// matcher and joins every worker first; a closed window deletes itself when the event queue runs
+/// next. GUI thread; the plug-in must outlive the window.
 class ZeMachineLearningWindow : public ZeControl
 {
 public:
@@ -28,7 +29,8 @@ public:
     ~ZeMachineLearningWindow() override;
 
     /// Opens the window for the plug-in over its editor, replacing the plug-in's previous one
-    /// (whose search stops first). Answers the new window (owned by the window tree).
+    /// (whose search stops first). Answers the new window (owned by the window tree until it is
+    /// closed, then deleted by its close).
     static ZeMachineLearningWindow* Open(ZeAudioPlugin& plugin);
     /// The open window of a plug-in, or null.
     static ZeMachineLearningWindow* Find(const ZeAudioPlugin* plugin);
@@ -48,7 +50,8 @@ public:
 
     bool QueryClose() override;
     /// Every close notifies through here, also one that asks no question (an owner closing its
-    /// windows): the search stops first.
+    /// windows): the search stops first, and the window is deleted once the close has run its
+    /// course (an opening always makes a new window, so a closed one is never shown again).
     void PostNotify() override;
 
     ZeParameterMatcher& GetMatcher() noexcept { return *m_matcher; }
@@ -90,4 +93,7 @@ private:
     /// The check boxes' bytes, kept equal to the settings' flags.
     uint8_t m_logScale = 1;
     uint8_t m_logDifference = 0;
+    /// Posted by the first close; its handler deletes the window.
+    ZeControlEvent m_deleteEvent;
+    bool m_deletePosted = false;
 };

@@ -316,6 +316,11 @@ int32_t ZeMatcherSettings::DefaultThreadCount() noexcept
     return std::max(1, ZeProcess::AvailableProcessorCount() - 1);
 }
 
+int32_t ZeMatcherSettings::MostThreads() noexcept
+{
+    return std::max(1, ZeProcess::AvailableProcessorCount());
+}
+
 namespace
 {
 // A choice stored by name; a missing key or an unknown name gives the lookup's default.
@@ -354,10 +359,9 @@ void StoreInt(ZeStoreContext& c, const char* key, int32_t& value, int32_t fallba
 
 void ZeMatcherSettings::Store(ZeStoreContext& c)
 {
-    const int32_t most = DefaultThreadCount();
     StoreText(c, "PathDry", pathDry);
     StoreText(c, "PathIdeal", pathIdeal);
-    StoreInt(c, "Threads", threads, most, 1, most);
+    StoreInt(c, "Threads", threads, DefaultThreadCount(), 1, MostThreads());
     StoreInt(c, "AttemptsToConvergence", attemptsToConvergence, 10000, 0, 1000000);
     StoreDouble(c, "RemoveBeginning", removeBeginning, 0.0, 0.0, 60.0);
     StoreDouble(c, "MaxLength", maxLength, 60.0, 0.0, 300.0);

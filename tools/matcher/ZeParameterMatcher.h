@@ -40,9 +40,10 @@ struct ZeMatcherSettings
     };
 
     ZeMatcherSettings();
-    /// The most parallel instances, and the default: the cores the process may run on less one, at
-    /// least 1.
+    /// The default number of parallel instances: the cores the process may run on less one, at least 1.
     static int32_t DefaultThreadCount() noexcept;
+    /// The most parallel instances a user may choose: every core the process may run on, at least 1.
+    static int32_t MostThreads() noexcept;
     /// "PathDry" … "FFTSize" saved into or loaded from the context's element (numbers clamped into
     /// the window's ranges, the two choices by name).
     void Store(ZeStoreContext& context);
@@ -50,7 +51,7 @@ struct ZeMatcherSettings
     /// The dry file (empty: a unit impulse) and the ideal file.
     ZeString pathDry;
     ZeString pathIdeal;
-    /// Parallel instances: DefaultThreadCount() unless set (1 to DefaultThreadCount()).
+    /// Parallel instances: DefaultThreadCount() unless set (1 to MostThreads()).
     int32_t threads = 1;
     int32_t attemptsToConvergence = 10000;
     double removeBeginning = 0.0;

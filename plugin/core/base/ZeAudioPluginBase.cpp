@@ -388,8 +388,7 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         return;
     // The lookups of this build log afresh. A load keeps its log until it reports it (its rebuild
     // runs inside it).
-    if (GetSharedState().replacementLogNesting == 0)
-        GetSharedState().replacementLog = ZeString();
+    GetSharedState().ClearReplacementLogOutsideStores();
     // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
     ZeLockGuard plugin(*m_pluginLock, true, 1);

@@ -258,13 +258,13 @@ int32_t ZeAudioPluginBase::FindParameter(const ZeString& given, ZeString* transl
     const ZeString id = GetParameterID(found);
     if (translatedName != nullptr)
         *translatedName = id;
-    ZeString& log = GetSharedState().replacementLog;
-    log.Append(given);
-    log.Append(ZeString("   >>>>   "));
-    log.Append(id);
+    ZeString line(given);
+    line.Append(ZeString("   >>>>   "));
+    line.Append(id);
     if (similarity)
-        log.Append(ZeString("   (similarity!)"));
-    log.AppendChar(u'\n');
+        line.Append(ZeString("   (similarity!)"));
+    line.AppendChar(u'\n');
+    GetSharedState().AppendToReplacementLog(line);
     return found;
 }
 

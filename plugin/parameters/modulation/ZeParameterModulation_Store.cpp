@@ -143,10 +143,12 @@ void ZeParameterModulation::StoreSettings(ZeStoreContext& context)
         m_depth->StoreValue(context, m_depth->GetShortName(), m_depth->GetDefault());
     if (m_analogDrift != nullptr)
         m_analogDrift->StoreValue(context, m_analogDrift->GetShortName(), m_analogDrift->GetDefault());
+    // A save only reads: the blocks read the counts meanwhile (IsActive).
     int32_t slots = count;
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Count"), slots, 0);
     // A stored count outside the four slots is clamped into them.
-    count = std::clamp(slots, 0, kSlotCount);
+    if (!saving)
+        count = std::clamp(slots, 0, kSlotCount);
     for (int32_t i = 0; i < count; ++i)
     {
         ZeXMLElement* item = saving ? context.element->FindOrAddSubItem(Numbered("R", i))
@@ -155,7 +157,8 @@ void ZeParameterModulation::StoreSettings(ZeStoreContext& context)
         ZeStoreContext sub = context.Sub(item != nullptr ? item : &empty);
         int32_t sources = m_sourceCounts[i];
         ZeValueParameter::StoreAttribute_Int(sub, ZeString("Count"), sources, 0);
-        m_sourceCounts[i] = std::clamp(sources, 0, kSourcesPerSlot);
+        if (!saving)
+            m_sourceCounts[i] = std::clamp(sources, 0, kSourcesPerSlot);
         ZeValueParameter::StoreAttribute_Bool(sub, ZeString("UpAndDown"), upAndDown[i], false);
         for (int32_t j = 0; j < m_sourceCounts[i]; ++j)
             StoreSource(sub, i, j);

@@ -128,9 +128,10 @@ TEST(ZeTabSet, ScrollingBringsTheSelectedTabIntoView)
 
 TEST(ZeTabSet, DraggingTheSelectedTabReordersTheMap)
 {
+    // The map outlives the tab set, which reads it until it goes (its windows closed on the way).
+    std::vector<int32_t> order = {0, 1, 2};
     Tabs t(true);
     t.tabs->options |= ZeTabSet::kEqualWidths;
-    std::vector<int32_t> order = {0, 1, 2};
     t.tabs->orderMap = &order;
     std::vector<std::pair<int32_t, int32_t>> moves;
     t.tabs->ReorderEvent.AddHandler(t.tabs, [&](ZeControlEventArgs& a) { moves.emplace_back(a.point.x, a.point.y); });

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +36,22 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Under AddressSanitizer the probe's faults go to the program's own handlers, as in a plain build:
+// the sanitizer takes no fault signal and gives no thread an alternate stack of its own. The
+// ASAN_OPTIONS entry for the probe's environment, or empty.
+std::string SanitizerOptions()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string entry = "ASAN_OPTIONS=";
+    if (options != nullptr && *options != '\0')
+        entry.append(options).append(":");
+    return entry + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:use_sigaltstack=0";
+#else
+    return std::string();
+#endif
+}
+
 class ZeStartupTest : public testing::Test
 {
 protected:
@@ -46,7 +63,10 @@ protected:
         const std::string out = m_temp.Path() + "/stdout.txt";
         const std::string err = m_temp.Path() + "/stderr.txt";
         ProbeRun run;
-        run.result = ZeChildProcess::Run(arguments, {"HOME=" + m_temp.Path(), "XDG_DATA_HOME"}, out, err);
+        std::vector<std::string> environment = {"HOME=" + m_temp.Path(), "XDG_DATA_HOME"};
+        if (const std::string options = SanitizerOptions(); !options.empty())
+            environment.push_back(options);
+        run.result = ZeChildProcess::Run(arguments, environment, out, err);
         run.output = ReadFile(out);
         run.errors = ReadFile(err);
         return run;
@@ -84,8 +104,12 @@ TimedRun RunWithDeadline(const std::string& mode, const std::string& folder, con
 {
     std::vector<std::string> entries = extra;
     entries.push_back("HOME=" + folder);
+    const std::string options = SanitizerOptions();
+    if (!options.empty())
+        entries.push_back(options);
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 &&
+            (options.empty() || std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0))
             entries.emplace_back(*e);
     std::vector<char*> environment;
     for (std::string& entry : entries)
@@ -283,6 +307,12 @@ TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.mode) + (c.extra ? " " : "") + (c.extra ? c.extra : ""));
+#if defined(__SANITIZE_ADDRESS__)
+        // The case crashes inside the C library's allocator, which AddressSanitizer replaces by its
+        // own (its statistics are not written through the crashing stream).
+        if (std::strcmp(c.mode, "crash-inside-allocator") == 0)
+            continue;
+#endif
         std::vector<std::string> extra;
         if (c.extra)
             extra.emplace_back(c.extra);

@@ -37,6 +37,16 @@ void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// The form that answers null instead of throwing goes the same way: left to the runtime (a
+// sanitizer's among them), its blocks would come from an allocator other than the malloc that
+// the delete below frees them with.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_crashOnNextNew.exchange(false))
+        std::raise(SIGSEGV);
+    return std::malloc(size ? size : 1);
+}
+
 // Out of line, so that the compiler does not pair an inlined new of a known type with free.
 [[gnu::noinline]] void operator delete(void* p) noexcept
 {
@@ -44,6 +54,12 @@ void* operator new(size_t size)
 }
 
 [[gnu::noinline]] void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+// Called when a constructor throws after the form above allocated.
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
@@ -134,7 +150,8 @@ ssize_t CrashOnWrite(void*, const char*, size_t)
 // A write through a null pointer the compiler cannot see (a local one it drops as undefined).
 int* volatile g_nowhere = nullptr;
 
-void FaultHere()
+// The undefined-behaviour checker would report the write instead of letting it fault.
+[[gnu::no_sanitize_undefined]] void FaultHere()
 {
     *g_nowhere = 1;
 }

@@ -5,6 +5,7 @@
 #include "core/threads/ZeReadWriteLock.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -522,14 +523,17 @@ TEST(ZeCriticalSectionPairTest, AWaiterGetsASectionAtTheNextReleaseHoweverFastTh
     // One thread takes and frees both sections back to back without a pause, as blocks that come
     // without a gap do; another waits for one section, again and again. Once a wait is announced
     // the other's tries fail, so the waiter takes the section at the release of the hold in
-    // progress: only the holds begun before it announced itself come between. (A waiter that the
-    // system puts aside between its count and its announcement sees more: such rounds are few.)
+    // progress and no hold comes between. Each round the trying thread stays inside a hold until
+    // the wait is announced, so that the count does not depend on how the system schedules the
+    // two threads (a waiter put aside before it announced itself would see more holds).
     for (const int which : {0, 1})
     {
         SCOPED_TRACE(which == 0 ? "first section" : "second section");
         ZeCriticalSectionPair pair;
         ZeCriticalSectionPair::Section& section = which == 0 ? pair.First() : pair.Second();
         std::atomic<bool> stop{false};
+        std::atomic<bool> stayInside{false};
+        std::atomic<bool> inside{false};
         std::atomic<int64_t> holds{0};
         std::thread audio(
             [&]
@@ -538,29 +542,38 @@ TEST(ZeCriticalSectionPairTest, AWaiterGetsASectionAtTheNextReleaseHoweverFastTh
                 {
                     if (!pair.TryLockBoth())
                         continue;
-                    holds.fetch_add(1, std::memory_order_relaxed);
+                    holds.fetch_add(1);
+                    if (stayInside.exchange(false))
+                    {
+                        inside.store(true);
+                        while (!section.HasWaiters())
+                            std::this_thread::yield();
+                        inside.store(false);
+                    }
                     pair.UnlockBoth();
                 }
             });
         constexpr int kRounds = 200;
-        int longWaits = 0;
+        int later = 0;
+        int64_t most = 0;
         for (int round = 0; round < kRounds; ++round)
         {
-            const int64_t seen = holds.load();
-            while (holds.load() < seen + 2)
+            stayInside.store(true);
+            while (!inside.load())
                 std::this_thread::yield();
             const int64_t before = holds.load();
             section.Lock(true, 1, false);
             EXPECT_TRUE(section.IsHeldByThisThread());
             EXPECT_FALSE(section.HasWaiters()) << "the waiter is no longer counted once it holds the section";
-            if (holds.load() - before > 3)
-                ++longWaits;
+            const int64_t between = holds.load() - before;
+            most = std::max(most, between);
+            if (between != 0)
+                ++later;
             section.Unlock(1);
         }
         stop.store(true);
         audio.join();
-        EXPECT_LE(longWaits, kRounds / 10)
-            << "waits during which the trying thread held the sections more than 3 times";
+        EXPECT_EQ(later, 0) << "waits during which the trying thread began another hold (the most: " << most << ")";
     }
 }
 

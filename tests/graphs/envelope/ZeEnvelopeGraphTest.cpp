@@ -7,14 +7,22 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "io/xml/ZeXMLElement.h"
+#include "synthesis/ZeADSR.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -209,5 +217,65 @@ TEST(ZeEnvelopeGraphTest, PresetPictureIsAFramedThumbnail)
     for (int32_t y = 20; y <= 28; ++y)
         drawn += picture->GetPixel(24, y).a > 64;
     EXPECT_GT(drawn, 0);
+}
+} // namespace
+
+namespace
+{
+// A parent's DeleteChildren deletes a control's subtree before the control itself (a plug-in
+// editor's panels rebuilt): the graph editors that an envelope graph, an ADSR editor or a signal
+// generator editor keeps are gone when its destructor runs. Their slots are null then, and the
+// destructor lets go only of editors still there.
+TEST(ZeEnvelopeGraphTest, OwnersOfGraphEditorsSurviveTheirSubtreeGoingFirst)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.Update();
+    ZeSignalGenerator generator;
+    struct Case
+    {
+        const char* name;
+        std::function<std::pair<ZeControl*, std::vector<ZeGraphEditor**>>(ZeControl*)> make;
+    };
+    const Case cases[] = {
+        {"envelope graph",
+         [](ZeControl* parent) -> std::pair<ZeControl*, std::vector<ZeGraphEditor**>>
+         {
+             auto* graph = new ZeEnvelopeGraph(parent);
+             return {graph, {&graph->editor}};
+         }},
+        {"ADSR editor",
+         [&adsr](ZeControl* parent) -> std::pair<ZeControl*, std::vector<ZeGraphEditor**>>
+         {
+             auto* editor = new ZeADSREditor(parent, ZeString("ADSR"), &adsr, nullptr);
+             return {editor, {&editor->graphView, &editor->attackGraph, &editor->releaseGraph, &editor->previewGraph}};
+         }},
+        {"signal generator editor",
+         [&generator](ZeControl* parent) -> std::pair<ZeControl*, std::vector<ZeGraphEditor**>>
+         {
+             auto* editor = new ZeSignalGeneratorEditor(parent, ZeString("Generator"), &generator, false);
+             return {editor, {&editor->magnitudesGraph, &editor->phasesGraph}};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto window = scope.MakeWindow("Host");
+        auto* panel = new ZeControl(window.get(), ZeString("Panel"));
+        auto [owner, slots] = c.make(panel);
+        for (ZeGraphEditor** slot : slots)
+            ASSERT_NE(*slot, nullptr);
+        // What the panel's DeleteChildren does to each child before deleting it.
+        owner->DeleteChildren(0);
+        for (ZeGraphEditor** slot : slots)
+            EXPECT_EQ(*slot, nullptr) << "a slot still points at a deleted graph editor";
+        delete owner;
+        // And the whole road, from the panel: nothing of the owner is touched after it went.
+        c.make(panel);
+        EXPECT_FALSE(panel->DeleteChildren(0));
+        EXPECT_TRUE(panel->children.IsEmpty());
+    }
 }
 } // namespace

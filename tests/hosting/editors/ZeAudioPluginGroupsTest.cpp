@@ -81,8 +81,9 @@ TEST(ZeAudioPluginGroupsTest, GroupPresetsResetsAndRandomizersStopAtTheGroupsEnd
         ZeTestHost host(plugin);
         const std::vector<ZeParameter*>& list = plugin->GetParameterList();
         // The generic parameter editor of the plug-in, whose group buttons run RandomizeGroup.
+        // On the root it is a window of its own, which the root does not delete: the test does.
         ZeControl root{ZeControl::RootTag::Root, nullptr};
-        auto* panel = new ZePluginEditorPanel(&root, ZeString("PluginEditor"), false, false);
+        auto panel = std::make_unique<ZePluginEditorPanel>(&root, ZeString("PluginEditor"), false, false);
         panel->Fill(plugin, false);
         int32_t checked = 0;
         for (size_t g = 0; g < list.size(); ++g)

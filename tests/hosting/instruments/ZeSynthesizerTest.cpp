@@ -1707,6 +1707,42 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
     }
 }
 
+// A harmony note's switch is set on the GUI side (a learned harmony applied, the editor) while the
+// audio thread reads it for every note it queues: both sides reach it atomically, without a lock
+// between them (the thread checker sees the two threads meet in it).
+TEST(ZeSynthesizerTest, AHarmonySwitchSetWhileNotesAreQueuedIsReadWhole)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int64_t> notFinite{0};
+    std::thread audio(
+        [&]
+        {
+            for (int64_t b = 0; !stop.load() || b < 64; ++b)
+            {
+                const uint8_t key = static_cast<uint8_t>(48 + b % 24);
+                rig.Midi(0, 0x90, key, 100);
+                rig.Midi(64, 0x80, key, 0);
+                rig.host.Process(128);
+                for (const float x : rig.host.outputs[0])
+                    if (!std::isfinite(x))
+                        ++notFinite;
+                blocks.fetch_add(1);
+            }
+        });
+    for (int32_t i = 0; i < 2000 || blocks.load() < 64; ++i)
+    {
+        s.harmony[static_cast<size_t>(i % 2)].enabled.SetOn(i % 3 != 0);
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(notFinite.load(), 0);
+    EXPECT_GE(blocks.load(), 64);
+}
+
 // "Track frequency" starts a new note's glide where the latest glide got to: after a block of many
 // gliding voices, the last gliding voice of the list, whether the voices render one after another on
 // the audio thread or side by side on the pool.

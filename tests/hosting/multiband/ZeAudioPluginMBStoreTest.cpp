@@ -9,12 +9,14 @@
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 namespace
 {
@@ -70,6 +72,41 @@ TEST(ZeAudioPluginMBStoreTest, DefaultLayouts)
     mb.SetBandCount(1, false);
     EXPECT_EQ(mb.SelectedBand, 0);
     EXPECT_TRUE(Limits(mb).empty());
+}
+
+// The default bands of the band menu replace what the blocks read (the bands' values, their
+// plug-ins' states, the count): SetBandCount takes the change locks itself before it writes any of
+// it, whatever thread calls it. Held elsewhere, they keep it waiting with nothing written yet.
+TEST(ZeAudioPluginMBStoreTest, SetBandCountWritesNothingBeforeItHasTheLocks)
+{
+    ZeTestHost host(new ZeMBTestPlugin(6, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.BandGains[1]->SetValue(5.0);
+    const double standard = mb.band(0).gain.GetValue();
+    mb.band(0).gain.SetValue(standard + 3.0);
+    const double moved = mb.band(0).gain.GetValue();
+    auto& pluginLock = dynamic_cast<ZeCriticalSectionPair::Section&>(mb.GetPluginLock());
+    std::atomic<bool> done{false};
+    {
+        ZeLockHeldElsewhere held(pluginLock);
+        std::thread editor(
+            [&]
+            {
+                mb.SetBandCount(4, true);
+                done.store(true);
+            });
+        while (!pluginLock.HasWaiters() && !done.load())
+            std::this_thread::yield();
+        EXPECT_FALSE(done.load()) << "the band count changed without the plug-in lock";
+        EXPECT_EQ(mb.BandGains[1]->GetValue(), 5.0) << "a band's gain reset before the locks";
+        EXPECT_EQ(mb.band(0).gain.GetValue(), moved) << "a band's plug-in reset before the locks";
+        EXPECT_EQ(mb.BandCount, 3);
+        EXPECT_FALSE(held.Finish());
+        editor.join();
+    }
+    EXPECT_EQ(mb.BandCount, 4);
+    EXPECT_EQ(mb.BandGains[1]->GetValue(), 0.0);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), standard) << "the band's plug-in has the default band state";
 }
 
 TEST(ZeAudioPluginMBStoreTest, FixedBandsSpreadTheLimitsAndPublishNoBandParameters)

@@ -1208,11 +1208,12 @@ TEST(ZeSpectrumAnalyzerTest, WithoutASideChainTheThirdSourceShowsTheInputAndTheO
     analyzer.inputAvailable = true;
     analyzer.sideChainAvailable = false;
     analyzer.source = 2;
+    // Blocks of 512 and a last one of what is left (24000 is no multiple of 512).
     for (size_t done = 0; done < input.size(); done += 512)
     {
         const float* in = input.data() + done;
         const float* out = output.data() + done;
-        analyzer.AnalyzeBlock(&in, nullptr, &out, 512, 1);
+        analyzer.AnalyzeBlock(&in, nullptr, &out, static_cast<int32_t>(std::min<size_t>(512, input.size() - done)), 1);
     }
     float first[ZeSpectrumAnalyzer::kPoints];
     float second[ZeSpectrumAnalyzer::kPoints];
@@ -1555,7 +1556,8 @@ TEST(ZeSpectrumAnalyzerTest, ListedChannelsFollowTheirMainChannelAndChangeWithTh
         for (size_t done = 0; done < a.size(); done += 512)
         {
             const float* channels[2] = {a.data() + done, b.data() + done};
-            analyzer.AnalyzeBlock(nullptr, nullptr, channels, 512, 2);
+            analyzer.AnalyzeBlock(nullptr, nullptr, channels,
+                                  static_cast<int32_t>(std::min<size_t>(512, a.size() - done)), 2);
         }
     };
     feed();
