@@ -2,6 +2,8 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -145,8 +147,7 @@ void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoublePara
         for (int32_t c = 0; c < channels; ++c)
         {
             if (add)
-                for (int32_t k = 0; k < n; ++k)
-                    outputs[c][k] += inputs[c][k] * g;
+                addScaledFloat(outputs[c], inputs[c], n, g);
             else if (std::fabs(x - 1.0) >= 1e-10)
                 for (int32_t k = 0; k < n; ++k)
                     outputs[c][k] = inputs[c][k] * g;
@@ -228,19 +229,22 @@ void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParam
         PassThrough(*this, inputs, outputs, n, add);
         return;
     }
+    if (!moving)
+    {
+        // Both constant: the law's edge gain scales the balance through the pan kernel.
+        const double edge = std::exp((law.GetModulatedValue(context, n) - 6.0) * 0.11512925464970228);
+        panStereoLawFloat(outputs[0], outputs[1], inputs[0], inputs[1], n, 1.0f, static_cast<float>(constantPan),
+                          static_cast<float>(edge), add ? 1 : 0, nullptr);
+        return;
+    }
     double pans[kMovingLength];
     double laws[kMovingLength];
-    if (moving)
-    {
-        pan.RenderModulatedBufferDouble(context, n, pans);
-        law.RenderModulatedBufferDouble(context, n, laws);
-    }
-    const double constantLaw = moving ? 0.0 : law.GetModulatedValue(context, n);
+    pan.RenderModulatedBufferDouble(context, n, pans);
+    law.RenderModulatedBufferDouble(context, n, laws);
     for (int32_t k = 0; k < n; ++k)
     {
-        const double h = moving ? pans[k] : constantPan;
-        const double p = moving ? laws[k] : constantLaw;
-        const double g = std::exp((p - 6.0) * 0.11512925464970228);
+        const double h = pans[k];
+        const double g = std::exp((laws[k] - 6.0) * 0.11512925464970228);
         BalanceSample(h, 1.0 + std::fabs(h) * (g - 1.0), inputs, outputs, k, add);
     }
 }
@@ -263,9 +267,10 @@ void ZeAudioPlugin::ApplyGainSquaredWithBalance(const ZeVoiceContext* context, Z
             ApplyGainSquared(context, gain, inputs, outputs, n, add);
             return;
         }
+        // The balance kernel with the squared gain as its level.
         const double t = gain.GetModulatedValue(context, n);
-        for (int32_t k = 0; k < n; ++k)
-            BalanceSample(h, t * t, inputs, outputs, k, add);
+        panStereoFloat(outputs[0], outputs[1], inputs[0], inputs[1], n, static_cast<float>(t * t),
+                       static_cast<float>(h), add ? 1 : 0, nullptr);
         return;
     }
     double gains[kMovingLength];
@@ -293,8 +298,7 @@ void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParame
         const float g = static_cast<float>(equalPower ? std::sin(d * 1.5707963267948966) : d);
         const float f = static_cast<float>(equalPower ? std::cos(d * 1.5707963267948966) : 1.0 - d);
         for (int32_t c = 0; c < channels; ++c)
-            for (int32_t k = 0; k < n; ++k)
-                wet[c][k] = wet[c][k] * g + dry[c][k] * f;
+            mixInPlaceFloat(wet[c], dry[c], n, g, f);
         return;
     }
     double values[kMovingLength];

@@ -4,6 +4,9 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeStereoKernels.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -153,6 +156,107 @@ TEST(ZeBlockToolboxTest, GainSourcesOnChannelsBusesAndPowers)
     owner.SetActiveChannelCount(2);
     owner.CopyRemainingChannels(from, to, 1, 4);
     EXPECT_EQ(copy[3], 8.0f);
+}
+
+TEST(ZeBlockToolboxTest, GainRulesGoThroughTheGainKernels)
+{
+    // A ramped or added gain must give what its gain kernel gives, bit for bit (start and step
+    // rounded to floats first).
+    constexpr int32_t n = 64;
+    std::vector<float> in(n), start(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        in[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        start[k] = static_cast<float>(std::cos(1.13 * k) * 0.9);
+    }
+    struct Case
+    {
+        const char* name;
+        bool add;
+        double gain, step;
+    };
+    for (const Case& c : {Case{"ramp replaces", false, 0.3, 0.0113}, Case{"ramp adds", true, 1.7, -0.0091},
+                          Case{"constant adds", true, 0.613, 0.0}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> got = start, want = start;
+        float* src[1] = {in.data()};
+        float* dst[1] = {got.data()};
+        {
+            const ZeAllocationCount allocations;
+            if (c.add)
+                ZeAudioPluginBase::AddChannelsRamped(src, 1, dst, 1, n, c.gain, c.step);
+            else
+                ZeAudioPluginBase::ApplyGainRampToChannels(src, dst, 1, n, c.gain, c.step);
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        const auto g = static_cast<float>(c.gain);
+        const auto s = static_cast<float>(c.step);
+        if (!c.add)
+            applyGainRampFloat(want.data(), in.data(), n, g, s);
+        else if (c.step != 0.0)
+            addGainRampFloat(want.data(), in.data(), n, g, s);
+        else
+            addScaledFloat(want.data(), in.data(), n, g);
+        for (int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(got[k], want[k]) << "sample " << k;
+    }
+}
+
+TEST(ZeBlockToolboxTest, BalancesGoThroughTheStereoPanKernels)
+{
+    // Values whose products round differently in double and in the kernels' fused floats: every
+    // balance form must give what its pan kernel gives, bit for bit.
+    ToolboxOwner owner(2);
+    constexpr int32_t n = 64;
+    std::vector<float> inL(n), inR(n), start(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        inL[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        inR[k] = static_cast<float>(std::cos(0.53 * k + 0.2) * 0.617);
+        start[k] = static_cast<float>(std::sin(1.13 * k) * 0.9);
+    }
+    const auto edge = static_cast<float>(std::exp((2.7 - 6.0) * 0.11512925464970228));
+    struct Case
+    {
+        const char* name;
+        double last, value, law;
+        bool add;
+    };
+    for (const Case& c :
+         {Case{"constant", 0.43, 0.43, 6.0, false}, Case{"constant to the left, added", -0.61, -0.61, 6.0, true},
+          Case{"moving", 0.2, 0.7, 6.0, false}, Case{"constant with a law", 0.43, 0.43, 2.7, false},
+          Case{"moving with a law, added", -0.3, 0.55, 2.7, true}})
+    {
+        SCOPED_TRACE(c.name);
+        PanValue balance(c.value);
+        double last = c.last;
+        std::vector<float> gotL = start, gotR = start, wantL = start, wantR = start;
+        {
+            const ZeAllocationCount allocations;
+            owner.ApplyBalanceWithLaw(balance, last, c.law, inL.data(), inR.data(), gotL.data(), gotR.data(), n, c.add);
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        const uint8_t add = c.add ? 1 : 0;
+        const auto b = static_cast<float>(c.last);
+        const auto step = static_cast<float>((c.value - c.last) / n);
+        const bool law = c.law != 6.0;
+        if (c.last == c.value && !law)
+            panStereoFloat(wantL.data(), wantR.data(), inL.data(), inR.data(), n, 1.0f, b, add, nullptr);
+        else if (c.last == c.value)
+            panStereoLawFloat(wantL.data(), wantR.data(), inL.data(), inR.data(), n, 1.0f, b, edge, add, nullptr);
+        else if (!law)
+            panStereoRampFloat(wantL.data(), wantR.data(), inL.data(), inR.data(), n, 1.0f, 0.0f, b, step, add,
+                               nullptr);
+        else
+            panStereoLawRampFloat(wantL.data(), wantR.data(), inL.data(), inR.data(), n, 1.0f, 0.0f, b, step, edge,
+                                  0.0f, add, nullptr);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            ASSERT_EQ(gotL[k], wantL[k]) << "left sample " << k;
+            ASSERT_EQ(gotR[k], wantR[k]) << "right sample " << k;
+        }
+    }
 }
 
 TEST(ZeBlockToolboxTest, BalanceLawAndDualPan)

@@ -3,7 +3,9 @@
 // width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZeValueRamp.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
 
@@ -15,25 +17,18 @@ namespace
 {
 constexpr double kThreshold = 1e-10;
 
-// Rule G: dst = src x (start + k step); a flat gain of 1 copies where the buffers differ.
+// Rule G: dst = src x (start + k step); a flat gain of 1 copies where the buffers differ. The gain
+// kernels take the start and step rounded to 32-bit floats.
 void ReplaceWithGain(const float* src, float* dst, int32_t n, double start, double step) noexcept
 {
     const float g = static_cast<float>(start);
     const float s = static_cast<float>(step);
     if (std::fabs(step) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] = src[k] * (g + static_cast<float>(k) * s);
-    }
+        applyGainRampFloat(dst, src, n, g, s);
     else if (std::fabs(start - 1.0) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] = src[k] * g;
-    }
+        applyGainRampFloat(dst, src, n, g, 0.0);
     else if (src != dst)
-    {
         std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(n));
-    }
 }
 
 // Rule A: dst += src x (start + k step); a flat gain of 0 adds nothing.
@@ -42,15 +37,9 @@ void AddWithGain(const float* src, float* dst, int32_t n, double start, double s
     const float g = static_cast<float>(start);
     const float s = static_cast<float>(step);
     if (std::fabs(step) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] += src[k] * (g + static_cast<float>(k) * s);
-    }
+        addGainRampFloat(dst, src, n, g, s);
     else if (std::fabs(start) >= kThreshold)
-    {
-        for (int32_t k = 0; k < n; ++k)
-            dst[k] += src[k] * g;
-    }
+        addScaledFloat(dst, src, n, g);
 }
 
 void CopyIfDifferent(const float* src, float* dst, int32_t n) noexcept
@@ -84,29 +73,26 @@ BalanceRun TakeBalance(double value, double& last, double offset, int32_t n) noe
 void ze::detail::BalanceKernel(double g, double gStep, double b, double bStep, double c, const float* srcL,
                                const float* srcR, float* dstL, float* dstR, int32_t n, bool add) noexcept
 {
+    // The stereo pan kernels do the work; gains, balances and steps reach them as 32-bit floats.
+    const uint8_t accumulate = add ? 1 : 0;
+    const auto gain = static_cast<float>(g);
+    const auto balance = static_cast<float>(b);
     const bool law = std::fabs(c - 1.0) >= 1e-5;
-    for (int32_t k = 0; k < n; ++k)
+    if (gStep == 0.0 && bStep == 0.0)
     {
-        const double l = srcL[k];
-        const double r = srcR[k];
-        const double h = law ? g * (1.0 + std::fabs(b) * (c - 1.0)) : g;
-        double outL;
-        double outR;
-        if (b >= 0.0)
-        {
-            outL = h * (1.0 - b) * l;
-            outR = h * b * l + h * r;
-        }
+        if (law)
+            panStereoLawFloat(dstL, dstR, srcL, srcR, n, gain, balance, static_cast<float>(c), accumulate, nullptr);
         else
-        {
-            outL = h * l - h * b * r;
-            outR = h * (1.0 + b) * r;
-        }
-        dstL[k] = static_cast<float>(add ? dstL[k] + outL : outL);
-        dstR[k] = static_cast<float>(add ? dstR[k] + outR : outR);
-        g += gStep;
-        b += bStep;
+            panStereoFloat(dstL, dstR, srcL, srcR, n, gain, balance, accumulate, nullptr);
+        return;
     }
+    const auto gainStep = static_cast<float>(gStep);
+    const auto balanceStep = static_cast<float>(bStep);
+    if (law)
+        panStereoLawRampFloat(dstL, dstR, srcL, srcR, n, gain, gainStep, balance, balanceStep, static_cast<float>(c),
+                              0.0f, accumulate, nullptr);
+    else
+        panStereoRampFloat(dstL, dstR, srcL, srcR, n, gain, gainStep, balance, balanceStep, accumulate, nullptr);
 }
 
 void ZeAudioPluginBase::AddChannelsScaled(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount,
@@ -360,25 +346,8 @@ void ZeAudioPluginBase::ScaleChannels(float* const* channels, int32_t count, int
 void ZeAudioPluginBase::ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n,
                                                 double start, double step)
 {
-    const float g = static_cast<float>(start);
-    const float s = static_cast<float>(step);
     for (int32_t c = 0; c < count; ++c)
-    {
-        if (std::fabs(step) >= 1e-10)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                dst[c][k] = src[c][k] * (g + static_cast<float>(k) * s);
-        }
-        else if (std::fabs(start - 1.0) >= 1e-10)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                dst[c][k] = src[c][k] * g;
-        }
-        else if (src[c] != dst[c])
-        {
-            std::memcpy(dst[c], src[c], sizeof(float) * static_cast<size_t>(n));
-        }
-    }
+        ReplaceWithGain(src[c], dst[c], n, start, step);
 }
 
 void ZeAudioPluginBase::ApplyGainSource(ZeParameter& source, float* const* channels, int32_t count, int32_t n,

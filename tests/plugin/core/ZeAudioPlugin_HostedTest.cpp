@@ -1,6 +1,9 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
 // with a pan law, balance, stereo width, dry/wet mix and the fourth-power curve, for constant and
 // moving values.
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -147,6 +150,85 @@ TEST_F(ZeAudioPluginHostedTest, SquaredGainPanAndMix)
         Set(mix, 0.0, 1.0, c.mix);
         plugin().ApplyDryWetMix(nullptr, mix, Inputs(), Outputs(), 16, c.equalPower);
         EXPECT_NEAR(outL[4], c.expected, 1e-6);
+    }
+}
+
+TEST_F(ZeAudioPluginHostedTest, ConstantStagesGoThroughTheStereoAndMixKernels)
+{
+    // Values whose products round differently when fused: a constant stage must give what its
+    // kernel gives, bit for bit, not a loop of its own.
+    constexpr int32_t n = 64;
+    std::vector<float> left(n), right(n), wetL(n), wetR(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        left[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        right[k] = static_cast<float>(std::cos(0.53 * k + 0.2) * 0.617);
+        wetL[k] = static_cast<float>(std::sin(1.13 * k) * 0.9);
+        wetR[k] = static_cast<float>(std::cos(0.71 * k) * 0.8);
+    }
+    float* inputs[2] = {left.data(), right.data()};
+    ZeDoubleParameter pan(ZeDoubleLaw::Plain);
+    ZeDoubleParameter law(ZeDoubleLaw::Plain);
+    ZeDoubleParameter level(ZeDoubleLaw::Plain);
+    ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+    Set(law, 0.0, 6.0, 3.3);
+    Set(level, 0.0, 2.0, 1.37);
+    Set(mix, 0.0, 1.0, 0.37);
+    enum class Stage
+    {
+        PanLaw,
+        GainBalance,
+        DryWet,
+        GainSquaredAdded,
+    };
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+        double pan;
+        bool add;
+    };
+    for (const Case& c :
+         {Case{"pan law right", Stage::PanLaw, 0.43, false}, Case{"pan law left, added", Stage::PanLaw, -0.61, true},
+          Case{"squared gain with balance", Stage::GainBalance, 0.29, false},
+          Case{"squared gain with balance, added", Stage::GainBalance, -0.77, true},
+          Case{"linear dry/wet", Stage::DryWet, 0.0, false},
+          Case{"squared gain, added", Stage::GainSquaredAdded, 0.0, true}})
+    {
+        SCOPED_TRACE(c.name);
+        Set(pan, -1.0, 1.0, c.pan);
+        std::vector<float> gotL = wetL, gotR = wetR, wantL = wetL, wantR = wetR;
+        float* got[2] = {gotL.data(), gotR.data()};
+        const ZeAllocationCount allocations;
+        switch (c.stage)
+        {
+        case Stage::PanLaw:
+            plugin().ApplyPanWithLaw(nullptr, pan, law, inputs, got, n, c.add);
+            panStereoLawFloat(wantL.data(), wantR.data(), left.data(), right.data(), n, 1.0f, static_cast<float>(c.pan),
+                              static_cast<float>(std::exp((3.3 - 6.0) * 0.11512925464970228)), c.add ? 1 : 0, nullptr);
+            break;
+        case Stage::GainBalance:
+            plugin().ApplyGainSquaredWithBalance(nullptr, level, pan, inputs, got, n, c.add);
+            panStereoFloat(wantL.data(), wantR.data(), left.data(), right.data(), n, static_cast<float>(1.37 * 1.37),
+                           static_cast<float>(c.pan), c.add ? 1 : 0, nullptr);
+            break;
+        case Stage::DryWet:
+            plugin().ApplyDryWetMix(nullptr, mix, inputs, got, n, false);
+            mixInPlaceFloat(wantL.data(), left.data(), n, 0.37f, static_cast<float>(1.0 - 0.37));
+            mixInPlaceFloat(wantR.data(), right.data(), n, 0.37f, static_cast<float>(1.0 - 0.37));
+            break;
+        case Stage::GainSquaredAdded:
+            plugin().ApplyGainSquared(nullptr, level, inputs, got, n, true);
+            addScaledFloat(wantL.data(), left.data(), n, static_cast<float>(1.37 * 1.37));
+            addScaledFloat(wantR.data(), right.data(), n, static_cast<float>(1.37 * 1.37));
+            break;
+        }
+        EXPECT_EQ(allocations.Count(), 0) << "a constant stage allocates nothing";
+        for (int32_t k = 0; k < n; ++k)
+        {
+            ASSERT_EQ(gotL[k], wantL[k]) << "left sample " << k;
+            ASSERT_EQ(gotR[k], wantR[k]) << "right sample " << k;
+        }
     }
 }
 
