@@ -1340,6 +1340,15 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     EXPECT_TRUE(other.synth().WasTuningDamaged());
     EXPECT_FALSE(other.synth().IsTuningCustom());
     EXPECT_DOUBLE_EQ(other.synth().GetTuning()[69], 440.0);
+    // A state without "Tuning" at all loads the default tuning, unlocked.
+    auto withoutTuning = save(s);
+    withoutTuning->RemoveSubItem(withoutTuning->FindSubItem(ZeString("Tuning")));
+    locked.synth().lockMicrotuning.SetOn(true);
+    ASSERT_TRUE(locked.synth().IsTuningCustom());
+    load(locked.synth(), *withoutTuning);
+    EXPECT_FALSE(locked.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[69], 440.0);
+    EXPECT_FALSE(locked.synth().lockMicrotuning.IsOn());
     // A missing transform comes back as the straight line.
     custom->RemoveSubItem(custom->FindSubItem(ZeString("TransformSustain")));
     other.synth().GetTransform(ZeSynthesizer::kTransformSustain).GetEnvelope().Reset(0.5, 0.5);
