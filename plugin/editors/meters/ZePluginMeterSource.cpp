@@ -177,6 +177,22 @@ void ZePluginMeterSource::RestartHistory(int32_t position)
         AlignHistory(second.history, second.historyPosition, position);
 }
 
+void ZePluginMeterSource::ClearHistory() noexcept
+{
+    auto clear = [this](ZeMeterValueBuffer& record)
+    {
+        if (record.history.empty())
+            return;
+        std::fill(record.history.begin(), record.history.end(), fillValue);
+        record.historyPosition = 0;
+    };
+    clear(own);
+    if (hasSecondHistory)
+        clear(second);
+    for (ZeMeterValueBuffer& record : channels)
+        clear(record);
+}
+
 void ZePluginMeterSource::AlignHistory(std::vector<float>& history, int32_t& writePosition, int32_t position)
 {
     // A negative position (none) leaves the cells and the write position alone.

@@ -117,6 +117,9 @@ public:
     void SetChannels(int32_t channels, double sampleRate) override;
     void Reset() override;
     void RestartHistory(int32_t position) override;
+    /// Every history with cells (the second one, the channel records') filled with fillValue, the
+    /// start level, and written from its first cell again.
+    void ClearHistory() noexcept override;
     int32_t GetChannelCount() const override { return m_channelRecords ? channelCount : 1; }
     void FormatValue(ZeString& out, double value, bool compact) const override;
     double TransformValue(double value) const override { return MapToDisplay(value); }

@@ -250,6 +250,58 @@ TEST(ZePluginMeterSourceTest, RestartingTheHistoryAtAPositionKeepsItsTimeOrder)
     }
 }
 
+TEST(ZePluginMeterSourceTest, ClearingTheHistoryFillsEveryCellWithTheStartLevel)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ZePluginMeterSource> source;
+        size_t cells;
+    };
+    Case cases[3] = {
+        {"two traces", std::make_unique<ZeWaveformMeterSource>(), 5},
+        {"a reduction kind starts at a gain of 1", std::make_unique<ZeGainReductionMeterSource>(), 5},
+        {"no history", std::make_unique<ZeWaveformMeterSource>(), 0},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePluginMeterSource& source = *c.source;
+        source.Prepare(2, 48000.0);
+        source.SetHistoryLength(static_cast<int32_t>(c.cells));
+        for (ZeMeterValueBuffer* record : {&source.own, &source.second})
+        {
+            for (size_t i = 0; i < record->history.size(); ++i)
+                record->history[i] = 0.25f * static_cast<float>(i);
+            record->historyPosition = 3;
+        }
+        const ZeAllocationCount count;
+        source.ClearHistory();
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(source.own.history, std::vector<float>(c.cells, source.fillValue));
+        EXPECT_EQ(source.own.historyPosition, c.cells > 0 ? 0 : 3) << "a history without cells is left alone";
+        if (source.hasSecondHistory)
+        {
+            EXPECT_EQ(source.second.history, std::vector<float>(c.cells, source.fillValue));
+            EXPECT_EQ(source.second.historyPosition, c.cells > 0 ? 0 : 3);
+        }
+    }
+    EXPECT_EQ(cases[1].source->fillValue, 1.0f);
+
+    // A meter clears its source's history; one without a source has nothing to clear.
+    ZeLevelDetectorMeterSource source;
+    source.Prepare(1, 48000.0);
+    source.SetHistoryLength(4);
+    source.own.history.assign(4, 0.5f);
+    source.own.historyPosition = 2;
+    ZePluginGraphMeter view(ZeString("Level"));
+    view.ClearHistory();
+    view.source = &source;
+    view.ClearHistory();
+    EXPECT_EQ(source.own.history, std::vector<float>(4, source.fillValue));
+    EXPECT_EQ(source.own.historyPosition, 0);
+}
+
 TEST(ZePluginMeterSourceTest, ANewPreparationDropsAWrittenHistoryAndTheGraphSizesItAgain)
 {
     struct Case
