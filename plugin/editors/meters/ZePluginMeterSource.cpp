@@ -26,9 +26,9 @@ void ZeMeterValueBuffer::Prepare(double rate) noexcept
     }
 }
 
-void ZeMeterValueBuffer::ResetLevels() noexcept
+void ZeMeterValueBuffer::ResetLevels(double startLevel) noexcept
 {
-    meanSquare = 0.0;
+    meanSquare = startLevel * startLevel;
     peak = 0.0;
     holdCounter = 0;
     heldValue = 0.0;
@@ -159,10 +159,11 @@ void ZePluginMeterSource::CopyHistoryOf(int32_t which, std::vector<float>& out, 
 
 void ZePluginMeterSource::Reset()
 {
-    own.ResetLevels();
-    second.ResetLevels();
+    // A reduction kind starts at a factor of 1 (no reduction), the level kinds at silence.
+    own.ResetLevels(fillValue);
+    second.ResetLevels(fillValue);
     for (ZeMeterValueBuffer& r : channels)
-        r.ResetLevels();
+        r.ResetLevels(fillValue);
     maximum = 0.0;
     ResetKind();
 }

@@ -627,6 +627,40 @@ TEST(ZePluginMeterSourceTest, GainReductionOfAZeroGainIsTheLargestFactor)
     EXPECT_DOUBLE_EQ(half.GetLevel(), 0.5);
 }
 
+TEST(ZePluginMeterSourceTest, AResetSourceReadsItsStartLevel)
+{
+    const std::vector<float> half(64, 0.5f);
+    const float* p[2] = {half.data(), half.data()};
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ZePluginMeterSource> source;
+        double level;
+    };
+    Case cases[] = {
+        // A gain of 1: no reduction, not the largest one a gain of 0 would be.
+        {"gain reduction", std::make_unique<ZeGainReductionMeterSource>(), 1.0},
+        {"gain", std::make_unique<ZeGainMeterSource>(), 1.0},
+        {"peak", std::make_unique<ZePeakMeterSource>(), 0.0},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePluginMeterSource& source = *c.source;
+        source.Prepare(2, 48000.0);
+        source.Process(p, 64, 2);
+        source.Reset();
+        EXPECT_DOUBLE_EQ(source.GetLevel(), c.level);
+        for (int32_t channel = 0; channel < static_cast<int32_t>(source.channels.size()); ++channel)
+        {
+            EXPECT_DOUBLE_EQ(source.GetChannelLevel(channel), c.level);
+            EXPECT_EQ(source.GetChannelPeak(channel), 0.0);
+            EXPECT_EQ(source.GetChannelHold(channel), 0.0);
+        }
+        EXPECT_EQ(source.GetSourceMaximum(), 0.0);
+    }
+}
+
 // One block's level into a channel record, by each rule: the value field keeps the largest level
 // or the latest; the reduction rules keep 1 / gain, the limited one counting a gain a hair below 1
 // as none and holding its energy to 100 x 100.
