@@ -127,10 +127,19 @@ template <> struct ExponentialOf<double>
     static constexpr int64_t kBias = 1023, kMantissaBits = 52;
     static constexpr double kRoundMagic = 0x1.8p52;
     static constexpr int32_t kDegree = 13;
-    static constexpr double kCoefficients[kDegree] = {
-        1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-        1.0 / 40320.0,      1.0 / 5040.0,      1.0 / 720.0,      1.0 / 120.0,     1.0 / 24.0,
-        1.0 / 6.0,          0.5,               1.0};
+    static constexpr double kCoefficients[kDegree] = {1.0 / 6227020800.0,
+                                                      1.0 / 479001600.0,
+                                                      1.0 / 39916800.0,
+                                                      1.0 / 3628800.0,
+                                                      1.0 / 362880.0,
+                                                      1.0 / 40320.0,
+                                                      1.0 / 5040.0,
+                                                      1.0 / 720.0,
+                                                      1.0 / 120.0,
+                                                      1.0 / 24.0,
+                                                      1.0 / 6.0,
+                                                      0.5,
+                                                      1.0};
 };
 
 /// The integers of the same width as V (a lane vector or one value).
