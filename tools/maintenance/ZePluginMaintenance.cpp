@@ -330,8 +330,8 @@ int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDev
 int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices, bool& shown)
 {
     shown = false;
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeProcessingSettingsGuard guard(plugin);
     std::unique_ptr<ZeProcessingDialog> dialog;
     try
@@ -362,8 +362,8 @@ int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDev
 ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
                                                          const ZePluginFactoryRegistry& registry)
 {
-    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     std::unique_ptr<ZeProcessingSettingsGuard> guard;
     if (current)
         guard = std::make_unique<ZeProcessingSettingsGuard>(*current);
