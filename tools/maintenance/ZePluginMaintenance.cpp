@@ -431,14 +431,27 @@ int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
     plugin.Setup();
     const bool deviceView =
         plugin.OffersDevices() && plugin.GetDeviceCount() > 0 && !plugin.GetDeviceView().deviceEditMode;
-    const int32_t saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
-    // An effect's forced measurements switch the option off themselves.
-    if (plugin.GetInputBusCount() == 0)
+    // An effect's forced measurements switch the option off themselves; an instrument's is switched
+    // off here, also when a preset fails or the run is cancelled, before the failure is shown.
+    const auto finish = [&plugin]
     {
+        if (plugin.GetInputBusCount() != 0)
+            return;
         plugin.GetPluginSettings().agc = false;
         plugin.Setup();
         plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
+    };
+    int32_t saved = 0;
+    try
+    {
+        saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
     }
+    catch (const ZeException&)
+    {
+        finish();
+        throw;
+    }
+    finish();
     return saved;
 }
 
