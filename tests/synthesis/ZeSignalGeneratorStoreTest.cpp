@@ -380,3 +380,34 @@ TEST(ZeSignalGeneratorStoreTest, OutOfRangeOperationsRenderWithinThePeriod)
     g.AnalyzeSample();
     EXPECT_EQ(g.analysisReport.ToUTF8(), "Unable to detect the sample pitch.");
 }
+
+TEST(ZeSignalGeneratorStoreTest, DamagedSettingsNeverRenderValuesThatAreNotNumbers)
+{
+    // Each of these stored values once turned the whole table (and so every oscillator reading it)
+    // into NaN; the table now holds only numbers.
+    struct Case
+    {
+        const char* item;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Step", "StepDepth", "inf"},         {"Step", "StepDepth", "1e300"},   {"Operations", "PostScale", "nan"},
+        {"Operations", "PostScale", "inf"},   {"Operations", "PostAdd", "nan"}, {"Operations", "Harmonic3", "inf"},
+        {"Operations", "Harmonic3", "1e300"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        ZeXMLElement e;
+        ZeXMLElement* item = e.FindOrAddSubItem(Z(c.item));
+        item->SetAttribute(ZeHashedString(Z(c.key)), ZeVariant(Z(c.value)));
+        e.FindOrAddSubItem(Z("Operations"))->SetAttribute(ZeHashedString(Z("PostEnable")), ZeVariant(true));
+        ZeSignalGenerator g;
+        Load(g, e);
+        int32_t notNumbers = 0;
+        for (int32_t i = -1; i <= ZeSignalGenerator::kLength; ++i)
+            notNumbers += std::isfinite(g.GetTable()[i]) ? 0 : 1;
+        EXPECT_EQ(notNumbers, 0);
+    }
+}
