@@ -156,6 +156,23 @@ TEST(ZeModulationEditorTest, SlotStatesFollowTheRows)
     EXPECT_EQ(ZeModulationEditor::GetCellTag(*editor->transformationButtons[1][2], 0), 2);
 }
 
+TEST(ZeModulationEditorTest, ASourceBeyondTheRowsInUseIsShownDisabledButNotRed)
+{
+    ModEditorFixture f;
+    auto editor = f.Open();
+    ZeParameterModulation& m = f.Modulation();
+    for (int32_t c = 0; c < 2; ++c)
+        ZeModulationEditor::ApplySourceChoice(m, c, 0, c, 2);
+    // The record still names the sources of row A while no row is in use.
+    m.count = 0;
+    editor->ActualiseSlots();
+    EXPECT_EQ(ModEditorAvailability(*editor), "#...|....|....|....");
+    EXPECT_EQ(editor->sourceButtons[0][1]->GetContentHandle()->GetText(), ZeString("LFO 1"));
+    EXPECT_EQ(editor->sourceButtons[0][1]->colorize.a, 0);
+    EXPECT_FALSE(editor->invertButtons[0][1]->flags.enabled);
+    EXPECT_EQ(editor->sourceButtons[0][2]->colorize, ZeColor::FromRGBA(255, 0, 0, 255));
+}
+
 TEST(ZeModulationEditorTest, ApplyStepKeepsTheRowsCompact)
 {
     ModEditorFixture f;
@@ -194,6 +211,14 @@ TEST(ZeModulationEditorTest, ApplyStepKeepsTheRowsCompact)
     EXPECT_FALSE(n.GetSource(0, 2).invert);
     EXPECT_EQ(n.GetSource(0, 2).op, ZeParameterModulation::Mul);
     EXPECT_DOUBLE_EQ(n.GetSource(0, 2).amount->GetValue(), 1.0);
+
+    // "Off" on the free slot after a row's sources (the one the editor offers next) removes none of
+    // them.
+    ZeModulationEditor::ApplySourceChoice(n, 2, 0, off, off);
+    EXPECT_EQ(n.GetSourceCount(0), 2);
+    EXPECT_EQ(n.GetSource(0, 0).index, 0);
+    EXPECT_EQ(n.GetSource(0, 1).index, 2);
+    EXPECT_TRUE(n.GetSource(0, 1).invert);
 
     // A row left with one source emptied: the rows below move up and the last is reset.
     ZeModulationEditor::ApplySourceChoice(m, 0, 2, 2, off);
