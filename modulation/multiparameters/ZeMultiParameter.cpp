@@ -798,8 +798,8 @@ bool ZeMultiParameter::PressSwitch()
     ZeAudioPlugin* plugin = m_owner;
     if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.GetValue() < 1e-10)
     {
-        ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
         ZeLockGuard locked(plugin->GetPluginLock(), true, 1);
+        ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
         Value.SetValue(clamped(0.0));
         ZeUndoStoreGuard undo(plugin);
         // The press: the trigger rises from 0 to 1 (a randomizer draws its targets' values once).
