@@ -255,8 +255,7 @@ void ZeEditPlayer::WaitForNextBlocks(std::chrono::steady_clock::time_point next,
         std::this_thread::sleep_until(next);
         return;
     }
-    if (m_wake.try_acquire_until(next + (kSleepingBlocks - 1) * blockTime))
-        m_wakePending.store(false, std::memory_order_release);
+    m_wake.WaitUntil(next + (kSleepingBlocks - 1) * blockTime);
 }
 
 bool ZeEditPlayer::IsInputSilentAhead(int64_t frames) const noexcept
@@ -279,6 +278,6 @@ bool ZeEditPlayer::IsInputSilentAhead(int64_t frames) const noexcept
 
 void ZeEditPlayer::OnEventQueued() noexcept
 {
-    if (!m_wakePending.exchange(true, std::memory_order_acq_rel))
-        m_wake.release();
+    // A unit already there ends the next wait at once, which is what a second event asks for too.
+    m_wake.Release();
 }

@@ -4,13 +4,13 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/devices/ZeSoundCardDevice.h"
+#include "platform/ZeKernelSemaphore.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,9 +102,7 @@ private:
     std::string m_description;
     std::thread m_silent;
     std::atomic<bool> m_stop{false};
-    /// Ends the silent thread's wait; released only by whoever sets m_wakePending, so that it never
-    /// counts past one.
-    std::binary_semaphore m_wake{0};
-    std::atomic<bool> m_wakePending{false};
+    /// Ends the silent thread's wait: one unit at the most, given by what is queued.
+    ZeKernelSemaphore m_wake{0, 1};
     std::atomic<float> m_peak{0.0f};
 };
