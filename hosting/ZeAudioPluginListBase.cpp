@@ -190,6 +190,9 @@ void ZeAudioPluginListBase::Store(ZeStoreContext& context)
         ZeAudioPlugin::Store(context);
         return;
     }
+    // The links of the plug-in's own multiparameters and modulators go before the modules do: none
+    // may name a module's parameter while the list is rebuilt. The base store below finds them gone.
+    ClearLinksForLoad(context);
     if (!restricted)
     {
         ZeXMLAttribute* collapsed = element.FindAttribute(Key<"ModularCollapsed">());

@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -21,10 +22,8 @@ double PeakOf(const float* const* buffers, int32_t n, int32_t channels) noexcept
         const float* channel = buffers[c];
         if (channel == nullptr)
             continue;
-        float m = 0.0f;
-        for (int32_t k = 0; k < n; ++k)
-            m = std::max(m, std::fabs(channel[k]));
-        peak = std::max(peak, static_cast<double>(m));
+        // One vector maximum per channel; a NaN sample is passed over.
+        peak = std::max(peak, static_cast<double>(maxAbsFloat(channel, n)));
     }
     return peak;
 }

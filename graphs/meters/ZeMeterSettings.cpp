@@ -51,6 +51,12 @@ void ZeMeterSettings::Reset()
         source->Reset();
 }
 
+void ZeMeterSettings::ClearHistory() noexcept
+{
+    if (source)
+        source->ClearHistory();
+}
+
 double ZeMeterSettings::ReadSourceLevel(int32_t channel, int32_t mode, int32_t flags)
 {
     return source ? source->ReadAndReset(channel, mode, flags) : 0.0;

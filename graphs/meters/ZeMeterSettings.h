@@ -43,6 +43,8 @@ public:
     virtual void UpdateLayout() = 0;
     /// The source's reset.
     virtual void Reset();
+    /// The source's history clear; nothing without a source.
+    void ClearHistory() noexcept;
     /// The source's read-and-reset with the three values handed on; 0 without a source.
     double ReadSourceLevel(int32_t channel, int32_t mode, int32_t flags);
     /// Fills out with the source's text of the value (left as it is without a source); answers out.

@@ -31,6 +31,9 @@ public:
     virtual void Reset() = 0;
     /// Starts the history of a graph meter again at the pixel position; -1 for none.
     virtual void RestartHistory(int32_t position) { (void)position; }
+    /// Empties the history: every cell of a history that has cells takes the start level and the
+    /// next cell written is the first. Nothing for a source without a history. Never allocates.
+    virtual void ClearHistory() noexcept {}
 
     /// Channels measured: 1 for a single-channel source.
     virtual int32_t GetChannelCount() const = 0;

@@ -35,16 +35,8 @@ void ZeAudioPluginListBaseEditor::OnPeriodicUpdate()
 
 void ZeAudioPluginListBaseEditor::OnSubPluginRemoved(const ZeAudioPlugin* plugin)
 {
-    if (plugin == nullptr)
-    {
-        m_externalEditors->Clear();
-        if (ParametersPanel != nullptr)
-            ParametersPanel->ShowPlugin(nullptr, false);
-        return;
-    }
-    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
-        if (m_plugin.GetModule(i).GetPluginPointer() == plugin)
-            CloseModuleEditors(m_plugin.GetModule(i));
+    ze::detail::CloseEditorsOfRemovedPlugin(plugin, m_plugin, *m_externalEditors, ParametersPanel,
+                                            [this](const Module& module) { CloseModuleEditors(module); });
 }
 
 void ZeAudioPluginListBaseEditor::SetPanelCaption(ZePluginPanel* panel, Module* module)

@@ -4,6 +4,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/ZeHostingEditors_Internal.h"
 #include "hosting/editors/ZeModularBanksWindow.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 
@@ -23,16 +24,8 @@ void ZeAudioPluginModularEditor::OnPeriodicUpdate()
 
 void ZeAudioPluginModularEditor::OnSubPluginRemoved(const ZeAudioPlugin* plugin)
 {
-    if (plugin == nullptr)
-    {
-        m_externalEditors->Clear();
-        if (PluginPanel != nullptr)
-            PluginPanel->ShowPlugin(nullptr, false);
-        return;
-    }
-    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
-        if (m_plugin.GetModule(i).GetPluginPointer() == plugin)
-            CloseModuleEditors(m_plugin.GetModule(i));
+    ze::detail::CloseEditorsOfRemovedPlugin(plugin, m_plugin, *m_externalEditors, PluginPanel,
+                                            [this](const Module& module) { CloseModuleEditors(module); });
 }
 
 void ZeAudioPluginModularEditor::ShowModule(ZePluginPanel* panel, Module* module, bool relayout)

@@ -1,6 +1,8 @@
 // The order and selector plug-ins: the permutation code, processing tables, limits, the stored
 // list and its damaged forms, and structural edits while another thread processes blocks.
 #include "core/ZeException.h"
+#include "modulation/ZePluginModulation.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -304,6 +306,43 @@ TEST(ZeAudioPluginOrderTest, RepeatedNamesAreRepairedOnLoad)
     ASSERT_EQ(order.GetModuleCount(), 2);
     EXPECT_EQ(order.GetModule(0).Name.ToUTF8(), "Same");
     EXPECT_EQ(order.GetModule(1).Name.ToUTF8(), "CopyTest 1");
+}
+
+namespace
+{
+/// An order plug-in with one multiparameter of its own.
+class MultiOrder : public ZeOrderTestPlugin
+{
+public:
+    MultiOrder() { m_multiParameterCount = 1; }
+};
+} // namespace
+
+TEST(ZeAudioPluginOrderTest, ALoadDropsTheMultiParameterLinksBeforeTheModulesChange)
+{
+    ZeTestHost test(new MultiOrder());
+    auto& order = static_cast<MultiOrder&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    ZeGlobalEventQueue().Run();
+    ZeMultiParameter& multi = *ZePluginModulation(order).GetMultiParameter(0);
+    const int32_t target = order.FindParameterObject(&GainOf(order, 0).gain);
+    ASSERT_GE(target, 0);
+    ASSERT_NE(multi.AddLink(target), nullptr);
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    order.Store(save);
+
+    // The modules go while no link still names a parameter of theirs.
+    int32_t linksSeen = -1;
+    ZeEventReceiver receiver;
+    order.OnBeforeChange.AddHandler(&receiver, [&](ZePluginEventArgs&) { linksSeen = multi.GetLinkCount(); });
+    ZeStoreContext load{0, &tree};
+    order.Store(load);
+    EXPECT_EQ(linksSeen, 0);
+    // What was stored comes back: the module and the link to its gain.
+    ASSERT_EQ(order.GetModuleCount(), 1);
+    ASSERT_EQ(multi.GetLinkCount(), 1);
+    EXPECT_EQ(multi.GetLink(0)->GetTargetIndex(), order.FindParameterObject(&GainOf(order, 0).gain));
 }
 
 TEST(ZeAudioPluginOrderTest, AnEditIsOneUndoStepWithTheChangeEvents)

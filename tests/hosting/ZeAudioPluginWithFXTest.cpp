@@ -194,6 +194,36 @@ TEST(ZeAudioPluginWithFXTest, MetersAreHostParametersOnlyOnRequest)
     }
 }
 
+TEST(ZeAudioPluginWithFXTest, TheInputMeterTakesTheLargestMagnitudeOfEveryChannelAndPassesNaNsOver)
+{
+    struct Case
+    {
+        const char* name;
+        float left;
+        float right;
+        double meter;
+    };
+    const Case cases[] = {
+        {"a negative peak counts by its magnitude", -0.64f, 0.25f, 0.8},
+        {"the larger channel", 0.04f, 0.36f, 0.6},
+        {"a NaN sample is passed over", std::nanf(""), 0.49f, 0.7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* chain = new ChainHost();
+        chain->Add("Gain 1", MakeGain);
+        chain->m_metersAsParameters = true;
+        ZeTestHost test(chain);
+        test.inputs[0].assign(64, 0.0f);
+        test.inputs[1].assign(64, 0.0f);
+        test.inputs[0][37] = c.left;
+        test.inputs[1][5] = c.right;
+        test.Process(64);
+        EXPECT_NEAR(chain->GetSubPlugin(0).MeterIn.GetValue(), c.meter, 1e-6);
+    }
+}
+
 TEST(ZeAudioPluginWithFXTest, GainReductionAndLevelMetersFollowWhatTheSubPluginMeters)
 {
     struct Case

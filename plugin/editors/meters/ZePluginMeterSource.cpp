@@ -26,9 +26,9 @@ void ZeMeterValueBuffer::Prepare(double rate) noexcept
     }
 }
 
-void ZeMeterValueBuffer::ResetLevels() noexcept
+void ZeMeterValueBuffer::ResetLevels(double startLevel) noexcept
 {
-    meanSquare = 0.0;
+    meanSquare = startLevel * startLevel;
     peak = 0.0;
     holdCounter = 0;
     heldValue = 0.0;
@@ -159,10 +159,11 @@ void ZePluginMeterSource::CopyHistoryOf(int32_t which, std::vector<float>& out, 
 
 void ZePluginMeterSource::Reset()
 {
-    own.ResetLevels();
-    second.ResetLevels();
+    // A reduction kind starts at a factor of 1 (no reduction), the level kinds at silence.
+    own.ResetLevels(fillValue);
+    second.ResetLevels(fillValue);
     for (ZeMeterValueBuffer& r : channels)
-        r.ResetLevels();
+        r.ResetLevels(fillValue);
     maximum = 0.0;
     ResetKind();
 }
@@ -175,6 +176,22 @@ void ZePluginMeterSource::RestartHistory(int32_t position)
     AlignHistory(own.history, own.historyPosition, position);
     if (hasSecondHistory)
         AlignHistory(second.history, second.historyPosition, position);
+}
+
+void ZePluginMeterSource::ClearHistory() noexcept
+{
+    auto clear = [this](ZeMeterValueBuffer& record)
+    {
+        if (record.history.empty())
+            return;
+        std::fill(record.history.begin(), record.history.end(), fillValue);
+        record.historyPosition = 0;
+    };
+    clear(own);
+    if (hasSecondHistory)
+        clear(second);
+    for (ZeMeterValueBuffer& record : channels)
+        clear(record);
 }
 
 void ZePluginMeterSource::AlignHistory(std::vector<float>& history, int32_t& writePosition, int32_t position)

@@ -26,7 +26,8 @@ struct ZeMeterValueBuffer
     /// Coefficient exp(-1 / (0.1 fs)), hold 2 fs samples; a history written past its first cell is
     /// dropped (empty, position 0). GUI thread.
     void Prepare(double sampleRate) noexcept;
-    void ResetLevels() noexcept;
+    /// The level back at the source's start level (the value of silence), peak, hold and counter at 0.
+    void ResetLevels(double startLevel) noexcept;
     /// The standard hold: the counter grows by n; a value above the held one, or a full counter,
     /// takes the hold.
     void Hold(double value, int32_t n) noexcept;
@@ -117,6 +118,9 @@ public:
     void SetChannels(int32_t channels, double sampleRate) override;
     void Reset() override;
     void RestartHistory(int32_t position) override;
+    /// Every history with cells (the second one, the channel records') filled with fillValue, the
+    /// start level, and written from its first cell again.
+    void ClearHistory() noexcept override;
     int32_t GetChannelCount() const override { return m_channelRecords ? channelCount : 1; }
     void FormatValue(ZeString& out, double value, bool compact) const override;
     double TransformValue(double value) const override { return MapToDisplay(value); }

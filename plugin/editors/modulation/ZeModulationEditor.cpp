@@ -503,7 +503,9 @@ void ZeModulationEditor::ActualiseSlots()
             // The active look shows the same caption.
             button->SetActiveContentNoRepaint(content);
             button->SetEnabled(available);
-            button->colorize = used ? ZeColor() : ZeColor::FromRGBA(0xFF, 0x00, 0x00, 0xFF);
+            // Red marks a slot without a source; a source beyond the rows in use keeps its plain look.
+            const bool off = text == ZeString("Off");
+            button->colorize = off ? ZeColor::FromRGBA(0xFF, 0x00, 0x00, 0xFF) : ZeColor();
             button->active = ZeBoolBinding::Value(used);
             invertButtons[r][c]->SetEnabled(used);
             transformationButtons[r][c]->SetEnabled(used);

@@ -250,6 +250,58 @@ TEST(ZePluginMeterSourceTest, RestartingTheHistoryAtAPositionKeepsItsTimeOrder)
     }
 }
 
+TEST(ZePluginMeterSourceTest, ClearingTheHistoryFillsEveryCellWithTheStartLevel)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ZePluginMeterSource> source;
+        size_t cells;
+    };
+    Case cases[3] = {
+        {"two traces", std::make_unique<ZeWaveformMeterSource>(), 5},
+        {"a reduction kind starts at a gain of 1", std::make_unique<ZeGainReductionMeterSource>(), 5},
+        {"no history", std::make_unique<ZeWaveformMeterSource>(), 0},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePluginMeterSource& source = *c.source;
+        source.Prepare(2, 48000.0);
+        source.SetHistoryLength(static_cast<int32_t>(c.cells));
+        for (ZeMeterValueBuffer* record : {&source.own, &source.second})
+        {
+            for (size_t i = 0; i < record->history.size(); ++i)
+                record->history[i] = 0.25f * static_cast<float>(i);
+            record->historyPosition = 3;
+        }
+        const ZeAllocationCount count;
+        source.ClearHistory();
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(source.own.history, std::vector<float>(c.cells, source.fillValue));
+        EXPECT_EQ(source.own.historyPosition, c.cells > 0 ? 0 : 3) << "a history without cells is left alone";
+        if (source.hasSecondHistory)
+        {
+            EXPECT_EQ(source.second.history, std::vector<float>(c.cells, source.fillValue));
+            EXPECT_EQ(source.second.historyPosition, c.cells > 0 ? 0 : 3);
+        }
+    }
+    EXPECT_EQ(cases[1].source->fillValue, 1.0f);
+
+    // A meter clears its source's history; one without a source has nothing to clear.
+    ZeLevelDetectorMeterSource source;
+    source.Prepare(1, 48000.0);
+    source.SetHistoryLength(4);
+    source.own.history.assign(4, 0.5f);
+    source.own.historyPosition = 2;
+    ZePluginGraphMeter view(ZeString("Level"));
+    view.ClearHistory();
+    view.source = &source;
+    view.ClearHistory();
+    EXPECT_EQ(source.own.history, std::vector<float>(4, source.fillValue));
+    EXPECT_EQ(source.own.historyPosition, 0);
+}
+
 TEST(ZePluginMeterSourceTest, ANewPreparationDropsAWrittenHistoryAndTheGraphSizesItAgain)
 {
     struct Case
@@ -573,6 +625,40 @@ TEST(ZePluginMeterSourceTest, GainReductionOfAZeroGainIsTheLargestFactor)
     p = g.data();
     half.Process(&p, 64, 1);
     EXPECT_DOUBLE_EQ(half.GetLevel(), 0.5);
+}
+
+TEST(ZePluginMeterSourceTest, AResetSourceReadsItsStartLevel)
+{
+    const std::vector<float> half(64, 0.5f);
+    const float* p[2] = {half.data(), half.data()};
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ZePluginMeterSource> source;
+        double level;
+    };
+    Case cases[] = {
+        // A gain of 1: no reduction, not the largest one a gain of 0 would be.
+        {"gain reduction", std::make_unique<ZeGainReductionMeterSource>(), 1.0},
+        {"gain", std::make_unique<ZeGainMeterSource>(), 1.0},
+        {"peak", std::make_unique<ZePeakMeterSource>(), 0.0},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePluginMeterSource& source = *c.source;
+        source.Prepare(2, 48000.0);
+        source.Process(p, 64, 2);
+        source.Reset();
+        EXPECT_DOUBLE_EQ(source.GetLevel(), c.level);
+        for (int32_t channel = 0; channel < static_cast<int32_t>(source.channels.size()); ++channel)
+        {
+            EXPECT_DOUBLE_EQ(source.GetChannelLevel(channel), c.level);
+            EXPECT_EQ(source.GetChannelPeak(channel), 0.0);
+            EXPECT_EQ(source.GetChannelHold(channel), 0.0);
+        }
+        EXPECT_EQ(source.GetSourceMaximum(), 0.0);
+    }
 }
 
 // One block's level into a channel record, by each rule: the value field keeps the largest level

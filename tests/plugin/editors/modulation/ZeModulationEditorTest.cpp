@@ -156,6 +156,23 @@ TEST(ZeModulationEditorTest, SlotStatesFollowTheRows)
     EXPECT_EQ(ZeModulationEditor::GetCellTag(*editor->transformationButtons[1][2], 0), 2);
 }
 
+TEST(ZeModulationEditorTest, ASourceBeyondTheRowsInUseIsShownDisabledButNotRed)
+{
+    ModEditorFixture f;
+    auto editor = f.Open();
+    ZeParameterModulation& m = f.Modulation();
+    for (int32_t c = 0; c < 2; ++c)
+        ZeModulationEditor::ApplySourceChoice(m, c, 0, c, 2);
+    // The record still names the sources of row A while no row is in use.
+    m.count = 0;
+    editor->ActualiseSlots();
+    EXPECT_EQ(ModEditorAvailability(*editor), "#...|....|....|....");
+    EXPECT_EQ(editor->sourceButtons[0][1]->GetContentHandle()->GetText(), ZeString("LFO 1"));
+    EXPECT_EQ(editor->sourceButtons[0][1]->colorize.a, 0);
+    EXPECT_FALSE(editor->invertButtons[0][1]->flags.enabled);
+    EXPECT_EQ(editor->sourceButtons[0][2]->colorize, ZeColor::FromRGBA(255, 0, 0, 255));
+}
+
 TEST(ZeModulationEditorTest, ApplyStepKeepsTheRowsCompact)
 {
     ModEditorFixture f;
