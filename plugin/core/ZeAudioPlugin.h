@@ -1600,7 +1600,13 @@ public:
 
     /// A message the editor plays (GUI thread); the next block performs it at its start. False
     /// when the queue is full.
-    bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
+    bool SendEditorMIDI(const uint8_t message[4]) noexcept
+    {
+        if (!m_editorMIDI.Push(message))
+            return false;
+        NotifyEventQueued();
+        return true;
+    }
     /// How many notes of the key (0..127) are held in the chain: the top-most plug-in counts the
     /// note-ons and note-offs it performs (audio thread; all-notes-off and all-sound-off clear the
     /// count), any plug-in of the chain answers from it. 0 for other keys.
