@@ -814,6 +814,9 @@ public:
     /// Writes a settings file (XML text, or one "$" line with CR LF) through a temporary file; a
     /// failure's message is shown in an error box over the editor and leaves the old file.
     void SaveSettingsFile(const ZeString& path, bool xmlForm);
+    /// The writing of SaveSettingsFile, for callers that act on its success: a failure throws
+    /// (nothing shown) and leaves the old file.
+    void WriteSettingsFile(const ZeString& path, bool xmlForm);
     /// Loads a settings file; a file that does not parse is shown (its message in an error box over
     /// the editor) before anything is applied.
     void LoadSettingsFile(const ZeString& path);
