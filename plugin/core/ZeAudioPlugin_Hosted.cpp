@@ -2,6 +2,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
@@ -117,8 +118,7 @@ void ZeAudioPlugin::ApplyGainDecibels(const ZeVoiceContext* context, ZeDoublePar
         {
             const float g = static_cast<float>(std::exp(e * 0.11512925464970228) * factor);
             for (int32_t c = 0; c < channels; ++c)
-                for (int32_t k = 0; k < n; ++k)
-                    outputs[c][k] = inputs[c][k] * g;
+                applyGainRampFloat(outputs[c], inputs[c], n, g, 0.0);
         }
         else if (inputs != outputs)
         {
@@ -130,10 +130,11 @@ void ZeAudioPlugin::ApplyGainDecibels(const ZeVoiceContext* context, ZeDoublePar
     float values[kMovingLength];
     gain.RenderModulatedBuffer(context, n, values);
     for (int32_t k = 0; k < n; ++k)
-        values[k] = std::exp(values[k] * 0.115129255f) * factor;
+        values[k] = std::exp(values[k] * 0.115129255f);
+    // The product with the gains, then the factor on the product.
+    const float scale = std::fabs(factor - 1.0f) >= 1e-10f ? factor : 1.0f;
     for (int32_t c = 0; c < channels; ++c)
-        for (int32_t k = 0; k < n; ++k)
-            outputs[c][k] = inputs[c][k] * values[k];
+        multiplyScaledFloat(outputs[c], inputs[c], values, n, scale);
 }
 
 void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
@@ -149,8 +150,7 @@ void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoublePara
             if (add)
                 addScaledFloat(outputs[c], inputs[c], n, g);
             else if (std::fabs(x - 1.0) >= 1e-10)
-                for (int32_t k = 0; k < n; ++k)
-                    outputs[c][k] = inputs[c][k] * g;
+                applyGainRampFloat(outputs[c], inputs[c], n, g, 0.0);
             else if (inputs != outputs)
                 CopyOrSkip(inputs[c], outputs[c], n);
         }
@@ -158,12 +158,16 @@ void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoublePara
     }
     float values[kMovingLength];
     gain.RenderModulatedBuffer(context, n, values);
+    // The values are squared first, then each sample takes its squared gain.
+    for (int32_t k = 0; k < n; ++k)
+        values[k] *= values[k];
     for (int32_t c = 0; c < channels; ++c)
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const float v = inputs[c][k] * values[k] * values[k];
-            outputs[c][k] = add ? outputs[c][k] + v : v;
-        }
+    {
+        if (add)
+            multiplyScaledAddFloat(outputs[c], inputs[c], values, n, 1.0f);
+        else
+            multiplyScaledFloat(outputs[c], inputs[c], values, n, 1.0f);
+    }
 }
 
 void ZeAudioPlugin::ApplyBalance(const ZeVoiceContext* context, ZeDoubleParameter& balance, float* const* inputs,
@@ -199,11 +203,8 @@ void ZeAudioPlugin::ApplyStereoWidth(const ZeVoiceContext* context, ZeDoublePara
         float* const right = channels[1] + from;
         widenStereoFloat(left, right, left, right, count, static_cast<float>(1.0 + v), 0);
         const float gain = static_cast<float>(StereoWidthCompensation(v));
-        for (int32_t k = 0; k < count; ++k)
-        {
-            left[k] *= gain;
-            right[k] *= gain;
-        }
+        applyGainRampFloat(left, left, count, gain, 0.0);
+        applyGainRampFloat(right, right, count, gain, 0.0);
     };
     if (!IsMoving(width, n))
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dsp/delays/ZeLatencyDelay.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,8 @@ inline constexpr double kClockTickSeconds = 0.004;
 
 inline bool IsSilent(const float* samples, int32_t n) noexcept
 {
-    if (samples == nullptr)
-        return true;
-    for (int32_t i = 0; i < n; ++i)
-        if (std::fabs(samples[i]) >= kSilence)
-            return false;
-    return true;
+    // The search kernel stops at the first sample that is not silent.
+    return samples == nullptr || !hasMagnitudeAtLeastFloat(samples, n, kSilence);
 }
 
 inline void ZeroBuffer(float* samples, int32_t n) noexcept

@@ -11,6 +11,7 @@
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZeSaturator.h"
 #include "graphics/ZeBitmap.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
 #include "plugin/core/ZeLiveAGC.h"
@@ -590,8 +591,7 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
                     m_dryLines[static_cast<size_t>(b * p + c)].Process(dry, m_scratch.data(), n);
                     dry = m_scratch.data();
                 }
-                for (int32_t k = 0; k < n; ++k)
-                    wet[k] -= dry[k];
+                subtractFromFloat(wet, dry, n);
             }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeGainKernels.h"
 #include "plugin/meters/ZeMeterFeed.h"
 
 #include <algorithm>
@@ -122,8 +123,7 @@ void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcep
                 }
                 if (scaled && b == 0)
                 {
-                    for (int32_t k = 0; k < count; ++k)
-                        buffer[k] = source[k] * factor;
+                    applyGainRampFloat(buffer, source, count, factor, 0.0);
                     source = buffer;
                 }
                 if (source == buffer)

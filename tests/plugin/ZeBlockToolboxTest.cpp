@@ -5,6 +5,8 @@
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -256,6 +258,134 @@ TEST(ZeBlockToolboxTest, BalancesGoThroughTheStereoPanKernels)
             ASSERT_EQ(gotL[k], wantL[k]) << "left sample " << k;
             ASSERT_EQ(gotR[k], wantR[k]) << "right sample " << k;
         }
+    }
+}
+
+TEST(ZeBlockToolboxTest, ScalesSumsMixesAndWidthsGoThroughTheirKernels)
+{
+    // Samples and gains whose products and sums round differently in a plain loop and in the
+    // kernels' fused floats: each stage must give what its kernel gives, bit for bit, and allocate
+    // nothing (the mixes' ramps work out their gains on the stack).
+    ToolboxOwner owner(2);
+    constexpr int32_t n = 300;
+    std::vector<float> inL(n), inR(n), outL(n), outR(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        inL[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        inR[k] = static_cast<float>(std::cos(0.53 * k + 0.2) * 0.617);
+        outL[k] = static_cast<float>(std::sin(1.13 * k) * 0.9);
+        outR[k] = static_cast<float>(std::cos(0.71 * k + 0.4) * 0.83);
+    }
+    auto mixGains = [](double x, bool equalPower, float& wet, float& dry)
+    {
+        wet = static_cast<float>(equalPower ? std::sin(x * 1.5707963267948966) : x);
+        dry = static_cast<float>(equalPower ? std::cos(x * 1.5707963267948966) : 1.0 - x);
+    };
+    auto sumGains = [](double m, bool compensate, float& a, float& b)
+    {
+        const double d = std::fabs(m - 1.0);
+        const double k = compensate ? 0.70710677 * (1.0 - d) + d : 1.0;
+        a = static_cast<float>(std::min(2.0 - m, 1.0) * k);
+        b = static_cast<float>(std::min(m, 1.0) * k);
+    };
+    enum class Stage
+    {
+        Scale,
+        Add,
+        DryWet,
+        Sum,
+        Width
+    };
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+        double last, value;
+        bool flag; // equal power, compensation
+    };
+    for (const Case& c : {Case{"scale", Stage::Scale, 0.7131, 0.7131, false}, Case{"add", Stage::Add, 0.0, 0.0, false},
+                          Case{"dry/wet, constant", Stage::DryWet, 0.37, 0.37, false},
+                          Case{"dry/wet, constant, equal power", Stage::DryWet, 0.61, 0.61, true},
+                          Case{"dry/wet, moving", Stage::DryWet, 0.2, 0.9, false},
+                          Case{"dry/wet, moving, equal power", Stage::DryWet, 0.8, 0.15, true},
+                          Case{"sum, constant", Stage::Sum, 0.43, 0.43, false},
+                          Case{"sum, constant, compensated", Stage::Sum, 1.37, 1.37, true},
+                          Case{"sum, moving, compensated", Stage::Sum, 0.1, 1.8, true},
+                          Case{"width, constant", Stage::Width, 0.61, 0.61, false},
+                          Case{"width, constant, compensated", Stage::Width, -0.37, -0.37, true},
+                          Case{"width, moving", Stage::Width, -0.4, 0.9, false},
+                          Case{"width, moving, compensated", Stage::Width, 0.3, -0.8, true}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> gotL = outL, gotR = outR, wantL = outL, wantR = outR;
+        float* src[2] = {inL.data(), inR.data()};
+        float* got[2] = {gotL.data(), gotR.data()};
+        float* want[2] = {wantL.data(), wantR.data()};
+        PanValue value(c.value);
+        ZeDoubleParameter sum(ZeDoubleLaw::Plain);
+        sum.SetRange(0.0, 2.0);
+        sum.SetValue(c.value);
+        double last = c.last;
+        {
+            const ZeAllocationCount allocations;
+            switch (c.stage)
+            {
+            case Stage::Scale: ZeAudioPluginBase::ScaleChannels(got, 2, n, c.value); break;
+            case Stage::Add: ZeAudioPluginBase::AddChannels(src, 2, got, 2, n); break;
+            case Stage::DryWet: owner.MixDryWet(value, last, src, got, n, c.flag); break;
+            case Stage::Sum: owner.MixSum(sum, last, src, got, n, c.flag); break;
+            case Stage::Width: owner.ApplyStereoWidth(value, last, got, n, c.flag); break;
+            }
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        const bool moving = c.last != c.value;
+        const double step = (c.value - c.last) / n;
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            std::vector<float> g1(n), g2(n);
+            switch (c.stage)
+            {
+            case Stage::Scale: applyGainRampFloat(want[ch], want[ch], n, static_cast<float>(c.value), 0.0); break;
+            case Stage::Add: addToFloat(want[ch], src[ch], n); break;
+            case Stage::DryWet:
+            case Stage::Sum:
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    const double x = moving ? c.last + k * step : c.value;
+                    if (c.stage == Stage::DryWet)
+                        mixGains(x, c.flag, g1[k], g2[k]);
+                    else
+                        sumGains(x, c.flag, g1[k], g2[k]);
+                }
+                if (moving)
+                    mixWithGainArraysInPlaceFloat(want[ch], src[ch], n, g1.data(), g2.data());
+                else
+                    mixInPlaceFloat(want[ch], src[ch], n, g1[0], g2[0]);
+                break;
+            case Stage::Width:
+                if (ch == 1)
+                    break;
+                if (moving)
+                    widenStereoRampFloat(want[0], want[1], want[0], want[1], n, static_cast<float>(c.last + 1.0),
+                                         static_cast<float>(step), c.flag ? 1 : 0);
+                else
+                    widenStereoFloat(want[0], want[1], want[0], want[1], n, static_cast<float>(c.value + 1.0),
+                                     c.flag ? 1 : 0);
+                break;
+            }
+        }
+        if (moving)
+        {
+            EXPECT_EQ(last, c.value);
+        }
+        // The first differing sample of each case, so that every case reports.
+        for (int32_t k = 0; k < n; ++k)
+            if (gotL[k] != wantL[k] || gotR[k] != wantR[k])
+            {
+                ADD_FAILURE() << "sample " << k << ": " << gotL[k] << ", " << gotR[k] << " instead of " << wantL[k]
+                              << ", " << wantR[k];
+                break;
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMixKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZeValueRamp.h"
@@ -40,6 +41,26 @@ void AddWithGain(const float* src, float* dst, int32_t n, double start, double s
         addGainRampFloat(dst, src, n, g, s);
     else if (std::fabs(start) >= kThreshold)
         addScaledFloat(dst, src, n, g);
+}
+
+// dst = dstGain(x) x dst + srcGain(x) x src per channel, with x = from + k step at sample k. The
+// gains are worked out a stretch at a time into the stack (this runs on the audio thread, which
+// never allocates) and the mix kernel takes them as arrays.
+template <class Gains>
+void MixRamped(float* const* src, float* const* dst, int32_t channels, int32_t n, double from, double step,
+               Gains gains) noexcept
+{
+    constexpr int32_t kStretch = 128;
+    float dstGains[kStretch];
+    float srcGains[kStretch];
+    for (int32_t start = 0; start < n; start += kStretch)
+    {
+        const int32_t count = std::min(kStretch, n - start);
+        for (int32_t k = 0; k < count; ++k)
+            gains(from + (start + k) * step, dstGains[k], srcGains[k]);
+        for (int32_t c = 0; c < channels; ++c)
+            mixWithGainArraysInPlaceFloat(dst[c] + start, src[c] + start, count, dstGains, srcGains);
+    }
 }
 
 void CopyIfDifferent(const float* src, float* dst, int32_t n) noexcept
@@ -307,8 +328,7 @@ void ZeAudioPluginBase::AddChannels(float* const* src, int32_t srcCount, float* 
     for (int32_t i = 0; i < dstCount; ++i)
     {
         const float* from = src[srcCount == dstCount ? i : i % srcCount];
-        for (int32_t k = 0; k < n; ++k)
-            dst[i][k] += from[k];
+        addToFloat(dst[i], from, n);
     }
 }
 
@@ -337,10 +357,10 @@ void ZeAudioPluginBase::ClearChannels(float* const* channels, int32_t count, int
 
 void ZeAudioPluginBase::ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain)
 {
-    const float g = static_cast<float>(gain);
+    // The gain kernel with a flat ramp is the multiply by a constant, the gain rounded to a float.
+    const double g = static_cast<float>(gain);
     for (int32_t i = 0; i < count; ++i)
-        for (int32_t k = 0; k < n; ++k)
-            channels[i][k] *= g;
+        applyGainRampFloat(channels[i], channels[i], n, g, 0.0);
 }
 
 void ZeAudioPluginBase::ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n,
@@ -414,25 +434,8 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
     double step = 0.0;
     if (ramp.RampStep(n, 1.0, from, step))
     {
-        // The ramp's gains are worked out a stretch at a time into the stack: this runs on the
-        // audio thread, which never allocates.
         lastMix = ramp.last;
-        constexpr int32_t kStretch = 128;
-        float wet[kStretch];
-        float dry[kStretch];
-        for (int32_t start = 0; start < n; start += kStretch)
-        {
-            const int32_t count = std::min(kStretch, n - start);
-            for (int32_t k = 0; k < count; ++k)
-                gains(from + (start + k) * step, wet[k], dry[k]);
-            for (int32_t c = 0; c < m_activeChannels; ++c)
-            {
-                float* out = dst[c] + start;
-                const float* in = src[c] + start;
-                for (int32_t k = 0; k < count; ++k)
-                    out[k] = wet[k] * out[k] + dry[k] * in[k];
-            }
-        }
+        MixRamped(src, dst, m_activeChannels, n, from, step, gains);
         return;
     }
     if (std::fabs(m - 1.0) < 1e-10)
@@ -441,8 +444,7 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
     float dry = 0.0f;
     gains(m, wet, dry);
     for (int32_t c = 0; c < m_activeChannels; ++c)
-        for (int32_t k = 0; k < n; ++k)
-            dst[c][k] = wet * dst[c][k] + dry * src[c][k];
+        mixInPlaceFloat(dst[c], src[c], n, wet, dry);
 }
 
 void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
@@ -471,20 +473,14 @@ void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* c
     if (ramp.RampStep(n, 1.0, from, step))
     {
         lastMix = ramp.last;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            gains(from + k * step, a, b);
-            for (int32_t c = 0; c < m_activeChannels; ++c)
-                dst[c][k] = a * dst[c][k] + b * src[c][k];
-        }
+        MixRamped(src, dst, m_activeChannels, n, from, step, gains);
         return;
     }
     if (std::fabs(m) < 1e-10)
         return;
     gains(m, a, b);
     for (int32_t c = 0; c < m_activeChannels; ++c)
-        for (int32_t k = 0; k < n; ++k)
-            dst[c][k] = a * dst[c][k] + b * src[c][k];
+        mixInPlaceFloat(dst[c], src[c], n, a, b);
 }
 
 double ZeAudioPluginBase::StereoWidthCompensation(double w) noexcept
@@ -501,28 +497,23 @@ void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastW
 {
     if (m_activeChannels < 2)
         return;
-    auto apply = [stereo, compensate](int32_t k, double w)
-    {
-        const double c = compensate ? 0.5 / std::sqrt(0.5 * w * w + 0.5) : 0.5;
-        const float l = stereo[0][k];
-        const float r = stereo[1][k];
-        stereo[0][k] = static_cast<float>(c * (1.0 + w) * l + c * (1.0 - w) * r);
-        stereo[1][k] = static_cast<float>(c * (1.0 - w) * l + c * (1.0 + w) * r);
-    };
+    // The width kernels work in place; the width W = value + 1 and its step reach them rounded to
+    // floats.
+    const uint8_t constantPower = compensate ? 1 : 0;
+    float* left = stereo[0];
+    float* right = stereo[1];
     const double value = width.GetValue();
     if (std::fabs(value - lastWidth) >= 1e-10)
     {
-        const double from = lastWidth + 1.0;
-        const double to = value + 1.0;
+        const double from = static_cast<float>(lastWidth + 1.0);
+        const double step = static_cast<float>((value - lastWidth) / n);
         lastWidth = value;
-        for (int32_t k = 0; k < n; ++k)
-            apply(k, from + k * (to - from) / n);
+        widenStereoRampFloat(left, right, left, right, n, from, step, constantPower);
         return;
     }
     if (std::fabs(value) < 1e-10)
         return;
-    for (int32_t k = 0; k < n; ++k)
-        apply(k, value + 1.0);
+    widenStereoFloat(left, right, left, right, n, static_cast<float>(value + 1.0), constantPower);
 }
 
 void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,

@@ -4,6 +4,8 @@
 #include "core/text/ZeString.h"
 #include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -11,13 +13,10 @@
 
 namespace
 {
-// The largest absolute value of a block.
+// The largest absolute value of a block (a NaN is passed over).
 float PeakOf(const float* x, int32_t n) noexcept
 {
-    float peak = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        peak = std::max(peak, std::fabs(x[i]));
-    return peak;
+    return maxAbsFloat(x, n);
 }
 } // namespace
 
@@ -100,14 +99,7 @@ void ZeWaveformMeterSource::Process(const float* const* data, int32_t count, int
         const float* x = data ? data[c] : nullptr;
         float a = 0.0f, b = 0.0f;
         if (x && count > 0)
-        {
-            a = b = x[0];
-            for (int32_t i = 1; i < count; ++i)
-            {
-                a = std::min(a, x[i]);
-                b = std::max(b, x[i]);
-            }
-        }
+            minMaxFloat(x, count, &a, &b);
         lo = first ? a : std::min(lo, a);
         hi = first ? b : std::max(hi, b);
         first = false;
@@ -158,9 +150,15 @@ void ZeMidSideMeterSource::Process(const float* const* data, int32_t count, int3
     const float* l = data[0];
     const float* r = data[1];
     float peak = 0.0f;
-    // Sum or difference measured as it is formed: no scratch block needed.
-    for (int32_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(m_side ? l[i] - r[i] : l[i] + r[i]));
+    for (int32_t done = 0; done < count;)
+    {
+        alignas(32) float mid[256];
+        alignas(32) float side[256];
+        const int32_t k = std::min(256, count - done);
+        sumDifferenceFloat(mid, side, l + done, r + done, k);
+        peak = std::max(peak, PeakOf(m_side ? side : mid, k));
+        done += k;
+    }
     SetLevel(0.5 * peak, count);
 }
 
@@ -209,11 +207,7 @@ void ZeWidthMeterSource::Process(const float* const* data, int32_t count, int32_
         alignas(32) float mid[256];
         alignas(32) float side[256];
         const int32_t k = std::min(256, count - done);
-        for (int32_t i = 0; i < k; ++i)
-        {
-            mid[i] = data[0][done + i] + data[1][done + i];
-            side[i] = data[0][done + i] - data[1][done + i];
-        }
+        sumDifferenceFloat(mid, side, data[0] + done, data[1] + done, k);
         if (prefiltering)
         {
             m_filter.Process(m_states[0], mid, mid, k);
@@ -322,9 +316,10 @@ float ZeGainReductionMeterSource::MeasureBlock(int32_t, const float* samples, in
 {
     if (!samples)
         return fillValue;
-    float lowest = count > 0 ? samples[0] : 1.0f;
-    for (int32_t i = 1; i < count; ++i)
-        lowest = std::min(lowest, samples[i]);
+    if (count <= 0)
+        return 1.0f;
+    float lowest = 0.0f, highest = 0.0f;
+    minMaxFloat(samples, count, &lowest, &highest);
     return lowest;
 }
 
@@ -474,10 +469,9 @@ float ZeLevelDetectorMeterSource::MeasureBlock(int32_t, const float* samples, in
 {
     if (!samples)
         return fillValue;
-    float highest = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
-        highest = std::max(highest, samples[i]);
-    return highest;
+    float lowest = 0.0f, highest = 0.0f;
+    minMaxFloat(samples, count, &lowest, &highest);
+    return std::max(0.0f, highest);
 }
 
 double ZeModulatorValueMeterSource::MapToDisplay(double level) const noexcept

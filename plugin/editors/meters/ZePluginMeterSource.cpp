@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "graphs/meters/ZeMeters.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,10 +368,7 @@ float ZePluginMeterSource::MeasureBlock(int32_t, const float* samples, int32_t c
 {
     if (!samples)
         return fillValue;
-    float peak = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(samples[i]));
-    return peak;
+    return maxAbsFloat(samples, count);
 }
 
 double ZePluginMeterSource::GetLevel() const noexcept

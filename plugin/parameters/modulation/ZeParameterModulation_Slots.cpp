@@ -15,6 +15,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
@@ -46,41 +47,39 @@ inline double Combine(int32_t op, double g, double m, double a) noexcept
     return a * r + (1.0 - a) * g;
 }
 
-template <int Op> inline float CombineOp(float g, float m) noexcept
-{
-    if constexpr (Op == ZeParameterModulation::Add)
-        return g + m;
-    else if constexpr (Op == ZeParameterModulation::Sub)
-        return g - m;
-    else if constexpr (Op == ZeParameterModulation::Max)
-        return std::max(m, g);
-    else if constexpr (Op == ZeParameterModulation::Min)
-        return std::min(m, g);
-    else
-        return g * m;
-}
-
-// In place over a block: g[i] = a x op(g[i], m[i]) + (1 - a) x g[i] (m null: the constant mc).
-template <int Op> void CombineBlock(float* g, const float* m, float mc, float a, int32_t n) noexcept
-{
-    const float b = 1.0f - a;
-    if (m != nullptr)
-        for (int32_t i = 0; i < n; ++i)
-            g[i] = a * CombineOp<Op>(g[i], m[i]) + b * g[i];
-    else
-        for (int32_t i = 0; i < n; ++i)
-            g[i] = a * CombineOp<Op>(g[i], mc) + b * g[i];
-}
-
+// In place over a block: g[i] = a x op(g[i], m[i]) + (1 - a) x g[i] (m null: the constant mc), each
+// operation through its blend kernel. A product with a constant goes through the array kernel over
+// a block filled with the constant, so that it rounds as the product with a rendered source does.
 void CombineBlock(int32_t op, float* g, const float* m, float mc, float a, int32_t n) noexcept
 {
+    if (m == nullptr)
+    {
+        switch (op)
+        {
+        case ZeParameterModulation::Add: blendAddScalarFloat(g, n, mc, a); return;
+        case ZeParameterModulation::Sub: blendSubtractScalarFloat(g, n, mc, a); return;
+        case ZeParameterModulation::Max: blendMaxScalarFloat(g, n, mc, a); return;
+        case ZeParameterModulation::Min: blendMinScalarFloat(g, n, mc, a); return;
+        default:
+        {
+            alignas(32) float constant[kChunk];
+            for (int32_t offset = 0; offset < n; offset += kChunk)
+            {
+                const int32_t length = std::min(kChunk, n - offset);
+                std::fill_n(constant, length, mc);
+                blendMultiplyArrayFloat(g + offset, constant, length, a);
+            }
+            return;
+        }
+        }
+    }
     switch (op)
     {
-    case ZeParameterModulation::Add: CombineBlock<ZeParameterModulation::Add>(g, m, mc, a, n); break;
-    case ZeParameterModulation::Sub: CombineBlock<ZeParameterModulation::Sub>(g, m, mc, a, n); break;
-    case ZeParameterModulation::Max: CombineBlock<ZeParameterModulation::Max>(g, m, mc, a, n); break;
-    case ZeParameterModulation::Min: CombineBlock<ZeParameterModulation::Min>(g, m, mc, a, n); break;
-    default: CombineBlock<ZeParameterModulation::Mul>(g, m, mc, a, n); break;
+    case ZeParameterModulation::Add: blendAddArrayFloat(g, m, n, a); break;
+    case ZeParameterModulation::Sub: blendSubtractArrayFloat(g, m, n, a); break;
+    case ZeParameterModulation::Max: blendMaxArrayFloat(g, m, n, a); break;
+    case ZeParameterModulation::Min: blendMinArrayFloat(g, m, n, a); break;
+    default: blendMultiplyArrayFloat(g, m, n, a); break;
     }
 }
 
@@ -663,11 +662,14 @@ void ZeParameterModulation::ComputeSlotBuffer(ZeVoiceModulationState* voice, int
         {
             first.TransformBuffer(out, rendered, n);
             if (upAndDown[slot])
-                for (int32_t k = 0; k < n; ++k)
-                    out[k] = amount * (2.0f * out[k] - 1.0f);
+            {
+                // amount x (2v - 1): the sum kernel's bipolar term, alone.
+                const float* const terms[1] = {out};
+                const uint8_t kinds[1] = {kSumTermBipolar};
+                sumTermsFloat(out, terms, kinds, &amount, 1, n, 1.0f, false);
+            }
             else if (std::fabs(amount - 1.0f) >= 1e-10f)
-                for (int32_t k = 0; k < n; ++k)
-                    out[k] *= amount;
+                applyGainRampFloat(out, out, n, amount, 0.0);
         }
     }
     ForFurtherSources(slot,

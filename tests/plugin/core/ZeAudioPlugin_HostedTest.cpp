@@ -1,6 +1,7 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
 // with a pan law, balance, stereo width, dry/wet mix and the fourth-power curve, for constant and
 // moving values.
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
@@ -370,6 +371,74 @@ TEST_F(ZeAudioPluginHostedTest, MovingStagesTakeEachSamplesValueWithoutAllocatin
         EXPECT_NEAR(outL[n / 2], c.left, 1e-6);
         EXPECT_NEAR(outR[n / 2], c.right, 1e-6);
         EXPECT_EQ(moving.GetRampStart(), moving.GetProcessingValue()) << "the next block starts where this one ended";
+    }
+}
+
+TEST_F(ZeAudioPluginHostedTest, MovingGainsFormTheirValuesBeforeTheProduct)
+{
+    // A moving gain in decibels multiplies by the per-sample gains and then by the factor; a moving
+    // squared gain squares its values before the product. Both through the product kernels, bit for
+    // bit, and without allocating. A twin of the parameter gives the values the stage reads.
+    constexpr int32_t n = 64;
+    std::vector<float> source(n), start(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        source[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        start[k] = static_cast<float>(std::cos(1.13 * k) * 0.9);
+    }
+    enum class Stage
+    {
+        Decibels,
+        Squared,
+        SquaredAdded
+    };
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+        double minimum, maximum, from, to;
+        float factor;
+    };
+    for (const Case& c : {Case{"decibels with a factor", Stage::Decibels, -24.0, 24.0, -6.1, 9.3, 0.731f},
+                          Case{"decibels", Stage::Decibels, -24.0, 24.0, 3.7, -11.9, 1.0f},
+                          Case{"squared", Stage::Squared, 0.0, 2.0, 0.31, 1.73, 1.0f},
+                          Case{"squared, added", Stage::SquaredAdded, 0.0, 2.0, 1.61, 0.17, 1.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        MovingValue moving, twin;
+        for (MovingValue* p : {&moving, &twin})
+        {
+            Set(*p, c.minimum, c.maximum, c.from);
+            p->SetValue(c.to);
+            p->Working() = p->GetValue();
+        }
+        // Both channels read the same source; the second starts from the first's start too.
+        std::vector<float> got = start, got2 = start, want = start;
+        float* inputs[2] = {source.data(), source.data()};
+        float* outputs[2] = {got.data(), got2.data()};
+        {
+            const ZeAllocationCount count;
+            if (c.stage == Stage::Decibels)
+                plugin().ApplyGainDecibels(nullptr, moving, inputs, outputs, n, c.factor, 2);
+            else
+                plugin().ApplyGainSquared(nullptr, moving, inputs, outputs, n, c.stage == Stage::SquaredAdded);
+            EXPECT_EQ(count.Count(), 0);
+        }
+        std::vector<float> values(n);
+        twin.RenderModulatedBuffer(nullptr, n, values.data());
+        for (float& v : values)
+            v = c.stage == Stage::Decibels ? std::exp(v * 0.115129255f) : v * v;
+        if (c.stage == Stage::SquaredAdded)
+            multiplyScaledAddFloat(want.data(), source.data(), values.data(), n, 1.0f);
+        else
+            multiplyScaledFloat(want.data(), source.data(), values.data(), n, c.factor);
+        EXPECT_EQ(got, got2);
+        for (int32_t k = 0; k < n; ++k)
+            if (got[k] != want[k])
+            {
+                ADD_FAILURE() << "sample " << k << ": " << got[k] << " instead of " << want[k];
+                break;
+            }
     }
 }
 

@@ -851,8 +851,9 @@ TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
             const float wet = equalPower ? static_cast<float>(std::sin(x * 1.5707963267948966)) : static_cast<float>(x);
             const float dry =
                 equalPower ? static_cast<float>(std::cos(x * 1.5707963267948966)) : static_cast<float>(1.0 - x);
-            ASSERT_EQ(wetL[k], wet * wetL0[k] + dry * 1.0f) << k;
-            ASSERT_EQ(wetR[k], wet * wetR0[k] + dry * -0.5f) << k;
+            // The mix kernel fuses the wet product with the rounded dry product.
+            ASSERT_EQ(wetL[k], std::fma(wet, wetL0[k], dry * 1.0f)) << k;
+            ASSERT_EQ(wetR[k], std::fma(wet, wetR0[k], dry * -0.5f)) << k;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeBlendKernels.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "presets/ZePresetObject.h"
@@ -292,6 +293,82 @@ TEST(ZeModulatorSetTest, SlotArithmeticFollowsTheCases)
         float buffer[8];
         m.ComputeModulationBuffer(&e.voice.context, buffer, 8);
         EXPECT_NEAR(buffer[7], c.expected, 1e-6) << "the block form";
+    }
+}
+
+TEST(ZeModulatorSetTest, TheBlockFormCombinesThroughTheBlendKernels)
+{
+    // Values whose blends round differently in a plain loop and in the kernels' fused floats: the
+    // block form of every operation, with a rendered and with a constant second source, must give
+    // what the operation's blend kernel gives, bit for bit.
+    constexpr int32_t n = 64;
+    struct Case
+    {
+        const char* name;
+        int32_t op;
+        bool constant;
+    };
+    const Case cases[] = {
+        {"mul", ZeParameterModulation::Mul, false},          {"add", ZeParameterModulation::Add, false},
+        {"sub", ZeParameterModulation::Sub, false},          {"max", ZeParameterModulation::Max, false},
+        {"min", ZeParameterModulation::Min, false},          {"mul, constant", ZeParameterModulation::Mul, true},
+        {"add, constant", ZeParameterModulation::Add, true}, {"sub, constant", ZeParameterModulation::Sub, true},
+        {"max, constant", ZeParameterModulation::Max, true}, {"min, constant", ZeParameterModulation::Min, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The second source lies above the first for the maximum, below it for the minimum.
+        const float x = 0.3713f;
+        const float y = c.op == ZeParameterModulation::Min ? 0.1931f : 0.5871f;
+        const float amount = 0.6173f;
+        TestSource a(x, false), b(y, false);
+        b.constant = c.constant;
+        Engine e({&a, &b});
+        ZeParameterModulation& m = *e.modulation;
+        m.AddSlot(0, 1.0, 1.0);
+        m.SetSourceCount(0, 2);
+        m.GetSource(0, 1).index = 1;
+        m.GetSource(0, 1).op = c.op;
+        m.GetSource(0, 1).amount->SetValue(amount);
+        e.set.UpdateActiveModulators();
+        e.set.StartVoice(e.voice);
+        e.set.ProcessVoice(e.voice, n);
+        std::vector<float> got(n);
+        {
+            const ZeAllocationCount allocations;
+            m.ComputeModulationBuffer(&e.voice.context, got.data(), n);
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        std::vector<float> want(n, x);
+        const std::vector<float> second(n, y);
+        const auto a32 = static_cast<float>(m.GetSource(0, 1).amount->GetValue());
+        switch (c.op)
+        {
+        case ZeParameterModulation::Add:
+            c.constant ? blendAddScalarFloat(want.data(), n, y, a32)
+                       : blendAddArrayFloat(want.data(), second.data(), n, a32);
+            break;
+        case ZeParameterModulation::Sub:
+            c.constant ? blendSubtractScalarFloat(want.data(), n, y, a32)
+                       : blendSubtractArrayFloat(want.data(), second.data(), n, a32);
+            break;
+        case ZeParameterModulation::Max:
+            c.constant ? blendMaxScalarFloat(want.data(), n, y, a32)
+                       : blendMaxArrayFloat(want.data(), second.data(), n, a32);
+            break;
+        case ZeParameterModulation::Min:
+            c.constant ? blendMinScalarFloat(want.data(), n, y, a32)
+                       : blendMinArrayFloat(want.data(), second.data(), n, a32);
+            break;
+        default: blendMultiplyArrayFloat(want.data(), second.data(), n, a32); break;
+        }
+        for (int32_t k = 0; k < n; ++k)
+            if (got[k] != want[k])
+            {
+                ADD_FAILURE() << "sample " << k << ": " << got[k] << " instead of " << want[k];
+                break;
+            }
     }
 }
 
