@@ -298,7 +298,9 @@ double ZeValueBindingEnum::GetNormalizedQuantized()
 
 int32_t ZeValueBindingEnum::PositionToIndex(double position) const noexcept
 {
-    const double index = std::rint(position * m_table.count - 0.5);
+    // One fused multiply-add, rounded once: a position a hair above k / N (as a control gives for
+    // the border between two items) then lands on the item above, whatever the compiler contracts.
+    const double index = std::rint(std::fma(position, static_cast<double>(m_table.count), -0.5));
     if (!(index >= 0.0))
         return 0;
     return index > m_table.count - 1 ? m_table.count - 1 : static_cast<int32_t>(index);

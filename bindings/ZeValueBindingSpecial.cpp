@@ -6,6 +6,8 @@
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,15 +248,18 @@ double ZeValueBindingFrequencyLog::ValueToNormalized(double value)
 
 double ZeValueBindingFrequencyLog::NormalizedToValue(double position)
 {
-    return std::exp(m_logMinimum + position * (m_logMaximum - m_logMinimum));
+    // The logarithm in one fused multiply-add and the exponential kernel, as a block of positions
+    // computes it, so that one position and a block give the same frequency to the last bit.
+    double value = std::fma(position, m_logMaximum - m_logMinimum, m_logMinimum);
+    exponentialDouble(&value, &value, 1);
+    return value;
 }
 
 void ZeValueBindingFrequencyLog::NormalizedToValues(double* positions, int32_t count)
 {
     UnwarpPositions(positions, count);
-    const double span = m_logMaximum - m_logMinimum;
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = std::exp(m_logMinimum + positions[i] * span);
+    scaleOffsetDouble(positions, positions, count, m_logMaximum - m_logMinimum, m_logMinimum);
+    exponentialDouble(positions, positions, count);
 }
 
 void ZeValueBindingFrequencyLog::NormalizedToValues(float* positions, int32_t count)
@@ -262,8 +267,8 @@ void ZeValueBindingFrequencyLog::NormalizedToValues(float* positions, int32_t co
     UnwarpPositions(positions, count);
     const float logMinimum = static_cast<float>(m_logMinimum);
     const float span = static_cast<float>(m_logMaximum - m_logMinimum);
-    for (int32_t i = 0; i < count; ++i)
-        positions[i] = std::exp(logMinimum + positions[i] * span);
+    scaleOffsetFloat(positions, positions, count, span, logMinimum);
+    exponentialFloat(positions, positions, count);
 }
 
 bool ZeValueBindingLog10Frequency::SetFromPeriod(double periodSeconds)

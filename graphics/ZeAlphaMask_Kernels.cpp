@@ -2,6 +2,7 @@
 #include "graphics/ZeAlphaMask.h"
 
 #include "graphics/ZeStretchClip_Internal.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,20 @@ void BoxBlurLine(const uint8_t* in, uint8_t* out, int32_t count, int64_t stride,
 {
     const auto at = [&](int64_t i) { return static_cast<int32_t>(in[std::clamp<int64_t>(i, 0, count - 1) * stride]); };
     const double scale = 1.0 / static_cast<double>(2 * radius + 1);
-    // The window of position -1: indexes -radius-1 .. radius-1.
+    // The window of position -1: indexes -radius-1 .. radius-1, the first sample standing for the
+    // radius + 1 indexes before the line and the last one for those past its end.
     int64_t sum = 0;
-    for (int64_t i = -radius - 1; i <= radius - 1; ++i)
-        sum += at(i);
+    if (stride == 1 && count > 0)
+    {
+        const int64_t inside = std::min<int64_t>(radius, count);
+        sum = (radius + 1) * static_cast<int64_t>(in[0]) + sumBytes(in, static_cast<int32_t>(inside)) +
+              (radius - inside) * static_cast<int64_t>(in[count - 1]);
+    }
+    else
+    {
+        for (int64_t i = -radius - 1; i <= radius - 1; ++i)
+            sum += at(i);
+    }
     for (int64_t k = 0; k < count; ++k)
     {
         sum += at(k + radius) - at(k - radius - 1);

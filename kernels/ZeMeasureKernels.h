@@ -1,4 +1,5 @@
-// Searches, reductions and sliding-window measures of float and double arrays.
+// Searches, reductions and sliding-window measures of float and double arrays, and the sum of a
+// byte array.
 #pragma once
 
 #include "kernels/ZeKernelDispatch.h"
@@ -102,3 +103,7 @@ ZE_KERNEL(void, computeAmdfFloat,
 ZE_KERNEL(void, computeAmdfDouble,
           (double* values, int32_t lagCount, const double* signal, int32_t length, const double* reference,
            int32_t window));
+
+/// The sum of count bytes, sixteen at a time: exact, whatever the order. count <= 0 gives 0 without
+/// reading.
+ZE_KERNEL(int64_t, sumBytes, (const uint8_t* data, int32_t count));

@@ -496,4 +496,21 @@ ZE_WINDOWS(Double, double)
 #undef ZE_SEARCHES
 #undef ZE_REDUCTIONS
 #undef ZE_WINDOWS
+
+int64_t sumBytes(const uint8_t* data, int32_t count) noexcept
+{
+    int64_t sum = 0;
+    int32_t i = 0;
+    // psadbw against zero adds each half of sixteen bytes into a 64-bit lane.
+    for (; i + 16 <= count; i += 16)
+    {
+        __m128i bytes;
+        __builtin_memcpy(&bytes, data + i, 16);
+        const __m128i halves = _mm_sad_epu8(bytes, _mm_setzero_si128());
+        sum += _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves));
+    }
+    for (; i < count; ++i)
+        sum += data[i];
+    return sum;
+}
 } // namespace ze::tier::ZE_TIER

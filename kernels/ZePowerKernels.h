@@ -1,4 +1,4 @@
-// Element-wise powers and square roots, and sums of the squares of several channel arrays.
+// Element-wise powers, square roots and exponentials, and sums of the squares of several channel arrays.
 #pragma once
 
 #include "kernels/ZeKernelDispatch.h"
@@ -34,3 +34,11 @@ ZE_KERNEL(void, sqrtSignedDouble, (double* out, const double* in, int32_t count)
 /// out[i] = sqrt(x) when x > 0, else +0 (zero, negative and NaN inputs).
 ZE_KERNEL(void, sqrtNonNegativeFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, sqrtNonNegativeDouble, (double* out, const double* in, int32_t count));
+/// out[i] = e^in[i], within one unit in the last place (the C library's exp may differ in the last
+/// bit). Every copy gives the same bits: the power of two is split off in the arithmetic of the type
+/// (k = the nearest integer to x·log2(e), r = x − k·ln 2 in two fused steps) and e^r is the Taylor
+/// polynomial in fused steps (degree 7 for floats, 13 for doubles). Inputs above 89 (floats) or 710
+/// (doubles), +inf included, give +inf; inputs below −104 or −746, −inf included, give +0; NaN stays
+/// NaN; results below the smallest normal number are denormal, rounded once.
+ZE_KERNEL(void, exponentialFloat, (float* out, const float* in, int32_t count));
+ZE_KERNEL(void, exponentialDouble, (double* out, const double* in, int32_t count));

@@ -14,6 +14,7 @@
 // [SECTION] ZeOscillatorSource
 #include "modulation/ZeModulationSources.h"
 
+#include "dsp/ZeGainRamps.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 // [SECTION] shared helpers
@@ -1377,10 +1379,12 @@ void ZeControllerSource::SmoothRamp(Context& context, double* buffer, int32_t k)
     }
     if (smoothingTime != m_lastTime)
     {
-        // Shared by every voice; rewritten only when the smoothing time changes.
+        // Shared by every voice; rewritten only when the smoothing time changes. Without a smoothing
+        // time the linear glide reaches any value in one sample, whatever the swing (a bend goes
+        // from -1 to 1).
         const double t = smoothingTime * GetSampleRate();
         m_lastTime = smoothingTime;
-        m_step = std::fabs(t) < 1e-10 ? 1.0 : 1.0 / t;
+        m_step = std::fabs(t) < 1e-10 ? std::numeric_limits<double>::infinity() : 1.0 / t;
         m_coefficient = std::fabs(t) < 1e-10 ? 0.0 : std::exp(-1.0 / t);
     }
     if (linearMode != nullptr && *linearMode != 0)
@@ -2008,17 +2012,12 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     ApplySourceLevel(level, voice, out, n, samples);
     if (s->fadeCountdown > 0)
     {
-        double gain = s->fadeGain;
-        for (int32_t i = 0; i < n; ++i)
-        {
-            out[i] = static_cast<float>(out[i] * std::min(gain, 1.0));
-            if (s->fadeCountdown > 0)
-            {
-                gain += s->fadeStep;
-                --s->fadeCountdown;
-            }
-        }
-        s->fadeGain = std::min(gain, 1.0);
+        // The ramp covers what is left of the fade-in only: it reaches 1 as the countdown ends, and
+        // the rest of the block keeps the full level instead of rising past it.
+        const int32_t k = std::min(n, s->fadeCountdown);
+        const double gain = ApplyGainRamp(out, out, k, s->fadeGain, s->fadeStep);
+        s->fadeCountdown -= k;
+        s->fadeGain = s->fadeCountdown > 0 ? gain : 1.0;
     }
     s->phase = phase;
     m_lastPhase = phase;

@@ -373,7 +373,9 @@ public:
                 item->HasAttribute(backupKey) ? ZeLinkValueBackup(item->GetAttribute().ToDouble()) : -1.0;
             loaded.push_back(std::move(link));
         }
-        ZeLockGuard guard(m_lock, false, 1);
+        // Waited for: a block that walks the links holds the lock only for its walk, and a load
+        // must not fail because it met one.
+        ZeLockGuard guard(m_lock, true, 1);
         m_links.swap(loaded);
         AttachLinks();
     }

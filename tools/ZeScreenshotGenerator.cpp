@@ -150,8 +150,8 @@ ZeString RunOverListedPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegis
                      false, ZeString()))
         return ZeString();
     ZeWindows::IgnoreScreenLimits();
-    ZeLockGuard processing(current.GetProcessLock(), true, 1);
     ZeLockGuard locked(current.GetPluginLock(), true, 1);
+    ZeLockGuard processing(current.GetProcessLock(), true, 1);
     ZeProcessingSettingsGuard state(current);
     std::unique_ptr<ZeProcessingDialog> dialog;
     if (editor)
@@ -271,11 +271,11 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
                                                          bool allStyles, bool doubleSize, bool processAudio,
                                                          ZeXMLElement* entry)
 {
-    std::unique_ptr<ZeLockGuard> processing, locked;
+    std::unique_ptr<ZeLockGuard> locked, processing;
     if (processAudio)
     {
-        processing = std::make_unique<ZeLockGuard>(plugin.GetProcessLock(), true, 1);
         locked = std::make_unique<ZeLockGuard>(plugin.GetPluginLock(), true, 1);
+        processing = std::make_unique<ZeLockGuard>(plugin.GetProcessLock(), true, 1);
     }
     ZeProcessingSettingsGuard state(plugin);
     ZeControl* owner = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
@@ -450,8 +450,8 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin, const Document
     // screen; both stay so after the run, also when the locks below cannot be taken.
     plugin.SetDeviceCustomGUIEnabled(true);
     ZeWindows::IgnoreScreenLimits();
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeProcessingSettingsGuard state(plugin);
     ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     // Every window that the documentation is about to capture first hears the test loop, so that

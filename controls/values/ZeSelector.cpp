@@ -493,6 +493,15 @@ int32_t ZeSelector::OnMessage(ZeControlMessage& message)
         }
         return 1;
     }
+    case ZeControlMessage::CaptureLost: // also the pointer leaving the selector
+        if (m_hover >= 0)
+        {
+            m_hover = -1;
+            RequestRepaint();
+        }
+        // The base still drops the pressed buttons and the hover look.
+        ZeControl::OnMessage(message);
+        return 1;
     case ZeControlMessage::RightUp:
         // The default menu, or the default value: the selection follows a reset binding.
         if (OnRightClick(&message) && binding)

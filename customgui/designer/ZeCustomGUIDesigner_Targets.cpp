@@ -191,9 +191,11 @@ void ZeCustomGUIDesigner::ClearExport()
         }
     }
     // Only a file of the device folder itself is cleared: a name that climbs out of it (or into a
-    // sub-folder the export never writes) would delete someone else's files.
+    // sub-folder the export never writes) would delete someone else's files. A plug-in with its own
+    // device list exports for devices that have no file, so their GUI is cleared without one too.
     const ZeString devicePath = ZeFile::CombinePath(m_project->deviceFolder, output);
-    if (m_project->deviceFolder.IsEmpty() || !NamesAFileOfTheFolder(output) || !ZeFile::FileExists(devicePath, true))
+    if (m_project->deviceFolder.IsEmpty() || !NamesAFileOfTheFolder(output) ||
+        (!ZeCustomGUI::TakesDevicesFromItsOwnList(m_device) && !ZeFile::FileExists(devicePath, true)))
         throw ZeException(ZeString(), ZeString("The output device doesn't exist."), 0);
     const ZeString definitionPath = ZeFile::ChangeExtension(devicePath, ZeString("xml"));
     ZeString folderName(".");

@@ -54,6 +54,9 @@ public:
     /// Whether the output names the loaded device: the same name without regard to case, with or
     /// without the file's extension ("Warm.device" and "Warm.xml" name the device "Warm").
     static bool OutputNamesLoadedDevice(const ZeAudioPlugin& plugin, const ZeString& output);
+    /// Whether the plug-in lists its devices from its own "Devices" folder: its output device may
+    /// have no file yet, so neither Export nor Clear asks for one.
+    static bool TakesDevicesFromItsOwnList(const ZeAudioPlugin* plugin) noexcept;
 
     /// The scale of a size variant among sizeCount variants: 1 for index 1 (and below); 0.5 of two;
     /// 0.75 and 0.5 of three; 0.75, 0.5 and 0.25 of four. 1 for a variant that has no factor.

@@ -93,6 +93,11 @@ bool ZeCustomGUI::OutputNamesLoadedDevice(const ZeAudioPlugin& plugin, const ZeS
            ZeFile::GetFileNameWithoutExtension(output).EqualsNoCase(ZeFile::GetFileNameWithoutExtension(device));
 }
 
+bool ZeCustomGUI::TakesDevicesFromItsOwnList(const ZeAudioPlugin* plugin) noexcept
+{
+    return plugin != nullptr && plugin->OffersDevices() && plugin->IsDeviceListMode();
+}
+
 void ZeCustomGUI::Export()
 {
     if (settings.output.IsEmpty())
@@ -118,8 +123,8 @@ void ZeCustomGUI::Export()
     const ZeString devicePath = ZeFile::CombinePath(deviceFolder, settings.output);
     // A plug-in that lists its devices from its own "Devices" folder may get the GUI of a device
     // that is not there yet.
-    const bool ownDevices = plugin != nullptr && plugin->OffersDevices() && plugin->IsDeviceListMode();
-    if (!StaysInFolder(settings.output) || (!ownDevices && !ZeFile::FileExists(devicePath, true)))
+    if (!StaysInFolder(settings.output) ||
+        (!TakesDevicesFromItsOwnList(plugin) && !ZeFile::FileExists(devicePath, true)))
         ThrowExport("The output device doesn't exist.");
 
     const ZeString definitionPath = ZeFile::ChangeExtension(devicePath, ZeString("xml"));

@@ -77,15 +77,16 @@ ZeDirectoryTreeDynamic* FindChildNamed(const ZeDirectoryTreeDynamic* node, const
 // anything was written.
 bool SaveOpenState(const ZeDirectoryTreeDynamic* node, ZeXMLElement& element, bool checks)
 {
+    // The check first, then the open mark, as the other trees write a node.
     bool wrote = false;
-    if (node->IsOpen())
-    {
-        element.SetAttribute(ZeHashedString("open"), ZeVariant(int32_t{1}));
-        wrote = true;
-    }
     if (checks && node->GetCheck() != 0)
     {
         element.SetAttribute(ZeHashedString("check"), ZeVariant(int32_t{1}));
+        wrote = true;
+    }
+    if (node->IsOpen())
+    {
+        element.SetAttribute(ZeHashedString("open"), ZeVariant(int32_t{1}));
         wrote = true;
     }
     if ((node->loadFlags & ZeDirectoryTreeDynamic::kLoaded) == 0)
@@ -96,9 +97,11 @@ bool SaveOpenState(const ZeDirectoryTreeDynamic* node, ZeXMLElement& element, bo
         if (child->placeholder)
             continue;
         ZeXMLElement* sub = element.AddSubItem(ZeString("item"));
-        sub->SetAttribute(ZeHashedString("id"), ZeVariant(child->name));
         if (SaveOpenState(child, *sub, checks))
+        {
+            sub->SetAttribute(ZeHashedString("id"), ZeVariant(child->name));
             wrote = true;
+        }
         else
             element.RemoveSubItem(sub);
     }
@@ -586,16 +589,17 @@ bool ZeDirectoryTree::SaveState(ZeXMLElement& element)
 {
     element.Clear();
     bool wrote = ZeControl::SaveState(element);
-    if (ZeDirectoryTreeDynamic* node = GetCurrent(); node && node != root)
+    if (ZeDirectoryTreeDynamic* node = GetCurrent())
     {
         ZeArray<ZeDirectoryTreeDynamic*> chain;
         for (; node && node != root; node = node->Parent())
             chain.Insert(0, node);
-        // The path: one "item" per folder, from the root's child down to the current folder.
+        // The path: one "item" per folder, from the root's child down to the current folder; the
+        // root itself as the current folder leaves it empty.
         ZeXMLElement* sub = element.AddSubItem(ZeString("selected"));
         for (ZeDirectoryTreeDynamic* n : chain)
             sub->AddSubItem(ZeString("item"))->SetAttribute(ZeHashedString("id"), ZeVariant(n->name));
-        wrote = true;
+        wrote = wrote || !chain.IsEmpty();
     }
     if (ZeDirectoryTreeDynamic* top = GetRootNode())
     {

@@ -1217,10 +1217,12 @@ void ZeSynthesizer::RebuildVoiceStates()
 
 void ZeSynthesizer::StoreTuning(ZeStoreContext& context)
 {
+    // A state without the element loads as an empty one: the default tuning, not locked.
+    ZeXMLElement missing;
     ZeXMLElement* item = context.IsSaving() ? context.element->FindOrAddSubItem(ZeString("Tuning"))
                                             : context.element->FindSubItem(ZeString("Tuning"));
     if (item == nullptr)
-        return;
+        item = &missing;
     ZeStoreContext sub = context.Sub(item);
     if (context.IsSaving())
     {

@@ -663,11 +663,13 @@ void ZeSynthesizer::AdvanceGlide(ZeSynthesizerVoice& v, int32_t n) noexcept
 void ZeSynthesizer::VoicePitchFactor(ZeSynthesizerVoice& v) noexcept
 {
     const int32_t c = v.channel & 15;
-    if (pitchBendInRelease.IsOn() || !v.released || !v.pitchFactorSet)
-    {
-        v.pitchFactor = m_pitch[c].current;
-        v.pitchFactorSet = true;
-    }
+    v.basePitchFactor = m_pitch[c].base;
+    // A released voice that no longer follows the bend keeps the whole factor it had, the MPE
+    // master's share included: multiplying a frozen factor again would raise it every sub-block.
+    if (!pitchBendInRelease.IsOn() && v.released && v.pitchFactorSet)
+        return;
+    v.pitchFactor = m_pitch[c].current;
+    v.pitchFactorSet = true;
     const int32_t lower = m_notes.GetLowerZoneMembers();
     const int32_t upper = m_notes.GetUpperZoneMembers();
     if (lower > 0 || upper > 0)
@@ -677,7 +679,6 @@ void ZeSynthesizer::VoicePitchFactor(ZeSynthesizerVoice& v) noexcept
         if (c != 15 && 15 - c <= upper)
             v.pitchFactor *= m_pitch[15].current;
     }
-    v.basePitchFactor = m_pitch[c].base;
 }
 
 // ---- oscillator pitch controls --------------------------------------------------------------------------

@@ -757,7 +757,9 @@ void ZeMultiParameter::UpdateBlock(int32_t samples)
             m_current += std::clamp(v - m_current, -step, step);
         }
     }
-    Apply(false, false, false);
+    // A refused application still lets the controls show where the value stands.
+    if (!Apply(false, false, false))
+        Value.PostChangeEvent();
 }
 
 void ZeMultiParameter::UpdateMeter()
@@ -786,6 +788,7 @@ void ZeMultiParameter::UpdateMeter()
     if (active && post)
         v = std::clamp(link->m_expression.Evaluate(v), 0.0, 1.0);
     Value.SetValue(std::clamp(v, Value.GetMinimum(), Value.GetMaximum()));
+    Value.PostChangeEvent();
 }
 
 bool ZeMultiParameter::PressSwitch()
@@ -795,8 +798,8 @@ bool ZeMultiParameter::PressSwitch()
     ZeAudioPlugin* plugin = m_owner;
     if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.GetValue() < 1e-10)
     {
-        ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
         ZeLockGuard locked(plugin->GetPluginLock(), true, 1);
+        ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
         Value.SetValue(clamped(0.0));
         ZeUndoStoreGuard undo(plugin);
         // The press: the trigger rises from 0 to 1 (a randomizer draws its targets' values once).
@@ -909,7 +912,9 @@ bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)
     }
     if (notify)
         Value.NotifyChange(false, true, false);
-    if (wait)
+    // The controls that show the value hear of it: inside a block the post is handed over without a
+    // lock; a host thread outside a block (no waiting) leaves it to the next block's walk.
+    if (wait || ZeAudioThreadScope::IsActive())
         Value.PostChangeEvent();
     // Dependents settle after this one; on the audio thread only when the list is free. The count
     // spares the lock when there are none (the usual case).

@@ -10,6 +10,7 @@
 #include "drawing/kernels/ZeBlendModes.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZePowerKernels.h"
 #include "presets/ZeCurrentPreset.h"
 
 #include <cmath>
@@ -865,6 +866,18 @@ TEST(ZeValueBindingTest, BindingToAValueRecordFollowsItsKind)
     EXPECT_DOUBLE_EQ(outside, 0.75);
 }
 
+namespace
+{
+/// count positions spread over 0..1 by the golden ratio, none twice.
+std::vector<double> SpreadPositions(int32_t count)
+{
+    std::vector<double> positions(count);
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = (i * 0.6180339887498949) - std::floor(i * 0.6180339887498949);
+    return positions;
+}
+} // namespace
+
 // A block of positions becomes the same values as the positions one at a time: the double binding's
 // single conversion is one fused multiply-add, and so is the block's (the array kernel).
 TEST(ZeValueBinding, ABlockOfPositionsGivesTheValuesOfEachPositionBitForBit)
@@ -872,13 +885,8 @@ TEST(ZeValueBinding, ABlockOfPositionsGivesTheValuesOfEachPositionBitForBit)
     ZeValueBindingDouble d(ZeValueRef<double>(), 0.1, 0.7);
     ZeValueBindingFloat f(ZeValueRef<float>(), -3.3f, 12.9f);
     constexpr int32_t kCount = 1000;
-    std::vector<double> doubles(kCount);
-    std::vector<float> floats(kCount);
-    for (int32_t i = 0; i < kCount; ++i)
-    {
-        doubles[i] = (i * 0.6180339887498949) - std::floor(i * 0.6180339887498949);
-        floats[i] = static_cast<float>(doubles[i]);
-    }
+    const std::vector<double> doubles = SpreadPositions(kCount);
+    const std::vector<float> floats(doubles.begin(), doubles.end());
     std::vector<double> blockD = doubles;
     std::vector<float> blockF = floats;
     d.NormalizedToValues(blockD.data(), kCount);
@@ -888,4 +896,41 @@ TEST(ZeValueBinding, ABlockOfPositionsGivesTheValuesOfEachPositionBitForBit)
         ASSERT_EQ(blockD[i], d.NormalizedToValue(doubles[i])) << i;
         ASSERT_EQ(blockF[i], std::fma(floats[i], 12.9f - -3.3f, -3.3f)) << i;
     }
+}
+
+// The logarithmic frequency scale exponentiates a block through the vector exponential: the block,
+// one position at a time and the kernel over the positions' logarithms give the same bits, within a
+// last bit of the C library's exponential.
+TEST(ZeValueBinding, ALogarithmicBlockIsExponentiatedByTheVectorKernel)
+{
+    ZeValueBindingFrequencyLog log(ZeValueRef<double>(0.0), 20.0, 20000.0);
+    const double logMinimum = std::log(20.0), span = std::log(20000.0) - logMinimum;
+    constexpr int32_t kCount = 1000;
+    const std::vector<double> positions = SpreadPositions(kCount);
+    const std::vector<float> floats(positions.begin(), positions.end());
+    std::vector<double> block = positions, logarithms(kCount);
+    std::vector<float> blockF = floats, logarithmsF(kCount);
+    log.NormalizedToValues(block.data(), kCount);
+    log.NormalizedToValues(blockF.data(), kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        logarithms[i] = std::fma(positions[i], span, logMinimum);
+        logarithmsF[i] = std::fma(floats[i], static_cast<float>(span), static_cast<float>(logMinimum));
+    }
+    std::vector<double> expected(kCount);
+    std::vector<float> expectedF(kCount);
+    exponentialDouble(expected.data(), logarithms.data(), kCount);
+    exponentialFloat(expectedF.data(), logarithmsF.data(), kCount);
+    int32_t differFromTheLibrary = 0;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_EQ(block[i], expected[i]) << i;
+        ASSERT_EQ(block[i], log.NormalizedToValue(positions[i])) << i;
+        ASSERT_EQ(blockF[i], expectedF[i]) << i;
+        ASSERT_NEAR(block[i], std::exp(logarithms[i]), 3e-16 * block[i]) << i;
+        ASSERT_NEAR(blockF[i], std::exp(logarithmsF[i]), 1.2e-7f * blockF[i]) << i;
+        differFromTheLibrary += block[i] != std::exp(logarithms[i]) || blockF[i] != std::exp(logarithmsF[i]);
+    }
+    // The kernel is not the library's function: a few last bits tell them apart.
+    EXPECT_GT(differFromTheLibrary, 0);
 }

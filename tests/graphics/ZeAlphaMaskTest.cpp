@@ -6,9 +6,12 @@
 #include "io/ZeZLIBStream.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace
@@ -385,6 +388,48 @@ TEST(ZeAlphaMaskTest, AddMaskSaturatesScalesByLevelAndClips)
     EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 9u);
     clipped.AddMask(ZeRect{1, 0, 1, 0}, MakeMask(1, 1, {100}), ZePoint{0, 0}, 255, false);
     EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 109u);
+}
+
+// Rows and columns of random masks, radii from 0 to past the line's length, against the definition:
+// the rounded mean of the 2r + 1 samples around each position, the ends repeated.
+TEST(ZeAlphaMaskTest, BoxBlursAreTheMeanOfTheWindow)
+{
+    std::mt19937 r(1234);
+    auto between = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(r); };
+    for (int round = 0; round < 120; ++round)
+    {
+        const int32_t width = between(1, 70);
+        const int32_t height = between(1, 70);
+        const int32_t radius = between(0, 80);
+        std::vector<uint8_t> bytes(static_cast<size_t>(width) * height);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(between(0, 255));
+        const ZeAlphaMask source = MakeMask(width, height, bytes);
+        ZeAlphaMask rows(width, height);
+        ZeAlphaMask columns(width, height);
+        source.BoxBlurH(rows, radius);
+        source.BoxBlurV(columns, radius);
+        auto mean = [&](int32_t x, int32_t y, bool alongRow)
+        {
+            int64_t sum = 0;
+            for (int32_t k = -radius; k <= radius; ++k)
+            {
+                const int32_t sx = alongRow ? std::clamp(x + k, 0, width - 1) : x;
+                const int32_t sy = alongRow ? y : std::clamp(y + k, 0, height - 1);
+                sum += bytes[static_cast<size_t>(sy) * width + sx];
+            }
+            return static_cast<uint8_t>(std::nearbyint(static_cast<double>(sum) * (1.0 / (2.0 * radius + 1.0))));
+        };
+        const std::vector<uint8_t> rowBytes = Bytes(rows), columnBytes = Bytes(columns);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                ASSERT_EQ(rowBytes[static_cast<size_t>(y) * width + x], mean(x, y, true))
+                    << width << " x " << height << ", radius " << radius << " at " << x << ", " << y;
+                ASSERT_EQ(columnBytes[static_cast<size_t>(y) * width + x], mean(x, y, false))
+                    << width << " x " << height << ", radius " << radius << " at " << x << ", " << y;
+            }
+    }
 }
 
 TEST(ZeAlphaMaskTest, BoxBlurAndBlur)

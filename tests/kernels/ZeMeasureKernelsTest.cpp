@@ -401,3 +401,26 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
                                 return bytes;
                             });
 }
+
+TEST(ZeMeasureKernelsTest, TheByteSumIsThePlainSumOnEveryTier)
+{
+    // Every count from none to a few groups of sixteen past a whole 64 KiB of 255s.
+    std::vector<uint8_t> full(65536 + 37, 255);
+    EXPECT_EQ(sumBytes(full.data(), static_cast<int32_t>(full.size())), 255 * static_cast<int64_t>(full.size()));
+    EXPECT_EQ(sumBytes(full.data(), 0), 0);
+    EXPECT_EQ(sumBytes(full.data(), -5), 0);
+    ZeExpectSameOnEveryTier(sumBytes,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<uint8_t> a(static_cast<size_t>(std::max(n, 0)) + 3);
+                                for (uint8_t& b : a)
+                                    b = static_cast<uint8_t>(r());
+                                int64_t plain = 0;
+                                for (int32_t i = 0; i < n; ++i)
+                                    plain += a[static_cast<size_t>(i)];
+                                EXPECT_EQ(e(a.data(), n), plain) << n;
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n));
+                                return bytes;
+                            });
+}

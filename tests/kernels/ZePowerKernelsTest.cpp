@@ -3,9 +3,12 @@
 
 #include "tests/support/ZeKernelTiers.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 TEST(ZePowerKernelsTest, PowersAndRoots)
@@ -186,4 +189,119 @@ TEST(ZePowerKernelsTest, EveryTierComputesTheSameBits)
                                                         { e(o, in, c, len, 0.37); },
                                                         r, n);
                             });
+}
+
+namespace
+{
+/// How many representable values of T lie between a and b (0 for the same value).
+template <class T> int64_t UnitsApart(T a, T b)
+{
+    using Bits = std::conditional_t<sizeof(T) == 4, int32_t, int64_t>;
+    auto ordered = [](T v)
+    {
+        const Bits bits = std::bit_cast<Bits>(v);
+        return bits < 0 ? static_cast<int64_t>(std::numeric_limits<Bits>::min()) - bits : static_cast<int64_t>(bits);
+    };
+    return std::abs(ordered(a) - ordered(b));
+}
+
+/// The exponential of a sweep of T over [low, high] is within one unit in the last place of the C
+/// library's, element by element and at every offset of the lanes.
+template <class T, class K> void ExpectExponentialNearTheLibrarys(const K& kernel, T low, T high)
+{
+    constexpr int32_t kCount = 20011;
+    std::vector<T> in(kCount), out(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+        in[i] = low + (high - low) * static_cast<T>(i) / static_cast<T>(kCount - 1);
+    kernel(out.data(), in.data(), kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_LE(UnitsApart(out[i], std::exp(in[i])), 1)
+            << "exp(" << in[i] << ") = " << out[i] << ", the library's " << std::exp(in[i]);
+}
+} // namespace
+
+TEST(ZePowerKernelsTest, ExponentialIsWithinALastBitOfTheLibrarys)
+{
+    ExpectExponentialNearTheLibrarys<float>(exponentialFloat, -103.0f, 88.7f);
+    ExpectExponentialNearTheLibrarys<double>(exponentialDouble, -745.0, 709.7);
+    ExpectExponentialNearTheLibrarys<double>(exponentialDouble, -1.0, 1.0);
+}
+
+TEST(ZePowerKernelsTest, ExponentialOfTheEdges)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double x, expected;
+    };
+    const Case cases[] = {
+        {0.0, 1.0},
+        {-0.0, 1.0},
+        {1.0, std::exp(1.0)},
+        {709.78, std::exp(709.78)}, // the largest finite results
+        {709.79, inf},              // past the largest double
+        {710.0, inf},               // the clamp
+        {1e300, inf},               // far past it
+        {inf, inf},
+        {-708.0, std::exp(-708.0)}, // still normal
+        {-740.0, std::exp(-740.0)}, // denormal
+        {-745.1, 0x1p-1074},        // the smallest denormal
+        {-746.0, 0.0},              // rounded to zero
+        {-1e300, 0.0},
+        {-inf, 0.0},
+    };
+    // Nine elements: a whole vector of four doubles and the single elements after it see each case.
+    for (const Case& c : cases)
+    {
+        std::vector<double> in(9, c.x), out(9, -1.0);
+        exponentialDouble(out.data(), in.data(), 9);
+        for (int32_t i = 0; i < 9; ++i)
+            EXPECT_LE(UnitsApart(out[i], c.expected), 1) << "exp(" << c.x << ") at " << i << ": " << out[i];
+        EXPECT_FALSE(std::signbit(out[0])) << c.x;
+    }
+    std::vector<double> nans{nan, -nan, nan, nan, nan};
+    exponentialDouble(nans.data(), nans.data(), 5);
+    for (double v : nans)
+        EXPECT_TRUE(std::isnan(v));
+
+    const float finf = std::numeric_limits<float>::infinity();
+    std::vector<float> f{88.7f,
+                         88.8f,
+                         89.0f,
+                         500.0f,
+                         finf,
+                         -87.0f,
+                         -100.0f,
+                         -103.9f,
+                         -104.0f,
+                         -finf,
+                         std::numeric_limits<float>::quiet_NaN(),
+                         0.0f};
+    const std::vector<float> fin = f;
+    exponentialFloat(f.data(), f.data(), static_cast<int32_t>(f.size()));
+    for (size_t i = 0; i + 2 < f.size(); ++i)
+        EXPECT_LE(UnitsApart(f[i], std::exp(fin[i])), 1) << "exp(" << fin[i] << "): " << f[i];
+    EXPECT_TRUE(std::isnan(f[10]));
+    EXPECT_EQ(f[11], 1.0f);
+    EXPECT_EQ(f[2], finf);
+    EXPECT_EQ(f[8], 0.0f);
+}
+
+TEST(ZePowerKernelsTest, ExponentialIsTheSameOnEveryTier)
+{
+    // Exponents over the whole range, with the buffers' NaNs, infinities and denormals among them.
+    auto run = [](auto e, std::mt19937& r, int32_t n, auto magnitude)
+    {
+        using T = decltype(magnitude);
+        const size_t size = static_cast<size_t>(n > 0 ? n : 0) + 3;
+        std::vector<T> in = ZeRandomValues<T>(r, size, magnitude), out = ZeKernelBuffer<T>(r, n);
+        ZeKernelBytes bytes;
+        e(out.data(), in.data(), n);
+        bytes.Add(out);
+        e(in.data(), in.data(), n);
+        bytes.Add(in);
+        return bytes;
+    };
+    ZeExpectSameOnEveryTier(exponentialFloat, [&](auto e, std::mt19937& r, int32_t n) { return run(e, r, n, 110.0f); });
+    ZeExpectSameOnEveryTier(exponentialDouble, [&](auto e, std::mt19937& r, int32_t n) { return run(e, r, n, 760.0); });
 }

@@ -4,6 +4,7 @@
 
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/ZeGainRamps.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
@@ -619,6 +620,38 @@ TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
             last = t.Render(256);
         EXPECT_GT(last[255], 1.0f) << "keeps rising after 10 s";
         EXPECT_NEAR(last[255], (256.0 + (blocks * 256.0 - 1)) * 0.1 / rate, 1e-5);
+    }
+}
+
+TEST(ZeModulationSourcesTest, ALinearGlideWithoutSmoothingTimeTakesAnySwingInOneSample)
+{
+    struct Case
+    {
+        const char* name;
+        double from;
+        double to;
+    } cases[] = {
+        {"a bend from the bottom to the top", -1.0, 1.0},
+        {"a bend from the top to the bottom", 1.0, -1.0},
+        {"a wheel swing", 0.0, 1.0},
+        {"a value beyond one swing", 0.0, 127.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double controller = c.from;
+        uint8_t linear = 1;
+        ZeControllerSource bend;
+        bend.valueSource = &controller;
+        bend.linearMode = &linear;
+        bend.smoothingTime = 0.0;
+        SourceRig rig(bend);
+        rig.set.StartVoice(rig.voice);
+        controller = c.to;
+        const std::vector<float> out = rig.Render(4);
+        EXPECT_EQ(out[0], static_cast<float>(c.from)) << "the voice's value at the block start";
+        for (int32_t i = 1; i < 4; ++i)
+            EXPECT_EQ(out[static_cast<size_t>(i)], static_cast<float>(c.to)) << "sample " << i;
     }
 }
 
@@ -1374,6 +1407,33 @@ TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeIn
             ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 2e-4) << "sample " << i;
         }
         EXPECT_EQ(o.source.HasFlag(kModulationSourceBipolar), c.bipolar);
+    }
+}
+
+TEST(ZeModulationSourcesTest, TheOscillatorsFadeInIsTheGainRampUpToItsEndAndFullLevelAfter)
+{
+    // 10 ms at 48 kHz: 480 faded samples, ending inside the second block of 256.
+    OscillatorRig plain;
+    OscillatorRig faded;
+    for (OscillatorRig* o : {&plain, &faded})
+    {
+        SetValue(o->source.rate, 100.0);
+        SetValue(o->source.fadeIn, o == &faded ? 0.01 : 0.0);
+        o->Start();
+    }
+    const int32_t fade = 480;
+    double gain = 1.0 / (fade + 1);
+    int32_t left = fade;
+    for (int32_t block = 0; block < 3; ++block)
+    {
+        SCOPED_TRACE(block);
+        std::vector<float> expected = plain.rig.Render(256);
+        const std::vector<float> out = faded.rig.Render(256);
+        const int32_t k = std::min(256, left);
+        gain = ApplyGainRamp(expected.data(), expected.data(), k, gain, 1.0 / (fade + 1));
+        left -= k;
+        for (int32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << "sample " << block * 256 + i;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
@@ -272,6 +273,49 @@ TEST(ZeParameterLinkTest, TheContextsLinkListRoundTripsTheOwnersStoredForm)
     ZeStoreContext noElement{0, nullptr};
     noElement.StoreParameterLinks(none, ZeString("Parameter"), true, static_cast<ZeAudioPlugin*>(plugin));
     EXPECT_EQ(none.Count(), 0) << "no element: nothing to load";
+}
+
+// A load that meets the owner's lock held elsewhere (a block walking the links) waits for it and
+// then replaces the list, rather than failing with "Could not acquire lock.".
+TEST(ZeParameterLinkTest, LoadingTheLinksWaitsForTheOwnersLock)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
+    lfo.AddLink(GainIndex(*plugin));
+    lfo.AddLink(GainIndex(*plugin));
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    lfo.StoreLinks(save);
+    lfo.DeleteLinks();
+    ZeCriticalSectionLock& lock = lfo.GetLock();
+    std::atomic<bool> done{false};
+    bool failed = false;
+    {
+        ZeLockHeldElsewhere held(lock);
+        std::thread loader(
+            [&]
+            {
+                try
+                {
+                    ZeStoreContext load{0, &element};
+                    lfo.StoreLinks(load);
+                }
+                catch (const ZeException&)
+                {
+                    failed = true;
+                }
+                done.store(true);
+            });
+        while (!lock.HasWaiters() && !done.load())
+            std::this_thread::yield();
+        EXPECT_FALSE(done.load()) << "the load did not wait for the lock";
+        EXPECT_FALSE(held.Finish());
+        loader.join();
+    }
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(lfo.GetLinkCount(), 2);
 }
 
 TEST(ZeParameterLinkTest, ADamagedShapeLeavesTheOldListWhole)

@@ -32,6 +32,7 @@
 #include "plugin/editors/window/ZePluginEditorKit.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeLockOrderWatch.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/tools/ZeToolsTestKit.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
@@ -181,6 +182,27 @@ TEST(ZeParameterMatcherTest, FindsAKnownGainWithinATenthOfADecibelInAFixedNumber
         again.Step();
     EXPECT_EQ(again.GetResult(0).values, best);
     EXPECT_EQ(again.GetResult(0).bestDifference, score);
+}
+
+// An iteration holds the plug-in as a set-up does, the plug-in lock (the one the blocks try) first:
+// the user's plug-in goes on being processed by its host meanwhile, whose blocks then skip at their
+// try instead of waiting for the process lock, and whose held plug-in lock must not leave the
+// iteration scoring a block that was never processed.
+TEST(ZeParameterMatcherTest, AnIterationHoldsThePluginLockThenTheProcessLock)
+{
+    ZeTestTempFolder folder;
+    FolderScope output(folder);
+    GainRig rig;
+    WriteFiles(folder, rig.GainAt(0.37));
+    rig.GainAt(0.8);
+    ZeParameterMatcher matcher(*rig.plugin);
+    Configure(matcher, folder, 0x1234567);
+    matcher.Prepare();
+    const ZeLockOrderSeen seen = ZeWatchLockOrder(*rig.plugin, [&] { matcher.Step(); });
+    EXPECT_TRUE(seen.waitedForPluginLock) << "the iteration ran without the plug-in lock";
+    EXPECT_FALSE(seen.heldProcessLockMeanwhile) << "the iteration took the process lock first";
+    ASSERT_EQ(matcher.GetResultCount(), 1);
+    EXPECT_EQ(matcher.GetResult(0).iterations, 1);
 }
 
 TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)

@@ -584,6 +584,19 @@ TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTu
     EXPECT_EQ(StoredPresets(*plugin), before);
 }
 
+// A preset that fails ends the bulk run, and the instrument's option is off again all the same.
+TEST(ZePluginMaintenanceTest, ABulkAutoGainThatFailsStillTurnsTheInstrumentsOptionOff)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeSineTestPlugin>("SineTest");
+    ZePluginMaintenance::ResavePresets(*plugin, false);
+    for (const char* name : {"One", "Two"})
+        plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString::FromUTF8(name), false, true);
+    DamagePreset(*plugin, 1);
+    EXPECT_THROW(ZePluginMaintenance::AutoGainPresetsInBulk(*plugin), ZeException);
+    EXPECT_FALSE(plugin->GetPluginSettings().agc);
+}
+
 TEST(ZePluginMaintenanceTest, AnAutoGainedPresetIsSavedWithoutTheModulatorsSwitchedOffLinks)
 {
     HomeScope scope;

@@ -18,6 +18,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
+#include "modulation/ZePluginModulation.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/panel/ZeFileButton.h"
@@ -27,10 +28,12 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeLockOrderWatch.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -748,4 +751,38 @@ TEST(ZePluginOfflineTools, TheFileButtonsInTheToolbar)
         EXPECT_GT(button->size.width, 0) << id;
         EXPECT_EQ(button->controlType, 1) << id << " is drawn without button look";
     }
+}
+
+// The tools that process a plug-in take its two locks in the one order of every thread, the plug-in
+// lock (the one the blocks try) first: the benchmark's worker and a GUI-side change (set-up, a preset
+// load) would otherwise each hold one lock and wait for the other.
+TEST(ZePluginOfflineTools, ToolsTakeThePluginLockBeforeTheProcessLock)
+{
+    ZeTestTempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeAudioPlugin&)> run;
+    };
+    const Case cases[] = {
+        {"impulse response",
+         [&](ZeAudioPlugin& p) { ZePluginOfflineTools::GenerateImpulseResponse(p, OfflinePath(folder, "ir.wav")); }},
+        {"benchmark",
+         [](ZeAudioPlugin& p)
+         {
+             ZePluginOfflineTools::Benchmark result;
+             ZePluginOfflineTools::BenchmarkWorker(p, result);
+         }},
+        {"effect gain", [](ZeAudioPlugin& p) { ZePluginModulation(p).MeasureEffectGain(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto plugin = MakeOffline<ZeCopyTestPlugin>();
+        const ZeLockOrderSeen seen = ZeWatchLockOrder(*plugin, [&] { c.run(*plugin); });
+        EXPECT_TRUE(seen.waitedForPluginLock) << "the tool ran without the plug-in lock";
+        EXPECT_FALSE(seen.heldProcessLockMeanwhile) << "the tool took the process lock first";
+    }
+    EXPECT_TRUE(ZeFile::FileExists(OfflinePath(folder, "ir.wav"), false))
+        << "the response was made once the lock was free";
 }

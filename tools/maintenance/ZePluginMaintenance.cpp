@@ -330,8 +330,8 @@ int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDev
 int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices, bool& shown)
 {
     shown = false;
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeProcessingSettingsGuard guard(plugin);
     std::unique_ptr<ZeProcessingDialog> dialog;
     try
@@ -362,8 +362,8 @@ int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDev
 ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
                                                          const ZePluginFactoryRegistry& registry)
 {
-    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     std::unique_ptr<ZeProcessingSettingsGuard> guard;
     if (current)
         guard = std::make_unique<ZeProcessingSettingsGuard>(*current);
@@ -431,14 +431,27 @@ int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
     plugin.Setup();
     const bool deviceView =
         plugin.OffersDevices() && plugin.GetDeviceCount() > 0 && !plugin.GetDeviceView().deviceEditMode;
-    const int32_t saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
-    // An effect's forced measurements switch the option off themselves.
-    if (plugin.GetInputBusCount() == 0)
+    // An effect's forced measurements switch the option off themselves; an instrument's is switched
+    // off here, also when a preset fails or the run is cancelled, before the failure is shown.
+    const auto finish = [&plugin]
     {
+        if (plugin.GetInputBusCount() != 0)
+            return;
         plugin.GetPluginSettings().agc = false;
         plugin.Setup();
         plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
+    };
+    int32_t saved = 0;
+    try
+    {
+        saved = deviceView ? AutoGainDevicePresets(plugin) : AutoGainPresets(plugin);
     }
+    catch (const ZeException&)
+    {
+        finish();
+        throw;
+    }
+    finish();
     return saved;
 }
 

@@ -531,7 +531,8 @@ void ZeMachineLearningWindow::ShowProgress()
 void ZeMachineLearningWindow::ResultClicked(int32_t index)
 {
     // The first instance's worker moves the same multiparameters between its iterations, each of
-    // which it runs under the processing lock.
+    // which it runs under the plug-in's two locks.
+    ZeLockGuard locked(m_plugin.GetPluginLock(), true, 1);
     ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
     m_matcher->RestoreBest(index);
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)

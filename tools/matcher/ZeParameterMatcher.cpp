@@ -627,6 +627,10 @@ int32_t ZeParameterMatcher::RunLoop()
 
 void ZeParameterMatcher::Step()
 {
+    // Both locks, the plug-in lock first as every thread takes them: the host's blocks of the same
+    // plug-in then skip at their try of it, rather than wait for the process lock, or hold it while
+    // this iteration's own block is refused.
+    ZeLockGuard locked(m_plugin.GetPluginLock(), true, 1);
     ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
     Mutate();
     ZeString description;

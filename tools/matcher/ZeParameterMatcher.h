@@ -202,7 +202,8 @@ public:
     /// Stops and deletes the clones' matchers and the clones, then stops this worker and waits for it.
     void Stop();
     bool IsRunning() const noexcept;
-    /// One iteration on the calling thread: mutate, evaluate, accept (under the processing lock).
+    /// One iteration on the calling thread: mutate, evaluate, accept (under the plug-in lock and then the process
+    /// lock).
     void Step();
 
     void Mutate();

@@ -319,8 +319,8 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
                                                       static_cast<double>(files.Count()), 0.0, false, 1, ZeString());
         dialog->Show();
     }
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     OfflineFormatGuard format(plugin);
     int32_t processed = 0;
     ZeString errors;
@@ -447,8 +447,8 @@ void ZePluginOfflineTools::GenerateImpulseResponse(ZeAudioPlugin& plugin, const 
 {
     if (plugin.IsBypassed())
         throw ZeException(ZeString(), ZeString("The bypass is enabled, disable it to make the IR generator work."));
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     const double rate = std::rint(plugin.GetSampleRate());
     const int32_t second = static_cast<int32_t>(rate);
     ZeSampleBuffer response;
@@ -510,8 +510,8 @@ void ZePluginOfflineTools::BenchmarkWorker(ZeAudioPlugin& plugin, Benchmark& res
     result.seconds = -1.0;
     try
     {
-        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
         ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
         OfflineFormatGuard format(plugin);
         plugin.Setup();
         ZeThread::SetCurrentThreadPriority(5);

@@ -488,8 +488,8 @@ void ZePluginRenderTest::SaveRenderTest(ZeAudioPlugin& plugin)
 {
     try
     {
-        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
         ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+        ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
         ZeProcessingSettingsGuard format(plugin);
         const ZeString reference =
             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testout.wav"));
@@ -520,8 +520,8 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
         bool on;
         ~LogSwitch() { plugin.SetShowsReplacementLog(on); }
     } logSwitch{plugin, showLog};
-    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
+    ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeProcessingSettingsGuard format(plugin);
     const ZeString folder = ZeFile::CombinePath(GetTestFolder(), plugin.GetName());
     if (!ZeFile::DirectoryExists(folder, false))
@@ -609,8 +609,8 @@ bool ZePluginSkipList::Skips(const ZeString& name, PrefixRule rule) const
 ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
                                                          const ZePluginFactoryRegistry& registry, bool show)
 {
-    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     ZeLockGuard locked(current ? &current->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard processing(current ? &current->GetProcessLock() : nullptr, true, 1);
     std::unique_ptr<ZeProcessingSettingsGuard> format;
     if (current)
         format = std::make_unique<ZeProcessingSettingsGuard>(*current);

@@ -144,8 +144,10 @@ void ZeModulationEditor::ApplySourceChoice(ZeParameterModulation& m, int32_t c, 
         m.count = std::max(m.count, r + 1);
         return;
     }
+    // "Off" on a slot past the row's sources (the free one the editor offers next) is already off:
+    // nothing moves, and no source of the row is lost.
     const int32_t k = m.GetSourceCount(r);
-    if (k <= 0)
+    if (k <= 0 || c >= k)
         return;
     // The sources right of the removed one move left; the last used slot is cleared.
     const int32_t left = k - 1;

@@ -3,10 +3,12 @@
 #include "controls/values/ZeSelector.h"
 
 #include "bindings/ZeValueBindingEnum.h"
+#include "controls/ZeStatic.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -259,5 +261,52 @@ TEST(ZeSelector, ARowPaintsTheSelectedCellInTheAccentColour)
     const uint32_t selected = pixels[(origin.y + cell.y1) * stride + origin.x + cell.x1 + 1];
     const uint32_t plain = pixels[(origin.y + other.y1) * stride + origin.x + other.x1 + 1];
     EXPECT_NE(selected, plain);
+}
+
+// The pointer leaving the selector takes the hover fill of the cell it left with it.
+TEST(ZeSelector, TheHoveredCellLosesItsFillWhenThePointerLeaves)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    scope.system.CreateNativeWindow(window.get());
+    new ZeLineLayout(window.get(), 1);
+    auto* selector = new ZeSelector(window.get(), ZeString("sel"), nullptr, false, false);
+    for (int32_t i = 0; i < 3; ++i)
+        selector->AddItem(ZeContentPtr(ZeString::FromInteger(i), 24));
+    auto* other = new ZeStatic(window.get(), ZeString("L"), ZeContentPtr(ZeString("label"), 24));
+    ZeLayout::GetLastLayout(window.get())->AddControl(selector);
+    ZeLayout::GetLastLayout(window.get())->AddControl(other);
+    window->minimalClientSize = {160, 10};
+    window->ShowWindow();
+    scope.system.ProcessMessages();
+    const auto shoot = [&]
+    {
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        const ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        std::vector<uint32_t> px;
+        for (int32_t y = 0; y < selector->size.height; ++y)
+            for (int32_t x = 0; x < selector->size.width; ++x)
+                px.push_back(shot->GetPixels()[(selector->windowPosition.y + y) * shot->GetWidth() +
+                                               selector->windowPosition.x + x]);
+        return px;
+    };
+    const ZeRect cell = selector->GetItemRect(2);
+    ASSERT_GT(cell.x2, cell.x1);
+    const ZePoint onCell = {selector->windowPosition.x + (cell.x1 + cell.x2) / 2,
+                            selector->windowPosition.y + (cell.y1 + cell.y2) / 2};
+    const ZePoint off = {other->windowPosition.x + 3, other->windowPosition.y + other->size.height / 2};
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, off);
+    scope.system.ProcessMessages();
+    const std::vector<uint32_t> plain = shoot();
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, onCell);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(selector->GetHover(), 2);
+    EXPECT_NE(shoot(), plain);
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, off);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(selector->GetHover(), -1);
+    EXPECT_EQ(shoot(), plain);
+    window->HideWindow();
 }
 } // namespace

@@ -1023,6 +1023,69 @@ TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
     EXPECT_TRUE(std::filesystem::exists(base + "/Other.xml"));
 }
 
+// Export writes the GUI of a device that has no file when the plug-in lists its devices from its own
+// "Devices" folder; Clear takes that GUI away again. Any other plug-in needs the device file.
+TEST_F(ZeCustomGUIDesignerTest, ClearOfAPluginWithItsOwnDeviceListNeedsNoDeviceFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasDevices;
+        bool deviceList;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"no plug-in devices", false, true, false},
+        {"device-folder mode", true, false, false},
+        {"own device list", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->SetOffersDevices(c.hasDevices);
+        plugin->SetUsesDeviceList(c.deviceList);
+        plugin->SetName(ZeString("New.dev"));
+        auto local = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), plugin);
+        ZeCustomGUI& project = local->GetProject();
+        ZeTestTempFolder folder;
+        const std::string base = folder.Path();
+        project.deviceFolder = ZeString::FromUTF8(base);
+        project.settings.output = ZeString("New.dev");
+        std::filesystem::create_directories(base + "/.New");
+        std::ofstream(base + "/.New/knob.zimg") << "x";
+        std::ofstream(base + "/New.xml") << "<device/>";
+        g_boxes.clear();
+        std::string message;
+        try
+        {
+            local->ClearExport();
+        }
+        catch (const ZeException& error)
+        {
+            message = error.GetMessage().ToUTF8();
+        }
+        EXPECT_TRUE(g_boxes.empty()) << "the output names the loaded device";
+        EXPECT_EQ(message, c.cleared ? "" : "The output device doesn't exist.");
+        EXPECT_EQ(std::filesystem::exists(base + "/New.xml"), !c.cleared);
+        EXPECT_EQ(std::filesystem::exists(base + "/.New"), !c.cleared);
+        // A name that leaves the folder is refused whatever the plug-in.
+        project.settings.output = ZeString("../New.dev");
+        plugin->SetName(ZeString("../New.dev"));
+        try
+        {
+            local->ClearExport();
+            ADD_FAILURE() << "cleared outside the folder";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "The output device doesn't exist.");
+        }
+        local.reset();
+    }
+}
+
 namespace
 {
 // The items as "Type:name:target" (target2 after "/" for pads), in list order.

@@ -443,6 +443,37 @@ TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
     EXPECT_EQ(selections, 1);
 }
 
+// The stored form of a folder tree is the one of every tree: the root as the current folder leaves an
+// empty "selected" element, and a node writes its check before its open mark.
+TEST(ZeFileDialogsTest, TreeStateOfTheRootAsCurrentAndOfACheckedOpenFolder)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeDirectoryTree control(window.get(), FileDialogsZ("tree"), tree.Path(), false, true);
+    control.treeFlags |= ZeDirectoryTree::kShowRoot;
+    control.itemOptions |= ZeDirectoryTree::kItemChecks;
+    control.SelectRelativePath(ZeString(), false);
+    ASSERT_EQ(control.GetCurrent(), control.GetRootNode());
+    ZeDirectoryTreeDynamic* a10 = control.FindNode(FileDialogsZ("a10"), false);
+    ASSERT_NE(a10, nullptr);
+    a10->SetOpen(&control, true);
+    a10->flags = static_cast<uint8_t>((a10->flags & ~3) | 3);
+    ZeXMLElement state;
+    control.SaveState(state);
+    const ZeXMLElement* selected = state.FindSubItem(ZeString("selected"));
+    ASSERT_NE(selected, nullptr) << "the root as the current folder is an empty path";
+    EXPECT_EQ(selected->GetSubItemCount(), 0);
+    const ZeXMLElement* item =
+        state.FindSubItemByAttribute(FileDialogsZ("item"), FileDialogsZ("id"), ZeVariant(FileDialogsZ("a10")));
+    ASSERT_NE(item, nullptr);
+    std::vector<std::string> names;
+    for (const ZeXMLAttribute* a = item->GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        names.push_back(a->GetName().Text().ToUTF8());
+    EXPECT_EQ(names, (std::vector<std::string>{"check", "open", "id"}));
+    EXPECT_EQ(FileDialogsU(item->GetAttributeString(ZeHashedString("check"), ZeString())), "1");
+}
+
 TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
 {
     StyledScope scope;

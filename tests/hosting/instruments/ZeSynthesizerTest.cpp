@@ -756,6 +756,38 @@ TEST(ZeSynthesizerTest, AllNotesOffEmptiesTheKeysDown)
     EXPECT_FALSE(last->gliding) << "no key is down to glide from";
 }
 
+// A released voice whose pitch no longer follows the bend keeps the whole factor it had, the MPE
+// master channel's share included, however many sub-blocks it renders.
+TEST(ZeSynthesizerTest, AFrozenPitchKeepsTheMasterChannelsShareOnce)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    auto send = [&](uint8_t status, uint8_t a, uint8_t b)
+    {
+        const uint8_t m[4] = {status, a, b, 0};
+        s.ProcessMIDIEvent(m);
+    };
+    // RPN 6 on channel 0: a lower zone of five members; then the master channel bent up fully.
+    send(0xB0, 101, 0);
+    send(0xB0, 100, 6);
+    send(0xB0, 6, 5);
+    ASSERT_GT(s.GetMIDIOptions().mpeZoneChannels, 0);
+    send(0xE0, 0x7F, 0x7F);
+    s.UpdatePitchFactors(true);
+    s.pitchBendInRelease.SetOn(false);
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(60, true, 1.0, 1), 0.0, false);
+    ASSERT_NE(v, nullptr);
+    s.VoicePitchFactor(*v);
+    const double sounding = v->pitchFactor;
+    ASSERT_GT(sounding, 1.01) << "the member voice takes the master's bend";
+    s.ReleaseVoice(*v, true);
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        s.VoicePitchFactor(*v);
+        EXPECT_DOUBLE_EQ(v->pitchFactor, sounding) << "sub-block " << block;
+    }
+}
+
 TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
 {
     Rig rig;
@@ -1308,6 +1340,15 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     EXPECT_TRUE(other.synth().WasTuningDamaged());
     EXPECT_FALSE(other.synth().IsTuningCustom());
     EXPECT_DOUBLE_EQ(other.synth().GetTuning()[69], 440.0);
+    // A state without "Tuning" at all loads the default tuning, unlocked.
+    auto withoutTuning = save(s);
+    withoutTuning->RemoveSubItem(withoutTuning->FindSubItem(ZeString("Tuning")));
+    locked.synth().lockMicrotuning.SetOn(true);
+    ASSERT_TRUE(locked.synth().IsTuningCustom());
+    load(locked.synth(), *withoutTuning);
+    EXPECT_FALSE(locked.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[69], 440.0);
+    EXPECT_FALSE(locked.synth().lockMicrotuning.IsOn());
     // A missing transform comes back as the straight line.
     custom->RemoveSubItem(custom->FindSubItem(ZeString("TransformSustain")));
     other.synth().GetTransform(ZeSynthesizer::kTransformSustain).GetEnvelope().Reset(0.5, 0.5);

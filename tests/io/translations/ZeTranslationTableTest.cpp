@@ -303,6 +303,33 @@ TEST(ZeTranslationGlobals, LanguageLists)
     EXPECT_EQ(Listed(fromTree), (std::vector<int32_t>{ZeLanguageCodes::kEnglish, kGerman, kFrench, kItalian}));
 }
 
+// The built-in languages are listed by name, not by number: Nynorsk, the table's last number, sorts
+// before Swedish.
+TEST(ZeTranslationGlobals, BuiltInLanguagesAreListedByName)
+{
+    GlobalTranslationScope scope;
+    ZeXMLElement tree;
+    ZeXMLElement* languages = tree.AddSubItem("languages");
+    for (const char* code : {"sv", "nn"})
+        languages->AddSubItem("language")->SetAttribute(ZeHashedString("code"), ZeVariant(ZeString::FromUTF8(code)));
+    ZeXMLElement* item = tree.AddSubItem("items")->AddSubItem("item");
+    item->SetAttribute(ZeHashedString("original"), ZeVariant(ZeString::FromUTF8("Open")));
+    item->SetAttribute(ZeHashedString("sv"), ZeVariant(ZeString::FromUTF8("\xC3\x96ppna")));
+    item->SetAttribute(ZeHashedString("nn"), ZeVariant(ZeString::FromUTF8("Opne")));
+    ZeArray<ZeXMLElement*> trees;
+    trees.Add(&tree);
+    ZeMemoryStream compiled;
+    ZeTranslationTable::Compile(trees, compiled);
+
+    const int32_t swedish = ZeLanguageCodes::FindCode(ZeString::FromUTF8("sv"));
+    const int32_t nynorsk = ZeLanguageCodes::FindCode(ZeString::FromUTF8("nn"));
+    ASSERT_LT(swedish, nynorsk);
+    ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), compiled.GetSize());
+    ZeArray<int32_t> list;
+    ZeFrameworkGlobals::GetLanguages(list);
+    EXPECT_EQ(Listed(list), (std::vector<int32_t>{ZeLanguageCodes::kEnglish, nynorsk, swedish}));
+}
+
 namespace
 {
 std::atomic<int> g_tablesMade{0};

@@ -663,6 +663,52 @@ TEST(ZeMultiParameterTest, MeterFollowsItsFirstTargetAndWritesNothing)
     EXPECT_EQ(g.Target(0), 0.5);
 }
 
+// What the blocks move (a meter's value, a trigger released at its top, a value on its way at its
+// speed) reaches the value's change handlers, the controls that show it, at the next run of the
+// event queue.
+TEST(ZeMultiParameterTest, ValuesMovedByTheBlocksPostTheirChange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        double switchTime;
+        double speed;
+        int32_t blocks;
+    } cases[] = {
+        {"a meter follows its target", ZeMultiParameter::kMeter, 0.0, 0.0, 1},
+        {"a trigger releases at its top", ZeMultiParameter::kTrigger, 0.01, 0.0, 2},
+        {"a value on its way at its speed", ZeMultiParameter::kNormal, 0.0, 1.0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultiGain g;
+        g.Link(0, 0, 0.2, 0.6);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = c.mode;
+        m.SwitchTime.SetValue(c.switchTime);
+        m.Speed.SetValue(c.speed);
+        m.SetValue(0.0);
+        m.ResetTransitionState();
+        g.plugin->extras[0]->SetValue(0.5);
+        if (c.mode != ZeMultiParameter::kMeter)
+            m.Value.SetValue(1.0);
+        ZeGlobalEventQueue().Run();
+        int32_t changes = 0;
+        ZeEventReceiver control;
+        m.Value.OnChange.AddHandler(&control, [&changes](ZeParameterEventArgs&) { ++changes; });
+        for (int32_t block = 0; block < c.blocks; ++block)
+            g.Block(480);
+        ZeGlobalEventQueue().Run();
+        EXPECT_GT(changes, 0);
+        if (c.mode == ZeMultiParameter::kMeter)
+            EXPECT_NEAR(m.GetValue(), 0.75, 1e-12);
+        if (c.mode == ZeMultiParameter::kTrigger)
+            EXPECT_EQ(m.GetValue(), 0.0) << "released";
+    }
+}
+
 TEST(ZeMultiParameterTest, LearningAndADisabledMultiParameterMoveNothing)
 {
     MultiGain g;

@@ -212,6 +212,14 @@ TEST(ZeModulationEditorTest, ApplyStepKeepsTheRowsCompact)
     EXPECT_EQ(n.GetSource(0, 2).op, ZeParameterModulation::Mul);
     EXPECT_DOUBLE_EQ(n.GetSource(0, 2).amount->GetValue(), 1.0);
 
+    // "Off" on the free slot after a row's sources (the one the editor offers next) removes none of
+    // them.
+    ZeModulationEditor::ApplySourceChoice(n, 2, 0, off, off);
+    EXPECT_EQ(n.GetSourceCount(0), 2);
+    EXPECT_EQ(n.GetSource(0, 0).index, 0);
+    EXPECT_EQ(n.GetSource(0, 1).index, 2);
+    EXPECT_TRUE(n.GetSource(0, 1).invert);
+
     // A row left with one source emptied: the rows below move up and the last is reset.
     ZeModulationEditor::ApplySourceChoice(m, 0, 2, 2, off);
     ASSERT_EQ(m.count, 3);

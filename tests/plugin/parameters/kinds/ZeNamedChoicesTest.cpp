@@ -7,6 +7,7 @@
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -237,6 +238,13 @@ TEST(ZeNamedChoicesTest, TextsAndPositionsOfTheChoiceBindings)
     ZeValueBinding_ReleaseMode releases{ZeValueRef<int32_t>(&release)};
     EXPECT_TRUE(releases.SetNormalized(1.0));
     EXPECT_EQ(release, 5) << "5.5 rounds to 6, clamped to the last mode";
+
+    // x N - 0.5 as one fused operation: one step above 1/3 on a three-item list is the second item,
+    // where a product rounded before the subtraction gives exactly 0.5 and rounds to the first.
+    int32_t by = 0;
+    ZeValueBinding_VelocitySource bys{ZeValueRef<int32_t>(&by)};
+    EXPECT_TRUE(bys.SetNormalized(std::nextafter(1.0 / 3.0, 1.0)));
+    EXPECT_EQ(by, 1);
 
     int32_t valueMode = 0;
     ZeValueBinding_ValueDisplay modes{ZeValueRef<int32_t>(&valueMode)};
