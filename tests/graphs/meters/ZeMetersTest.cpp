@@ -960,6 +960,16 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.25);
     EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
     EXPECT_EQ(w.meters.samplesPerPixel, 240);
+
+    // A damaged preset: a resolution and an opacity that are no numbers.
+    graphs[0]->opacity = 0.5;
+    preset.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(ZeString("nan")));
+    preset.SetAttribute(ZeHashedString(ZeString("Graph0Opacity")), ZeVariant(ZeString("nan")));
+    w.meters.secondsPerPixel = 0.5;
+    ASSERT_TRUE(settings->LoadPreset(preset, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
+    EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    EXPECT_DOUBLE_EQ(graphs[0]->opacity, 0.5);
     w.meters.ToggleSettingsWindow();
 }
 
