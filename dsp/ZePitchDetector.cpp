@@ -2,6 +2,8 @@
 
 #include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,68 +19,6 @@ double WrapPhase(double x) noexcept
 {
     const double k = static_cast<double>((1 + static_cast<int64_t>(std::fabs(x) / kPi)) / 2);
     return x > 0.0 ? x - kTwoPi * k : x + kTwoPi * k;
-}
-
-/// atan2(y, x) within 1.1e-5 radians (Abramowitz and Stegun 4.4.49 on the octant, then the
-/// octant's symmetries), without branches so that the loop over the bins runs in vector lanes. The
-/// error moves a bin frequency by far less than a cent.
-inline float FastAtan2(float y, float x) noexcept
-{
-    const float ax = std::fabs(x);
-    const float ay = std::fabs(y);
-    const float hi = std::max(ax, ay);
-    const float lo = std::min(ax, ay);
-    const float a = hi > 0.0f ? lo / hi : 0.0f;
-    const float s = a * a;
-    float r = a * (0.9998660f + s * (-0.3302995f + s * (0.1801410f + s * (-0.0851330f + s * 0.0208351f))));
-    r = ay > ax ? 1.57079637f - r : r;
-    r = x < 0.0f ? 3.14159274f - r : r;
-    return y < 0.0f ? -r : r;
-}
-
-/// Phases (FastAtan2) and magnitudes of n interleaved complex bins, four bins per step in SSE2
-/// lanes (every x86-64 processor has them); the same operations as the scalar tail, so every bin
-/// gets the same result whichever path computes it.
-void PhasesAndMagnitudes(const float* spectrum, float* phases, float* magnitudes, int32_t n) noexcept
-{
-    int32_t k = 0;
-    const __m128 signMask = _mm_set1_ps(-0.0f);
-    const __m128 zero = _mm_setzero_ps();
-    for (; k + 4 <= n; k += 4)
-    {
-        const __m128 a = _mm_loadu_ps(spectrum + 2 * k);
-        const __m128 b = _mm_loadu_ps(spectrum + 2 * k + 4);
-        const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        _mm_storeu_ps(magnitudes + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y))));
-
-        const __m128 ax = _mm_andnot_ps(signMask, x);
-        const __m128 ay = _mm_andnot_ps(signMask, y);
-        const __m128 hi = _mm_max_ps(ax, ay);
-        const __m128 lo = _mm_min_ps(ax, ay);
-        const __m128 nonzero = _mm_cmpgt_ps(hi, zero);
-        const __m128 q = _mm_and_ps(nonzero, _mm_div_ps(lo, _mm_or_ps(hi, _mm_andnot_ps(nonzero, _mm_set1_ps(1.0f)))));
-        const __m128 s = _mm_mul_ps(q, q);
-        __m128 r = _mm_add_ps(_mm_set1_ps(-0.0851330f), _mm_mul_ps(s, _mm_set1_ps(0.0208351f)));
-        r = _mm_add_ps(_mm_set1_ps(0.1801410f), _mm_mul_ps(s, r));
-        r = _mm_add_ps(_mm_set1_ps(-0.3302995f), _mm_mul_ps(s, r));
-        r = _mm_add_ps(_mm_set1_ps(0.9998660f), _mm_mul_ps(s, r));
-        r = _mm_mul_ps(q, r);
-        const __m128 steep = _mm_cmpgt_ps(ay, ax);
-        r = _mm_or_ps(_mm_and_ps(steep, _mm_sub_ps(_mm_set1_ps(1.57079637f), r)), _mm_andnot_ps(steep, r));
-        const __m128 left = _mm_cmplt_ps(x, zero);
-        r = _mm_or_ps(_mm_and_ps(left, _mm_sub_ps(_mm_set1_ps(3.14159274f), r)), _mm_andnot_ps(left, r));
-        const __m128 below = _mm_cmplt_ps(y, zero);
-        r = _mm_xor_ps(r, _mm_and_ps(below, signMask));
-        _mm_storeu_ps(phases + k, r);
-    }
-    for (; k < n; ++k)
-    {
-        const float re = spectrum[2 * k];
-        const float im = spectrum[2 * k + 1];
-        magnitudes[k] = std::sqrt(re * re + im * im);
-        phases[k] = FastAtan2(im, re);
-    }
 }
 
 /// The phase-vocoder frequencies of bins begin .. end - 1: each bin's phase advance since the
@@ -235,12 +175,14 @@ void ZePitchDetector::AnalyseSpectrum(const float* spectrum, int32_t firstBin, i
         return;
     float* phases = m_phases.data();
     float* magnitudes = m_magnitudes.data();
-    PhasesAndMagnitudes(spectrum, phases, magnitudes, n);
+    phasesOfPairsFloat(phases, spectrum, n);
 
     BinFrequencies(phases, m_previousPhases.data(), m_binFrequencies.data(), std::max(firstBin, 0), std::min(endBin, n),
                    m_phaseAdvance, m_binWidth);
 
-    m_maximumMagnitude = *std::max_element(magnitudes, magnitudes + n);
+    magnitudesOfPairsFloat(magnitudes, spectrum, n);
+    // Magnitudes are never negative, so the largest absolute value is the largest magnitude.
+    m_maximumMagnitude = maxAbsFloat(magnitudes, n);
 
     // Harmonic product: each level folds the spectrum onto its half, so a fundamental collects the
     // energy of its octave.

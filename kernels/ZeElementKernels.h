@@ -71,3 +71,10 @@ ZE_KERNEL(void, applyTanhDouble, (double* out, const double* in, int32_t count))
 /// does not saturate; -0 gives -0.
 ZE_KERNEL(void, approximateTanhFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, approximateTanhDouble, (double* out, const double* in, int32_t count));
+/// Natural logarithm: x = 2^k·m with m in [√½, √2), f = m - 1, s = f / (2 + f), and
+/// ln x = k·ln2 + f - f²/2 + s·(f²/2 + R(s²)), R a degree-14 even polynomial in s, with ln2 split in
+/// a high part (k·high exact) and a low one. Plain multiplies, adds and one division, so every tier
+/// gives the same bits on every machine; within 1 ulp of the true value, and ln 1 = 0 exactly.
+/// ±0 gives -inf, +inf gives +inf, a negative value gives NaN and a NaN stays NaN; subnormals are
+/// scaled into the normal range first. out may be the very array in.
+ZE_KERNEL(void, logDouble, (double* out, const double* in, int32_t count));

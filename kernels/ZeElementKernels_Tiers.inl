@@ -128,6 +128,70 @@ template <class T, class V> ZE_LANE_INLINE V FastTanh(V x) noexcept
     t = t + a * (((a * a) * a) * (a * k[8]));
     return CopySign(a >= k[0] ? line : t * a, x);
 }
+
+typedef int64_t Int64x4 __attribute__((vector_size(32)));
+
+ZE_LANE_INLINE int64_t BitsOf(double x) noexcept
+{
+    return __builtin_bit_cast(int64_t, x);
+}
+ZE_LANE_INLINE Int64x4 BitsOf(Vec<double> x) noexcept
+{
+    return reinterpret_cast<Int64x4>(x);
+}
+ZE_LANE_INLINE double DoubleOfBits(int64_t b) noexcept
+{
+    return __builtin_bit_cast(double, b);
+}
+ZE_LANE_INLINE Vec<double> DoubleOfBits(Int64x4 b) noexcept
+{
+    return reinterpret_cast<Vec<double>>(b);
+}
+ZE_LANE_INLINE double IntegerToDouble(int64_t k) noexcept
+{
+    return static_cast<double>(k);
+}
+ZE_LANE_INLINE Vec<double> IntegerToDouble(Int64x4 k) noexcept
+{
+    return __builtin_convertvector(k, Vec<double>);
+}
+
+/// ln x, lanes and scalars alike (see logDouble): the exponent and mantissa come from the bits, the
+/// special values are chosen at the end.
+template <class V> ZE_LANE_INLINE V NaturalLog(V x) noexcept
+{
+    constexpr double kLn2High = 6.93147180369123816490e-01; // ln 2 to 32 bits: k·kLn2High is exact
+    constexpr double kLn2Low = 1.90821492927058770002e-10;
+    constexpr double lg1 = 6.666666666666735130e-01, lg2 = 3.999999999940941908e-01, lg3 = 2.857142874366239149e-01,
+                     lg4 = 2.222219843214978396e-01, lg5 = 1.818357216161805012e-01, lg6 = 1.531383769920937332e-01,
+                     lg7 = 1.479819860511658591e-01;
+    // Subnormals are brought into the normal range by 2^54; the exponent takes the 54 back.
+    const auto tiny = x < 0x1p-1022;
+    const V scaled = tiny ? x * 0x1p54 : x;
+    const V bias = tiny ? As<V>(54.0) : As<V>(0.0);
+    const auto bits = BitsOf(scaled);
+    const auto high = (bits >> 32) & 0x7fffffff;
+    const auto topFraction = high & 0x000fffff;
+    // Adding 0x95f64 carries into bit 20 exactly when the mantissa is at least √2: that mantissa is
+    // halved and the exponent raised by one, so m lies in [√½, √2).
+    const auto carry = (topFraction + 0x95f64) & 0x100000;
+    const auto exponent = (high >> 20) - 1023 + (carry >> 20);
+    const V m = DoubleOfBits(((topFraction | (carry ^ 0x3ff00000)) << 32) | (bits & 0xffffffff));
+    const V k = IntegerToDouble(exponent) - bias;
+    const V f = m - 1.0;
+    const V s = f / (2.0 + f);
+    const V z = s * s;
+    const V w = z * z;
+    const V t1 = w * (lg2 + w * (lg4 + w * lg6));
+    const V t2 = z * (lg1 + w * (lg3 + w * (lg5 + w * lg7)));
+    const V r = t2 + t1;
+    const V halfSquare = 0.5 * f * f;
+    V y = k * kLn2High - ((halfSquare - (s * (halfSquare + r) + k * kLn2Low)) - f);
+    y = x == 0.0 ? As<V>(-__builtin_inf()) : y;
+    y = x == __builtin_inf() ? x : y;
+    y = x < 0.0 ? As<V>(__builtin_nan("")) : y;
+    return x != x ? x : y;
+}
 } // namespace
 
 #define ZE_SIGN_KERNELS(Suffix, T)                                                                                     \
@@ -229,6 +293,12 @@ ZE_ROUNDING_KERNELS(Float, float)
 ZE_ROUNDING_KERNELS(Double, double)
 #undef ZE_SIGN_KERNELS
 #undef ZE_ROUNDING_KERNELS
+
+void logDouble(double* out, const double* in, int32_t count) noexcept
+{
+    MapLanes(
+        out, count, [](auto x) { return NaturalLog(x); }, in);
+}
 
 void roundFloat(float* out, const float* in, int32_t count) noexcept
 {

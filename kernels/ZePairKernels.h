@@ -40,6 +40,12 @@ ZE_KERNEL(void, normalizePairsDouble, (double* out, const double* in, int32_t co
 /// Magnitudes of complex numbers: out[i] = sqrt(fma(y, y, round(x·x))) of pair i. out holds count
 /// values and may be the very array in (each pair is read before its magnitude is written).
 ZE_KERNEL(void, magnitudesOfPairsFloat, (float* out, const float* in, int32_t count));
+/// Phases of complex numbers: out[i] = atan2(y, x) of pair i within 1.2e-5 radians, in [-π, π]. The
+/// quotient q = min(|x|, |y|) / max(|x|, |y|) (0 when both are 0) goes through the odd polynomial
+/// q·(0.9998660 + s·(-0.3302995 + s·(0.1801410 + s·(-0.0851330 + s·0.0208351)))), s = q·q, each step
+/// rounded; then π/2 - r when |y| > |x|, π - r when x < 0, and the sign of y when y < 0 (a -0 y counts
+/// as positive). A NaN part gives a NaN phase. out holds count values and may be the very array in.
+ZE_KERNEL(void, phasesOfPairsFloat, (float* out, const float* in, int32_t count));
 /// A quarter turn counter-clockwise: out.x = in.y with its sign bit inverted, out.y = in.x (no
 /// arithmetic: NaN payloads and signed zeros kept).
 ZE_KERNEL(void, rotatePairs90Float, (float* out, const float* in, int32_t count));

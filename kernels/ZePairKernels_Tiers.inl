@@ -141,6 +141,44 @@ void MagnitudesOfPairs(float* out, const float* in, int32_t count) noexcept
     }
 }
 
+/// atan2(y, x) by the octant polynomial, lanes and scalars alike: every branch is computed and one
+/// chosen, so a lane and a single pair give the same bits.
+template <class V> ZE_LANE_INLINE V PhaseOfPair(V x, V y) noexcept
+{
+    const V ax = Abs(x), ay = Abs(y);
+    const V hi = ax < ay ? ay : ax;
+    const V lo = ay < ax ? ay : ax;
+    const auto nonzero = hi > 0.0f;
+    const V q = nonzero ? lo / (nonzero ? hi : As<V>(1.0f)) : As<V>(0.0f);
+    const V s = q * q;
+    V r = -0.0851330f + s * 0.0208351f;
+    r = 0.1801410f + s * r;
+    r = -0.3302995f + s * r;
+    r = 0.9998660f + s * r;
+    r = q * r;
+    r = ay > ax ? 1.57079637f - r : r;
+    r = x < 0.0f ? 3.14159274f - r : r;
+    r = y < 0.0f ? -r : r;
+    // A NaN part: the comparisons above fail, so the polynomial's value would pass for a phase.
+    return (x != x) | (y != y) ? x + y : r;
+}
+
+void PhasesOfPairs(float* out, const float* in, int32_t count) noexcept
+{
+    constexpr int32_t kPairs = kLanes<float>;
+    int32_t i = 0;
+    for (; i + kPairs <= count; i += kPairs)
+    {
+        const Vec<float> first = Load(in + 2 * i);
+        const Vec<float> second = Load(in + 2 * i + kPairs);
+        const Vec<float> x = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Vec<float> y = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+        Store(out + i, PhaseOfPair(x, y));
+    }
+    for (; i < count; ++i)
+        out[i] = PhaseOfPair(in[2 * i], in[2 * i + 1]);
+}
+
 template <class T> void RotatePairs90(T* out, const T* in, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
@@ -366,6 +404,10 @@ void normalizePairsDouble(double* out, const double* in, int32_t count) noexcept
 void magnitudesOfPairsFloat(float* out, const float* in, int32_t count) noexcept
 {
     MagnitudesOfPairs(out, in, count);
+}
+void phasesOfPairsFloat(float* out, const float* in, int32_t count) noexcept
+{
+    PhasesOfPairs(out, in, count);
 }
 void rotatePairs90Float(float* out, const float* in, int32_t count) noexcept
 {

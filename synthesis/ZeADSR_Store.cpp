@@ -7,7 +7,9 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 using ze::detail::StoreBool;
 using ze::detail::StoreDouble;
@@ -26,6 +28,17 @@ void StoreSync(ZeXMLElement& e, bool saving, const char* key, int32_t& index, co
         return;
     }
     index = e.HasAttribute(name) ? parse(e.GetAttribute().ToString()) : 0;
+}
+
+/// A stage value: stored as any double, loaded within the range of the editor and the owner's
+/// parameters (a NaN loads as the default), since the envelope built from it would otherwise carry
+/// values that are not numbers, or far beyond full scale, into every voice.
+void StoreRanged(ZeXMLElement& e, bool saving, const char* key, double& value, double defaultValue, double low,
+                 double high)
+{
+    StoreDouble(e, saving, key, value, defaultValue);
+    if (!saving)
+        value = std::isnan(value) ? defaultValue : std::clamp(value, low, high);
 }
 
 bool IsEmptyElement(const ZeXMLElement& element) noexcept
@@ -76,8 +89,8 @@ void ZeADSR::Store(ZeStoreContext& context)
     if (saving)
         read = ReadSettingsRelaxed(settings);
     ZeADSRSettings& s = saving ? read : settings;
-    StoreDouble(e, saving, "Attack", s.Attack, 0.01);
-    StoreDouble(e, saving, "Release", s.Release, 0.05);
+    StoreRanged(e, saving, "Attack", s.Attack, 0.01, 0.0, 10.0);
+    StoreRanged(e, saving, "Release", s.Release, 0.05, 0.0, 10.0);
     StoreBool(e, saving, "CustomShape", customShape, false);
     StoreBool(e, saving, "ImmediateRelease", immediateRelease, true);
     if (customShape)
@@ -94,21 +107,21 @@ void ZeADSR::Store(ZeStoreContext& context)
     }
     else
     {
-        StoreDouble(e, saving, "Delay", s.Delay, 0.0);
-        StoreDouble(e, saving, "Hold", s.Hold, 0.0);
-        StoreDouble(e, saving, "HoldLevel", s.HoldLevel, 1.0);
-        StoreDouble(e, saving, "Decay", s.Decay, 0.01);
-        StoreDouble(e, saving, "AttackShape", s.AttackShape, 0.0);
-        StoreDouble(e, saving, "DecayShape", s.DecayShape, 0.0);
-        StoreDouble(e, saving, "ReleaseShape", s.ReleaseShape, 0.0);
-        StoreDouble(e, saving, "Sustain", s.Sustain, 0.5);
-        StoreDouble(e, saving, "Smoothing", s.Smoothing, 0.0);
+        StoreRanged(e, saving, "Delay", s.Delay, 0.0, 0.0, 10.0);
+        StoreRanged(e, saving, "Hold", s.Hold, 0.0, 0.0, 10.0);
+        StoreRanged(e, saving, "HoldLevel", s.HoldLevel, 1.0, 0.0, 1.0);
+        StoreRanged(e, saving, "Decay", s.Decay, 0.01, 0.0, 10.0);
+        StoreRanged(e, saving, "AttackShape", s.AttackShape, 0.0, -1.0, 1.0);
+        StoreRanged(e, saving, "DecayShape", s.DecayShape, 0.0, -1.0, 1.0);
+        StoreRanged(e, saving, "ReleaseShape", s.ReleaseShape, 0.0, -1.0, 1.0);
+        StoreRanged(e, saving, "Sustain", s.Sustain, 0.5, 0.0, 1.0);
+        StoreRanged(e, saving, "Smoothing", s.Smoothing, 0.0, 0.0, 1.0);
         if (!saving)
             ResetCustomEnvelopes();
     }
-    StoreDouble(e, saving, "Tremolo", s.Tremolo, 0.0);
-    StoreDouble(e, saving, "TremoloRate", s.TremoloRate, 0.7781512503836436);
-    StoreDouble(e, saving, "TremoloFadeIn", s.TremoloFadeIn, 0.0);
+    StoreRanged(e, saving, "Tremolo", s.Tremolo, 0.0, 0.0, 1.0);
+    StoreRanged(e, saving, "TremoloRate", s.TremoloRate, 0.7781512503836436, -2.0, 2.0);
+    StoreRanged(e, saving, "TremoloFadeIn", s.TremoloFadeIn, 0.0, 0.0, 10.0);
     StoreBool(e, saving, "TremoloInDecayStage", tremoloInDecayStage, false);
     StoreBool(e, saving, "TremoloInReleaseStage", tremoloInReleaseStage, false);
     StoreBool(e, saving, "TremoloRandomPhase", tremoloRandomPhase, false);

@@ -48,8 +48,13 @@ void ZeSignalGenerator::RenderHarmonics(float* out, const float* magnitudes, con
     {
         const double a = static_cast<double>(magnitudes[k]) * magnitudes[k];
         const double phi = kTwoPi * phases[k];
-        out[2 * (k + 1)] = static_cast<float>(a * std::sin(phi));
-        out[2 * (k + 1) + 1] = static_cast<float>(-a * std::cos(phi));
+        const float re = static_cast<float>(a * std::sin(phi));
+        const float im = static_cast<float>(-a * std::cos(phi));
+        // A harmonic whose stored magnitude or phase is no number (a damaged preset) stays silent
+        // rather than spreading NaN over the whole period.
+        const bool finite = std::isfinite(re) && std::isfinite(im);
+        out[2 * (k + 1)] = finite ? re : 0.0f;
+        out[2 * (k + 1) + 1] = finite ? im : 0.0f;
     }
     const bool feedLadder = mainTable && m_ladderBuilt;
     if (feedLadder)

@@ -280,6 +280,12 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
             out[i] = static_cast<float>(v);
         }
     }
+    // Settings beyond what a period can carry (an infinite step depth or harmonic level, a NaN post
+    // scale from a damaged preset) leave values that are not numbers; those samples stay silent
+    // rather than reaching every oscillator and filter that reads the table.
+    for (int32_t i = 0; i < N; ++i)
+        if (!std::isfinite(out[i]))
+            out[i] = 0.0f;
     // 11. The spectrum of the main table for the band-limited ladder.
     if (mainTable)
     {

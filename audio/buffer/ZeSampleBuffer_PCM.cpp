@@ -375,6 +375,9 @@ void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) c
 
 void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
 {
+    // No length below 0; a buffer resampled to nothing (one sample taken to a lower rate, say)
+    // keeps its channels with no samples, whichever the quality.
+    newLength = std::max(newLength, 0);
     if (newLength == m_length)
         return;
     const double ratio = static_cast<double>(m_length) / newLength;
@@ -382,7 +385,7 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
     ZeSampleBuffer temporary;
     temporary.m_virtualReserve = m_virtualReserve;
     temporary.SetFormat(m_channels, m_sampleRate, newLength, false);
-    if (highQuality)
+    if (highQuality && newLength > 0)
     {
         // The 37-tap band-limited read at the input rate; when the rate falls, the kernel is
         // stretched by the ratio so that its cut-off follows the output's Nyquist frequency and

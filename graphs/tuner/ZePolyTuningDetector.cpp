@@ -2,10 +2,17 @@
 
 #include "core/numeric/ZeNumericHelpers.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+namespace
+{
+constexpr double kLn2 = 0.69314718055994530942;
+}
 
 void ZeSpectralPeakFinder::SetupFinder(double overlap, double sampleRate, int32_t blockSize)
 {
@@ -193,9 +200,16 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
             continue;
         }
         m_detected[m] = true;
+        // Each harmonic's estimate of the fundamental, as semitones from the target:
+        // 12 · ln(estimate / w) / ln 2.
         for (int32_t j = 1; j <= h; ++j)
             estimates[static_cast<size_t>(j - 1)] =
-                12.0 * std::log2(m_list[static_cast<size_t>(best[static_cast<size_t>(j)])].frequency / j / w);
+                m_list[static_cast<size_t>(best[static_cast<size_t>(j)])].frequency / j;
+        double* values = estimates.data();
+        scaleConvertDoubleToDouble(values, values, h, 1.0 / w);
+        logDouble(values, values, h);
+        scaleConvertDoubleToDouble(values, values, h, 1.0 / kLn2);
+        scaleConvertDoubleToDouble(values, values, h, 12.0);
         // At most kMaxHarmonics estimates: an insertion sort.
         for (int32_t a = 1; a < h; ++a)
             for (int32_t b = a; b > 0 && estimates[static_cast<size_t>(b - 1)] > estimates[static_cast<size_t>(b)]; --b)

@@ -151,10 +151,17 @@ void ZeTuningPitchDetector::ApplySettings()
     m_detector.m_mode = s.pitchDetectionMode;
 }
 
-void ZeTuningPitchDetector::FrequencyToNote(double f, double baseFrequency, double& deviation, ZeString& text)
+bool ZeTuningPitchDetector::FrequencyToNote(double f, double baseFrequency, double& deviation, ZeString& text)
 {
     // 1269 is MIDI note 69 plus 1200: it keeps c positive for the integer division below.
     const double c = f < 1.0 ? 1199.0 : 1269.0 + 12.0 * std::log(f / baseFrequency) / std::log(2.0);
+    // A base frequency of 0, below 0 or no number (damaged stored settings) names no note.
+    if (!std::isfinite(c))
+    {
+        deviation = 0.0;
+        text = ZeString();
+        return false;
+    }
     const double d = std::nearbyint(c);
     deviation = c - d;
     // A base frequency far outside the audible range could carry c below 0: fold the note class
@@ -163,6 +170,7 @@ void ZeTuningPitchDetector::FrequencyToNote(double f, double baseFrequency, doub
     const int64_t octave = note >= 0 ? note / 12 : -((11 - note) / 12);
     text = ZeString::FromLatin1(kNoteNames[note - octave * 12]);
     text.Append(ZeString::FromInteger(octave - 101));
+    return true;
 }
 
 bool ZeTuningPitchDetector::GetNote(double& frequency, double& deviation, ZeString& text)
@@ -173,6 +181,5 @@ bool ZeTuningPitchDetector::GetNote(double& frequency, double& deviation, ZeStri
     frequency = f;
     if (!(f > 0.0))
         return false;
-    FrequencyToNote(f, m_settingsInUse->baseFrequency, deviation, text);
-    return true;
+    return FrequencyToNote(f, m_settingsInUse->baseFrequency, deviation, text);
 }

@@ -67,8 +67,9 @@ public:
     ZeTuningSettings* GetSettings() const noexcept { return m_settingsInUse; }
     void AssignSettings(ZeTuningSettings* settings) noexcept;
 
-    /// The note text and deviation of a frequency against a base frequency (no lock; f > 0).
-    static void FrequencyToNote(double f, double baseFrequency, double& deviation, ZeString& text);
+    /// The note text and deviation of a frequency against a base frequency (no lock; f > 0); false,
+    /// with an empty text and deviation 0, when the base frequency names no note (0, below 0, NaN).
+    static bool FrequencyToNote(double f, double baseFrequency, double& deviation, ZeString& text);
 
 private:
     ZeCriticalSectionLock m_lock;

@@ -766,3 +766,26 @@ TEST(ZeSampleBufferPCMTest, HighQualityPathsForFewAndManyFractions)
             ASSERT_NEAR(tone.GetChannel(0)[k], std::sin(2 * M_PI * 1000.0 * k * ratio / 48000), 2e-3) << k;
     }
 }
+
+// A buffer resampled to no samples at all (one sample taken to a lower rate, or a length below 0)
+// keeps its channels and holds nothing, in both qualities; the high-quality path once failed
+// with an exception of the C++ library.
+TEST(ZeSampleBufferPCMTest, ResamplingToNoSamplesLeavesAnEmptyBuffer)
+{
+    for (bool highQuality : {false, true})
+        for (int32_t target : {0, -3})
+        {
+            SCOPED_TRACE(testing::Message() << highQuality << " " << target);
+            ZeSampleBuffer b = MakeSignal(2, 5, 48000, 1);
+            EXPECT_NO_THROW(b.Resample(target, highQuality, true));
+            EXPECT_EQ(b.GetLength(), 0);
+            EXPECT_EQ(b.GetChannelCount(), 2);
+        }
+    for (bool highQuality : {false, true})
+    {
+        ZeSampleBuffer one = MakeSignal(2, 1, 48000, 1);
+        EXPECT_NO_THROW(one.ChangeSampleRate(44100, highQuality, false));
+        EXPECT_EQ(one.GetLength(), 0);
+        EXPECT_EQ(one.GetSampleRate(), 44100);
+    }
+}

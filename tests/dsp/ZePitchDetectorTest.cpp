@@ -5,6 +5,7 @@
 #include "dsp/spectral/ZeFFT.h"
 #include "dsp/spectral/ZeFFTBlockProcessor.h"
 #include "dsp/spectral/ZeSpectralPeaks.h"
+#include "kernels/ZePairKernels.h"
 #include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
@@ -624,4 +625,11 @@ TEST(ZePitchDetectorTest, PhasesAndMagnitudesOfEveryBin)
         EXPECT_NEAR(d.m_phases[k], std::atan2(im, re), 1.2e-5) << k;
         EXPECT_FLOAT_EQ(d.m_magnitudes[k], std::sqrt(re * re + im * im)) << k;
     }
+    // Both come from the pair kernels, bit for bit, and the frame's maximum is their maximum.
+    std::vector<float> phases(1027), magnitudes(1027);
+    phasesOfPairsFloat(phases.data(), spectrum.data(), 1027);
+    magnitudesOfPairsFloat(magnitudes.data(), spectrum.data(), 1027);
+    EXPECT_TRUE(std::equal(phases.begin(), phases.end(), d.m_phases.begin()));
+    EXPECT_TRUE(std::equal(magnitudes.begin(), magnitudes.end(), d.m_magnitudes.begin()));
+    EXPECT_EQ(d.m_maximumMagnitude, *std::max_element(magnitudes.begin(), magnitudes.end()));
 }

@@ -4,11 +4,14 @@
 
 #include "tests/support/ZeKernelTiers.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -243,6 +246,45 @@ TEST(ZeElementKernelsTest, FastFunctionCases)
     }
 }
 
+TEST(ZeElementKernelsTest, LogIsWithinAnUlpWithItsSpecialValues)
+{
+    // Values spread over the whole exponent range, the mantissas near √½ and √2 where the
+    // reduction switches, subnormals, and the neighbours of 1.
+    std::vector<double> in;
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const uint64_t bits = (rng() >> 1) & 0x7fefffffffffffffull;
+        in.push_back(std::bit_cast<double>(bits));
+    }
+    for (double m : {0.70710678118654746, 0.70710678118654757, 1.4142135623730949, 1.4142135623730951, 1.0,
+                     std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), 2.0, 0.5, 2.718281828459045, 1e-310,
+                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()})
+        in.push_back(m);
+    std::vector<double> out(in.size());
+    logDouble(out.data(), in.data(), static_cast<int32_t>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        SCOPED_TRACE(in[i]);
+        const long double exact = std::log(static_cast<long double>(in[i]));
+        const double ulp = std::nextafter(static_cast<double>(exact), std::numeric_limits<double>::infinity()) -
+                           static_cast<double>(exact);
+        EXPECT_LE(std::fabs(static_cast<long double>(out[i]) - exact), static_cast<long double>(ulp)) << out[i];
+    }
+    EXPECT_EQ(out[in.size() - 9], 0.0); // ln 1
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double special[] = {0.0, -0.0, inf, -1.0, -inf, std::numeric_limits<double>::quiet_NaN()};
+    double result[6];
+    logDouble(result, special, 6);
+    EXPECT_EQ(result[0], -inf);
+    EXPECT_EQ(result[1], -inf);
+    EXPECT_EQ(result[2], inf);
+    EXPECT_TRUE(std::isnan(result[3]));
+    EXPECT_TRUE(std::isnan(result[4]));
+    EXPECT_TRUE(std::isnan(result[5]));
+}
+
 TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_UNARY(kernel, T, ...)                                                                                       \
@@ -280,7 +322,22 @@ TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
     ZE_UNARY(applyTanhDouble, double);
     ZE_UNARY(approximateTanhFloat, float);
     ZE_UNARY(approximateTanhDouble, double);
+    ZE_UNARY(logDouble, double);
 #undef ZE_UNARY
+    ZeExpectSameOnEveryTier(logDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                // Positive values of every size, so the logarithm itself is compared.
+                                std::vector<double> in(static_cast<size_t>(std::max(n, 0)));
+                                for (double& v : in)
+                                    v = std::ldexp(1.0 + std::generate_canonical<double, 53>(r),
+                                                   static_cast<int>(r() % 2080) - 1060);
+                                std::vector<double> out(in.size());
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
     ZeExpectSameOnEveryTier(negateFloat,
                             [](auto e, std::mt19937& r, int32_t n)
                             {

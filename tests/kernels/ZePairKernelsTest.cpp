@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -93,6 +94,36 @@ TEST(ZePairKernelsTest, MagnitudesOfPairsAreTheLengthsAlsoInPlace)
         std::vector<float> inPlace = in;
         magnitudesOfPairsFloat(inPlace.data(), inPlace.data(), n);
         EXPECT_TRUE(std::equal(out.begin(), out.end(), inPlace.begin()));
+    }
+}
+
+TEST(ZePairKernelsTest, PhasesOfPairsAreTheAnglesAlsoInPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Every quadrant, both axes, zeros of both signs, the diagonals and NaN parts.
+    const std::vector<float> cases = {1, 0, 0,  1,  -1, 0,   0, -1,  -3, -3,     2,     -0.0f, -2,  1e-6f, 0, 0,
+                                      3, 4, -5, 12, -8, -15, 7, -24, 1,  1e-30f, -0.0f, 0,     nan, 1,     1, nan};
+    for (int32_t n : {16, 37})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> in = Repeat(cases, n);
+        std::vector<float> out(static_cast<size_t>(n), -7.0f);
+        phasesOfPairsFloat(out.data(), in.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float x = in[2 * static_cast<size_t>(i)], y = in[2 * static_cast<size_t>(i) + 1];
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            if (x != x || y != y)
+                EXPECT_TRUE(std::isnan(out[static_cast<size_t>(i)]));
+            else if (x == 0 && y == 0)
+                EXPECT_EQ(out[static_cast<size_t>(i)], 0.0f); // no direction: 0, whatever the zeros' signs
+            else
+                EXPECT_NEAR(out[static_cast<size_t>(i)], std::atan2(y, x), 1.2e-5);
+        }
+        std::vector<float> inPlace = in;
+        phasesOfPairsFloat(inPlace.data(), inPlace.data(), n);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), inPlace.begin(),
+                               [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
     }
 }
 
@@ -299,16 +330,18 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
                                 bytes.Add(acc);
                                 return bytes;
                             });
-    ZeExpectSameOnEveryTier(magnitudesOfPairsFloat,
-                            [](auto e, std::mt19937& r, int32_t n)
-                            {
-                                const std::vector<float> in = ZeKernelBuffer<float>(r, 2 * n);
-                                std::vector<float> out = ZeKernelBuffer<float>(r, n);
-                                e(out.data(), in.data(), n);
-                                ZeKernelBytes bytes;
-                                bytes.Add(out);
-                                return bytes;
-                            });
+    // One value out of each pair.
+    const auto valuesOfPairs = [](auto e, std::mt19937& r, int32_t n)
+    {
+        const std::vector<float> in = ZeKernelBuffer<float>(r, 2 * n);
+        std::vector<float> out = ZeKernelBuffer<float>(r, n);
+        e(out.data(), in.data(), n);
+        ZeKernelBytes bytes;
+        bytes.Add(out);
+        return bytes;
+    };
+    ZeExpectSameOnEveryTier(phasesOfPairsFloat, valuesOfPairs);
+    ZeExpectSameOnEveryTier(magnitudesOfPairsFloat, valuesOfPairs);
     ZeExpectSameOnEveryTier(
         normalizePairsFloat, [](auto e, std::mt19937& r, int32_t n)
         { return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n); });

@@ -706,6 +706,56 @@ TEST(ZeADSRTest, StoredForm)
     EXPECT_EQ(d.settings.Decay, 0.01);
 }
 
+// A damaged stored value loads within the range of the editor and the owner's parameters (NaN as
+// the default), so that no voice renders values that are not numbers or far beyond full scale.
+TEST(ZeADSRTest, DamagedStageValuesLoadWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        double ZeADSRSettings::*field;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"Attack", "nan", &ZeADSRSettings::Attack, 0.01},
+        {"Attack", "-inf", &ZeADSRSettings::Attack, 0.0},
+        {"Release", "nan", &ZeADSRSettings::Release, 0.05},
+        {"Delay", "1e300", &ZeADSRSettings::Delay, 10.0},
+        {"Hold", "-5", &ZeADSRSettings::Hold, 0.0},
+        {"HoldLevel", "inf", &ZeADSRSettings::HoldLevel, 1.0},
+        {"Decay", "nan", &ZeADSRSettings::Decay, 0.01},
+        {"AttackShape", "inf", &ZeADSRSettings::AttackShape, 1.0},
+        {"DecayShape", "-1e300", &ZeADSRSettings::DecayShape, -1.0},
+        {"ReleaseShape", "-inf", &ZeADSRSettings::ReleaseShape, -1.0},
+        {"Sustain", "1e300", &ZeADSRSettings::Sustain, 1.0},
+        {"Smoothing", "inf", &ZeADSRSettings::Smoothing, 1.0},
+        {"Tremolo", "inf", &ZeADSRSettings::Tremolo, 1.0},
+        {"TremoloRate", "nan", &ZeADSRSettings::TremoloRate, 0.7781512503836436},
+        {"TremoloFadeIn", "-1", &ZeADSRSettings::TremoloFadeIn, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        ZeXMLElement e;
+        e.SetAttribute(ZeHashedString(Z(c.key)), ZeVariant(Z(c.text)));
+        ZeADSR adsr;
+        adsr.sampleRate = 48000.0;
+        Load(adsr, e);
+        EXPECT_EQ(adsr.settings.*c.field, c.loaded);
+        ZeADSRVoice voice;
+        adsr.StartVoice(voice, 0.0, nullptr);
+        std::vector<float> out(12000, -7.0f);
+        adsr.ProcessBlock(voice, out.data(), 4000, 1.0);
+        adsr.ReleaseVoice(voice, 0.0, true, nullptr);
+        adsr.ProcessBlock(voice, out.data() + 4000, 8000, 1.0);
+        int32_t outside = 0;
+        for (float v : out)
+            outside += std::isfinite(v) && std::fabs(v) <= 1.0f ? 0 : 1;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // A save only reads: a note-on on the audio thread reads the effective settings and the tremolo
 // generator while the GUI side saves.
 TEST(ZeADSRTest, ASaveOnlyReads)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -379,4 +380,65 @@ TEST(ZeSignalGeneratorStoreTest, OutOfRangeOperationsRenderWithinThePeriod)
     g.analysedSample.SetFormat(1, 44100, 20000, true);
     g.AnalyzeSample();
     EXPECT_EQ(g.analysisReport.ToUTF8(), "Unable to detect the sample pitch.");
+}
+
+TEST(ZeSignalGeneratorStoreTest, DamagedSettingsNeverRenderValuesThatAreNotNumbers)
+{
+    // Each of these stored values once turned the whole table (and so every oscillator reading it)
+    // into NaN; the table now holds only numbers.
+    struct Case
+    {
+        const char* item;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Step", "StepDepth", "inf"},         {"Step", "StepDepth", "1e300"},   {"Operations", "PostScale", "nan"},
+        {"Operations", "PostScale", "inf"},   {"Operations", "PostAdd", "nan"}, {"Operations", "Harmonic3", "inf"},
+        {"Operations", "Harmonic3", "1e300"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        ZeXMLElement e;
+        ZeXMLElement* item = e.FindOrAddSubItem(Z(c.item));
+        item->SetAttribute(ZeHashedString(Z(c.key)), ZeVariant(Z(c.value)));
+        e.FindOrAddSubItem(Z("Operations"))->SetAttribute(ZeHashedString(Z("PostEnable")), ZeVariant(true));
+        ZeSignalGenerator g;
+        Load(g, e);
+        int32_t notNumbers = 0;
+        for (int32_t i = -1; i <= ZeSignalGenerator::kLength; ++i)
+            notNumbers += std::isfinite(g.GetTable()[i]) ? 0 : 1;
+        EXPECT_EQ(notNumbers, 0);
+    }
+}
+
+TEST(ZeSignalGeneratorStoreTest, AHarmonicThatIsNoNumberStaysSilent)
+{
+    // Harmonics 1 and 2 sound; harmonic 3's magnitude and harmonic 4's phase are damaged.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> magnitudes(256, 0.0f), phases(256, 0.0f);
+    magnitudes[0] = 1.0f;
+    magnitudes[1] = 0.5f;
+    magnitudes[2] = nan;
+    magnitudes[3] = 0.5f;
+    phases[3] = inf;
+    ZeXMLElement e;
+    e.SetAttribute(ZeHashedString(Z("Mode")), ZeVariant(Z("Harmonics")));
+    ZeXMLElement* h = e.FindOrAddSubItem(Z("Harmonics"));
+    h->SetAttribute(ZeHashedString(Z("Count")), ZeVariant(int32_t(256)));
+    h->FindOrAddSubItem(Z("Magnitudes"))->SetBuffer(magnitudes.data(), 1024, true);
+    h->FindOrAddSubItem(Z("Phases"))->SetBuffer(phases.data(), 1024, true);
+    ZeSignalGenerator g;
+    Load(g, e);
+    int32_t notNumbers = 0;
+    float peak = 0.0f;
+    for (int32_t i = -1; i <= ZeSignalGenerator::kLength; ++i)
+    {
+        notNumbers += std::isfinite(g.GetTable()[i]) ? 0 : 1;
+        peak = std::max(peak, std::fabs(g.GetTable()[i]));
+    }
+    EXPECT_EQ(notNumbers, 0);
+    EXPECT_NEAR(peak, 1.0f, 1e-5f) << "the sound harmonics are still there, normalised";
 }

@@ -16,10 +16,11 @@ namespace
 constexpr double kAnyValue = 1.7e308;
 constexpr double kDefaultQ = 0.7071067811865476;
 
-void StoreDouble(ZeStoreContext& context, const char* key, double& value, double defaultValue)
+/// A double loaded within [minimum, maximum] (a NaN at the maximum); any value by default.
+void StoreDouble(ZeStoreContext& context, const char* key, double& value, double defaultValue,
+                 double minimum = -kAnyValue, double maximum = kAnyValue)
 {
-    ZeValueParameter::StoreAttribute_Double(context, ZeString::FromLatin1(key), value, defaultValue, -kAnyValue,
-                                            kAnyValue);
+    ZeValueParameter::StoreAttribute_Double(context, ZeString::FromLatin1(key), value, defaultValue, minimum, maximum);
 }
 
 void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t defaultValue)
@@ -109,12 +110,16 @@ void ZeEqualizerBand::Store(ZeStoreContext& context)
     else
     {
         q = e.HasAttribute(qKey) ? BandwidthFromQ(e.GetAttribute().ToDouble()) : kDefaultBandwidth;
+        if (std::isnan(q))
+            q = kDefaultBandwidth;
         type = ParseEqBandType(e.GetAttributeString(ZeHashedString(ZeString("type")), ZeString()));
     }
     StoreInt(context, "Order", slope, 0);
-    StoreDouble(context, "Harmonics.Depth", harmonics.depth, 0.0);
+    // The harmonics load within the ranges of the band's Harmonics and Harmonics semitones
+    // parameters: the side chain's sections are designed from them.
+    StoreDouble(context, "Harmonics.Depth", harmonics.depth, 0.0, -1.0, 1.0);
     StoreInt(context, "Harmonics.MaxCount", harmonics.maxCount, 16);
-    StoreDouble(context, "Harmonics.Semitones", harmonics.interval, 12.0);
+    StoreDouble(context, "Harmonics.Semitones", harmonics.interval, 12.0, 1.0, 48.0);
     bool linear = harmonics.linear != 0;
     StoreBool(context, "Harmonics.Linear", linear, false);
     harmonics.linear = linear ? 1 : 0;

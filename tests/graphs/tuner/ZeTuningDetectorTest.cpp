@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -319,4 +320,43 @@ TEST(ZeTuningPitchDetectorTest, TheFeedPassesOverBlocksWhileTheLockIsHeld)
         t.Feed(samples.data() + at, 480);
     ASSERT_TRUE(t.GetNote(f, deviation, text));
     EXPECT_EQ(text, ZeString("A3"));
+}
+// A stored base frequency that names no note (0, below 0, NaN, infinite) gives no note text rather
+// than an index outside the note names; a tiny or huge one still names a note.
+TEST(ZeTuningPitchDetectorTest, ABaseFrequencyThatIsNoFrequencyNamesNoNote)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double base : {0.0, -440.0, std::nan(""), inf})
+    {
+        SCOPED_TRACE(base);
+        double deviation = 9.0;
+        ZeString text(ZeString("A4"));
+        EXPECT_FALSE(ZeTuningPitchDetector::FrequencyToNote(440.0, base, deviation, text));
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_EQ(deviation, 0.0);
+    }
+    double deviation = 9.0;
+    ZeString text;
+    EXPECT_TRUE(ZeTuningPitchDetector::FrequencyToNote(440.0, 1e300, deviation, text));
+    EXPECT_EQ(text.ToUTF8(), "B-984");
+    EXPECT_TRUE(ZeTuningPitchDetector::FrequencyToNote(440.0, 440.0, deviation, text));
+    EXPECT_EQ(text.ToUTF8(), "A4");
+
+    // Through the detector: a tone is detected, but a damaged base frequency shows no note.
+    ZeTuningSettings settings;
+    ZeXMLElement element;
+    element.SetAttribute(ZeHashedString("BaseFrequency"), ZeVariant(ZeString("nan")));
+    StoreInto(settings, element, false);
+    ZeTuningPitchDetector t;
+    t.AssignSettings(&settings);
+    t.SetSampleRate(48000.0);
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] =
+            static_cast<float>(0.5 * std::sin(2.0 * kTuningDetectorPi * 440.0 * static_cast<double>(i) / 48000.0));
+    t.Process(tone.data(), static_cast<int32_t>(tone.size()));
+    double f = 0.0;
+    EXPECT_FALSE(t.GetNote(f, deviation, text));
+    EXPECT_NEAR(f, 440.0, 2.0) << "the frequency is still reported";
+    EXPECT_TRUE(text.IsEmpty());
 }

@@ -873,3 +873,47 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
     EXPECT_GT(all, 6.0);
     EXPECT_NEAR(SideChainGain(d.sideChain, 1280.0), all, 0.3);
 }
+
+// A damaged stored band loads within the ranges of the band's parameters (a NaN at the maximum, as
+// every stored double of a parameter; a NaN Q as the default): a harmonic depth that is not a
+// number once made every section of the side chain NaN.
+TEST(ZeEqualizerStoreTest, DamagedBandValuesLoadWithinTheParametersRanges)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        double depth, semitones, q;
+    };
+    const double defaultQ = 0.8746168546108434;
+    const Case cases[] = {
+        {"Harmonics.Depth", "nan", 1.0, 12.0, defaultQ},
+        {"Harmonics.Depth", "inf", 1.0, 12.0, defaultQ},
+        {"Harmonics.Depth", "-1e300", -1.0, 12.0, defaultQ},
+        {"Harmonics.Depth", "0.5", 0.5, 12.0, defaultQ},
+        {"Harmonics.Semitones", "0", 1.0, 1.0, defaultQ},
+        {"Harmonics.Semitones", "-5", 1.0, 1.0, defaultQ},
+        {"Harmonics.Semitones", "nan", 1.0, 48.0, defaultQ},
+        {"Harmonics.Semitones", "1e8", 1.0, 48.0, defaultQ},
+        {"q", "nan", 1.0, 12.0, defaultQ},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        ZeXMLElement root(ZeString("SideChainEq"));
+        ZeXMLElement* point = root.AddSubItem(ZeString("Graph"))->AddSubItem(ZeString("point"));
+        point->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(3.0));
+        point->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(6.0));
+        point->SetAttribute(ZeHashedString(ZeString("Harmonics.Depth")), ZeVariant(1.0));
+        point->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(ZeString::FromUTF8(c.text)));
+        StoredEqualizer loaded;
+        loaded.SetSampleRate(48000.0);
+        StoreSettings(loaded, root, false);
+        const ZeEqualizerBand& band = loaded.GetBand(0);
+        EXPECT_EQ(band.harmonics.depth, c.depth);
+        EXPECT_EQ(band.harmonics.interval, c.semitones);
+        EXPECT_EQ(band.q, c.q);
+        for (double hz : {50.0, 1000.0, 2000.0, 15000.0})
+            EXPECT_TRUE(std::isfinite(loaded.GetMagnitude(hz))) << hz;
+    }
+}
