@@ -1266,6 +1266,8 @@ TEST(ZeBlockRoadAllocationsTest, ChannelsTheHostLeavesOutMeetPreparedStandInsUpT
         EXPECT_EQ(blocks.allocations, 0);
         EXPECT_EQ(blocks.LockEntries(), 0u) << "a block waited for the global event lock";
         if (c.inputs == 1 && c.outputs == 2)
+        {
             EXPECT_EQ(road.host.outputs[1], road.host.outputs[0]) << "a mono input feeds both channels";
+        }
     }
 }
