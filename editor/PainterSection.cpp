@@ -513,9 +513,15 @@ bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCon
     ZeString name;
     if (!AskNewPresetName(parent, presetIndex, alreadyNamed, name))
         return false;
+    // A painter with nothing to show stores its preset without a picture, so that the preset lists
+    // show its name rather than an empty 1 x 1 picture.
+    int32_t naturalWidth = 0;
+    int32_t naturalHeight = 0;
+    GetPainterMinimalSize(naturalWidth, naturalHeight);
     ZeBitmap picture;
-    PaintPresetPicture(picture);
-    StoreNamedPreset(*this, preset, name, &picture);
+    if (naturalWidth > 0 && naturalHeight > 0)
+        PaintPresetPicture(picture);
+    StoreNamedPreset(*this, preset, name, naturalWidth > 0 && naturalHeight > 0 ? &picture : nullptr);
     return true;
 }
 

@@ -71,7 +71,7 @@ public:
     /// The picture in the preset's buffer (a TGA image, owned by the caller); null for an empty
     /// buffer. Damaged image data raises the TGA reader's ZeException.
     ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window) override;
-    /// The picture a preset of the painter carries: the painter at its natural size (at least 1 x 1)
+    /// The painter at its natural size (at least 1 x 1), as a preset carries it and the preview shows it,
     /// painted with "Overlay" onto a transparent bitmap.
     void PaintPresetPicture(ZeBitmap& picture);
 

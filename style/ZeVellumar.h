@@ -61,8 +61,6 @@ public:
     /// Sets the target's bright flag from the state image that paints its kind and paint state.
     void UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept;
     /// The border pair of a control type's kind metrics.
-    /// Where a check box's caption starts: the box column and the spacing after it.
-    int32_t CheckBoxColumnEnd() noexcept;
     ZePoint GetKindBorder(int32_t controlType) const noexcept;
     /// Length plus (AddBorders) or minus (SubtractBorders) twice the control's border along the axis.
     int32_t AddBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept;

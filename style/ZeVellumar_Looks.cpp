@@ -235,9 +235,6 @@ void ZeVellumar::GetClientRects(const ZeStandardLookRequest& request, ZeRect& cl
     client = ZeRect{border.x, border.y, w - border.x - 1, h - border.y - 1};
     if (request.captionType != 0)
         client.y1 = GetCaptionHeight(type, request.captionType, request.window);
-    // A check box's caption starts after the box column and its spacing.
-    if (type == static_cast<int32_t>(ZeControlType::CheckBox))
-        client.x1 = std::max(client.x1, CheckBoxColumnEnd());
     content = client;
     ZePoint offset = type >= 0 && type < kControlTypeCount ? m_looks->metrics[type].contentOffset : ZePoint{};
     if ((target.paintState & kPaintStateClicked) != 0)
@@ -249,12 +246,6 @@ void ZeVellumar::GetClientRects(const ZeStandardLookRequest& request, ZeRect& cl
     }
     for (ZeRect* rect : {&client, &content})
         *rect = ZeRect{rect->x1 + offset.x, rect->y1 + offset.y, rect->x2 + offset.x, rect->y2 + offset.y};
-}
-
-int32_t ZeVellumar::CheckBoxColumnEnd() noexcept
-{
-    ZeCheckLook& look = m_looks->checkBox;
-    return look.image.border.x + look.on.GetImage(ZeElementStates::Normal).shape.width + look.contentSpace;
 }
 
 ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint clientSize)
@@ -290,8 +281,11 @@ ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint
     }
     else if (type == static_cast<int32_t>(ZeControlType::CheckBox))
     {
+        // The width is the common rule's: the kind border already holds half the box column on each side.
+        // The height is never less than the box and its vertical borders, so that a caption font smaller
+        // than the box does not cut the box.
         const ZeShapeSettings box = shapeOf(m_looks->checkBox.on);
-        out = {clientSize.x + CheckBoxColumnEnd() + border.x, std::max(out.y, box.height + 2 * border.y)};
+        out.y = std::max(out.y, box.height + 2 * border.y);
     }
     return out;
 }

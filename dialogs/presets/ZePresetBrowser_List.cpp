@@ -66,16 +66,16 @@ private:
     ZeArray<ZeString> m_buckets[kBuckets];
 };
 
-/// The next candidate for a duplicate name: "X" for an empty name; a last letter A to Y that follows
-/// a space steps to the next letter ("Bass A" becomes "Bass B"); anything else gets " A". Only a
-/// letter after a space is a suffix, so "BASS" becomes "BASS A", never "BAST".
+/// The next candidate for a duplicate name: "X" for an empty name; a last capital letter A to Y steps
+/// to the next letter ("Bass A" becomes "Bass B", and "BASS" becomes "BAST"); anything else gets " A"
+/// ("Pad Z" becomes "Pad Z A").
 ZeString NextCandidate(const ZeString& name)
 {
     const int32_t n = name.Length();
     if (n == 0)
         return ZeString("X");
     const char16_t last = name[n - 1];
-    if (last >= u'A' && last <= u'Y' && n >= 2 && name[n - 2] == u' ')
+    if (last >= u'A' && last <= u'Y')
     {
         ZeString next = name;
         next.MakeWritable();

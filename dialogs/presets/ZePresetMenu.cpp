@@ -19,7 +19,6 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeClipboard.h"
-#include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -403,11 +402,10 @@ bool ZePresetMenu::FileLoad(ZePresetManager& manager, ZeControl* window)
                            return false;
                        try
                        {
+                           // Loading from the file refuses, before it opens anything, what is not a
+                           // regular file of a sane size: a named pipe would block the GUI for ever.
                            ZeXMLElement element;
-                           {
-                               ZeFileStream stream(dialog.path, ZeFileStream::kRead);
-                               element.LoadFromStream(stream);
-                           }
+                           element.LoadFromFile(dialog.path);
                            if (!owner->LoadPreset(element, window))
                                return false;
                            manager.NotifyPresetLoaded();

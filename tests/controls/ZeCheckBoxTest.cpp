@@ -343,3 +343,19 @@ TEST(ZeCheckBoxTest, AddWithCheckBoxPutsABoundBoxBeforeTheControl)
     delete box;
     EXPECT_EQ(color->label, nullptr);
 }
+
+TEST(ZeCheckBoxTest, TheCaptionStartsRightAfterTheBoxColumn)
+{
+    // The built-in look: border 2, a 16-pixel box and the content space 4 before the caption.
+    StyledScope scope;
+    BoxWindow w(scope);
+    for (ZeCheckBox* box : w.boxes)
+    {
+        SCOPED_TRACE(box->id.ToUTF8());
+        EXPECT_EQ(box->clientRect.x1, 2 + 16 + 4);
+        // The caption runs to the right border (2 + the other half of the column), and the laid-out box
+        // is as wide as its minimal size.
+        EXPECT_EQ(box->clientRect.x2, box->size.width - 1 - 2);
+        EXPECT_EQ(box->size.width, box->minimalSize.width);
+    }
+}

@@ -452,6 +452,27 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
     EXPECT_THROW(ZeRefPtr<ZeImage>(source->CreatePresetPicture(damaged, world.window)), ZeException);
 }
 
+TEST(PainterSection, APainterWithNothingToShowStoresItsPresetWithoutAPicture)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    p.renderedOn = false;
+    p.imageOn = false;
+    int32_t w = -1;
+    int32_t h = -1;
+    p.GetPainterMinimalSize(w, h);
+    ASSERT_EQ(w, 0);
+    ASSERT_EQ(h, 0);
+    ZeXMLElement preset;
+    ASSERT_TRUE(p.SavePreset(preset, 2, world.window, true, ZeString()));
+    EXPECT_EQ(PainterSectionAttribute(preset, "name"), "Preset 2");
+    ZeMemoryStream stored;
+    preset.GetBufferToStream(stored, false);
+    EXPECT_EQ(stored.GetSize(), 0);
+    // The lists then show the preset by its name.
+    EXPECT_EQ(dynamic_cast<ZePresetPictureSource&>(p).CreatePresetPicture(preset, world.window), nullptr);
+}
+
 TEST(PainterSection, PresetNamesTakeTheirTextAndPictureFromTheContent)
 {
     World world;

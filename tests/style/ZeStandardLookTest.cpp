@@ -222,6 +222,46 @@ TEST_F(StandardLookTest, CheckBoxPaintsItsBoxByCheckState)
     }
 }
 
+TEST_F(StandardLookTest, CheckBoxCaptionStartsRightAfterTheBoxColumn)
+{
+    // The kind border (2 + 10) and the content offset (10) together hold the box column: the look's own
+    // border 2, the 16-pixel box and the content space 4, so the caption starts at 22 and keeps the width
+    // that the minimal size made room for.
+    ZeStyleTarget target;
+    target.controlType = static_cast<int32_t>(ZeControlType::CheckBox);
+    ZeStandardLookRequest request;
+    request.target = &target;
+    struct Case
+    {
+        const char* name;
+        int32_t width;
+        bool radio;
+    };
+    const Case cases[] = {{"check box", 100, false}, {"radio button", 100, true}, {"narrow", 30, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        request.width = c.width;
+        request.height = 22;
+        request.radio = c.radio;
+        ZeRect client;
+        ZeRect content;
+        m_style->GetClientRects(request, client, content);
+        EXPECT_EQ(client, (ZeRect{22, 2 + 0, c.width - 3, 22 - 2 - 1}));
+        EXPECT_EQ(content, client);
+    }
+    const ZePoint minimal = m_style->GetMinimalSize(request, ZePoint{60, 17});
+    EXPECT_EQ(minimal, (ZePoint{60 + 2 * 12, 17 + 2 * 2}));
+    request.width = minimal.x;
+    request.height = minimal.y;
+    ZeRect client;
+    ZeRect content;
+    m_style->GetClientRects(request, client, content);
+    EXPECT_EQ(client.x2 - client.x1 + 1, 60);
+    // A caption lower than the box still leaves the box and its borders their height.
+    EXPECT_EQ(m_style->GetMinimalSize(request, ZePoint{60, 8}).y, 16 + 2 * 2);
+}
+
 TEST_F(StandardLookTest, FramesPaintCaptionStripAndBody)
 {
     const int32_t window = static_cast<int32_t>(ZeControlType::Window);

@@ -379,12 +379,15 @@ TEST_F(ZePresetBrowserTest, OwnersWithPreviewsGiveEachRowAPicture)
 
 TEST_F(ZePresetBrowserTest, DuplicateNamesGetAFreeSuffixInTheDirectListingOnly)
 {
-    Open("<Presets><preset name=\"bass\"/><preset name=\"BASS\"/><preset name=\"Bass\"/><preset name=\"Pad Z\"/>"
+    Open("<Presets><preset name=\"bass\"/><preset name=\"BASS\"/><preset name=\"Bass\"/><preset name=\"Bass\"/>"
+         "<preset name=\"Pad Z\"/>"
          "<preset name=\"Pad Z\"/><preset name=\"\"/><preset name=\"\"/>"
          "<Directory Name=\"Sub\"><preset name=\"x\"/><preset name=\"x\"/></Directory></Presets>");
-    EXPECT_EQ(Stored(manager.GetTree()), "bass,BASS A,Bass B,Pad Z,Pad Z A,,X");
+    // Names compare without case: BASS ends in a capital letter, which steps on; Bass gets " A" and
+    // the next Bass steps that on to " B".
+    EXPECT_EQ(Stored(manager.GetTree()), "bass,BAST,Bass A,Bass B,Pad Z,Pad Z A,,X");
     // Saved at once.
-    EXPECT_EQ(Stored(*ReadBack()), "bass,BASS A,Bass B,Pad Z,Pad Z A,,X");
+    EXPECT_EQ(Stored(*ReadBack()), "bass,BAST,Bass A,Bass B,Pad Z,Pad Z A,,X");
 
     // With auto-open on, a sub-folder's listing reaches into the subtree and renames nothing.
     B().autoOpen = true;

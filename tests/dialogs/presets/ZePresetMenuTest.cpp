@@ -14,6 +14,8 @@
 #include "presets/ZePresetPictureSource.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace presettest;
@@ -214,6 +216,27 @@ TEST(ZePresetMenuTest, FilesAreSavedUnderTheTypedNameAndBadFilesAreReported)
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
     EXPECT_FALSE(ZePresetMenu::FileSave(*s.manager, s.window.get()));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+}
+
+TEST(ZePresetMenuTest, AChosenFileThatIsNoRegularFileIsReportedAtOnce)
+{
+    Scope s;
+    s.Attach(Preset("A", "a"));
+    s.window->ShowWindow();
+    const std::string folder = s.styled.home.Path() + "/transfer";
+    std::filesystem::create_directories(folder);
+    // Opening a named pipe for reading waits for a writer that never comes.
+    const std::string pipe = folder + "/pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ZeGetFileSelectorWindowHooks().windowShown = [&pipe](ZeFileSelectorWindow* w)
+    {
+        w->SelectFileInRoot(Z(pipe), false);
+        w->OnOkClicked();
+    };
+    EXPECT_FALSE(ZePresetMenu::FileLoad(*s.manager, s.window.get()));
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"Error loading file \"" + pipe + "\"."}));
+    EXPECT_TRUE(s.owner.loaded.empty());
 }
 
 namespace

@@ -1043,7 +1043,7 @@ namespace
 // with two modulators.
 constexpr int kMachineLearningX = 295;
 constexpr int kMachineLearningY = 136;
-constexpr int kMapX = 354;
+constexpr int kMapX = 336;
 constexpr int kMapY = 43;
 } // namespace
 
@@ -1078,6 +1078,8 @@ TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ZeRect box;
         ASSERT_TRUE(ZeE2EWindowGeometry(editor, box));
+        Shot(box).SavePNGFile(
+            ZeString::FromUTF8(ZeE2EOutputPath(std::string("e2e-edit-close-from-") + c.name + ".png")));
         std::string error;
         ASSERT_TRUE(ZeTestInput("mousemove " + At(box, c.openX, c.openY) + " sleep 0.2 click 1", &error)) << error;
         const std::string window = run.WaitForWindow(c.window);
