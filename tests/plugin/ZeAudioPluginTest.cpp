@@ -281,6 +281,63 @@ TEST(ZeAudioPluginTest, AnEditorNoteWakesThePluginAndEveryPluginItIsNestedIn)
     EXPECT_TRUE(inner.IsSleepingFlag());
 }
 
+TEST(ZeAudioPluginTest, WhatIsQueuedForTheBlocksIsToldToTheListenersOfThePluginAndItsOuterPlugins)
+{
+    struct Listener : ZeAudioPluginBase::QueuedEventListener
+    {
+        void OnEventQueued() noexcept override { ++told; }
+        int32_t told = 0;
+    };
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin leaf;
+    ZeAudioPlugin::InitializeSubPlugin(root, leaf, false);
+    Listener outer;
+    Listener inner;
+    root.SetQueuedEventListener(&outer);
+    leaf.SetQueuedEventListener(&inner);
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> queue;
+        int32_t outerTold;
+        int32_t innerTold;
+    };
+    const Case cases[] = {
+        {"a MIDI event for the root", [&] { root.ScheduleMIDIEvent(0, note); }, 1, 0},
+        {"an editor message of the root", [&] { EXPECT_TRUE(root.SendEditorMIDI(note)); }, 1, 0},
+        {"a wake-up request of the inner plug-in", [&] { leaf.WakeUp(); }, 1, 1},
+        {"a wake-up of the chain", [&] { leaf.WakeUpChain(); }, 1, 1},
+        {"a forced wake-up of the root", [&] { root.WakeUp(true); }, 1, 0},
+        {"a wake-up of an awake plug-in, which changes nothing", [&] { root.WakeUp(false); }, 0, 0},
+        {"a MIDI event queued inside a block, which takes it itself",
+         [&]
+         {
+             const ZeAudioThreadScope block;
+             root.ScheduleMIDIEvent(0, note);
+             root.WakeUp();
+         },
+         0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        outer.told = 0;
+        inner.told = 0;
+        root.WakeUp(true); // the wake-ups below start awake
+        outer.told = 0;
+        c.queue();
+        EXPECT_EQ(outer.told, c.outerTold);
+        EXPECT_EQ(inner.told, c.innerTold);
+    }
+    // Without a listener nothing is told.
+    root.SetQueuedEventListener(nullptr);
+    outer.told = 0;
+    root.ScheduleMIDIEvent(0, note);
+    root.WakeUp();
+    EXPECT_EQ(outer.told, 0);
+}
+
 TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
 {
     struct Exporter : ZeCopyTestPlugin
