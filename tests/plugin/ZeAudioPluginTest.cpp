@@ -1862,6 +1862,43 @@ TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
     }
 }
 
+TEST(ZeAudioPluginTest, DamagedAmbisonicsSettingsLoadIntoTheirRanges)
+{
+    // The order index and the custom channel count come back inside the ranges the ambisonics
+    // window offers, so a damaged state never asks for a negative or oversized channel count.
+    struct Case
+    {
+        const char* name;
+        int64_t order;
+        int64_t custom;
+        int32_t loadedOrder;
+        int32_t loadedCustom;
+    };
+    const Case cases[] = {{"negative custom count", 7, -5, 7, 1},
+                          {"huge custom count", 7, 100000, 7, 64},
+                          {"order past custom", 99, 12, 7, 12},
+                          {"negative order", -3, 12, 0, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement stored(ZeString("state"));
+        stored.SetAttribute(ZeHashedString(ZeString("AmbisonicsOrder")), ZeVariant(c.order));
+        stored.SetAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")), ZeVariant(c.custom));
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->SetMaximalChannels(64);
+        ZeStoreContext load{0, &stored};
+        plugin->GetSurround().Store(load);
+        EXPECT_EQ(plugin->GetSurround().ambisonicsOrder, c.loadedOrder);
+        EXPECT_EQ(plugin->GetSurround().ambisonicsCustomChannels, c.loadedCustom);
+        plugin->SetChannelMode(12);
+        ZeTestHost host(plugin, 48000.0, 64);
+        EXPECT_GE(host.plugin().GetProcessedChannelCount(), 1);
+        EXPECT_LE(host.plugin().GetProcessedChannelCount(), 64);
+        FillRamp(host, 16);
+        host.Process(16);
+    }
+}
+
 TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
 {
     ZeSurroundSettings settings;
