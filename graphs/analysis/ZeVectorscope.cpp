@@ -87,12 +87,16 @@ void ZeVectorscope::Accumulate(const float* left, const float* right, int32_t n)
         for (float& cell : m_grid)
             cell *= fade;
     }
+    // A pair that is not a finite point (NaN or infinite samples, or a sum past the float range)
+    // is left out: it has no place in the grid, and in the block's maximum it would fix the
+    // normalising peak at infinity for good.
     float f = 0.0f;
     for (int32_t k = 0; k < n; ++k)
     {
         m_side[k] = right[k] - left[k];
         m_mid[k] = left[k] + right[k];
-        f = std::max({f, std::fabs(m_side[k]), std::fabs(m_mid[k])});
+        if (std::isfinite(m_side[k]) && std::isfinite(m_mid[k]))
+            f = std::max({f, std::fabs(m_side[k]), std::fabs(m_mid[k])});
     }
     double s = 0.9 * g;
     if (normalize)
@@ -109,6 +113,8 @@ void ZeVectorscope::Accumulate(const float* left, const float* right, int32_t n)
     const float add = static_cast<float>(0.4 - 0.38 * attack);
     for (int32_t k = 0; k < n; ++k)
     {
+        if (!std::isfinite(m_side[k]) || !std::isfinite(m_mid[k]))
+            continue;
         const int32_t x = static_cast<int32_t>(m_side[k] * s);
         const int32_t y = static_cast<int32_t>(-m_mid[k] * s);
         const int32_t row = std::clamp(g + y, 0, c - 1);

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -999,6 +1000,12 @@ ZeValueBinding* ZeChoiceParameter::GetBinding()
     return m_binding.get();
 }
 
+int32_t ZeChoiceParameter::ClampStored(int64_t index) const noexcept
+{
+    // Widened first: a stored number past 32 bits clamps to the last item instead of wrapping.
+    return Clamp(static_cast<int32_t>(std::clamp<int64_t>(index, INT32_MIN, INT32_MAX)));
+}
+
 int32_t ZeChoiceParameter::Clamp(int32_t index) const noexcept
 {
     if (index >= m_count)
@@ -1127,7 +1134,7 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
         if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, true))
         {
             const ZeVariant& value = *stored;
-            index = m_storedByText ? IndexOfItem(value.ToString()) : Clamp(static_cast<int32_t>(value.ToInt64()));
+            index = m_storedByText ? IndexOfItem(value.ToString()) : ClampStored(value.ToInt64());
         }
     }
     else
@@ -1138,7 +1145,7 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
         if (m_storedByText && element.HasAttribute(ZeHashedString(enumName)))
             index = IndexOfItem(element.GetAttribute().ToString());
         else if (element.HasAttribute(ZeHashedString(shortName)))
-            index = Clamp(static_cast<int32_t>(element.GetAttribute().ToInt64()));
+            index = ClampStored(element.GetAttribute().ToInt64());
     }
     // An unmatched text gives -1, which the clamp below raises to the first item.
     Index() = Clamp(index);

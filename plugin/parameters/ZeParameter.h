@@ -824,6 +824,8 @@ public:
 
 private:
     int32_t Clamp(int32_t index) const noexcept;
+    /// A stored index of any size clamped to an item.
+    int32_t ClampStored(int64_t index) const noexcept;
     ZeString ItemText(int32_t index) const;
 
     int32_t m_count = 0;

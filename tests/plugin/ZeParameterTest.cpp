@@ -399,6 +399,35 @@ TEST(ZeParameterTest, StoreWritesDifferencesAndClampsLoads)
     choice.Store(load, false);
     EXPECT_EQ(choice.GetIndex(), 0) << "an unmatched item text loads as the first item";
 
+    // Stored by index: a number of any size is clamped to an item, in both name forms (a number
+    // past 32 bits once wrapped to another item: 4294967297 loaded "One").
+    choice.SetStoredByText(false);
+    struct Stored
+    {
+        const char* text;
+        int32_t index;
+    };
+    const Stored stored[] = {{"2", 2},
+                             {"7", 3},
+                             {"-1", 0},
+                             {"4294967297", 3},
+                             {"-4294967295", 0},
+                             {"9223372036854775807", 3},
+                             {"99999999999999999999", 3}};
+    for (const bool longForm : {true, false})
+        for (const Stored& c : stored)
+        {
+            SCOPED_TRACE(c.text);
+            SCOPED_TRACE(longForm);
+            ZeXMLElement state(ZeString("state"));
+            state.SetAttribute(ZeHashedString(longForm ? ZeString("#Mode") : ZeString("parameterMode")),
+                               ZeVariant(ZeString::FromUTF8(c.text)));
+            ZeStoreContext loadIndex{longForm ? 0x02u : 0u, &state};
+            choice.SetIndex(1);
+            choice.Store(loadIndex, false);
+            EXPECT_EQ(choice.GetIndex(), c.index);
+        }
+
     ZeSwitchParameter on;
     on.SetupSwitch(nullptr, ZeString("Enable"), ZeString(), ZeString(), true);
     ZeXMLElement switches(ZeString("state"));

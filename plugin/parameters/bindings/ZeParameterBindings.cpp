@@ -6,6 +6,7 @@
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -119,7 +120,8 @@ void ZeValueBinding_Speed::Load(ZeXMLElement& element)
     }
     if (element.HasAttribute(ZeHashedString(ZeString("value"))))
     {
-        m_ref.Set(static_cast<int32_t>(element.GetAttribute().ToInt64()));
+        // Widened first: a stored number past 32 bits ends at the last speed instead of wrapping.
+        m_ref.Set(static_cast<int32_t>(std::clamp<int64_t>(element.GetAttribute().ToInt64(), INT32_MIN, INT32_MAX)));
         if (!hasDefault)
             m_default = *m_ref.target;
     }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -145,6 +146,60 @@ TEST(ZeVectorscope, ScaleIsFullScaleWithoutNormalizeAndFollowsPeaksWithIt)
     const Signal quiet = Sine(0.01, 1, 1);
     n.scope->Feed(quiet.left.data(), quiet.right.data(), kBlock);
     EXPECT_NEAR(n.scope->GetPeak(), afterLoud * 0.8, 1e-5);
+}
+
+TEST(ZeVectorscope, PairsThatAreNoNumbersAreLeftOut)
+{
+    // A damaged block (NaN, infinite samples, a sum past the float range) draws what a clean
+    // block with those pairs left out draws, and the normalising peak stays the clean block's.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"NaN on one channel", nan, 0.5f},
+        {"infinite on both", inf, inf},
+        {"antiphase infinities", inf, -inf},
+        {"a sum past the float range", 3e38f, 3e38f},
+    };
+    StyledScope styled;
+    for (const bool normalize : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(normalize);
+            Signal damaged = Sine(0.6, 1, 0.5);
+            Signal clean = damaged;
+            const int32_t bad[] = {3, 700, 2047};
+            for (int32_t k : bad)
+            {
+                damaged.left[k] = c.left;
+                damaged.right[k] = c.right;
+            }
+            Scope d(styled, 0);
+            Scope r(styled, 0);
+            d.scope->normalize = normalize;
+            r.scope->normalize = normalize;
+            d.scope->Feed(damaged.left.data(), damaged.right.data(), kBlock);
+            r.scope->Feed(clean.left.data(), clean.right.data(), kBlock);
+            ASSERT_TRUE(std::isfinite(d.scope->GetPeak()));
+            EXPECT_EQ(d.scope->GetPeak(), r.scope->GetPeak());
+            // The clean scope counts the three pairs where the damaged one has none.
+            float total = 0;
+            for (int32_t i = 0; i < d.scope->GetSize(); ++i)
+                for (int32_t j = 0; j < d.scope->GetSize(); ++j)
+                    total += d.scope->GetCell(i, j);
+            EXPECT_EQ(total, static_cast<float>(kBlock - 3));
+            EXPECT_EQ(Hits(*d.scope), Hits(*r.scope));
+            // The next clean block is scaled as after a clean block.
+            d.scope->Feed(clean.left.data(), clean.right.data(), kBlock);
+            r.scope->Feed(clean.left.data(), clean.right.data(), kBlock);
+            EXPECT_EQ(d.scope->GetPeak(), r.scope->GetPeak());
+            EXPECT_EQ(Hits(*d.scope), Hits(*r.scope));
+        }
 }
 
 TEST(ZeVectorscope, ControlsFadeTheGridAndLimitEachCell)

@@ -5,6 +5,7 @@
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(ZeParameterKeywordsTest, ParsersIgnoreCaseAndFallBackToTheirDefaults)
 {
@@ -62,4 +63,13 @@ TEST(ZeParameterKeywordsTest, SpeedBindingNamesPositionsAndLayouts)
     binding.Load(layout);
     EXPECT_EQ(speed, 6);
     EXPECT_FALSE(binding.IsDefault());
+    // A stored value of any size ends at a speed (past 32 bits it once wrapped to "Slow").
+    const std::pair<const char*, int32_t> stored[] = {
+        {"9", 7}, {"-3", 0}, {"4294967297", 7}, {"-4294967295", 0}, {"9223372036854775807", 7}};
+    for (const auto& [text, expected] : stored)
+    {
+        layout.SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString::FromUTF8(text)));
+        binding.Load(layout);
+        EXPECT_EQ(speed, expected) << text;
+    }
 }
