@@ -137,8 +137,32 @@ struct FourSlotEngine : ZeFourSlotEngine<kVoices>
     }
 };
 
-// The modulation of the parameter per voice and sample, with the sources' blocks already made.
+// The modulation of the parameter per voice and sample, with the sources' blocks already made: the
+// engine hands the modulation all its voices at once, each with a buffer of its own.
 void BM_FourSlotModulation(benchmark::State& state)
+{
+    static FourSlotEngine engine;
+    engine.RenderSources();
+    std::vector<float> out(static_cast<size_t>(kVoices) * kBlock);
+    std::vector<const ZeVoiceContext*> contexts;
+    std::vector<float*> outs;
+    for (int32_t v = 0; v < kVoices; ++v)
+    {
+        contexts.push_back(&engine.voices[v].context);
+        outs.push_back(out.data() + static_cast<size_t>(v) * kBlock);
+    }
+    ZeParameterModulation& m = *engine.target.GetModulation();
+    for (auto _ : state)
+    {
+        m.ComputeModulationBuffers(contexts.data(), outs.data(), kVoices, kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices * kBlock);
+}
+
+// The same through one call per voice into one buffer.
+void BM_FourSlotModulationPerVoice(benchmark::State& state)
 {
     static FourSlotEngine engine;
     engine.RenderSources();
@@ -205,6 +229,7 @@ void BM_FourSlotBlockRealTime(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FourSlotModulation);
+BENCHMARK(BM_FourSlotModulationPerVoice);
 BENCHMARK(BM_FourSlotPlainLoop);
 BENCHMARK(BM_FourSlotBlockRealTime);
 BENCHMARK(BM_RenderModulatedBuffer)->Arg(32)->Arg(512);

@@ -2,6 +2,7 @@
 #include "platform/ZeKernelSemaphore.h"
 
 #include <cerrno>
+#include <ctime>
 #include <new>
 #include <semaphore.h>
 
@@ -37,6 +38,30 @@ bool ZeKernelSemaphore::Wait(bool block) noexcept
         if (result == 0)
             return true;
         // A signal handler interrupting the wait is not a failure of the wait.
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool ZeKernelSemaphore::WaitUntil(std::chrono::steady_clock::time_point deadline) noexcept
+{
+    if (!m_state)
+        return false;
+    // The steady clock is the monotonic one, which the wait is told to measure the deadline on (a
+    // change of the wall clock does not move it).
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(since / 1000000000);
+    until.tv_nsec = static_cast<long>(since % 1000000000);
+    if (until.tv_nsec < 0)
+    {
+        until.tv_nsec += 1000000000;
+        --until.tv_sec;
+    }
+    for (;;)
+    {
+        if (sem_clockwait(&m_state->semaphore, CLOCK_MONOTONIC, &until) == 0)
+            return true;
         if (errno != EINTR)
             return false;
     }

@@ -1,6 +1,7 @@
 // A counting semaphore of the system, with a maximum count.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
     /// Takes one unit: blocks until one is there (block), or only takes one that is there now.
     /// True when a unit was taken.
     bool Wait(bool block) noexcept;
+    /// Takes one unit, waiting for one until the deadline at the latest. True when a unit was taken;
+    /// false at the deadline (also one already past) and on an invalid semaphore.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) noexcept;
 
     /// Gives one unit back; false (and nothing changes) when the count is at its maximum.
     bool Release() noexcept;

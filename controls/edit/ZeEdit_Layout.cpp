@@ -239,7 +239,11 @@ void ZeEdit::OnScrollBarChanged(ZeControlEventArgs&)
 
 void ZeEdit::ScrollToFraction(double fraction)
 {
-    firstLine = static_cast<int32_t>(std::nearbyint((lines.Count() - visibleLines) * fraction));
+    // A NaN or a line past the int range would make the conversion undefined; the scroll bar keeps
+    // the rest within the lines.
+    const double line = (lines.Count() - visibleLines) * fraction;
+    firstLine =
+        std::isnan(line) ? 0 : static_cast<int32_t>(std::nearbyint(std::clamp(line, -2147483648.0, 2147483647.0)));
     UpdateScrollBars();
     Invalidate();
 }
@@ -498,8 +502,12 @@ void ZeEdit::CopyFrom(const ZeEdit& source)
     filter = source.filter;
     showChar = source.showChar;
     placeholder = source.placeholder;
-    const uint8_t keep = kClipboard;
-    editFlags = static_cast<uint8_t>((source.editFlags & ~keep) | (editFlags & keep));
+    rows = source.rows;
+    // Every behaviour flag goes with the text, the clipboard permission too, so that the keyboard
+    // window's edit lets nothing be copied that its edit keeps to itself. Read-only goes as well:
+    // a read-only edit's text must not come back changed from its keyboard window.
+    editFlags = source.editFlags;
+    minimalClientSize = source.minimalClientSize;
     cursor = std::clamp(source.cursor, 0, text->Length());
     selAnchor = std::clamp(source.selAnchor, 0, text->Length());
     selEnd = source.selEnd < 0 ? -1 : std::min(source.selEnd, text->Length());

@@ -211,7 +211,8 @@ template <class Node> void ZeTreeControlT<Node>::ActualiseState()
     bool foundSelected = false;
     if (root)
         CollectVisible(root, foundSelected);
-    if (!foundSelected)
+    // A current node inside a closed branch stays current; one that left the tree does not.
+    if (!foundSelected && !(selected && Holds(root, selected)))
         selected = nullptr;
     bool chose = false;
     if (!selected && !visible.IsEmpty())
@@ -247,7 +248,7 @@ template <class Node> void ZeTreeControlT<Node>::ActualiseState()
         }
         else if (rowHeight <= 0)
             nodeToReveal = selected;
-        else
+        else if (GetRowIndex(selected) >= 0 || (treeFlags & kAutoOpen))
             Reveal(selected);
     }
     expected = 1;
@@ -335,6 +336,35 @@ template <class Node> void ZeTreeControlT<Node>::SetCurrent(Node* node, bool not
     Invalidate();
     if (notify)
         PostNodeEvent(SelectionChangedEvent, node);
+}
+
+template <class Node> void ZeTreeControlT<Node>::SelectNode(Node* node, bool notify)
+{
+    if (treeFlags & kAutoOpen)
+    {
+        SetCurrent(node, notify);
+        return;
+    }
+    if (node == selected)
+        return;
+    selected = node;
+    if (const int32_t row = GetRowIndex(node); node && row >= 0)
+        ScrollRowIntoView(row);
+    Invalidate();
+    if (notify)
+        PostNodeEvent(SelectionChangedEvent, node);
+}
+
+template <class Node> bool ZeTreeControlT<Node>::Holds(const Node* top, const Node* node) noexcept
+{
+    if (!top)
+        return false;
+    if (top == node)
+        return true;
+    for (const Node* child : top->children)
+        if (Holds(child, node))
+            return true;
+    return false;
 }
 
 template <class Node> int32_t ZeTreeControlT<Node>::GetCheckBoxAt(ZePoint point) const

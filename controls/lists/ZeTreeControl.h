@@ -74,9 +74,11 @@ public:
     void Clear();
     /// Rebuilds the rows and the scroll range and brings pending or selected nodes into view.
     void ActualiseState();
-    /// Makes the node current; with notify the selection changed event is posted.
+    /// Makes the node current and opens the way to it; with notify the selection changed event is posted.
     void SetCurrent(Node* node, bool notify);
-    void SelectNode(Node* node, bool notify) { SetCurrent(node, notify); }
+    /// Makes the node current and scrolls its row into view; a node inside a closed branch stays
+    /// hidden (its branch is opened only with auto-open). With notify the selection changed event is posted.
+    void SelectNode(Node* node, bool notify);
     Node* GetSelected() const noexcept { return selected; }
     /// Opens the closed ancestors of the node and scrolls its row into view.
     void ShowNode(Node* node);
@@ -154,6 +156,8 @@ protected:
     void UpdateMetrics();
     void PostNodeEvent(ZeControlEvent& event, Node* node);
     void CollectVisible(Node* node, bool& foundSelected);
+    /// True when the node is in the subtree of top (compared by address only).
+    static bool Holds(const Node* top, const Node* node) noexcept;
     Node* FindByPath(ZeXMLElement* path) const;
 };
 

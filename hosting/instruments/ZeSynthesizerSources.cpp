@@ -28,7 +28,9 @@ void FillAndReport(ZeModulationSource& source, ZeVoiceModulationState* voice, Ze
 
 double ZeSynthesizerDraw(uint32_t u) noexcept
 {
-    return u == 4294967295u ? 0.0 : u / 4294967295.0;
+    // The factor is 2^-32 + 2^-64, the double nearest to 1 / 4294967295; a product with it is not
+    // always the quotient (2145485312 gives one ulp less), and the draws are the product's.
+    return u == 4294967295u ? 0.0 : u * 0x1.00000001p-32;
 }
 
 double ZeSynthesizerNextDraw(uint64_t& state) noexcept

@@ -81,10 +81,16 @@ void ZeParamLock::SetLocked(const ZeString& name, bool locked)
 
 void ZeParamLock::BeforeLoad()
 {
-    m_activeDuringLoad = Enabled;
-    if (!m_activeDuringLoad)
+    // Every bracket counts, on or off, and only the outermost one takes the lock's state: a load
+    // that switches the lock before an inner bracket opens must not leave the count behind, or
+    // the lock would never save nor restore again.
+    if (m_loadDepth > 0)
+    {
+        ++m_loadDepth;
         return;
-    if (m_loadDepth == 0)
+    }
+    m_activeDuringLoad = Enabled;
+    if (m_activeDuringLoad)
     {
         // Throws "Could not acquire lock." before the depth moves.
         ZeLockGuard guard(m_lock, true, 1);
@@ -105,9 +111,7 @@ void ZeParamLock::BeforeLoad()
 
 void ZeParamLock::AfterLoad() noexcept
 {
-    if (!m_activeDuringLoad)
-        return;
-    if (m_loadDepth == 1)
+    if (m_loadDepth == 1 && m_activeDuringLoad)
     {
         try
         {

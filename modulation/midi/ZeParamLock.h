@@ -44,9 +44,11 @@ public:
     /// list is busy (nothing changes then).
     void SetLocked(const ZeString& name, bool locked);
 
-    /// The start of a settings load: the outermost one saves every link's target value.
+    /// The start of a settings load: the outermost one saves every link's target value when the
+    /// lock is on then; inner ones only count, so the outermost start decides the whole bracket.
     void BeforeLoad() override;
-    /// Its end: the outermost one writes the saved values back into the enabled links' targets.
+    /// Its end: the outermost one writes the saved values back into the enabled links' targets
+    /// when the lock was on at its start.
     void AfterLoad() noexcept override;
     /// "Enabled" and the links as "Parameter" sub-items; loading replaces the links (targets found
     /// again by name, a gone one kept with its name, locking nothing) and ends learning. Given the

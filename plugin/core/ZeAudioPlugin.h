@@ -814,6 +814,9 @@ public:
     /// Writes a settings file (XML text, or one "$" line with CR LF) through a temporary file; a
     /// failure's message is shown in an error box over the editor and leaves the old file.
     void SaveSettingsFile(const ZeString& path, bool xmlForm);
+    /// The writing of SaveSettingsFile, for callers that act on its success: a failure throws
+    /// (nothing shown) and leaves the old file.
+    void WriteSettingsFile(const ZeString& path, bool xmlForm);
     /// Loads a settings file; a file that does not parse is shown (its message in an error box over
     /// the editor) before anything is applied.
     void LoadSettingsFile(const ZeString& path);
@@ -1600,7 +1603,13 @@ public:
 
     /// A message the editor plays (GUI thread); the next block performs it at its start. False
     /// when the queue is full.
-    bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
+    bool SendEditorMIDI(const uint8_t message[4]) noexcept
+    {
+        if (!m_editorMIDI.Push(message))
+            return false;
+        NotifyEventQueued();
+        return true;
+    }
     /// How many notes of the key (0..127) are held in the chain: the top-most plug-in counts the
     /// note-ons and note-offs it performs (audio thread; all-notes-off and all-sound-off clear the
     /// count), any plug-in of the chain answers from it. 0 for other keys.

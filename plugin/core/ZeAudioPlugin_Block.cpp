@@ -80,14 +80,18 @@ void ZeAudioPlugin::UpdateTwoSeconds() noexcept
 
 void ZeAudioPlugin::WakeUp(bool force)
 {
-    if (force || m_sleeping)
-        WakeUpWork();
+    if (!force && !m_sleeping)
+        return;
+    WakeUpWork();
+    NotifyEventQueued();
 }
 
 void ZeAudioPlugin::WakeUpChain()
 {
     for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
         p->WakeUpWork();
+    for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
+        p->NotifyEventQueued();
 }
 
 void ZeAudioPlugin::WakeUp()
@@ -95,6 +99,8 @@ void ZeAudioPlugin::WakeUp()
     // Each plug-in's wake-up state belongs to the thread of its blocks: the request only marks it.
     for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
         p->m_wakeFlags.fetch_or(kWakeRequested, std::memory_order_release);
+    for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
+        p->NotifyEventQueued();
 }
 
 void ZeAudioPlugin::TakeWakeRequest() noexcept

@@ -502,27 +502,32 @@ void ZeAudioPlugin::StoreSettingsSnapshot(ZeStoreContext& context)
         context.element->SetAttribute(ZeHashedString(ZeString("Plugin")), ZeVariant(m_pluginName));
 }
 
+void ZeAudioPlugin::WriteSettingsFile(const ZeString& path, bool xmlForm)
+{
+    // The whole file is made in memory first; the file stream writes a temporary file beside
+    // the old one and renames it into place only once it is complete.
+    ZeXMLElement tree(GetSettingsRootName());
+    ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+    StoreSettingsSnapshot(context);
+    ZeMemoryStream memory;
+    if (xmlForm)
+    {
+        tree.SaveXML(memory, false, false);
+    }
+    else
+    {
+        memory.WriteLine(tree.SaveToString(), false);
+    }
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    file.Write(memory.GetData(), memory.GetSize());
+    file.Close();
+}
+
 void ZeAudioPlugin::SaveSettingsFile(const ZeString& path, bool xmlForm)
 {
     try
     {
-        // The whole file is made in memory first; the file stream writes a temporary file beside
-        // the old one and renames it into place only once it is complete.
-        ZeXMLElement tree(GetSettingsRootName());
-        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
-        StoreSettingsSnapshot(context);
-        ZeMemoryStream memory;
-        if (xmlForm)
-        {
-            tree.SaveXML(memory, false, false);
-        }
-        else
-        {
-            memory.WriteLine(tree.SaveToString(), false);
-        }
-        ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
-        file.Write(memory.GetData(), memory.GetSize());
-        file.Close();
+        WriteSettingsFile(path, xmlForm);
     }
     catch (const ZeException& e)
     {

@@ -684,8 +684,17 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         StoreBool<"IgnorePBRMessage">(context, m_midiOptions.ignorePBRMessage, true);
         StoreInt<"MPEZoneActive">(context, m_midiOptions.mpeZoneActive, 0);
         StoreInt<"MPEZoneChannels">(context, m_midiOptions.mpeZoneChannels, 15);
+        if (!saving)
+        {
+            // The ranges the Channels page offers: the lower or the upper zone, 1 to 15 member
+            // channels.
+            m_midiOptions.mpeZoneActive = std::clamp(m_midiOptions.mpeZoneActive, 0, 1);
+            m_midiOptions.mpeZoneChannels = std::clamp(m_midiOptions.mpeZoneChannels, 1, 15);
+        }
+        // The master's bend range in semitones, as its knob offers it: a damaged value would
+        // otherwise bend the master channel's voices to an infinite pitch.
         ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"),
-                                                m_midiOptions.mpeMasterPitchBendRange, 2.0, -1.7e308, 1.7e308);
+                                                m_midiOptions.mpeMasterPitchBendRange, 2.0, 0.0, 48.0);
 
         StoreMainControllers(context);
 

@@ -281,6 +281,63 @@ TEST(ZeAudioPluginTest, AnEditorNoteWakesThePluginAndEveryPluginItIsNestedIn)
     EXPECT_TRUE(inner.IsSleepingFlag());
 }
 
+TEST(ZeAudioPluginTest, WhatIsQueuedForTheBlocksIsToldToTheListenersOfThePluginAndItsOuterPlugins)
+{
+    struct Listener : ZeAudioPluginBase::QueuedEventListener
+    {
+        void OnEventQueued() noexcept override { ++told; }
+        int32_t told = 0;
+    };
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin leaf;
+    ZeAudioPlugin::InitializeSubPlugin(root, leaf, false);
+    Listener outer;
+    Listener inner;
+    root.SetQueuedEventListener(&outer);
+    leaf.SetQueuedEventListener(&inner);
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> queue;
+        int32_t outerTold;
+        int32_t innerTold;
+    };
+    const Case cases[] = {
+        {"a MIDI event for the root", [&] { root.ScheduleMIDIEvent(0, note); }, 1, 0},
+        {"an editor message of the root", [&] { EXPECT_TRUE(root.SendEditorMIDI(note)); }, 1, 0},
+        {"a wake-up request of the inner plug-in", [&] { leaf.WakeUp(); }, 1, 1},
+        {"a wake-up of the chain", [&] { leaf.WakeUpChain(); }, 1, 1},
+        {"a forced wake-up of the root", [&] { root.WakeUp(true); }, 1, 0},
+        {"a wake-up of an awake plug-in, which changes nothing", [&] { root.WakeUp(false); }, 0, 0},
+        {"a MIDI event queued inside a block, which takes it itself",
+         [&]
+         {
+             const ZeAudioThreadScope block;
+             root.ScheduleMIDIEvent(0, note);
+             root.WakeUp();
+         },
+         0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        outer.told = 0;
+        inner.told = 0;
+        root.WakeUp(true); // the wake-ups below start awake
+        outer.told = 0;
+        c.queue();
+        EXPECT_EQ(outer.told, c.outerTold);
+        EXPECT_EQ(inner.told, c.innerTold);
+    }
+    // Without a listener nothing is told.
+    root.SetQueuedEventListener(nullptr);
+    outer.told = 0;
+    root.ScheduleMIDIEvent(0, note);
+    root.WakeUp();
+    EXPECT_EQ(outer.told, 0);
+}
+
 TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
 {
     struct Exporter : ZeCopyTestPlugin
@@ -1802,6 +1859,43 @@ TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
                     expected *= 0.5f;
                 ASSERT_EQ(host.outputs[static_cast<size_t>(c)][static_cast<size_t>(k)], expected) << c << " " << k;
             }
+    }
+}
+
+TEST(ZeAudioPluginTest, DamagedAmbisonicsSettingsLoadIntoTheirRanges)
+{
+    // The order index and the custom channel count come back inside the ranges the ambisonics
+    // window offers, so a damaged state never asks for a negative or oversized channel count.
+    struct Case
+    {
+        const char* name;
+        int64_t order;
+        int64_t custom;
+        int32_t loadedOrder;
+        int32_t loadedCustom;
+    };
+    const Case cases[] = {{"negative custom count", 7, -5, 7, 1},
+                          {"huge custom count", 7, 100000, 7, 64},
+                          {"order past custom", 99, 12, 7, 12},
+                          {"negative order", -3, 12, 0, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement stored(ZeString("state"));
+        stored.SetAttribute(ZeHashedString(ZeString("AmbisonicsOrder")), ZeVariant(c.order));
+        stored.SetAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")), ZeVariant(c.custom));
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->SetMaximalChannels(64);
+        ZeStoreContext load{0, &stored};
+        plugin->GetSurround().Store(load);
+        EXPECT_EQ(plugin->GetSurround().ambisonicsOrder, c.loadedOrder);
+        EXPECT_EQ(plugin->GetSurround().ambisonicsCustomChannels, c.loadedCustom);
+        plugin->SetChannelMode(12);
+        ZeTestHost host(plugin, 48000.0, 64);
+        EXPECT_GE(host.plugin().GetProcessedChannelCount(), 1);
+        EXPECT_LE(host.plugin().GetProcessedChannelCount(), 64);
+        FillRamp(host, 16);
+        host.Process(16);
     }
 }
 

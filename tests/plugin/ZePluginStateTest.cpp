@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -228,6 +229,44 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
     empty.AddSubItem(ZeString("ProgramChange"));
     plugin.StoreGlobal(loadEmpty);
     EXPECT_EQ(empty.GetSubItemCount(), 0) << "an empty block read is removed";
+}
+
+TEST_F(StateFixture, DamagedMPESettingsLoadIntoTheirRanges)
+{
+    // The MPE zone, its member channels and the master's pitch-bend range come back inside the
+    // ranges their controls offer: a damaged state never makes a bend of infinite depth.
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        ZeVariant stored;
+        int32_t zone;
+        int32_t members;
+        double masterRange;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"plain", "MPEZoneChannels", ZeVariant(4), 0, 4, 2.0},
+        {"too many members", "MPEZoneChannels", ZeVariant(300), 0, 15, 2.0},
+        {"negative members", "MPEZoneChannels", ZeVariant(-200), 0, 1, 2.0},
+        {"unknown zone", "MPEZoneActive", ZeVariant(7), 1, 15, 2.0},
+        {"negative zone", "MPEZoneActive", ZeVariant(-3), 0, 15, 2.0},
+        {"huge range", "MPEMasterPitchBendRange", ZeVariant(1e300), 0, 15, 48.0},
+        {"negative range", "MPEMasterPitchBendRange", ZeVariant(-12.0), 0, 15, 0.0},
+        {"range not a number", "MPEMasterPitchBendRange", ZeVariant(nan), 0, 15, 48.0},
+        {"range as text", "MPEMasterPitchBendRange", ZeVariant(ZeString("inf")), 0, 15, 48.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement element(ZeString("state"));
+        element.SetAttribute(Key(c.key), c.stored);
+        ZeStoreContext load{0, &element};
+        plugin.StoreGlobal(load);
+        EXPECT_EQ(plugin.GetMIDIOptions().mpeZoneActive, c.zone);
+        EXPECT_EQ(plugin.GetMIDIOptions().mpeZoneChannels, c.members);
+        EXPECT_EQ(plugin.GetMIDIOptions().mpeMasterPitchBendRange, c.masterRange);
+    }
 }
 
 TEST_F(StateFixture, ChannelModesAreStoredByTheNamesTheChoiceListShows)

@@ -227,3 +227,35 @@ TEST_F(ZeEditPlayerTest, PlaysThroughARunningJackServerAtItsRate)
     }
     player.Stop();
 }
+
+TEST_F(ZeEditPlayerTest, ASleepingPluginOnASilentFileMissesNeitherTheSoundThatFollowsNorAWakeUp)
+{
+    // Three seconds of silence, then one block of sound, in a loop: the plug-in falls asleep after
+    // two seconds, while the silent thread lets blocks wait; the sound after the silence still
+    // reaches it, as does a wake-up asked for while it sleeps.
+    const std::string path = m_folder.Path() + "/silence.wav";
+    constexpr int32_t kSilence = 3 * 48000;
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(2, 48000.0, kSilence + ZeEditPlayer::kChunk, true);
+    buffer.SetBits(32);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < buffer.GetLength(); ++i)
+            buffer.GetChannel(c)[i] = i < kSilence ? 0.0f : 0.5f;
+    buffer.SaveWAVE(ZeString::FromUTF8(path), ZeString());
+    ZeEditPlayer player(m_host->adapter);
+    player.LoadInput(ZeString::FromUTF8(path));
+    player.StartSilent();
+    ZeAudioPlugin& plugin = m_host->plugin();
+    const auto waitFor = [](auto condition)
+    {
+        for (int waited = 0; waited < 10000 && !condition(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return plugin.IsSleepingFlag(); }));
+    EXPECT_EQ(player.GetPeak(), 0.0f);
+    plugin.WakeUp();
+    EXPECT_TRUE(waitFor([&] { return !plugin.IsSleepingFlag(); })) << "the wake-up reached the plug-in";
+    EXPECT_TRUE(WaitForPeak(player, 0.3f)) << "the block of sound was played";
+    player.Stop();
+}

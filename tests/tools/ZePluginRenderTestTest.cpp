@@ -72,6 +72,22 @@ bool RenderFileExists(const ZeString& path)
 {
     return ZeFile::FileExists(path, false);
 }
+
+/// An fxp file of the gain plug-in at -6 dB: its settings file behind a 60-byte chunk header.
+void WriteGainFxp(const RenderFolder& test, const std::string& name)
+{
+    auto gain = MakeRendered<ZeGainTestPlugin>();
+    gain->gain.SetValue(-6.0);
+    gain->SaveSettingsFile(test.Path("c.zesettings"), true);
+    ZeFileStream settings(test.Path("c.zesettings"), ZeFileStream::kRead);
+    std::vector<uint8_t> bytes(60, 0);
+    bytes.resize(60 + static_cast<size_t>(settings.GetSize()));
+    settings.Read(bytes.data() + 60, settings.GetSize());
+    settings.Close();
+    ZeFileStream fxp(test.Path(name), ZeFileStream::kWrite | ZeFileStream::kCreate);
+    fxp.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    fxp.Close();
+}
 } // namespace
 
 TEST(ZePluginRenderTest, FirstRunMakesTheReferenceAndLaterRunsPassAgainstIt)
@@ -313,19 +329,7 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
         gain->SaveSettingsFile(test.Path("GainTest/a quiet.zesettings"), true);
     }
     // An fxp file: the settings behind a 60-byte chunk header; its first run turns it into a settings file.
-    {
-        auto gain = MakeRendered<ZeGainTestPlugin>();
-        gain->gain.SetValue(-6.0);
-        gain->SaveSettingsFile(test.Path("c.zesettings"), true);
-        ZeFileStream settings(test.Path("c.zesettings"), ZeFileStream::kRead);
-        std::vector<uint8_t> bytes(60, 0);
-        bytes.resize(60 + static_cast<size_t>(settings.GetSize()));
-        settings.Read(bytes.data() + 60, settings.GetSize());
-        settings.Close();
-        ZeFileStream fxp(test.Path("GainTest/c old.fxp"), ZeFileStream::kWrite | ZeFileStream::kCreate);
-        fxp.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-        fxp.Close();
-    }
+    WriteGainFxp(test, "GainTest/c old.fxp");
     // A run of one plug-in's files puts its processing format back.
     {
         auto gain = MakeRendered<ZeGainTestPlugin>();
@@ -376,6 +380,20 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
     const std::string second = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
     EXPECT_EQ(second.rfind("GainTest:\n    \"b unity.zesettings\" : Maximum differenece exceeded", 0), 0u) << second;
     EXPECT_NE(second.find("CopyTest: OK\n"), std::string::npos) << second;
+}
+
+TEST(ZePluginRenderTest, AnFxpFileWhoseSettingsFileCannotBeWrittenStaysOnTheDisk)
+{
+    RenderFolder test;
+    ZeFile::CreatePath(test.Path("GainTest"));
+    WriteGainFxp(test, "GainTest/d old.fxp");
+    // A folder in the place of the converted settings file: the save cannot replace it.
+    ZeFile::CreatePath(test.Path("GainTest/d old.zesettings/kept"));
+    auto gain = MakeRendered<ZeGainTestPlugin>();
+    gain->SetName(ZeString("GainTest"));
+    EXPECT_THROW(ZePluginRenderTest::RunRenderTests(*gain, false, nullptr, ZeString()), ZeException);
+    EXPECT_TRUE(RenderFileExists(test.Path("GainTest/d old.fxp")));
+    EXPECT_TRUE(ZeFile::DirectoryExists(test.Path("GainTest/d old.zesettings/kept"), false));
 }
 
 namespace

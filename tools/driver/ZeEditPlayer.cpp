@@ -124,6 +124,8 @@ void ZeEditPlayer::StartSilent()
             ZeCrashGuard::PrepareThread();
             RunSilent();
         });
+    if (ZeAudioPlugin* plugin = m_host.GetPlugin())
+        plugin->SetQueuedEventListener(this);
 }
 
 void ZeEditPlayer::Stop() noexcept
@@ -143,7 +145,10 @@ void ZeEditPlayer::Stop() noexcept
     }
     if (m_silent.joinable())
     {
+        if (ZeAudioPlugin* plugin = m_host.GetPlugin())
+            plugin->SetQueuedEventListener(nullptr);
         m_stop = true;
+        OnEventQueued();
         m_silent.join();
     }
     m_description.clear();
@@ -228,8 +233,51 @@ void ZeEditPlayer::RunSilent() noexcept
     auto next = Clock::now();
     while (!m_stop.load(std::memory_order_relaxed))
     {
-        RenderChunk(kChunk);
-        next += blockTime;
-        std::this_thread::sleep_until(next);
+        // Every block whose time has come, each in its place in the input and the plug-in's time.
+        do
+        {
+            RenderChunk(kChunk);
+            next += blockTime;
+        } while (next <= Clock::now() && !m_stop.load(std::memory_order_relaxed));
+        WaitForNextBlocks(next, blockTime);
     }
+}
+
+void ZeEditPlayer::WaitForNextBlocks(std::chrono::steady_clock::time_point next,
+                                     std::chrono::steady_clock::duration blockTime) noexcept
+{
+    // A sleeping plug-in's block is silence in and out: until its input sounds or something is
+    // queued for it, the blocks can wait and be rendered together. The input is looked at ahead;
+    // what is queued ends the wait (OnEventQueued).
+    const ZeAudioPlugin* plugin = m_host.GetPlugin();
+    if (plugin == nullptr || !plugin->IsSleepingFlag() || !IsInputSilentAhead(int64_t{kSleepingBlocks} * kChunk))
+    {
+        std::this_thread::sleep_until(next);
+        return;
+    }
+    m_wake.WaitUntil(next + (kSleepingBlocks - 1) * blockTime);
+}
+
+bool ZeEditPlayer::IsInputSilentAhead(int64_t frames) const noexcept
+{
+    if (!m_hasFile)
+        return false;
+    const int32_t length = m_file.GetLength();
+    if (length <= 0)
+        return false;
+    for (int32_t c = 0; c < m_file.GetChannelCount(); ++c)
+    {
+        const float* samples = m_file.GetChannel(c);
+        int64_t p = m_position % length;
+        for (int64_t k = 0; k < frames; ++k, p = p + 1 < length ? p + 1 : 0)
+            if (samples[p] != 0.0f)
+                return false;
+    }
+    return true;
+}
+
+void ZeEditPlayer::OnEventQueued() noexcept
+{
+    // A unit already there ends the next wait at once, which is what a second event asks for too.
+    m_wake.Release();
 }

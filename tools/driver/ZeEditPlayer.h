@@ -4,8 +4,11 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/devices/ZeSoundCardDevice.h"
+#include "platform/ZeKernelSemaphore.h"
+#include "plugin/core/base/ZeAudioPluginBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,12 +29,18 @@ class ZeAudioPluginInterface;
 /// and the input file are brought to it there. Owner's thread for everything else; the host adapter
 /// is borrowed and must outlive the player. Failures of the device are texts (Start's result), never
 /// exceptions; LoadInput throws the file loader's ZeException.
-class ZeEditPlayer final : public ZeSoundCardProcessor
+/// While the plug-in sleeps and the input file stays silent, the silent thread wakes once for
+/// kSleepingBlocks blocks instead of once a block, and renders the blocks due then one after the
+/// other: the plug-in hears nothing new meanwhile unless something is queued for it, and the plug-in
+/// tells the player of that (a note, a wake-up), which then renders the next block at once.
+class ZeEditPlayer final : public ZeSoundCardProcessor, private ZeAudioPluginBase::QueuedEventListener
 {
 public:
     static constexpr int32_t kChunk = 256;
     static constexpr int32_t kPCMBlock = 512;
     static constexpr double kSampleRate = 48000.0;
+    /// The blocks a wake-up of the silent thread renders at the most while the plug-in sleeps.
+    static constexpr int32_t kSleepingBlocks = 8;
 
     explicit ZeEditPlayer(ZeAudioPluginInterface& host);
     ~ZeEditPlayer() override;
@@ -69,6 +78,17 @@ private:
     /// frames (at most kChunk) of the input into the plug-in's inputs, then the plug-in's block.
     void RenderChunk(int32_t frames) noexcept;
     void RunSilent() noexcept;
+    /// The silent thread's next wait: until the block at next is due, or, while the plug-in sleeps
+    /// and the next kSleepingBlocks blocks of input are silent, until the last of them is due or
+    /// something is queued for the plug-in.
+    void WaitForNextBlocks(std::chrono::steady_clock::time_point next,
+                           std::chrono::steady_clock::duration blockTime) noexcept;
+    /// Whether the input file's next frames (from the play position, in its loop) are all zero;
+    /// false for the test signal.
+    bool IsInputSilentAhead(int64_t frames) const noexcept;
+    /// Something was queued for the plug-in (any thread but the blocks'): the silent thread's wait
+    /// ends.
+    void OnEventQueued() noexcept override;
 
     ZeAudioPluginInterface& m_host;
     ZeSampleBuffer m_file;
@@ -82,5 +102,7 @@ private:
     std::string m_description;
     std::thread m_silent;
     std::atomic<bool> m_stop{false};
+    /// Ends the silent thread's wait: one unit at the most, given by what is queued.
+    ZeKernelSemaphore m_wake{0, 1};
     std::atomic<float> m_peak{0.0f};
 };

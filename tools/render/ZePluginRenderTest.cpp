@@ -550,15 +550,18 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
         if (ZeFile::GetFileExtension(path).EqualsNoCase(ZeString("fxp")))
         {
             // An fxp file is the settings behind a 60-byte chunk header; it becomes a settings file.
+            // The fxp file goes only once its settings file is written: a failed write ends the
+            // run with its error and leaves the fxp file.
             ZeFileStream fxp(path, ZeFileStream::kRead);
             fxp.Seek(60, ZeSeekOrigin::Begin);
             ZeXMLElement tree;
             tree.LoadFromStream(fxp);
             fxp.Close();
             StoreTestSettings(plugin, tree, false);
+            const ZeString converted = ZeFile::ChangeExtension(path, ZeString("zesettings"));
+            plugin.WriteSettingsFile(converted, true);
             ZeFile::Delete(path);
-            path = ZeFile::ChangeExtension(path, ZeString("zesettings"));
-            plugin.SaveSettingsFile(path, true);
+            path = converted;
         }
         plugin.LoadSettingsFile(path);
         const uint32_t loaded = Milliseconds() - start;

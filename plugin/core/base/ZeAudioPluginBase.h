@@ -424,6 +424,35 @@ public:
     /// Queues a MIDI event for the next block, under the plug-in lock: the blocks' thread only tries
     /// it (a refused try keeps the event for the block that gets the lock), another thread waits.
     void ScheduleMIDIEvent(int32_t position, const uint8_t message[4]);
+
+    /// Hears of what is queued for the plug-in's blocks from outside a block: a MIDI event, a
+    /// message of the editor, a wake-up or a request for one. A host that lets a sleeping plug-in's
+    /// blocks wait longer than a block runs the next block at once when told. Called on the thread
+    /// that queued (GUI, MIDI or another host thread, never inside a block), possibly under the
+    /// plug-in lock: it must return at once, without taking a lock.
+    class QueuedEventListener
+    {
+    public:
+        virtual void OnEventQueued() noexcept = 0;
+
+    protected:
+        ~QueuedEventListener() = default;
+    };
+    /// The listener told of queued events (not owned; null for none); it must outlive its setting.
+    /// Any thread.
+    void SetQueuedEventListener(QueuedEventListener* listener) noexcept
+    {
+        m_queuedEventListener.store(listener, std::memory_order_release);
+    }
+    /// Tells the listener that something was queued, unless a block of this thread queued it (that
+    /// block takes it itself).
+    void NotifyEventQueued() const noexcept
+    {
+        if (ZeAudioThreadScope::IsActive())
+            return;
+        if (QueuedEventListener* listener = m_queuedEventListener.load(std::memory_order_acquire))
+            listener->OnEventQueued();
+    }
     /// Moves the events ScheduleMIDIEvent kept while the plug-in lock was busy into the queue, in
     /// their order (the blocks' thread, under the plug-in lock, at a block's start).
     void TakeKeptMIDIEvents() noexcept
@@ -872,6 +901,7 @@ protected:
     static constexpr int32_t kKeptMIDIEvents = 256;
     ZeMIDIQueueEntry m_keptMIDI[kKeptMIDIEvents] = {};
     int32_t m_keptMIDICount = 0;
+    std::atomic<QueuedEventListener*> m_queuedEventListener{nullptr};
     void TakeKeptMIDIEventsNow() noexcept;
     /// ScheduleMIDIEvent's work, the plug-in lock held.
     void QueueMIDIEventLocked(int32_t position, const uint8_t message[4]);

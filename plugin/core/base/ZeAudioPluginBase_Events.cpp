@@ -402,6 +402,7 @@ void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t messag
     }
     QueueMIDIEventLocked(position, message);
     lock.UnlockInline();
+    NotifyEventQueued();
 }
 
 void ZeAudioPluginBase::TakeKeptMIDIEventsNow() noexcept

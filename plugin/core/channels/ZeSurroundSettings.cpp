@@ -52,12 +52,16 @@ void ZeSurroundSettings::Store(ZeStoreContext& context)
     {
         std::fill(enabled.begin(), enabled.end(), 1);
     }
+    // The order index (0 to 6, 7 for the custom count) and the custom count of 1 to 64 channels,
+    // as the ambisonics window offers them: a damaged count would size the processing to a
+    // negative or unbounded number of channels.
     ambisonicsOrder = element.HasAttribute(ZeHashedString(ZeString("AmbisonicsOrder")))
-                          ? static_cast<int32_t>(element.GetAttribute().ToInt64())
+                          ? static_cast<int32_t>(std::clamp<int64_t>(element.GetAttribute().ToInt64(), 0, 7))
                           : 0;
-    ambisonicsCustomChannels = element.HasAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")))
-                                   ? static_cast<int32_t>(element.GetAttribute().ToInt64())
-                                   : 10;
+    ambisonicsCustomChannels =
+        element.HasAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")))
+            ? static_cast<int32_t>(std::clamp<int64_t>(element.GetAttribute().ToInt64(), 1, kMaxAmbisonicsChannels))
+            : 10;
     // A channel's sub-element must carry its "value"; one without it fails the load.
     if (ZeXMLElement* volumeItem = element.FindSubItem(ZeString("SurroundVolume")))
         ZeStoreContext{context.flags & 0x03u, volumeItem}.StoreIndexedDoubles(

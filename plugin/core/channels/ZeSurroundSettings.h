@@ -12,9 +12,13 @@ struct ZeStoreContext;
 class ZeSurroundSettings
 {
 public:
+    /// The most channels an ambisonics layout takes (the seventh order, and the custom count's top).
+    static constexpr int32_t kMaxAmbisonicsChannels = 64;
+
     /// Sizes both lists to the channel count, every channel enabled at volume 1.
     void Reset(int32_t channels);
-    /// Loads or saves: only what differs from the defaults is written.
+    /// Loads or saves: only what differs from the defaults is written; a loaded order or custom
+    /// count outside its range is brought to the nearest end.
     void Store(ZeStoreContext& context);
     /// The channel count of an ambisonics order: 4, 9, 16, 25, 36, 49, 64, and the custom count for 7.
     int32_t GetAmbisonicsChannels() const noexcept;

@@ -404,7 +404,9 @@ double ZePluginMeterSource::ToDecibels(double level) noexcept
 
 double ZePluginMeterSource::MapFixed(double level) const noexcept
 {
-    return fixedRange > 0.0 ? (ToDecibels(level) + fixedRange) / fixedRange : level;
+    // The scale is a product with the range's reciprocal (0.0125 for 80 dB), which is not always
+    // the quotient by the range.
+    return fixedRange > 0.0 ? (ToDecibels(level) + fixedRange) * (1.0 / fixedRange) : level;
 }
 
 double ZePluginMeterSource::MapToRange(double level) const noexcept

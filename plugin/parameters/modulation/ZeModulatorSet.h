@@ -284,6 +284,9 @@ public:
         return source >= 0 && source < m_sourceCount && (m_activeMask[source >> 3] & (1u << (source & 7))) != 0;
     }
     ZeModulatorVoiceHeader* GetHeader(int32_t source) const noexcept { return m_table[source]; }
+    /// Asks the memory for the table of source headers and the active mask beside it, without
+    /// waiting for them (a voice with state only).
+    void PrefetchHeaderTable() const noexcept { __builtin_prefetch(m_table); }
     /// The source's state record, or null when it keeps none (inline: every slot of every voice asks
     /// for it in each block).
     ZeModulationVoiceState* GetSourceState(int32_t source) const noexcept

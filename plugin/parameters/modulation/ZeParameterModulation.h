@@ -165,6 +165,14 @@ public:
     double ComputeModulation(const ZeVoiceContext* context, int32_t samples) noexcept;
     /// One modulation value per sample (0 without any).
     void ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) noexcept;
+    /// ComputeModulationBuffer for a run of voices in one block: outs[v] receives the values of
+    /// contexts[v] (which may be null), with the bits and the calls on each voice's sources that one
+    /// call per voice in that order would make. For the common modulation (every slot one source
+    /// without inversion or shape, none shared by two slots, no output shape, drift or direct slots)
+    /// what does not depend on the voice is worked out once, and the next voices' source headers are
+    /// fetched while a voice is summed; any other modulation or voice takes the per-voice form.
+    void ComputeModulationBuffers(const ZeVoiceContext* const* contexts, float* const* outs, int32_t voices,
+                                  int32_t n) noexcept;
     /// Moves the sources and the drift on without output.
     void AdvanceVoice(const ZeVoiceContext* context, int32_t samples) noexcept;
     /// Adds the voice's modulation to a block of normalised values in place (see the domains), then
@@ -252,6 +260,17 @@ private:
     /// The slot as a term when it is one source without inversion or shape, rendered or constant
     /// for the block; false otherwise (the slot is then made by ComputeSlotBuffer).
     bool SlotTerm(ZeVoiceModulationState* voice, int32_t slot, int32_t n, SumTerm& term) noexcept;
+    /// A slot of the common modulation as the voices-at-once form sees it for the block.
+    struct CommonSlot
+    {
+        ZeModulationSource* source = nullptr;
+        int32_t index = -1;
+        float amount = 0.0f;
+        uint8_t kind = 0;
+        bool perTarget = false;
+    };
+    /// The slots of the common modulation for blocks of n samples; false for any other.
+    bool PlanCommonSlots(CommonSlot (&slots)[kSlotCount], int32_t n) noexcept;
     void ComputeSlotBuffer(ZeVoiceModulationState* voice, int32_t slot, float* out, float* scratch, int32_t n,
                            bool& skipped) noexcept;
     void ApplyOutputTransformation(float* values, int32_t n) noexcept;

@@ -894,6 +894,126 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
         std::fill(out, out + n, 0.0f);
 }
 
+bool ZeParameterModulation::PlanCommonSlots(CommonSlot (&slots)[kSlotCount], int32_t n) noexcept
+{
+    // What SlotTerm finds out about a slot without looking at a voice. A source asked for by two
+    // slots (a per-target one renders again for the second) and everything the sum does after the
+    // slots are left to the per-voice form.
+    if (!SlotsOn() || m_set == nullptr || n > kChunk || transformationEnabled || (enabled && directCount > 0) ||
+        IsDriftActive())
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Source& source = m_sources[i][0];
+        if (m_sourceCounts[i] != 1 || source.index < 0 || source.invert || source.transformationEnabled)
+            return false;
+        for (int32_t earlier = 0; earlier < i; ++earlier)
+            if (slots[earlier].index == source.index)
+                return false;
+        ZeModulationSource* modulator = m_set->GetSource(source.index);
+        if (modulator == nullptr || !modulator->IsEnabled())
+            return false;
+        CommonSlot& slot = slots[i];
+        slot.source = modulator;
+        slot.index = source.index;
+        slot.amount = static_cast<float>(source.amount->GetValue());
+        if (upAndDown[i])
+            slot.kind = kSumTermBipolar;
+        else if (std::fabs(slot.amount - 1.0f) >= 1e-10f)
+            slot.kind = kSumTermScaled;
+        else
+            slot.kind = kSumTermPlain;
+        slot.perTarget = modulator->IsPerTarget();
+    }
+    return true;
+}
+
+void ZeParameterModulation::ComputeModulationBuffers(const ZeVoiceContext* const* contexts, float* const* outs,
+                                                     int32_t voices, int32_t n) noexcept
+{
+    if (n <= 0 || voices <= 0)
+        return;
+    CommonSlot slots[kSlotCount];
+    if (!PlanCommonSlots(slots, n))
+    {
+        for (int32_t v = 0; v < voices; ++v)
+            ComputeModulationBuffer(contexts[v], outs[v], n);
+        return;
+    }
+    const float depth = static_cast<float>(m_depth->GetValue());
+    const auto voiceAt = [&](int32_t v) noexcept -> ZeVoiceModulationState*
+    { return contexts[v] != nullptr ? contexts[v]->modulation : nullptr; };
+    // Each voice's records lie apart in memory, and each step of the way to a source's buffer (the
+    // voice, its header table, the header) waits on the one before. Three voices ahead the voice is
+    // asked for, two ahead its table, one ahead its headers, so that the waits overlap the sums.
+    const auto fetchAhead = [&](int32_t v) noexcept
+    {
+        if (v + 3 < voices && contexts[v + 3] != nullptr)
+            __builtin_prefetch(contexts[v + 3]);
+        if (v + 2 < voices)
+            if (const ZeVoiceModulationState* voice = voiceAt(v + 2); voice != nullptr && voice->HasState())
+                voice->PrefetchHeaderTable();
+        if (v + 1 < voices)
+            if (const ZeVoiceModulationState* voice = voiceAt(v + 1); voice != nullptr && voice->HasState())
+                for (int32_t i = 0; i < count; ++i)
+                    if (slots[i].index < voice->GetSourceCount())
+                        __builtin_prefetch(voice->GetHeader(slots[i].index));
+    };
+    for (int32_t v = 0; v < 3 && v < voices; ++v)
+        if (contexts[v] != nullptr)
+            __builtin_prefetch(contexts[v]);
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        fetchAhead(v);
+        ZeVoiceModulationState* voice = voiceAt(v);
+        // SlotTerm refuses a slot of this voice when its source is beyond the voice's block or its
+        // buffer is shorter than the block: such a voice is the per-voice form's, before any call.
+        bool common = voice != nullptr && voice->HasState();
+        for (int32_t i = 0; common && i < count; ++i)
+        {
+            if (slots[i].index >= voice->GetSourceCount())
+            {
+                common = false;
+                break;
+            }
+            const ZeModulatorVoiceHeader* header = voice->GetHeader(slots[i].index);
+            common = header->buffer != nullptr && n <= header->capacity;
+        }
+        if (!common)
+        {
+            ComputeModulationBuffer(contexts[v], outs[v], n);
+            continue;
+        }
+        // The terms as SlotTerm makes them, with the same calls on the sources in slot order.
+        const float* inputs[kSlotCount];
+        uint8_t kinds[kSlotCount];
+        float gains[kSlotCount];
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const CommonSlot& slot = slots[i];
+            ZeModulatorVoiceHeader* header = voice->GetHeader(slot.index);
+            ZeModulationVoiceState* const state = voice->GetSourceState(slot.index);
+            if (slot.source->IsConstantForBlock(voice, state, n))
+            {
+                double x = slot.source->ComputeValue(voice, state, m_parameter, n);
+                if (upAndDown[i])
+                    x = 2.0 * x - 1.0;
+                inputs[i] = nullptr;
+                kinds[i] = kSumTermConstant;
+                gains[i] = static_cast<float>(x * slot.amount);
+                continue;
+            }
+            // A buffer already rendered in this sub-block is taken as GetBuffer would take it.
+            inputs[i] = !slot.perTarget && header->rendered != 0 && voice->IsActive(slot.index)
+                            ? header->Take(n)
+                            : m_set->GetBuffer(voice, m_parameter, slot.index, n);
+            kinds[i] = slot.kind;
+            gains[i] = slot.amount;
+        }
+        sumTermsFloat(outs[v], inputs, kinds, gains, count, n, depth, true);
+    }
+}
+
 void ZeParameterModulation::AdvanceVoice(const ZeVoiceContext* context, int32_t samples) noexcept
 {
     ZeVoiceModulationState* voice = context != nullptr ? context->modulation : nullptr;

@@ -18,6 +18,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,42 @@ TEST(ZeEditTest, TheWheelScrollsHiddenLinesAndPassesOnWhenAllLinesShow)
         m.wheelDelta = -120;
         EXPECT_EQ(f.edit->OnMessage(m), scrolls ? 1 : 0);
         EXPECT_EQ(f.edit->firstLine > 0, scrolls);
+    }
+}
+
+TEST(ZeEditTest, ScrollingToAFractionRoundsToEvenAndHoldsImpossibleFractions)
+{
+    Fixture f;
+    f.edit->SetMultiLine(true);
+    ZeFont* font = f.edit->GetFont();
+    ASSERT_NE(font, nullptr);
+    const int32_t lineHeight = font->GetFace()->GetLineHeight();
+    f.edit->clientRect = ZeRect{0, 0, 199, 3 * lineHeight - 1};
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        double fraction;
+        int32_t firstLine;
+    };
+    // 8 lines with 3 visible: 5 lines to scroll; 10 lines: 7.
+    const Case cases[] = {
+        {"half of 5 rounds down to even", "1\n2\n3\n4\n5\n6\n7\n8", 0.5, 2},
+        {"half of 7 rounds up to even", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", 0.5, 4},
+        {"all the way", "1\n2\n3\n4\n5\n6\n7\n8", 1.0, 5},
+        {"NaN", "1\n2\n3\n4\n5\n6\n7\n8", std::numeric_limits<double>::quiet_NaN(), 0},
+        {"+inf", "1\n2\n3\n4\n5\n6\n7\n8", std::numeric_limits<double>::infinity(), 5},
+        {"-inf", "1\n2\n3\n4\n5\n6\n7\n8", -std::numeric_limits<double>::infinity(), 0},
+        {"1e300", "1\n2\n3\n4\n5\n6\n7\n8", 1e300, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Reset(c.text, 0);
+        f.edit->UpdateLines();
+        ASSERT_EQ(f.edit->visibleLines, 3);
+        f.edit->ScrollToFraction(c.fraction);
+        EXPECT_EQ(f.edit->firstLine, c.firstLine);
     }
 }
 

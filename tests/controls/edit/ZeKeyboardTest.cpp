@@ -239,6 +239,55 @@ TEST(ZeKeyboardTest, TheKeyboardWindowCopiesBackAndLeavesNoDanglingPointer)
     window->HideWindow();
 }
 
+TEST(ZeKeyboardTest, TheKeyboardWindowsEditTakesTheEditsSettings)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        int32_t rows;
+        ZeSize minimalClientSize;
+    };
+    const Case cases[] = {
+        {"one line, no clipboard", 0, 1, {0, 0}},
+        {"multi-line, wrapped, clipboard", ZeEdit::kMultiLine | ZeEdit::kWrapLines | ZeEdit::kClipboard, 4, {30, 12}},
+        {"centred, read-only", ZeEdit::kCenterText | ZeEdit::kReadOnly, 2, {0, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+        scope.system.CreateNativeWindow(window.get());
+        new ZeLineLayout(window.get(), 1);
+        auto* edit = new ZeEdit(window.get(), ZeString("E"), ZeString("secret"), true);
+        ZeLayout::GetLastLayout(window.get())->AddControl(edit);
+        edit->editFlags = c.flags;
+        edit->rows = c.rows;
+        edit->minimalClientSize = c.minimalClientSize;
+        edit->placeholder = ZeString("hint");
+        window->ShowWindow();
+        edit->ShowKeyboardWindow();
+        ZeGlobalEventQueue().Run();
+        ZeEdit* copy = edit->keyboardEdit;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->editFlags, c.flags);
+        EXPECT_EQ(copy->AllowsCopy(), (c.flags & ZeEdit::kClipboard) != 0);
+        EXPECT_EQ(copy->rows, c.rows);
+        EXPECT_EQ(copy->minimalClientSize.width, c.minimalClientSize.width);
+        EXPECT_EQ(copy->minimalClientSize.height, c.minimalClientSize.height);
+        EXPECT_EQ(KeyboardUtf8(copy->placeholder), "hint");
+        // Closing copies the same settings back: the edit keeps what it had.
+        edit->keyboardWindow->CloseWindow();
+        ZeGlobalEventQueue().Run();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(edit->editFlags, c.flags);
+        EXPECT_EQ(edit->rows, c.rows);
+        EXPECT_EQ(KeyboardUtf8(edit->GetText()), "secret");
+        window->HideWindow();
+    }
+}
+
 TEST(ZeComboEditTest, TheMenuTextsReplaceTheTextAndMissingTextsFail)
 {
     StyledScope scope;

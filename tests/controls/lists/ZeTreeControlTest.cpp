@@ -157,6 +157,45 @@ TEST(ZeTreeControl, SelectionRulesOfLayoutClosingAndSelectNode)
     EXPECT_EQ(w.Rows(), "root A A1 A1x A2 B C C1");
 }
 
+TEST(ZeTreeControl, SelectingAHiddenNodeKeepsItsBranchClosedUnlessAutoOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool autoOpen;
+        const char* rows;
+    };
+    const Case cases[] = {{"plain", false, "root A A1 A1x A2 B C"}, {"auto-open", true, "root A A1 A1x A2 B C C1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        TreeWindow w(scope, true);
+        if (c.autoOpen)
+            w.tree->treeFlags |= ZeTreeControl::kAutoOpen;
+        w.Node("C")->flags = static_cast<uint8_t>(w.Node("C")->flags & ~ZeTreeControlItem::kOpen);
+        w.Layout();
+        ASSERT_EQ(w.Rows(), "root A A1 A1x A2 B C");
+        ZeGlobalEventQueue().Run();
+        w.selections = 0;
+        w.tree->SelectNode(w.Node("C1"), true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(w.Selected(), "C1");
+        EXPECT_EQ(w.Rows(), c.rows);
+        EXPECT_EQ(w.selections, 1);
+        // The next layout keeps the node current and its branch as it is.
+        w.tree->Actualise();
+        EXPECT_EQ(w.Selected(), "C1");
+        EXPECT_EQ(w.Rows(), c.rows);
+        // Down from a node without a row goes to the first row.
+        if (!c.autoOpen)
+        {
+            w.Key(VK_DOWN);
+            EXPECT_EQ(w.Selected(), "root");
+        }
+    }
+}
+
 TEST(ZeTreeControl, ToggleOpenTellsTheToggledNodeInBothEvents)
 {
     StyledScope scope;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <limits>
 
 using namespace ze::test;
 
@@ -125,6 +126,33 @@ TEST(ZeJPEGCodecTest, EncodingMatchesLibjpegFedWithRGBAtTheTruncatedQuality)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(JPEGCodecEncode(bitmap, c.quality), CompressDirectly(rgb, 37, 21, 3, JCS_RGB, c.libjpegQuality));
+    }
+}
+
+// Qualities outside 0..1 (a damaged setting, a computed NaN) still give a file: NaN and everything
+// at or below 0 take libjpeg's lowest quality, everything from 1 up its highest.
+TEST(ZeJPEGCodecTest, ImpossibleQualitiesAreHeldToLibjpegsRange)
+{
+    struct Case
+    {
+        const char* name;
+        double quality;
+        int libjpegQuality;
+    };
+    const Case cases[] = {{"NaN", std::numeric_limits<double>::quiet_NaN(), 1},
+                          {"-inf", -std::numeric_limits<double>::infinity(), 1},
+                          {"-0.5", -0.5, 1},
+                          {"0", 0.0, 1},
+                          {"1", 1.0, 100},
+                          {"2.5", 2.5, 100},
+                          {"+inf", std::numeric_limits<double>::infinity(), 100},
+                          {"1e300", 1e300, 100}};
+    ZeBitmap bitmap = MakePattern(13, 9, false);
+    const std::vector<uint8_t> rgb = RGBOf(bitmap);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JPEGCodecEncode(bitmap, c.quality), CompressDirectly(rgb, 13, 9, 3, JCS_RGB, c.libjpegQuality));
     }
 }
 

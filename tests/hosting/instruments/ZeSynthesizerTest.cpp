@@ -1016,6 +1016,9 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     EXPECT_EQ(every[4], every[3]);
     EXPECT_EQ(held(s.srcPolyphony4), 0.0); // nothing held
     EXPECT_EQ(ZeSynthesizerDraw(4294967295u), 0.0);
+    // A draw is the upper bits times 2^-32 + 2^-64, which is not always their quotient by 2^32 - 1.
+    EXPECT_EQ(ZeSynthesizerDraw(2145485312u), 0.49953472625919026);
+    EXPECT_EQ(ZeSynthesizerDraw(2147483648u), 0.5000000001164153);
     // Frequency: 20 Hz gives 0, 20 kHz 1, 10 Hz below 0.
     v.pitchFactor = 1.0;
     v.gliding = false;

@@ -121,6 +121,32 @@ TEST(ZeParamLockTest, ALockThatIsOffOrSwitchedDuringALoadFollowsItsStartState)
     EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
 }
 
+TEST(ZeParamLockTest, ALockSwitchedOffInsideANestedLoadStillClosesTheOuterBracket)
+{
+    // A host plug-in's state may switch its lock off before its sub-plug-ins load and open their
+    // own brackets on it: the outer bracket keeps the state it began with, and the lock keeps
+    // working for the next load.
+    LockRig rig;
+    rig.Set(0.25, 0.25);
+    rig.plugin->ParamLockSaveValues();
+    rig.lock->Enabled = false;
+    rig.plugin->ParamLockSaveValues();
+    rig.Set(0.9, 0.9);
+    rig.plugin->ParamLockRestoreValues();
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.25, 1e-9) << "the outer bracket began with the lock on";
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
+
+    rig.lock->Enabled = true;
+    rig.Set(0.4, 0.4);
+    rig.plugin->ParamLockSaveValues();
+    rig.Set(0.8, 0.8);
+    rig.plugin->ParamLockRestoreValues();
+    EXPECT_NEAR(rig.First(), 0.4, 1e-9) << "the next load still keeps the locked value";
+    EXPECT_NEAR(rig.Second(), 0.8, 1e-9);
+    EXPECT_EQ(rig.lock->GetLoadDepth(), 0);
+}
+
 TEST(ZeParamLockTest, ALinkWhoseTargetIsGoneKeepsItsNameAndLocksNothing)
 {
     LockRig rig;

@@ -703,9 +703,13 @@ TEST(ZeMultiParameterTest, ValuesMovedByTheBlocksPostTheirChange)
         ZeGlobalEventQueue().Run();
         EXPECT_GT(changes, 0);
         if (c.mode == ZeMultiParameter::kMeter)
+        {
             EXPECT_NEAR(m.GetValue(), 0.75, 1e-12);
+        }
         if (c.mode == ZeMultiParameter::kTrigger)
+        {
             EXPECT_EQ(m.GetValue(), 0.0) << "released";
+        }
     }
 }
 

@@ -431,6 +431,11 @@ TEST(ZePluginMeterSourceTest, FixedAndRangeMappingsOfEachKindAreUnclamped)
         EXPECT_NEAR(c.source->MapFixed(c.level), c.fixed, 1e-12);
         EXPECT_NEAR(c.source->MapToRange(c.level), c.range, 1e-12);
     }
+    // The fixed scales multiply by 0.0125, 0.025 and 0.05; at these levels a division by 80, 40
+    // and 20 would give the neighbouring double.
+    EXPECT_EQ(peak.MapFixed(0.003), 0.3692803136799156);
+    EXPECT_EQ(detector.MapFixed(0.009), -0.02287874528033758);
+    EXPECT_EQ(reduction.MapFixed(0.011), -0.9586073148417751);
     // The base measuring object keeps the level in both mappings.
     const ZeMeterSource& base = waveform;
     EXPECT_EQ(base.MapFixed(3.0), 3.0);

@@ -42,15 +42,50 @@ uint64_t HashBits(const std::vector<float>& values)
     return h;
 }
 
+/// How the engine asks for its voices' blocks: one call per voice, or all voices in one call.
+enum class Form
+{
+    PerVoice,
+    AllVoices,
+};
+
+/// The modulation of the contexts' voices over one block of n samples, in voice order.
+std::vector<float> RenderBlock(ZeParameterModulation& m, const std::vector<const ZeVoiceContext*>& contexts, int32_t n,
+                               Form form)
+{
+    std::vector<float> all(contexts.size() * static_cast<size_t>(n), -7.0f);
+    std::vector<float*> outs;
+    for (size_t v = 0; v < contexts.size(); ++v)
+        outs.push_back(all.data() + v * static_cast<size_t>(n));
+    if (form == Form::AllVoices)
+        m.ComputeModulationBuffers(contexts.data(), outs.data(), static_cast<int32_t>(contexts.size()), n);
+    else
+        for (size_t v = 0; v < contexts.size(); ++v)
+            m.ComputeModulationBuffer(contexts[v], outs[v], n);
+    return all;
+}
+
 /// Every voice's modulation over blocks of the given lengths, one after the other.
-std::vector<float> Render(FourSlotEngine& e, const std::vector<int32_t>& blocks)
+std::vector<float> Render(FourSlotEngine& e, const std::vector<int32_t>& blocks, Form form = Form::PerVoice)
 {
     std::vector<float> all;
     ZeParameterModulation& m = *e.target.GetModulation();
+    std::vector<const ZeVoiceContext*> contexts;
+    for (ZeVoiceModulationState& voice : e.voices)
+        contexts.push_back(&voice.context);
     for (int32_t n : blocks)
     {
         e.set.ProcessGlobal(n);
         std::vector<float> out(static_cast<size_t>(n));
+        if (form == Form::AllVoices)
+        {
+            // The engine readies every voice's sources, then asks for the parameter's blocks.
+            for (ZeVoiceModulationState& voice : e.voices)
+                e.set.ProcessVoice(voice, n);
+            const std::vector<float> block = RenderBlock(m, contexts, n, form);
+            all.insert(all.end(), block.begin(), block.end());
+            continue;
+        }
         for (ZeVoiceModulationState& voice : e.voices)
         {
             e.set.ProcessVoice(voice, n);
@@ -59,6 +94,17 @@ std::vector<float> Render(FourSlotEngine& e, const std::vector<int32_t>& blocks)
         }
     }
     return all;
+}
+
+/// The bits of two runs of floats are the same; else the first place where they differ.
+::testing::AssertionResult SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure() << "value " << i << ": " << a[i] << " against " << b[i];
+    return ::testing::AssertionSuccess();
 }
 } // namespace
 
@@ -108,6 +154,94 @@ TEST(ZeModulationSumBitsTest, EverySlotSetUpKeepsItsBits)
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         EXPECT_LT(*lo, *hi) << c.name;
         EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
+        // The voices-at-once form: the same bits from an engine of its own.
+        FourSlotEngine again(c.randomPerTarget);
+        c.setUp(*again.target.GetModulation());
+        const uint64_t allVoices = HashBits(Render(again, {256, 256, 1500, 7, 64, 256}, Form::AllVoices));
+        EXPECT_EQ(allVoices, c.hash) << c.name << ", all voices at once: 0x" << std::hex << allVoices;
+    }
+}
+
+TEST(ZeModulationSumBitsTest, AllVoicesAtOnceMatchOneCallPerVoiceWhateverTheVoice)
+{
+    // A run that mixes the engine's voices with a missing context, a voice without state and one
+    // whose sources are beyond its block, with a per-target source: each block of each voice has the
+    // bits of the per-voice calls, also when the block is asked for again (the sources' buffers are
+    // then rendered already, and the per-target source renders anew).
+    struct Case
+    {
+        const char* name;
+        std::function<void(FourSlotEngine&)> setUp;
+    };
+    const Case cases[] = {
+        {"common slots", [](FourSlotEngine&) {}},
+        {"bipolar slots",
+         [](FourSlotEngine& e)
+         {
+             e.target.GetModulation()->SetUpAndDown(1, true);
+             e.target.GetModulation()->SetUpAndDown(2, true);
+         }},
+        {"a disabled source", [](FourSlotEngine& e) { e.key.GetEnableSwitch()->SetOn(false); }},
+        {"two slots on one source", [](FourSlotEngine& e) { e.target.GetModulation()->GetSource(3, 0).index = 1; }},
+        {"analog drift",
+         [](FourSlotEngine& e)
+         {
+             e.set.GetDriftSettings().enabled = true;
+             e.set.GetDriftSettings().depth = 0.5;
+             e.target.GetModulation()->SetDriftDepth(0.7);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FourSlotEngine perVoice(true);
+        FourSlotEngine allVoices(true);
+        c.setUp(perVoice);
+        c.setUp(allVoices);
+        ZeVoiceModulationState stateless[2];
+        ZeVoiceModulationState fewSources[2];
+        ZeModulatorSet smaller;
+        ZeEnvelopeSource only;
+        only.Setup(nullptr, ZeString());
+        smaller.Add(&only, ZeString("Env 1"), ZeString());
+        for (ZeVoiceModulationState& voice : fewSources)
+        {
+            smaller.AllocateVoiceState(voice);
+            smaller.StartVoice(voice);
+        }
+        const auto contextsOf = [&](FourSlotEngine& e, int32_t which)
+        {
+            std::vector<const ZeVoiceContext*> contexts;
+            for (int32_t v = 0; v < kVoices; ++v)
+            {
+                contexts.push_back(&e.voices[v].context);
+                if (v == 2)
+                    contexts.push_back(nullptr);
+                if (v == 5)
+                    contexts.push_back(&stateless[which].context);
+                if (v == 8)
+                    contexts.push_back(&fewSources[which].context);
+            }
+            return contexts;
+        };
+        for (int32_t n : {256, 64, 1500, 256})
+        {
+            perVoice.set.ProcessGlobal(n);
+            allVoices.set.ProcessGlobal(n);
+            for (int32_t v = 0; v < kVoices; ++v)
+            {
+                perVoice.set.ProcessVoice(perVoice.voices[v], n);
+                allVoices.set.ProcessVoice(allVoices.voices[v], n);
+            }
+            for (int32_t ask = 0; ask < 2; ++ask)
+            {
+                const std::vector<float> expected =
+                    RenderBlock(*perVoice.target.GetModulation(), contextsOf(perVoice, 0), n, Form::PerVoice);
+                const std::vector<float> values =
+                    RenderBlock(*allVoices.target.GetModulation(), contextsOf(allVoices, 1), n, Form::AllVoices);
+                EXPECT_TRUE(SameBits(values, expected)) << "block of " << n << ", ask " << ask;
+            }
+        }
     }
 }
 
@@ -126,6 +260,30 @@ TEST(ZeModulationSumBitsTest, TheBlockFormAllocatesNothing)
                 engine.set.ProcessVoice(voice, 1500);
                 m.ComputeModulationBuffer(&voice.context, out.data(), 1500);
             }
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+}
+
+TEST(ZeModulationSumBitsTest, TheVoicesAtOnceFormAllocatesNothing)
+{
+    FourSlotEngine engine(true);
+    ZeParameterModulation& m = *engine.target.GetModulation();
+    std::vector<float> out(static_cast<size_t>(kVoices) * 256);
+    const ZeVoiceContext* contexts[kVoices];
+    float* outs[kVoices];
+    for (int32_t v = 0; v < kVoices; ++v)
+    {
+        contexts[v] = &engine.voices[v].context;
+        outs[v] = out.data() + static_cast<size_t>(v) * 256;
+    }
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            engine.set.ProcessGlobal(256);
+            for (ZeVoiceModulationState& voice : engine.voices)
+                engine.set.ProcessVoice(voice, 256);
+            m.ComputeModulationBuffers(contexts, outs, kVoices, 256);
         });
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
