@@ -629,8 +629,8 @@ void KindDecibels(ZeString& text, ZeGraphEditor*, double value)
 
 void KindSignedDecibels(ZeString& text, ZeGraphEditor*, double value)
 {
-    text =
-        ze::detail::Concat({value > 0 ? ZeString("+") : ZeString(), ZeString::FromDouble(value, 2), ZeString(" dB")});
+    // The formatter's forced sign leaves out values that round to zero, so 0 never reads "+0.00 dB".
+    text = ZeFormatter(ZeString("{+0.2} dB")).AddDouble(value).GetText();
 }
 
 void KindLoudnessUnits(ZeString& text, ZeGraphEditor*, double value)

@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr double kDefaultSecondsPerPixel = 0.005;
 constexpr double kDoubleTolerance = 1e-10;
 
 using ze::detail::StoreAttribute;
@@ -336,6 +335,12 @@ void ZeMeters::Store(ZeStoreContext& context)
         return;
     }
     StoreDouble(e, saving, ZeString("SecondsPerPixel"), secondsPerPixel, kDefaultSecondsPerPixel);
+    if (!saving)
+    {
+        // A damaged value would stay: the speed steps only scale what is there.
+        secondsPerPixel = LimitSecondsPerPixel(secondsPerPixel);
+        UpdateSamplesPerPixel();
+    }
     if (features & kDetectFeature)
         StoreAttribute(e, saving, ZeString("DetectSecondsPerPixel"), detect, false);
     if (features & kTempoSyncFeature)

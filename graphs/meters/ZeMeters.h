@@ -156,6 +156,10 @@ public:
     void FitCycleToLength(double samplesPerCycle);
     /// Whole notes per cycle of a tempo sync value (0 for none).
     static double GetTempoSyncRate(int32_t value) noexcept;
+    /// Seconds per pixel within 1e-6 to 1, the range the speed buttons and the wheel keep; a value
+    /// that is no number (a damaged settings file) gives the default 0.005.
+    static double LimitSecondsPerPixel(double value) noexcept;
+    static constexpr double kDefaultSecondsPerPixel = 0.005;
     void UpdateSamplesPerPixel() noexcept;
     void FeedPitchDetector(const float* samples, int32_t count);
     void SetupPitchDetector();
@@ -233,7 +237,7 @@ public:
     int32_t valueFont = 0;
     int32_t valueBoxSize = 40;
     int32_t nameWidth = 80;
-    double secondsPerPixel = 0.005;
+    double secondsPerPixel = kDefaultSecondsPerPixel;
     uint8_t features = 0;
     double tempo = 120.0;
     int32_t levelFloor = -40;

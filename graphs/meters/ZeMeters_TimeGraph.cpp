@@ -45,11 +45,6 @@ public:
 private:
     ZeMeters& m_meters;
 };
-
-double ClampSecondsPerPixel(double value) noexcept
-{
-    return std::clamp(value, kMinimumSecondsPerPixel, kMaximumSecondsPerPixel);
-}
 } // namespace
 
 // [Position marker]
@@ -112,7 +107,7 @@ void ZeMeters::UpdateGraphAxes()
 
 void ZeMeters::OnSpeedStep(int32_t step)
 {
-    secondsPerPixel = ClampSecondsPerPixel(secondsPerPixel * std::pow(kSpeedFactor, step));
+    secondsPerPixel = LimitSecondsPerPixel(secondsPerPixel * std::pow(kSpeedFactor, step));
     UpdateSamplesPerPixel();
 }
 
@@ -123,7 +118,7 @@ bool ZeMeters::OnEditorWheel(const ZeControlMessage& message)
         return false;
     const int32_t delta = message.wheelDelta;
     const double steps = std::abs(delta) >= 120 ? delta / 120.0 : (delta > 0 ? 1.0 : (delta < 0 ? -1.0 : 0.0));
-    secondsPerPixel = ClampSecondsPerPixel(secondsPerPixel * std::pow(kSpeedFactor, steps));
+    secondsPerPixel = LimitSecondsPerPixel(secondsPerPixel * std::pow(kSpeedFactor, steps));
     UpdateSamplesPerPixel();
     return true;
 }
@@ -131,6 +126,13 @@ bool ZeMeters::OnEditorWheel(const ZeControlMessage& message)
 void ZeMeters::OnStaticModeChanged()
 {
     ResetHistory();
+}
+
+double ZeMeters::LimitSecondsPerPixel(double value) noexcept
+{
+    if (std::isnan(value))
+        return kDefaultSecondsPerPixel;
+    return std::clamp(value, kMinimumSecondsPerPixel, kMaximumSecondsPerPixel);
 }
 
 double ZeMeters::GetTempoSyncRate(int32_t value) noexcept

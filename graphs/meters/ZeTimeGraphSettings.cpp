@@ -26,6 +26,8 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -392,7 +394,7 @@ bool ZeTimeGraphSettings::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     ZeStoreContext load{0, &preset};
     load.StoreIndexedDoubles(meters->guideValues, ZeString("Guide"), 0, 1.0);
     if (preset.HasAttribute(ZeHashedString(ZeString("Resolution"))))
-        meters->secondsPerPixel = std::clamp(preset.GetAttribute().ToDouble(), 1e-6, 1.0);
+        meters->secondsPerPixel = ZeMeters::LimitSecondsPerPixel(preset.GetAttribute().ToDouble());
     if (preset.HasAttribute(ZeHashedString(ZeString("Detect"))))
         meters->detect = preset.GetAttribute().ToBool();
     if (preset.HasAttribute(ZeHashedString(ZeString("TempoSync"))))
@@ -405,8 +407,10 @@ bool ZeTimeGraphSettings::LoadPreset(ZeXMLElement& preset, ZeControl* window)
         if (preset.HasAttribute(ZeHashedString(enable)))
             g->shown = preset.GetAttribute().ToBool();
         key.Append(ZeString("Opacity"));
+        // An opacity that is no number keeps the graph's own.
         if (preset.HasAttribute(ZeHashedString(key)))
-            g->opacity = std::clamp(preset.GetAttribute().ToDouble(), 0.0, 1.0);
+            if (const double opacity = preset.GetAttribute().ToDouble(); !std::isnan(opacity))
+                g->opacity = std::clamp(opacity, 0.0, 1.0);
     }
     SyncGraphBoxes();
     meters->UpdateViews();

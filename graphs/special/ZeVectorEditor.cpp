@@ -62,6 +62,9 @@ void ZeVectorEditor::BindVector(const ZeVectorBinding& vector)
 
 void ZeVectorEditor::AssignQuietly(double x, double y)
 {
+    // A damaged state or layout value (NaN, infinity) names no direction: the vector stays.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     double* v = m_vector.target;
     if (!Differs(x, v[0]) && !Differs(y, v[1]))
         return;

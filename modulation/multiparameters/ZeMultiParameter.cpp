@@ -507,6 +507,12 @@ bool ZeMultiParameter::IsInUse() const noexcept
         return true;
     if (m_dependentCount.load(std::memory_order_acquire) > 0)
         return true;
+    // A bank that carries a name is content of its own: a multiparameter with named banks but no
+    // name and no enabled link is still stored, so its bank names come back with the state.
+    const auto named = [](const ZeString& text) { return !text.IsEmpty(); };
+    if (std::any_of(BankName.begin(), BankName.end(), named) ||
+        std::any_of(BankNameCheck.begin(), BankNameCheck.end(), named))
+        return true;
     return std::any_of(m_links.begin(), m_links.end(),
                        [](const std::unique_ptr<ZeParameterLink>& link) { return link->m_enabled; });
 }

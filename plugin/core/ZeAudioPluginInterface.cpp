@@ -86,7 +86,22 @@ bool ZeAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs)
     m_inputChannels = inputs;
     m_outputChannels = outputs;
     UpdateProvidesStereo();
+    PrepareFillBuffers();
     return true;
+}
+
+void ZeAudioPluginInterface::PrepareFillBuffers()
+{
+    // The stand-ins for missing channels are sized here, on the host's configuration side, to the
+    // longest block the plug-in is prepared for: a block then finds them large enough and does not
+    // allocate on the audio thread.
+    if (!m_plugin)
+        return;
+    const int32_t longest = m_plugin->GetMaximumBlockSize();
+    if (m_zeroInput.Count() < longest)
+        m_zeroInput.AddCopies(longest - m_zeroInput.Count(), 0.0f);
+    if (m_scratchOutput.Count() < longest)
+        m_scratchOutput.AddCopies(longest - m_scratchOutput.Count(), 0.0f);
 }
 
 bool ZeAudioPluginInterface::SetRenderingOfflineFlag(bool offline)
@@ -125,6 +140,7 @@ void ZeAudioPluginInterface::Reconfigure(bool onlyWhenChanged)
         return;
     m_plugin->SetHostChannelCount(n);
     m_plugin->Setup();
+    PrepareFillBuffers();
     ReportPluginLatency();
     m_latencyCheckRequest = 1;
 }

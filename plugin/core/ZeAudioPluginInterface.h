@@ -122,6 +122,7 @@ private:
             (m_inputChannels < 0 || m_inputChannels >= 2) && (m_outputChannels < 0 || m_outputChannels >= 2);
     }
     void ReportPluginLatency();
+    void PrepareFillBuffers();
 
     std::vector<Touched> m_touched;
     ZeCriticalSectionLock m_lock;

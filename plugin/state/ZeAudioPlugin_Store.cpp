@@ -28,6 +28,8 @@ namespace
 {
 constexpr int32_t kStateVersion = ZePluginSharedState::kWrittenVersion;
 constexpr int32_t kChannelModeCount = static_cast<int32_t>(std::size(kChannelModeNames));
+// The largest pitch-bend range a sensitivity message gives: MSB 127 semitones, LSB 127 cents.
+constexpr double kMaximalPitchBendRange = 127.0 + 127 * 0.01;
 
 bool IsRestrictedTree(const ZeStoreContext& context)
 {
@@ -684,17 +686,17 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         StoreBool<"IgnorePBRMessage">(context, m_midiOptions.ignorePBRMessage, true);
         StoreInt<"MPEZoneActive">(context, m_midiOptions.mpeZoneActive, 0);
         StoreInt<"MPEZoneChannels">(context, m_midiOptions.mpeZoneChannels, 15);
+        // A damaged record must not reach the MIDI part or the pitch: any zone but 0 is the upper
+        // one, a zone has 1 to 15 member channels, and the master range stays within what a
+        // pitch-bend sensitivity message can set (127 semitones and 127 cents).
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"),
+                                                m_midiOptions.mpeMasterPitchBendRange, 2.0, 0.0,
+                                                kMaximalPitchBendRange);
         if (!saving)
         {
-            // The ranges the Channels page offers: the lower or the upper zone, 1 to 15 member
-            // channels.
-            m_midiOptions.mpeZoneActive = std::clamp(m_midiOptions.mpeZoneActive, 0, 1);
+            m_midiOptions.mpeZoneActive = m_midiOptions.mpeZoneActive != 0 ? 1 : 0;
             m_midiOptions.mpeZoneChannels = std::clamp(m_midiOptions.mpeZoneChannels, 1, 15);
         }
-        // The master's bend range in semitones, as its knob offers it: a damaged value would
-        // otherwise bend the master channel's voices to an infinite pitch.
-        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"),
-                                                m_midiOptions.mpeMasterPitchBendRange, 2.0, 0.0, 48.0);
 
         StoreMainControllers(context);
 

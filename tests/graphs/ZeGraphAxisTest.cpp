@@ -151,6 +151,27 @@ TEST(ZeGraphAxisBuilders, HugeRangesBuildAtMostTheLargestLineCount)
     }
 }
 
+TEST(ZeGraphAxisKinds, ValueTextsOfEachKind)
+{
+    struct Case
+    {
+        int32_t kind;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {4, 3.5, "+3.50 dB"},  {5, -12.25, "-12.25 dB"}, {6, 0, "0.00 dB"}, {4, 1e-12, "0.00 dB"},
+        {7, -6.5, "-6.50 LU"}, {9, 3, "3.00 LU"},        {1, 0.5, "50.0%"}, {3, 1, "0.00 dB"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value));
+        ZeString text;
+        ZeTimeGraphAxis::GetKindFormatter(c.kind)(text, nullptr, c.value);
+        EXPECT_EQ(text.ToUTF8(), c.expected);
+    }
+}
+
 TEST(ZeGraphAxisKinds, StoreApplyAndLayoutOfKindNone)
 {
     ZeTimeGraphAxis kinds;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -91,9 +92,13 @@ bool AsHostPosition(double& position)
 {
     if (std::isnan(position))
         return false;
+    // The end is found from the bits (for a number without its sign bit, a larger number has larger
+    // bits), never from a comparison of the value: the thread that ran a block runs with denormals
+    // read as zero, and an optimiser may turn "the value, or 1 past it" into a minimum instruction,
+    // which would then give 0 for the smallest positions.
     if (std::signbit(position))
         position = 0.0;
-    else if (position > 1.0)
+    else if (std::bit_cast<uint64_t>(position) > std::bit_cast<uint64_t>(1.0))
         position = 1.0;
     return true;
 }

@@ -233,8 +233,9 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
 
 TEST_F(StateFixture, DamagedMPESettingsLoadIntoTheirRanges)
 {
-    // The MPE zone, its member channels and the master's pitch-bend range come back inside the
-    // ranges their controls offer: a damaged state never makes a bend of infinite depth.
+    // The MPE zone (any stored zone but 0 is the upper one), its member channels and the master's
+    // pitch-bend range (at most what a sensitivity message can set, 127 semitones and 127 cents)
+    // come back inside their ranges: a damaged state never makes a bend of infinite depth.
     struct Case
     {
         const char* name;
@@ -245,16 +246,17 @@ TEST_F(StateFixture, DamagedMPESettingsLoadIntoTheirRanges)
         double masterRange;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double most = 127.0 + 127 * 0.01;
     const Case cases[] = {
         {"plain", "MPEZoneChannels", ZeVariant(4), 0, 4, 2.0},
         {"too many members", "MPEZoneChannels", ZeVariant(300), 0, 15, 2.0},
         {"negative members", "MPEZoneChannels", ZeVariant(-200), 0, 1, 2.0},
         {"unknown zone", "MPEZoneActive", ZeVariant(7), 1, 15, 2.0},
-        {"negative zone", "MPEZoneActive", ZeVariant(-3), 0, 15, 2.0},
-        {"huge range", "MPEMasterPitchBendRange", ZeVariant(1e300), 0, 15, 48.0},
+        {"negative zone", "MPEZoneActive", ZeVariant(-3), 1, 15, 2.0},
+        {"huge range", "MPEMasterPitchBendRange", ZeVariant(1e300), 0, 15, most},
         {"negative range", "MPEMasterPitchBendRange", ZeVariant(-12.0), 0, 15, 0.0},
-        {"range not a number", "MPEMasterPitchBendRange", ZeVariant(nan), 0, 15, 48.0},
-        {"range as text", "MPEMasterPitchBendRange", ZeVariant(ZeString("inf")), 0, 15, 48.0},
+        {"range not a number", "MPEMasterPitchBendRange", ZeVariant(nan), 0, 15, most},
+        {"range as text", "MPEMasterPitchBendRange", ZeVariant(ZeString("inf")), 0, 15, most},
     };
     for (const Case& c : cases)
     {

@@ -151,6 +151,12 @@ void ZePointParameters::SetComponent(int32_t pointIndex, int32_t component, doub
     ZeEnvelopePoint& point = cached ? envelope.pointCache[pointIndex] : envelope.GetPoint(pointIndex);
     if (point.Has(ZeEnvelopePoint::locked))
         return;
+    // A host or a typed text may hand in anything: a position is held to 0..1, so that a point
+    // stays inside the envelope's ranges and its curvature and smoothing in theirs, and a value
+    // that is not a number changes nothing.
+    if (std::isnan(x))
+        return;
+    x = Clamp01(x);
     switch (component)
     {
     case kX:

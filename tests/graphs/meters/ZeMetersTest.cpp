@@ -472,6 +472,38 @@ TEST(ZeMetersStore, SettingsWaitForTheBuildAndSurviveTheTeardown)
     EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("SecondsPerPixel")), ZeString()).ToUTF8(), "0.02");
 }
 
+TEST(ZeMetersStore, ADamagedTimeScaleLoadsWithinTheRangeOfTheSpeedSteps)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* stored;
+        double secondsPerPixel;
+        int32_t samplesPerPixel;
+    };
+    const Case cases[] = {
+        {"nan", 0.005, 240}, {"1e300", 1.0, 48000}, {"inf", 1.0, 48000}, {"-5", 1e-6, 1}, {"0.02", 0.02, 960},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        PanelWindow w(scope);
+        w.meters.Build(w.host, 1);
+        w.AddInputLevel();
+        w.meters.SetTimeResolution(2, 48000.0);
+        w.Finish();
+        ZeXMLElement stored(ZeString("Meters"));
+        stored.SetAttribute(ZeHashedString(ZeString("SecondsPerPixel")), ZeVariant(ZeString::FromUTF8(c.stored)));
+        ZeStoreContext load{0, &stored};
+        w.meters.Store(load);
+        EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, c.secondsPerPixel);
+        EXPECT_EQ(w.meters.samplesPerPixel, c.samplesPerPixel);
+        // The speed steps go on from there.
+        w.meters.OnSpeedStep(-1);
+        EXPECT_TRUE(w.meters.secondsPerPixel >= 1e-6 && w.meters.secondsPerPixel <= 1.0) << w.meters.secondsPerPixel;
+    }
+}
+
 // [Views, buttons and the pop-up]
 
 TEST(ZeMetersViews, ButtonsFollowTheButtonBits)
@@ -928,6 +960,16 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.25);
     EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
     EXPECT_EQ(w.meters.samplesPerPixel, 240);
+
+    // A damaged preset: a resolution and an opacity that are no numbers.
+    graphs[0]->opacity = 0.5;
+    preset.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(ZeString("nan")));
+    preset.SetAttribute(ZeHashedString(ZeString("Graph0Opacity")), ZeVariant(ZeString("nan")));
+    w.meters.secondsPerPixel = 0.5;
+    ASSERT_TRUE(settings->LoadPreset(preset, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
+    EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    EXPECT_DOUBLE_EQ(graphs[0]->opacity, 0.5);
     w.meters.ToggleSettingsWindow();
 }
 

@@ -6,6 +6,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -44,6 +45,9 @@ TEST(ZeVectorEditor, LayoutValuesAreReadWithCommaOrSemicolonAndNormalised)
         {"<window><vector2deditor id=\"V\" value=\"3;4\"/></window>", 0.6, 0.8},
         {"<window><vector2deditor id=\"V\" value=\"0,0\"/></window>", 0.0, 0.0},
         {"<window><vector2deditor id=\"V\" value=\"-2;0\"/></window>", -1.0, 0.0},
+        // Values that are no numbers leave the initial vector (0, 0).
+        {"<window><vector2deditor id=\"V\" value=\"nan,1\"/></window>", 0.0, 0.0},
+        {"<window><vector2deditor id=\"V\" value=\"1;inf\"/></window>", 0.0, 0.0},
     };
     StyledScope scope;
     for (const Case& c : cases)
@@ -113,6 +117,19 @@ TEST(ZeVectorEditor, StateRoundTripsQuietlyAndHelpNamesTheControl)
     EXPECT_TRUE(v.SaveState(saved));
     ASSERT_TRUE(saved.HasAttribute(ZeHashedString("y")));
     EXPECT_DOUBLE_EQ(saved.GetAttribute().ToDouble(), -1.0);
+
+    // A damaged state keeps the vector: no component may be a NaN or infinite.
+    const char* damaged[][2] = {{"nan", "0"}, {"0", "inf"}, {"-inf", "nan"}};
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE(std::string(d[0]) + "," + d[1]);
+        ZeXMLElement bad;
+        bad.SetAttribute(ZeHashedString("x"), ZeVariant(ZeString::FromUTF8(d[0])));
+        bad.SetAttribute(ZeHashedString("y"), ZeVariant(ZeString::FromUTF8(d[1])));
+        v.LoadState(bad);
+        EXPECT_DOUBLE_EQ(v.GetX(), 0.0);
+        EXPECT_DOUBLE_EQ(v.GetY(), -1.0);
+    }
 
     double outside[2] = {0.0, 2.0};
     v.BindVector(ZeVectorBinding::Outside(outside));

@@ -988,6 +988,54 @@ TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
 }
 
+TEST(ZeMIDIControllerTest, ADamagedMPERecordLoadsAZoneTheMIDIPartCanHold)
+{
+    // Hand-edited or damaged states: the zone is lower only for 0, a zone has 1 to 15 member
+    // channels, and the master pitch-bend range stays finite and within what a sensitivity
+    // message can set, so that the master channel's pitch never turns infinite.
+    struct Case
+    {
+        const char* name;
+        const char* zone;
+        const char* channels;
+        const char* range;
+        int32_t lower;
+        int32_t upper;
+        double expectedRange;
+    };
+    const Case cases[] = {
+        {"in range", "0", "7", "12", 7, 0, 12.0},
+        {"zone 2 is the upper zone", "2", "4", "0", 0, 4, 0.0},
+        {"a negative zone is the upper zone", "-1", "3", "48", 0, 3, 48.0},
+        {"300 member channels", "0", "300", "2", 15, 0, 2.0},
+        {"128 member channels", "1", "128", "2", 0, 15, 2.0},
+        {"no member channels", "0", "0", "2", 1, 0, 2.0},
+        {"a huge range", "0", "15", "1e300", 15, 0, 128.27},
+        {"a negative range", "0", "15", "-5", 15, 0, 0.0},
+        {"an infinite range", "0", "15", "inf", 15, 0, 128.27},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.plugin->GetMIDIOptions().enableMPE = true;
+        auto tree = std::make_unique<ZeXMLElement>(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, tree.get()};
+        rig.plugin->StoreSettings(save, true, false);
+        tree->SetAttribute(ZeHashedString(ZeString("MPEZoneActive")), ZeVariant(ZeString::FromUTF8(c.zone)));
+        tree->SetAttribute(ZeHashedString(ZeString("MPEZoneChannels")), ZeVariant(ZeString::FromUTF8(c.channels)));
+        tree->SetAttribute(ZeHashedString(ZeString("MPEMasterPitchBendRange")), ZeVariant(ZeString::FromUTF8(c.range)));
+        ZeStoreContext load{0, tree.get()};
+        rig.plugin->StoreSettings(load, true, false);
+        const ZeMIDIOptions& options = rig.plugin->GetMIDIOptions();
+        EXPECT_EQ(options.mpeZoneActive, c.upper > 0 ? 1 : 0);
+        EXPECT_EQ(options.mpeZoneChannels, std::max(c.lower, c.upper));
+        EXPECT_NEAR(options.mpeMasterPitchBendRange, c.expectedRange, 1e-12);
+        EXPECT_EQ(rig.set->GetMPEZoneMembers(false), c.lower);
+        EXPECT_EQ(rig.set->GetMPEZoneMembers(true), c.upper);
+    }
+}
+
 TEST(ZeMIDIControllerTest, TheAudioThreadsHandOversMeetTheGUIThreadsUpdates)
 {
     // The audio thread plays controller messages block after block while the GUI thread edits the

@@ -224,6 +224,28 @@ TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
     EXPECT_EQ(rig.UndoCount(), before + 1) << "one undo step";
 }
 
+TEST(ZeMultiParameterListTest, AMultiParameterWhoseOnlyContentIsItsBankNamesIsStored)
+{
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(1);
+    EXPECT_FALSE(multi.IsInUse()) << "a fresh multiparameter is empty";
+    multi.Mode = ZeMultiParameter::kBanks;
+    multi.BankName[2] = ZeString("Soft");
+    EXPECT_TRUE(multi.IsInUse());
+
+    ZeXMLElement element(ZeString("MultiParameters"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &element};
+    rig.List().Store(saving);
+    ASSERT_NE(element.FindSubItem(ZeString("MultiParameter1")), nullptr) << "the named banks were not stored";
+    EXPECT_EQ(element.FindSubItem(ZeString("MultiParameter2")), nullptr) << "an empty one is still left out";
+
+    Rig other;
+    ZeStoreContext loading{0, &element};
+    other.List().Store(loading);
+    ASSERT_GE(other.Multi(1).BankName.size(), 3u);
+    EXPECT_EQ(other.Multi(1).BankName[2], ZeString("Soft"));
+}
+
 TEST(ZeMultiParameterListTest, OneUndoStepForNestedGuards)
 {
     Rig rig;

@@ -1237,3 +1237,37 @@ TEST(ZeBlockRoadAllocationsTest, OversampledBlocksReachTheProcessingCutToTheSubB
     EXPECT_EQ(plugin->longest, plugin->SubBlockLimit());
     EXPECT_EQ(plugin->SubBlockLimit(), 1024);
 }
+
+TEST(ZeBlockRoadAllocationsTest, ChannelsTheHostLeavesOutMeetPreparedStandInsUpToTheLongestPreparedBlock)
+{
+    // A host that gives fewer channels than the plug-in takes: the missing ones read silence or
+    // write into a scratch buffer, both sized when the host sets its channel counts, so that the
+    // first long block does not allocate them on the audio thread.
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        int32_t outputs;
+    };
+    const Case cases[] = {
+        {"a mono input", 1, 2},
+        {"a mono output", 2, 1},
+        {"mono both ways", 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RoadHost road(new RoadCopyPlugin());
+        road.host.adapter.SetChannelCounts(c.inputs, c.outputs);
+        const int32_t longest = road.host.plugin().GetMaximumBlockSize();
+        CountedBlocks blocks(road);
+        for (const int32_t n : {64, 1024, longest, 17, longest})
+            blocks.Process(n);
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u) << "a block waited for the global event lock";
+        if (c.inputs == 1 && c.outputs == 2)
+        {
+            EXPECT_EQ(road.host.outputs[1], road.host.outputs[0]) << "a mono input feeds both channels";
+        }
+    }
+}

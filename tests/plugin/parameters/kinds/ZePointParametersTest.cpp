@@ -9,6 +9,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -246,4 +247,51 @@ TEST(ZePointParametersTest, APointMovedInTheEditorReachesItsParametersAndTheCach
     small.Attach(nullptr, &other, ZeString());
     EXPECT_EQ(e.envelope.events[2].GetHandlerCount(), 1);
     EXPECT_EQ(other.events[2].GetHandlerCount(), 1);
+}
+
+TEST(ZePointParametersTest, PositionsOutsideTheRangeOrNotANumberKeepThePointsInTheirRanges)
+{
+    // Values from a host or a typed text beyond 0..1, infinite or not a number: the live points
+    // (the editor's way) and the cached ones (the host's way) stay inside the envelope's ranges,
+    // and a value that is not a number leaves the component as it was.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int32_t parameter; // point 3 (x 1.0, y 1.0, curvature 0, smoothing 0)
+        double position;
+        double expected;
+    };
+    const Case cases[] = {
+        {"x above 1", 8, 2.5, 1.0},           {"x below 0 stops after point 2", 8, -3.0, 0.5 + 1e-10},
+        {"x not a number", 8, nan, 1.0},      {"y above 1", 9, 7.0, 1.0},
+        {"y below 0", 9, -inf, 0.0},          {"y not a number", 9, nan, 1.0},
+        {"curvature above 1", 10, 4.0, 1.0},  {"curvature not a number", 10, nan, 0.0},
+        {"smoothing below 0", 11, -1.0, 0.0}, {"smoothing infinite", 11, inf, 1.0},
+    };
+    const auto component = [](const ZeEnvelopePoint& point, int32_t parameter)
+    {
+        switch (parameter % 4)
+        {
+        case 0: return point.x;
+        case 1: return point.y;
+        case 2: return point.curvature;
+        default: return point.smoothX1;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Envelope e;
+            e.group.SetValue(c.parameter, c.position);
+            EXPECT_DOUBLE_EQ(component(e.envelope.GetPoint(2), c.parameter), c.expected) << "the editor's way";
+        }
+        {
+            Envelope e;
+            e.group.GetParameter(c.parameter)->ApplyNormalizedValue(c.position);
+            EXPECT_DOUBLE_EQ(component(e.envelope.pointCache[2], c.parameter), c.expected) << "the host's way";
+        }
+    }
 }
