@@ -214,7 +214,12 @@ void ZeStatic::PaintStaticContent(ZeDrawer& drawer)
     ZeContentPtr content = GetContent(&drawer, s);
     if (content.Get() == nullptr)
         return;
-    content.Edit().Paint(content, drawer, ControlRect(*this), -1, contentAlpha);
+    content.Edit().Paint(content, drawer, GetContentPaintRect(), -1, contentAlpha);
+}
+
+ZeRect ZeStatic::GetContentPaintRect() const
+{
+    return ControlRect(*this);
 }
 
 void ZeStatic::PaintContents(ZeDrawer& drawer)

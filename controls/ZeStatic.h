@@ -65,8 +65,12 @@ public:
     uint8_t contentAlpha = 255;
 
 protected:
-    /// Paints the content into the control rectangle with contentAlpha, inside the drawer's clip.
+    /// Paints the content into GetContentPaintRect with contentAlpha, inside the control rectangle and
+    /// the drawer's clip.
     void PaintStaticContent(ZeDrawer& drawer);
+    /// Where the content is painted and aligned: the control rectangle. A control whose children cover
+    /// part of it gives the part that they leave.
+    virtual ZeRect GetContentPaintRect() const;
     /// Fills the control with colour 1 made contrasting when the background-fill flag is set.
     void FillContrastingBackground(ZeDrawer& drawer);
 

@@ -3,6 +3,7 @@
 #include "controls/values/ZeSwitcher.h"
 
 #include "bindings/ZeValueBinding.h"
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeRepeaterButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/values/ZeVTracker.h"
@@ -11,6 +12,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -137,6 +139,55 @@ TEST(ZeSwitcher, AClickOpensTheValueMenuAndArrowsFollowTheirSettings)
     for (ZeXMLElement* e = help.GetFirstSubItem(); e; e = e->GetNext())
         ++items;
     EXPECT_EQ(items, 3);
+}
+
+// At its own minimal width a switcher leaves its value text exactly the room before the arrows; the
+// text is centred there, so no letter runs under an arrow. The text's pixels are found as those that
+// change between the long name and an empty one.
+TEST(ZeSwitcher, TheValueTextKeepsClearOfTheArrowsAtTheMinimalWidth)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    static const char* const names[] = {"", "Custom (logarithmic)"};
+    int32_t value = 1;
+    auto* sw = new ZeSwitcher(window.get(), ZeString("S"),
+                              new ZeValueBinding_NameList(ZeValueRef<int32_t>(&value), names, 2), true, true);
+    (new ZeSideLayout(window.get(), 2))->AddControl(sw);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    ASSERT_EQ(sw->size.width, sw->minimalSize.width);
+    const ZeSize text = sw->GetContentMinimalSize(ZeSize{});
+    ASSERT_GT(text.width, 0);
+    // The minimal width: the frame's borders, the text and the two arrows.
+    EXPECT_EQ(sw->minimalSize.width,
+              2 * sw->clientRect.x1 + text.width + sw->leftButton->size.width + sw->rightButton->size.width);
+
+    auto pixels = [&]
+    {
+        ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        return std::vector<uint32_t>(shot->GetPixels(), shot->GetPixels() + shot->GetWidth() * shot->GetHeight());
+    };
+    const std::vector<uint32_t> withText = pixels();
+    value = 0;
+    sw->Actualise();
+    scope.system.Frame(window.get());
+    const std::vector<uint32_t> withoutText = pixels();
+    ASSERT_EQ(withText.size(), withoutText.size());
+    const int32_t width = scope.system.GetBackBuffer(window.get())->GetWidth();
+    int32_t first = INT32_MAX;
+    int32_t last = -1;
+    for (size_t i = 0; i < withText.size(); ++i)
+    {
+        if (withText[i] == withoutText[i])
+            continue;
+        const int32_t x = static_cast<int32_t>(i % width) - sw->windowPosition.x;
+        first = std::min(first, x);
+        last = std::max(last, x);
+    }
+    ASSERT_GE(last, 0) << "the value text painted nothing";
+    EXPECT_GE(first, sw->clientRect.x1);
+    EXPECT_LT(last, sw->leftButton->position.x);
 }
 
 TEST(ZeVTracker, IsAKnobLikeSliderWithItsOwnTitle)
