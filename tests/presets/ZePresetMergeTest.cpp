@@ -57,6 +57,29 @@ protected:
 };
 } // namespace
 
+// The install log joins its lines with line feeds: none before the first, none after the last.
+TEST(ZePresetMergeTreeTest, LogLinesAreSeparatedNotTerminated)
+{
+    struct Case
+    {
+        const char* log;
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "b", "b"},
+        {"a", "b", "a\nb"},
+        {"a\nb", "", "a\nb\n"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ZeString log = ZeString::Borrow(c.log);
+        ZePresetManager::AppendLogLine(log, ZeString::Borrow(c.line));
+        EXPECT_EQ(U(log), c.expected) << "log \"" << c.log << "\" line \"" << c.line << "\"";
+    }
+}
+
 TEST(ZePresetMergeTreeTest, ModesExistingAndIncoming)
 {
     struct Case
