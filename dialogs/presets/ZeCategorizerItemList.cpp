@@ -14,6 +14,8 @@ namespace
 {
 constexpr int32_t kOverlayWidth = 320;
 constexpr int32_t kOverlayHeight = 200;
+// Fit flag of ZeDrawer::PaintImageFitted: the picture at the top of its cell, centred across.
+constexpr uint8_t kFitTop = 0x08;
 
 // The "new" marker: a ribbon across the top-left corner.
 std::unique_ptr<ZeBitmap> MakeNewOverlay()
@@ -159,18 +161,15 @@ void ZeCategorizerItemList::PaintItem(ZeDrawer& drawer, ZeRect rect, int32_t ind
     ZeFont* font = GetFont();
     if (item->imageLoaded && item->thumbnail)
     {
-        // Fitted with its aspect kept, centred across and at the top, the title right below.
+        // Fitted with its aspect kept, centred across and at the top, never enlarged; the title right
+        // below the picture.
         const ZeBitmap& picture = *item->thumbnail;
-        const double scale =
-            std::min(double(rect.GetWidth()) / picture.GetWidth(), double(rect.GetHeight()) / picture.GetHeight());
-        const int32_t w = std::max(1, static_cast<int32_t>(std::lround(picture.GetWidth() * scale)));
-        const int32_t h = std::max(1, static_cast<int32_t>(std::lround(picture.GetHeight() * scale)));
-        const int32_t x = rect.x1 + (rect.GetWidth() - w) / 2;
-        const ZeRect drawn{x, rect.y1, x + w - 1, rect.y1 + h - 1};
-        drawer.StretchBlt(drawn, picture, ZeRect::FromSize(picture.GetWidth(), picture.GetHeight()), 255,
-                          BlendMode::AlphaBlend);
-        if (font && drawn.y2 + 1 <= rect.y2)
-            drawer.AlignedTextOut(*font, ZeRect{rect.x1, drawn.y2 + 1, rect.x2, rect.y2}, entry->GetDisplayName(),
+        const ZeRect drawn =
+            drawer.PaintImageFitted(rect, picture, ZeRect::FromSize(picture.GetWidth(), picture.GetHeight()), kFitTop,
+                                    255, BlendMode::AlphaBlend, -1, -1);
+        const int32_t titleTop = drawn.IsEmpty() ? rect.y1 : drawn.y2 + 1;
+        if (font && titleTop <= rect.y2)
+            drawer.AlignedTextOut(*font, ZeRect{rect.x1, titleTop, rect.x2, rect.y2}, entry->GetDisplayName(),
                                   ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle, color, BlendMode::AlphaBlend);
     }
     else if (font)

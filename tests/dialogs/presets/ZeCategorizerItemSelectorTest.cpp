@@ -7,6 +7,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
+#include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZeCategorizer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -351,4 +352,48 @@ TEST(ZeCategorizerItemSelectorTest, FavouriteButtonTogglesTheSelectedItemAndSave
     s.view.ShowFavourites = 1;
     s.selector->Actualise();
     EXPECT_EQ(s.Names(), "Bass Deep");
+}
+
+// In image mode a thumbnail is fitted into its cell without being enlarged: a small picture keeps
+// its own size at the top of the cell, centred across, and a large one is shrunk to the cell width.
+TEST(ZeCategorizerItemSelectorTest, ImageEntriesFitThePictureWithoutEnlargingIt)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t pictureWidth;
+        int32_t pictureHeight;
+        ZeRect expected; // inside a 200 x 200 cell whose margin is 2
+    };
+    const Case cases[] = {
+        {"small picture at its own size", 20, 10, ZeRect{90, 2, 109, 11}},
+        {"wide picture shrunk to the width", 392, 98, ZeRect{2, 2, 197, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        SelectorScope scope;
+        ZeCategorizerItemList* list = scope.selector->GetList();
+        ASSERT_GT(list->GetEntryCount(), 0);
+        ZeCategorizerItem* item = list->GetEntry(0)->GetItem();
+        auto picture = std::make_unique<ZeBitmap>(c.pictureWidth, c.pictureHeight);
+        picture->Fill(ZeColor::FromRGBA(255, 0, 0, 255));
+        item->thumbnail = std::move(picture);
+        item->imageTried = 1;
+        item->imageLoaded = 1;
+        item->used = 1;
+        item->favourite = 0;
+        list->imageMode = true;
+        ZeBitmap cell(200, 200);
+        cell.Fill(ZeColor::FromRGBA(0, 0, 255, 255));
+        ZeStyledControlDrawer drawer(list, list->GetPaintState());
+        drawer.SetTarget(&cell);
+        list->SetSelection(ZeValueRef<int32_t>(-1), false);
+        list->PaintItem(drawer, ZeRect{0, 0, 199, 199}, 0);
+        const auto red = [&](int32_t x, int32_t y)
+        { return (cell.GetPixels()[y * cell.GetWidth() + x] & 0xFFFFFFu) == 0xFF0000u; };
+        EXPECT_TRUE(red(c.expected.x1, c.expected.y1)) << c.what;
+        EXPECT_TRUE(red(c.expected.x2, c.expected.y2)) << c.what;
+        EXPECT_FALSE(red(c.expected.x1 - 1, c.expected.y1)) << c.what;
+        EXPECT_FALSE(red(c.expected.x2, c.expected.y2 + 1)) << c.what;
+    }
 }
