@@ -88,8 +88,8 @@ void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t inde
         AddEntry(list, "Parameter lock settings", "Displays settings of the global lock feature.", kZeIconSettings, 6);
         AddSeparator(list);
     }
-    const bool takesMIDI = (plugin.GetParent() == nullptr && plugin.HasPresetTriggers()) || plugin.HasControllers() ||
-                           plugin.HasNoteControllers();
+    const bool takesMIDI =
+        (plugin.GetParent() == nullptr && plugin.TakesMIDI()) || plugin.HasControllers() || plugin.HasNoteControllers();
     if (!id.IsEmpty() && takesMIDI)
     {
         AddEntry(list, "MIDI learn",

@@ -681,7 +681,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         bool help;
         bool lock;
         bool locked;
-        bool presetTriggers;
+        bool takesMIDI;
         std::vector<std::pair<std::string, int32_t>> expected;
         int32_t lockIcon;
     };
@@ -700,7 +700,13 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
          true,
          {{"Default value", 1}, {"", -1}, {"MIDI learn", 2}, {"Open MIDI settings", 3}},
          0},
-        {"no MIDI, without help", false, false, false, false, {{"Default value", 1}}, 0},
+        {"no MIDI (preset triggers alone take none), without help",
+         false,
+         false,
+         false,
+         false,
+         {{"Default value", 1}},
+         0},
         {"unlocked parameter",
          false,
          true,
@@ -724,7 +730,8 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         auto& plugin = *raw;
         plugin.SetHasParameterLock(c.lock);
         plugin.locked = c.locked;
-        plugin.SetHasPresetTriggers(c.presetTriggers);
+        plugin.SetTakesMIDI(c.takesMIDI);
+        plugin.SetHasPresetTriggers(!c.takesMIDI);
         const ZeParameter* target = c.help ? static_cast<ZeParameter*>(&plugin.gain) : &plugin.sideChainMix;
         const int32_t index = plugin.FindParameterObject(target);
         ASSERT_GE(index, 0);
@@ -1013,6 +1020,7 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     AudioPluginEditorEditorScope scope;
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.SetTakesMIDI(true);
     plugin.ShowEditor();
     plugin.gain.SetValue(6.0);
     ZeControl* knob = ZeParameterControls::GetMainControl(plugin.gain);
