@@ -69,6 +69,38 @@ TEST(ZeParameterControlsTest, KindsHelpAndCaptions)
     EXPECT_EQ(switcher->help.ToUTF8(), "Pick one.") << "a choice's help has no range line";
 }
 
+// A choice shown as a selector, alone or in a captioned row, asks for a row height of 24, as the
+// selectors of the other kinds do; the switcher keeps its own size.
+TEST(ZeParameterControlsTest, ChoiceSelectorsAskForTheirRowHeight)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    static const char* const kItems[] = {"One", "Two", "Three"};
+    const struct
+    {
+        uint8_t style;
+        bool selector;
+    } cases[] = {{0x02, true}, {0x0A, true}, {0x00, false}, {0x08, false}};
+    for (const auto& c : cases)
+    {
+        ZeChoiceParameter choice;
+        choice.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString(), kItems, 3, 0);
+        choice.SetChoiceStyle(c.style);
+        ZeControl* control = nullptr;
+        ASSERT_NE(ZeParameterControls::CreateControl(choice, &panel, control, nullptr), nullptr);
+        if (c.selector)
+        {
+            ASSERT_NE(dynamic_cast<ZeSelector*>(control), nullptr) << int(c.style);
+            EXPECT_EQ(control->minimalClientSize.height, 24) << int(c.style);
+        }
+        else
+        {
+            ASSERT_NE(dynamic_cast<ZeSwitcher*>(control), nullptr) << int(c.style);
+            EXPECT_NE(control->minimalClientSize.height, 24) << int(c.style);
+        }
+    }
+}
+
 TEST(ZeParameterControlsTest, LabelsAndConnection)
 {
     guitest::HeadlessScope scope;

@@ -100,6 +100,8 @@ ZeControl* MakeChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, Ze
         {
             result = control = new ZeSelector(parent, id, binding, false, false);
         }
+        // The row height every parameter selector asks for.
+        control->minimalClientSize.height = 24;
     }
     else
     {
