@@ -6,6 +6,7 @@
 #include "bindings/ZeValueBindingSpecial.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
@@ -698,8 +699,18 @@ TEST(ZeMultiParameterTest, ValuesMovedByTheBlocksPostTheirChange)
         int32_t changes = 0;
         ZeEventReceiver control;
         m.Value.OnChange.AddHandler(&control, [&changes](ZeParameterEventArgs&) { ++changes; });
+        // The posts are handed over from inside the blocks without an allocation or the global lock.
+        const uint64_t lockEntries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        int32_t allocations = 0;
         for (int32_t block = 0; block < c.blocks; ++block)
+        {
+            const ZeAllocationCount count;
             g.Block(480);
+            allocations += count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount() - lockEntries, 0u);
+        EXPECT_EQ(changes, 0) << "the change waits for the global queue";
         ZeGlobalEventQueue().Run();
         EXPECT_GT(changes, 0);
         if (c.mode == ZeMultiParameter::kMeter)
