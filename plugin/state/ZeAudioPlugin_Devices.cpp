@@ -445,13 +445,14 @@ bool ZeAudioPlugin::SetCurrentDevice(const ZeString& nameOrNumber, bool apply)
     const int32_t count = GetDeviceCount();
     if (DevicesIsNumber(nameOrNumber))
     {
-        int32_t value = 0;
+        // Summed in 64 bits and held to 10^9 after each digit, so a number of any length stays in range.
+        int64_t value = 0;
         const int32_t start = nameOrNumber[0] == u'-' ? 1 : 0;
         for (int32_t i = start; i < nameOrNumber.Length() && nameOrNumber[i] >= u'0' && nameOrNumber[i] <= u'9'; ++i)
-            value = std::min(value * 10 + (nameOrNumber[i] - u'0'), 1000000000);
+            value = std::min<int64_t>(value * 10 + (nameOrNumber[i] - u'0'), 1000000000);
         if (start == 1)
             value = -value;
-        index = std::max(std::min(value, count - 1), 0);
+        index = static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::max(count - 1, 0)));
         if (count == 0)
             return false;
         m_currentDeviceName = m_devices[static_cast<size_t>(index)]->name;

@@ -247,8 +247,14 @@ TEST(ZeDevicesTest, SetCurrentDeviceByNumberAndName)
         int32_t index;
     };
     const Case cases[] = {
-        {"7", true, 2},        {"-4", true, 0}, {"bRiGhT", true, 1}, {"<c color=FF0000FF>Wide", false, 1},
-        {"Nothing", false, 1}, {"1", true, 1},
+        {"7", true, 2},
+        {"-4", true, 0},
+        {"bRiGhT", true, 1},
+        {"<c color=FF0000FF>Wide", false, 1},
+        {"Nothing", false, 1},
+        {"1", true, 1},
+        {"123456789012345678901234", true, 2},
+        {"-99999999999", true, 0},
     };
     for (const Case& c : cases)
     {
