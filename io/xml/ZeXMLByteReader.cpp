@@ -630,6 +630,7 @@ private:
         guess.slot = cache.SlotOf(guess.key);
         guess.seen = 0;
         guess.bits = 0;
+        guess.tagBits = 0;
         if (measured > 0 && measured <= 16)
         {
             std::memset(guess.bytes, 0, sizeof guess.bytes);
@@ -637,6 +638,29 @@ private:
             guess.bits = (1u << measured) - 1;
         }
         return measured;
+    }
+
+    /// True when the 16 bytes at p (which can be read) start with the bytes of guess's tag
+    /// pattern (see NameGuess::tagBytes): a blank, the guessed name, "=" and a quote.
+    [[gnu::always_inline]] static bool TakesTagGuess(const ze::detail::NameGuess& guess, const uint8_t* p) noexcept
+    {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i tag = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
+        return guess.tagBits != 0 && (same & guess.tagBits) == guess.tagBits;
+    }
+
+    /// Makes the attribute name at name, which guess's key tells and which stood after one blank
+    /// with "=" and a quote right after it, the guess's tag pattern. The "=" ends the name, so the
+    /// pattern's bytes are taken only where the name is the guessed one.
+    static void KeepTagGuess(ze::detail::NameGuess& guess, const uint8_t* name, int64_t length) noexcept
+    {
+        if (guess.bits == 0 || length > 13)
+            return;
+        std::memset(guess.tagBytes, 0, sizeof guess.tagBytes);
+        guess.tagBytes[0] = ' ';
+        std::memcpy(guess.tagBytes + 1, name, static_cast<size_t>(length) + 2);
+        guess.tagBits = (1u << (length + 3)) - 1;
     }
 
     ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
@@ -744,64 +768,84 @@ private:
         bool emptyElement = false;
         for (;;)
         {
-            // Attributes stand after one blank, their values in quotation marks right after the
-            // "=": that layout is read without the general steps.
             const uint8_t* p = m_p;
-            if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
-                ++p;
-            else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+            const uint8_t* name;
+            ze::detail::NameGuess* nameGuess;
+            // An attribute mostly stands as the one in its place in the last tag of the same name
+            // slot did: a blank, the same name, "=" and the same quote, told from one compare.
+            if (position < ze::detail::XMLTextNames::kGuessedAttributes && m_end - p > 16 &&
+                TakesTagGuess(guesses[position], p))
             {
-                // The end of an empty-element tag, right after the last value.
-                m_p = p + 2;
-                emptyElement = true;
-                break;
-            }
-            else if (p < m_end && *p == '>')
-            {
-                // The end of the tag, right after the last value.
-                m_p = p + 1;
-                break;
+                nameGuess = &guesses[position];
+                ++position;
+                name = p + 1;
+                m_p = name + nameGuess->key.length + 1;
             }
             else
             {
-                const uint8_t c = NextSpecial();
-                if (c == '>')
+                // Attributes stand after one blank, their values in quotation marks right after the
+                // "=": that layout is read without the general steps.
+                const bool afterBlank = m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord;
+                if (afterBlank)
+                    ++p;
+                else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+                {
+                    // The end of an empty-element tag, right after the last value.
+                    m_p = p + 2;
+                    emptyElement = true;
                     break;
-                if (c == '/')
+                }
+                else if (p < m_end && *p == '>')
+                {
+                    // The end of the tag, right after the last value.
+                    m_p = p + 1;
+                    break;
+                }
+                else
+                {
+                    const uint8_t c = NextSpecial();
+                    if (c == '>')
+                        break;
+                    if (c == '/')
+                    {
+                        if (NextSpecial() != '>')
+                            throw GiveUp();
+                        emptyElement = true;
+                        break;
+                    }
+                    if (c != 0 || m_p == m_end)
+                        throw GiveUp();
+                    p = m_p;
+                }
+                name = p;
+                m_p = p;
+                const bool guessed = position < ze::detail::XMLTextNames::kGuessedAttributes;
+                nameGuess = guessed ? &guesses[position] : &m_store.noAttributeGuess;
+                const int64_t nameLength = MeasureName(*nameGuess, m_names->attributes);
+                ++position;
+                p += nameLength;
+                m_p = p;
+                if (nameLength == 1 && *name == '?')
                 {
                     if (NextSpecial() != '>')
                         throw GiveUp();
                     emptyElement = true;
                     break;
                 }
-                if (c != 0 || m_p == m_end)
-                    throw GiveUp();
-                p = m_p;
-            }
-            const uint8_t* const name = p;
-            m_p = p;
-            ze::detail::NameGuess& nameGuess =
-                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_store.noAttributeGuess;
-            const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
-            ++position;
-            p += nameLength;
-            m_p = p;
-            if (nameLength == 1 && *name == '?')
-            {
-                if (NextSpecial() != '>')
-                    throw GiveUp();
-                emptyElement = true;
-                break;
-            }
-            if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
-                m_p = p + 1;
-            else
-            {
-                if (NextSpecial() != '=')
-                    throw GiveUp();
-                SkipBlanks();
-                if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
-                    throw GiveUp();
+                if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
+                {
+                    m_p = p + 1;
+                    if (guessed && afterBlank)
+                        KeepTagGuess(*nameGuess, name, nameLength);
+                }
+                else
+                {
+                    if (NextSpecial() != '=')
+                        throw GiveUp();
+                    SkipBlanks();
+                    if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                        throw GiveUp();
+                }
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
@@ -811,7 +855,7 @@ private:
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
             // moves where the text goes on far enough past them.
-            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, *nameGuess);
             const char* const value = reinterpret_cast<const char*>(m_p);
             const auto valueLength = static_cast<int32_t>(close - m_p);
             ZeXMLAttribute* const attribute =
