@@ -463,83 +463,96 @@ public:
             const uint8_t* q = SkipBlankRun(m_p, m_end);
             if (q == m_end)
                 throw GiveUp();
-            if (*q != '<')
+            // Most tags open an element of the name opened last at their depth: told from one
+            // compare, with the byte after the name, where the text goes on past them.
+            int64_t guessed = -1;
+            if (*q == '<' && m_end - q > 18 && TakesOpenGuess(ElementGuess(m_builder.GetDepth()), q))
             {
-                // Most character data ends within sixteen bytes: told from one compare, the rest
-                // found by memchr.
-                const void* lt = nullptr;
-                if (m_end - q >= 16)
-                {
-                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
-                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
-                    if (bits != 0)
-                        lt = q + __builtin_ctz(bits);
-                }
-                if (lt == nullptr)
-                    lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
-                if (lt == nullptr)
-                    throw GiveUp();
-                m_p = static_cast<const uint8_t*>(lt);
-                if (OnText(q, m_p))
-                    return true;
+                guessed = ElementGuess(m_builder.GetDepth()).key.length;
+                m_p = q + 1;
             }
             else
-                m_p = q;
-            ++m_p;
-
-            // What follows the "<": blanks, then a special or a name. The tests for a blank before
-            // the loops over blanks are the common case's whole cost: tags hold no blanks there.
-            if (m_p == m_end || *m_p <= 32)
             {
-                SkipBlanks();
-                if (m_p == m_end)
-                    throw GiveUp();
-            }
-            const uint8_t c = *m_p;
-            if (c == '/')
-            {
-                ++m_p;
-                if (m_p < m_end && *m_p <= 32)
-                    SkipBlanks();
-                // The closing tag mostly names the element opened last at that depth.
-                const int32_t depth = m_builder.GetDepth() - 1;
-                ze::detail::NameGuess& guess = ElementGuess(depth);
-                const int64_t length = MeasureName(guess, m_names->elements);
-                if (length == 0)
-                    throw GiveUp();
-                const ZeString& name = ElementName(m_p, guess);
-                m_p += length;
-                if (m_p < m_end && *m_p == '>')
-                    ++m_p;
-                else if (NextSpecial() != '>')
-                    throw GiveUp();
-                if (m_builder.CloseElement(name))
-                    return true;
-            }
-            else if (c == '!')
-            {
-                // Only comments: "<!" and, after blanks, a "-", then text up to the next "-->".
-                ++m_p;
-                while (m_p < m_end && *m_p <= 32)
-                    ++m_p;
-                if (m_p == m_end || *m_p != '-')
-                    throw GiveUp();
-                ++m_p;
-                const uint8_t* q = m_p;
-                for (;;)
+                if (*q != '<')
                 {
-                    q = static_cast<const uint8_t*>(std::memchr(q, '-', static_cast<size_t>(m_end - q)));
-                    if (q == nullptr || m_end - q < 3)
+                    // Most character data ends within sixteen bytes: told from one compare, the rest
+                    // found by memchr.
+                    const void* lt = nullptr;
+                    if (m_end - q >= 16)
+                    {
+                        const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                        if (bits != 0)
+                            lt = q + __builtin_ctz(bits);
+                    }
+                    if (lt == nullptr)
+                        lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                    if (lt == nullptr)
                         throw GiveUp();
-                    if (q[1] == '-' && q[2] == '>')
-                        break;
-                    ++q;
+                    m_p = static_cast<const uint8_t*>(lt);
+                    if (OnText(q, m_p))
+                        return true;
                 }
-                m_p = q + 3;
+                else
+                    m_p = q;
+                ++m_p;
+
+                // What follows the "<": blanks, then a special or a name. The tests for a blank before
+                // the loops over blanks are the common case's whole cost: tags hold no blanks there.
+                if (m_p == m_end || *m_p <= 32)
+                {
+                    SkipBlanks();
+                    if (m_p == m_end)
+                        throw GiveUp();
+                }
+                const uint8_t c = *m_p;
+                if (c == '/')
+                {
+                    ++m_p;
+                    if (m_p < m_end && *m_p <= 32)
+                        SkipBlanks();
+                    // The closing tag mostly names the element opened last at that depth.
+                    const int32_t depth = m_builder.GetDepth() - 1;
+                    ze::detail::NameGuess& guess = ElementGuess(depth);
+                    const int64_t length = MeasureName(guess, m_names->elements);
+                    if (length == 0)
+                        throw GiveUp();
+                    const ZeString& name = ElementName(m_p, guess);
+                    m_p += length;
+                    if (m_p < m_end && *m_p == '>')
+                        ++m_p;
+                    else if (NextSpecial() != '>')
+                        throw GiveUp();
+                    if (m_builder.CloseElement(name))
+                        return true;
+                    continue;
+                }
+                if (c == '!')
+                {
+                    // Only comments: "<!" and, after blanks, a "-", then text up to the next "-->".
+                    ++m_p;
+                    while (m_p < m_end && *m_p <= 32)
+                        ++m_p;
+                    if (m_p == m_end || *m_p != '-')
+                        throw GiveUp();
+                    ++m_p;
+                    const uint8_t* q = m_p;
+                    for (;;)
+                    {
+                        q = static_cast<const uint8_t*>(std::memchr(q, '-', static_cast<size_t>(m_end - q)));
+                        if (q == nullptr || m_end - q < 3)
+                            throw GiveUp();
+                        if (q[1] == '-' && q[2] == '>')
+                            break;
+                        ++q;
+                    }
+                    m_p = q + 3;
+                    continue;
+                }
+                if (kClasses.of[c] == kSpecial)
+                    throw GiveUp();
             }
-            else if (kClasses.of[c] == kSpecial)
-                throw GiveUp();
-            else if (ReadTag())
+            if (ReadTag(guessed))
                 return true;
         }
     }
@@ -640,6 +653,19 @@ private:
         return measured;
     }
 
+    /// True when the tag at q (19 bytes or more can be read) is "<" and the guessed name, ended by
+    /// a byte that ends a name: an opening tag of that name. Names of up to 15 bytes.
+    [[gnu::always_inline]] static bool TakesOpenGuess(const ze::detail::NameGuess& guess, const uint8_t* q) noexcept
+    {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+        const __m128i tag = _mm_or_si128(_mm_slli_si128(name, 1), _mm_cvtsi32_si128('<'));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
+        const uint32_t wanted = guess.bits << 1 | 1u;
+        return guess.bits != 0 && guess.bits < (1u << 15) && (same & wanted) == wanted &&
+               kClasses.of[q[1 + guess.key.length]] != kWord;
+    }
+
     /// True when the 16 bytes at p (which can be read) start with the bytes of guess's tag
     /// pattern (see NameGuess::tagBytes): a blank, the guessed name, "=" and a quote.
     [[gnu::always_inline]] static bool TakesTagGuess(const ze::detail::NameGuess& guess, const uint8_t* p) noexcept
@@ -732,7 +758,7 @@ private:
     }
 
     /// An opening tag, its name first at the position; true when it closed the root.
-    bool ReadTag()
+    bool ReadTag(int64_t guessedLength)
     {
         const uint8_t* const rawName = m_p;
         // The declaration the framework writes, byte for byte, is passed over at once: read in
@@ -747,7 +773,7 @@ private:
         }
         // The guess keeps the name's key and slot through the tag: nothing else measures into it.
         ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
-        const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
+        const int64_t rawLength = guessedLength >= 0 ? guessedLength : MeasureName(rawGuess, m_names->elements);
         // A processing instruction other than the declaration is left to the parser, which passes
         // it over whole whatever it holds.
         if (*rawName == '?' && !(rawLength >= 4 && std::memcmp(rawName, "?xml", 4) == 0 &&

@@ -586,6 +586,39 @@ TEST(ZeXMLByteReaderTest, AttributeLayoutsAreTakenOnlyWhereBlankNameEqualsAndQuo
         }
 }
 
+// An opening tag of the name opened last at its depth is taken from one compare; a name that only
+// starts as the guessed one, a guess of 15 and 16 bytes, a tag cut off after the name, blanks after
+// the "<", comments and closing tags where an opening one is guessed, declarations read as names
+// and tags within the last bytes of the text are all read as the parser reads them.
+TEST(ZeXMLByteReaderTest, OpeningTagsGuessedAtTheirDepthAgreeWithTheParser)
+{
+    const std::string name15 = "abcdefghijklmno";
+    const std::string name16 = "abcdefghijklmnop";
+    const std::string documents[] = {
+        "<r><e/><e/><ee/><e/><e1/><e/><e-x/><e.y/><e:z/><E/><e></e><e>t</e><e a=\"1\"/><e\n/><e></r>",
+        "<r><" + name15 + "/><" + name15 + "/><" + name15 + "p/><" + name16 + "/><" + name16 + "/><" + name16 + "q/><" +
+            name15 + " a=\"1\"/></r>",
+        "<r><e/><e/><ea=\"1\"/><e/><e/><e/><e/></r>",
+        "<r><e/><e/><e",
+        "<r><e/><e/><e/",
+        "<r><e/><e/>< e/><e/><!-- <e/> --><e/></e></r>",
+        "<r><e><e><e/></e><e/></e><e/><e><f/></e></r>",
+        "<?xml version=\"1.0\"?><r><e/></r>",
+        "<?xml version=\"1.0\" ?><?xml version=\"1.0\"?><r/>",
+        "<?xml-stylesheet href=\"a\"?><r><e/></r>",
+        "<r><e/><e>&lt;e/&gt;</e><e/><e><![CDATA[<e/>]]></e><e/></r>",
+        "<r><e/><e/><e/><e/><e/><e/><e/></r><e/>",
+        "<r><e/><e/><e/><e/><e/></r>  <e/>  ",
+    };
+    // Twice over: the second round starts with the guesses the first left behind.
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : documents)
+        {
+            SCOPED_TRACE(text);
+            ExpectSameAsParser(text);
+        }
+}
+
 // Two names that share a slot of the reader's name tables push each other out of it, tag after
 // tag: a guessed name whose slot was taken by the other name since is looked up again, for an
 // opening tag, a closing tag and an attribute alike.
