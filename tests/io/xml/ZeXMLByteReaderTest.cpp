@@ -102,6 +102,18 @@ void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeSt
     EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
     EXPECT_EQ(Written(read), Written(parsed));
 }
+
+/// ExpectSameAsParser for each text, twice over: the second round starts with the guesses at names
+/// and layouts that the first left behind.
+template <size_t N> void ExpectEachSameAsParserTwice(const std::string (&documents)[N])
+{
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : documents)
+        {
+            SCOPED_TRACE(text);
+            ExpectSameAsParser(text);
+        }
+}
 } // namespace
 
 TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
@@ -577,13 +589,7 @@ TEST(ZeXMLByteReaderTest, AttributeLayoutsAreTakenOnlyWhereBlankNameEqualsAndQuo
         // before it no longer names what the guess's key tells.
         "<r><e name=\"1\"/><e\tkind=\"2\"/><e name=\"3\"/><e kind =\"4\"/><e name=\"5\"/><e kind=\"6\"/></r>",
     };
-    // Twice over: the second round starts with the layouts the first left behind.
-    for (int round = 0; round < 2; ++round)
-        for (const std::string& text : documents)
-        {
-            SCOPED_TRACE(text);
-            ExpectSameAsParser(text);
-        }
+    ExpectEachSameAsParserTwice(documents);
 }
 
 // An opening tag of the name opened last at its depth is taken from one compare; a name that only
@@ -610,13 +616,7 @@ TEST(ZeXMLByteReaderTest, OpeningTagsGuessedAtTheirDepthAgreeWithTheParser)
         "<r><e/><e/><e/><e/><e/><e/><e/></r><e/>",
         "<r><e/><e/><e/><e/><e/></r>  <e/>  ",
     };
-    // Twice over: the second round starts with the guesses the first left behind.
-    for (int round = 0; round < 2; ++round)
-        for (const std::string& text : documents)
-        {
-            SCOPED_TRACE(text);
-            ExpectSameAsParser(text);
-        }
+    ExpectEachSameAsParserTwice(documents);
 }
 
 // Two names that share a slot of the reader's name tables push each other out of it, tag after
