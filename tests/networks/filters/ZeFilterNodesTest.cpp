@@ -557,6 +557,19 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
     for (size_t i = 0; i < loud.size(); ++i)
         EXPECT_NEAR(blockSat[i], sampleSat[i], 1e-6) << i;
     EXPECT_GT(std::fabs(blockSat[0] - FilterRun("sat(1;4;0;-6)").Samples(loud)[0]), 1e-3);
+
+    // The point curve takes its one point (p4, 1) and its mix at the interval's first sample, and a
+    // block has no early return: a mix of 0 there passes every sample of the interval.
+    const std::vector<float> half = {0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(block("ezshaper(1;0;0;0;c)", {0, 1, 1, 1}, half), half);
+    EXPECT_EQ(block("ezshaper(c;0;0;0;0;1;1)", {0, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 0.25f}),
+              (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+    // The control-point curve (0, 0) to (1, c): the height of the interval's first sample.
+    for (float v : block("shaper(1;0;0;0;0;1;0;1;c;1;0)", {1, 0.5f, 0.5f, 0.5f}, half))
+        EXPECT_FLOAT_EQ(v, 0.5f);
+    // The hysteresis stages with the asymmetry of the first sample (0): the plain high-passed input.
+    const std::vector<float> swing = {0.5f, -0.5f, -0.8f, -0.3f};
+    EXPECT_EQ(block("hyst(c;0;0)", {0, 1, 1, 1}, swing), FilterRun("hyst(0;0;0)").Samples(swing));
 }
 
 TEST(ZeFilterNodes, HysteresisStages)
