@@ -7,6 +7,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeTextPool.h"
 #include "core/text/codecs/ZeTextCodec.h"
+#include "io/xml/ZeXMLAttributeNodes_Internal.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"
@@ -884,11 +885,16 @@ private:
             const ze::detail::SharedAttributeName& attributeName = AttributeName(name, *nameGuess);
             const char* const value = reinterpret_cast<const char*>(m_p);
             const auto valueLength = static_cast<int32_t>(close - m_p);
-            ZeXMLAttribute* const attribute =
-                marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
-                : m_end - m_p > ZeVariant::kInlineLatin1
-                    ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
-                    : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
+            ZeXMLAttribute* attribute = nullptr;
+            // A short value, the most common, is made here without a call.
+            if (marks == 0 && valueLength <= ZeVariant::kInlineLatin1 && m_end - m_p > ZeVariant::kInlineLatin1 &&
+                attributeName.shared != nullptr) [[likely]]
+                attribute = ZeXMLAttribute::TryNewShortNodeInRoom(attributeName.shared, value, valueLength);
+            if (attribute == nullptr)
+                attribute = marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
+                            : m_end - m_p > ZeVariant::kInlineLatin1
+                                ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
+                                : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
             if (element != nullptr)
                 element->AppendNewAttribute(attribute);
             else
