@@ -13,6 +13,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"
@@ -54,18 +55,6 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
 bool IsRestricted(const ZeStoreContext& context)
 {
     return context.element == nullptr || context.element->GetRootFlag() != 0;
-}
-
-/// v held to [low, high] (the maximum first, so a number that is not one goes to the maximum, as
-/// the floating kinds take it) and rounded to the nearest integer, ties to even. The conversion
-/// never meets a number outside the integers.
-int32_t RoundIntoRange(double v, double low, double high) noexcept
-{
-    if (!(v <= high))
-        v = high;
-    if (v < low)
-        v = low;
-    return static_cast<int32_t>(std::nearbyint(v));
 }
 } // namespace
 
@@ -1064,7 +1053,7 @@ bool ZeChoiceParameter::SetIndex(int32_t index)
 bool ZeChoiceParameter::SetNormalizedValue(double position)
 {
     // Nearest integer of position x count - 0.5, ties to even (the default rounding mode).
-    const int32_t index = RoundIntoRange(position * m_count - 0.5, 0.0, std::max(0, m_count - 1));
+    const int32_t index = ZeRoundIntoRange(position * m_count - 0.5, 0.0, std::max(0, m_count - 1));
     if (index == Index())
         return false;
     Index() = index;
@@ -1102,7 +1091,7 @@ ZeString ZeChoiceParameter::GetValueTextAt(double position)
 {
     if (m_count < 2)
         return ItemText(0);
-    return ItemText(RoundIntoRange(position * (m_count - 1), 0.0, m_count - 1));
+    return ItemText(ZeRoundIntoRange(position * (m_count - 1), 0.0, m_count - 1));
 }
 
 double ZeChoiceParameter::NormalizedFromText(const ZeString& text)
@@ -1418,7 +1407,7 @@ bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
 bool ZeValueParameter_Int::SetNormalizedValue(double position)
 {
     const double v = m_minimum + position * (static_cast<double>(m_maximum) - m_minimum);
-    const int32_t value = RoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
+    const int32_t value = ZeRoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
     if (value == m_value)
         return false;
     std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
@@ -1453,7 +1442,7 @@ ZeString ZeValueParameter_Int::GetValueTextAt(double position)
     if (m_bindingTexts)
         return m_binding->NormalizedToText(position);
     const double v = m_minimum + position * (static_cast<double>(m_maximum) - m_minimum);
-    return ZeString::FromInteger(RoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum)));
+    return ZeString::FromInteger(ZeRoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum)));
 }
 
 double ZeValueParameter_Int::NormalizedFromText(const ZeString& text)
