@@ -77,6 +77,66 @@ TEST(ZeSpectralAnalyzerTest, AnEmptyElementGivesTheAbsentKeyDefaults)
     EXPECT_NEAR(analyzer.SmoothingWidth, 10.24, 1e-9);
 }
 
+TEST(ZeSpectralAnalyzerTest, MissingSubElementsGiveTheirDefaultsToo)
+{
+    // An analyzer changed since construction loads a state without the envelope and zoom elements:
+    // those settings return to their defaults like absent attributes, and the tree gains nothing.
+    ZeSpectralAnalyzer analyzer = Offering();
+    analyzer.PrefilterEnvelope.Reset(10.0, -30.0);
+    analyzer.PrefilterDepth = 0.25;
+    analyzer.SmoothnessEnvelope.Reset(0.5, 0.5);
+    analyzer.ViewMinX = 0.3;
+    analyzer.ViewMaxY = 0.6;
+    analyzer.ViewLX = true;
+    ZeXMLElement element(ZeString("a"));
+    SpectralAnalyzerLoad(analyzer, element);
+    EXPECT_TRUE(analyzer.PrefilterEnvelope.IsConstant(0.0));
+    EXPECT_EQ(analyzer.PrefilterDepth, 1.0);
+    ASSERT_EQ(analyzer.SmoothnessEnvelope.GetPointCount(), 2);
+    EXPECT_EQ(analyzer.SmoothnessEnvelope.GetPoint(0).y, 1.0);
+    EXPECT_EQ(analyzer.SmoothnessEnvelope.GetPoint(1).y, 0.0);
+    EXPECT_EQ(analyzer.ViewMinX, 0.0);
+    EXPECT_EQ(analyzer.ViewMaxY, 1.0);
+    EXPECT_FALSE(analyzer.ViewLX);
+    EXPECT_EQ(element.GetSubItemCount(), 0);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+}
+
+TEST(ZeSpectralAnalyzerTest, ADamagedZoomStaysInsideTheView)
+{
+    struct Case
+    {
+        const char* name;
+        const char* minX;
+        const char* maxX;
+        double wantMinX;
+        double wantMaxX;
+    };
+    const Case cases[] = {
+        {"in range", "0.25", "0.5", 0.25, 0.5},
+        {"not numbers", "nan", "inf", 0.0, 1.0},
+        {"start past the end", "0.8", "0.2", 0.8, 0.8 + 1e-10},
+        {"outside 0 to 1", "-3", "7", 0.0, 1.0},
+        {"start at the very end", "1", "1", 0.9999999999, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralAnalyzer analyzer = Offering();
+        ZeXMLElement element(ZeString("a"));
+        ZeXMLElement* zoom = element.FindOrAddSubItem(ZeString("Zoom"));
+        zoom->SetAttribute(ZeString("MinX"), ZeVariant(ZeString::FromUTF8(c.minX)));
+        zoom->SetAttribute(ZeString("MaxX"), ZeVariant(ZeString::FromUTF8(c.maxX)));
+        zoom->SetAttribute(ZeString("MinY"), ZeVariant(ZeString::FromUTF8(c.minX)));
+        zoom->SetAttribute(ZeString("MaxY"), ZeVariant(ZeString::FromUTF8(c.maxX)));
+        SpectralAnalyzerLoad(analyzer, element);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMinX, c.wantMinX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMaxX, c.wantMaxX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMinY, c.wantMinX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMaxY, c.wantMaxX);
+    }
+}
+
 TEST(ZeSpectralAnalyzerTest, KeysTable)
 {
     struct Case
