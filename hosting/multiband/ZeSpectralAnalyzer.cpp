@@ -317,6 +317,13 @@ void ZeSpectralAnalyzer::Clamp() noexcept
     alpha(Alpha);
     alpha(SonogramAlpha);
     alpha(RainbowAlpha);
+    // The graph looks as their panel offers them: opacities 0 to 1 and line widths 1 to 10 pixels.
+    for (ZeAnalyzerGraphStyle& style : GraphStyles)
+    {
+        alpha(style.Fill);
+        alpha(style.Line);
+        style.LineWidth = std::clamp(style.LineWidth, 1, 10);
+    }
 }
 
 void ZeSpectralAnalyzer::SetupSmoothing()

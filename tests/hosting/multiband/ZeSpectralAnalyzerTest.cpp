@@ -200,6 +200,48 @@ TEST(ZeSpectralAnalyzerTest, DamagedNumbersAreClamped)
     EXPECT_EQ(bare.Source, 0);
 }
 
+TEST(ZeSpectralAnalyzerTest, DamagedGraphLooksAreBroughtIntoTheirPanelsRanges)
+{
+    // Opacities far off 0 to 1 would be cast to alpha bytes past the int range, and a line width of
+    // two billion pixels names no pen the view can draw.
+    struct Case
+    {
+        const char* fill;
+        const char* line;
+        const char* width;
+        float wantFill;
+        float wantLine;
+        int32_t wantWidth;
+    };
+    const Case cases[] = {
+        {"0.25", "0.5", "3", 0.25f, 0.5f, 3},
+        {"1e30", "-1e30", "2000000000", 1.0f, 0.0f, 10},
+        {"nan", "inf", "-2000000000", 1.0f, 1.0f, 1},
+        {"-0.5", "7", "0", 0.0f, 1.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fill) + " " + c.line + " " + c.width);
+        ZeXMLElement element(ZeString("a"));
+        element.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+        for (const char* name : {"AP0", "AP3", "Comparison"})
+        {
+            ZeXMLElement* graph = element.FindOrAddSubItem(ZeString::FromUTF8(name));
+            graph->SetAttribute(ZeString("Fill"), ZeVariant(ZeString::FromUTF8(c.fill)));
+            graph->SetAttribute(ZeString("Line"), ZeVariant(ZeString::FromUTF8(c.line)));
+            graph->SetAttribute(ZeString("LineWidth"), ZeVariant(ZeString::FromUTF8(c.width)));
+        }
+        ZeSpectralAnalyzer analyzer = Offering();
+        SpectralAnalyzerLoad(analyzer, element);
+        for (int32_t i : {0, 3, 5})
+        {
+            EXPECT_EQ(analyzer.GraphStyles[i].Fill, c.wantFill) << i;
+            EXPECT_EQ(analyzer.GraphStyles[i].Line, c.wantLine) << i;
+            EXPECT_EQ(analyzer.GraphStyles[i].LineWidth, c.wantWidth) << i;
+        }
+    }
+}
+
 TEST(ZeSpectralAnalyzerTest, ComparisonAndFreshSave)
 {
     ZeSpectralAnalyzer analyzer = Offering();
