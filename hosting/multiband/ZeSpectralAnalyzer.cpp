@@ -505,16 +505,12 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
             ComparisonEnable = a->GetValue().ToBool();
     if (ComparisonEnable)
     {
-        ZeXMLElement* comparison =
-            saving ? element.FindOrAddSubItem(ZeString("Comparison")) : element.FindSubItem(ZeString("Comparison"));
-        if (comparison != nullptr)
-        {
-            ZeStoreContext sub = c.Sub(comparison);
-            // The curve is the element's buffer, however the tree holds it (bytes, packed bytes or
-            // BASE64 text of a text-form file).
-            StoreSpectrumCurve(ComparisonCurve, sub);
-            GraphStyles[5].Store(sub);
-        }
+        // The curve is the element's buffer, however the tree holds it (bytes, packed bytes or
+        // BASE64 text of a text-form file); without the element the curve stays and the style
+        // takes its defaults.
+        ZeStoreContext sub = part("Comparison");
+        StoreSpectrumCurve(ComparisonCurve, sub);
+        GraphStyles[5].Store(sub);
     }
     ZeXMLElement* sonogram = element.FindOrAddSubItem(ZeString("Sonogram"));
     {

@@ -100,6 +100,17 @@ TEST(ZeSpectralAnalyzerTest, MissingSubElementsGiveTheirDefaultsToo)
     EXPECT_FALSE(analyzer.ViewLX);
     EXPECT_EQ(element.GetSubItemCount(), 0);
     EXPECT_EQ(element.GetAttributeCount(), 0);
+
+    // Comparison on without its element: the shown curve stays, its look takes the defaults.
+    analyzer.ComparisonCurve[7] = 2.5f;
+    ZeXMLElement on(ZeString("a"));
+    on.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+    SpectralAnalyzerLoad(analyzer, on);
+    EXPECT_TRUE(analyzer.ComparisonEnable);
+    EXPECT_EQ(analyzer.ComparisonCurve[7], 2.5f);
+    EXPECT_EQ(analyzer.GraphStyles[5].Fill, 1.0f);
+    EXPECT_EQ(analyzer.GraphStyles[5].LineWidth, 1);
+    EXPECT_EQ(on.FindSubItem(ZeString("Comparison")), nullptr);
 }
 
 TEST(ZeSpectralAnalyzerTest, ADamagedZoomStaysInsideTheView)
