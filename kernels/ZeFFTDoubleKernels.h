@@ -77,11 +77,11 @@ ZE_KERNEL(void, joinRealSpectrumRadix2Double,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
            const double* stageSin, const double* cos, const double* sin, const double* mirrorCos,
            const double* mirrorSin));
-/// The last radix-2 stage over re and im (m >= 32, an odd power of two), then the values as pairs with swapped parts,
-/// each multiplied by scale: dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale.
+/// The last radix-2 stage over re and im (m >= 32, an odd power of two), then the values as pairs with swapped parts:
+/// dst[2k] = im[k], dst[2k + 1] = re[k] (the inverse's scale is made by the stages before).
 ZE_KERNEL(void, radix2ToSamplesDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-           const double* stageSin, double scale));
+           const double* stageSin));
 /// The inverse's start as splitRealSpectrumDouble makes it, but into two arrays (re[k] = zi,
 /// im[k] = zr, the pairs' two parts) and with each bin beyond the middle made beside its mirror:
 /// for 1 <= k <= m / 2 with x = bin k, (cr, mi) = bin m - k, er = xr + cr, ei = xi - mi and
@@ -91,14 +91,15 @@ ZE_KERNEL(void, radix2ToSamplesDouble,
 ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
           (double* re, double* im, const double* src, int32_t m, const double* cos, const double* sin));
 /// complexFFTRadix4FromPairsDouble (sign -1, m >= 64) of the pairs given as two arrays in natural order,
-/// inRe and inIm: the same bits.
+/// inRe and inIm, with the same scale (a power of two): the same bits.
 ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
           (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
-           const double* cos, const double* sin));
+           const double* cos, const double* sin, double scale));
 /// The same stages when m is a power of four (m >= 64), the last one made as the inverse's samples
-/// are written: into dst the values as pairs with swapped parts, each multiplied by scale
-/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The same bits
-/// as complexFFTRadix4FromPlanarDouble followed by that product; dst must not overlap the arrays.
+/// are written: into dst the values as pairs with swapped parts, each multiplied by scale, a power
+/// of two (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The
+/// same bits as complexFFTRadix4FromPlanarDouble followed by that product (barring underflow: the
+/// scale is made in the first sweep); dst must not overlap the arrays.
 ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
           (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
            int32_t m, const double* cos, const double* sin, double scale));

@@ -509,19 +509,18 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
 }
 
 /// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
-/// Radix4Stage makes it, its results written as pairs with swapped parts times scale (dst[2k] =
-/// im[k]·scale, dst[2k + 1] = re[k]·scale) instead of back into re and im.
-void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin,
-                     double scale) noexcept
+/// Radix4Stage makes it, its results written as pairs with swapped parts (dst[2k] = im[k],
+/// dst[2k + 1] = re[k]) instead of back into re and im.
+void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos,
+                     const double* sin) noexcept
 {
     const int32_t h = m / 4;
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    const V scales = Splat(scale);
     const auto put = [&](int32_t k, V r, V i)
     {
         V out0, out1;
-        Interleave(i * scales, r * scales, out0, out1);
+        Interleave(i, r, out0, out1);
         Store(dst + 2 * k, out0);
         Store(dst + 2 * k + 4, out1);
     };
@@ -974,22 +973,21 @@ void joinRealSpectrumRadix2Double(double* dst, const double* re, const double* i
 }
 
 void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-                           const double* stageSin, double scale) noexcept
+                           const double* stageSin) noexcept
 {
     const int32_t h = m / 2;
     stageCos += h - 1;
     stageSin += h - 1;
-    const V scales = Splat(scale);
     int32_t j = 0;
     for (; j + 4 <= h; j += 4)
     {
         V ar = Load(re + j), ai = Load(im + j), br = Load(re + h + j), bi = Load(im + h + j);
         Radix2(ar, ai, br, bi, Load(stageCos + j), Load(stageSin + j));
         V out0, out1;
-        Interleave(ai * scales, ar * scales, out0, out1);
+        Interleave(ai, ar, out0, out1);
         Store(dst + 2 * j, out0);
         Store(dst + 2 * j + 4, out1);
-        Interleave(bi * scales, br * scales, out0, out1);
+        Interleave(bi, br, out0, out1);
         Store(dst + 2 * (h + j), out0);
         Store(dst + 2 * (h + j) + 4, out1);
     }
@@ -997,8 +995,8 @@ void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int3
     {
         double ar = re[j], ai = im[j], br = re[h + j], bi = im[h + j];
         Radix2(ar, ai, br, bi, stageCos[j], stageSin[j]);
-        dst[2 * j] = ai * scale, dst[2 * j + 1] = ar * scale;
-        dst[2 * (h + j)] = bi * scale, dst[2 * (h + j) + 1] = br * scale;
+        dst[2 * j] = ai, dst[2 * j + 1] = ar;
+        dst[2 * (h + j)] = bi, dst[2 * (h + j) + 1] = br;
     }
 }
 void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
@@ -1030,15 +1028,30 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
     }
 }
 
-void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe, const double* inIm,
-                                      const int32_t* reverse, int32_t m, const double* cos, const double* sin) noexcept
+namespace
+{
+/// The first sweep of the stages gathering from the two arrays inRe and inIm, times scale (a power
+/// of two) when it is not 1.
+void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
+                          int32_t m, const double* cos, const double* sin, double scale) noexcept
 {
     const auto fromPlanar = [=](int32_t k, V& r, V& i)
     {
         r = Load(inRe + k);
         i = Load(inIm + k);
     };
-    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    if (scale == 1.0)
+        FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    else
+        FirstSweepGathered<false, false, true>(re, im, fromPlanar, reverse, m, cos, sin, scale);
+}
+} // namespace
+
+void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe, const double* inIm,
+                                      const int32_t* reverse, int32_t m, const double* cos, const double* sin,
+                                      double scale) noexcept
+{
+    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
     LaterStages<false>(re, im, m, cos, sin, false, false);
 }
 
@@ -1046,16 +1059,11 @@ void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, co
                                          const int32_t* reverse, int32_t m, const double* cos, const double* sin,
                                          double scale) noexcept
 {
-    const auto fromPlanar = [=](int32_t k, V& r, V& i)
-    {
-        r = Load(inRe + k);
-        i = Load(inIm + k);
-    };
-    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
     // Every stage before the last keeps within a quarter of the points.
     const int32_t quarter = m / 4;
     for (int32_t q = 0; q < 4; ++q)
         GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
-    Radix4ToSamples(dst, re, im, m, cos, sin, scale);
+    Radix4ToSamples(dst, re, im, m, cos, sin);
 }
 } // namespace ze::tier::ZE_TIER

@@ -216,6 +216,8 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
 
 void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) noexcept
 {
+    // A power of two (1 / N or 1), so the stages make it in their first sweep, exactly, instead of
+    // one product a value as the samples are written.
     const double scale = m_builtScale;
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
@@ -225,8 +227,8 @@ void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) 
     if (FoldsLastStage(m))
     {
         // The last radix-2 stage made as the samples are written.
-        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
-        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
+        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin(), scale);
+        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin());
         return;
     }
     // A power of four: the last radix-4 stage made as the samples are written.

@@ -258,8 +258,9 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
 }
 
 // The last radix-2 stage folded into the join and into the inverse's samples: on every tier the same
-// bits as the whole plain stages followed by the plain join or the scaled swapped pairs, at the odd
-// powers of two (the vectors of four points, their mirrors and the middle point among them).
+// bits as the whole plain stages followed by the plain join or the scaled swapped pairs (the scale,
+// a power of two as the inverse's 1 / N, made by the stages before), at the odd powers of two (the
+// vectors of four points, their mirrors and the middle point among them).
 TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEveryTier)
 {
     std::mt19937 rng(0x2AD1u);
@@ -283,7 +284,7 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
         }
         PlainStages(expectedRe.data(), expectedIm.data(), m, stageCos.data(), stageSin.data(), -1);
         const std::vector<double> joined = PlainJoin(expectedRe, expectedIm, cos, sin);
-        const double scale = 1.0 / 3.0;
+        const double scale = 1.0 / 1024.0;
         std::vector<double> samples(2 * n);
         for (size_t k = 0; k < n; ++k)
             samples[2 * k] = expectedIm[k] * scale, samples[2 * k + 1] = expectedRe[k] * scale;
@@ -293,7 +294,7 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
                 continue;
             std::vector<double> r(n), i(n), halfRe(n), halfIm(n), out(2 * n + 1, 7.0), outSamples(2 * n + 1, 7.0);
             complexFFTRadix4FromPairsDouble.TierEntry(tier)(r.data(), i.data(), pairs.data(), reverse.data(), m,
-                                                            stageCos.data(), stageSin.data(), -1, 1.0);
+                                                            stageCos.data(), stageSin.data(), -1, scale);
             // The join takes halves, as the stages make them with the scale 0.5.
             complexFFTRadix4FromPairsDouble.TierEntry(tier)(halfRe.data(), halfIm.data(), pairs.data(), reverse.data(),
                                                             m, stageCos.data(), stageSin.data(), -1, 0.5);
@@ -301,7 +302,7 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
                                                          stageSin.data(), cos.data(), sin.data(), Mirrored(cos).data(),
                                                          Mirrored(sin).data());
             radix2ToSamplesDouble.TierEntry(tier)(outSamples.data(), r.data(), i.data(), m, stageCos.data(),
-                                                  stageSin.data(), scale);
+                                                  stageSin.data());
             EXPECT_EQ(out.back(), 7.0);
             EXPECT_EQ(outSamples.back(), 7.0);
             EXPECT_EQ(std::memcmp(out.data(), joined.data(), sizeof(double) * joined.size()), 0)
@@ -369,15 +370,26 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
                                                             reverse.data(), m, stageCos.data(), stageSin.data(), -1,
                                                             1.0);
             complexFFTRadix4FromPlanarDouble.TierEntry(tier)(r.data(), i.data(), re.data(), im.data(), reverse.data(),
-                                                             m, stageCos.data(), stageSin.data());
+                                                             m, stageCos.data(), stageSin.data(), 1.0);
             EXPECT_EQ(std::memcmp(r.data(), fromPairsRe.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
             EXPECT_EQ(std::memcmp(i.data(), fromPairsIm.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
+            // With the inverse's scale, 1 / N: the results times it, bit for bit.
+            {
+                const double inverseScale = 0.5 / static_cast<double>(m);
+                std::vector<double> scaledRe(n), scaledIm(n);
+                complexFFTRadix4FromPlanarDouble.TierEntry(tier)(scaledRe.data(), scaledIm.data(), re.data(), im.data(),
+                                                                 reverse.data(), m, stageCos.data(), stageSin.data(),
+                                                                 inverseScale);
+                EXPECT_EQ(scaledRe, Times(r, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
+                EXPECT_EQ(scaledIm, Times(i, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
+            }
             if ((m & 0x55555555) == 0)
                 continue;
-            // A power of four: the last stage made as the scaled swapped pairs are written.
-            const double scale = 1.0 / 3.0;
+            // A power of four: the last stage made as the scaled swapped pairs are written (the scale a
+            // power of two, as the inverse's 1 / N).
+            const double scale = 0.5 / static_cast<double>(m);
             std::vector<double> samples(2 * n), out(2 * n + 1, 7.0), workRe(n), workIm(n);
             for (size_t k = 0; k < n; ++k)
                 samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
