@@ -137,7 +137,30 @@ void ZeEnvelopeCurve::NotifyHandle(ZeEnvelopeCurveHandle& handle)
         handle.changed = 1;
         return;
     }
-    NotifyPointChanged(handle.pointIndex);
+    // Each moved point is reported, so that whatever follows single points (their parameters) sees
+    // them all: both ends of a dragged segment; the handled point and, when the drag spread over a
+    // selection of several points, every selected one.
+    const int32_t index = handle.pointIndex;
+    if (handle.mode == ZeEnvelopeCurveHandle::Segment && index >= 0)
+    {
+        NotifyPointChanged(index);
+        NotifyPointChanged(index + 1);
+        return;
+    }
+    if (envelope->GetSelectedCount() < 2)
+    {
+        NotifyPointChanged(index);
+        return;
+    }
+    // The listeners may touch the envelope: take the selection before reporting.
+    std::vector<int32_t> selected;
+    for (int32_t i = 0; i < envelope->GetPointCount(); ++i)
+        if (envelope->GetPoint(i).flags & kSelected)
+            selected.push_back(i);
+    if (index >= 0 && std::find(selected.begin(), selected.end(), index) == selected.end())
+        NotifyPointChanged(index);
+    for (const int32_t i : selected)
+        NotifyPointChanged(i);
 }
 
 // ---- Mapping and geometry -------------------------------------------------------------------------
