@@ -751,10 +751,11 @@ int32_t ZeEnvelopeCurve::OnKeyUp(ZeGraphEditor& ed, ZeControlMessage& message, u
             EnvelopeLock lock(envelope, kExclusive);
             if (envelope->GetSelectedCount() == 0)
                 return 0;
-            for (int32_t k = envelope->GetPointCount() - 1; k >= 0; --k)
+            // Locked and fixed points stay, and the envelope keeps its minimum number of points.
+            for (int32_t k = envelope->GetPointCount() - 1; k >= 0 && envelope->GetPointCount() > minimumPoints; --k)
             {
                 const ZeEnvelopePoint& p = envelope->GetPoint(k);
-                if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)))
+                if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)) && !Fixed(p))
                     envelope->RemovePoint(k);
             }
             envelope->Changed();

@@ -211,6 +211,41 @@ TEST(ZeEnvelopeCurveEditing, SelectAllDeleteWheelAndRubberBand)
     EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 47), 0);
 }
 
+// The Delete key removes only what may go: fixed and locked points stay, and the envelope never drops
+// below its minimum number of points.
+TEST(ZeEnvelopeCurveEditing, DeleteKeySparesFixedPointsAndTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flagsOfPoint3;
+        int32_t minimum;
+        int32_t expectedCount;
+        bool point3Stays;
+    };
+    const Case cases[] = {
+        {"all free", 0, 0, 0, false},
+        {"a fixed point stays", ZeEnvelopeCurve::kFixed, 0, 1, true},
+        {"a y-locked point stays", ZeEnvelopeCurve::kYLocked, 0, 1, true},
+        {"down to the minimum", 0, 2, 2, false},
+        {"minimum above the count", 0, 8, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CurveFixture f;
+        f.curve.minimumPoints = c.minimum;
+        f.Envelope().GetPoint(3).flags |= c.flagsOfPoint3;
+        EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), kModifierControl, 0, 65), 1);
+        EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 46), 1);
+        EXPECT_EQ(f.Envelope().GetPointCount(), c.expectedCount);
+        bool found = false;
+        for (int32_t i = 0; i < f.Envelope().GetPointCount(); ++i)
+            found = found || (f.Envelope().GetPoint(i).x == 0.6 && f.Envelope().GetPoint(i).y == 0.9);
+        EXPECT_EQ(found, c.point3Stays);
+    }
+}
+
 TEST(ZeEnvelopeCurveEditing, CurvatureStaysInRangeAndTouchDoublesTolerances)
 {
     CurveFixture f;
