@@ -15,6 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -423,6 +424,37 @@ TEST(ZeGraphEditorPaint, BoxesFlipAtThePlotEdgesAndPaintControlsFollowTheGraph)
     delete graph;
     EXPECT_EQ(e.children.Count(), children - 1) << "the paint control goes with its graph";
     EXPECT_TRUE(e.graphs.IsEmpty());
+}
+
+// The cursor lines follow the mouse and go when it leaves: the leave notice carries the pointer's
+// place outside, and the next paint draws no line where the mouse was last seen.
+TEST(ZeGraphEditorPaint, CursorLinesGoWhenTheMouseLeaves)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    const ZePoint middle = w.Middle();
+    const auto row = [&]
+    {
+        e.Invalidate();
+        scope.system.Frame(w.window.get());
+        ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
+        std::vector<uint32_t> pixels;
+        if (shot == nullptr)
+            return pixels;
+        const int32_t y = middle.y + e.windowPosition.y;
+        for (int32_t x = e.plotRect.x1; x <= e.plotRect.x2; ++x)
+            pixels.push_back(shot->GetPixel(x + e.windowPosition.x, y).ToUInt32());
+        return pixels;
+    };
+    const std::vector<uint32_t> without = row();
+    ASSERT_FALSE(without.empty());
+    e.flagsC |= ZeGraphEditor::kC_HorizontalCursor | ZeGraphEditor::kC_VerticalCursor;
+    w.Send(ZeControlMessage::MouseMove, middle);
+    EXPECT_NE(row(), without) << "the horizontal cursor line crosses the plot at the mouse";
+    w.Send(ZeControlMessage::CaptureLost, ZePoint{-20, -20});
+    EXPECT_EQ(row(), without) << "no line is left behind where the mouse was";
+    EXPECT_FALSE(e.plotRect.Contains(e.mousePosition.x, e.mousePosition.y));
 }
 
 TEST(ZeGraphEditorView, LinkedEditorsShareTheirView)
