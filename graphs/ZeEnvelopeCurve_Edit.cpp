@@ -415,13 +415,7 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
             if (!(o.flags & kYLocked))
                 o.y += dy;
         };
-        if (whole && !fine)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                if (envelope->GetPoint(k).flags & kSelected)
-                    move(envelope->GetPoint(k));
-        }
-        else if (whole)
+        if (whole)
         {
             for (int32_t k = 0; k < n; ++k)
                 if (envelope->GetPoint(k).flags & kSelected)
