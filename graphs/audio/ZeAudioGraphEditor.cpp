@@ -378,12 +378,21 @@ void ZeAudioGraphEditor::BuildSettingsContent(ZeControl* content)
         Row(content)->AddControl(button);
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
     };
+    // A separator: an empty row of 8 by 8 between the groups of the panel.
+    const auto separator = [content]
+    {
+        ZeControl* gap = ZeControl::ZeControl_Spacer(content, ZeString(), ZeSize{8, 8});
+        gap->layoutRatio = {0, 0};
+        Row(content)->AddControl(gap);
+    };
     check("Waveform", "ShowWave", &settings->showWaveform, false);
     opacity(&settings->waveformOpacity);
+    separator();
     check("dB", "ShowdB", &settings->showLevel, false);
     opacity(&settings->levelOpacity);
     if (settings->offerHighResolution)
         check("High resolution", "dBHighResolution", &settings->highResolution, true);
+    separator();
     check("Sonogram", "ShowSonogram", &settings->showSonogram, false);
     opacity(&settings->sonogramOpacity);
     level("Min", "SonogramMin", &settings->sonogramMinimum, -1);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -113,6 +114,29 @@ TEST(ZeAudioGraphEditor, HighResolutionSwitchesTheLevelRange)
     EXPECT_TRUE(editor->settings->highResolution);
     EXPECT_EQ(editor->GetYValueText(0.5).ToUTF8(), "-60.00 dB");
     EXPECT_EQ(editor->levelLayer.valueScale, 4);
+}
+
+// The settings panel: its rows in order, with a separator (an empty 8 by 8 control) before the level
+// group and before the sonogram group.
+TEST(ZeAudioGraphEditor, TheSettingsPanelGroupsItsRows)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    auto* editor = new ZeAudioGraphEditor(window.get(), ZeString("Audio"), nullptr, true);
+    window->SetOverlayControl(editor);
+    auto* box = window->FindControl(ZeString("ShowWave"));
+    ASSERT_NE(box, nullptr);
+    std::string order;
+    for (ZeControl* c : box->parent->children)
+    {
+        const std::string id = c->id.ToUTF8();
+        if (id.empty() && c->controlType == 0 && c->minimalClientSize == ZeSize{8, 8})
+            order += "| ";
+        else if (!id.empty())
+            order += id + " ";
+    }
+    EXPECT_EQ(order, "ShowWave Opacity | ShowdB Opacity dBHighResolution | ShowSonogram Opacity SonogramMin "
+                     "SonogramMax ");
 }
 
 // The three layers render at once on threads of their own; each renders once per change, to the
