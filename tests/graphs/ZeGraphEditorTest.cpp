@@ -457,6 +457,38 @@ TEST(ZeGraphEditorPaint, CursorLinesGoWhenTheMouseLeaves)
     EXPECT_FALSE(e.plotRect.Contains(e.mousePosition.x, e.mousePosition.y));
 }
 
+// The default grids count their lines in minor divisions: with none there is no default grid on
+// that axis, as if the grid were switched off.
+TEST(ZeGraphEditorPaint, NoMinorDivisionsDrawNoDefaultGrid)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    e.flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_AxisLines);
+    const auto picture = [&]
+    {
+        e.Invalidate();
+        scope.system.Frame(w.window.get());
+        ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
+        std::vector<uint32_t> pixels;
+        if (shot == nullptr)
+            return pixels;
+        for (int32_t y = e.plotRect.y1; y <= e.plotRect.y2; ++y)
+            for (int32_t x = e.plotRect.x1; x <= e.plotRect.x2; ++x)
+                pixels.push_back(shot->GetPixel(x + e.windowPosition.x, y + e.windowPosition.y).ToUInt32());
+        return pixels;
+    };
+    const uint8_t grids = ZeGraphEditor::kB_VerticalGrid | ZeGraphEditor::kB_HorizontalGrid;
+    e.flagsB &= static_cast<uint8_t>(~grids);
+    const std::vector<uint32_t> plain = picture();
+    ASSERT_FALSE(plain.empty());
+    e.flagsB |= grids;
+    EXPECT_NE(picture(), plain) << "four minor divisions draw both default grids";
+    e.minorDivisionsX = 0;
+    e.minorDivisionsY = 0;
+    EXPECT_EQ(picture(), plain);
+}
+
 TEST(ZeGraphEditorView, LinkedEditorsShareTheirView)
 {
     StyledScope scope;
