@@ -54,6 +54,22 @@ struct EditorWindow
         const ZeRect& p = editor->plotRect;
         return ZePoint{(p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2};
     }
+    // Repaints the editor and reads the pixels of its plot from row y1 to row y2 (editor
+    // coordinates); empty when there is no picture.
+    std::vector<uint32_t> PaintedPlotRows(StyledScope& scope, int32_t y1, int32_t y2)
+    {
+        editor->Invalidate();
+        scope.system.Frame(window.get());
+        std::vector<uint32_t> pixels;
+        ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        if (shot == nullptr)
+            return pixels;
+        const ZePoint at = editor->windowPosition;
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = editor->plotRect.x1; x <= editor->plotRect.x2; ++x)
+                pixels.push_back(shot->GetPixel(x + at.x, y + at.y).ToUInt32());
+        return pixels;
+    }
 };
 
 TEST(ZeGraphEditorView, ZoomersFollowTheViewAndBadViewsAreRefused)
@@ -434,19 +450,7 @@ TEST(ZeGraphEditorPaint, CursorLinesGoWhenTheMouseLeaves)
     EditorWindow w(scope, ZeSize{300, 200});
     ZeGraphEditor& e = *w.editor;
     const ZePoint middle = w.Middle();
-    const auto row = [&]
-    {
-        e.Invalidate();
-        scope.system.Frame(w.window.get());
-        ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
-        std::vector<uint32_t> pixels;
-        if (shot == nullptr)
-            return pixels;
-        const int32_t y = middle.y + e.windowPosition.y;
-        for (int32_t x = e.plotRect.x1; x <= e.plotRect.x2; ++x)
-            pixels.push_back(shot->GetPixel(x + e.windowPosition.x, y).ToUInt32());
-        return pixels;
-    };
+    const auto row = [&] { return w.PaintedPlotRows(scope, middle.y, middle.y); };
     const std::vector<uint32_t> without = row();
     ASSERT_FALSE(without.empty());
     e.flagsC |= ZeGraphEditor::kC_HorizontalCursor | ZeGraphEditor::kC_VerticalCursor;
@@ -465,19 +469,7 @@ TEST(ZeGraphEditorPaint, NoMinorDivisionsDrawNoDefaultGrid)
     EditorWindow w(scope, ZeSize{300, 200});
     ZeGraphEditor& e = *w.editor;
     e.flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_AxisLines);
-    const auto picture = [&]
-    {
-        e.Invalidate();
-        scope.system.Frame(w.window.get());
-        ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
-        std::vector<uint32_t> pixels;
-        if (shot == nullptr)
-            return pixels;
-        for (int32_t y = e.plotRect.y1; y <= e.plotRect.y2; ++y)
-            for (int32_t x = e.plotRect.x1; x <= e.plotRect.x2; ++x)
-                pixels.push_back(shot->GetPixel(x + e.windowPosition.x, y + e.windowPosition.y).ToUInt32());
-        return pixels;
-    };
+    const auto picture = [&] { return w.PaintedPlotRows(scope, e.plotRect.y1, e.plotRect.y2); };
     const uint8_t grids = ZeGraphEditor::kB_VerticalGrid | ZeGraphEditor::kB_HorizontalGrid;
     e.flagsB &= static_cast<uint8_t>(~grids);
     const std::vector<uint32_t> plain = picture();
