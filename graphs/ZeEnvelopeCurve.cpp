@@ -138,8 +138,8 @@ void ZeEnvelopeCurve::NotifyHandle(ZeEnvelopeCurveHandle& handle)
         return;
     }
     // Each moved point is reported, so that whatever follows single points (their parameters) sees
-    // them all: both ends of a dragged segment; the handled point and, when the drag spread over a
-    // selection of several points, every selected one.
+    // them all: both ends of a dragged segment; the handled point; and, when the drag spread over a
+    // selection of several points, all points at once (one report, however many are selected).
     const int32_t index = handle.pointIndex;
     if (handle.mode == ZeEnvelopeCurveHandle::Segment && index >= 0)
     {
@@ -147,20 +147,7 @@ void ZeEnvelopeCurve::NotifyHandle(ZeEnvelopeCurveHandle& handle)
         NotifyPointChanged(index + 1);
         return;
     }
-    if (envelope->GetSelectedCount() < 2)
-    {
-        NotifyPointChanged(index);
-        return;
-    }
-    // The listeners may touch the envelope: take the selection before reporting.
-    std::vector<int32_t> selected;
-    for (int32_t i = 0; i < envelope->GetPointCount(); ++i)
-        if (envelope->GetPoint(i).flags & kSelected)
-            selected.push_back(i);
-    if (index >= 0 && std::find(selected.begin(), selected.end(), index) == selected.end())
-        NotifyPointChanged(index);
-    for (const int32_t i : selected)
-        NotifyPointChanged(i);
+    NotifyPointChanged(envelope->GetSelectedCount() < 2 ? index : -1);
 }
 
 // ---- Mapping and geometry -------------------------------------------------------------------------

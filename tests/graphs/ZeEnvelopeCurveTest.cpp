@@ -274,7 +274,7 @@ TEST(ZeEnvelopeCurveEditing, CurvatureStaysInRangeAndTouchDoublesTolerances)
 }
 
 // While a drag reports at once, every point it moved is announced to the per-point listeners (the
-// point parameters): both ends of a dragged segment, and each point of a dragged selection.
+// point parameters): both ends of a dragged segment, and all points for a dragged selection.
 TEST(ZeEnvelopeCurveEditing, DragReportsEveryMovedPoint)
 {
     CurveFixture f;
@@ -302,7 +302,8 @@ TEST(ZeEnvelopeCurveEditing, DragReportsEveryMovedPoint)
     EXPECT_GT(f.Envelope().GetPoint(1).y, 0.8);
     EXPECT_EQ(distinct(), (std::vector<int32_t>{0, 1})) << "both ends of the segment";
 
-    // A selection of three points dragged by one of them: each of the three is announced.
+    // A selection of three points dragged by one of them: all points are announced at once, in one
+    // report per step however large the selection.
     reported.clear();
     for (const int32_t i : {1, 2, 3})
         f.Envelope().GetPoint(i).flags |= ZeEnvelopeCurve::kSelected;
@@ -313,7 +314,8 @@ TEST(ZeEnvelopeCurveEditing, DragReportsEveryMovedPoint)
     f.Send(ZeControlMessage::MouseMove, ZePoint{grab.x, grab.y + 10});
     f.Send(ZeControlMessage::LeftUp, ZePoint{grab.x, grab.y + 10});
     EXPECT_LT(f.Envelope().GetPoint(3).y, 0.9) << "the selection moved together";
-    EXPECT_EQ(distinct(), (std::vector<int32_t>{1, 2, 3})) << "each selected point";
+    EXPECT_EQ(distinct(), (std::vector<int32_t>{-1})) << "all points";
+    EXPECT_EQ(reported.size(), 1u) << "one report for the one step";
 }
 
 TEST(ZeEnvelopeCurveEditing, EditsNeedTheEnvelopesLock)
