@@ -120,16 +120,30 @@ ColorsSection::~ColorsSection() = default;
 void ColorsSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 {
     (void)outputFolder;
-    StoreBindings(mainBindings, element, true);
+    // Each value in its turn, so that the attributes keep the order of the values.
+    ZeArray<ZeValueBinding*> one;
+    one.Add(nullptr);
+    const auto store = [&](ZeValueBinding* binding, ZeXMLElement& target)
+    {
+        one[0] = binding;
+        StoreBindings(one, target, true);
+    };
     // The style reader takes a missing scheme colour for grey, so white is written too.
     for (const auto& color : m_mainColors)
+    {
+        store(color.get(), element);
         WriteIfMissing(*color, element);
+    }
     ZeXMLElement& colors = *element.FindOrAddSubItem(ZeString("colors"));
-    StoreBindings(bindings, colors, true);
-    // A missing state alpha reads as 1, so an alpha at another default (disabled, 0.3) is written.
-    for (const auto& alpha : m_settings.alphaBindings)
-        if (alpha->GetValue() != kReaderAlphaDefault)
-            WriteIfMissing(*alpha, colors);
+    for (ZeValueBinding* binding : bindings)
+    {
+        store(binding, colors);
+        // A missing state alpha reads as 1, so an alpha at another default (disabled, 0.3) is
+        // written.
+        for (const auto& alpha : m_settings.alphaBindings)
+            if (alpha.get() == binding && alpha->GetValue() != kReaderAlphaDefault)
+                WriteIfMissing(*alpha, colors);
+    }
 }
 
 // [SECTION] Content rendering

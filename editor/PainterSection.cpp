@@ -394,7 +394,22 @@ void PainterSection::Paint(ZeDrawer& drawer, const ZeRect& rect, int32_t mode, u
 
 void PainterSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 {
-    StoreBindings(bindings, element, true);
+    // The two colours are values of the painter between "op" and "alpha": they take their place
+    // there, and SaveColors below writes them again in place with the flags that follow.
+    const int32_t shapeAlpha = renderedOn ? renderedAlpha : 0;
+    ZeArray<ZeValueBinding*> before;
+    ZeArray<ZeValueBinding*> after;
+    bool colorsPlaced = false;
+    for (ZeValueBinding* binding : bindings)
+    {
+        (colorsPlaced ? after : before).Add(binding);
+        if (!colorsPlaced && binding->GetId() == ZeString("op"))
+            colorsPlaced = true;
+    }
+    StoreBindings(before, element, true);
+    WriteColor(element, "color", color, shapeAlpha);
+    WriteColor(element, "rectanglecolor", rectangleColor, shapeAlpha);
+    StoreBindings(after, element, true);
     SaveColors(element);
     if (imageOn)
         SaveImage(outputFolder, *element.FindOrAddSubItem(ZeString("image")));

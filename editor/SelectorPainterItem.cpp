@@ -113,7 +113,13 @@ ZeRect SelectorPainterItem::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& d
 
 void SelectorPainterItem::StoreValues(ZeXMLElement& element, bool saving)
 {
-    StoreBindings(bindings, element, saving);
+    // The two sizes and the switches below are the section's own values; a knob's values follow
+    // them in the list, and are written after them.
+    ZeArray<ZeValueBinding*> own;
+    ZeArray<ZeValueBinding*> later;
+    for (ZeValueBinding* binding : bindings)
+        (binding == m_borderSize.get() || binding == m_valueBorderSize.get() ? own : later).Add(binding);
+    StoreBindings(own, element, saving);
     struct Flag
     {
         const char* key;
@@ -145,10 +151,12 @@ void SelectorPainterItem::StoreValues(ZeXMLElement& element, bool saving)
     {
         if (selectorOverlay)
             element.SetAttribute(overlay, ZeVariant(true));
+        StoreBindings(later, element, saving);
         return;
     }
     const ZeXMLAttribute* stored = element.FindAttribute(overlay);
     selectorOverlay = stored && stored->GetValue().ToInt() != 0 ? 1 : 0;
+    StoreBindings(later, element, saving);
 }
 
 void SelectorPainterItem::Save(const ZeString& outputFolder, ZeXMLElement& element)

@@ -21,6 +21,9 @@ ZE_KERNEL(void, mixPairsByGainsDouble,
 /// out = a·conj(b): out.x = fma(b.x, a.x, round(b.y·a.y)), out.y = fma(b.x, a.y, -round(b.y·a.x)).
 ZE_KERNEL(void, multiplyConjugateComplexFloat, (float* out, const float* a, const float* b, int32_t count));
 ZE_KERNEL(void, multiplyConjugateComplexDouble, (double* out, const double* a, const double* b, int32_t count));
+/// out = a·b: out.x = round(a.x·b.x) - round(a.y·b.y), out.y = round(a.y·b.x) + round(a.x·b.y); out may
+/// be a or b.
+ZE_KERNEL(void, multiplyComplexFloat, (float* out, const float* a, const float* b, int32_t count));
 /// acc += a·conj(b), each part of the product rounded as above before the sum; acc must be distinct
 /// from a and b.
 ZE_KERNEL(void, multiplyConjugateAddComplexFloat, (float* acc, const float* a, const float* b, int32_t count));

@@ -309,6 +309,29 @@ void multiplyConjugateComplexDouble(double* out, const double* a, const double* 
 {
     MultiplyConjugate<double, false>(out, a, b, count);
 }
+void multiplyComplexFloat(float* out, const float* a, const float* b, int32_t count) noexcept
+{
+    constexpr int32_t kPairs = kLanes<float> / 2;
+    int32_t i = 0;
+    for (; i + kPairs <= count; i += kPairs)
+        Store(out + 2 * i, ComplexProduct(Load(a + 2 * i), Load(b + 2 * i)));
+    // The last pairs go through the same vector product from a padded copy: a scalar tail here is
+    // turned into a fused multiply-add-subtract by the compiler's pattern matcher, which rounds once.
+    if (i < count)
+    {
+        const int32_t rest = 2 * (count - i);
+        alignas(32) float x[kLanes<float>] = {};
+        alignas(32) float y[kLanes<float>] = {};
+        for (int32_t k = 0; k < rest; ++k)
+        {
+            x[k] = a[2 * i + k];
+            y[k] = b[2 * i + k];
+        }
+        Store(x, ComplexProduct(Load(x), Load(y)));
+        for (int32_t k = 0; k < rest; ++k)
+            out[2 * i + k] = x[k];
+    }
+}
 void multiplyConjugateAddComplexFloat(float* acc, const float* a, const float* b, int32_t count) noexcept
 {
     MultiplyConjugate<float, true>(acc, a, b, count);

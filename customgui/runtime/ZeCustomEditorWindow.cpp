@@ -289,7 +289,7 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     g_openMenu.editor = &editor;
     // The web items open the maker's pages of this plug-in: its identifier names them.
     g_openMenu.context.webAddress = ZeGetPluginOnlineSettings().webAddress;
-    g_openMenu.context.identifier = plugin.GetPluginIdentifier();
+    g_openMenu.context.identifier = plugin.GetIdentifierText();
     g_openMenu.context.sleepEffective = plugin.IsSleepEffective();
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     g_openMenu.context.gpuEnable = settings.enable;

@@ -42,7 +42,7 @@ bool ZeCustomPluginEditor::OpenContactMail(const ZeAudioPlugin& plugin) const
     ZeString address = m_custom.root.GetAttributeString(ZeHashedString("email"), ZeString());
     if (address.IsEmpty())
         address = ZeGetPluginOnlineSettings().supportEmail;
-    return ZeOpenPluginMail(address, plugin.GetPluginIdentifier());
+    return ZeOpenPluginMail(address, plugin.GetIdentifierText());
 }
 
 void ZeCustomPluginEditor::CloseForgottenWindows()

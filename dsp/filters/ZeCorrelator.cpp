@@ -3,7 +3,9 @@
 
 #include "core/numeric/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,32 +40,29 @@ int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float
     a[0] *= b[0];
     if (L > 1)
         a[1] *= b[1];
-    for (int32_t k = 2; k + 1 < L; k += 2)
-    {
-        const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
-        const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
-        a[k] = re;
-        a[k + 1] = im;
-    }
+    multiplyComplexFloat(a + 2, a + 2, b + 2, L / 2 - 1);
     fft.InverseInPlace(a);
     if (std::abs(scale - 1.0f) >= 1e-10f)
-        for (int32_t i = 0; i < L; ++i)
-            a[i] *= scale;
+        convertScaleFloatToFloat(a, a, L, scale);
 
     const int32_t start = std::max(0, half - maxLag);
     const int32_t count = std::min(2 * maxLag + 1, L - start);
     int32_t index = -1;
     if (count > 0)
     {
-        int32_t minIndex = 0, maxIndex = 0;
-        for (int32_t i = 1; i < count; ++i)
+        const float* window = a + start;
+        float low = 0.0f, high = 0.0f;
+        minMaxFloat(window, count, &low, &high);
+        // The first place of each extreme; a window of nothing but NaNs has neither, and takes its
+        // first place.
+        const auto first = [&](float value)
         {
-            if (a[start + i] < a[start + minIndex])
-                minIndex = i;
-            if (a[start + i] > a[start + maxIndex])
-                maxIndex = i;
-        }
-        index = std::abs(a[start + maxIndex]) > std::abs(a[start + minIndex]) ? maxIndex : minIndex;
+            const float* at = std::find(window, window + count, value);
+            return at == window + count ? 0 : static_cast<int32_t>(at - window);
+        };
+        const int32_t minIndex = first(low);
+        const int32_t maxIndex = first(high);
+        index = std::abs(window[maxIndex]) > std::abs(window[minIndex]) ? maxIndex : minIndex;
     }
     if (peak)
         *peak = index >= 0 ? a[start + index] : 0.0f;
@@ -105,6 +104,5 @@ void CorrelateSpectra(ZeFFT& fft, const float* conjugated, float* plain, int32_t
     fft.InverseInPlace(plain);
     const float scale = fft.GetInverseScale();
     if (std::abs(scale - 1.0f) >= 1e-10f)
-        for (int32_t i = 0; i < m; ++i)
-            plain[i] *= scale;
+        convertScaleFloatToFloat(plain, plain, m, scale);
 }

@@ -1,5 +1,7 @@
 #include "dsp/spectral/ZeFFTFilter.h"
 
+#include "kernels/ZeBlendKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -258,8 +260,7 @@ void ZeFFTFilter::ApplyWindow(int32_t type)
         m_window.Build(taps, type, false);
     const float* w = m_window.GetTable();
     float* h = m_kernel.data() + (n - taps) / 2;
-    for (int32_t i = 0; i < taps; ++i)
-        h[i] *= w[i];
+    multiplyScaledFloat(h, h, w, taps, 1.0f);
 }
 
 void ZeFFTFilter::SetBlockSize(int32_t blockLength, bool powerOfTwo)

@@ -40,6 +40,9 @@ void StoreGuide(ZeXMLElement& e, bool saving, const ZeString& name, double& valu
     if (ZeXMLElement* sub = e.FindSubItem(name))
         if (sub->HasAttribute(ZeHashedString(ZeString("value"))))
             value = sub->GetAttribute().ToDouble();
+    // A guide that is no number or infinite has no place on the graph: it goes back to its default.
+    if (!std::isfinite(value))
+        value = 1.0;
 }
 
 // Stores one display or graph meter in its sub-element; a saved sub-element left empty goes again.

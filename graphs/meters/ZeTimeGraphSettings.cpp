@@ -369,20 +369,8 @@ void ZeTimeGraphSettings::OnGroupShow(int32_t group)
 bool ZeTimeGraphSettings::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                                      const ZeString& proposedName)
 {
-    if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+    if (!ZeControl::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
-    preset.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(meters->secondsPerPixel));
-    preset.SetAttribute(ZeHashedString(ZeString("Detect")), ZeVariant(meters->detect));
-    preset.SetAttribute(ZeHashedString(ZeString("TempoSync")), ZeVariant(meters->tempoSyncValue));
-    for (ZeGraphMeterSettings* g : graphs)
-    {
-        ZeString key = Alphanumeric(g->name);
-        ZeString enable = key;
-        enable.Append(ZeString("Enable"));
-        preset.SetAttribute(ZeHashedString(enable), ZeVariant(g->shown));
-        key.Append(ZeString("Opacity"));
-        preset.SetAttribute(ZeHashedString(key), ZeVariant(g->opacity));
-    }
     ZeStoreContext save{ZeStoreContext::kSaving, &preset};
     save.StoreIndexedDoubles(meters->guideValues, ZeString("Guide"), 0, 1.0);
     return true;
@@ -393,6 +381,33 @@ bool ZeTimeGraphSettings::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     (void)window;
     ZeStoreContext load{0, &preset};
     load.StoreIndexedDoubles(meters->guideValues, ZeString("Guide"), 0, 1.0);
+    // A guide that is no number or infinite has no place on the graph: it goes back to its default.
+    for (double& guide : meters->guideValues)
+        if (!std::isfinite(guide))
+            guide = 1.0;
+    bool loaded = true;
+    if (preset.FindSubItem(ZeString("state")))
+    {
+        loaded = ZeControl::LoadPreset(preset);
+        // The show boxes work on copies of the graphs' flags; a loaded state reaches the graphs here.
+        for (int32_t i = 0; i < graphs.Count(); ++i)
+            graphs[i]->shown = m_shownStates[static_cast<size_t>(i)] != 0;
+    }
+    else
+    {
+        LoadAttributePreset(preset);
+    }
+    meters->secondsPerPixel = ZeMeters::LimitSecondsPerPixel(meters->secondsPerPixel);
+    SyncGraphBoxes();
+    meters->UpdateViews();
+    meters->UpdateGraphAxes();
+    meters->UpdateSamplesPerPixel();
+    meters->Relayout();
+    return loaded;
+}
+
+void ZeTimeGraphSettings::LoadAttributePreset(ZeXMLElement& preset)
+{
     if (preset.HasAttribute(ZeHashedString(ZeString("Resolution"))))
         meters->secondsPerPixel = ZeMeters::LimitSecondsPerPixel(preset.GetAttribute().ToDouble());
     if (preset.HasAttribute(ZeHashedString(ZeString("Detect"))))
@@ -412,10 +427,4 @@ bool ZeTimeGraphSettings::LoadPreset(ZeXMLElement& preset, ZeControl* window)
             if (const double opacity = preset.GetAttribute().ToDouble(); !std::isnan(opacity))
                 g->opacity = std::clamp(opacity, 0.0, 1.0);
     }
-    SyncGraphBoxes();
-    meters->UpdateViews();
-    meters->UpdateGraphAxes();
-    meters->UpdateSamplesPerPixel();
-    meters->Relayout();
-    return true;
 }

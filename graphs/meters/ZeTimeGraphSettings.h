@@ -29,10 +29,13 @@ public:
     ZeTimeGraphSettings(ZeControl* parent, ZeMeters* meters);
     ~ZeTimeGraphSettings() override;
 
-    /// The controls' values under their ids, then the four guide values.
+    /// The controls' state under their ids in the sub-element "state", then the four guide values
+    /// ("Guide0" to "Guide3", written when they differ from 1.0).
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                     const ZeString& proposedName) override;
-    /// The guide values first, then the controls' values; the panel is refreshed after.
+    /// The guide values first (one that is no finite number loads 1.0), then the controls' state;
+    /// the panel is refreshed after. A preset without "state" was written as plain attributes
+    /// ("Resolution", "Detect", "TempoSync", "<graph>Enable", "<graph>Opacity") and is read so.
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
 
     void OnResolution();
@@ -63,6 +66,8 @@ private:
     void BuildGraphs(ZeControl* parent);
     /// Writes every graph's shown flag into its check box.
     void SyncGraphBoxes();
+    /// Reads a preset that keeps the settings as attributes of its element.
+    void LoadAttributePreset(ZeXMLElement& preset);
 
     std::vector<uint8_t> m_shownStates;
 };

@@ -130,11 +130,14 @@ ZeNoteRandomSource::ZeNoteRandomSource(Kind k, int32_t count)
 void ZeNoteRandomSource::ClearLastValues()
 {
     ZeModulationSource::ClearLastValues();
-    // Counters and flip-flops keep counting; the random-every counter and the press time restart.
+    // Counters and flip-flops keep counting; the random-every counter and the press and release
+    // times restart, so that the first note after a reset sees no previous one.
     if (kind == Kind::RandomEvery)
         counter = 0;
     else if (kind == Kind::TimeFromPress)
         lastPress = -1.0;
+    else if (kind == Kind::TimeFromRelease)
+        lastRelease = -1.0;
 }
 
 int32_t ZeNoteRandomSource::InitVoiceState(void* memory)

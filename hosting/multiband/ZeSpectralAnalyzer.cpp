@@ -303,6 +303,13 @@ void ZeSpectralAnalyzer::Clamp() noexcept
     unit(TimeResolution);
     unit(MinSmoothness);
     unit(PrefilterDepth);
+    // The display's tilt, gain and peak threshold in decibels: a value past the editor's range
+    // would turn the shown curve into infinities and no-numbers.
+    auto decibels = [](double& v, double lo, double hi, double fallback)
+    { v = std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; };
+    decibels(Slope, -9.0, 9.0, 3.0);
+    decibels(Gain, -48.0, 48.0, 0.0);
+    decibels(PeakDetectionThreshold, -100.0, 0.0, -40.0);
     Smoothness = std::isfinite(Smoothness) ? std::clamp(Smoothness, 0.0, 0.2) : 0.05;
     AverageLength = std::isfinite(AverageLength) ? std::clamp(AverageLength, 0.0, 60.0) : 0.3;
     auto alpha = [](float& v) { v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };

@@ -147,6 +147,34 @@ float ZeFilterBitReduction::ProcessSample(const ZeFilterContext& context, ZeFilt
     return static_cast<float>(in + mix * (y - in));
 }
 
+void ZeFilterBitReduction::ProcessBlock(const ZeFilterContext& context, ZeFilterState*,
+                                        const ZeFilterChannelContext& channel, const float* in, float* out,
+                                        int32_t count)
+{
+    for (int32_t start = 0; start < count; start += context.controlInterval)
+    {
+        const int32_t end = std::min(count, start + context.controlInterval);
+        const double mix = ClampDynamics(m_mix->GetValue(context, channel, start), 0, 1);
+        const double b = ClampDynamics(m_bits->GetValue(context, channel, start), 1, m_fullDepth);
+        if (mix <= 1e-8 || b >= m_fullDepth - 1e-10)
+        {
+            if (in != out)
+                std::copy(in + start, in + end, out + start);
+            continue;
+        }
+        const double o = ClampDynamics(m_offset->GetValue(context, channel, start), -4, 4);
+        const double bits = std::max(channel.channel % 2 == 0 ? b + o : b - o, 1.0);
+        const float q = std::exp(static_cast<float>(bits) * 0.6931472f);
+        const float step = 1.0f / q;
+        for (int32_t i = start; i < end; ++i)
+        {
+            const float x = in[i];
+            const float y = std::nearbyint(x * q) * step;
+            out[i] = static_cast<float>(x + ClampDynamics(m_mix->GetValue(context, channel, i), 0, 1) * (y - x));
+        }
+    }
+}
+
 // ---- Sample-rate reduction -----------------------------------------------------------------------
 
 class ZeFilterSRReduction::State final : public ZeFilterState
@@ -179,14 +207,11 @@ void ZeFilterSRReduction::Reset(const ZeFilterContext& context, ZeFilterState* s
     static_cast<State&>(*state).records.assign(static_cast<size_t>(std::max(context.channels, 0)), RateRecord{});
 }
 
-float ZeFilterSRReduction::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
-                                         const ZeFilterChannelContext& channel, int32_t index, float in)
+namespace
 {
-    RateRecord& r = static_cast<State&>(*state).records[static_cast<size_t>(channel.channel)];
-    const double rate = std::min(m_rate->GetValue(context, channel, index), context.sampleRate);
-    const double m2 = std::pow(2.0, ClampDynamics(m_spread->GetValue(context, channel, index), -1, 1));
-    const double factor = channel.channel % 2 == 1 ? m2 : 1 / m2;
-    const float step = static_cast<float>(std::max(1.0, factor * context.sampleRate / std::max(rate, 20.0)));
+// One sample of the reduction: a new held value at each trigger, then the held line extrapolated.
+float ReduceRate(RateRecord& r, float in, float step) noexcept
+{
     if (r.counter >= r.trigger)
     {
         r.previous = r.held;
@@ -198,6 +223,48 @@ float ZeFilterSRReduction::ProcessSample(const ZeFilterContext& context, ZeFilte
     r.lastInput = in;
     const float held = r.previous + (r.held - r.previous) * (r.counter - r.trigger) / step;
     r.counter += 1.0f;
+    return held;
+}
+} // namespace
+
+float ZeFilterSRReduction::Step(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index)
+{
+    const double rate = std::min(m_rate->GetValue(context, channel, index), context.sampleRate);
+    const double m2 = std::pow(2.0, ClampDynamics(m_spread->GetValue(context, channel, index), -1, 1));
+    const double factor = channel.channel % 2 == 1 ? m2 : 1 / m2;
+    return static_cast<float>(std::max(1.0, factor * context.sampleRate / std::max(rate, 20.0)));
+}
+
+float ZeFilterSRReduction::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                         const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    RateRecord& r = static_cast<State&>(*state).records[static_cast<size_t>(channel.channel)];
+    const float held = ReduceRate(r, in, Step(context, channel, index));
     const double mix = ClampDynamics(m_mix->GetValue(context, channel, index), 0, 1);
     return static_cast<float>(in + mix * (held - in));
+}
+
+void ZeFilterSRReduction::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                       const ZeFilterChannelContext& channel, const float* in, float* out,
+                                       int32_t count)
+{
+    RateRecord r = static_cast<State&>(*state).records[static_cast<size_t>(channel.channel)];
+    for (int32_t start = 0; start < count; start += context.controlInterval)
+    {
+        const int32_t end = std::min(count, start + context.controlInterval);
+        if (m_mix->GetValue(context, channel, start) <= 1e-8)
+        {
+            if (in != out)
+                std::copy(in + start, in + end, out + start);
+            continue;
+        }
+        const float step = Step(context, channel, start);
+        for (int32_t i = start; i < end; ++i)
+        {
+            const float x = in[i];
+            const float held = ReduceRate(r, x, step);
+            out[i] = static_cast<float>(x + ClampDynamics(m_mix->GetValue(context, channel, i), 0, 1) * (held - x));
+        }
+    }
+    static_cast<State&>(*state).records[static_cast<size_t>(channel.channel)] = r;
 }

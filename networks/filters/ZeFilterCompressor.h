@@ -53,6 +53,10 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Bits and offset are read once per control interval and the quantised sample is multiplied by
+    /// 1/q; a piece whose mix or bits ask for nothing is passed through.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
 private:
     std::unique_ptr<ZeFilterValue> m_mix;
@@ -71,9 +75,15 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Rate and spread are read once per control interval; a piece that starts with a mix of 0 passes
+    /// the input through and leaves the held values as they were.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
 private:
     class State;
+    /// The samples between two held values for the channel at index.
+    float Step(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index);
     std::unique_ptr<ZeFilterValue> m_mix;
     std::unique_ptr<ZeFilterValue> m_rate;
     std::unique_ptr<ZeFilterValue> m_spread;

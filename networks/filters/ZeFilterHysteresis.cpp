@@ -31,14 +31,14 @@ double HarmonicWeight(double t, double shape) noexcept
     return (1 - 3 * shape) * t + 6 * shape * t2 - 4 * shape * t2 * t + shape * t4;
 }
 
-struct HysteresisChannel
+} // namespace
+
+struct ZeFilterHysteresis::Channel
 {
     ZeSaturatorState first;
     ZeSaturatorState second;
     double x1, x2, y1, y2; // the final high-pass
 };
-
-} // namespace
 
 double ZeBendCurve::Evaluate(double c, double tension) noexcept
 {
@@ -55,7 +55,7 @@ class ZeFilterHysteresis::State final : public ZeFilterState
 public:
     ZeSaturator shapers[2];
     ZeBiquad highPass;
-    std::vector<HysteresisChannel> channels;
+    std::vector<Channel> channels;
 };
 
 void ZeFilterHysteresis::SetParameters(const ZeArray<ZeString>& parameters)
@@ -87,30 +87,37 @@ ZeFilterState* ZeFilterHysteresis::CreateState(const ZeFilterContext&)
 
 int64_t ZeFilterHysteresis::GetStateSamples(const ZeFilterContext& context) const
 {
-    return StateWithRecords<State, HysteresisChannel>(context);
+    return StateWithRecords<State, Channel>(context);
 }
 
 void ZeFilterHysteresis::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
     const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
-    s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), HysteresisChannel{});
+    s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), Channel{});
     s.highPass.Setup(ZeBiquad::HighPass, 0, 10, context.sampleRate, 0.7071067811865476);
 }
 
-float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
-                                        const ZeFilterChannelContext& channel, int32_t index, float in)
+ZeFilterHysteresis::Settings ZeFilterHysteresis::ReadSettings(const ZeFilterContext& context,
+                                                              const ZeFilterChannelContext& channel, int32_t index)
 {
-    auto& s = static_cast<State&>(*state);
-    HysteresisChannel& ch = s.channels[static_cast<size_t>(channel.channel)];
-    auto value = [&](int32_t k) { return m_values[k]->GetValue(context, channel, index); };
-    const double x = in;
+    Settings v;
+    for (int32_t k = 0; k < 7; ++k)
+        v.values[k] = m_values[k]->GetValue(context, channel, index);
+    for (int32_t g = 0; g < 4; ++g)
+        for (int32_t k = 0; k < 3; ++k)
+            v.harmonics[g][k] = m_harmonics[g][k]->GetValue(context, channel, index);
+    return v;
+}
+
+double ZeFilterHysteresis::Stages(State& s, Channel& ch, const Settings& v, double x)
+{
     const double c = ClampHysteresis(x, -1, 1);
     double y = x;
     double bend = c;
 
     // The asymmetric stage: one side of the wave saturates, blended in by the bend of the input.
-    const double a = value(0);
+    const double a = v.values[0];
     if (!(m_values[0]->IsConstant() && std::fabs(a) <= 1e-8))
     {
         const double sat = static_cast<float>(ZeSoftSaturation(static_cast<float>(c)));
@@ -118,30 +125,30 @@ float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilter
         double changed = c;
         if ((a >= 0 && c < 0) || (a < 0 && c > 0))
             changed = amount > 1 ? sat / amount : c + amount * (sat - c);
-        bend = ZeBendCurve::Evaluate(c, value(1));
+        bend = ZeBendCurve::Evaluate(c, v.values[1]);
         y = bend * changed + (1 - bend) * x;
     }
 
     // The shaper stage: one or two saturator shapes of the magnitude, then the warp undone.
-    const double shaperMix = value(2);
+    const double shaperMix = v.values[2];
     if (!(m_values[2]->IsConstant() && shaperMix <= 1e-8))
     {
-        const float v = static_cast<float>(std::min(std::fabs(y), 1.0));
-        const int32_t firstType = static_cast<int32_t>(std::lround(ClampHysteresis(value(4), 0, 8)));
-        const int32_t secondType = static_cast<int32_t>(std::lround(ClampHysteresis(value(5), 0, 8)));
+        const float m = static_cast<float>(std::min(std::fabs(y), 1.0));
+        const int32_t firstType = static_cast<int32_t>(std::lround(ClampHysteresis(v.values[4], 0, 8)));
+        const int32_t secondType = static_cast<int32_t>(std::lround(ClampHysteresis(v.values[5], 0, 8)));
         s.shapers[0].Setup(firstType, 0, true, false);
         s.shapers[0].mix = 1.0f;
-        double shaped = s.shapers[0].sampleRoutine(s.shapers[0], ch.first, v);
+        double shaped = s.shapers[0].sampleRoutine(s.shapers[0], ch.first, m);
         if (secondType != firstType)
         {
             s.shapers[1].Setup(secondType, 0, true, false);
             s.shapers[1].mix = 1.0f;
-            const double second = s.shapers[1].sampleRoutine(s.shapers[1], ch.second, v);
-            bend = ZeBendCurve::Evaluate(c, value(6));
+            const double second = s.shapers[1].sampleRoutine(s.shapers[1], ch.second, m);
+            bend = ZeBendCurve::Evaluate(c, v.values[6]);
             shaped = bend * second + (1 - bend) * shaped;
         }
-        double w = v + ClampHysteresis(shaperMix, 0, 1) * (shaped - v);
-        switch (std::lround(ClampHysteresis(value(3), 0, 3)))
+        double w = m + ClampHysteresis(shaperMix, 0, 1) * (shaped - m);
+        switch (std::lround(ClampHysteresis(v.values[3], 0, 3)))
         {
         case 1: w = w * w; break;
         case 2: w = w * w * w; break;
@@ -156,9 +163,9 @@ float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilter
     bool any = false;
     for (int32_t g = 0; g < 4; ++g)
     {
-        const double offset = m_harmonics[g][0]->GetValue(context, channel, index);
-        const double t = bend * m_harmonics[g][1]->GetValue(context, channel, index);
-        const double shape = m_harmonics[g][2]->GetValue(context, channel, index);
+        const double offset = v.harmonics[g][0];
+        const double t = bend * v.harmonics[g][1];
+        const double shape = v.harmonics[g][2];
         weights[g] = t + offset == 0 ? 0.0 : ClampHysteresis(offset + HarmonicWeight(t, shape), -1, 1);
         any = any || weights[g] != 0.0;
     }
@@ -172,8 +179,11 @@ float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilter
         const double t5 = 16 * u2 * u2 * u - 20 * u2 * u + 5 * u;
         y = u + weights[0] * t2 + weights[1] * t3 + weights[2] * t4 + weights[3] * t5;
     }
+    return y;
+}
 
-    // The final 10 Hz high-pass.
+double ZeFilterHysteresis::HighPass(const State& s, Channel& ch, double y) noexcept
+{
     const ZeBiquad& b = s.highPass;
     const double out =
         ClampHysteresis(b.b0 * y + b.b1 * ch.x1 + b.b2 * ch.x2 + b.c2 * ch.y2 + b.c1 * ch.y1, -100000, 100000);
@@ -181,5 +191,31 @@ float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilter
     ch.x1 = y;
     ch.y2 = ch.y1;
     ch.y1 = out;
-    return static_cast<float>(out);
+    return out;
+}
+
+float ZeFilterHysteresis::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                        const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    auto& s = static_cast<State&>(*state);
+    Channel& ch = s.channels[static_cast<size_t>(channel.channel)];
+    const double y = Stages(s, ch, ReadSettings(context, channel, index), in);
+    return static_cast<float>(HighPass(s, ch, y));
+}
+
+void ZeFilterHysteresis::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    auto& s = static_cast<State&>(*state);
+    Channel& ch = s.channels[static_cast<size_t>(channel.channel)];
+    // The stages take the settings of each interval's first sample. The high-pass is causal and
+    // fed by the stages alone, so running it sample by sample here gives what one pass over the
+    // block's staged samples would, without rounding them to float first.
+    for (int32_t start = 0; start < count; start += context.controlInterval)
+    {
+        const int32_t end = std::min(count, start + context.controlInterval);
+        const Settings settings = ReadSettings(context, channel, start);
+        for (int32_t i = start; i < end; ++i)
+            out[i] = static_cast<float>(HighPass(s, ch, Stages(s, ch, settings, in[i])));
+    }
 }

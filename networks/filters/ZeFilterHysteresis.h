@@ -25,9 +25,23 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// The stages with the settings of each control interval's first sample, then the high-pass.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
 private:
     class State;
+    struct Channel;
+    /// The parameters that shape the output, read at one sample (the four detector times are not).
+    struct Settings
+    {
+        double values[7];
+        double harmonics[4][3];
+    };
+    Settings ReadSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index);
+    /// The asymmetric, shaper and harmonic stages of one sample.
+    double Stages(State& s, Channel& ch, const Settings& settings, double x);
+    static double HighPass(const State& s, Channel& ch, double y) noexcept;
     std::unique_ptr<ZeFilterValue> m_values[11];
     std::unique_ptr<ZeFilterValue> m_harmonics[4][3];
 };

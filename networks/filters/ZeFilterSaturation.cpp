@@ -2,6 +2,7 @@
 #include "networks/filters/ZeFilterSaturation.h"
 
 #include "dsp/ZeSaturator.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,14 @@ class ZeFilterSaturation::State final : public ZeFilterState
 public:
     ZeSaturator saturator;
     std::vector<ZeSaturatorState> channels;
-    bool setUp = false;
+    /// Which form set the saturator up last (its depth differs): none, a sample, a block.
+    enum class SetUp : uint8_t
+    {
+        None,
+        Sample,
+        Block
+    };
+    SetUp setUp = SetUp::None;
 };
 
 void ZeFilterSaturation::SetParameters(const ZeArray<ZeString>& parameters)
@@ -49,31 +57,75 @@ void ZeFilterSaturation::Reset(const ZeFilterContext& context, ZeFilterState* st
 {
     const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
-    s.setUp = false;
+    s.setUp = State::SetUp::None;
     s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeSaturatorState{});
+}
+
+void ZeFilterSaturation::Refresh(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                                 State& s, bool block)
+{
+    const int32_t type =
+        static_cast<int32_t>(std::lround(ClampSaturation(m_shape->GetValue(context, channel, index), 0, 8)));
+    const double drive = std::min(m_drive->GetValue(context, channel, index), 0.0);
+    const double depth = std::pow(10.0, drive / (block ? 20 : 40));
+    s.saturator.Setup(type, depth, IsCompensated(), false);
+    s.saturator.mix = 1.0f;
+    s.saturator.asymmetry =
+        static_cast<float>(ClampSaturation(m_shapeParameter->GetValue(context, channel, index), 0, 10));
+    s.setUp = block ? State::SetUp::Block : State::SetUp::Sample;
+}
+
+double ZeFilterSaturation::Gain(ZeFilterValue& value, const ZeFilterContext& context,
+                                const ZeFilterChannelContext& channel, int32_t index)
+{
+    return std::pow(10.0, ClampSaturation(value.GetValue(context, channel, index), -48, 48) / 20);
 }
 
 float ZeFilterSaturation::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
                                         const ZeFilterChannelContext& channel, int32_t index, float in)
 {
     auto& s = static_cast<State&>(*state);
-    if (m_constant ? !s.setUp : (!s.setUp || IsControlPoint(context, index)))
-    {
-        const int32_t type =
-            static_cast<int32_t>(std::lround(ClampSaturation(m_shape->GetValue(context, channel, index), 0, 8)));
-        const double depth = std::pow(10.0, std::min(m_drive->GetValue(context, channel, index), 0.0) / 40);
-        s.saturator.Setup(type, depth, IsCompensated(), false);
-        s.saturator.mix = 1.0f;
-        s.saturator.asymmetry =
-            static_cast<float>(ClampSaturation(m_shapeParameter->GetValue(context, channel, index), 0, 10));
-        s.setUp = true;
-    }
-    const double gainIn = std::pow(10.0, ClampSaturation(m_inputGain->GetValue(context, channel, index), -48, 48) / 20);
-    const double gainOut =
-        std::pow(10.0, ClampSaturation(m_outputGain->GetValue(context, channel, index), -48, 48) / 20);
+    const bool setUp = s.setUp == State::SetUp::Sample;
+    if (m_constant ? !setUp : (!setUp || IsControlPoint(context, index)))
+        Refresh(context, channel, index, s, false);
+    const double gainIn = Gain(*m_inputGain, context, channel, index);
+    const double gainOut = Gain(*m_outputGain, context, channel, index);
     const double mix = ClampSaturation(m_mix->GetValue(context, channel, index), 0, 1);
     ZeSaturatorState& st = s.channels[static_cast<size_t>(channel.channel)];
     const double wet =
         gainOut * s.saturator.sampleRoutine(s.saturator, st, static_cast<float>(gainIn * static_cast<double>(in)));
     return static_cast<float>(in + mix * (wet - in));
+}
+
+void ZeFilterSaturation::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    auto& s = static_cast<State&>(*state);
+    ZeSaturatorState& st = s.channels[static_cast<size_t>(channel.channel)];
+    const int32_t piece = m_constant ? std::max(count, 1) : context.controlInterval;
+    constexpr int32_t kRun = 256;
+    float wet[kRun];
+    for (int32_t start = 0; start < count; start += piece)
+    {
+        if (!m_constant || s.setUp != State::SetUp::Block)
+            Refresh(context, channel, start, s, true);
+        const auto gainIn = static_cast<float>(Gain(*m_inputGain, context, channel, start));
+        const auto gainOut = static_cast<float>(Gain(*m_outputGain, context, channel, start));
+        const int32_t end = std::min(count, start + piece);
+        // The saturator works on a scaled copy in runs of the stack buffer, so the caller's input
+        // stays as it was (it may be the output).
+        for (int32_t at = start; at < end; at += kRun)
+        {
+            const int32_t n = std::min(kRun, end - at);
+            scaleConvertFloatToFloat(wet, in + at, n, gainIn);
+            s.saturator.blockRoutine(s.saturator, st, wet, wet, n);
+            scaleConvertFloatToFloat(wet, wet, n, gainOut);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const double mix = ClampSaturation(m_mix->GetValue(context, channel, at + k), 0, 1);
+                const float x = in[at + k];
+                out[at + k] = static_cast<float>(x + mix * (wet[k] - x));
+            }
+        }
+    }
 }

@@ -17,6 +17,11 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Per control interval (the whole block when every parameter is constant): the saturator's block
+    /// routine on the input scaled by the input gain, then the output gain; its depth is the block
+    /// form's, 10^(depth/20), where a sample's is 10^(depth/40).
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
     bool IsConstant() const noexcept { return m_constant; }
 
@@ -25,6 +30,10 @@ protected:
 
 private:
     class State;
+    void Refresh(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index, State& s,
+                 bool block);
+    static double Gain(ZeFilterValue& value, const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                       int32_t index);
     std::unique_ptr<ZeFilterValue> m_mix;
     std::unique_ptr<ZeFilterValue> m_shape;
     std::unique_ptr<ZeFilterValue> m_shapeParameter;

@@ -79,15 +79,26 @@ double ShaperUnwarp(int32_t mode, double v) noexcept
     default: return v;
     }
 }
+// Where the input x reads the curve: its warped magnitude, over -1 ... 1 in the symmetric mode.
+double CurvePosition(int32_t warp, bool symmetric, double x) noexcept
+{
+    const double warped = ShaperWarp(warp, std::min(std::fabs(x), 1.0));
+    return symmetric ? 0.5 * (x < 0 ? -warped : warped) + 0.5 : warped;
+}
+
+// The curve's value v turned back into a sample: unwarped, with the curve's sign in the symmetric
+// mode and the input's otherwise.
+double CurveSample(int32_t warp, bool symmetric, double x, double v) noexcept
+{
+    if (symmetric)
+        return v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
+    return x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
+}
 } // namespace
 
-float ZeFilterEzShaper::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
-                                      const ZeFilterChannelContext& channel, int32_t index, float in)
+void ZeFilterEzShaper::RefreshTable(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                                    int32_t index, std::vector<float>& t)
 {
-    const double mix = ClampShaper(m_mix->GetValue(context, channel, index), 0, 1);
-    if (mix <= 1e-8)
-        return in;
-    std::vector<float>& t = static_cast<State&>(*state).table;
     const int32_t d = GetPointCount();
     const int32_t n = std::max(d, 2);
     // Slot 0 and the two slots after the last point repeat the end values.
@@ -110,29 +121,63 @@ float ZeFilterEzShaper::ProcessSample(const ZeFilterContext& context, ZeFilterSt
     t[0] = t[1];
     t[static_cast<size_t>(n + 1)] = t[static_cast<size_t>(n)];
     t[static_cast<size_t>(n + 2)] = t[static_cast<size_t>(n)];
+}
 
-    const int32_t warp =
-        static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
-    const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
-    const double x = in;
-    const double a = std::min(std::fabs(x), 1.0);
-    const double warped = ShaperWarp(warp, a);
-    const double position = (n - 1) * (symmetric ? 0.5 * (x < 0 ? -warped : warped) + 0.5 : warped);
+ZeFilterEzShaper::Curve ZeFilterEzShaper::ReadCurve(const ZeFilterContext& context,
+                                                    const ZeFilterChannelContext& channel, int32_t index)
+{
+    Curve c;
+    c.warp = static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
+    c.symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
+    c.smoothness = ClampShaper(m_smoothness->GetValue(context, channel, index), 0, 1);
+    return c;
+}
+
+double ZeFilterEzShaper::Shape(const float* t, int32_t n, const Curve& c, double x) noexcept
+{
+    const double position = (n - 1) * CurvePosition(c.warp, c.symmetric, x);
     const int32_t i = std::min(static_cast<int32_t>(position), n - 1);
     const double f = position - i;
-    const double p0 = t[static_cast<size_t>(i)], p1 = t[static_cast<size_t>(i + 1)];
-    const double p2 = t[static_cast<size_t>(i + 2)], p3 = t[static_cast<size_t>(i + 3)];
+    const double p0 = t[i], p1 = t[i + 1];
+    const double p2 = t[i + 2], p3 = t[i + 3];
     const double linear = p1 + f * (p2 - p1);
     const double cubic = p1 + 0.5 * f * (p2 - p0) + f * f * (p0 - 2.5 * p1 + 2 * p2 - 0.5 * p3) +
                          f * f * f * (1.5 * (p1 - p2) + 0.5 * (p3 - p0));
-    const double s = ClampShaper(m_smoothness->GetValue(context, channel, index), 0, 1);
+    const double s = c.smoothness;
     const double v = std::fabs(s) < 1e-10 ? linear : (std::fabs(s - 1) < 1e-10 ? cubic : (1 - s) * linear + s * cubic);
-    double value;
-    if (symmetric)
-        value = v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
-    else
-        value = x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
+    return CurveSample(c.warp, c.symmetric, x, v);
+}
+
+float ZeFilterEzShaper::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                      const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    const double mix = ClampShaper(m_mix->GetValue(context, channel, index), 0, 1);
+    if (mix <= 1e-8)
+        return in;
+    std::vector<float>& t = static_cast<State&>(*state).table;
+    RefreshTable(context, channel, index, t);
+    const double x = in;
+    const double value = Shape(t.data(), std::max(GetPointCount(), 2), ReadCurve(context, channel, index), x);
     return static_cast<float>(x + mix * (value - x));
+}
+
+void ZeFilterEzShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                    const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    std::vector<float>& t = static_cast<State&>(*state).table;
+    const int32_t n = std::max(GetPointCount(), 2);
+    for (int32_t start = 0; start < count; start += context.controlInterval)
+    {
+        const int32_t end = std::min(count, start + context.controlInterval);
+        RefreshTable(context, channel, start, t);
+        const Curve curve = ReadCurve(context, channel, start);
+        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
+        for (int32_t i = start; i < end; ++i)
+        {
+            const double x = in[i];
+            out[i] = static_cast<float>(x + mix * (Shape(t.data(), n, curve, x) - x));
+        }
+    }
 }
 
 // ---- Control-point shaper ------------------------------------------------------------------------
@@ -244,15 +289,46 @@ float ZeFilterShaper::ProcessSample(const ZeFilterContext& context, ZeFilterStat
         static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
     const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
     const double x = in;
-    const double warped = ShaperWarp(warp, std::min(std::fabs(x), 1.0));
-    const double t = symmetric ? 0.5 * (x < 0 ? -warped : warped) + 0.5 : warped;
     // Evaluation walks forward from a cursor; each sample starts from the first segment.
     s.function.cursor = 0;
-    const double v = s.function.GetValue(t);
-    double value;
-    if (symmetric)
-        value = v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
-    else
-        value = x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
-    return static_cast<float>(x + mix * (value - x));
+    const double v = s.function.GetValue(CurvePosition(warp, symmetric, x));
+    return static_cast<float>(x + mix * (CurveSample(warp, symmetric, x, v) - x));
+}
+
+void ZeFilterShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                  const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    auto& s = static_cast<State&>(*state);
+    constexpr int32_t kRun = 256;
+    float curve[kRun];
+    for (int32_t start = 0; start < count; start += context.controlInterval)
+    {
+        const int32_t end = std::min(count, start + context.controlInterval);
+        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
+        if (mix <= 1e-8)
+        {
+            if (in != out)
+                std::copy(in + start, in + end, out + start);
+            continue;
+        }
+        if (UpdatePoints(context, channel, start, s))
+            s.function.Build(s.envelope, false, false);
+        const int32_t warp =
+            static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, start), 0, 3)));
+        const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, start), 0, 1)) != 0;
+        // The curve's positions for a run, then the curve's buffer form over all of them.
+        for (int32_t at = start; at < end; at += kRun)
+        {
+            const int32_t n = std::min(kRun, end - at);
+            for (int32_t k = 0; k < n; ++k)
+                curve[k] = static_cast<float>(CurvePosition(warp, symmetric, in[at + k]));
+            s.function.cursor = 0;
+            s.function.ProcessBuffer(curve, curve, n);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const double x = in[at + k];
+                out[at + k] = static_cast<float>(x + mix * (CurveSample(warp, symmetric, x, curve[k]) - x));
+            }
+        }
+    }
 }

@@ -15,11 +15,25 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Per control interval: the points, warp, symmetry, smoothness and mix of its first sample.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
     int32_t GetPointCount() const noexcept { return static_cast<int32_t>(m_points.size()); }
 
 private:
     class State;
+    struct Curve
+    {
+        int32_t warp = 0;
+        bool symmetric = false;
+        double smoothness = 0.0;
+    };
+    void RefreshTable(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                      std::vector<float>& table);
+    Curve ReadCurve(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index);
+    /// The curve's value for the input x over the table of n points and its guards.
+    static double Shape(const float* table, int32_t n, const Curve& curve, double x) noexcept;
     std::unique_ptr<ZeFilterValue> m_mix;
     std::unique_ptr<ZeFilterValue> m_smoothness;
     std::unique_ptr<ZeFilterValue> m_warp;
@@ -40,6 +54,10 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Per control interval: the points, warp, symmetry and mix of its first sample (a piece that
+    /// starts with mix 0 passes its input); the curve through its buffer form.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
     int32_t GetPointCount() const noexcept { return static_cast<int32_t>(m_points.size()); }
 

@@ -807,8 +807,18 @@ public:
     static bool s_secretFeatures;
 
     // ---- settings snapshots and files ----
-    /// The plug-in's name reduced to ASCII letters and digits, followed by "settings".
+    /// A text reduced to its ASCII letters and digits, followed by "settings": the root name of a
+    /// stored state (the name plays no part in reading one back).
+    static ZeString SettingsRootName(const ZeString& text);
+    /// The root name of a settings snapshot (settings files, the clipboard, the A-H slots): the
+    /// identifier text reduced by SettingsRootName.
     ZeString GetSettingsRootName() const;
+    /// The identifier that products carry and the snapshots name: the plug-in identifier when one
+    /// is set, else the plug-in's name (from which every name of the plug-in starts).
+    const ZeString& GetIdentifierText() const noexcept
+    {
+        return m_pluginIdentifier.IsEmpty() ? m_pluginName : m_pluginIdentifier;
+    }
     /// StoreSettings (hooks, no undo reset) without the A-H slots; saving sets "Plugin" last.
     void StoreSettingsSnapshot(ZeStoreContext& context);
     /// Writes a settings file (XML text, or one "$" line with CR LF) through a temporary file; a

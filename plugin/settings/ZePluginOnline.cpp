@@ -296,8 +296,9 @@ bool ZeIsDataUpdateDue(const ZeXMLElement& cache)
     const ZeXMLAttribute* time = cache.FindAttribute(ZeHashedString("time"));
     if (time == nullptr)
         return true;
+    // A stamp that cannot be read counts as none: otherwise a damaged file would never be refreshed.
     int64_t days = 0;
-    return ZeDaysSinceStamp(time->GetValue().ToString(), days) && days > 7;
+    return !ZeDaysSinceStamp(time->GetValue().ToString(), days) || days > 7;
 }
 
 void ZeFetchDataUpdate(const ZePluginOnlineSettings& settings)

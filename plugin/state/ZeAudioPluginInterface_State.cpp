@@ -15,7 +15,9 @@ void ZeAudioPluginInterface::SaveState(ZeStream& target)
         return;
     try
     {
-        ZeXMLElement tree(plugin->GetSettingsRootName());
+        // The host's chunk is named after the plug-in's name (a settings snapshot after its
+        // identifier); either loads whatever its root is called.
+        ZeXMLElement tree(ZeAudioPlugin::SettingsRootName(plugin->GetName()));
         ZeStoreContext context{ZeStoreContext::kSaving, &tree};
         plugin->StoreSettings(context, true, true);
         // The whole chunk is made before the host's stream sees a byte, so that a failure never

@@ -63,11 +63,10 @@ void ZeAudioPlugin::GenerateRandomSettingsSmart()
     const int32_t n = GetPluginPresetManager().RunRandomizer();
     if (n == 0 || ZeRandom::Next() % static_cast<uint32_t>(n) == 0)
         GenerateRandomSettings(1.0);
-    // Each host parameter's own randomisation; the groups' preset randomizers run below, only for
-    // the groups that take part.
+    // Each host parameter's own randomisation, the groups of the list (their presets' randomizers)
+    // included; the groups marked for the smart random then run theirs once more.
     for (int32_t index = 0; index < GetRecordCount(); ++index)
-        if (Parameter* record = GetRecord(index);
-            record != nullptr && record->parameter != nullptr && record->parameter->GetKind() != kGroupKind)
+        if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr)
             record->parameter->Randomize();
     for (ZeParameter* parameter : GetParameterList())
         if (parameter != nullptr && parameter->GetKind() == kGroupKind &&

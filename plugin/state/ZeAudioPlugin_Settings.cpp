@@ -471,17 +471,22 @@ void ZeAudioPlugin::ReportMissingResources()
 
 // [SECTION] settings snapshots and files ------------------------------------------------------------
 
-ZeString ZeAudioPlugin::GetSettingsRootName() const
+ZeString ZeAudioPlugin::SettingsRootName(const ZeString& text)
 {
     ZeString name;
-    for (int32_t i = 0; i < m_pluginName.Length(); ++i)
+    for (int32_t i = 0; i < text.Length(); ++i)
     {
-        const char16_t c = m_pluginName[i];
+        const char16_t c = text[i];
         if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
             name.AppendChar(c);
     }
     name.Append(ZeString("settings"));
     return name;
+}
+
+ZeString ZeAudioPlugin::GetSettingsRootName() const
+{
+    return SettingsRootName(GetIdentifierText());
 }
 
 void ZeAudioPlugin::StoreSettingsSnapshot(ZeStoreContext& context)
@@ -499,7 +504,7 @@ void ZeAudioPlugin::StoreSettingsSnapshot(ZeStoreContext& context)
     }
     m_snapshotMark = mark;
     if (context.IsSaving())
-        context.element->SetAttribute(ZeHashedString(ZeString("Plugin")), ZeVariant(m_pluginName));
+        context.element->SetAttribute(ZeHashedString(ZeString("Plugin")), ZeVariant(GetIdentifierText()));
 }
 
 void ZeAudioPlugin::WriteSettingsFile(const ZeString& path, bool xmlForm)

@@ -19,6 +19,8 @@
 #include "tests/editor/StyleEditorTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -171,6 +173,35 @@ TEST(ColorsSection, StoredFormCases)
         EXPECT_EQ(Attribute(*sub, "green"), "FFFFFFDC");
         EXPECT_EQ(Attribute(*sub, "blue"), "FFFFFFDC");
     }
+}
+
+// The colours and alphas stand in the order of their values, those written because the style
+// reader's default differs from the page's among them.
+TEST(ColorsSection, StoredValuesKeepTheirOrder)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* colors = dynamic_cast<ColorsSection*>(editor.FindEntry("colors"));
+    ASSERT_NE(colors, nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+        editor.settings.colors[i] = i == 2 ? kSchemeStart : ZeColor::FromRGBA(255, 255, 255, 255);
+    editor.settings.alphas[0] = 0.3f;
+    editor.settings.alphas[1] = 1.5f;
+    ZeXMLElement root;
+    SaveSection(*colors, root, world.home.Path());
+    const auto names = [](const ZeXMLElement& element)
+    {
+        std::vector<std::string> all;
+        for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a; a = a->GetNext())
+            all.push_back(a->GetName().Text().ToUTF8());
+        return all;
+    };
+    const std::vector<std::string> scheme = {"MainColor0", "MainColor1", "MainColor2", "MainColor3", "MainColor4"};
+    EXPECT_EQ(names(root), scheme);
+    ZeXMLElement* sub = root.FindSubItem(ZeString("colors"));
+    ASSERT_NE(sub, nullptr);
+    const std::vector<std::string> own = {"disabledalpha", "focusedalpha", "red", "green", "blue"};
+    EXPECT_EQ(names(*sub), own);
 }
 
 TEST(ZeValueBinding_Color, StoresHexadecimalTextAndMovesToAnOutsideColour)

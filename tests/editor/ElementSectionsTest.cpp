@@ -444,6 +444,24 @@ TEST(KnobPainterItem, StoredFormCases)
     EXPECT_EQ(entries[0]->children.Count(), 6);
 }
 
+// A knob writes the selector painter's own values first, in their order, and its own after them.
+TEST(KnobPainterItem, TheSelectorValuesComeBeforeTheKnobValues)
+{
+    World world;
+    auto& knob = Keep(world, new KnobPainterItem(ZeString("knob"), Label("Knob"), world.window, false));
+    knob.valueBorderSize = 1;
+    knob.enableValueButton = 1;
+    knob.selectorOverlay = 1;
+    knob.centerText = 0;
+    knob.valueButtonOffsetX = 3;
+    auto root = SaveOf(knob, world);
+    ZeXMLElement* own = root->FindSubItem(knob.key);
+    ASSERT_NE(own, nullptr);
+    const std::vector<std::string> want = {"valuebordersize=1", "enablevaluebutton=1",  "selectoroverlay=1",
+                                           "centertext=0",      "valuebuttonoffsetx=3", "fontlabel=normal"};
+    EXPECT_EQ(ElementSectionsAttributes(*own), want);
+}
+
 TEST(KnobPainterItem, ThePage)
 {
     World world;

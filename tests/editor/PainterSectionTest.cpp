@@ -265,6 +265,46 @@ TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
     EXPECT_EQ(PainterSectionAttribute(element, "rectanglecolor"), "<none>");
 }
 
+// The painter's attributes stand in the order of its values: the two colours follow "op" and come
+// before "alpha", whatever the rendered alpha makes of them; the flags written beside the colours
+// follow the values.
+TEST(PainterSection, StoredAttributesFollowTheOrderOfTheValues)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    p->width = 30;
+    p->op = 12;
+    p->color = ZeColor::FromRGBA(0x11, 0x22, 0x33, 0xFF);
+    p->rectangleColor = ZeColor::FromRGBA(0x44, 0x55, 0x66, 0x80);
+    p->alpha = 100;
+    p->gradient = 50;
+    p->minimalSizeByCorners = 1;
+    p->colorize.withSaturation = 0;
+    ZeXMLElement element;
+    p->Save(ZeString::FromUTF8(world.home.Path()), element);
+    std::vector<std::string> names;
+    for (ZeXMLAttribute* a = element.GetFirstAttribute(); a; a = a->GetNext())
+        names.push_back(a->GetName().Text().ToUTF8());
+    const std::vector<std::string> want = {"width",
+                                           "op",
+                                           "color",
+                                           "rectanglecolor",
+                                           "alpha",
+                                           "gradient",
+                                           "minimalsizebycorners",
+                                           "colorizewithsaturation"};
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(PainterSectionAttribute(element, "color"), "112233FF");
+
+    // A colour that comes to nothing leaves no attribute behind at its place.
+    p->color = ZeColor::FromRGBA(0, 0, 0, 0x40);
+    p->renderedAlpha = 0;
+    ZeXMLElement second;
+    p->Save(ZeString::FromUTF8(world.home.Path()), second);
+    EXPECT_EQ(PainterSectionAttribute(second, "color"), "<none>");
+    EXPECT_EQ(PainterSectionAttribute(second, "rectanglecolor"), "44556600");
+}
+
 TEST(PainterSection, ImageElementCarriesTheRenderedImage)
 {
     World world;

@@ -162,6 +162,10 @@ TEST(ZePairKernelsTest, ConjugateProductsAndGains)
         EXPECT_EQ(out, Repeat({5, 0}, n));
         multiplyConjugateAddComplexFloat(out.data(), a.data(), b.data(), n);
         EXPECT_EQ(out, Repeat({16, 2}, n));
+        // (1 + 2i)(3 + 4i) = -5 + 10i, also written over a.
+        std::vector<float> product = a;
+        multiplyComplexFloat(product.data(), product.data(), b.data(), n);
+        EXPECT_EQ(product, Repeat({-5, 10}, n));
         // Over b, as the cross-spectrum callers do.
         multiplyConjugateComplexFloat(b.data(), a.data(), b.data(), n);
         EXPECT_EQ(b, Repeat({11, 2}, n));
@@ -195,6 +199,31 @@ TEST(ZePairKernelsTest, ConjugateProductRoundsTheCrossProductsFirst)
     float out[2];
     multiplyConjugateComplexFloat(out, a, b, 1);
     EXPECT_EQ(out[0], std::fma(-1.0f, 1.0f, e * e));
+}
+
+TEST(ZePairKernelsTest, ComplexProductRoundsEachProductBeforeTheSum)
+{
+    // (e + ei)^2 with e = 1 + 2^-12: both products round to 1 + 2^-11, so the real part is exactly 0;
+    // a fused step would keep the 2^-24 that rounding dropped. Seventeen pairs reach the vector lanes
+    // of every tier and the tail.
+    const float e = 1.0f + std::ldexp(1.0f, -12);
+    const float square = e * e;
+    for (int32_t n : {1, 17})
+    {
+        const std::vector<float> a = Repeat({e, e}, n);
+        std::vector<float> out(2 * n);
+        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            multiplyComplexFloat.TierEntry(tier)(out.data(), a.data(), a.data(), n);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                EXPECT_EQ(out[2 * i], 0.0f) << i;
+                EXPECT_EQ(out[2 * i + 1], square + square) << i;
+            }
+        }
+    }
 }
 
 TEST(ZePairKernelsTest, PolarValuesBecomeComplexPairs)
@@ -305,6 +334,8 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
                                                        r, n);
                             });
     ZeExpectSameOnEveryTier(multiplyConjugateComplexFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyComplexFloat,
                             [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
     ZeExpectSameOnEveryTier(multiplyConjugateComplexDouble,
                             [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });

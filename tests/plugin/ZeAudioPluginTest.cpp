@@ -3268,3 +3268,47 @@ TEST(ZeAudioPluginTest, TheSmartRandomRunsEachParametersOwnRandomisation)
     plugin.GenerateRandomSettings(1.0);
     EXPECT_EQ(plugin.dice.GetValue(), seen.back()) << "the plain random step leaves a parameter it may not change";
 }
+
+namespace
+{
+/// A group parameter that counts the runs of its own randomisation (its group presets' randomizer).
+class CountingGroup : public ZeGroupParameter
+{
+public:
+    int32_t Randomize() override
+    {
+        ++runs;
+        return 0;
+    }
+    int32_t runs = 0;
+};
+
+/// A gain plug-in with two groups in its host list: one plain, one marked for the smart random.
+class GroupRandomPlugin : public ZeGainTestPlugin
+{
+public:
+    GroupRandomPlugin()
+    {
+        plain.Setup(this, ZeString("Plain group"), ZeString(), ZeString(), false);
+        marked.Setup(this, ZeString("Marked group"), ZeString(), ZeString(), false);
+        marked.SetFlag(ZeParameterFlag::SmartRandomGroup, true);
+    }
+    CountingGroup plain;
+    CountingGroup marked;
+};
+} // namespace
+
+// A group is a host parameter like any other: the smart random runs its own randomisation with the
+// rest of the list, and once more for a group marked to take part in the smart random.
+TEST(ZeAudioPluginTest, TheSmartRandomRunsTheGroupsOfTheHostList)
+{
+    ZeTestHost host(new GroupRandomPlugin());
+    auto& plugin = static_cast<GroupRandomPlugin&>(host.plugin());
+    ASSERT_GE(plugin.FindParameterObject(&plugin.plain), 0);
+    ASSERT_GE(plugin.FindParameterObject(&plugin.marked), 0);
+    plugin.GenerateRandomSettingsSmart();
+    EXPECT_EQ(plugin.plain.runs, 1);
+    EXPECT_EQ(plugin.marked.runs, 2);
+    plugin.GenerateRandomSettings(1.0);
+    EXPECT_EQ(plugin.plain.runs, 1) << "the plain random step leaves the groups' presets alone";
+}

@@ -331,6 +331,53 @@ TEST_F(StateFixture, SnapshotIsNamedAfterThePluginAndHoldsNoSlots)
     EXPECT_EQ(whole.FindSubItem(ZeString("Preset0")), nullptr) << "the current slot is the live state";
 }
 
+// A snapshot is named after the identifier that products carry, the host's chunk after the plug-in's
+// name; a plug-in without an identifier of its own names both after its name. Reading looks at
+// neither root name.
+TEST_F(StateFixture, SnapshotsAreNamedAfterTheIdentifierAndTheChunkAfterTheName)
+{
+    struct Case
+    {
+        const char* identifier;
+        const char* snapshotRoot;
+        const char* pluginAttribute;
+    };
+    const Case cases[] = {
+        {"", "MyPlug2settings", "My Plug-2"},
+        {"Ze Tone-X 3", "ZeToneX3settings", "Ze Tone-X 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        plugin.SetPluginIdentifier(ZeString::FromUTF8(c.identifier));
+        EXPECT_EQ(plugin.GetSettingsRootName().ToUTF8(), c.snapshotRoot);
+        ZeString text;
+        plugin.SettingsToText(text);
+        ZeXMLElement snapshot;
+        snapshot.LoadFromString(text);
+        EXPECT_EQ(snapshot.GetName().ToUTF8(), c.snapshotRoot);
+        EXPECT_EQ(snapshot.GetAttributeString(Key("Plugin"), ZeString()).ToUTF8(), c.pluginAttribute);
+
+        ZeMemoryStream chunk;
+        host.adapter.SaveState(chunk);
+        chunk.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement state;
+        state.LoadFromStream(chunk);
+        EXPECT_EQ(state.GetName().ToUTF8(), "MyPlug2settings");
+
+        // Both load whatever their root is called.
+        snapshot.SetName(ZeString("Othersettings"));
+        const ZeString renamed = snapshot.SaveToString();
+        plugin.gain.SetValue(-12.0);
+        plugin.SettingsFromText(renamed);
+        EXPECT_EQ(plugin.gain.GetValue(), 0.0) << "the snapshot was taken at the default";
+        plugin.gain.SetValue(-12.0);
+        EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+        EXPECT_EQ(plugin.gain.GetValue(), 0.0);
+    }
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
 TEST_F(StateFixture, ParametersRoundTripBitForBitThroughEveryForm)
 {
     ZeTestTempFolder folder;

@@ -171,7 +171,7 @@ void ZeAudioPluginEditor::CreateProduct()
             manager.ReloadXML();
             presets = &manager.GetTree();
         }
-        CollectProductContents(m_plugin.GetPluginIdentifier(), presets, devicesFolder, sampleRoot, dialog.choices,
+        CollectProductContents(m_plugin.GetIdentifierText(), presets, devicesFolder, sampleRoot, dialog.choices,
                                contents);
 
         ZeCreateProductResultsWindow results(window);

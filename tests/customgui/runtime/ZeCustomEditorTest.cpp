@@ -2085,12 +2085,25 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         };
         hooks.openWeb = [](const ZeString& address) { opened = address.ToUTF8(); };
         const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
-        plugin->SetPluginIdentifier(ZeString("ZeTone"));
+        // A plug-in without an identifier of its own is named by its name.
+        const ZeString name = plugin->GetName();
+        plugin->SetName(ZeString("ZeToneName"));
         ZeCustomEditorWindow::ShowSettingsMenu(*window);
         menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
         ASSERT_NE(menu, nullptr);
         ZeControlEventArgs mail;
         mail.code = 202;
+        menu->ChosenEvent.ExecuteImmediately(mail);
+        EXPECT_EQ(subject, "ZeToneName");
+        ZeControlEventArgs named;
+        named.code = 200;
+        menu->ChosenEvent.ExecuteImmediately(named);
+        EXPECT_EQ(opened, ZeGetPluginOnlineSettings().webAddress.ToUTF8() + "/ZeToneName/");
+        plugin->SetName(name);
+        plugin->SetPluginIdentifier(ZeString("ZeTone"));
+        ZeCustomEditorWindow::ShowSettingsMenu(*window);
+        menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(menu, nullptr);
         menu->ChosenEvent.ExecuteImmediately(mail);
         EXPECT_EQ(mailedTo, ZeGetPluginOnlineSettings().supportEmail.ToUTF8());
         EXPECT_EQ(subject, "ZeTone");

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -494,10 +495,17 @@ TEST(ZeMetersStore, ADamagedTimeScaleLoadsWithinTheRangeOfTheSpeedSteps)
         w.Finish();
         ZeXMLElement stored(ZeString("Meters"));
         stored.SetAttribute(ZeHashedString(ZeString("SecondsPerPixel")), ZeVariant(ZeString::FromUTF8(c.stored)));
+        // The guides, as an attribute and as a sub-element's "value", take the same damage.
+        stored.SetAttribute(ZeHashedString(ZeString("Guide0")), ZeVariant(ZeString::FromUTF8(c.stored)));
+        stored.FindOrAddSubItem(ZeString("Guide1"))
+            ->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString::FromUTF8(c.stored)));
         ZeStoreContext load{0, &stored};
         w.meters.Store(load);
         EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, c.secondsPerPixel);
         EXPECT_EQ(w.meters.samplesPerPixel, c.samplesPerPixel);
+        const double guide = std::isfinite(std::strtod(c.stored, nullptr)) ? std::strtod(c.stored, nullptr) : 1.0;
+        EXPECT_DOUBLE_EQ(w.meters.guideValues[0], guide);
+        EXPECT_DOUBLE_EQ(w.meters.guideValues[1], guide);
         // The speed steps go on from there.
         w.meters.OnSpeedStep(-1);
         EXPECT_TRUE(w.meters.secondsPerPixel >= 1e-6 && w.meters.secondsPerPixel <= 1.0) << w.meters.secondsPerPixel;
@@ -961,7 +969,9 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
     EXPECT_EQ(w.meters.samplesPerPixel, 240);
 
-    // A damaged preset: a resolution and an opacity that are no numbers.
+    // A damaged preset written as plain attributes: a resolution and an opacity that are no numbers.
+    ASSERT_NE(preset.FindSubItem(ZeString("state")), nullptr);
+    preset.RemoveSubItem(preset.FindSubItem(ZeString("state")));
     graphs[0]->opacity = 0.5;
     preset.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(ZeString("nan")));
     preset.SetAttribute(ZeHashedString(ZeString("Graph0Opacity")), ZeVariant(ZeString("nan")));
@@ -970,6 +980,130 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
     EXPECT_EQ(w.meters.samplesPerPixel, 240);
     EXPECT_DOUBLE_EQ(graphs[0]->opacity, 0.5);
+    w.meters.ToggleSettingsWindow();
+}
+
+// The first element named `name` in the tree under `element`, depth first; null when there is none.
+ZeXMLElement* FindElementNamed(ZeXMLElement& element, const char* name)
+{
+    for (ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+    {
+        if (sub->GetName() == ZeString::FromUTF8(name))
+            return sub;
+        if (ZeXMLElement* found = FindElementNamed(*sub, name))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(ZeTimeGraphSettingsWindow, PresetsKeepTheControlsStateAndOlderAttributePresetsStillLoad)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    std::vector<RecordingGraphMeter*> graphs;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* g = new RecordingGraphMeter(ZeString::FromUTF8("Graph " + std::to_string(i)));
+        w.meters.AddGraphMeter(g);
+        graphs.push_back(g);
+    }
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    auto* settings = dynamic_cast<ZeTimeGraphSettings*>(w.meters.settingsWindow);
+    ASSERT_NE(settings, nullptr);
+
+    // An older preset keeps the settings as attributes of its element; it still loads.
+    ZeXMLElement flat(ZeString("Preset"));
+    flat.SetAttribute(ZeHashedString(ZeString("Graph1Enable")), ZeVariant(false));
+    flat.SetAttribute(ZeHashedString(ZeString("Graph1Opacity")), ZeVariant(0.25));
+    flat.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(0.02));
+    flat.SetAttribute(ZeHashedString(ZeString("Guide2")), ZeVariant(0.5));
+    ASSERT_TRUE(settings->LoadPreset(flat, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.02);
+    EXPECT_DOUBLE_EQ(graphs[1]->opacity, 0.25);
+    EXPECT_FALSE(graphs[1]->shown);
+    EXPECT_TRUE(graphs[0]->shown);
+
+    // Saved again, the settings are the controls' state under "state"; the guides stay attributes.
+    ZeXMLElement saved(ZeString("Preset"));
+    ASSERT_TRUE(settings->SavePreset(saved, 0, nullptr, true, ZeString()));
+    ZeXMLElement* state = saved.FindSubItem(ZeString("state"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(saved.HasAttribute(ZeHashedString(ZeString("Resolution")))) << "no setting beside the state";
+    EXPECT_TRUE(saved.HasAttribute(ZeHashedString(ZeString("Guide2"))));
+    EXPECT_FALSE(saved.HasAttribute(ZeHashedString(ZeString("Guide0")))) << "a guide at 1.0 is not written";
+    ASSERT_NE(FindElementNamed(*state, "Resolution"), nullptr);
+    ASSERT_NE(FindElementNamed(*state, "Graph1Opacity"), nullptr);
+
+    w.meters.secondsPerPixel = 0.5;
+    w.meters.guideValues[2] = 1.0;
+    graphs[1]->opacity = 1.0;
+    graphs[1]->shown = true;
+    ASSERT_TRUE(settings->LoadPreset(saved, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.02);
+    EXPECT_EQ(w.meters.samplesPerPixel, 960);
+    EXPECT_DOUBLE_EQ(w.meters.guideValues[2], 0.5);
+    EXPECT_DOUBLE_EQ(graphs[1]->opacity, 0.25);
+    EXPECT_FALSE(graphs[1]->shown) << "the loaded show box reaches its graph";
+    EXPECT_TRUE(graphs[0]->shown);
+
+    // A guide held as a sub-element with a "value" still loads.
+    {
+        ZeXMLElement held(ZeString("Preset"));
+        held.FindOrAddSubItem(ZeString("Guide3"))->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(0.125));
+        ASSERT_TRUE(settings->LoadPreset(held, nullptr));
+        EXPECT_DOUBLE_EQ(w.meters.guideValues[3], 0.125);
+    }
+
+    // Damaged numbers in either form load bounded values: the resolution inside its range, the
+    // guides finite, samples per pixel at least 1.
+    struct Case
+    {
+        const char* text;
+        double resolution;
+    };
+    const Case cases[] = {{"nan", -1.0},  {"inf", -1.0}, {"-inf", -1.0},
+                          {"1e300", 1.0}, {"-5", 1e-6},  {"garbage", -1.0}};
+    for (const Case& c : cases)
+    {
+        for (const bool stateForm : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.text) + (stateForm ? " in the state" : " as an attribute"));
+            ZeXMLElement damaged;
+            damaged.Assign(saved);
+            if (stateForm)
+            {
+                ZeXMLElement* knob = FindElementNamed(*damaged.FindSubItem(ZeString("state")), "Resolution");
+                ASSERT_NE(knob, nullptr);
+                ZeXMLElement* value = knob->FindSubItem(ZeString("Value"));
+                ASSERT_NE(value, nullptr);
+                ASSERT_NE(value->GetFirstAttribute(), nullptr);
+                value->SetAttribute(value->GetFirstAttribute()->GetName(), ZeVariant(ZeString::FromUTF8(c.text)));
+            }
+            else
+            {
+                damaged.RemoveSubItem(damaged.FindSubItem(ZeString("state")));
+                damaged.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(ZeString::FromUTF8(c.text)));
+            }
+            damaged.SetAttribute(ZeHashedString(ZeString("Guide0")), ZeVariant(ZeString::FromUTF8(c.text)));
+            damaged.FindOrAddSubItem(ZeString("Guide1"))
+                ->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString::FromUTF8(c.text)));
+            w.meters.secondsPerPixel = 0.5;
+            ASSERT_TRUE(settings->LoadPreset(damaged, nullptr));
+            const double spp = w.meters.secondsPerPixel;
+            EXPECT_GE(spp, 1e-6);
+            EXPECT_LE(spp, 1.0);
+            if (c.resolution > 0)
+            {
+                EXPECT_DOUBLE_EQ(spp, c.resolution);
+            }
+            EXPECT_GE(w.meters.samplesPerPixel, 1);
+            for (const double guide : w.meters.guideValues)
+                EXPECT_TRUE(std::isfinite(guide)) << guide;
+        }
+    }
     w.meters.ToggleSettingsWindow();
 }
 

@@ -1047,6 +1047,13 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     s.SetNowSeconds(2.0);
     EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
     EXPECT_NEAR(held(s.srcTimeFromPress), 0.0, 1e-12);
+    // Time from previous release: the time since the last release, which a reset forgets (-1).
+    s.SetNowSeconds(5.0);
+    s.srcTimeFromRelease.VoiceRelease(&v, nullptr);
+    s.SetNowSeconds(6.0);
+    EXPECT_NEAR(held(s.srcTimeFromRelease), std::tanh(1.0), 1e-12);
+    s.srcTimeFromRelease.ClearLastValues();
+    EXPECT_NEAR(held(s.srcTimeFromRelease), std::tanh(7.0), 1e-12);
 }
 
 TEST(ZeSynthesizerTest, EveryVoiceKeepsTheControllerRandomAndSequenceRecords)

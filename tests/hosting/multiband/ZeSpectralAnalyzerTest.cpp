@@ -124,7 +124,13 @@ TEST(ZeSpectralAnalyzerTest, DamagedNumbersAreClamped)
     element.SetAttribute(ZeString("ResolutiondB"), ZeVariant(ZeString("7")));
     element.SetAttribute(ZeString("Smoothness"), ZeVariant(ZeString("1e9")));
     element.SetAttribute(ZeString("Alpha"), ZeVariant(ZeString("5")));
+    element.SetAttribute(ZeString("Slope"), ZeVariant(ZeString("nan")));
+    element.SetAttribute(ZeString("Gain"), ZeVariant(ZeString("1e300")));
+    element.SetAttribute(ZeString("PeakDetectionThreshold"), ZeVariant(ZeString("-1e9")));
     SpectralAnalyzerLoad(analyzer, element);
+    EXPECT_EQ(analyzer.Slope, 3.0) << "no number: the default tilt";
+    EXPECT_EQ(analyzer.Gain, 48.0);
+    EXPECT_EQ(analyzer.PeakDetectionThreshold, -100.0);
     EXPECT_EQ(analyzer.Source, 2);
     EXPECT_EQ(analyzer.ViewType, 0);
     EXPECT_EQ(analyzer.ResolutiondB, -30);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -511,6 +512,64 @@ TEST(ZeFilterNodes, SaturationThroughTheSaturator)
     // Output gain of +6.02 dB doubles the wet signal; the shape is odd.
     EXPECT_NEAR(FilterRun("sat(1;0;0;-1000;0;6.0206)").Samples({0.5f})[0], 2 * sine, 1e-4);
     EXPECT_EQ(FilterRun("sat(1;0)").Samples({-0.5f})[0], -sine);
+}
+
+// The block forms of the shaping nodes read their slow parameters once per control interval (the
+// channel value c here changes from the second sample on) and have depths and skips of their own.
+TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
+{
+    const auto block =
+        [](const std::string& text, const std::vector<float>& c, const std::vector<float>& in, FilterRun* run = nullptr)
+    {
+        std::optional<FilterRun> own;
+        if (run == nullptr)
+            own.emplace(text);
+        FilterRun& r = run != nullptr ? *run : *own;
+        ZeFilterChannelContext ch = r.Channel(0);
+        ch.c = c.data();
+        ch.cShift = 0;
+        std::vector<float> out(in.size());
+        r.root->ProcessBlock(r.context, r.state.get(), ch, in.data(), out.data(), static_cast<int32_t>(in.size()));
+        return out;
+    };
+    const std::vector<float> ramp = {0.3f, 0.3f, 0.3f, 0.3f};
+    // Bits from the interval's first sample: 1 bit throughout, or 16 (a pass) throughout.
+    EXPECT_EQ(block("bitredu(1;c)", {1, 16, 16, 16}, ramp), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(block("bitredu(1;c)", {16, 1, 1, 1}, ramp), ramp);
+    // The mix is read at every sample.
+    EXPECT_EQ(block("bitredu(c;1)", {1, 0, 1, 0}, ramp), (std::vector<float>{0.5f, 0.3f, 0.5f, 0.3f}));
+
+    // A piece that starts with mix 0 passes the input and leaves the held values as they were: the
+    // next block sounds as it would from a fresh node.
+    const std::vector<float> wave = {0.1f, -0.4f, 0.7f, 0.2f, -0.9f, 0.5f};
+    FilterRun skipped("srredu(c;100)");
+    EXPECT_EQ(block("", {0, 1, 1, 1, 1, 1}, wave, &skipped), wave);
+    const std::vector<float> on(wave.size(), 1.0f);
+    EXPECT_EQ(block("", on, wave, &skipped), block("srredu(c;100)", on, wave));
+
+    // Saturation in blocks takes 10^(depth/20) where a sample takes 10^(depth/40): -6 dB in a block
+    // shapes as -12 dB does sample by sample. The caller's input stays as it was.
+    const std::vector<float> loud = {0.9f, -0.6f, 0.3f, 1.2f};
+    const std::vector<float> copy = loud;
+    const auto blockSat = block("sat(1;4;0;-6)", {1}, loud);
+    EXPECT_EQ(loud, copy);
+    const auto sampleSat = FilterRun("sat(1;4;0;-12)").Samples(loud);
+    for (size_t i = 0; i < loud.size(); ++i)
+        EXPECT_NEAR(blockSat[i], sampleSat[i], 1e-6) << i;
+    EXPECT_GT(std::fabs(blockSat[0] - FilterRun("sat(1;4;0;-6)").Samples(loud)[0]), 1e-3);
+
+    // The point curve takes its one point (p4, 1) and its mix at the interval's first sample, and a
+    // block has no early return: a mix of 0 there passes every sample of the interval.
+    const std::vector<float> half = {0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(block("ezshaper(1;0;0;0;c)", {0, 1, 1, 1}, half), half);
+    EXPECT_EQ(block("ezshaper(c;0;0;0;0;1;1)", {0, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 0.25f}),
+              (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+    // The control-point curve (0, 0) to (1, c): the height of the interval's first sample.
+    for (float v : block("shaper(1;0;0;0;0;1;0;1;c;1;0)", {1, 0.5f, 0.5f, 0.5f}, half))
+        EXPECT_FLOAT_EQ(v, 0.5f);
+    // The hysteresis stages with the asymmetry of the first sample (0): the plain high-passed input.
+    const std::vector<float> swing = {0.5f, -0.5f, -0.8f, -0.3f};
+    EXPECT_EQ(block("hyst(c;0;0)", {0, 1, 1, 1}, swing), FilterRun("hyst(0;0;0)").Samples(swing));
 }
 
 TEST(ZeFilterNodes, HysteresisStages)

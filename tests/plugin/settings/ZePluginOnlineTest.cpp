@@ -353,6 +353,14 @@ TEST_F(ZePluginOnlineTest, TheDataUpdateIsFetchedAtMostEveryEightDays)
     }
     ZeXMLElement none;
     EXPECT_TRUE(ZeIsDataUpdateDue(none));
+    // A stamp that cannot be read is taken as none, so that a damaged file is refreshed.
+    for (const char* damaged : {"", "yesterday", "time"})
+    {
+        SCOPED_TRACE(damaged);
+        ZeXMLElement cache(ZeString("DataUpdate"));
+        cache.SetAttribute(ZeHashedString("time"), ZeVariant(ZeString::FromUTF8(damaged)));
+        EXPECT_TRUE(ZeIsDataUpdateDue(cache));
+    }
 }
 
 TEST_F(ZePluginOnlineTest, ADataUpdateKeepsTheAnswerAndAFailedOneOnlyTheStamp)
