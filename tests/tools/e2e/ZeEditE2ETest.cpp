@@ -840,7 +840,7 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 }
 
 // The "MIDI" caption button of the test instrument with controllers.
-constexpr int kMIDIButtonX = 408;
+constexpr int kMIDIButtonX = 381;
 constexpr int kMIDIButtonY = 15;
 // In the MIDI settings window: the first row of the controller list, and the selected controller's
 // Learn switch at the right end of its "MIDI" panel's caption (measured from the window's right).
@@ -912,7 +912,7 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
 // The editor with the standard meters and two modulators: its "MIDI" caption button, from the
 // window's right edge (the caption's buttons keep to the right); in the MIDI settings window, the
 // first controller's row.
-constexpr int kWideMIDIButtonFromRight = 455;
+constexpr int kWideMIDIButtonFromRight = 474;
 constexpr int kWideMIDIButtonY = 15;
 constexpr int kWideMIDIFirstRowX = 100;
 constexpr int kWideMIDIFirstRowY = 137;
