@@ -102,8 +102,9 @@ TEST(ZeEnvelopeCurveEditing, DoubleClicksDeleteAndAddPoints)
     EXPECT_GE(f.third, 1);
     EXPECT_GE(f.Pending(), 1);
 
-    // On empty space on the curve: a point on the curve.
-    const double x = 0.5;
+    // On empty space on the curve: a point on the curve. The click lands on a whole pixel, so the
+    // point is expected at the value of that pixel's column near the middle.
+    const double x = f.curve.DataX(static_cast<double>(std::lround(f.curve.PixelX(0.5))));
     const double y = f.curve.GetFunctionValue(x);
     f.Send(ZeControlMessage::LeftDoubleClick, f.At(x, y));
     ASSERT_EQ(f.Envelope().GetPointCount(), 6);
