@@ -7,6 +7,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeTextPool.h"
 #include "core/text/codecs/ZeTextCodec.h"
+#include "io/xml/ZeXMLAttributeNodes_Internal.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"
@@ -463,83 +464,96 @@ public:
             const uint8_t* q = SkipBlankRun(m_p, m_end);
             if (q == m_end)
                 throw GiveUp();
-            if (*q != '<')
+            // Most tags open an element of the name opened last at their depth: told from one
+            // compare, with the byte after the name, where the text goes on past them.
+            int64_t guessed = -1;
+            if (*q == '<' && m_end - q > 18 && TakesOpenGuess(ElementGuess(m_builder.GetDepth()), q))
             {
-                // Most character data ends within sixteen bytes: told from one compare, the rest
-                // found by memchr.
-                const void* lt = nullptr;
-                if (m_end - q >= 16)
-                {
-                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
-                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
-                    if (bits != 0)
-                        lt = q + __builtin_ctz(bits);
-                }
-                if (lt == nullptr)
-                    lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
-                if (lt == nullptr)
-                    throw GiveUp();
-                m_p = static_cast<const uint8_t*>(lt);
-                if (OnText(q, m_p))
-                    return true;
+                guessed = ElementGuess(m_builder.GetDepth()).key.length;
+                m_p = q + 1;
             }
             else
-                m_p = q;
-            ++m_p;
-
-            // What follows the "<": blanks, then a special or a name. The tests for a blank before
-            // the loops over blanks are the common case's whole cost: tags hold no blanks there.
-            if (m_p == m_end || *m_p <= 32)
             {
-                SkipBlanks();
-                if (m_p == m_end)
-                    throw GiveUp();
-            }
-            const uint8_t c = *m_p;
-            if (c == '/')
-            {
-                ++m_p;
-                if (m_p < m_end && *m_p <= 32)
-                    SkipBlanks();
-                // The closing tag mostly names the element opened last at that depth.
-                const int32_t depth = m_builder.GetDepth() - 1;
-                ze::detail::NameGuess& guess = ElementGuess(depth);
-                const int64_t length = MeasureName(guess, m_names->elements);
-                if (length == 0)
-                    throw GiveUp();
-                const ZeString& name = ElementName(m_p, guess);
-                m_p += length;
-                if (m_p < m_end && *m_p == '>')
-                    ++m_p;
-                else if (NextSpecial() != '>')
-                    throw GiveUp();
-                if (m_builder.CloseElement(name))
-                    return true;
-            }
-            else if (c == '!')
-            {
-                // Only comments: "<!" and, after blanks, a "-", then text up to the next "-->".
-                ++m_p;
-                while (m_p < m_end && *m_p <= 32)
-                    ++m_p;
-                if (m_p == m_end || *m_p != '-')
-                    throw GiveUp();
-                ++m_p;
-                const uint8_t* q = m_p;
-                for (;;)
+                if (*q != '<')
                 {
-                    q = static_cast<const uint8_t*>(std::memchr(q, '-', static_cast<size_t>(m_end - q)));
-                    if (q == nullptr || m_end - q < 3)
+                    // Most character data ends within sixteen bytes: told from one compare, the rest
+                    // found by memchr.
+                    const void* lt = nullptr;
+                    if (m_end - q >= 16)
+                    {
+                        const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                        if (bits != 0)
+                            lt = q + __builtin_ctz(bits);
+                    }
+                    if (lt == nullptr)
+                        lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                    if (lt == nullptr)
                         throw GiveUp();
-                    if (q[1] == '-' && q[2] == '>')
-                        break;
-                    ++q;
+                    m_p = static_cast<const uint8_t*>(lt);
+                    if (OnText(q, m_p))
+                        return true;
                 }
-                m_p = q + 3;
+                else
+                    m_p = q;
+                ++m_p;
+
+                // What follows the "<": blanks, then a special or a name. The tests for a blank before
+                // the loops over blanks are the common case's whole cost: tags hold no blanks there.
+                if (m_p == m_end || *m_p <= 32)
+                {
+                    SkipBlanks();
+                    if (m_p == m_end)
+                        throw GiveUp();
+                }
+                const uint8_t c = *m_p;
+                if (c == '/')
+                {
+                    ++m_p;
+                    if (m_p < m_end && *m_p <= 32)
+                        SkipBlanks();
+                    // The closing tag mostly names the element opened last at that depth.
+                    const int32_t depth = m_builder.GetDepth() - 1;
+                    ze::detail::NameGuess& guess = ElementGuess(depth);
+                    const int64_t length = MeasureName(guess, m_names->elements);
+                    if (length == 0)
+                        throw GiveUp();
+                    const ZeString& name = ElementName(m_p, guess);
+                    m_p += length;
+                    if (m_p < m_end && *m_p == '>')
+                        ++m_p;
+                    else if (NextSpecial() != '>')
+                        throw GiveUp();
+                    if (m_builder.CloseElement(name))
+                        return true;
+                    continue;
+                }
+                if (c == '!')
+                {
+                    // Only comments: "<!" and, after blanks, a "-", then text up to the next "-->".
+                    ++m_p;
+                    while (m_p < m_end && *m_p <= 32)
+                        ++m_p;
+                    if (m_p == m_end || *m_p != '-')
+                        throw GiveUp();
+                    ++m_p;
+                    const uint8_t* q = m_p;
+                    for (;;)
+                    {
+                        q = static_cast<const uint8_t*>(std::memchr(q, '-', static_cast<size_t>(m_end - q)));
+                        if (q == nullptr || m_end - q < 3)
+                            throw GiveUp();
+                        if (q[1] == '-' && q[2] == '>')
+                            break;
+                        ++q;
+                    }
+                    m_p = q + 3;
+                    continue;
+                }
+                if (kClasses.of[c] == kSpecial)
+                    throw GiveUp();
             }
-            else if (kClasses.of[c] == kSpecial)
-                throw GiveUp();
-            else if (ReadTag())
+            if (ReadTag(guessed))
                 return true;
         }
     }
@@ -630,6 +644,7 @@ private:
         guess.slot = cache.SlotOf(guess.key);
         guess.seen = 0;
         guess.bits = 0;
+        guess.tagBits = 0;
         if (measured > 0 && measured <= 16)
         {
             std::memset(guess.bytes, 0, sizeof guess.bytes);
@@ -637,6 +652,42 @@ private:
             guess.bits = (1u << measured) - 1;
         }
         return measured;
+    }
+
+    /// True when the tag at q (19 bytes or more can be read) is "<" and the guessed name, ended by
+    /// a byte that ends a name: an opening tag of that name. Names of up to 15 bytes.
+    [[gnu::always_inline]] static bool TakesOpenGuess(const ze::detail::NameGuess& guess, const uint8_t* q) noexcept
+    {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+        const __m128i tag = _mm_or_si128(_mm_slli_si128(name, 1), _mm_cvtsi32_si128('<'));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
+        const uint32_t wanted = guess.bits << 1 | 1u;
+        return guess.bits != 0 && guess.bits < (1u << 15) && (same & wanted) == wanted &&
+               kClasses.of[q[1 + guess.key.length]] != kWord;
+    }
+
+    /// True when the 16 bytes at p (which can be read) start with the bytes of guess's tag
+    /// pattern (see NameGuess::tagBytes): a blank, the guessed name, "=" and a quote.
+    [[gnu::always_inline]] static bool TakesTagGuess(const ze::detail::NameGuess& guess, const uint8_t* p) noexcept
+    {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i tag = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
+        return guess.tagBits != 0 && (same & guess.tagBits) == guess.tagBits;
+    }
+
+    /// Makes the attribute name at name, which guess's key tells and which stood after one blank
+    /// with "=" and a quote right after it, the guess's tag pattern. The "=" ends the name, so the
+    /// pattern's bytes are taken only where the name is the guessed one.
+    static void KeepTagGuess(ze::detail::NameGuess& guess, const uint8_t* name, int64_t length) noexcept
+    {
+        if (guess.bits == 0 || length > 13)
+            return;
+        std::memset(guess.tagBytes, 0, sizeof guess.tagBytes);
+        guess.tagBytes[0] = ' ';
+        std::memcpy(guess.tagBytes + 1, name, static_cast<size_t>(length) + 2);
+        guess.tagBits = (1u << (length + 3)) - 1;
     }
 
     ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
@@ -708,7 +759,7 @@ private:
     }
 
     /// An opening tag, its name first at the position; true when it closed the root.
-    bool ReadTag()
+    bool ReadTag(int64_t guessedLength)
     {
         const uint8_t* const rawName = m_p;
         // The declaration the framework writes, byte for byte, is passed over at once: read in
@@ -723,7 +774,7 @@ private:
         }
         // The guess keeps the name's key and slot through the tag: nothing else measures into it.
         ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
-        const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
+        const int64_t rawLength = guessedLength >= 0 ? guessedLength : MeasureName(rawGuess, m_names->elements);
         // A processing instruction other than the declaration is left to the parser, which passes
         // it over whole whatever it holds.
         if (*rawName == '?' && !(rawLength >= 4 && std::memcmp(rawName, "?xml", 4) == 0 &&
@@ -744,64 +795,84 @@ private:
         bool emptyElement = false;
         for (;;)
         {
-            // Attributes stand after one blank, their values in quotation marks right after the
-            // "=": that layout is read without the general steps.
             const uint8_t* p = m_p;
-            if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
-                ++p;
-            else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+            const uint8_t* name;
+            ze::detail::NameGuess* nameGuess;
+            // An attribute mostly stands as the one in its place in the last tag of the same name
+            // slot did: a blank, the same name, "=" and the same quote, told from one compare.
+            if (position < ze::detail::XMLTextNames::kGuessedAttributes && m_end - p > 16 &&
+                TakesTagGuess(guesses[position], p))
             {
-                // The end of an empty-element tag, right after the last value.
-                m_p = p + 2;
-                emptyElement = true;
-                break;
-            }
-            else if (p < m_end && *p == '>')
-            {
-                // The end of the tag, right after the last value.
-                m_p = p + 1;
-                break;
+                nameGuess = &guesses[position];
+                ++position;
+                name = p + 1;
+                m_p = name + nameGuess->key.length + 1;
             }
             else
             {
-                const uint8_t c = NextSpecial();
-                if (c == '>')
+                // Attributes stand after one blank, their values in quotation marks right after the
+                // "=": that layout is read without the general steps.
+                const bool afterBlank = m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord;
+                if (afterBlank)
+                    ++p;
+                else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+                {
+                    // The end of an empty-element tag, right after the last value.
+                    m_p = p + 2;
+                    emptyElement = true;
                     break;
-                if (c == '/')
+                }
+                else if (p < m_end && *p == '>')
+                {
+                    // The end of the tag, right after the last value.
+                    m_p = p + 1;
+                    break;
+                }
+                else
+                {
+                    const uint8_t c = NextSpecial();
+                    if (c == '>')
+                        break;
+                    if (c == '/')
+                    {
+                        if (NextSpecial() != '>')
+                            throw GiveUp();
+                        emptyElement = true;
+                        break;
+                    }
+                    if (c != 0 || m_p == m_end)
+                        throw GiveUp();
+                    p = m_p;
+                }
+                name = p;
+                m_p = p;
+                const bool guessed = position < ze::detail::XMLTextNames::kGuessedAttributes;
+                nameGuess = guessed ? &guesses[position] : &m_store.noAttributeGuess;
+                const int64_t nameLength = MeasureName(*nameGuess, m_names->attributes);
+                ++position;
+                p += nameLength;
+                m_p = p;
+                if (nameLength == 1 && *name == '?')
                 {
                     if (NextSpecial() != '>')
                         throw GiveUp();
                     emptyElement = true;
                     break;
                 }
-                if (c != 0 || m_p == m_end)
-                    throw GiveUp();
-                p = m_p;
-            }
-            const uint8_t* const name = p;
-            m_p = p;
-            ze::detail::NameGuess& nameGuess =
-                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_store.noAttributeGuess;
-            const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
-            ++position;
-            p += nameLength;
-            m_p = p;
-            if (nameLength == 1 && *name == '?')
-            {
-                if (NextSpecial() != '>')
-                    throw GiveUp();
-                emptyElement = true;
-                break;
-            }
-            if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
-                m_p = p + 1;
-            else
-            {
-                if (NextSpecial() != '=')
-                    throw GiveUp();
-                SkipBlanks();
-                if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
-                    throw GiveUp();
+                if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
+                {
+                    m_p = p + 1;
+                    if (guessed && afterBlank)
+                        KeepTagGuess(*nameGuess, name, nameLength);
+                }
+                else
+                {
+                    if (NextSpecial() != '=')
+                        throw GiveUp();
+                    SkipBlanks();
+                    if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                        throw GiveUp();
+                }
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
@@ -811,14 +882,19 @@ private:
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
             // moves where the text goes on far enough past them.
-            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, *nameGuess);
             const char* const value = reinterpret_cast<const char*>(m_p);
             const auto valueLength = static_cast<int32_t>(close - m_p);
-            ZeXMLAttribute* const attribute =
-                marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
-                : m_end - m_p > ZeVariant::kInlineLatin1
-                    ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
-                    : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
+            ZeXMLAttribute* attribute = nullptr;
+            // A short value, the most common, is made here without a call.
+            if (marks == 0 && valueLength <= ZeVariant::kInlineLatin1 && m_end - m_p > ZeVariant::kInlineLatin1 &&
+                attributeName.shared != nullptr) [[likely]]
+                attribute = ZeXMLAttribute::TryNewShortNodeInRoom(attributeName.shared, value, valueLength);
+            if (attribute == nullptr)
+                attribute = marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
+                            : m_end - m_p > ZeVariant::kInlineLatin1
+                                ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
+                                : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
             if (element != nullptr)
                 element->AppendNewAttribute(attribute);
             else

@@ -101,6 +101,11 @@ public:
     /// ZeVariant::FromShortLatin1InRoom): a short one is copied without a branch on its length.
     static ZeXMLAttribute* NewNodeInRoom(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                          int32_t length, ZeTextPool& texts);
+    /// The quick way of NewNodeInRoom for a shared name and a text of up to ZeVariant::kInlineLatin1
+    /// bytes, inline in a reader's loop (ZeXMLAttributeNodes_Internal.h); null, with nothing
+    /// taken, where the load's arena has no room.
+    static ZeXMLAttribute* TryNewShortNodeInRoom(const ZeHashedString* shared, const char* latin1,
+                                                 int32_t length) noexcept;
 
     const ZeHashedString& GetName() const noexcept
     {

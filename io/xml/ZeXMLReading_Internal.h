@@ -166,6 +166,11 @@ struct NameGuess
     /// The generation of the table (XMLNameCache::GetGeneration) at which the slot was last seen
     /// to hold the name; 0 for none.
     uint64_t seen = 0;
+    /// For an attribute's guess: the bytes the name last stood in, a blank, the name, "=" and the
+    /// opening quote (zeros after them), with a bit for each; no bits where the name did not stand
+    /// so or is longer than 13 bytes. Set only from the name the key tells, cleared with it.
+    uint8_t tagBytes[16] = {};
+    uint32_t tagBits = 0;
 };
 
 /// The key of the length bytes at bytes. Built from locals, not field by field: a key stored in

@@ -102,6 +102,18 @@ void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeSt
     EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
     EXPECT_EQ(Written(read), Written(parsed));
 }
+
+/// ExpectSameAsParser for each text, twice over: the second round starts with the guesses at names
+/// and layouts that the first left behind.
+template <size_t N> void ExpectEachSameAsParserTwice(const std::string (&documents)[N])
+{
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : documents)
+        {
+            SCOPED_TRACE(text);
+            ExpectSameAsParser(text);
+        }
+}
 } // namespace
 
 TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
@@ -540,6 +552,71 @@ TEST(ZeXMLByteReaderTest, GuessedNamesAreTakenOnlyWhenEveryByteAgrees)
             SCOPED_TRACE(text);
             ExpectSameAsParser(text);
         }
+}
+
+// An attribute that stood after one blank with "=" and its quote right after the name is foretold
+// with that layout; the next tag's attribute in its place is taken whole only where the blank, every
+// byte of the name, the "=" and the quote agree. Each document first sets up the layout, then
+// departs from it: another quote, blanks around the "=", a longer or shorter name, a name as long
+// as the layout holds and one byte longer, a tag cut off right after the layout, entities and line
+// feeds in the values, more attributes than are foretold, and texts that end within sixteen bytes.
+TEST(ZeXMLByteReaderTest, AttributeLayoutsAreTakenOnlyWhereBlankNameEqualsAndQuoteAgree)
+{
+    const std::string names13 = "abcdefghijklm";
+    const std::string names14 = "abcdefghijklmn";
+    std::string many = "<e";
+    for (int i = 0; i < 12; ++i)
+        many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    many += "/>";
+    const std::string documents[] = {
+        "<r><e name=\"1\" value=\"2\"/><e name='3' value='4'/><e name=\"5\" value='6'/></r>",
+        "<r><e name=\"1\"/><e name =\"2\"/><e name= \"3\"/><e  name=\"4\"/><e\tname=\"5\"/></r>",
+        "<r><e name=\"1\"/><e names=\"2\"/><e nam=\"3\"/><e name=\"4\"/><e nameX=\"5\"/></r>",
+        "<r><e " + names13 + "=\"1\"/><e " + names13 + "=\"2\"/><e " + names14 + "=\"3\"/><e " + names14 +
+            "=\"4\"/><e " + names13 + "='5'/></r>",
+        "<r><e name=\"1\"/><e name=\"",
+        "<r><e name=\"1\"/><e name=\"2",
+        "<r><e name=\"1\"/><e name=\"2\"",
+        "<r><e name=\"1\"/><e name=\"a&amp;b &lt;c&gt;\" value=\"x\ny\"/><e name=\"&#65;\"/></r>",
+        "<r><e v=\"nan\" w=\"inf\"/><e v=\"-inf\" w=\"1e999\"/><e v=\"NaN\" w=\"-0\"/></r>",
+        "<r>" + many + many + "<e a0=\"x\" a1=\"y\"/>" + many + "</r>",
+        "<r><e a=\"1\"/><e a=\"2\"/></r>",
+        "<r><e a=\"1\"/><e a=\"2\" a=\"3\"/><e a=\"4\"a=\"5\"/><e a=\"6\" ?></r>",
+        "<r><e a=\"1\"/><e a=\"2\" b=\"<\"/></r>",
+        "<r><e a=\"1\"/><e a=\"2\"/><e a=\"3\" /></r",
+        "<r><e a=\"1\"/><e a=\"\xC3\xA9\"/><e a=\"3\"/></r>",
+        // Another name, as long, read in the same place without the layout: the layout foretold
+        // before it no longer names what the guess's key tells.
+        "<r><e name=\"1\"/><e\tkind=\"2\"/><e name=\"3\"/><e kind =\"4\"/><e name=\"5\"/><e kind=\"6\"/></r>",
+    };
+    ExpectEachSameAsParserTwice(documents);
+}
+
+// An opening tag of the name opened last at its depth is taken from one compare; a name that only
+// starts as the guessed one, a guess of 15 and 16 bytes, a tag cut off after the name, blanks after
+// the "<", comments and closing tags where an opening one is guessed, declarations read as names
+// and tags within the last bytes of the text are all read as the parser reads them.
+TEST(ZeXMLByteReaderTest, OpeningTagsGuessedAtTheirDepthAgreeWithTheParser)
+{
+    const std::string name15 = "abcdefghijklmno";
+    const std::string name16 = "abcdefghijklmnop";
+    const std::string documents[] = {
+        "<r><e/><e/><ee/><e/><e1/><e/><e-x/><e.y/><e:z/><E/><e></e><e>t</e><e a=\"1\"/><e\n/><e></r>",
+        "<r><" + name15 + "/><" + name15 + "/><" + name15 + "p/><" + name16 + "/><" + name16 + "/><" + name16 + "q/><" +
+            name15 + " a=\"1\"/></r>",
+        "<r><e/><e/><ea=\"1\"/><e/><e/><e/><e/></r>",
+        "<r><e/><e/><e",
+        "<r><e/><e/><e/",
+        "<r><e/><e/>< e/><e/><!-- <e/> --><e/></e></r>",
+        "<r><e><e><e/></e><e/></e><e/><e><f/></e></r>",
+        "<?xml version=\"1.0\"?><r><e/></r>",
+        "<?xml version=\"1.0\" ?><?xml version=\"1.0\"?><r/>",
+        "<?xml-stylesheet href=\"a\"?><r><e/></r>",
+        "<r><e/><e>&lt;e/&gt;</e><e/><e><![CDATA[<e/>]]></e><e/></r>",
+        "<r><e/><e/><e/><e/><e/><e/><e/></r><e/>",
+        "<r><e/><e/><e/><e/><e/></r>  <e/>  ",
+    };
+    ExpectEachSameAsParserTwice(documents);
 }
 
 // Two names that share a slot of the reader's name tables push each other out of it, tag after
