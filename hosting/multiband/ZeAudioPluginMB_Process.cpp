@@ -572,9 +572,15 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
                     }
                     if (!ctx.wetRamping && !lines && std::fabs(ctx.wetStart - 1.0) < 1e-10)
                         continue;
-                    // dry x (1 - wet) + out x wet.
-                    const double dw = ctx.wetRamping ? ctx.wetStep : 0.0;
-                    mixRampedFloat(o, dry, o, n, 1.0 - ctx.wetStart, -dw, ctx.wetStart, dw);
+                    // dry x (1 - wet) + out x wet: a steady amount through the two-input mix, a moving
+                    // one through the ramped mix.
+                    if (!ctx.wetRamping)
+                    {
+                        mixFloat(o, dry, o, n, static_cast<float>(1.0 - ctx.wetStart),
+                                 static_cast<float>(ctx.wetStart));
+                        continue;
+                    }
+                    mixRampedFloat(o, dry, o, n, 1.0 - ctx.wetStart, -ctx.wetStep, ctx.wetStart, ctx.wetStep);
                 }
         }
     }
