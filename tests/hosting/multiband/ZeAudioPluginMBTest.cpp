@@ -695,6 +695,49 @@ TEST(ZeAudioPluginMBTest, SteadyDryWetIsTheTwoInputMix)
     }
 }
 
+// A steady band panorama P folds one side into the other with the pan kernel at unit gain: for
+// P >= 0 L' = (1 - P) L and R' = R + round(P L), for P < 0 L' = fma(-P, R, L) and R' = (1 + P) R, each
+// in float, bit for bit.
+TEST(ZeAudioPluginMBTest, SteadyBandPanoramaIsThePanKernel)
+{
+    const std::vector<float> left = Noise(512, 31), right = Noise(512, 32);
+    for (const double pan : {0.3, -0.45})
+    {
+        SCOPED_TRACE(pan);
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+        mb.BandPanoramas[0]->SetValue(pan);
+        const auto block = [&]
+        {
+            host.inputs[0] = left;
+            host.inputs[1] = right;
+            host.Process(512);
+        };
+        block(); // the panorama settles
+        block();
+        const auto p = static_cast<float>(pan);
+        int32_t differing = 0;
+        for (size_t k = 0; k < left.size(); ++k)
+        {
+            const float x = left[k], y = right[k];
+            float l = x, r = y;
+            if (p >= 0)
+            {
+                const float moved = p * x;
+                l = (1.0f - p) * x;
+                r = y + moved;
+            }
+            else
+            {
+                l = std::fma(-p, y, x);
+                r = (1.0f + p) * y;
+            }
+            differing += host.outputs[0][k] == l && host.outputs[1][k] == r ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(ZeAudioPluginMBTest, SerialChainsTheBands)
 {
     // Band 1 receives band 0's output times band 1's gain; the input gain applies once.
