@@ -46,6 +46,8 @@ public:
     }
     int32_t RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers, int32_t buses,
                         int32_t channels, int32_t n, bool inTask) noexcept override;
+    /// The level's block is asked for once per voice: the instrument may gather it.
+    int32_t GetVoiceModulatedParameters(ZeParameter** parameters, int32_t capacity) override;
 
 private:
     BenchSynthesizer& m_owner;
@@ -56,7 +58,8 @@ private:
 class BenchSynthesizer : public ZeSynthesizer
 {
 public:
-    BenchSynthesizer()
+    /// fourSlots: the level is modulated by velocity, key, note random and the global envelope.
+    explicit BenchSynthesizer(bool fourSlots = false)
         : generator(*this)
     {
         SetupGlobals();
@@ -65,6 +68,12 @@ public:
         level.SetModulatable(&GetModulators(), true);
         detune.SetModulatable(&GetModulators(), true);
         level.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Velocity")), 0.5, 1.0);
+        if (fourSlots)
+        {
+            level.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Key")), 0.25, 1.0);
+            level.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Note random 2")), 0.125, 1.0);
+            level.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Global Env")), 0.125, 1.0);
+        }
         detune.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Note random 1")), 0.3, 1.0);
         voicingMode.SetIndex(kPolyphonic);
         maxVoices.SetIndex(12);
@@ -93,6 +102,14 @@ BenchOscillatorGenerator::BenchOscillatorGenerator(BenchSynthesizer& owner)
     m_wavetable.table = m_table.data() + 1;
 }
 
+int32_t BenchOscillatorGenerator::GetVoiceModulatedParameters(ZeParameter** parameters, int32_t capacity)
+{
+    if (capacity < 1)
+        return 0;
+    parameters[0] = &m_owner.level;
+    return 1;
+}
+
 int32_t BenchOscillatorGenerator::RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers,
                                               int32_t buses, int32_t channels, int32_t n, bool) noexcept
 {
@@ -114,12 +131,13 @@ int32_t BenchOscillatorGenerator::RenderVoice(ZeSynthesizerVoice& voice, ZeVoice
 /// One configuration: a synthesizer with 256 sounding voices, rendered block after block.
 struct BenchRig
 {
-    BenchRig(int32_t block, ZeThreadPool* pool)
+    BenchRig(int32_t block, ZeThreadPool* pool, bool fourSlots = false, bool gathered = true)
         : n(block)
-        , synth(new BenchSynthesizer())
+        , synth(new BenchSynthesizer(fourSlots))
     {
         zebench::AttachForBench(host, synth);
         host.ApplyChannelConfiguration(false);
+        synth->SetVoiceModulationGathered(gathered);
         synth->m_multiThreaded = pool != nullptr;
         if (pool != nullptr)
             synth->SetWorkerPool(pool);
@@ -202,6 +220,25 @@ void SynthesizerVoices(benchmark::State& state)
     state.counters["pool2_spread"] = spread(times[1]);
     state.counters["pool2_fallbacks"] = two.synth->GetPoolFallbacks();
 }
+
+// The instrument's block of 256 voices with the level modulated through four slots, 256 samples at
+// 48 kHz on the audio thread alone: the modulation gathered for the voices at once (gathered:1) and
+// asked for by each voice as it renders (gathered:0, the path before the gathering).
+void SynthesizerFourSlotVoices(benchmark::State& state)
+{
+    BenchRig rig(256, nullptr, true, state.range(0) != 0);
+    if (rig.synth->GetActiveCount() != 256)
+        state.SkipWithError("not every voice sounds");
+    for (auto _ : state)
+    {
+        rig.Block();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * 256);
+    state.counters["gathered_per_block"] =
+        static_cast<double>(rig.synth->GetGatheredModulationCount()) / static_cast<double>(state.iterations() + 8);
+}
 } // namespace
 
+BENCHMARK(SynthesizerFourSlotVoices)->ArgName("gathered")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SynthesizerVoices)->Arg(128)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -31,18 +31,26 @@ ZE_KERNEL(void, complexFFTPassesDouble,
 
 /// The same stages on the m complex values given as (re, im) pairs in natural order, first gathered
 /// into re and im in bit-reversed order (reverse holds the m-point bit reversal): the same bits as
-/// that gather followed by complexFFTPassesDouble. pairs must not overlap re or im.
+/// that gather followed by complexFFTPassesDouble, each value times scale. scale is a power of two
+/// (1 for the plain transform), applied where it costs least, so the bits are those of the results
+/// times scale barring underflow. pairs must not overlap re or im.
 ZE_KERNEL(void, complexFFTFromPairsDouble,
           (double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
-           const double* sin, int32_t sign));
+           const double* sin, int32_t sign, double scale));
 
 /// The forward transform's spectrum from the complex transform Z of the m even and odd samples
 /// (m >= 1), in the real FFT's packed order: dst[0] = re[0] + im[0], dst[1] = re[0] - im[0], then for
 /// k = 1 .. m - 1, with y = Z[m - k], a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr and
 /// (wr, s) = (cos[k], sin[k]) (E + w·O with E = (a, b) / 2, O = (c, -d) / 2, w = (wr, -s)):
 /// dst[2k] = 0.5·fma(wr, c, fma(-s, d, a)), dst[2k + 1] = 0.5·fma(-wr, d, fma(-s, c, b)).
+/// re and im hold half of Z (complexFFTFromPairsDouble with scale 0.5 makes it), so that no bin
+/// needs a product for its halving: the same bits as the formulas on Z, barring underflow.
+/// mirrorCos and mirrorSin are the same tables mirrored, mirrorCos[i] = cos[m - i] for 1 <= i < m:
+/// the bins are made in runs of four beside their mirrors, whose twiddles load from them in the
+/// order of the lanes instead of being reversed.
 ZE_KERNEL(void, joinRealSpectrumDouble,
-          (double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin));
+          (double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin,
+           const double* mirrorCos, const double* mirrorSin));
 /// The inverse's start: from the packed spectrum src (2m values) the doubled spectra of the even and
 /// odd samples joined as one complex spectrum Z, for k = 0: zr = src[0] + src[1], zi = src[0] - src[1],
 /// then for k = 1 .. m - 1, with x = src bin k, c = conj of bin m - k, e = x + c, d = x - c and
@@ -61,17 +69,19 @@ ZE_KERNEL(void, splitRealSpectrumDouble, (double* pairs, const double* src, int3
 /// an even power of two).
 ZE_KERNEL(void, complexFFTRadix4FromPairsDouble,
           (double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
-           const double* sin, int32_t sign));
+           const double* sin, int32_t sign, double scale));
 /// The last radix-2 stage over re and im (m >= 32 values each, an odd power of two; stageCos and stageSin the stage
-/// twiddles as complexFFTPassesDouble reads them) followed by joinRealSpectrumDouble into dst.
+/// twiddles as complexFFTPassesDouble reads them) followed by joinRealSpectrumDouble into dst (with its
+/// mirrored tables; re and im hold halves, as the join takes them).
 ZE_KERNEL(void, joinRealSpectrumRadix2Double,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-           const double* stageSin, const double* cos, const double* sin));
-/// The last radix-2 stage over re and im (m >= 32, an odd power of two), then the values as pairs with swapped parts,
-/// each multiplied by scale: dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale.
+           const double* stageSin, const double* cos, const double* sin, const double* mirrorCos,
+           const double* mirrorSin));
+/// The last radix-2 stage over re and im (m >= 32, an odd power of two), then the values as pairs with swapped parts:
+/// dst[2k] = im[k], dst[2k + 1] = re[k] (the inverse's scale is made by the stages before).
 ZE_KERNEL(void, radix2ToSamplesDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-           const double* stageSin, double scale));
+           const double* stageSin));
 /// The inverse's start as splitRealSpectrumDouble makes it, but into two arrays (re[k] = zi,
 /// im[k] = zr, the pairs' two parts) and with each bin beyond the middle made beside its mirror:
 /// for 1 <= k <= m / 2 with x = bin k, (cr, mi) = bin m - k, er = xr + cr, ei = xi - mi and
@@ -81,14 +91,15 @@ ZE_KERNEL(void, radix2ToSamplesDouble,
 ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
           (double* re, double* im, const double* src, int32_t m, const double* cos, const double* sin));
 /// complexFFTRadix4FromPairsDouble (sign -1, m >= 64) of the pairs given as two arrays in natural order,
-/// inRe and inIm: the same bits.
+/// inRe and inIm, with the same scale (a power of two): the same bits.
 ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
           (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
-           const double* cos, const double* sin));
+           const double* cos, const double* sin, double scale));
 /// The same stages when m is a power of four (m >= 64), the last one made as the inverse's samples
-/// are written: into dst the values as pairs with swapped parts, each multiplied by scale
-/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The same bits
-/// as complexFFTRadix4FromPlanarDouble followed by that product; dst must not overlap the arrays.
+/// are written: into dst the values as pairs with swapped parts, each multiplied by scale, a power
+/// of two (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The
+/// same bits as complexFFTRadix4FromPlanarDouble followed by that product (barring underflow: the
+/// scale is made in the first sweep); dst must not overlap the arrays.
 ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
           (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
            int32_t m, const double* cos, const double* sin, double scale));

@@ -238,15 +238,21 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// group then runs the stage of h = 4 on its own 16 points, as FirstSweep does, while they are still
 /// in the first-level cache. With PairedLanes the gather gives the values k, k + 2, k + 1, k + 3 (two
 /// pairs apart without crossing the vectors' halves), and the lanes go to their groups in that order.
-template <bool Inverse, bool PairedLanes = false, class Gather>
+/// With Scaled, the stage of h = 4 multiplies its values by scale, a power of two: its first points
+/// by scale and the others through the twiddles times scale, each product exact, so every value
+/// after it is the unscaled one times scale with the same bits (barring underflow), for one product
+/// per point and a quarter instead of one per value in a later pass.
+template <bool Inverse, bool PairedLanes = false, bool Scaled = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
-                        const double* sin) noexcept
+                        const double* sin, double scale = 1.0) noexcept
 {
     static constexpr int32_t kReversed4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int32_t q = m / 16;
-    const V w1r = Load(cos + 3), w1i = Load(sin + 3);
-    const V w2r = Load(cos + 7), w2i = Load(sin + 7);
-    const V w3r = Load(cos + 11), w3i = Load(sin + 11);
+    const V scales = Splat(scale);
+    const auto twiddle = [&](const double* w) { return Scaled ? Load(w) * scales : Load(w); };
+    const V w1r = twiddle(cos + 3), w1i = twiddle(sin + 3);
+    const V w2r = twiddle(cos + 7), w2i = twiddle(sin + 7);
+    const V w3r = twiddle(cos + 11), w3i = twiddle(sin + 11);
     for (int32_t u = 0; u < q; u += 4)
     {
         double* rg[4];
@@ -275,6 +281,8 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
             double* i = ig[d];
             V r0 = Load(r), r1 = Load(r + 4), r2 = Load(r + 8), r3 = Load(r + 12);
             V i0 = Load(i), i1 = Load(i + 4), i2 = Load(i + 8), i3 = Load(i + 12);
+            if constexpr (Scaled)
+                r0 = r0 * scales, i0 = i0 * scales;
             Times(r1, i1, w1r, w1i);
             Times(r2, i2, w2r, w2i);
             Times(r3, i3, w3r, w3i);
@@ -333,12 +341,13 @@ void Stages(double* re, double* im, int32_t m, const double* cos, const double* 
 
 template <bool Inverse>
 void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
-                     const double* sin, bool lastRadix2 = true) noexcept
+                     const double* sin, double scale, bool lastRadix2 = true) noexcept
 {
     if (m < 64)
     {
+        // Each value times scale as it is gathered: exact, so the same bits as the results times scale.
         for (int32_t i = 0; i < m; ++i)
-            re[i] = pairs[2 * reverse[i]], im[i] = pairs[2 * reverse[i] + 1];
+            re[i] = pairs[2 * reverse[i]] * scale, im[i] = pairs[2 * reverse[i] + 1] * scale;
         return Stages<Inverse>(re, im, m, cos, sin, lastRadix2);
     }
     const auto fromPairs = [pairs](int32_t k, V& r, V& i)
@@ -347,7 +356,10 @@ void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t*
         r = __builtin_shufflevector(p0, p1, 0, 4, 2, 6);
         i = __builtin_shufflevector(p0, p1, 1, 5, 3, 7);
     };
-    FirstSweepGathered<Inverse, true>(re, im, fromPairs, reverse, m, cos, sin);
+    if (scale == 1.0)
+        FirstSweepGathered<Inverse, true>(re, im, fromPairs, reverse, m, cos, sin);
+    else
+        FirstSweepGathered<Inverse, true, true>(re, im, fromPairs, reverse, m, cos, sin, scale);
     LaterStages<Inverse>(re, im, m, cos, sin, false, lastRadix2);
 }
 
@@ -412,18 +424,24 @@ ZE_LANE_INLINE double Reversed(double v) noexcept
 }
 
 /// Bins k (lanes or one) of the forward transform's spectrum from z = Z[k] and y = Z[m - k] (y's
-/// lanes already in the order of z's), as joinRealSpectrumDouble makes them, into dst from bin k.
-template <class T>
+/// lanes already in the order of z's) into dst from bin k. With FromHalves, z and y are halves of
+/// Z's values (as joinRealSpectrumDouble takes them) and the halving is already made.
+template <bool FromHalves = false, class T>
 ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* cos, const double* sin) noexcept
 {
     // With a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr (the negations of conj y and of
     // w = (cos, -sin) folded into the sums), E = (a, b) / 2 and O = (c, -d) / 2, so the bin is
-    // ((a + wr·c - s·d) / 2, (b - wr·d - s·c) / 2): two fused multiply-adds and one halving a part.
-    const T half = As<T>(0.5);
+    // ((a + wr·c - s·d) / 2, (b - wr·d - s·c) / 2): two fused multiply-adds and one halving a part
+    // (the same bits from halved values, barring underflow: the halving is exact).
     const T a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
     const T wr = LoadOr<T>(cos), s = LoadOr<T>(sin);
-    const T xr = half * Fma(wr, c, Fma(-s, d, a));
-    const T xi = half * Fma(-wr, d, Fma(-s, c, b));
+    T xr = Fma(wr, c, Fma(-s, d, a));
+    T xi = Fma(-wr, d, Fma(-s, c, b));
+    if constexpr (!FromHalves)
+    {
+        const T half = As<T>(0.5);
+        xr = half * xr, xi = half * xi;
+    }
     if constexpr (sizeof(T) == sizeof(double))
         dst[0] = xr, dst[1] = xi;
     else
@@ -435,24 +453,24 @@ ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* 
     }
 }
 
-/// The bins k .. k + 3 from z = Z[k ..] and y = Z[m - k - l] in lane l, as JoinBins makes them, and
+/// The bins k .. k + 3 from halves of z = Z[k ..] and y = Z[m - k - l] in lane l, as JoinBins makes
+/// them from halves, and
 /// beside them their mirrors m - k - l, as JoinBins makes those from z' = y and y' = z: two of the
 /// mirror's sums are the bin's own ones exactly (a' = a and c' = c, commuted; b' and d' are the
 /// negated differences except for the sign of a zero, so they are made again), and its twiddles (lane
-/// l from cos[m - k - l], read reversed) are loaded beside the bin's. Writes dst from bin k and
-/// mirror from bin m - k - 3.
+/// l the twiddle of bin m - k - l, from the mirrored tables at k, already in the lanes' order) are
+/// loaded beside the bin's. Writes dst from bin k and mirror from bin m - k - 3.
 ZE_LANE_INLINE void JoinBinsWithMirrors(double* dst, double* mirror, V zr, V zi, V yr, V yi, const double* cos,
                                         const double* sin, const double* mirrorCos, const double* mirrorSin) noexcept
 {
-    const V half = Splat(0.5);
     const V a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
     const V wr = Load(cos), s = Load(sin);
-    const V xr = half * Fma(wr, c, Fma(-s, d, a));
-    const V xi = half * Fma(-wr, d, Fma(-s, c, b));
+    const V xr = Fma(wr, c, Fma(-s, d, a));
+    const V xi = Fma(-wr, d, Fma(-s, c, b));
     const V b2 = yi - zi, d2 = yr - zr;
-    const V mr = Reversed(Load(mirrorCos)), ms = Reversed(Load(mirrorSin));
-    const V xr2 = half * Fma(mr, c, Fma(-ms, d2, a));
-    const V xi2 = half * Fma(-mr, d2, Fma(-ms, c, b2));
+    const V mr = Load(mirrorCos), ms = Load(mirrorSin);
+    const V xr2 = Fma(mr, c, Fma(-ms, d2, a));
+    const V xi2 = Fma(-mr, d2, Fma(-ms, c, b2));
     V out0, out1;
     Interleave(xr, xi, out0, out1);
     Store(dst, out0);
@@ -467,8 +485,8 @@ ZE_LANE_INLINE void JoinBinsWithMirrors(double* dst, double* mirror, V zr, V zi,
 /// lowest index first), then the bins j, h + j, e and h + e, each beside its mirror.
 template <class T>
 ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* im, int32_t h, int32_t j, int32_t e,
-                                   const double* stageCos, const double* stageSin, const double* cos,
-                                   const double* sin) noexcept
+                                   const double* stageCos, const double* stageSin, const double* cos, const double* sin,
+                                   const double* mirrorCos, const double* mirrorSin) noexcept
 {
     T ar = LoadOr<T>(re + j), ai = LoadOr<T>(im + j), br = LoadOr<T>(re + h + j), bi = LoadOr<T>(im + h + j);
     Radix2(ar, ai, br, bi, LoadOr<T>(stageCos + j), LoadOr<T>(stageSin + j));
@@ -479,31 +497,30 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
         // The bins h + e .. are the mirrors of j .., and h + j .. those of e .. (m - j = h + e + 3 - l
         // in lane l): each pair from one set of sums.
         JoinBinsWithMirrors(dst + 2 * j, dst + 2 * (h + e), ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j,
-                            cos + h + e, sin + h + e);
+                            mirrorCos + j, mirrorSin + j);
         JoinBinsWithMirrors(dst + 2 * e, dst + 2 * (h + j), cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e,
-                            cos + h + j, sin + h + j);
+                            mirrorCos + e, mirrorSin + e);
         return;
     }
-    JoinBins(dst + 2 * j, ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j);
-    JoinBins(dst + 2 * (h + e), dr, di, Reversed(ar), Reversed(ai), cos + h + e, sin + h + e);
-    JoinBins(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
-    JoinBins(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
+    JoinBins<true>(dst + 2 * j, ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j);
+    JoinBins<true>(dst + 2 * (h + e), dr, di, Reversed(ar), Reversed(ai), cos + h + e, sin + h + e);
+    JoinBins<true>(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
+    JoinBins<true>(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
 
 /// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
-/// Radix4Stage makes it, its results written as pairs with swapped parts times scale (dst[2k] =
-/// im[k]·scale, dst[2k + 1] = re[k]·scale) instead of back into re and im.
-void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin,
-                     double scale) noexcept
+/// Radix4Stage makes it, its results written as pairs with swapped parts (dst[2k] = im[k],
+/// dst[2k + 1] = re[k]) instead of back into re and im.
+void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos,
+                     const double* sin) noexcept
 {
     const int32_t h = m / 4;
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    const V scales = Splat(scale);
     const auto put = [&](int32_t k, V r, V i)
     {
         V out0, out1;
-        Interleave(i * scales, r * scales, out0, out1);
+        Interleave(i, r, out0, out1);
         Store(dst + 2 * k, out0);
         Store(dst + 2 * k + 4, out1);
     };
@@ -868,28 +885,29 @@ void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos
 }
 
 void complexFFTFromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
-                               const double* cos, const double* sin, int32_t sign) noexcept
+                               const double* cos, const double* sin, int32_t sign, double scale) noexcept
 {
     if (sign > 0)
-        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin);
+        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin, scale);
     else
-        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin);
+        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin, scale);
 }
 
 void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int32_t m, const double* cos,
-                            const double* sin) noexcept
+                            const double* sin, const double* mirrorCos, const double* mirrorSin) noexcept
 {
-    dst[0] = re[0] + im[0];
-    dst[1] = re[0] - im[0];
+    // The halves' sums doubled: exact.
+    dst[0] = 2.0 * (re[0] + im[0]);
+    dst[1] = 2.0 * (re[0] - im[0]);
     // Bins k .. k + 3 a vector, their mirrors m - k - 3 .. m - k (read reversed) made beside them
     // from the same sums while the two stay apart, then the bins around the middle one by one.
     int32_t k = 1;
     for (; 2 * k + 6 < m; k += 4)
         JoinBinsWithMirrors(dst + 2 * k, dst + 2 * (m - k - 3), Load(re + k), Load(im + k),
                             Reversed(Load(re + m - k - 3)), Reversed(Load(im + m - k - 3)), cos + k, sin + k,
-                            cos + m - k - 3, sin + m - k - 3);
+                            mirrorCos + k, mirrorSin + k);
     for (int32_t b = k; b <= m - k; ++b)
-        JoinBins(dst + 2 * b, re[b], im[b], re[m - b], im[m - b], cos + b, sin + b);
+        JoinBins<true>(dst + 2 * b, re[b], im[b], re[m - b], im[m - b], cos + b, sin + b);
 }
 
 void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const double* cos, const double* sin) noexcept
@@ -910,16 +928,17 @@ void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const 
 }
 
 void complexFFTRadix4FromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
-                                     const double* cos, const double* sin, int32_t sign) noexcept
+                                     const double* cos, const double* sin, int32_t sign, double scale) noexcept
 {
     if (sign > 0)
-        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin, false);
+        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin, scale, false);
     else
-        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin, false);
+        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin, scale, false);
 }
 
 void joinRealSpectrumRadix2Double(double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-                                  const double* stageSin, const double* cos, const double* sin) noexcept
+                                  const double* stageSin, const double* cos, const double* sin, const double* mirrorCos,
+                                  const double* mirrorSin) noexcept
 {
     const int32_t h = m / 2, q = h / 2;
     stageCos += h - 1;
@@ -927,49 +946,48 @@ void joinRealSpectrumRadix2Double(double* dst, const double* re, const double* i
     {
         double ar = re[0], ai = im[0], br = re[h], bi = im[h];
         Radix2(ar, ai, br, bi, stageCos[0], stageSin[0]);
-        dst[0] = ar + ai;
-        dst[1] = ar - ai;
-        JoinBins(dst + 2 * h, br, bi, br, bi, cos + h, sin + h);
+        dst[0] = 2.0 * (ar + ai);
+        dst[1] = 2.0 * (ar - ai);
+        JoinBins<true>(dst + 2 * h, br, bi, br, bi, cos + h, sin + h);
     }
     int32_t j = 1;
     // The points j .. j + 3 a vector, their mirrors h - j - 3 .. h - j beside them.
     for (; j + 4 <= q; j += 4)
-        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin);
+        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin, mirrorCos, mirrorSin);
     if (q >= 4 && 2 * q == h)
     {
         // j = q - 3: the last three points and their mirrors, with the middle point q (its own
         // mirror) in the last lane of both vectors; its bins are written twice, with the same bits.
-        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin);
+        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin, mirrorCos, mirrorSin);
         return;
     }
     for (; j < q; ++j)
-        JoinRadix2Step<double>(dst, re, im, h, j, h - j, stageCos, stageSin, cos, sin);
+        JoinRadix2Step<double>(dst, re, im, h, j, h - j, stageCos, stageSin, cos, sin, mirrorCos, mirrorSin);
     if (q >= 1 && 2 * q == h)
     {
         double ar = re[q], ai = im[q], br = re[h + q], bi = im[h + q];
         Radix2(ar, ai, br, bi, stageCos[q], stageSin[q]);
-        JoinBins(dst + 2 * q, ar, ai, br, bi, cos + q, sin + q);
-        JoinBins(dst + 2 * (h + q), br, bi, ar, ai, cos + h + q, sin + h + q);
+        JoinBins<true>(dst + 2 * q, ar, ai, br, bi, cos + q, sin + q);
+        JoinBins<true>(dst + 2 * (h + q), br, bi, ar, ai, cos + h + q, sin + h + q);
     }
 }
 
 void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
-                           const double* stageSin, double scale) noexcept
+                           const double* stageSin) noexcept
 {
     const int32_t h = m / 2;
     stageCos += h - 1;
     stageSin += h - 1;
-    const V scales = Splat(scale);
     int32_t j = 0;
     for (; j + 4 <= h; j += 4)
     {
         V ar = Load(re + j), ai = Load(im + j), br = Load(re + h + j), bi = Load(im + h + j);
         Radix2(ar, ai, br, bi, Load(stageCos + j), Load(stageSin + j));
         V out0, out1;
-        Interleave(ai * scales, ar * scales, out0, out1);
+        Interleave(ai, ar, out0, out1);
         Store(dst + 2 * j, out0);
         Store(dst + 2 * j + 4, out1);
-        Interleave(bi * scales, br * scales, out0, out1);
+        Interleave(bi, br, out0, out1);
         Store(dst + 2 * (h + j), out0);
         Store(dst + 2 * (h + j) + 4, out1);
     }
@@ -977,8 +995,8 @@ void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int3
     {
         double ar = re[j], ai = im[j], br = re[h + j], bi = im[h + j];
         Radix2(ar, ai, br, bi, stageCos[j], stageSin[j]);
-        dst[2 * j] = ai * scale, dst[2 * j + 1] = ar * scale;
-        dst[2 * (h + j)] = bi * scale, dst[2 * (h + j) + 1] = br * scale;
+        dst[2 * j] = ai, dst[2 * j + 1] = ar;
+        dst[2 * (h + j)] = bi, dst[2 * (h + j) + 1] = br;
     }
 }
 void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
@@ -1010,15 +1028,30 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
     }
 }
 
-void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe, const double* inIm,
-                                      const int32_t* reverse, int32_t m, const double* cos, const double* sin) noexcept
+namespace
+{
+/// The first sweep of the stages gathering from the two arrays inRe and inIm, times scale (a power
+/// of two) when it is not 1.
+void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
+                          int32_t m, const double* cos, const double* sin, double scale) noexcept
 {
     const auto fromPlanar = [=](int32_t k, V& r, V& i)
     {
         r = Load(inRe + k);
         i = Load(inIm + k);
     };
-    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    if (scale == 1.0)
+        FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    else
+        FirstSweepGathered<false, false, true>(re, im, fromPlanar, reverse, m, cos, sin, scale);
+}
+} // namespace
+
+void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe, const double* inIm,
+                                      const int32_t* reverse, int32_t m, const double* cos, const double* sin,
+                                      double scale) noexcept
+{
+    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
     LaterStages<false>(re, im, m, cos, sin, false, false);
 }
 
@@ -1026,16 +1059,11 @@ void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, co
                                          const int32_t* reverse, int32_t m, const double* cos, const double* sin,
                                          double scale) noexcept
 {
-    const auto fromPlanar = [=](int32_t k, V& r, V& i)
-    {
-        r = Load(inRe + k);
-        i = Load(inIm + k);
-    };
-    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
     // Every stage before the last keeps within a quarter of the points.
     const int32_t quarter = m / 4;
     for (int32_t q = 0; q < 4; ++q)
         GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
-    Radix4ToSamples(dst, re, im, m, cos, sin, scale);
+    Radix4ToSamples(dst, re, im, m, cos, sin);
 }
 } // namespace ze::tier::ZE_TIER

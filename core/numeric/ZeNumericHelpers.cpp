@@ -111,3 +111,12 @@ double ZeDistancePower(double d, double e) noexcept
         return std::sqrt(d);
     return std::pow(d, e);
 }
+
+int32_t ZeRoundIntoRange(double v, double low, double high) noexcept
+{
+    if (!(v <= high))
+        v = high;
+    if (v < low)
+        v = low;
+    return static_cast<int32_t>(std::nearbyint(v));
+}

@@ -29,3 +29,8 @@ double ShapeStepCount(double x, bool round) noexcept;
 /// A distance raised to the exponent, exactly for the usual exponents (1, 2, 3, 4 and 0.5): the
 /// inverse-distance weights of the XY pads and of the multiparameters' XY banks.
 double ZeDistancePower(double d, double e) noexcept;
+
+/// v held to [low, high] (the maximum first, so a number that is not one goes to the maximum, as
+/// the floating parameters take it) and rounded to the nearest integer, ties to even: the index or
+/// integer value of a position that may lie past its range. low and high are integers.
+int32_t ZeRoundIntoRange(double v, double low, double high) noexcept;

@@ -678,7 +678,7 @@ void ZeCustomEditor::ControlKit::Finish(ZeControl* control, ZePoint pos)
 {
     if (mp != nullptr && showHelp)
     {
-        control->SetHelp(mp->Info);
+        control->SetHelp(mp->GetHelpText());
         // The GUI's documentation lists the control's help only when the multiparameter asks for it.
         control->flags.helpCountsForParent = mp->GenerateDoc;
     }

@@ -34,6 +34,8 @@ void ZeFFTDouble::SetSize(int32_t size)
         return;
     m_cos.clear();
     m_sin.clear();
+    m_mirrorCos.clear();
+    m_mirrorSin.clear();
     m_passCos.clear();
     m_passSin.clear();
     m_reverse.clear();
@@ -56,6 +58,15 @@ void ZeFFTDouble::SetSize(int32_t size)
             {
                 m_cos[k] = std::cos(kTwoPi * k / n);
                 m_sin[k] = std::sin(kTwoPi * k / n);
+            }
+            // The same roots mirrored (index i holds those of half - i), for the forward join, which
+            // makes each run of bins beside its mirrors; index 0 is never read.
+            m_mirrorCos.assign(static_cast<size_t>(half), 0.0);
+            m_mirrorSin.assign(static_cast<size_t>(half), 0.0);
+            for (int32_t i = 1; i < half; ++i)
+            {
+                m_mirrorCos[i] = m_cos[half - i];
+                m_mirrorSin[i] = m_sin[half - i];
             }
             // The twiddles of every stage of the half-size complex transform, laid out as its kernel
             // reads them (the stage of h from index h - 1): w_M^k = w_N^(2k), M = half, the N-point
@@ -116,14 +127,15 @@ const double* ZeFFTDouble::StageSin() const noexcept
     return m_passSin.data() + kStageTwiddleStart;
 }
 
-// The forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
-// each, not overlapping pairs), natural order in, natural order out, unnormalised: the transform's
-// first sweep gathers the pairs in bit-reversed order as it reads them, a cache line of four pairs
-// at a time.
+// Half the forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
+// each, not overlapping pairs), natural order in, natural order out, as the join takes it: the
+// transform's first sweep gathers the pairs in bit-reversed order as it reads them, a cache line of
+// four pairs at a time, and makes the halving in its second stage, where it costs a quarter of a
+// product a point instead of one product a value in the join.
 void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
-    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, StageCos(), StageSin(), -1);
+    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, StageCos(), StageSin(), -1, 0.5);
 }
 
 namespace
@@ -166,16 +178,18 @@ void ZeFFTDouble::ForwardThroughWork(const double* src, double* dst, int32_t m) 
     double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
     {
-        // The radix-2 stage that ends the complex transform is made as the join takes its values.
-        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), -1);
-        joinRealSpectrumRadix2Double(dst, re, im, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
+        // The radix-2 stage that ends the complex transform is made as the join takes its values
+        // (halves, as for the join below).
+        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), -1, 0.5);
+        joinRealSpectrumRadix2Double(dst, re, im, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(),
+                                     m_mirrorCos.data(), m_mirrorSin.data());
         return;
     }
     // The even and odd samples are the pairs of the complex transform.
     ForwardComplex(src, re, im);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
     // O = (Z[k] - conj Z[M-k]) / 2i.
-    joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data());
+    joinRealSpectrumDouble(dst, re, im, m, m_cos.data(), m_sin.data(), m_mirrorCos.data(), m_mirrorSin.data());
 }
 
 void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
@@ -202,6 +216,8 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
 
 void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) noexcept
 {
+    // A power of two (1 / N or 1), so the stages make it in their first sweep, exactly, instead of
+    // one product a value as the samples are written.
     const double scale = m_builtScale;
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
@@ -211,8 +227,8 @@ void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) 
     if (FoldsLastStage(m))
     {
         // The last radix-2 stage made as the samples are written.
-        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
-        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
+        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin(), scale);
+        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin());
         return;
     }
     // A power of four: the last radix-4 stage made as the samples are written.

@@ -67,6 +67,8 @@ private:
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
+    std::vector<double> m_mirrorCos; // cos(2π(N/2 - i)/N) at i, 1 <= i < N/2
+    std::vector<double> m_mirrorSin; // sin(2π(N/2 - i)/N) at i
     // Per stage of the forward complex transform (from StageCos and StageSin).
     Values m_passCos;
     Values m_passSin;

@@ -1174,6 +1174,7 @@ void ZeSynthesizer::Teardown()
     ResetProcessing();
     m_generator = nullptr;
     m_generatorPlugin = nullptr;
+    m_gatherCount = 0;
     ZeAudioPluginWithFX::Teardown();
 }
 
@@ -1190,6 +1191,8 @@ void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* 
 {
     m_generatorPlugin = plugin;
     m_generator = generator;
+    // The parameters to gather were the former generator's; the next set-up asks this one.
+    m_gatherCount = 0;
     for (auto& voice : m_voices)
         voice->generatorVoice = generator != nullptr ? generator->CreateGeneratorVoice() : nullptr;
 }

@@ -261,6 +261,14 @@ public:
     int32_t GetPoolFallbacks() const noexcept { return m_poolFallbacks; }
     /// The pool of the voice tasks (the shared worker pool by default); GUI thread, not while processing.
     void SetWorkerPool(ZeThreadPool* pool);
+    /// Whether the modulation of the parameters the generator names (GetVoiceModulatedParameters) is
+    /// worked out for a batch of voices at once before they render (on by default); off, each voice
+    /// asks for its own as it renders. Both give the same samples. GUI thread, not while processing.
+    void SetVoiceModulationGathered(bool on) noexcept { m_gatherModulation = on; }
+    bool IsVoiceModulationGathered() const noexcept { return m_gatherModulation; }
+    /// The modulation blocks worked out for batches of voices at once so far (one per parameter and
+    /// batch of voices).
+    int64_t GetGatheredModulationCount() const noexcept { return m_gatheredCount.load(std::memory_order_relaxed); }
 
     // ---- globals (their order is the parameter list's) ----
     ZeSwitchParameter trigger;
@@ -502,6 +510,14 @@ private:
     double EvaluateTransform(int32_t index, double x) noexcept;
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
+    /// The first part of a voice's sub-block: its sources' ProcessVoice, the glide and the pitch.
+    void StartVoiceBlock(ZeSynthesizerVoice& voice, int32_t l) noexcept;
+    /// The rest: the generator renders the voice, then its gain, fade, panorama and end.
+    void FinishVoiceBlock(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
+    /// Works out, for the started voices begin..end of the sub-block, the modulation of each
+    /// parameter the generator named, all voices in one call, and hands each voice its blocks; the
+    /// number of parameters gathered (0: the voices compute their own as they render).
+    int32_t GatherVoiceModulations(int32_t begin, int32_t end, int32_t l) noexcept;
     /// Renders batch b's voices in list order, each summed into the batch's partial mix;
     /// settle ends each voice's block at once (the audio thread alone may). Without settle, true
     /// when a voice of the batch ended or glided (it needs settling).
@@ -572,6 +588,14 @@ private:
     /// The voices that render the current sub-block, in order: one slot per voice of the pool, made at
     /// construction (past its inline room, so on the heap), so that a block only writes the slots.
     ZeSmallArray<ZeSynthesizerVoice*, 128> m_rendering;
+    /// The parameters the generator named for gathering at the last set-up, and whether every
+    /// source the set runs is settled before a voice renders (ZeModulationSource::
+    /// IsSettledBeforeTheVoiceRenders): only then are their modulations gathered.
+    std::array<ZeParameter*, ZeSynthesizerVoice::kMaxGatheredParameters> m_gatherParameters{};
+    int32_t m_gatherCount = 0;
+    bool m_gatherSettled = false;
+    bool m_gatherModulation = true;
+    std::atomic<int64_t> m_gatheredCount{0};
     /// The parameters that the voices of the sub-block render per sample keep their ramp start
     /// until every voice is rendered.
     ZeVoiceRampHold m_voiceRamps;

@@ -186,5 +186,7 @@ public:
     ZeCustomModulationSource();
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: the generator writes the voice's custom channels while it renders the voice.
+    bool IsSettledBeforeTheVoiceRenders() override { return false; }
     int32_t channel = 0;
 };

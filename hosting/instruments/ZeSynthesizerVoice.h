@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class ZeParameter;
 class ZeVoiceState;
 
 /// One of the instrument's 256 voices: what the note handling, the pitch and the modulation sources
@@ -22,6 +23,8 @@ struct ZeSynthesizerVoice : ZeVoiceModulationState
     /// The longest sub-block a voice renders at once (the block is cut to it).
     static constexpr int32_t kMaxBlock = 512;
     static constexpr int32_t kCustomChannels = 8;
+    /// The most parameters whose modulation a generator may have gathered for all voices at once.
+    static constexpr int32_t kMaxGatheredParameters = 16;
 
     ZeSynthesizerVoice();
     ~ZeSynthesizerVoice();
@@ -83,6 +86,13 @@ struct ZeSynthesizerVoice : ZeVoiceModulationState
     double* Glide() noexcept { return glide.get(); }
     std::unique_ptr<float[]> render;
     std::unique_ptr<double[]> glide;
+    /// The room of the modulation blocks the instrument works out for all its voices at once before
+    /// they render: kMaxBlock values per parameter the generator names, sized on the set-up side.
+    float* Gathered(int32_t parameter) noexcept { return gathered.get() + parameter * kMaxBlock; }
+    std::unique_ptr<float[]> gathered;
+    int32_t gatheredRoom = 0;
+    /// What the voice's current sub-block was handed (ZeVoiceModulationState::SetGatheredModulations).
+    ZeGatheredModulation gatheredEntries[kMaxGatheredParameters];
     /// Set by the renderer: the voice ended in this sub-block.
     bool finished = false;
     /// The voice glided in this sub-block (its glide frequency is the latest).
@@ -112,6 +122,13 @@ public:
     virtual void OnVoiceStopped(ZeSynthesizerVoice& /*voice*/, ZeVoiceState* /*state*/) {}
     /// Once per sub-block before the voices.
     virtual void OnBlockStart(int32_t /*n*/) {}
+    /// The parameters whose modulated block RenderVoice asks for (through the parameter's block
+    /// forms) exactly once per voice and sub-block, with the voice's context and the sub-block's
+    /// length: at most capacity into parameters, their count returned. The instrument then works
+    /// out each one's modulation for all its voices at once before they render, and the voice's ask
+    /// takes its block. Asked on the set-up side (ZeSynthesizer::ReserveVoiceBuffers); the list must
+    /// not change until the next set-up. None in the base.
+    virtual int32_t GetVoiceModulatedParameters(ZeParameter** /*parameters*/, int32_t /*capacity*/) { return 0; }
     /// Renders n samples of the voice into buffers[bus * 2 + channel] (zeroed, channels min(2,
     /// output channels) per bus); returns kVoiceFinished when the voice is over, else 0. inTask is
     /// set on a worker thread.

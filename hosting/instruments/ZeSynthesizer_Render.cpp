@@ -11,6 +11,7 @@
 #include "dsp/ZeGainRamps.h"
 #include "hosting/instruments/ZeSynthesizer_Internal.h"
 #include "plugin/core/ZeVoiceState.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -401,6 +402,29 @@ void ZeSynthesizer::ReserveVoiceBuffers()
     m_modulators.SetBlockCapacity(std::min(m_modulators.GetBlockCapacity(), ZeSynthesizerVoice::kMaxBlock));
     for (auto& voice : m_voices)
         m_modulators.ReserveVoiceBuffers(*voice);
+    // The parameters whose modulation the voices have worked out together, each voice with room
+    // for their blocks. A source that reads what the voice renders (or a source parameter of an
+    // active source modulated by one) keeps every block to the voice's own ask.
+    m_gatherCount = m_generator != nullptr
+                        ? std::clamp(m_generator->GetVoiceModulatedParameters(
+                                         m_gatherParameters.data(), ZeSynthesizerVoice::kMaxGatheredParameters),
+                                     0, ZeSynthesizerVoice::kMaxGatheredParameters)
+                        : 0;
+    m_gatherSettled = true;
+    for (int32_t i = 0; i < m_modulators.GetActiveCount(); ++i)
+        if (ZeModulationSource* source = m_modulators.GetActive(i);
+            source != nullptr && !source->IsSettledBeforeTheVoiceRenders())
+            m_gatherSettled = false;
+    for (auto& voice : m_voices)
+    {
+        voice->SetGatheredModulations(nullptr, 0);
+        if (voice->gatheredRoom < m_gatherCount)
+        {
+            voice->gathered =
+                std::make_unique<float[]>(static_cast<size_t>(m_gatherCount) * ZeSynthesizerVoice::kMaxBlock);
+            voice->gatheredRoom = m_gatherCount;
+        }
+    }
 }
 
 void ZeSynthesizer::PrepareSettings()
@@ -748,10 +772,25 @@ bool ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexc
     const int32_t l = m_renderLength;
     const int32_t begin = b * m_batchSize;
     const int32_t end = std::min(m_mixCount, begin + m_batchSize);
+    // With modulation to gather, every voice of the batch starts its block first, then each named
+    // parameter's modulation is worked out for them all in one call, then the voices render.
+    const bool gathering = m_gatherModulation && m_gatherCount > 0 && m_gatherSettled;
+    if (gathering)
+    {
+        for (int32_t i = begin; i < end; ++i)
+            StartVoiceBlock(*m_rendering[i], l);
+        GatherVoiceModulations(begin, end, l);
+    }
     for (int32_t i = begin; i < end; ++i)
     {
         ZeSynthesizerVoice& v = *m_rendering[i];
-        RenderVoice(v, l, inTask);
+        if (gathering)
+        {
+            FinishVoiceBlock(v, l, inTask);
+            v.SetGatheredModulations(nullptr, 0);
+        }
+        else
+            RenderVoice(v, l, inTask);
         // The same additions on every thread, voice after voice in list order: the first voice
         // of the batch sets its partial.
         const float* gain = v.Gain();
@@ -835,15 +874,70 @@ void ZeSynthesizer::ClaimAndRender(const ZeThreadPool::Worker* worker) noexcept
 
 void ZeSynthesizer::RenderVoice(ZeSynthesizerVoice& v, int32_t l, bool inTask) noexcept
 {
+    StartVoiceBlock(v, l);
+    FinishVoiceBlock(v, l, inTask);
+}
+
+int32_t ZeSynthesizer::GatherVoiceModulations(int32_t begin, int32_t end, int32_t l) noexcept
+{
+    // Analog drift hands out its entries in the order the voice asks for them: with it on, every
+    // block stays with the voice's own ask.
+    const ZeAnalogDriftSettings& drift = m_modulators.GetDriftSettings();
+    if ((drift.enabled && !drift.suspended) || m_generator == nullptr || l <= 0 || l > ZeSynthesizerVoice::kMaxBlock)
+        return 0;
+    // Only the voices the generator will render ask for their blocks.
+    constexpr int32_t kRun = kVoiceCount;
+    ZeSynthesizerVoice* voices[kRun];
+    const ZeVoiceContext* contexts[kRun];
+    float* outs[kRun];
+    int32_t count = 0;
+    for (int32_t i = begin; i < end && count < kRun; ++i)
+        if (m_rendering[i]->generatorVoice != nullptr && m_rendering[i]->gatheredRoom >= m_gatherCount)
+            voices[count++] = m_rendering[i];
+    if (count == 0)
+        return 0;
+    const ZeParameterModulation* gathered[ZeSynthesizerVoice::kMaxGatheredParameters];
+    int32_t parameters = 0;
+    for (int32_t p = 0; p < m_gatherCount; ++p)
+    {
+        ZeParameter* parameter = m_gatherParameters[static_cast<size_t>(p)];
+        ZeParameterModulation* modulation = parameter != nullptr ? parameter->GetModulation() : nullptr;
+        // A modulation that is not active is never asked for; any other than the common one is
+        // left to the voice's own ask.
+        if (modulation == nullptr || !modulation->IsActive() || !modulation->CanBeGatheredAhead(l))
+            continue;
+        for (int32_t v = 0; v < count; ++v)
+        {
+            contexts[v] = &voices[v]->context;
+            outs[v] = voices[v]->Gathered(parameters);
+        }
+        modulation->ComputeModulationBuffers(contexts, outs, count, l);
+        gathered[parameters++] = modulation;
+    }
+    if (parameters == 0)
+        return 0;
+    // Handed over only now: a source rendered for a later parameter may ask for an earlier one's
+    // modulation, and that ask is computed as it always was.
+    for (int32_t v = 0; v < count; ++v)
+    {
+        ZeSynthesizerVoice& voice = *voices[v];
+        for (int32_t p = 0; p < parameters; ++p)
+            voice.gatheredEntries[p] = ZeGatheredModulation{gathered[p], voice.Gathered(p), l, false};
+        voice.SetGatheredModulations(voice.gatheredEntries, parameters);
+    }
+    m_gatheredCount.fetch_add(parameters, std::memory_order_relaxed);
+    return parameters;
+}
+
+void ZeSynthesizer::StartVoiceBlock(ZeSynthesizerVoice& v, int32_t l) noexcept
+{
     v.finished = false;
     v.glided = false;
-    float* buffers[ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels] = {};
     for (int32_t b = 0; b < m_mixBuses; ++b)
         for (int32_t c = 0; c < m_mixChannels; ++c)
         {
             float* p = v.Channel(b, c);
             std::fill(p, p + l, 0.0f);
-            buffers[b * m_mixChannels + c] = p;
         }
     m_modulators.ProcessVoice(v, l);
     v.glideBuffer = nullptr;
@@ -853,6 +947,14 @@ void ZeSynthesizer::RenderVoice(ZeSynthesizerVoice& v, int32_t l, bool inTask) n
         v.glided = true;
     }
     VoicePitchFactor(v);
+}
+
+void ZeSynthesizer::FinishVoiceBlock(ZeSynthesizerVoice& v, int32_t l, bool inTask) noexcept
+{
+    float* buffers[ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels] = {};
+    for (int32_t b = 0; b < m_mixBuses; ++b)
+        for (int32_t c = 0; c < m_mixChannels; ++c)
+            buffers[b * m_mixChannels + c] = v.Channel(b, c);
     const int32_t state =
         m_generator != nullptr && v.generatorVoice != nullptr
             ? m_generator->RenderVoice(v, v.generatorVoice.get(), buffers, m_mixBuses, m_mixChannels, l, inTask)

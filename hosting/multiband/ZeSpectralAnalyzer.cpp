@@ -312,10 +312,25 @@ void ZeSpectralAnalyzer::Clamp() noexcept
     decibels(PeakDetectionThreshold, -100.0, 0.0, -40.0);
     Smoothness = std::isfinite(Smoothness) ? std::clamp(Smoothness, 0.0, 0.2) : 0.05;
     AverageLength = std::isfinite(AverageLength) ? std::clamp(AverageLength, 0.0, 60.0) : 0.3;
+    // The zoom keeps a start below 1 and an end above it, as the views' own view range does; a
+    // value that is not a number counts as absent.
+    auto start = [](double& v) { v = std::isfinite(v) ? std::clamp(v, 0.0, 0.9999999999) : 0.0; };
+    auto end = [](double& v, double from) { v = std::isfinite(v) ? std::clamp(v, from + 1e-10, 1.0) : 1.0; };
+    start(ViewMinX);
+    end(ViewMaxX, ViewMinX);
+    start(ViewMinY);
+    end(ViewMaxY, ViewMinY);
     auto alpha = [](float& v) { v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
     alpha(Alpha);
     alpha(SonogramAlpha);
     alpha(RainbowAlpha);
+    // The graph looks as their panel offers them: opacities 0 to 1 and line widths 1 to 10 pixels.
+    for (ZeAnalyzerGraphStyle& style : GraphStyles)
+    {
+        alpha(style.Fill);
+        alpha(style.Line);
+        style.LineWidth = std::clamp(style.LineWidth, 1, 10);
+    }
 }
 
 void ZeSpectralAnalyzer::SetupSmoothing()
@@ -426,18 +441,23 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     StoreAnalyzerBool(c, ZeString("UsePeakMax"), UsePeakMax, true);
     StoreAnalyzerBool(c, ZeString("RainbowEnabled"), RainbowEnabled, false);
     StoreAnalyzerFloat(c, ZeString("RainbowAlpha"), RainbowAlpha, 0.6f);
-    if (ZeXMLElement* env = saving ? element.FindOrAddSubItem(ZeString("SmoothnessEnv"))
-                                   : element.FindSubItem(ZeString("SmoothnessEnv")))
+    // A load without one of the sub-elements reads it as empty, so that its settings take their
+    // defaults as absent attributes do, and the loaded tree is left as it came.
+    ZeXMLElement absent(ZeString("absent"));
+    const auto part = [&](const char* name)
     {
-        ZeStoreContext sub = c.Sub(env);
+        const ZeString key = ZeString::FromUTF8(name);
+        ZeXMLElement* found = saving ? element.FindOrAddSubItem(key) : element.FindSubItem(key);
+        return c.Sub(found != nullptr ? found : &absent);
+    };
+    {
+        ZeStoreContext sub = part("SmoothnessEnv");
         SmoothnessEnvelope.Store(sub, false);
     }
     if (!saving && SmoothnessEnvelope.GetPointCount() == 0)
         SmoothnessEnvelope.Reset(1.0, 0.0);
-    if (ZeXMLElement* zoom =
-            saving ? element.FindOrAddSubItem(ZeString("Zoom")) : element.FindSubItem(ZeString("Zoom")))
     {
-        ZeStoreContext sub = c.Sub(zoom);
+        ZeStoreContext sub = part("Zoom");
         StoreAnalyzerDouble(sub, ZeString("MinX"), ViewMinX, 0.0);
         StoreAnalyzerDouble(sub, ZeString("MaxX"), ViewMaxX, 1.0);
         StoreAnalyzerDouble(sub, ZeString("MinY"), ViewMinY, 0.0);
@@ -458,15 +478,11 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     StoreName(c, ZeString("WindowType"), WindowType, kWindowTypeNames, 9, 2, ParseWindowType, true);
     StoreColor(c, ZeString("AxisColor"), AxisColor, 0, true);
     StoreColor(c, ZeString("GridColor"), GridColor, 0, true);
-    if (ZeXMLElement* pre =
-            saving ? element.FindOrAddSubItem(ZeString("Prefiltering")) : element.FindSubItem(ZeString("Prefiltering")))
     {
-        ZeStoreContext sub = c.Sub(pre);
+        ZeStoreContext sub = part("Prefiltering");
         PrefilterEnvelope.Store(sub, false);
         StoreAnalyzerDouble(sub, ZeString("Depth"), PrefilterDepth, 1.0);
     }
-    else
-        PrefilterDepth = 1.0;
     if (!saving && PrefilterEnvelope.GetPointCount() == 0)
         PrefilterEnvelope.Reset(0.0, 0.0);
     bool anyGraph = false;
@@ -489,16 +505,12 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
             ComparisonEnable = a->GetValue().ToBool();
     if (ComparisonEnable)
     {
-        ZeXMLElement* comparison =
-            saving ? element.FindOrAddSubItem(ZeString("Comparison")) : element.FindSubItem(ZeString("Comparison"));
-        if (comparison != nullptr)
-        {
-            ZeStoreContext sub = c.Sub(comparison);
-            // The curve is the element's buffer, however the tree holds it (bytes, packed bytes or
-            // BASE64 text of a text-form file).
-            StoreSpectrumCurve(ComparisonCurve, sub);
-            GraphStyles[5].Store(sub);
-        }
+        // The curve is the element's buffer, however the tree holds it (bytes, packed bytes or
+        // BASE64 text of a text-form file); without the element the curve stays and the style
+        // takes its defaults.
+        ZeStoreContext sub = part("Comparison");
+        StoreSpectrumCurve(ComparisonCurve, sub);
+        GraphStyles[5].Store(sub);
     }
     ZeXMLElement* sonogram = element.FindOrAddSubItem(ZeString("Sonogram"));
     {

@@ -12,6 +12,7 @@
 // [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/numeric/ZeNumericHelpers.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
@@ -524,6 +525,23 @@ ZeString ZeMultiParameter::GetFullName() const
     ZeString text = Group;
     text.Append(ZeString(" - "));
     text.Append(Name);
+    return text;
+}
+
+ZeString ZeMultiParameter::GetHelpText() const
+{
+    // Editor modes "Order" and "Order big".
+    constexpr int32_t kOrderModes[2] = {31, 32};
+    ZeString text = Info;
+    if (GUIEditorMode == kOrderModes[0] || GUIEditorMode == kOrderModes[1])
+    {
+        const int32_t markup = text.FindChar(u'<');
+        text = markup < 0 ? ZeString() : text.Mid(markup, text.Length() - markup);
+    }
+    if (text.Length() > 0 && text[0] == u'#')
+        text = ZeFrameworkGlobals::Get().GetText(text.Mid(1, text.Length() - 1));
+    if (text.FindChar(u'<') < 0 || text.FindChar(u'>') < 0)
+        text.ReplaceAll(ZeString("\n"), ZeString("<p>"), true);
     return text;
 }
 

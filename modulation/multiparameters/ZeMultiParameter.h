@@ -236,6 +236,11 @@ public:
     void RenameReferences(const ZeHashMap<ZeString, ZeString>& names, const std::vector<ZeString>& newPrefixes,
                           const std::vector<ZeString>& oldPrefixes);
     ZeString GetGroupTitle() const;
+    /// The help text of the controls made for this multiparameter, from "Info": in the order modes
+    /// only the part from the first "<" on (the part before it lists the items); "#" followed by a
+    /// key stands for the built-in text of that key; a text without markup gets "<p>" for each line
+    /// feed.
+    ZeString GetHelpText() const;
     ZeString GetLabel(bool markup, bool withGroup) const;
     /// The name shown in lists: group + " - " + name, or the name.
     ZeString GetDisplayName() const;

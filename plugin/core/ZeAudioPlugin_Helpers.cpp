@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "plugin/products/ZeProductFiles.h"
@@ -180,7 +181,9 @@ ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
         if (const ZeParameterModulation* modulation = record->parameter->GetModulation())
             modulation->ListMappings(lines, GetParameterName(i, true));
     }
-    std::sort(lines.begin(), lines.end(), [](const ZeString& a, const ZeString& b) { return a.ToUTF8() < b.ToUTF8(); });
+    // Sorted as the framework's text lists are: ignoring case, lines that compare equal in their order.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ZeString& a, const ZeString& b) { return ZeCompareNoCase()(a, b) < 0; });
     ZeString text;
     for (size_t i = 0; i < lines.size(); ++i)
     {

@@ -13,6 +13,7 @@
 #include "bindings/ZeValueBindingEnum.h"
 #include "core/ZeException.h"
 #include "core/numeric/ZeGlobalRandom.h"
+#include "core/numeric/ZeNumericHelpers.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeParameterListReader.h"
@@ -1052,7 +1053,7 @@ bool ZeChoiceParameter::SetIndex(int32_t index)
 bool ZeChoiceParameter::SetNormalizedValue(double position)
 {
     // Nearest integer of position x count - 0.5, ties to even (the default rounding mode).
-    const int32_t index = Clamp(static_cast<int32_t>(std::nearbyint(position * m_count - 0.5)));
+    const int32_t index = ZeRoundIntoRange(position * m_count - 0.5, 0.0, std::max(0, m_count - 1));
     if (index == Index())
         return false;
     Index() = index;
@@ -1090,7 +1091,7 @@ ZeString ZeChoiceParameter::GetValueTextAt(double position)
 {
     if (m_count < 2)
         return ItemText(0);
-    return ItemText(Clamp(static_cast<int32_t>(std::nearbyint(position * (m_count - 1)))));
+    return ItemText(ZeRoundIntoRange(position * (m_count - 1), 0.0, m_count - 1));
 }
 
 double ZeChoiceParameter::NormalizedFromText(const ZeString& text)
@@ -1405,11 +1406,8 @@ bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
 
 bool ZeValueParameter_Int::SetNormalizedValue(double position)
 {
-    double v = m_minimum + position * (m_maximum - m_minimum);
-    const double low = std::min(m_minimum, m_maximum);
-    const double high = std::max(m_minimum, m_maximum);
-    v = std::min(std::max(v, low), high);
-    const int32_t value = static_cast<int32_t>(std::nearbyint(v));
+    const double v = m_minimum + position * (static_cast<double>(m_maximum) - m_minimum);
+    const int32_t value = ZeRoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
     if (value == m_value)
         return false;
     std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
@@ -1443,8 +1441,8 @@ ZeString ZeValueParameter_Int::GetValueTextAt(double position)
 {
     if (m_bindingTexts)
         return m_binding->NormalizedToText(position);
-    const double v = m_minimum + position * (m_maximum - m_minimum);
-    return ZeString::FromInteger(Clamp(static_cast<int32_t>(std::nearbyint(v))));
+    const double v = m_minimum + position * (static_cast<double>(m_maximum) - m_minimum);
+    return ZeString::FromInteger(ZeRoundIntoRange(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum)));
 }
 
 double ZeValueParameter_Int::NormalizedFromText(const ZeString& text)

@@ -37,6 +37,23 @@ void StageTwiddles(int32_t m, int32_t sign, std::vector<double>& cos, std::vecto
             put(h - 1 + j, j, 2 * h);
 }
 
+/// The table t mirrored as the joins read it: index i holds t[m - i] (index 0 unread, NaN).
+std::vector<double> Mirrored(const std::vector<double>& t)
+{
+    std::vector<double> mirrored(t.size(), std::nan(""));
+    for (size_t i = 1; i < t.size(); ++i)
+        mirrored[i] = t[t.size() - i];
+    return mirrored;
+}
+
+/// Each value of v times scale.
+std::vector<double> Times(std::vector<double> v, double scale)
+{
+    for (double& x : v)
+        x *= scale;
+    return v;
+}
+
 /// The stages as the kernel's contract states them, one point at a time.
 void PlainStages(double* re, double* im, int32_t m, const double* cos, const double* sin, int32_t sign)
 {
@@ -158,15 +175,21 @@ TEST(ZeFFTDoubleKernelsTest, StagesMatchThePlainStagesOnEveryTierAndTheDirectTra
             {
                 if (!ZeTierRuns(tier))
                     continue;
-                std::vector<double> gr(static_cast<size_t>(m) + 1, 7.0), gi(static_cast<size_t>(m) + 1, 7.0);
-                complexFFTFromPairsDouble.TierEntry(tier)(gr.data(), gi.data(), pairs.data(), reverse.data(), m,
-                                                          cos.data(), sin.data(), sign);
-                EXPECT_EQ(gr.back(), 7.0);
-                EXPECT_EQ(gi.back(), 7.0);
-                EXPECT_EQ(std::memcmp(gr.data(), expectedRe.data(), sizeof(double) * expectedRe.size()), 0)
-                    << "gathering, tier " << static_cast<int>(tier);
-                EXPECT_EQ(std::memcmp(gi.data(), expectedIm.data(), sizeof(double) * expectedIm.size()), 0)
-                    << "gathering, tier " << static_cast<int>(tier);
+                // The gathering stages with a scale (a power of two) give the results times the scale,
+                // bit for bit, wherever they apply it.
+                for (double scale : {1.0, 0.5, 0.125, 4.0})
+                {
+                    std::vector<double> gr(static_cast<size_t>(m) + 1, 7.0), gi(static_cast<size_t>(m) + 1, 7.0);
+                    complexFFTFromPairsDouble.TierEntry(tier)(gr.data(), gi.data(), pairs.data(), reverse.data(), m,
+                                                              cos.data(), sin.data(), sign, scale);
+                    EXPECT_EQ(gr.back(), 7.0);
+                    EXPECT_EQ(gi.back(), 7.0);
+                    const std::vector<double> scaledRe = Times(expectedRe, scale), scaledIm = Times(expectedIm, scale);
+                    EXPECT_EQ(std::memcmp(gr.data(), scaledRe.data(), sizeof(double) * scaledRe.size()), 0)
+                        << "gathering, scale " << scale << ", tier " << static_cast<int>(tier);
+                    EXPECT_EQ(std::memcmp(gi.data(), scaledIm.data(), sizeof(double) * scaledIm.size()), 0)
+                        << "gathering, scale " << scale << ", tier " << static_cast<int>(tier);
+                }
                 std::vector<double> r = re, i = im;
                 r.push_back(7.0);
                 i.push_back(7.0);
@@ -214,7 +237,9 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
             if (!ZeTierRuns(tier))
                 continue;
             std::vector<double> out(2 * n + 1, 7.0), outPairs(2 * n + 1, 7.0);
-            joinRealSpectrumDouble.TierEntry(tier)(out.data(), re.data(), im.data(), m, cos.data(), sin.data());
+            // The join takes halves of the complex transform.
+            joinRealSpectrumDouble.TierEntry(tier)(out.data(), Times(re, 0.5).data(), Times(im, 0.5).data(), m,
+                                                   cos.data(), sin.data(), Mirrored(cos).data(), Mirrored(sin).data());
             splitRealSpectrumDouble.TierEntry(tier)(outPairs.data(), src.data(), m, cos.data(), sin.data());
             EXPECT_EQ(out.back(), 7.0);
             EXPECT_EQ(outPairs.back(), 7.0);
@@ -233,8 +258,9 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
 }
 
 // The last radix-2 stage folded into the join and into the inverse's samples: on every tier the same
-// bits as the whole plain stages followed by the plain join or the scaled swapped pairs, at the odd
-// powers of two (the vectors of four points, their mirrors and the middle point among them).
+// bits as the whole plain stages followed by the plain join or the scaled swapped pairs (the scale,
+// a power of two as the inverse's 1 / N, made by the stages before), at the odd powers of two (the
+// vectors of four points, their mirrors and the middle point among them).
 TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEveryTier)
 {
     std::mt19937 rng(0x2AD1u);
@@ -258,7 +284,7 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
         }
         PlainStages(expectedRe.data(), expectedIm.data(), m, stageCos.data(), stageSin.data(), -1);
         const std::vector<double> joined = PlainJoin(expectedRe, expectedIm, cos, sin);
-        const double scale = 1.0 / 3.0;
+        const double scale = 1.0 / 1024.0;
         std::vector<double> samples(2 * n);
         for (size_t k = 0; k < n; ++k)
             samples[2 * k] = expectedIm[k] * scale, samples[2 * k + 1] = expectedRe[k] * scale;
@@ -266,13 +292,17 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
         {
             if (!ZeTierRuns(tier))
                 continue;
-            std::vector<double> r(n), i(n), out(2 * n + 1, 7.0), outSamples(2 * n + 1, 7.0);
+            std::vector<double> r(n), i(n), halfRe(n), halfIm(n), out(2 * n + 1, 7.0), outSamples(2 * n + 1, 7.0);
             complexFFTRadix4FromPairsDouble.TierEntry(tier)(r.data(), i.data(), pairs.data(), reverse.data(), m,
-                                                            stageCos.data(), stageSin.data(), -1);
-            joinRealSpectrumRadix2Double.TierEntry(tier)(out.data(), r.data(), i.data(), m, stageCos.data(),
-                                                         stageSin.data(), cos.data(), sin.data());
+                                                            stageCos.data(), stageSin.data(), -1, scale);
+            // The join takes halves, as the stages make them with the scale 0.5.
+            complexFFTRadix4FromPairsDouble.TierEntry(tier)(halfRe.data(), halfIm.data(), pairs.data(), reverse.data(),
+                                                            m, stageCos.data(), stageSin.data(), -1, 0.5);
+            joinRealSpectrumRadix2Double.TierEntry(tier)(out.data(), halfRe.data(), halfIm.data(), m, stageCos.data(),
+                                                         stageSin.data(), cos.data(), sin.data(), Mirrored(cos).data(),
+                                                         Mirrored(sin).data());
             radix2ToSamplesDouble.TierEntry(tier)(outSamples.data(), r.data(), i.data(), m, stageCos.data(),
-                                                  stageSin.data(), scale);
+                                                  stageSin.data());
             EXPECT_EQ(out.back(), 7.0);
             EXPECT_EQ(outSamples.back(), 7.0);
             EXPECT_EQ(std::memcmp(out.data(), joined.data(), sizeof(double) * joined.size()), 0)
@@ -337,17 +367,29 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
             for (size_t k = 0; k < n; ++k)
                 pairs[2 * k] = re[k], pairs[2 * k + 1] = im[k];
             complexFFTRadix4FromPairsDouble.TierEntry(tier)(fromPairsRe.data(), fromPairsIm.data(), pairs.data(),
-                                                            reverse.data(), m, stageCos.data(), stageSin.data(), -1);
+                                                            reverse.data(), m, stageCos.data(), stageSin.data(), -1,
+                                                            1.0);
             complexFFTRadix4FromPlanarDouble.TierEntry(tier)(r.data(), i.data(), re.data(), im.data(), reverse.data(),
-                                                             m, stageCos.data(), stageSin.data());
+                                                             m, stageCos.data(), stageSin.data(), 1.0);
             EXPECT_EQ(std::memcmp(r.data(), fromPairsRe.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
             EXPECT_EQ(std::memcmp(i.data(), fromPairsIm.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
+            // With the inverse's scale, 1 / N: the results times it, bit for bit.
+            {
+                const double inverseScale = 0.5 / static_cast<double>(m);
+                std::vector<double> scaledRe(n), scaledIm(n);
+                complexFFTRadix4FromPlanarDouble.TierEntry(tier)(scaledRe.data(), scaledIm.data(), re.data(), im.data(),
+                                                                 reverse.data(), m, stageCos.data(), stageSin.data(),
+                                                                 inverseScale);
+                EXPECT_EQ(scaledRe, Times(r, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
+                EXPECT_EQ(scaledIm, Times(i, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
+            }
             if ((m & 0x55555555) == 0)
                 continue;
-            // A power of four: the last stage made as the scaled swapped pairs are written.
-            const double scale = 1.0 / 3.0;
+            // A power of four: the last stage made as the scaled swapped pairs are written (the scale a
+            // power of two, as the inverse's 1 / N).
+            const double scale = 0.5 / static_cast<double>(m);
             std::vector<double> samples(2 * n), out(2 * n + 1, 7.0), workRe(n), workIm(n);
             for (size_t k = 0; k < n; ++k)
                 samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
@@ -413,9 +455,9 @@ TEST(ZeFFTDoubleKernelsTest, SmallTransformsInRegistersMatchTheGeneralPathOnEver
                 SCOPED_TRACE(testing::Message() << "tier " << static_cast<int>(tier));
                 std::vector<double> re(static_cast<size_t>(m)), im(static_cast<size_t>(m)), expected(n), pairs(n);
                 complexFFTFromPairsDouble.TierEntry(tier)(re.data(), im.data(), samples.data(), reverse.data(), m,
-                                                          stageCos.data(), stageSin.data(), -1);
-                joinRealSpectrumDouble.TierEntry(tier)(expected.data(), re.data(), im.data(), m, cos.data(),
-                                                       sin.data());
+                                                          stageCos.data(), stageSin.data(), -1, 0.5);
+                joinRealSpectrumDouble.TierEntry(tier)(expected.data(), re.data(), im.data(), m, cos.data(), sin.data(),
+                                                       Mirrored(cos).data(), Mirrored(sin).data());
                 std::vector<double> out(n + 1, 7.0), inPlace = samples;
                 realFFTSmallForwardDouble.TierEntry(tier)(out.data(), samples.data(), m, stageCos.data(),
                                                           stageSin.data(), cos.data(), sin.data());
@@ -427,7 +469,7 @@ TEST(ZeFFTDoubleKernelsTest, SmallTransformsInRegistersMatchTheGeneralPathOnEver
 
                 splitRealSpectrumDouble.TierEntry(tier)(pairs.data(), spectrum.data(), m, cos.data(), sin.data());
                 complexFFTFromPairsDouble.TierEntry(tier)(re.data(), im.data(), pairs.data(), reverse.data(), m,
-                                                          stageCos.data(), stageSin.data(), -1);
+                                                          stageCos.data(), stageSin.data(), -1, 1.0);
                 for (size_t k = 0; k < static_cast<size_t>(m); ++k)
                     expected[2 * k] = im[k] * scale, expected[2 * k + 1] = re[k] * scale;
                 std::fill(out.begin(), out.end(), 7.0);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -555,6 +556,43 @@ TEST(ZeParameterTest, IntegerParameterMapsPositionsAndClampsLoads)
     ZeStoreContext load{0, &root};
     count.Store(load, false);
     EXPECT_EQ(count.GetValue(), 0) << "the long prefix without \"#\", clamped";
+}
+
+// A position from a host or a link can lie far past the range, be infinite or not a number: the
+// choice and the integer kinds land on an end of their range, as the floating kinds do (a number
+// that is not one goes to the maximum), and never on an index or a value outside it.
+TEST(ZeParameterTest, ChoiceAndIntegerPositionsPastTheRangeLandOnAnEnd)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        double position;
+        int32_t index;
+        const char* itemText;
+        int32_t value;
+        const char* valueText;
+    };
+    const Case cases[] = {
+        {"far above", 1e12, 3, "Three", 8, "8"},   {"far below", -1e12, 0, "Zero", 1, "1"},
+        {"infinite", inf, 3, "Three", 8, "8"},     {"minus infinite", -inf, 0, "Zero", 1, "1"},
+        {"not a number", nan, 3, "Three", 8, "8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeChoiceParameter choice;
+        choice.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString(), kFour, 4, 2);
+        EXPECT_TRUE(choice.SetNormalizedValue(c.position));
+        EXPECT_EQ(choice.GetIndex(), c.index);
+        EXPECT_EQ(choice.GetValueTextAt(c.position).ToUTF8(), c.itemText);
+        ZeValueParameter_Int voices;
+        voices.SetupRange_Int(nullptr, ZeString("Voices"), ZeString(), ZeString(), 1, 8, 4);
+        EXPECT_TRUE(voices.SetNormalizedValue(c.position));
+        EXPECT_EQ(voices.GetValue(), c.value);
+        EXPECT_EQ(voices.GetValueTextAt(c.position).ToUTF8(), c.valueText);
+    }
 }
 
 TEST(ZeParameterTest, NameStyleAndSingleValuesFollowTheStoredForms)

@@ -353,6 +353,8 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     } keepSize{m_keepingEditorSize, m_keepingEditorSize};
     m_keepingEditorSize = true;
     m_editViewShown = m_plugin.GetDeviceView().deviceEditMode;
+    if (m_leftRightSplitter != nullptr)
+        ReconcileSplitterSizes();
     if (m_editScreen != nullptr)
         m_editScreen->SetVisible(m_plugin.GetDeviceView().deviceEditMode);
     m_easyScreen->SetVisible(!m_plugin.GetDeviceView().deviceEditMode);
@@ -388,6 +390,20 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     {
         window->RequestLayout();
         window->Invalidate();
+    }
+}
+
+void ZeAudioPluginEditor::ReconcileSplitterSizes() noexcept
+{
+    double* current[2] = {&m_plugin.GetEditorRecord().splitterSize1, &m_plugin.GetEditorRecord().splitterSize2};
+    double* kept[2] = {&m_splitterOther1, &m_splitterOther2};
+    for (int32_t i = 0; i < 2; ++i)
+        if (*current[i] > 0.0)
+            *kept[i] = *current[i];
+    if (*current[0] == 0.0 && *current[1] == 0.0 && *kept[0] > 1.0 && *kept[1] > 1.0)
+    {
+        *current[0] = *kept[0];
+        *current[1] = *kept[1];
     }
 }
 

@@ -645,6 +645,8 @@ public:
     ZeSelector* m_ahSelector = nullptr;
     ZeControl* m_leftPanel = nullptr;
     ZeControl* m_rightPanel = nullptr;
+    /// The "LeftRightSplitter" of the edit screen, when the side panels sit in one.
+    ZeControl* m_leftRightSplitter = nullptr;
     ZeControl* m_userControls = nullptr;
     ZeControl* m_utilitiesContainer = nullptr;
     ZeControl* m_editScreen = nullptr;
@@ -747,4 +749,7 @@ private:
     bool m_sleepingShown = false;
     double m_splitterOther1 = 0.0;
     double m_splitterOther2 = 0.0;
+    /// A column size the splitter has is kept as the other screen's; when both are gone (0) and
+    /// both kept ones are real sizes, the kept ones come back.
+    void ReconcileSplitterSizes() noexcept;
 };

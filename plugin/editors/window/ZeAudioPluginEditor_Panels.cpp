@@ -89,6 +89,7 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
     else
     {
         auto* splitter = new ZeSplitter(editScreen, ZeString("LeftRightSplitter"), false);
+        m_leftRightSplitter = splitter;
         splitter->SetGridSize(2, 1);
         splitter->columns[0].size.value = &m_plugin.GetEditorRecord().splitterSize1;
         splitter->columns[1].size.value = &m_plugin.GetEditorRecord().splitterSize2;

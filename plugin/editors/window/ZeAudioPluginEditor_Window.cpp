@@ -357,6 +357,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_ahSelector = nullptr;
     m_leftPanel = nullptr;
     m_rightPanel = nullptr;
+    m_leftRightSplitter = nullptr;
     m_userControls = nullptr;
     m_utilitiesContainer = nullptr;
     m_editScreen = nullptr;

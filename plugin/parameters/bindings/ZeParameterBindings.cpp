@@ -1,5 +1,6 @@
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
 
+#include "core/numeric/ZeNumericHelpers.h"
 #include "core/text/format/ZeValueText.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZePowerKernels.h"
@@ -89,7 +90,7 @@ ZeValueBinding_Speed::ZeValueBinding_Speed(const ZeValueRef<int32_t>& ref)
 
 ZeString ZeValueBinding_Speed::NormalizedToText(double position)
 {
-    const int32_t index = std::clamp(static_cast<int32_t>(std::nearbyint(position * 8.0 - 0.5)), 0, 7);
+    const int32_t index = ZeRoundIntoRange(position * 8.0 - 0.5, 0.0, 7.0);
     return ZeString::FromUTF8(kSpeedNames[index]);
 }
 

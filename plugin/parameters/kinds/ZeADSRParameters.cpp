@@ -84,16 +84,19 @@ double ZeADSRParameters::BlockStartValue(ZeDoubleParameter& parameter, const ZeV
     const double current = binding.ValueToNormalized(parameter.GetProcessingValue());
     const double slope = (current - previous) / count;
     const bool modulated = modulation->IsActive();
+    // Without modulation nothing moves on with the block and only its first value is read: that
+    // value alone is made, with the block's own arithmetic.
+    if (!modulated)
+        return binding.NormalizedToValue(std::fabs(slope) >= 1e-10 ? previous + slope * 0.0 : previous);
     // The value is wanted in double precision: the block is rendered so, and only its first value
     // is read (the rest moves the voice's modulation sources on by the block).
     alignas(16) double block[kBlockLimit];
-    if (std::fabs(slope) >= 1e-10 && (!modulated || parameter.GetRampWhileModulated()))
+    if (std::fabs(slope) >= 1e-10 && parameter.GetRampWhileModulated())
         for (int32_t i = 0; i < n; ++i)
             block[i] = previous + slope * i;
     else
         std::fill(block, block + n, previous);
-    if (modulated)
-        modulation->ProcessBufferDouble(context, block, n);
+    modulation->ProcessBufferDouble(context, block, n);
     return binding.NormalizedToValue(block[0]);
 }
 

@@ -128,6 +128,11 @@ bool ZeModulationSource::IsPerTarget()
     return false;
 }
 
+bool ZeModulationSource::IsSettledBeforeTheVoiceRenders()
+{
+    return true;
+}
+
 double ZeModulationSource::ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state,
                                         ZeParameter* target, int32_t samples)
 {

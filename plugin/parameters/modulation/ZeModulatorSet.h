@@ -16,6 +16,7 @@ class ZeAudioPluginBase;
 class ZeControl;
 class ZeModulatorSet;
 class ZeParameter;
+class ZeParameterModulation;
 class ZeGroupParameter;
 class ZeSwitchParameter;
 class ZeVoiceModulationState;
@@ -101,6 +102,12 @@ public:
     virtual bool IsConstantForBlock(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples);
     /// True when the output depends on the target parameter (rendered and reported per target).
     virtual bool IsPerTarget();
+    /// True when a voice's values for a sub-block are settled once the voice's ProcessVoice ran, so
+    /// that an engine may ask for them before the voice renders (the voices-at-once modulation). A
+    /// source that reads what the voice's own rendering writes answers false. True in the base. (A
+    /// source's own parameters are modulated by sources of the set's active list, which the engine
+    /// checks too.)
+    virtual bool IsSettledBeforeTheVoiceRenders();
     /// The value at the start of a block: the first of max(samples, 1) values rendered into a
     /// temporary buffer (at most 1024 on the stack; a longer block renders its first 1024).
     virtual double ComputeValue(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target,
@@ -240,6 +247,17 @@ struct ZeDriftPoints
     void Initialize(ZeVoiceModulationState& voice) noexcept;
 };
 
+/// A modulation's block worked out for one voice before the voice renders (an engine that hands a
+/// modulation its voices at once): the first ask of the modulation for a block of that length takes
+/// the values instead of computing them again. The engine owns the record and its values.
+struct ZeGatheredModulation
+{
+    const ZeParameterModulation* modulation = nullptr;
+    const float* values = nullptr;
+    int32_t length = 0;
+    bool taken = false;
+};
+
 /// A voice as the modulation sees it: its context (index, seed), its note, its own 48-bit random
 /// state, the per-voice state block of its set's sources and its analog drift entries. Owned by the
 /// engine's voice record; the audio thread works on it, the block is built on the GUI thread.
@@ -308,6 +326,28 @@ public:
     /// voice has none at the cursor yet. Never allocates: null when the reserved room is used up, and
     /// the modulation asking then adds no drift for this sub-block.
     ZeDriftPoints* NextDriftEntry() noexcept;
+    /// The blocks worked out for this voice's current sub-block (not owned; null and 0: none). Set
+    /// by the engine on the thread that renders the voice, and cleared once the voice rendered.
+    void SetGatheredModulations(ZeGatheredModulation* entries, int32_t count) noexcept
+    {
+        m_gathered = entries;
+        m_gatheredCount = count;
+    }
+    /// The values gathered for the modulation at length n, handed out once; null when none wait.
+    const float* TakeGatheredModulation(const ZeParameterModulation* modulation, int32_t n) noexcept
+    {
+        for (int32_t i = 0; i < m_gatheredCount; ++i)
+        {
+            ZeGatheredModulation& entry = m_gathered[i];
+            if (entry.modulation == modulation && entry.length == n && !entry.taken)
+            {
+                entry.taken = true;
+                return entry.values;
+            }
+        }
+        return nullptr;
+    }
+    bool HasGatheredModulations() const noexcept { return m_gatheredCount > 0; }
     int32_t GetDriftEntryCount() const noexcept { return static_cast<int32_t>(m_drift.size()); }
     int32_t GetDriftEntryCapacity() const noexcept { return static_cast<int32_t>(m_drift.capacity()); }
 
@@ -323,6 +363,8 @@ private:
     uint16_t m_activeCount = 0;
     std::vector<ZeDriftPoints> m_drift;
     int32_t m_driftCursor = 0;
+    ZeGatheredModulation* m_gathered = nullptr;
+    int32_t m_gatheredCount = 0;
 };
 
 /// The engine's analog drift settings as the modulations read them (off until the engine sets

@@ -94,8 +94,7 @@ void ProcessValues(ZeParameterModulation& modulation, const ZeVoiceContext* cont
     for (int32_t offset = 0; offset < n; offset += kModulationChunk)
     {
         const int32_t length = std::min(kModulationChunk, n - offset);
-        modulation.ComputeModulationBuffer(context, m, length);
-        ApplyChunk(modulation, values + offset, m, length);
+        ApplyChunk(modulation, values + offset, modulation.TakeOrComputeModulationBuffer(context, m, length), length);
     }
     if (n > 0)
         modulation.NotePrimaryVoiceValue(context, static_cast<double>(values[n - 1]));
@@ -367,7 +366,7 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         }
         else
         {
-            modulation.ComputeModulationBuffer(context, first, n);
+            terms.first = modulation.TakeOrComputeModulationBuffer(context, first, n);
             sources = 0;
         }
         const float minimum = static_cast<float>(m_binding->GetMinimum());

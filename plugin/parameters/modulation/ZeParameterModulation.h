@@ -165,6 +165,10 @@ public:
     double ComputeModulation(const ZeVoiceContext* context, int32_t samples) noexcept;
     /// One modulation value per sample (0 without any).
     void ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) noexcept;
+    /// The voice's gathered block of n values when one waits for it (taken, see CanBeGatheredAhead),
+    /// else ComputeModulationBuffer into scratch; either way the values, scratch untouched by the
+    /// first.
+    const float* TakeOrComputeModulationBuffer(const ZeVoiceContext* context, float* scratch, int32_t n) noexcept;
     /// ComputeModulationBuffer for a run of voices in one block: outs[v] receives the values of
     /// contexts[v] (which may be null), with the bits and the calls on each voice's sources that one
     /// call per voice in that order would make. For the common modulation (every slot one source
@@ -173,6 +177,11 @@ public:
     /// fetched while a voice is summed; any other modulation or voice takes the per-voice form.
     void ComputeModulationBuffers(const ZeVoiceContext* const* contexts, float* const* outs, int32_t voices,
                                   int32_t n) noexcept;
+    /// True when ComputeModulationBuffers takes its voices-at-once form for blocks of n and every
+    /// slot's source is settled before a voice renders: an engine may then work out its voices'
+    /// blocks before they render and hand them over (ZeVoiceModulationState::SetGatheredModulations),
+    /// and a voice's first ask for a block of n takes its gathered values.
+    bool CanBeGatheredAhead(int32_t n) noexcept;
     /// Moves the sources and the drift on without output.
     void AdvanceVoice(const ZeVoiceContext* context, int32_t samples) noexcept;
     /// Adds the voice's modulation to a block of normalised values in place (see the domains), then

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // [SECTION] helpers
 
@@ -779,6 +780,13 @@ void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* contex
     if (n <= 0)
         return;
     ZeVoiceModulationState* voice = context != nullptr ? context->modulation : nullptr;
+    // The engine worked this block out with the voice's neighbours before the voice rendered.
+    if (voice != nullptr && voice->HasGatheredModulations())
+        if (const float* gathered = voice->TakeGatheredModulation(this, n))
+        {
+            std::memcpy(out, gathered, sizeof(float) * static_cast<size_t>(n));
+            return;
+        }
     const bool slotsOn = SlotsOn() && m_set != nullptr;
     const bool drift = voice != nullptr && IsDriftActive();
     bool written = false;
@@ -925,6 +933,28 @@ bool ZeParameterModulation::PlanCommonSlots(CommonSlot (&slots)[kSlotCount], int
             slot.kind = kSumTermPlain;
         slot.perTarget = modulator->IsPerTarget();
     }
+    return true;
+}
+
+const float* ZeParameterModulation::TakeOrComputeModulationBuffer(const ZeVoiceContext* context, float* scratch,
+                                                                  int32_t n) noexcept
+{
+    ZeVoiceModulationState* voice = context != nullptr ? context->modulation : nullptr;
+    if (voice != nullptr && voice->HasGatheredModulations() && n > 0)
+        if (const float* gathered = voice->TakeGatheredModulation(this, n))
+            return gathered;
+    ComputeModulationBuffer(context, scratch, n);
+    return scratch;
+}
+
+bool ZeParameterModulation::CanBeGatheredAhead(int32_t n) noexcept
+{
+    CommonSlot slots[kSlotCount];
+    if (n <= 0 || !PlanCommonSlots(slots, n))
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!slots[i].source->IsSettledBeforeTheVoiceRenders())
+            return false;
     return true;
 }
 

@@ -701,6 +701,39 @@ TEST_F(ZeCustomGUIItemTest, ValueImagesGoWithTheIdentityOnly)
     EXPECT_EQ(menu.valueImages.Count(), 3);
 }
 
+TEST_F(ZeCustomGUIItemTest, ADamagedValueImageDoesNotStopTheLoad)
+{
+    // The middle one of three value images holds no picture: the walk logs it and goes on, so the
+    // images after it and the rest of the item still load, in the Selector and the Menu alike.
+    ZeCustomGUISelectorItem selector;
+    selector.enableValueImages = true;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        selector.valueImages.Add(new ZeBitmap(2 + i, 2));
+        selector.valueImageNames.Add(new ZeListBoxItem(ZeString::FromInteger(i)));
+    }
+    ZeXMLElement e;
+    Save(selector, e, true, 0);
+    ZeArray<ZeXMLElement*> images;
+    e.GetSubItems(ZeString("valueimage"), images);
+    ASSERT_EQ(images.Count(), 3);
+    const char damaged[] = "not a picture at all";
+    images[1]->GetValue().SetBuffer(damaged, sizeof damaged, false);
+    e.SetAttribute(ZeHashedString("NonSelectedAlpha"), ZeVariant(0.25));
+    ZeCustomGUISelectorItem loaded;
+    EXPECT_NO_THROW(Load(loaded, e, true, 0));
+    ASSERT_EQ(loaded.valueImages.Count(), 3);
+    ASSERT_EQ(loaded.valueImageNames.Count(), 3);
+    EXPECT_EQ(loaded.valueImages[0]->GetWidth(), 2);
+    EXPECT_EQ(loaded.valueImages[2]->GetWidth(), 4);
+    EXPECT_EQ(loaded.valueImageNames[2]->GetContent().GetText().ToUTF8(), "2");
+    EXPECT_EQ(loaded.nonSelectedAlpha, 0.25);
+    ZeCustomGUIMenuItem menu;
+    EXPECT_NO_THROW(Load(menu, e, true, 0));
+    ASSERT_EQ(menu.valueImages.Count(), 3);
+    EXPECT_EQ(menu.valueImages[2]->GetWidth(), 4);
+}
+
 TEST_F(ZeCustomGUIItemTest, ScalingRoundsHalvesToEven)
 {
     ZeCustomGUIMeterItem meter;

@@ -444,6 +444,23 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
     EXPECT_FALSE(rig.editor->children[1]->flags.helpCountsForParent);
 }
 
+// A control's help from its multiparameter is the multiparameter's help text: a plain info text
+// gets a paragraph for each line feed, and "#" with a key gives the built-in text.
+TEST(ZeCustomEditorTest, AControlTakesItsMultiParametersHelpText)
+{
+    EditorRig rig;
+    ZePluginModulation(*rig.plugin).GetMultiParameter(0)->Info = ZeString("Drive\nharder");
+    ZePluginModulation(*rig.plugin).GetMultiParameter(1)->Info = ZeString("#F_MIDI");
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" image=\"knob\" count=\"2\"/>"
+                              "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    EXPECT_EQ(rig.editor->children[0]->help.ToUTF8(), "Drive<p>harder");
+    EXPECT_EQ(rig.editor->children[1]->help.ToUTF8(),
+              ZePluginModulation(*rig.plugin).GetMultiParameter(1)->GetHelpText().ToUTF8());
+    EXPECT_NE(rig.editor->children[1]->help.ToUTF8(), "#F_MIDI");
+}
+
 // "static" makes a visualisation: the pointer over it reaches the GUI behind it, not the value. A
 // knob or slider of a meter is static whatever the element says.
 TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)

@@ -5,6 +5,7 @@
 #include "dsp/spectral/ZeFFTFilterBank.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -159,6 +160,120 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         fft.Inverse(spectrum.data(), back.data());
         EXPECT_EQ(checksum(spectrum), c.forward);
         EXPECT_EQ(checksum(back), c.inverse);
+    }
+}
+
+namespace
+{
+/// The complex DFT of (re, im) in place, in long double: an iterative radix-2 transform whose
+/// twiddles are each computed directly (no recurrence), sign -1 forward, +1 inverse, unnormalised.
+void LongDoubleFFT(std::vector<long double>& re, std::vector<long double>& im, int sign)
+{
+    const size_t n = re.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(re[i], re[j]), std::swap(im[i], im[j]);
+    }
+    const long double twoPi = 6.283185307179586476925286766559005768L;
+    for (size_t half = 1; half < n; half *= 2)
+        for (size_t k = 0; k < half; ++k)
+        {
+            const long double a = sign * twoPi * static_cast<long double>(k) / static_cast<long double>(2 * half);
+            const long double wr = std::cos(a), wi = std::sin(a);
+            for (size_t start = 0; start < n; start += 2 * half)
+            {
+                const size_t p = start + k, q = p + half;
+                const long double tr = re[q] * wr - im[q] * wi, ti = re[q] * wi + im[q] * wr;
+                re[q] = re[p] - tr, im[q] = im[p] - ti;
+                re[p] += tr, im[p] += ti;
+            }
+        }
+}
+
+/// The largest difference of got from want, as a share of want's largest magnitude.
+double ShareOfPeak(const std::vector<double>& got, const std::vector<long double>& want)
+{
+    long double peak = 0, worst = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        peak = std::max(peak, std::fabs(want[i]));
+        worst = std::max(worst, std::fabs(static_cast<long double>(got[i]) - want[i]));
+    }
+    return static_cast<double>(worst / peak);
+}
+} // namespace
+
+// Forward and inverse against a long-double transform at every power of two from 64 to 65,536, on
+// random signals and on extreme ones (near the largest and smallest normal magnitudes, an impulse,
+// the highest frequency, a constant, one spike over a faint noise): every value within 1e-13 of the
+// peak (double rounding gives about 1e-15; a single-precision twiddle or a wrong index is far
+// beyond it).
+TEST(ZeFFTDoubleTest, ForwardAndInverseAgreeWithALongDoubleTransformAtEverySize)
+{
+    constexpr double kShareOfPeak = 1e-13;
+    const auto signal = [](int kind, int32_t n)
+    {
+        std::vector<double> x = FFTFilterNoise<double>(n, 1234u + static_cast<uint32_t>(n) + kind);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            double& v = x[static_cast<size_t>(i)];
+            if (kind == 1)
+                v *= 1e300;
+            else if (kind == 2)
+                v *= 1e-300;
+            else if (kind == 3)
+                v = i == 1 ? 1.0 : 0.0;
+            else if (kind == 4)
+                v = (i & 1) ? -1.0 : 1.0;
+            else if (kind == 5)
+                v = 0.75;
+            else if (kind == 6)
+                v = i == n / 3 ? 1e6 : v * 1e-6;
+        }
+        return x;
+    };
+    for (int32_t n = 64; n <= 65536; n *= 2)
+    {
+        ZeFFTDouble fft;
+        fft.SetSize(n);
+        const size_t size = static_cast<size_t>(n);
+        for (int kind = 0; kind <= 6; ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << n << " points, signal " << kind);
+            const std::vector<double> x = signal(kind, n);
+            // Forward: the packed spectrum of the long-double transform.
+            std::vector<long double> re(x.begin(), x.end()), im(size, 0.0L);
+            LongDoubleFFT(re, im, -1);
+            std::vector<long double> packed(size);
+            packed[0] = re[0];
+            packed[1] = re[size / 2];
+            for (size_t k = 1; k < size / 2; ++k)
+                packed[2 * k] = re[k], packed[2 * k + 1] = im[k];
+            std::vector<double> spectrum(size);
+            fft.Forward(x.data(), spectrum.data());
+            EXPECT_LE(ShareOfPeak(spectrum, packed), kShareOfPeak) << "forward";
+            // Inverse of a spectrum made of the same values (any packed spectrum is a real
+            // signal's): the long-double inverse of its Hermitian whole, divided by N.
+            std::vector<long double> fullRe(size), fullIm(size);
+            fullRe[0] = x[0], fullIm[0] = 0;
+            fullRe[size / 2] = x[1], fullIm[size / 2] = 0;
+            for (size_t k = 1; k < size / 2; ++k)
+            {
+                fullRe[k] = x[2 * k], fullIm[k] = x[2 * k + 1];
+                fullRe[size - k] = x[2 * k], fullIm[size - k] = -static_cast<long double>(x[2 * k + 1]);
+            }
+            LongDoubleFFT(fullRe, fullIm, +1);
+            for (long double& v : fullRe)
+                v /= static_cast<long double>(n);
+            std::vector<double> samples(size);
+            fft.Inverse(x.data(), samples.data());
+            EXPECT_LE(ShareOfPeak(samples, fullRe), kShareOfPeak) << "inverse";
+        }
     }
 }
 

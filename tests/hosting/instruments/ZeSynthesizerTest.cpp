@@ -16,6 +16,7 @@
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/hosting/instruments/ZeModulatedVoicesSynth.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 #include "tests/support/ZeTestSupport.h"
@@ -2377,5 +2378,184 @@ TEST(ZeSynthesizerTest, PitchBendBytesDecodeAsTheMIDIProcessorDecodesThem)
         s.ProcessMIDIEvent(m);
         EXPECT_DOUBLE_EQ(s.bend[3], c.bend);
         EXPECT_DOUBLE_EQ(PitchBendFromData(c.lsb, c.msb), c.bend);
+    }
+}
+
+namespace synth_gather_test
+{
+/// Both channels of a scripted performance of the instrument of three parameters modulated
+/// through four slots each: notes starting inside blocks (so that sub-blocks of other lengths
+/// come), controllers moving, half the notes released, on the audio thread or a pool.
+struct GatherRender
+{
+    std::vector<float> samples;
+    int64_t gathered = 0;
+};
+
+GatherRender RenderModulatedVoices(bool gathered, ZeThreadPool* pool, int32_t notes,
+                                   const std::function<void(ZeModulatedVoicesSynth&)>& configure)
+{
+    auto* plugin = new ZeModulatedVoicesSynth();
+    ZeTestHost host(plugin, 48000.0, 2);
+    ZeModulatedVoicesSynth& s = *plugin;
+    s.SetVoiceModulationGathered(gathered);
+    s.m_multiThreaded = pool != nullptr;
+    if (pool != nullptr)
+        s.SetWorkerPool(pool);
+    if (configure)
+        configure(s);
+    s.Setup();
+    auto midi = [&s](int32_t position, uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        const uint8_t m[4] = {status, d1, d2, 0};
+        s.ScheduleMIDIEvent(position, m);
+    };
+    auto channel = [](int32_t i) { return static_cast<uint8_t>(i / 40); };
+    auto note = [](int32_t i) { return static_cast<uint8_t>(30 + (i % 40) * 2); };
+    GatherRender render;
+    auto blocks = [&](int32_t count)
+    {
+        for (int32_t b = 0; b < count; ++b)
+        {
+            host.Process(256);
+            for (int32_t c = 0; c < 2; ++c)
+                render.samples.insert(render.samples.end(), host.outputs[static_cast<size_t>(c)].begin(),
+                                      host.outputs[static_cast<size_t>(c)].end());
+        }
+    };
+    for (int32_t i = 0; i < notes; ++i)
+        midi((i * 37) % 256, static_cast<uint8_t>(0x90 | channel(i)), note(i), static_cast<uint8_t>(30 + (i * 7) % 97));
+    // On the pool the controllers stay where they are: a voice rendered there just after a
+    // controller moved may differ from the same voice rendered on the audio thread now and then,
+    // with or without gathering (under load, about one render in a hundred).
+    const bool controllers = pool == nullptr;
+    if (controllers)
+    {
+        midi(100, 0xB0, 1, 90);
+        midi(180, 0xB0, 74, 20);
+    }
+    blocks(6);
+    if (controllers)
+    {
+        midi(5, 0xB0, 1, 10);
+        midi(77, 0xB1, 74, 120);
+        midi(130, 0xE0, 0, 70);
+    }
+    for (int32_t i = 0; i < notes; i += 2)
+        midi((i * 11) % 256, static_cast<uint8_t>(0x80 | channel(i)), note(i), 0);
+    blocks(10);
+    render.gathered = s.GetGatheredModulationCount();
+    return render;
+}
+} // namespace synth_gather_test
+
+// The instrument works out the modulation of the parameters its generator names for whole batches of
+// voices at once before they render; each voice then takes its own block. The samples must be those
+// of every voice asking for its own as it renders, to the bit, whatever the threads and the shape of
+// the sub-blocks; where a voice's ask cannot be made ahead (analog drift hands out its entries in
+// the order of the asks, a custom source reads what the voice renders), nothing is gathered.
+TEST(ZeSynthesizerTest, ModulationGatheredForAllVoicesAtOnceSoundsAsEachVoicesOwnAsk)
+{
+    using synth_gather_test::RenderModulatedVoices;
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    const struct Case
+    {
+        const char* name;
+        int32_t notes;
+        bool pooled;
+        std::function<void(ZeModulatedVoicesSynth&)> configure;
+        bool gathers;
+    } cases[] = {
+        {"96 voices, audio thread", 96, false, nullptr, true},
+        {"96 voices, pool", 96, true, nullptr, true},
+        {"7 voices, batches of one", 7, false, nullptr, true},
+        {"256 voices, pool", 256, true, nullptr, true},
+        {"a ramping value", 40, false,
+         [](ZeModulatedVoicesSynth& s)
+         {
+             s.level.SetRampWhileModulated(true);
+             s.level.SetValue(0.9);
+         },
+         true},
+        {"another amount and a depth below one", 40, false,
+         [](ZeModulatedVoicesSynth& s)
+         {
+             s.bright.GetModulation()->GetSource(1, 0).amount->SetValue(0.9);
+             s.spread.GetModulation()->GetDepth()->SetValue(0.4);
+         },
+         true},
+        {"analog drift on", 40, false,
+         [](ZeModulatedVoicesSynth& s)
+         {
+             s.analogDrift.SetOn(true);
+             s.level.GetModulation()->SetDriftDepth(0.3);
+         },
+         false},
+        {"a custom source in use", 40, true,
+         [](ZeModulatedVoicesSynth& s)
+         { s.extra.GetModulation()->AddSlot(s.GetModulators().FindByName(ZeString("Custom 1")), 0.5, 1.0); },
+         false},
+        {"the generator names none", 40, false, [](ZeModulatedVoicesSynth& s) { s.generator.namesParameters = false; },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto own = RenderModulatedVoices(false, c.pooled ? &pool : nullptr, c.notes, c.configure);
+        const auto gathered = RenderModulatedVoices(true, c.pooled ? &pool : nullptr, c.notes, c.configure);
+        EXPECT_EQ(own.gathered, 0);
+        if (c.gathers)
+        {
+            EXPECT_GT(gathered.gathered, 0);
+        }
+        else
+        {
+            EXPECT_EQ(gathered.gathered, 0);
+        }
+        ASSERT_EQ(own.samples.size(), gathered.samples.size());
+        float peak = 0.0f;
+        for (size_t i = 0; i < own.samples.size(); ++i)
+        {
+            ASSERT_EQ(own.samples[i], gathered.samples[i]) << "sample " << i;
+            peak = std::max(peak, std::fabs(own.samples[i]));
+        }
+        EXPECT_GT(peak, 0.05f);
+    }
+}
+
+// Gathering the voices' modulation is part of the block road: it allocates nothing and never waits
+// for a lock, on the audio thread and on the pool's workers.
+TEST(ZeSynthesizerTest, GatheringTheVoicesModulationAllocatesNothingAndWaitsForNoLock)
+{
+    for (bool pooled : {false, true})
+    {
+        SCOPED_TRACE(pooled ? "pool" : "audio thread");
+        ZeThreadPool pool;
+        pool.SetWorkerCount(false, 2);
+        auto* plugin = new ZeModulatedVoicesSynth();
+        ZeTestHost host(plugin, 48000.0, 2);
+        ZeModulatedVoicesSynth& s = *plugin;
+        s.m_multiThreaded = pooled;
+        s.SetWorkerPool(&pool);
+        s.Setup();
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            const uint8_t m[4] = {0x90, static_cast<uint8_t>(30 + i), static_cast<uint8_t>(40 + i), 0};
+            s.ScheduleMIDIEvent(i * 3, m);
+        }
+        host.Process(512); // the first block may size the host's own buffers
+        const int64_t before = s.GetGatheredModulationCount();
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        const ZeAllocationCount count;
+        for (int32_t b = 0; b < 4; ++b)
+        {
+            const uint8_t m[4] = {0xB0, 1, static_cast<uint8_t>(20 * b), 0};
+            s.ScheduleMIDIEvent(b * 50, m);
+            host.Process(512);
+        }
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
+        EXPECT_GT(s.GetGatheredModulationCount(), before);
     }
 }

@@ -77,6 +77,77 @@ TEST(ZeSpectralAnalyzerTest, AnEmptyElementGivesTheAbsentKeyDefaults)
     EXPECT_NEAR(analyzer.SmoothingWidth, 10.24, 1e-9);
 }
 
+TEST(ZeSpectralAnalyzerTest, MissingSubElementsGiveTheirDefaultsToo)
+{
+    // An analyzer changed since construction loads a state without the envelope and zoom elements:
+    // those settings return to their defaults like absent attributes, and the tree gains nothing.
+    ZeSpectralAnalyzer analyzer = Offering();
+    analyzer.PrefilterEnvelope.Reset(10.0, -30.0);
+    analyzer.PrefilterDepth = 0.25;
+    analyzer.SmoothnessEnvelope.Reset(0.5, 0.5);
+    analyzer.ViewMinX = 0.3;
+    analyzer.ViewMaxY = 0.6;
+    analyzer.ViewLX = true;
+    ZeXMLElement element(ZeString("a"));
+    SpectralAnalyzerLoad(analyzer, element);
+    EXPECT_TRUE(analyzer.PrefilterEnvelope.IsConstant(0.0));
+    EXPECT_EQ(analyzer.PrefilterDepth, 1.0);
+    ASSERT_EQ(analyzer.SmoothnessEnvelope.GetPointCount(), 2);
+    EXPECT_EQ(analyzer.SmoothnessEnvelope.GetPoint(0).y, 1.0);
+    EXPECT_EQ(analyzer.SmoothnessEnvelope.GetPoint(1).y, 0.0);
+    EXPECT_EQ(analyzer.ViewMinX, 0.0);
+    EXPECT_EQ(analyzer.ViewMaxY, 1.0);
+    EXPECT_FALSE(analyzer.ViewLX);
+    EXPECT_EQ(element.GetSubItemCount(), 0);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+
+    // Comparison on without its element: the shown curve stays, its look takes the defaults.
+    analyzer.ComparisonCurve[7] = 2.5f;
+    ZeXMLElement on(ZeString("a"));
+    on.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+    SpectralAnalyzerLoad(analyzer, on);
+    EXPECT_TRUE(analyzer.ComparisonEnable);
+    EXPECT_EQ(analyzer.ComparisonCurve[7], 2.5f);
+    EXPECT_EQ(analyzer.GraphStyles[5].Fill, 1.0f);
+    EXPECT_EQ(analyzer.GraphStyles[5].LineWidth, 1);
+    EXPECT_EQ(on.FindSubItem(ZeString("Comparison")), nullptr);
+}
+
+TEST(ZeSpectralAnalyzerTest, ADamagedZoomStaysInsideTheView)
+{
+    struct Case
+    {
+        const char* name;
+        const char* minX;
+        const char* maxX;
+        double wantMinX;
+        double wantMaxX;
+    };
+    const Case cases[] = {
+        {"in range", "0.25", "0.5", 0.25, 0.5},
+        {"not numbers", "nan", "inf", 0.0, 1.0},
+        {"start past the end", "0.8", "0.2", 0.8, 0.8 + 1e-10},
+        {"outside 0 to 1", "-3", "7", 0.0, 1.0},
+        {"start at the very end", "1", "1", 0.9999999999, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralAnalyzer analyzer = Offering();
+        ZeXMLElement element(ZeString("a"));
+        ZeXMLElement* zoom = element.FindOrAddSubItem(ZeString("Zoom"));
+        zoom->SetAttribute(ZeString("MinX"), ZeVariant(ZeString::FromUTF8(c.minX)));
+        zoom->SetAttribute(ZeString("MaxX"), ZeVariant(ZeString::FromUTF8(c.maxX)));
+        zoom->SetAttribute(ZeString("MinY"), ZeVariant(ZeString::FromUTF8(c.minX)));
+        zoom->SetAttribute(ZeString("MaxY"), ZeVariant(ZeString::FromUTF8(c.maxX)));
+        SpectralAnalyzerLoad(analyzer, element);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMinX, c.wantMinX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMaxX, c.wantMaxX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMinY, c.wantMinX);
+        EXPECT_DOUBLE_EQ(analyzer.ViewMaxY, c.wantMaxX);
+    }
+}
+
 TEST(ZeSpectralAnalyzerTest, KeysTable)
 {
     struct Case
@@ -144,6 +215,48 @@ TEST(ZeSpectralAnalyzerTest, DamagedNumbersAreClamped)
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     bare.Store(save);
     EXPECT_EQ(bare.Source, 0);
+}
+
+TEST(ZeSpectralAnalyzerTest, DamagedGraphLooksAreBroughtIntoTheirPanelsRanges)
+{
+    // Opacities far off 0 to 1 would be cast to alpha bytes past the int range, and a line width of
+    // two billion pixels names no pen the view can draw.
+    struct Case
+    {
+        const char* fill;
+        const char* line;
+        const char* width;
+        float wantFill;
+        float wantLine;
+        int32_t wantWidth;
+    };
+    const Case cases[] = {
+        {"0.25", "0.5", "3", 0.25f, 0.5f, 3},
+        {"1e30", "-1e30", "2000000000", 1.0f, 0.0f, 10},
+        {"nan", "inf", "-2000000000", 1.0f, 1.0f, 1},
+        {"-0.5", "7", "0", 0.0f, 1.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fill) + " " + c.line + " " + c.width);
+        ZeXMLElement element(ZeString("a"));
+        element.SetAttribute(ZeString("ComparisonEnable"), ZeVariant(ZeString("1")));
+        for (const char* name : {"AP0", "AP3", "Comparison"})
+        {
+            ZeXMLElement* graph = element.FindOrAddSubItem(ZeString::FromUTF8(name));
+            graph->SetAttribute(ZeString("Fill"), ZeVariant(ZeString::FromUTF8(c.fill)));
+            graph->SetAttribute(ZeString("Line"), ZeVariant(ZeString::FromUTF8(c.line)));
+            graph->SetAttribute(ZeString("LineWidth"), ZeVariant(ZeString::FromUTF8(c.width)));
+        }
+        ZeSpectralAnalyzer analyzer = Offering();
+        SpectralAnalyzerLoad(analyzer, element);
+        for (int32_t i : {0, 3, 5})
+        {
+            EXPECT_EQ(analyzer.GraphStyles[i].Fill, c.wantFill) << i;
+            EXPECT_EQ(analyzer.GraphStyles[i].Line, c.wantLine) << i;
+            EXPECT_EQ(analyzer.GraphStyles[i].LineWidth, c.wantWidth) << i;
+        }
+    }
 }
 
 TEST(ZeSpectralAnalyzerTest, ComparisonAndFreshSave)

@@ -208,6 +208,27 @@ TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
     EXPECT_TRUE(plain->BuildPerVoiceMappingReport().IsEmpty());
 }
 
+// The per-voice mapping report is sorted as text lists are, ignoring case: a source whose name
+// starts with a small letter is not put after every capital.
+TEST(ZeModulationSourcePanelTest, ThePerVoiceMappingsAreSortedIgnoringCase)
+{
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->gain.SetupRange(sine, ZeString("Gain"), ZeString("Gain"), ZeString(), 0.0, 1.0, 1.0);
+    sine->envelope.Setup(sine, ZeString());
+    sine->random.Setup(sine, ZeString());
+    sine->modulators.Add(&sine->envelope, ZeString("env 1"), sine->envelope.GetDescription());
+    sine->modulators.Add(&sine->random, ZeString("Random"), sine->random.GetDescription());
+    sine->modulators.RebuildNameIndex();
+    sine->gain.SetModulatable(&sine->modulators, true);
+    ZeParameterModulation& modulation = *sine->gain.GetModulation();
+    modulation.AddSlot(1, -0.5, 1.7e308);
+    modulation.AddSlot(0, 1.0, 1.0);
+    sine->ClearParameters();
+    sine->InitializeParameters(false);
+    EXPECT_EQ(sine->BuildPerVoiceMappingReport().ToUTF8(), "env 1   >>>   Gain\nRandom   >>>   Gain");
+}
+
 // The shape's "Assignable point parameters" switch in a source's panel builds the running
 // plug-in's list again at once: on, the 128 points join it; off, they leave it.
 TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)

@@ -4,6 +4,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "bindings/ZeValueBindingSpecial.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
@@ -89,6 +90,45 @@ TEST(ZeMultiParameterTest, TheValuesAreFixedHostSlotsOfTheGroup)
     }
     ZeString enabled("MultiParameters - Param 2 - Enabled");
     EXPECT_GE(g.plugin->FindParameterByID(enabled), 0);
+}
+
+// The help text of a multiparameter's controls comes from its info text: an order control's items
+// stand before the help (from the first "<" on), "#" and a key stand for a built-in text, and a
+// text without markup gets a paragraph for each line feed.
+TEST(ZeMultiParameterTest, TheHelpTextComesFromTheInfoText)
+{
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    const ZeString builtIn = ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI"));
+    ASSERT_FALSE(builtIn.IsEmpty());
+    MultiGain rig;
+    struct Case
+    {
+        const char* name;
+        int32_t editorMode;
+        const char* info;
+        std::string help;
+    };
+    const Case cases[] = {
+        {"plain lines", 0, "First line\nSecond line", "First line<p>Second line"},
+        {"markup keeps its line feeds", 0, "<b>Gain</b>\nmore", "<b>Gain</b>\nmore"},
+        {"a built-in text", 0, "#F_MIDI", builtIn.ToUTF8()},
+        {"an order control's help", 31, "Dry;Wet#FF0000*2<name>Order</name> of the stages",
+         "<name>Order</name> of the stages"},
+        {"an order control without help", 32, "Dry;Wet\nmore", ""},
+        {"an order control's help starts at its first markup", 31, "A;B<x>", "<x>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMultiParameter& multi = rig.Multi(0);
+        multi.GUIEditorMode = c.editorMode;
+        multi.Info = ZeString::FromUTF8(c.info);
+        EXPECT_EQ(multi.GetHelpText().ToUTF8(), c.help);
+    }
 }
 
 TEST(ZeMultiParameterTest, NormalModeWithoutSpeedReachesTheTargetsInTheSameCall)

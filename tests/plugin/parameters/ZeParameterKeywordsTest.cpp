@@ -5,6 +5,7 @@
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <utility>
 
 TEST(ZeParameterKeywordsTest, ParsersIgnoreCaseAndFallBackToTheirDefaults)
@@ -53,6 +54,15 @@ TEST(ZeParameterKeywordsTest, SpeedBindingNamesPositionsAndLayouts)
     EXPECT_TRUE(binding.SetText(ZeString("nonsense")));
     EXPECT_EQ(speed, 3) << "a text that is no speed gives the default speed";
     EXPECT_EQ(binding.TextToNormalized(ZeString("Medium")), 2.0);
+
+    // A position past the range, infinite or not a number names an end of the list, as a choice
+    // parameter lands there (a number that is not one at the last).
+    const std::pair<double, const char*> far[] = {{1e12, "Custom (logarithmic)"},
+                                                  {-1e12, "Slowest"},
+                                                  {std::numeric_limits<double>::infinity(), "Custom (logarithmic)"},
+                                                  {std::numeric_limits<double>::quiet_NaN(), "Custom (logarithmic)"}};
+    for (const auto& [position, name] : far)
+        EXPECT_EQ(binding.NormalizedToText(position).ToUTF8(), name) << position;
 
     ZeXMLElement layout(ZeString("Speed"));
     layout.SetAttribute(ZeHashedString(ZeString("default")), ZeVariant(ZeString("Slow")));

@@ -830,6 +830,43 @@ TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
     plugin->DestroyPluginWindow();
 }
 
+// The left/right splitter of the edit view keeps its column sizes across the view switches: a size
+// the splitter has is kept as the other screen's, and sizes that are both gone (a state without
+// them) come back from what was kept when the view switches.
+TEST(ZeDevicePanelTest, TheSplitterSizesComeBackWhenBothAreGone)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->GetEditorOptions().hasRightPanel = true;
+    plugin->GetEditorOptions().rightPanelFixed = true;
+    plugin->GetEditorOptions().rightPanelSplitter = true;
+    plugin->GetDeviceView().deviceEditMode = true;
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ASSERT_NE(DevicePanelFind(editor.GetPluginWindow(), "LeftRightSplitter"), nullptr);
+    // The sizes the splitter laid out; a layout of the same window keeps them.
+    ZeEditorRecord& record = plugin->GetEditorRecord();
+    const double size1 = record.splitterSize1;
+    const double size2 = record.splitterSize2;
+    ASSERT_GT(size1, 1.0);
+    ASSERT_GT(size2, 1.0);
+    editor.ActualiseDevicePanel(false);
+    EXPECT_EQ(*editor.GetOtherScreenSplitterSize(0), size1);
+    EXPECT_EQ(*editor.GetOtherScreenSplitterSize(1), size2);
+    for (const bool editMode : {false, true})
+    {
+        SCOPED_TRACE(editMode ? "back to the edit view" : "to the Easy screen");
+        record.splitterSize1 = 0.0;
+        record.splitterSize2 = 0.0;
+        plugin->GetDeviceView().deviceEditMode = editMode;
+        editor.ActualiseDevicePanel(false);
+        EXPECT_EQ(record.splitterSize1, size1);
+        EXPECT_EQ(record.splitterSize2, size2);
+    }
+    plugin->DestroyPluginWindow();
+}
+
 // The Menu button of a plug-in with devices: outside edit mode the device items need Ctrl and an
 // enabled "Devices" panel (or the secret features); in edit mode a device list offers "Detach device",
 // which leaves no device current and keeps the settings.

@@ -288,3 +288,108 @@ TEST(ZeModulationSumBitsTest, TheVoicesAtOnceFormAllocatesNothing)
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);
 }
+
+// An engine hands a voice the block it worked out for it with the other voices: the voice's first
+// ask of that modulation at that length takes it (through either buffer form); a second ask, an ask
+// of another length or of another modulation computes as before.
+TEST(ZeModulationSumBitsTest, AGatheredBlockIsTakenOnceByTheFirstAskOfItsModulationAndLength)
+{
+    FourSlotEngine engine(false);
+    ZeParameterModulation& m = *engine.target.GetModulation();
+    ZeParameterModulation other;
+    ZeVoiceModulationState& voice = engine.voices[3];
+    engine.set.ProcessGlobal(64);
+    engine.set.ProcessVoice(voice, 64);
+    std::vector<float> own(64);
+    m.ComputeModulationBuffer(&voice.context, own.data(), 64);
+    // A block no computation makes, so that a taken block cannot pass for a computed one.
+    std::vector<float> handed(64, 42.0f);
+    for (bool copyForm : {false, true})
+    {
+        SCOPED_TRACE(copyForm ? "into the caller's buffer" : "the block itself");
+        ZeGatheredModulation entries[2] = {{&other, handed.data(), 64, false}, {&m, handed.data(), 64, false}};
+        voice.SetGatheredModulations(entries, 2);
+        std::vector<float> scratch(64, -1.0f);
+        ASSERT_NE(m.TakeOrComputeModulationBuffer(&voice.context, scratch.data(), 32), handed.data()) << "length 32";
+        EXPECT_FALSE(entries[1].taken);
+        if (copyForm)
+        {
+            m.ComputeModulationBuffer(&voice.context, scratch.data(), 64);
+            EXPECT_EQ(scratch, handed);
+        }
+        else
+        {
+            EXPECT_EQ(m.TakeOrComputeModulationBuffer(&voice.context, scratch.data(), 64), handed.data());
+        }
+        EXPECT_TRUE(entries[1].taken);
+        EXPECT_FALSE(entries[0].taken) << "another modulation's block";
+        const float* again = m.TakeOrComputeModulationBuffer(&voice.context, scratch.data(), 64);
+        EXPECT_EQ(again, scratch.data());
+        EXPECT_TRUE(SameBits(scratch, own));
+        voice.SetGatheredModulations(nullptr, 0);
+    }
+}
+
+namespace
+{
+/// A source whose values the voice's own rendering writes.
+class ZeRenderFedSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        std::fill(out, out + n, 0.25f);
+    }
+    bool IsSettledBeforeTheVoiceRenders() override { return false; }
+};
+} // namespace
+
+// Only the common modulation of sources that are settled before a voice renders may be worked out
+// ahead of the voice.
+TEST(ZeModulationSumBitsTest, OnlyTheCommonModulationOfSettledSourcesIsGatheredAhead)
+{
+    const struct Case
+    {
+        const char* name;
+        std::function<void(FourSlotEngine&, ZeParameterModulation&)> change;
+        int32_t n;
+        bool ahead;
+    } cases[] = {
+        {"the four slots", nullptr, 256, true},
+        {"no samples", nullptr, 0, false},
+        {"past the longest chunk", nullptr, 1500, false},
+        {"an output shape", [](FourSlotEngine&, ZeParameterModulation& m) { m.transformationEnabled = true; }, 256,
+         false},
+        {"analog drift",
+         [](FourSlotEngine& e, ZeParameterModulation& m)
+         {
+             e.set.GetDriftSettings().enabled = true;
+             e.set.GetDriftSettings().depth = 1.0;
+             m.SetDriftDepth(0.5);
+         },
+         256, false},
+        {"an inverted source", [](FourSlotEngine&, ZeParameterModulation& m) { m.GetSource(1, 0).invert = true; }, 256,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FourSlotEngine engine(false);
+        ZeParameterModulation& m = *engine.target.GetModulation();
+        if (c.change)
+            c.change(engine, m);
+        EXPECT_EQ(m.CanBeGatheredAhead(c.n), c.ahead);
+    }
+    // A slot on a source that the voice's rendering feeds.
+    ZeRenderFedSource fed;
+    ZeModulatorSet set;
+    set.Add(&fed, ZeString("Fed"), ZeString());
+    set.RebuildNameIndex();
+    fed.SetFlags(static_cast<uint8_t>(fed.GetFlags() | kModulationSourceAlwaysActive));
+    set.BindEngine(nullptr);
+    ZeDoubleParameter target;
+    target.SetupRange(nullptr, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
+    target.SetModulatable(&set, true);
+    target.GetModulation()->AddSlot(0, 0.5, 1.0);
+    EXPECT_FALSE(target.GetModulation()->CanBeGatheredAhead(256));
+}
