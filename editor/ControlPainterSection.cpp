@@ -187,8 +187,10 @@ void ControlPainterSection::BuildPage(ZeControl* editorWindow)
     if (showGeometry)
     {
         // Two knobs a row (and two alpha knobs a row below): a knob is its dial with its caption
-        // beside it, and two of them fit the editor's first width with their captions whole.
-        new ZeLayoutGrid(editorPage, 4);
+        // beside it, and two of them fit the editor's first width with their captions whole. The
+        // captions' own margins part the knobs, so the columns keep the plain layout spacing
+        // rather than the wider grid spacing, which would push the page past that width.
+        (new ZeLayoutGrid(editorPage, 4))->gridFlags |= ZeLayoutGrid::kLayoutSpaceBetweenColumns;
         for (int32_t i = 0; i < kGeometryCount; ++i)
         {
             const ZeString id = ZeString::FromUTF8(kGeometry[i].key);
@@ -206,7 +208,7 @@ void ControlPainterSection::BuildPage(ZeControl* editorWindow)
 
     alphaPanel = ZePanel::ZePanel_Caption(editorPage, ZeString("alphavalues"), ZeString("Alpha values"), 2);
     (new ZeSideLayout(editorPage, 2))->AddControl(alphaPanel);
-    new ZeLayoutGrid(alphaPanel, 4);
+    (new ZeLayoutGrid(alphaPanel, 4))->gridFlags |= ZeLayoutGrid::kLayoutSpaceBetweenColumns;
     AddSectionPresetButtons(*alphaPresets, alphaPanel);
 
     ZeContentPtr icon = ZeContentPtr_LiteralIcon(nullptr, kZeIconEnable);

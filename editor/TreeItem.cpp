@@ -325,12 +325,12 @@ void TreeItemEditor::AdjustRects(ZeRect&, ZeRect& client)
     if (!rowsBand || !rows || !rowsBand->flags.visible)
         return;
     // The band's least height shows part of the rows; the rest of its least height is its frame.
-    // Its horizontal bar takes room inside it as well. It grows toward the rows' whole height
-    // into the room the preview leaves.
+    // Its horizontal bar takes room inside it as well, with the spacing of the bar's layout. It
+    // grows toward the rows' whole height into the room the preview leaves.
     const int32_t least = rowsBand->minimalSize.height;
     int32_t around = std::max(0, least - rowsBand->ScaleHeight(rowsBand->minimalClientSize.height));
-    if (rowsBand->horizontalBar && rowsBand->horizontalBar->flags.visible)
-        around += rowsBand->horizontalBar->minimalSize.height;
+    if (ZeScrollBar* bar = rowsBand->horizontalBar; bar && bar->flags.visible)
+        around += bar->minimalSize.height + (bar->ownerLayout ? bar->ownerLayout->GetSpacing(true) : 0);
     const int32_t whole = rows->minimalSize.height + around;
     const int32_t room = client.GetHeight() - item->GetPreviewBandHeight();
     rowsBand->size.height = std::max(least, std::min(whole, room));

@@ -137,7 +137,17 @@ void ZeEnvelopeCurve::NotifyHandle(ZeEnvelopeCurveHandle& handle)
         handle.changed = 1;
         return;
     }
-    NotifyPointChanged(handle.pointIndex);
+    // Each moved point is reported, so that whatever follows single points (their parameters) sees
+    // them all: both ends of a dragged segment; the handled point; and, when the drag spread over a
+    // selection of several points, all points at once (one report, however many are selected).
+    const int32_t index = handle.pointIndex;
+    if (handle.mode == ZeEnvelopeCurveHandle::Segment && index >= 0)
+    {
+        NotifyPointChanged(index);
+        NotifyPointChanged(index + 1);
+        return;
+    }
+    NotifyPointChanged(envelope->GetSelectedCount() < 2 ? index : -1);
 }
 
 // ---- Mapping and geometry -------------------------------------------------------------------------

@@ -415,13 +415,7 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
             if (!(o.flags & kYLocked))
                 o.y += dy;
         };
-        if (whole && !fine)
-        {
-            for (int32_t k = 0; k < n; ++k)
-                if (envelope->GetPoint(k).flags & kSelected)
-                    move(envelope->GetPoint(k));
-        }
-        else if (whole)
+        if (whole)
         {
             for (int32_t k = 0; k < n; ++k)
                 if (envelope->GetPoint(k).flags & kSelected)
@@ -751,10 +745,11 @@ int32_t ZeEnvelopeCurve::OnKeyUp(ZeGraphEditor& ed, ZeControlMessage& message, u
             EnvelopeLock lock(envelope, kExclusive);
             if (envelope->GetSelectedCount() == 0)
                 return 0;
-            for (int32_t k = envelope->GetPointCount() - 1; k >= 0; --k)
+            // Locked and fixed points stay, and the envelope keeps its minimum number of points.
+            for (int32_t k = envelope->GetPointCount() - 1; k >= 0 && envelope->GetPointCount() > minimumPoints; --k)
             {
                 const ZeEnvelopePoint& p = envelope->GetPoint(k);
-                if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)))
+                if ((p.flags & kSelected) && !(p.flags & (kXLocked | kYLocked)) && !Fixed(p))
                     envelope->RemovePoint(k);
             }
             envelope->Changed();

@@ -39,6 +39,14 @@ int32_t ZeGraphEditor::OnMessage(ZeControlMessage& message)
     const uint8_t mods = message.modifiers;
     if (message.code == ZeControlMessage::MouseMove || message.code <= ZeControlMessage::MiddleDoubleClick)
         mousePosition = point;
+    // The notice that the mouse left carries where the pointer is now: the readout and the cursor
+    // lines go with it instead of staying where the mouse was last seen inside.
+    if (message.code == ZeControlMessage::CaptureLost)
+    {
+        mousePosition = point;
+        if (flagsC & (kC_ReadoutBox | kC_VerticalCursor | kC_HorizontalCursor))
+            Invalidate();
+    }
 
     if (flagsA & (kA_ZoomX | kA_ZoomY))
         if (const int32_t answer = OnZoomMessage(message, point, inPlot, mods))

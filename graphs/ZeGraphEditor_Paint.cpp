@@ -238,7 +238,8 @@ void ZeGraphEditor::PaintHorizontalAxis(ZeDrawer& drawer, ZeColor f, ZeColor g, 
     }
     if (flagsB & kB_VerticalGrid)
     {
-        const int32_t n = std::max(1, minorDivisionsX);
+        // No minor divisions, no default grid (k is 0, so n is never a divisor).
+        const int32_t n = std::max(0, minorDivisionsX);
         const int32_t k = (pw / sx) * n * std::max(1, sx / std::max(1, ScaleHeight(labelSpacingY)));
         for (int32_t i = 1; i < k; ++i)
         {
@@ -293,7 +294,7 @@ void ZeGraphEditor::PaintFirstAxis(ZeDrawer& drawer, ZeColor f, ZeColor g, ZeCol
     }
     if (flagsB & kB_HorizontalGrid)
     {
-        const int32_t n = std::max(1, minorDivisionsY);
+        const int32_t n = std::max(0, minorDivisionsY);
         const int32_t k = (ph / sy) * n * std::max(1, sy / sx);
         for (int32_t i = 1; i < k; ++i)
         {

@@ -28,7 +28,10 @@ constexpr int32_t kNoBackgroundType = 1;
 // The part of a main window's caption text that still counts into the window's minimal width.
 constexpr int32_t kWindowCaptionTextMinimum = 40;
 // A main window's caption text takes this share of the free room against 100 of a stretching button.
-constexpr int32_t kMainWindowTextRatio = 400;
+// The row's least width gives every stretching member its minimal width at its share, so a larger
+// share for the text widens the window for the preset name's sake: with the layout spacing between
+// the buttons of a full preset bar, 300 keeps the style editor at its first width.
+constexpr int32_t kMainWindowTextRatio = 300;
 
 /// The panel control of the caption row: it forwards a left double click as its double-click event
 /// and needs its row's width plus the caption look's side borders.

@@ -60,9 +60,18 @@ int32_t ZePeriodGraph::GetCapacity() const noexcept
     return static_cast<int32_t>(m_captureA.capacity());
 }
 
-void ZePeriodGraph::Push(const float* samples, int32_t count)
+void ZePeriodGraph::Push(const float* samples, int32_t count) noexcept
 {
-    ZeLockGuard guard(m_lock, true, 1);
+    // The feed may come from the audio thread: it only tries the lock, and while the painting side
+    // holds it the block is passed over (the display keeps the period it has).
+    if (!m_lock.TryLockInline())
+        return;
+    PushLocked(samples, count);
+    m_lock.UnlockInline();
+}
+
+void ZePeriodGraph::PushLocked(const float* samples, int32_t count) noexcept
+{
     detector.Process(samples, count);
     const double f = detector.m_detector.GetDetectedFrequency();
     const int32_t minimum = f > 10.0 ? static_cast<int32_t>(sampleRate / f) * periods - 4 : 0;
@@ -161,9 +170,17 @@ void ZeStereoAngleHistogram::SetTimes(double rate, double weightTime, double dec
     decay = coefficient(decayTime);
 }
 
-void ZeStereoAngleHistogram::Accumulate(const float* left, const float* right, int32_t count)
+void ZeStereoAngleHistogram::Accumulate(const float* left, const float* right, int32_t count) noexcept
 {
-    ZeLockGuard guard(m_lock, true, 1);
+    // As the period graph's feed: only tried, and a block is passed over while the lock is held.
+    if (!m_lock.TryLockInline())
+        return;
+    AccumulateLocked(left, right, count);
+    m_lock.UnlockInline();
+}
+
+void ZeStereoAngleHistogram::AccumulateLocked(const float* left, const float* right, int32_t count) noexcept
+{
     const float fade = std::pow(decay, static_cast<float>(count));
     for (int32_t b = 0; b < kBins; ++b)
         m_values[static_cast<size_t>(b)] *= fade;
@@ -171,7 +188,8 @@ void ZeStereoAngleHistogram::Accumulate(const float* left, const float* right, i
     {
         const float l = left[i], r = right[i];
         const float e = l * l + r * r;
-        if (e < threshold)
+        // A pair that is no number or infinite would poison every later display: it is left out.
+        if (!(e >= threshold) || !std::isfinite(e))
             continue;
         const float mid = l + r;
         const float side = l - r;

@@ -15,8 +15,8 @@
 /// Follows a signal, cuts it into periods at upward zero crossings (at least the detected period
 /// long) and offers the last complete one as a curve over 0..1 (ValueAt); Paint labels the plot
 /// with the detected frequency and note. Push may run on an audio thread while Paint runs on the
-/// GUI thread: the lock guards the capture buffers; Push throws ZeException "Could not acquire
-/// lock." when it cannot be taken.
+/// GUI thread: the lock guards the capture buffers. Push only tries the lock and passes over a
+/// block while the painting side holds it; it never waits and never allocates once set up.
 class ZePeriodGraph : public ZeGraph
 {
 public:
@@ -24,7 +24,7 @@ public:
 
     /// Sizes the detector (4096 samples at 48 kHz) and the buffers (0.1 s) for the rate.
     void Setup(double sampleRate);
-    void Push(const float* samples, int32_t count);
+    void Push(const float* samples, int32_t count) noexcept;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     /// Copies the finished period into the display and measures it (done by Paint).
     void PrepareDisplay();
@@ -37,6 +37,8 @@ public:
     /// Samples a capture buffer holds.
     int32_t GetCapacity() const noexcept;
     int32_t GetDisplayCount() const noexcept { return static_cast<int32_t>(display.size()); }
+    /// The lock, for a test that holds it while blocks arrive.
+    ZeLock& GetLock() noexcept { return m_lock; }
 
     std::vector<float> display;
     double sampleRate = 0.0;
@@ -50,6 +52,8 @@ public:
     int32_t periods = 1;
 
 private:
+    void PushLocked(const float* samples, int32_t count) noexcept;
+
     ZeCriticalSectionLock m_lock;
     std::vector<float> m_captureA;
     std::vector<float> m_captureB;
@@ -60,7 +64,8 @@ private:
 /// 513 direction bins of a stereo signal from phase-inverted left (0) through left (128), centre
 /// (256) and right (384) to phase-inverted right (512), weighted by energy and decaying; the display
 /// half holds a normalised copy. Accumulate may run on an audio thread, PrepareDisplay on the GUI
-/// thread; the lock guards the bins.
+/// thread; the lock guards the bins. Accumulate only tries it (a block is passed over while the
+/// display is being copied) and leaves out pairs that are no numbers.
 class ZeStereoAngleHistogram
 {
 public:
@@ -68,7 +73,7 @@ public:
 
     ZeStereoAngleHistogram();
     void SetTimes(double rate, double weightTime, double decayTime);
-    void Accumulate(const float* left, const float* right, int32_t count);
+    void Accumulate(const float* left, const float* right, int32_t count) noexcept;
     void PrepareDisplay();
     const float* GetBins() const noexcept { return m_values.data(); }
     const float* GetDisplay() const noexcept { return m_values.data() + kBins; }
@@ -79,7 +84,12 @@ public:
     /// Sample pairs with less energy (left² + right²) are left out.
     float threshold = 1e-8f;
 
+    /// The lock, for a test that holds it while blocks arrive.
+    ZeLock& GetLock() noexcept { return m_lock; }
+
 private:
+    void AccumulateLocked(const float* left, const float* right, int32_t count) noexcept;
+
     ZeCriticalSectionLock m_lock;
     std::vector<float> m_values;
 };

@@ -15,6 +15,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeCrashGuard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <system_error>
@@ -67,6 +68,17 @@ void ZeAudioGraphSettings::Store(ZeStoreContext& context)
     StoreAttribute(e, saving, ZeString("AlphaSonogram"), sonogramOpacity, 1.0, 1.0000001e-10);
     StoreAttribute(e, saving, ZeString("ResolutionSonogramMin"), sonogramMinimum, -140);
     StoreAttribute(e, saving, ZeString("ResolutionSonogramMax"), sonogramMaximum, 0);
+    if (saving)
+        return;
+    // A damaged file may hold anything: opacities stay in 0..1 (the default for what is no number), the
+    // sonogram levels in the ranges their buttons offer.
+    const auto opacity = [](double& value, double fallback)
+    { value = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : fallback; };
+    opacity(waveformOpacity, 0.5);
+    opacity(levelOpacity, 0.5);
+    opacity(sonogramOpacity, 1.0);
+    sonogramMinimum = std::clamp(sonogramMinimum, -200, -1);
+    sonogramMaximum = std::clamp(sonogramMaximum, -200, 0);
 }
 
 // [Editor]
@@ -366,12 +378,21 @@ void ZeAudioGraphEditor::BuildSettingsContent(ZeControl* content)
         Row(content)->AddControl(button);
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
     };
+    // A separator: an empty row of 8 by 8 between the groups of the panel.
+    const auto separator = [content]
+    {
+        ZeControl* gap = ZeControl::ZeControl_Spacer(content, ZeString(), ZeSize{8, 8});
+        gap->layoutRatio = {0, 0};
+        Row(content)->AddControl(gap);
+    };
     check("Waveform", "ShowWave", &settings->showWaveform, false);
     opacity(&settings->waveformOpacity);
+    separator();
     check("dB", "ShowdB", &settings->showLevel, false);
     opacity(&settings->levelOpacity);
     if (settings->offerHighResolution)
         check("High resolution", "dBHighResolution", &settings->highResolution, true);
+    separator();
     check("Sonogram", "ShowSonogram", &settings->showSonogram, false);
     opacity(&settings->sonogramOpacity);
     level("Min", "SonogramMin", &settings->sonogramMinimum, -1);

@@ -6,18 +6,28 @@
 #include "core/text/ZeHashedString.h"
 #include "core/text/format/ZeFormatter.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
 
-int32_t ze::detail::g_layoutStyleMetrics[50] = {};
-
 int32_t ze::detail::LayoutStyleMetric(const ZeControl* control, int32_t index) noexcept
 {
-    (void)control;
-    return index >= 0 && index < 50 ? g_layoutStyleMetrics[index] : 0;
+    // The style services answer for the style of the control's window (0 without a style); a style
+    // that cannot answer leaves the layout without spacing rather than failing the layout pass.
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    if (!control || !services)
+        return 0;
+    try
+    {
+        return services->GetStyleValue(const_cast<ZeControl*>(control), index);
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 int32_t ze::detail::LayoutLengthAttribute(ZeXMLElement* element)
@@ -286,8 +296,8 @@ int32_t ZeLayout::GetSpacingFor(bool layoutMetric, bool zeroWhenEmpty) const
     if (controls.IsEmpty())
         return zeroWhenEmpty ? 0 : std::max(0, space);
     const ZeControl* first = controls[0];
-    const int32_t metric = ze::detail::LayoutStyleMetric(
-        first ? first->window : nullptr, layoutMetric ? ze::detail::kDefLayoutSpace : ze::detail::kDefGridLayoutSpace);
+    const int32_t metric = ze::detail::LayoutStyleMetric(first, layoutMetric ? ze::detail::kDefLayoutSpace
+                                                                             : ze::detail::kDefGridLayoutSpace);
     return std::max(0, metric + space);
 }
 

@@ -14,11 +14,7 @@ namespace ze::detail
 inline constexpr int32_t kDefLayoutSpace = 4;
 inline constexpr int32_t kDefGridLayoutSpace = 5;
 
-/// The style metrics the layouts read until the style model answers them; all 0 by default. Tests
-/// set them to exercise the spacings.
-extern int32_t g_layoutStyleMetrics[50];
-
-/// The integer metric of the style of the control's window.
+/// The integer style value of the style of the control's window; 0 without a control or a style.
 int32_t LayoutStyleMetric(const ZeControl* control, int32_t index) noexcept;
 
 /// A 64-bit intermediate brought back into 32 bits, saturating.

@@ -3,13 +3,16 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "core/ZeVariant.h"
 #include "graphs/audio/ZeAudioGraphEditor.h"
 #include "graphs/audio/ZeAudioLayerGraph.h"
 #include "graphs/special/ZeImageHistogramView.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -113,6 +116,29 @@ TEST(ZeAudioGraphEditor, HighResolutionSwitchesTheLevelRange)
     EXPECT_EQ(editor->levelLayer.valueScale, 4);
 }
 
+// The settings panel: its rows in order, with a separator (an empty 8 by 8 control) before the level
+// group and before the sonogram group.
+TEST(ZeAudioGraphEditor, TheSettingsPanelGroupsItsRows)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    auto* editor = new ZeAudioGraphEditor(window.get(), ZeString("Audio"), nullptr, true);
+    window->SetOverlayControl(editor);
+    auto* box = window->FindControl(ZeString("ShowWave"));
+    ASSERT_NE(box, nullptr);
+    std::string order;
+    for (ZeControl* c : box->parent->children)
+    {
+        const std::string id = c->id.ToUTF8();
+        if (id.empty() && c->controlType == 0 && c->minimalClientSize == ZeSize{8, 8})
+            order += "| ";
+        else if (!id.empty())
+            order += id + " ";
+    }
+    EXPECT_EQ(order, "ShowWave Opacity | ShowdB Opacity dBHighResolution | ShowSonogram Opacity SonogramMin "
+                     "SonogramMax ");
+}
+
 // The three layers render at once on threads of their own; each renders once per change, to the
 // same pixels as in an editor that shows that layer alone.
 TEST(ZeAudioGraphEditor, LayersRenderTogetherAsTheyWouldAlone)
@@ -200,6 +226,44 @@ TEST(ZeAudioGraphEditor, SharedSettingsAndVerticalOrientation)
     loaded.sonogramOpacity = 0.9;
     loaded.Store(load);
     EXPECT_DOUBLE_EQ(loaded.sonogramOpacity, 0.5);
+}
+
+// Settings read from a damaged file stay in their ranges: opacities 0..1 (a text that is no number
+// gives the default), sonogram levels in the ranges of their buttons.
+TEST(ZeAudioGraphSettings, LoadedValuesStayInTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        const char* text;
+        double waveformOpacity, sonogramOpacity;
+        int32_t minimum, maximum;
+    };
+    const Case cases[] = {
+        {"in range", "AlphaWave", "0.25", 0.25, 1.0, -140, 0},
+        {"opacity above 1", "AlphaWave", "7", 1.0, 1.0, -140, 0},
+        {"negative opacity", "AlphaSonogram", "-3", 0.5, 0.0, -140, 0},
+        {"opacity not a number", "AlphaSonogram", "nan", 0.5, 1.0, -140, 0},
+        {"opacity infinite", "AlphaWave", "inf", 0.5, 1.0, -140, 0},
+        {"floor above -1", "ResolutionSonogramMin", "20", 0.5, 1.0, -1, 0},
+        {"floor far below", "ResolutionSonogramMin", "-100000", 0.5, 1.0, -200, 0},
+        {"ceiling above 0", "ResolutionSonogramMax", "40", 0.5, 1.0, -140, 0},
+        {"ceiling far below", "ResolutionSonogramMax", "-999", 0.5, 1.0, -140, -200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement stored(ZeString("Audio"));
+        stored.SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(ZeString::FromUTF8(c.text)));
+        ZeStoreContext load{0, &stored};
+        ZeAudioGraphSettings loaded;
+        loaded.Store(load);
+        EXPECT_DOUBLE_EQ(loaded.waveformOpacity, c.waveformOpacity);
+        EXPECT_DOUBLE_EQ(loaded.sonogramOpacity, c.sonogramOpacity);
+        EXPECT_EQ(loaded.sonogramMinimum, c.minimum);
+        EXPECT_EQ(loaded.sonogramMaximum, c.maximum);
+    }
 }
 
 TEST(ZeImageHistogramView, PicturesAreFittedAndHistogramsFollow)

@@ -10,10 +10,12 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -100,8 +102,9 @@ TEST(ZeEnvelopeCurveEditing, DoubleClicksDeleteAndAddPoints)
     EXPECT_GE(f.third, 1);
     EXPECT_GE(f.Pending(), 1);
 
-    // On empty space on the curve: a point on the curve.
-    const double x = 0.5;
+    // On empty space on the curve: a point on the curve. The click lands on a whole pixel, so the
+    // point is expected at the value of that pixel's column near the middle.
+    const double x = f.curve.DataX(static_cast<double>(std::lround(f.curve.PixelX(0.5))));
     const double y = f.curve.GetFunctionValue(x);
     f.Send(ZeControlMessage::LeftDoubleClick, f.At(x, y));
     ASSERT_EQ(f.Envelope().GetPointCount(), 6);
@@ -209,6 +212,41 @@ TEST(ZeEnvelopeCurveEditing, SelectAllDeleteWheelAndRubberBand)
     EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 47), 0);
 }
 
+// The Delete key removes only what may go: fixed and locked points stay, and the envelope never drops
+// below its minimum number of points.
+TEST(ZeEnvelopeCurveEditing, DeleteKeySparesFixedPointsAndTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flagsOfPoint3;
+        int32_t minimum;
+        int32_t expectedCount;
+        bool point3Stays;
+    };
+    const Case cases[] = {
+        {"all free", 0, 0, 0, false},
+        {"a fixed point stays", ZeEnvelopeCurve::kFixed, 0, 1, true},
+        {"a y-locked point stays", ZeEnvelopeCurve::kYLocked, 0, 1, true},
+        {"down to the minimum", 0, 2, 2, false},
+        {"minimum above the count", 0, 8, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CurveFixture f;
+        f.curve.minimumPoints = c.minimum;
+        f.Envelope().GetPoint(3).flags |= c.flagsOfPoint3;
+        EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), kModifierControl, 0, 65), 1);
+        EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 46), 1);
+        EXPECT_EQ(f.Envelope().GetPointCount(), c.expectedCount);
+        bool found = false;
+        for (int32_t i = 0; i < f.Envelope().GetPointCount(); ++i)
+            found = found || (f.Envelope().GetPoint(i).x == 0.6 && f.Envelope().GetPoint(i).y == 0.9);
+        EXPECT_EQ(found, c.point3Stays);
+    }
+}
+
 TEST(ZeEnvelopeCurveEditing, CurvatureStaysInRangeAndTouchDoublesTolerances)
 {
     CurveFixture f;
@@ -234,6 +272,51 @@ TEST(ZeEnvelopeCurveEditing, CurvatureStaysInRangeAndTouchDoublesTolerances)
     f.Send(ZeControlMessage::LeftDown, point);
     EXPECT_NE(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::MovePoint);
     f.Send(ZeControlMessage::LeftUp, point);
+}
+
+// While a drag reports at once, every point it moved is announced to the per-point listeners (the
+// point parameters): both ends of a dragged segment, and all points for a dragged selection.
+TEST(ZeEnvelopeCurveEditing, DragReportsEveryMovedPoint)
+{
+    CurveFixture f;
+    ASSERT_TRUE(f.curve.curveFlags & ZeEnvelopeCurve::kReportWhileDragging);
+    std::vector<int32_t> reported;
+    std::vector<int32_t>* sink = &reported;
+    f.Envelope().events[2].AddHandler(f.window.get(), [sink](ZeEnvelope*& sender)
+                                      { sink->push_back(sender != nullptr ? sender->changedPoint : -99); });
+    const auto distinct = [&reported]
+    {
+        std::vector<int32_t> d(reported);
+        std::sort(d.begin(), d.end());
+        d.erase(std::unique(d.begin(), d.end()), d.end());
+        return d;
+    };
+
+    // A segment between two points: both ends move, both are announced.
+    const double sx = 0.05;
+    const ZePoint onSegment = f.At(sx, f.curve.GetFunctionValue(sx));
+    ASSERT_EQ(f.Send(ZeControlMessage::LeftDown, onSegment), 1);
+    ASSERT_EQ(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::Segment);
+    f.Send(ZeControlMessage::MouseMove, ZePoint{onSegment.x, onSegment.y - 12});
+    f.Send(ZeControlMessage::LeftUp, ZePoint{onSegment.x, onSegment.y - 12});
+    EXPECT_GT(f.Envelope().GetPoint(0).y, 0.2);
+    EXPECT_GT(f.Envelope().GetPoint(1).y, 0.8);
+    EXPECT_EQ(distinct(), (std::vector<int32_t>{0, 1})) << "both ends of the segment";
+
+    // A selection of three points dragged by one of them: all points are announced at once, in one
+    // report per step however large the selection.
+    reported.clear();
+    for (const int32_t i : {1, 2, 3})
+        f.Envelope().GetPoint(i).flags |= ZeEnvelopeCurve::kSelected;
+    const ZeEnvelopePoint second = f.Envelope().GetPoint(2);
+    const ZePoint grab = f.At(second.x, second.y);
+    ASSERT_EQ(f.Send(ZeControlMessage::LeftDown, grab), 1);
+    ASSERT_EQ(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::MoveSelection);
+    f.Send(ZeControlMessage::MouseMove, ZePoint{grab.x, grab.y + 10});
+    f.Send(ZeControlMessage::LeftUp, ZePoint{grab.x, grab.y + 10});
+    EXPECT_LT(f.Envelope().GetPoint(3).y, 0.9) << "the selection moved together";
+    EXPECT_EQ(distinct(), (std::vector<int32_t>{-1})) << "all points";
+    EXPECT_EQ(reported.size(), 1u) << "one report for the one step";
 }
 
 TEST(ZeEnvelopeCurveEditing, EditsNeedTheEnvelopesLock)

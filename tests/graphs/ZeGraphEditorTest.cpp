@@ -15,6 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,6 +53,22 @@ struct EditorWindow
     {
         const ZeRect& p = editor->plotRect;
         return ZePoint{(p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2};
+    }
+    // Repaints the editor and reads the pixels of its plot from row y1 to row y2 (editor
+    // coordinates); empty when there is no picture.
+    std::vector<uint32_t> PaintedPlotRows(StyledScope& scope, int32_t y1, int32_t y2)
+    {
+        editor->Invalidate();
+        scope.system.Frame(window.get());
+        std::vector<uint32_t> pixels;
+        ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        if (shot == nullptr)
+            return pixels;
+        const ZePoint at = editor->windowPosition;
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = editor->plotRect.x1; x <= editor->plotRect.x2; ++x)
+                pixels.push_back(shot->GetPixel(x + at.x, y + at.y).ToUInt32());
+        return pixels;
     }
 };
 
@@ -423,6 +440,45 @@ TEST(ZeGraphEditorPaint, BoxesFlipAtThePlotEdgesAndPaintControlsFollowTheGraph)
     delete graph;
     EXPECT_EQ(e.children.Count(), children - 1) << "the paint control goes with its graph";
     EXPECT_TRUE(e.graphs.IsEmpty());
+}
+
+// The cursor lines follow the mouse and go when it leaves: the leave notice carries the pointer's
+// place outside, and the next paint draws no line where the mouse was last seen.
+TEST(ZeGraphEditorPaint, CursorLinesGoWhenTheMouseLeaves)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    const ZePoint middle = w.Middle();
+    const auto row = [&] { return w.PaintedPlotRows(scope, middle.y, middle.y); };
+    const std::vector<uint32_t> without = row();
+    ASSERT_FALSE(without.empty());
+    e.flagsC |= ZeGraphEditor::kC_HorizontalCursor | ZeGraphEditor::kC_VerticalCursor;
+    w.Send(ZeControlMessage::MouseMove, middle);
+    EXPECT_NE(row(), without) << "the horizontal cursor line crosses the plot at the mouse";
+    w.Send(ZeControlMessage::CaptureLost, ZePoint{-20, -20});
+    EXPECT_EQ(row(), without) << "no line is left behind where the mouse was";
+    EXPECT_FALSE(e.plotRect.Contains(e.mousePosition.x, e.mousePosition.y));
+}
+
+// The default grids count their lines in minor divisions: with none there is no default grid on
+// that axis, as if the grid were switched off.
+TEST(ZeGraphEditorPaint, NoMinorDivisionsDrawNoDefaultGrid)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    e.flagsB &= static_cast<uint8_t>(~ZeGraphEditor::kB_AxisLines);
+    const auto picture = [&] { return w.PaintedPlotRows(scope, e.plotRect.y1, e.plotRect.y2); };
+    const uint8_t grids = ZeGraphEditor::kB_VerticalGrid | ZeGraphEditor::kB_HorizontalGrid;
+    e.flagsB &= static_cast<uint8_t>(~grids);
+    const std::vector<uint32_t> plain = picture();
+    ASSERT_FALSE(plain.empty());
+    e.flagsB |= grids;
+    EXPECT_NE(picture(), plain) << "four minor divisions draw both default grids";
+    e.minorDivisionsX = 0;
+    e.minorDivisionsY = 0;
+    EXPECT_EQ(picture(), plain);
 }
 
 TEST(ZeGraphEditorView, LinkedEditorsShareTheirView)

@@ -1,7 +1,9 @@
 // Shared fixture of the layout tests: a window with children of given sizes and ratios.
 #pragma once
 
+#include "core/ZeObject.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 
@@ -41,22 +43,60 @@ public:
     uint8_t bits;
 };
 
+/// Style services that answer only the style values, from a table the test sets; every other answer
+/// is that of a missing style. They count the value questions, so a test can see the layouts ask.
+struct SpacingStyleServices final : ZeGuiStyleServices
+{
+    bool PaintStandardLook(ZeControl&, ZeDrawer&) noexcept override { return true; }
+    ZeFont* GetFont(ZeControl*, int32_t) override { return nullptr; }
+    ZeColor GetColor(ZeControl*, uint8_t, int32_t) override { return ZeColor(); }
+    ZeAlphaMask* GetStandardIcon(ZeControl*, int32_t) override { return nullptr; }
+    ZeBitmap* GetStandardBitmap(ZeControl*, int32_t) override { return nullptr; }
+    int32_t GetStyleValue(ZeControl* control, int32_t index) override
+    {
+        lastAsker = control;
+        return index >= 0 && index < 50 ? values[index] : 0;
+    }
+    std::unique_ptr<ZeObject> CreateStyleFromLibrary(std::unique_ptr<ZeResourceLibrary>, const ZeXMLElement*,
+                                                     ZeModule*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<ZeObject> CreateStyle(ZeXMLElement&, ZeModule*) override { return nullptr; }
+    void ApplyConfiguration(ZeObject&, ZeXMLElement&, ZeModule*) override {}
+    void SaveConfiguration(ZeObject&, ZeXMLElement&) override {}
+    std::unique_ptr<ZeObject> CopyStyle(ZeObject&, ZeModule*) override { return nullptr; }
+    bool MatchesConfiguration(ZeObject&, ZeXMLElement&) override { return false; }
+
+    int32_t values[50] = {};
+    /// The control the last style value was asked for.
+    ZeControl* lastAsker = nullptr;
+};
+
 struct LayoutFixture : ::testing::Test
 {
+    SpacingStyleServices styleServices;
+    ZeGuiStyleServices* previousServices = ZeGuiStyleServices::Get();
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     std::unique_ptr<ZeControl> window = std::make_unique<ZeControl>(&root, ZeString("Main"));
 
-    void SetUp() override { SetSpacing(0, 0); }
-    void TearDown() override { SetSpacing(0, 0); }
+    // The services are installed for the fixture's whole life (not in SetUp, which derived fixtures
+    // replace) and removed after the controls are gone.
+    LayoutFixture() { ZeGuiStyleServices::Set(&styleServices); }
+    ~LayoutFixture() override
+    {
+        window.reset();
+        ZeGuiStyleServices::Set(previousServices);
+    }
 
     /// A window of its own for one case of a table; it owns the layouts made for it.
     std::unique_ptr<ZeControl> Holder() { return std::make_unique<ZeControl>(&root, ZeString("H")); }
 
     /// Sets the style's "DefLayoutSpace" and "DefGridLayoutSpace".
-    static void SetSpacing(int32_t layoutSpace, int32_t gridSpace)
+    void SetSpacing(int32_t layoutSpace, int32_t gridSpace)
     {
-        ze::detail::g_layoutStyleMetrics[ze::detail::kDefLayoutSpace] = layoutSpace;
-        ze::detail::g_layoutStyleMetrics[ze::detail::kDefGridLayoutSpace] = gridSpace;
+        styleServices.values[ze::detail::kDefLayoutSpace] = layoutSpace;
+        styleServices.values[ze::detail::kDefGridLayoutSpace] = gridSpace;
     }
 
     /// A child of the window whose size is its minimal size.

@@ -209,6 +209,9 @@ int32_t ZeE2ECompareWithStored(const ZeBitmap& shot, const std::string& storedPa
 {
     ZeBitmap saved = shot;
     saved.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(name)));
+    // While ZE_UPDATE_REFERENCES is set a picture that differs is stored anew, and the test fails
+    // saying so: a renewed picture is looked at before it is committed.
+    const bool renew = std::getenv("ZE_UPDATE_REFERENCES") != nullptr;
     ZeBitmap expected;
     try
     {
@@ -216,11 +219,18 @@ int32_t ZeE2ECompareWithStored(const ZeBitmap& shot, const std::string& storedPa
     }
     catch (const ZeException&)
     {
+        if (renew)
+            saved.SavePNGFile(ZeString::FromUTF8(storedPath));
         ADD_FAILURE() << "the stored picture " << storedPath << " cannot be read; look at " << ZeE2EOutputPath(name);
         return -1;
     }
     ZeBitmap diff;
     const int32_t differences = ZeE2ECountDifferences(shot, expected, tolerance, &diff);
+    if (differences != 0 && renew)
+    {
+        saved.SavePNGFile(ZeString::FromUTF8(storedPath));
+        ADD_FAILURE() << "renewed the stored picture " << storedPath << " from " << ZeE2EOutputPath(name);
+    }
     if (differences != 0)
     {
         const size_t dot = name.rfind('.');

@@ -536,10 +536,10 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 namespace
 {
 // Places in the editor's window (its own caption bar included) and in the colour picker.
-const std::string kMainColor0Button = "345 64";
-constexpr ZePoint kMainColor0Swatch{345, 64};
-const std::string kPickerHexBox = "540 380";
-const std::string kPickerOk = "165 468";
+const std::string kMainColor0Button = "420 65";
+constexpr ZePoint kMainColor0Swatch{420, 65};
+const std::string kPickerHexBox = "540 392";
+const std::string kPickerOk = "165 477";
 } // namespace
 
 namespace
@@ -872,10 +872,10 @@ namespace
 // Places in the editor's window at 1280 x 1024: on the page of a painter, the operation's "next"
 // arrow, the box that shows its name and the "Color" button; the control painter's "Distribute
 // normal" caption button.
-const std::string kOperationNext = "772 370";
-constexpr ZeRect kOperationName{411, 361, 691, 379};
-const std::string kPainterColorButton = "566 227";
-const std::string kDistributeNormal = "848 66";
+const std::string kOperationNext = "769 381";
+constexpr ZeRect kOperationName{411, 372, 691, 390};
+const std::string kPainterColorButton = "566 233";
+const std::string kDistributeNormal = "836 67";
 const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
 
 // The pixels of the rectangle (inclusive) of a screenshot of the whole window.
@@ -1137,6 +1137,9 @@ bool WaitForStoredPicture(const Geometry& g, const ZeRect& area, const char* pic
     }
     const bool same = WaitForArea(g, area, expected, allowed, shown);
     shown.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(name + ".png")));
+    // While ZE_UPDATE_REFERENCES is set a picture that differs is stored anew (and still fails).
+    if (!same && std::getenv("ZE_UPDATE_REFERENCES") != nullptr)
+        shown.SavePNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR "/app/") + picture));
     if (!same)
     {
         ZeBitmap diff;
@@ -1506,7 +1509,7 @@ namespace
 // At 800 x 600 on a fresh start: the row "Image" under "Window" in the tree, the power button in the
 // caption of the painter page's "Image" panel, and the "Rendered" panel above it (caption and rows).
 const std::string kWindowImageRow = "65 337";
-const std::string kImagePowerButton = "732 332";
+const std::string kImagePowerButton = "730 342";
 constexpr ZeRect kRenderedPanel{248, 80, 770, 312};
 } // namespace
 

@@ -186,7 +186,7 @@ TEST_F(CaptionPanel, ItemsThatMayOverflowLeaveAShortRowForTheOverflowMenu)
         panel->AddCaptionButton(bar.back());
     }
     panel->AddCaptionButton(Item("Pin", nullptr, 20, 31));
-    window->minimalClientSize = {160, 0};
+    window->minimalClientSize = {170, 0};
     Layout();
     const ZeCaptionPanel* caption = ZeCaptionPanel::Find(*panel);
     ASSERT_NE(caption, nullptr);

@@ -159,9 +159,12 @@ TEST(ZeSwitcher, TheValueTextKeepsClearOfTheArrowsAtTheMinimalWidth)
     ASSERT_EQ(sw->size.width, sw->minimalSize.width);
     const ZeSize text = sw->GetContentMinimalSize(ZeSize{});
     ASSERT_GT(text.width, 0);
-    // The minimal width: the frame's borders, the text and the two arrows.
-    EXPECT_EQ(sw->minimalSize.width,
-              2 * sw->clientRect.x1 + text.width + sw->leftButton->size.width + sw->rightButton->size.width);
+    // The minimal width: the frame's borders, the text and the two arrows, each arrow's side layout
+    // keeping the style's layout spacing (1 in the built-in style) before it.
+    const int32_t spacing = scope.style->GetStyleValue(4);
+    EXPECT_EQ(spacing, 1);
+    EXPECT_EQ(sw->minimalSize.width, 2 * sw->clientRect.x1 + text.width + sw->leftButton->size.width +
+                                         sw->rightButton->size.width + 2 * spacing);
 
     auto pixels = [&]
     {

@@ -3,9 +3,12 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/analysis/ZePeriodGraph.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -66,6 +69,58 @@ TEST(ZePeriodGraph, WithoutDetectionEveryUpwardCrossingEndsACapture)
     g.PrepareDisplay();
     // The last finished capture: from the negative sample before the crossing to the crossing.
     EXPECT_EQ(g.GetDisplayCount(), 4);
+}
+
+// The feeds may come from the audio thread: once set up they allocate nothing, and while the painting
+// side holds the lock a block is passed over instead of waited for.
+TEST(ZePeriodGraph, TheFeedNeverWaitsAndAllocatesNothing)
+{
+    ZePeriodGraph g;
+    g.Setup(48000.0);
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 220.0 * static_cast<double>(i) / 48000.0));
+    {
+        ZeLockHeldElsewhere held(g.GetLock());
+        for (int32_t at = 0; at + 480 <= 48000; at += 480)
+            g.Push(tone.data() + at, 480);
+        EXPECT_FALSE(held.Finish()) << "the feed never waits for the lock";
+    }
+    EXPECT_LE(g.GetDetectedFrequency(), 0.0) << "nothing was processed while the lock was held";
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t at = 0; at + 480 <= 48000; at += 480)
+                g.Push(tone.data() + at, 480);
+        });
+    EXPECT_EQ(counts.later, 0);
+    EXPECT_NEAR(g.GetDetectedFrequency(), 220.0, 1.0);
+}
+
+TEST(ZeStereoAngleHistogram, TheFeedNeverWaitsAllocatesNothingAndLeavesOutNoNumbers)
+{
+    ZeStereoAngleHistogram h;
+    h.SetTimes(48000.0, 0.1, 1.0);
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float left[] = {0.5f, nan, inf, 0.5f, -inf};
+    const float right[] = {0.5f, 0.5f, 0.5f, nan, inf};
+    {
+        ZeLockHeldElsewhere held(h.GetLock());
+        h.Accumulate(left, right, 1);
+        EXPECT_FALSE(held.Finish()) << "the feed never waits for the lock";
+    }
+    EXPECT_EQ(h.GetBins()[256], 0.0f) << "the block was passed over";
+    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { h.Accumulate(left, right, 5); });
+    EXPECT_EQ(counts.first + counts.later, 0);
+    h.PrepareDisplay();
+    for (int32_t b = 0; b < ZeStereoAngleHistogram::kBins; ++b)
+    {
+        ASSERT_TRUE(std::isfinite(h.GetBins()[b])) << b;
+        ASSERT_TRUE(std::isfinite(h.GetDisplay()[b])) << b;
+    }
+    EXPECT_GT(h.GetBins()[256], 0.0f) << "the mono pair still counts";
+    EXPECT_FLOAT_EQ(h.GetDisplay()[256], 1.0f);
 }
 
 TEST(ZeStereoAngleHistogram, DirectionsLandInTheirBins)

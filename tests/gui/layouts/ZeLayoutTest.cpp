@@ -27,6 +27,40 @@ TEST_F(SideLayouts, WeightedControlsShareWhatIsLeftAndTheLastAbsorbsRounding)
     EXPECT_RECT(left, 34, 0, 199, 419);
 }
 
+// The spacing is the style's value for the layout's first control, plus the layout's own space,
+// never below 0; the grid's columns use the grid value unless told to use the plain one. Without a
+// style every spacing is the layout's own space alone.
+TEST_F(SideLayouts, SpacingComesFromTheStyleOfTheFirstControl)
+{
+    SetSpacing(3, 8);
+    auto* layout = ZeSideLayout::ZeSideLayout_Left(window.get());
+    ZeControl* first = Child(30, 10);
+    layout->AddControl(first);
+    layout->AddControl(Child(30, 10));
+    struct Case
+    {
+        const char* name;
+        int32_t space;
+        bool plain;
+        int32_t expected;
+    } const cases[] = {
+        {"style value alone", 0, true, 3}, {"plus the layout's space", 2, true, 5},     {"never below 0", -10, true, 0},
+        {"the grid value", 0, false, 8},   {"the grid value plus space", -3, false, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        layout->space = c.space;
+        styleServices.lastAsker = nullptr;
+        EXPECT_EQ(layout->GetSpacingFor(c.plain, true), c.expected);
+        EXPECT_EQ(styleServices.lastAsker, first);
+    }
+    layout->space = 2;
+    ZeGuiStyleServices::Set(nullptr);
+    EXPECT_EQ(layout->GetSpacing(true), 2) << "without a style only the layout's own space counts";
+    ZeGuiStyleServices::Set(&styleServices);
+}
+
 TEST_F(SideLayouts, EachSideTakesItsBand)
 {
     SetSpacing(2, 0);

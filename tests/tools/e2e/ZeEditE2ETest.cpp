@@ -840,7 +840,7 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 }
 
 // The "MIDI" caption button of the test instrument with controllers.
-constexpr int kMIDIButtonX = 408;
+constexpr int kMIDIButtonX = 381;
 constexpr int kMIDIButtonY = 15;
 // In the MIDI settings window: the first row of the controller list, and the selected controller's
 // Learn switch at the right end of its "MIDI" panel's caption (measured from the window's right).
@@ -912,7 +912,7 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
 // The editor with the standard meters and two modulators: its "MIDI" caption button, from the
 // window's right edge (the caption's buttons keep to the right); in the MIDI settings window, the
 // first controller's row.
-constexpr int kWideMIDIButtonFromRight = 455;
+constexpr int kWideMIDIButtonFromRight = 474;
 constexpr int kWideMIDIButtonY = 15;
 constexpr int kWideMIDIFirstRowX = 100;
 constexpr int kWideMIDIFirstRowY = 137;
@@ -1250,10 +1250,13 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
                                      "e2e-edit-devicetest-customgui.png", kTolerance),
               0)
         << "see e2e-edit-devicetest-customgui-diff.png";
-    // The editor opens with room for the GUI as it was drawn: its 400 x 240 panel, gold rim included.
+    // The editor opens with room for the GUI as it was drawn: its 400 x 240 panel, gold rim included,
+    // give or take the one pixel of layout spacing the Easy screen's panel adds around it.
     const ZeRect rim = GoldRim(opened);
-    EXPECT_EQ(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
-    EXPECT_EQ(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_GE(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_LE(rim.GetWidth(), 401) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_GE(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_LE(rim.GetHeight(), 241) << "see e2e-edit-devicetest-customgui.png";
     std::string error;
     const std::string knob = std::to_string(box.x1 + kCustomKnobX) + " " + std::to_string(box.y1 + kCustomKnobY);
     ASSERT_TRUE(ZeTestInput("mousemove " + knob +
@@ -1827,10 +1830,10 @@ namespace
 // Where the knobs created from the device show on the designer's canvas (below the texts laid over
 // their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas,
 // high enough that it stays where it is when its "Custom" page makes it taller).
-constexpr int kDriveKnobX = 780;
-constexpr int kToneKnobX = 870;
+constexpr int kDriveKnobX = 790;
+constexpr int kToneKnobX = 880;
 constexpr int kDriveKnobY = 478;
-constexpr int kMixKnobX = 809;
+constexpr int kMixKnobX = 819;
 constexpr int kMixKnobY = 612;
 constexpr int kKnobWindowX = 100;
 constexpr int kKnobWindowY = 200;
@@ -1946,16 +1949,20 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
               0)
         << "see e2e-designer-knob-window-diff.png";
     // The "Custom" page: an image id, the strip loaded and the base angle.
-    ASSERT_TRUE(ClickIn(knobBox, 313, 302, error)) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 313, 315, error)) << error;
     ASSERT_TRUE(TypeImageId(knobBox, "MixDisc", error)) << error;
-    ASSERT_TRUE(ClickIn(knobBox, 133, 417, error, "0.1")) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 133, 432, error, "0.1")) << error;
     ASSERT_TRUE(LoadFirstFileOf(run, "Load image", run.Home() + "/Strips", error, 440, 80)) << error;
-    ASSERT_TRUE(TypeValue(knobBox, 340, 370, "75", error)) << error;
+    ASSERT_TRUE(TypeValue(knobBox, 340, 386, "75", error)) << error;
     // "Render text to background" off (the shadow becomes a control of its own), then the shadow
     // panel opened by its caption's arrow and its depth typed.
-    ASSERT_TRUE(ClickIn(knobBox, 13, 202, error)) << error;
-    ASSERT_TRUE(ClickIn(knobBox, 502, 665, error)) << error;
-    ASSERT_TRUE(TypeValue(knobBox, 170, 685, "80", error)) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 13, 210, error)) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 502, 685, error)) << error;
+    // The opened panel makes the window taller, and a window that no longer fits the screen is
+    // moved up: its place is read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ZeE2EWindowGeometry(knob, knobBox));
+    ASSERT_TRUE(TypeValue(knobBox, 170, 706, "80", error)) << error;
     Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-edited.png")));
     // The window's "To all", then Save and Export.
     ASSERT_TRUE(ClickIn(knobBox, 117, 12, error)) << error;
@@ -2017,10 +2024,10 @@ namespace
 constexpr int kFolderMenuX = 506;
 constexpr int kFolderMenuY = 15;
 constexpr int kFolderEditX = 287;
-constexpr int kOutputSearchX = 666;
-constexpr int kOutputSearchY = 393;
+constexpr int kOutputSearchX = 674;
+constexpr int kOutputSearchY = 399;
 constexpr int kAddKnobX = 74;
-constexpr int kAddKnobY = 947;
+constexpr int kAddKnobY = 972;
 
 /// The first visible window named so that the given one is not (several windows share a title).
 std::string OtherWindowNamed(const std::string& name, const std::string& except)
