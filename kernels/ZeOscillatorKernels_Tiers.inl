@@ -2,6 +2,8 @@
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeOscillatorKernels.h"
 #include "kernels/ZeRampKernels.h"
+#include "kernels/ZeShapeLoops.h"
+#include "kernels/ZeTransformLoops.h"
 
 namespace ze::tier::ZE_TIER
 {
@@ -128,14 +130,9 @@ ZE_LANE_INLINE double ReadRamp(const float* table, Out* out, double start, doubl
     return v;
 }
 
-// Shaped oscillator.
-constexpr float kTwoPi = 6.28318548f;
-constexpr float kFourPi = 12.566371f;
-
-ZE_LANE_INLINE float Pow(float x, float y) noexcept
-{
-    return __builtin_powf(x, y);
-}
+// Shaped oscillator. The phase and sample steps of the shapes are the waveform transformation loops
+// (one formula per shape, blocks and single samples alike), so an oscillator and any other user of
+// a transformation compute the same bits.
 ZE_LANE_INLINE float Exp(float x) noexcept
 {
     return __builtin_expf(x);
@@ -152,36 +149,21 @@ ZE_LANE_INLINE float Clamp(float v, float lo, float hi) noexcept
 {
     return FMax(lo, FMin(hi, v));
 }
-
-/// Fades in over the first quarter of the cycle and out over the last.
-ZE_LANE_INLINE float EdgeFades(float x) noexcept
-{
-    if (x < 0.25f)
-        return 0.5f - 0.5f * Cos(kFourPi * x);
-    if (x > 0.75f)
-        return 0.5f - 0.5f * Cos(kFourPi * (x - 0.5f));
-    return 1.0f;
-}
-ZE_LANE_INLINE float Hann(float x) noexcept
-{
-    return 0.5f - 0.5f * Cos(kTwoPi * x);
-}
-
-ZE_LANE_INLINE float PwmPhase(float x, float c) noexcept
-{
-    return x <= c ? (0.5f * x) / c : 0.5f + (0.5f * (x - c)) / (1.0f - c);
-}
-/// x^(8^(2p - 1)) above p = 0.5, else 1 - (1 - x)^(8^(1 - 2p)), held within [0, 1].
-ZE_LANE_INLINE float SmoothPhase(float x, float p) noexcept
-{
-    if (p >= 0.5f)
-        return FMin(1.0f, Pow(x, Pow(8.0f, 2.0f * p - 1.0f)));
-    return FMax(0.0f, 1.0f - Pow(1.0f - x, Pow(8.0f, 1.0f - 2.0f * p)));
-}
 ZE_LANE_INLINE float Reversed(float x) noexcept
 {
     return FMax(0.0f, 1.0f - x);
 }
+
+using AudioRateLoop = void (*)(float*, const float*, const float*, int32_t) noexcept;
+using ControlRateLoop = void (*)(float*, const float*, const float*, int64_t, int32_t, int32_t*, int32_t) noexcept;
+using CompleteLoop = void (*)(float*, const float*, const float*, int64_t, int32_t, int32_t) noexcept;
+
+/// A transformation's two loops, for one amount per sample and for an amount held over 2^shift.
+struct Transform
+{
+    AudioRateLoop audio;
+    ControlRateLoop held;
+};
 
 struct Shaping
 {
@@ -196,17 +178,55 @@ struct Shaping
     float Amount(int32_t i) const noexcept { return params[i >> (shift & 31)]; }
 };
 
-/// The shaped phase of every sample into out, then the table in place; with a window, times the
-/// window of the unshaped phase.
-template <class Phase>
-ZE_LANE_INLINE void ShapePhase(const Shaping& s, Phase phase, float (*window)(float) = nullptr) noexcept
+/// out[k] = the transformation of in[k] for the n samples from position `first` of the call, whose
+/// amounts are params[first + k] (shift 0) or params[(first + k) >> shift]. The control-rate loop
+/// leaves up to three samples; their held amounts go to the audio-rate loop, which gives them the
+/// same formula.
+ZE_LANE_INLINE void RunTransform(Transform t, float* out, const float* in, const Shaping& s, int32_t first,
+                                 int32_t n) noexcept
 {
-    for (int32_t i = 0; i < s.count; ++i)
-        s.out[i] = phase(s.phases[i], s.Amount(i));
+    const int32_t shift = s.shift & 31;
+    if (shift == 0)
+    {
+        t.audio(out, in, s.params + first, n);
+        return;
+    }
+    int32_t progress = 0;
+    t.held(out, in, s.params, first, shift, &progress, n);
+    float rest[4];
+    for (int32_t k = progress; k < n; ++k)
+        rest[k - progress] = s.params[(int64_t{first} + k) >> shift];
+    t.audio(out + progress, in + progress, rest, n - progress);
+}
+
+ZE_LANE_INLINE void RunComplete(CompleteLoop loop, float* out, const float* in, const Shaping& s, int32_t first,
+                                int32_t n) noexcept
+{
+    loop(out, in, s.params, first, s.shift & 31, n);
+}
+
+/// The shaped phases into out, then the table read in place.
+ZE_LANE_INLINE void ShapePhase(const Shaping& s, Transform t) noexcept
+{
+    RunTransform(t, s.out, s.phases, s, 0, s.count);
+    Lookup(s.table, s.out, s.out, s.count, s.cubic);
+}
+
+/// A complete phase loop, the table read in place, then (when given) the window of the unshaped phase.
+ZE_LANE_INLINE void ShapeWholePhase(const Shaping& s, CompleteLoop loop,
+                                    void (*window)(float*, const float*, int32_t) noexcept = nullptr) noexcept
+{
+    RunComplete(loop, s.out, s.phases, s, 0, s.count);
     Lookup(s.table, s.out, s.out, s.count, s.cubic);
     if (window)
-        for (int32_t i = 0; i < s.count; ++i)
-            s.out[i] = s.out[i] * window(s.phases[i]);
+        window(s.out, s.phases, s.count);
+}
+
+/// The table at the phases into out, then the transformation of the samples in place.
+ZE_LANE_INLINE void ShapeSamples(const Shaping& s, Transform t) noexcept
+{
+    Lookup(s.table, s.out, s.phases, s.count, s.cubic);
+    RunTransform(t, s.out, s.phases, s, 0, s.count);
 }
 
 /// The table at the phases into out, then every sample changed by its formula.
@@ -230,20 +250,34 @@ template <class Map> ZE_LANE_INLINE void ReadAgain(const Shaping& s, Map map) no
     }
 }
 
-/// Two reads per sample, chunk by chunk: A = T(x) into out, B = T(second(x, p)), then combine(A, B, p).
-template <class Second, class Combine>
-ZE_LANE_INLINE void ShapeTwoReads(const Shaping& s, Second second, Combine combine) noexcept
+/// Chunk by chunk: A = T(x) into out and B = T(max(0, 1 - x)); then the transformation combines
+/// A (in out) with B.
+ZE_LANE_INLINE void ShapeWithReversed(const Shaping& s, Transform combine) noexcept
 {
     float phase2[kChunk], b[kChunk];
     for (int32_t done = 0; done < s.count; done += kChunk)
     {
         const int32_t n = s.count - done < kChunk ? s.count - done : kChunk;
         for (int32_t k = 0; k < n; ++k)
-            phase2[k] = second(s.phases[done + k], s.Amount(done + k));
+            phase2[k] = Reversed(s.phases[done + k]);
+        Lookup(s.table, s.out + done, s.phases + done, n, s.cubic);
+        Lookup(s.table, b, phase2, n, s.cubic);
+        RunTransform(combine, s.out + done, b, s, done, n);
+    }
+}
+
+/// Chunk by chunk: x + p into a scratch, A = T(x) into out, B = T(x + p), out = A·B.
+ZE_LANE_INLINE void ShapeSelfProduct(const Shaping& s) noexcept
+{
+    float phase2[kChunk], b[kChunk];
+    for (int32_t done = 0; done < s.count; done += kChunk)
+    {
+        const int32_t n = s.count - done < kChunk ? s.count - done : kChunk;
+        RunComplete(runTransformPhase, phase2, s.phases + done, s, done, n);
         Lookup(s.table, s.out + done, s.phases + done, n, s.cubic);
         Lookup(s.table, b, phase2, n, s.cubic);
         for (int32_t k = 0; k < n; ++k)
-            s.out[done + k] = combine(s.out[done + k], b[k], s.Amount(done + k));
+            s.out[done + k] = s.out[done + k] * b[k];
     }
 }
 
@@ -278,15 +312,6 @@ ZE_LANE_INLINE void ShapeRecurseSynced(const Shaping& s, float scale, int32_t re
     Lookup(s.table, s.out, s.phases, s.count, s.cubic);
     for (int32_t r = 0; r < reads; ++r)
         ReadAgain(s, [=](float v, float p) { return Fma(scale, p * p, 0.5f) * (Clamp(v, -1.0f, 1.0f) + 1.0f); });
-}
-
-ZE_LANE_INLINE float SyncPhase(float x, float p) noexcept
-{
-    return x * Fma(15.0f, p, 1.0f);
-}
-ZE_LANE_INLINE float AsyncPhase(float x, float p) noexcept
-{
-    return Fma(15.0f * p, x * x, x);
 }
 
 /// The first `outputs` outputs (a multiple of 8), eight at a time as lanes: every tap group's
@@ -469,92 +494,64 @@ double readWavetableRampLinearToDouble(const WavetableOwner* owner, double* out,
             return;                                                                                                    \
         const Shaping s{owner->table, out, phases, params, shift, count, cubic != 0};
 #define ZE_SHAPE_END }
+#define ZE_TRANSFORM(Name) (Transform{transform##Name, transform##Name##Decimated})
 
 ZE_SHAPE(renderShapePwm)
-ShapePhase(s, [](float x, float p) { return PwmPhase(x, Fma(0.98f, p, 0.01f)); });
+ShapePhase(s, ZE_TRANSFORM(PWM));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePwmSmooth)
-ShapePhase(s,
-           [](float x, float p)
-           {
-               if (p >= 0.5f)
-                   return Pow(x, Pow(8.0f, 2.0f * p - 1.0f));
-               return FMax(0.0f, 1.0f - Pow(1.0f - x, Pow(8.0f, 1.0f - 2.0f * p)));
-           });
+ShapePhase(s, ZE_TRANSFORM(PWMSmooth));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePwmPadded)
-ShapePhase(s,
-           [](float x, float p)
-           {
-               const float c = Fma(0.99f, p, 0.01f);
-               return x > c ? 0.0f : x / c;
-           });
+ShapePhase(s, ZE_TRANSFORM(PWMPadded));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSync)
-ShapePhase(s, SyncPhase);
+ShapeWholePhase(s, runTransformSync);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSyncHalfWindowed)
-ShapePhase(s, SyncPhase, EdgeFades);
+ShapeWholePhase(s, runTransformSync, applyTaperWindow);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSyncWindowed)
-ShapePhase(s, SyncPhase, Hann);
+ShapeWholePhase(s, runTransformSync, applyHannWindow);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSyncAm)
-ShapeOutput(s, [](float v, float x, float p) { return v * Sin((kTwoPi * Fma(15.0f, p, 1.0f)) * x); });
+ShapeSamples(s, ZE_TRANSFORM(SyncAM));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeAsync)
-ShapePhase(s, AsyncPhase);
+ShapeWholePhase(s, runTransformASync);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeAsyncHalfWindowed)
-ShapePhase(s, AsyncPhase, EdgeFades);
+ShapeWholePhase(s, runTransformASync, applyTaperWindow);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeAsyncWindowed)
-ShapePhase(s, AsyncPhase, Hann);
+ShapeWholePhase(s, runTransformASync, applyHannWindow);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeBend)
-ShapePhase(s,
-           [](float x, float p)
-           {
-               const float k = Exp(Fma(8.0f, p, -4.0f));
-               if (x > 0.5f)
-                   return FMin(1.0f, 1.0f - 0.5f * Pow(2.0f * (1.0f - x), k));
-               return 0.5f * Pow(2.0f * x, k);
-           });
+ShapePhase(s, ZE_TRANSFORM(Bend));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePhase)
-ShapePhase(s, [](float x, float p) { return x + p; });
+ShapeWholePhase(s, runTransformPhase);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMirror)
-ShapePhase(s,
-           [](float x, float p)
-           {
-               const float c = Fma(0.98f, p, 0.01f);
-               return x < c ? x / c : 1.0f - (1.0f - x) / (1.0f - c);
-           });
+ShapePhase(s, ZE_TRANSFORM(Mirror));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMirrorPwm)
-ShapePhase(s, [](float x, float p) { return PwmPhase(Abs(Fma(2.0f, x, -1.0f)), Fma(0.98f, p, 0.01f)); });
+ShapePhase(s, ZE_TRANSFORM(MirrorPWM));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMirrorSmooth)
-ShapePhase(s, [](float x, float p) { return SmoothPhase(Abs(Fma(2.0f, x, -1.0f)), p); });
+ShapePhase(s, ZE_TRANSFORM(MirrorSmooth));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeReverse)
-ShapePhase(s, [](float x, float p) { return x >= p ? Reversed(x) : x; });
+ShapePhase(s, ZE_TRANSFORM(Reverse));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeReverseBlend)
-ShapeTwoReads(
-    s, [](float x, float) { return Reversed(x); }, [](float a, float b, float p) { return Fma(p, b - a, a); });
+ShapeWithReversed(s, ZE_TRANSFORM(ReverseBlend));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeInvert)
 ShapeOutput(s, [](float v, float x, float p) { return x > p ? FlipSign(v) : v; });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeInvertVertical)
-ShapeOutput(s,
-            [](float v, float, float p)
-            {
-                const float t = 2.0f * p - 1.0f;
-                return v < t ? v : (1.0f - v) + t;
-            });
+ShapeSamples(s, ZE_TRANSFORM(InvertVertical));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeMaximize)
 ShapeOutput(s,
@@ -568,28 +565,16 @@ ZE_SHAPE(renderShapeZeroUnder)
 ShapeOutput(s, [](float v, float, float p) { return p <= Abs(v) ? v : 0.0f; });
 ZE_SHAPE_END
 ZE_SHAPE(renderShapePower)
-ShapeOutput(s,
-            [](float v, float, float p)
-            {
-                const float e = Pow(20.0f, 2.0f * p - 1.0f);
-                return v >= 0.0f ? Pow(v, e) : -Pow(-v, e);
-            });
+ShapeSamples(s, ZE_TRANSFORM(Power));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeQuantize)
-ShapePhase(s,
-           [](float x, float p)
-           {
-               const float k = Fma(100.0f, p * p, 2.0f);
-               return Floor(k * x) / k;
-           });
+ShapePhase(s, ZE_TRANSFORM(Quantize));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeSelfAm)
-ShapeTwoReads(
-    s, [](float x, float p) { return x + p; }, [](float a, float b, float) { return a * b; });
+ShapeSelfProduct(s);
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeReversedAm)
-ShapeTwoReads(
-    s, [](float x, float) { return Reversed(x); }, [](float a, float b, float p) { return Fma(p, Fma(a, b, -a), a); });
+ShapeWithReversed(s, ZE_TRANSFORM(ReversedAM));
 ZE_SHAPE_END
 ZE_SHAPE(renderShapeRecurse1)
 ShapeRecurse(s, 1);
@@ -605,6 +590,7 @@ ShapeRecurseSynced(s, 2.0f, 2);
 ZE_SHAPE_END
 #undef ZE_SHAPE
 #undef ZE_SHAPE_END
+#undef ZE_TRANSFORM
 
 double generateRamp(float* out, double start, double step, int32_t count) noexcept
 {

@@ -1,4 +1,5 @@
 // Table lookups, once per kernel tier.
+#include "kernels/ZeIntegerKernels.h"
 #include "kernels/ZeKernelLanes.inl"
 #include "kernels/ZeTableLookupKernels.h"
 
@@ -141,20 +142,6 @@ ZE_LANE_INLINE int64_t ToFixed(double x) noexcept
     return static_cast<int64_t>(v);
 }
 
-/// Positions start, start + step, ... into scratch; returns how many are counted: the fill stops
-/// after writing the position past which the ramp exceeds limit, and that one is not counted.
-int32_t FillPositions(int64_t* scratch, int32_t count, int64_t v, int64_t step, int64_t limit) noexcept
-{
-    for (int32_t k = 0; k < count; ++k)
-    {
-        scratch[k] = v;
-        v = static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(step));
-        if (v > limit)
-            return k;
-    }
-    return count;
-}
-
 template <class Lookup>
 void Ramp(float* out, int32_t count, int32_t tableLength, double start, double step, Lookup lookup) noexcept
 {
@@ -164,17 +151,18 @@ void Ramp(float* out, int32_t count, int32_t tableLength, double start, double s
     const int64_t s = ToFixed(step);
     const int64_t limit = static_cast<int64_t>(tableLength) * 4294967296LL;
     // Block by block through the stack, so no count allocates; the positions and the stop are those
-    // of one fill over the whole count.
+    // of one fill over the whole count: the integer ramp fill writes start, start + step, ... and
+    // counts them until the ramp passes the limit (the position past it is written, not counted).
     int32_t done = 0;
     while (done < count)
     {
         const int32_t n = count - done < kBlock ? count - done : kBlock;
-        const int32_t counted = FillPositions(scratch, n, v, s, limit);
+        int32_t counted = 0;
+        v = fillRampUntilInt64(scratch, n, v, s, limit, &counted);
         lookup(out + done, counted, scratch);
         done += counted;
         if (counted < n)
             break;
-        v = static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(s) * static_cast<uint64_t>(n));
     }
     for (int32_t i = done; i < count; ++i)
         out[i] = 0.0f;

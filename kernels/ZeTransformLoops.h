@@ -24,7 +24,7 @@
 //   InvertVertical g = 2p - 1; v >= g ? (1 - v) + g : v            (in is not read)
 //   Power          e = 20^(2p - 1); |v|^e with the sign of v         (in is not read)
 //   Quantize       k = fma(p·p, 100, 2); floor(k·x)/k
-//   ReversedAM     v + p·(v·r - v)
+//   ReversedAM     fma(p, fma(v, r, -v), v)
 // max and min are those of the C library (a NaN operand gives the other). Blocks of 8, then 4, then
 // single samples compute every sample alike. out may be the very same array as in.
 

@@ -152,7 +152,8 @@ struct ModeQuantize
 struct ModeReversedAM
 {
     static constexpr bool kReadsIn = true, kReadsOut = true;
-    static float Apply(float r, float v, float p) noexcept { return v + p * (v * r - v); }
+    /// Both steps fused: fma(p, fma(v, r, -v), v).
+    static float Apply(float r, float v, float p) noexcept { return Fma(p, Fma(v, r, -v), v); }
 };
 
 /// Where a sample's depth comes from: depth[i] (audio rate) or depth[(start + i) >> shift]. A shift

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeMixKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -147,18 +148,18 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
                 renderMorph(work);
             else
                 std::fill(work, work + N, 0.0f);
+            // Each source is crossfaded into work by its depth d: work x (1 - d) + source x d.
+            const auto crossfade = [work](const float* from, double d)
+            { mixFloat(work, work, from, N, static_cast<float>(1.0 - d), static_cast<float>(d)); };
             if (IsOn(m) && !IsFull(f))
             {
                 RenderEnvelope(customShape, source, envelopeStep);
-                for (int32_t i = 0; i < N; ++i)
-                    work[i] = static_cast<float>(work[i] * (1.0 - m) + source[i] * m);
+                crossfade(source, m);
             }
             if (IsOn(f))
-                for (int32_t i = 0; i < N; ++i)
-                    work[i] = static_cast<float>(work[i] * (1.0 - f) + aux[i] * f);
+                crossfade(aux, f);
             if (IsOn(n))
-                for (int32_t i = 0; i < N; ++i)
-                    work[i] = static_cast<float>(work[i] * (1.0 - n) + m_customSample[static_cast<size_t>(i)] * n);
+                crossfade(m_customSample.data(), n);
         }
     }
 

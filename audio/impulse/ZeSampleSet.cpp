@@ -7,6 +7,7 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMixKernels.h"
 
@@ -245,54 +246,40 @@ void ZeSampleSet::Process(ZeSampleSetVoice& voice, const float* input, float* ou
         const int32_t o = position % l;
         const double t = scale * input[i];
         const double f = u - std::floor(u);
-        // The blend of rows as up to four (row, weight) terms.
-        const float* rows[4] = {};
-        float w[4] = {};
-        int32_t terms = 0;
+        // The rows go into the accumulator from o on, wrapping at l: one row through the multiply-add
+        // kernel, two through the two-row blend, four through the four-row cubic blend, which takes the
+        // fraction and the rows' own weights.
+        const int32_t first = l - o;
         if (interpolation == 1)
         {
-            rows[0] = row(j);
-            w[0] = static_cast<float>((1.0 - f) * t * weight(j));
-            rows[1] = row(j + 1);
-            w[1] = static_cast<float>(f * t * weight(j + 1));
-            terms = 2;
+            const float* r0 = row(j);
+            const float* r1 = row(j + 1);
+            const auto g0 = static_cast<float>((1.0 - f) * t * weight(j));
+            const auto g1 = static_cast<float>(f * t * weight(j + 1));
+            mixAddFloat(acc + o, r0, r1, first, g0, g1);
+            mixAddFloat(acc, r0 + first, r1 + first, l - first, g0, g1);
         }
         else if (interpolation == 2)
         {
-            const double f2 = f * f, f3 = f2 * f;
-            const double k[4] = {0.5 * (-f3 + 2 * f2 - f), 0.5 * (3 * f3 - 5 * f2 + 2), 0.5 * (-3 * f3 + 4 * f2 + f),
-                                 0.5 * (f3 - f2)};
+            const float* r[4];
+            float w[4];
             for (int32_t m = 0; m < 4; ++m)
             {
-                rows[m] = row(j - 1 + m);
-                w[m] = static_cast<float>(k[m] * t * weight(j - 1 + m));
+                r[m] = row(j - 1 + m);
+                w[m] = static_cast<float>(t * weight(j - 1 + m));
             }
-            terms = 4;
+            const auto fraction = static_cast<float>(f);
+            blendCubic4WeightedAddFloat(acc + o, r[0], r[1], r[2], r[3], first, fraction, w[0], w[1], w[2], w[3]);
+            blendCubic4WeightedAddFloat(acc, r[0] + first, r[1] + first, r[2] + first, r[3] + first, l - first,
+                                        fraction, w[0], w[1], w[2], w[3]);
         }
         else
         {
-            rows[0] = row(j);
-            w[0] = static_cast<float>(t * weight(j));
-            terms = 1;
+            const float* r0 = row(j);
+            const auto g0 = static_cast<float>(t * weight(j));
+            addScaledFloat(acc + o, r0, first, g0);
+            addScaledFloat(acc, r0 + first, l - first, g0);
         }
-        // The rows go into the accumulator from o on, wrapping at l: one row through the multiply-add
-        // kernel, two (and the cubic's four, two at a time) through the two-row blend.
-        const int32_t first = l - o;
-        const auto add = [&](const float* r0, float g0, const float* r1, float g1)
-        {
-            if (r1 == nullptr)
-            {
-                addScaledFloat(acc + o, r0, first, g0);
-                addScaledFloat(acc, r0 + first, l - first, g0);
-                return;
-            }
-            mixAddFloat(acc + o, r0, r1, first, g0, g1);
-            mixAddFloat(acc, r0 + first, r1 + first, l - first, g0, g1);
-        };
-        if (terms == 1)
-            add(rows[0], w[0], nullptr, 0.0f);
-        for (int32_t m = 0; m + 1 < terms; m += 2)
-            add(rows[m], w[m], rows[m + 1], w[m + 1]);
         const float y = acc[o];
         acc[o] = 0.0f;
         output[i] = y;

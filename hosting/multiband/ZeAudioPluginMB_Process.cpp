@@ -13,6 +13,7 @@
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -475,50 +476,20 @@ void ZeAudioPluginMB::PrepareBand(const BlockContext& ctx, int32_t i, float** in
             pan *= ctx.wetStart;
             panStep *= ctx.wetStart;
         }
-        if (std::fabs(panStep) >= 1e-10)
+        // Each pair (L, R) in place through the pan kernels with unit gain: for P >= 0 L' = (1 - P) L and
+        // R' = R + P L, for P < 0 L' = L - P R and R' = (1 + P) R; the ramp kernel advances P per sample.
+        const bool ramping = std::fabs(panStep) >= 1e-10;
+        if (ramping || std::fabs(pan) >= 1e-10)
             for (int32_t b = 0; b < buses; ++b)
             {
                 float* l = bandIn[b * s];
                 float* r = bandIn[b * s + 1];
-                float p = static_cast<float>(pan);
-                const float dp = static_cast<float>(panStep);
-                for (int32_t k = 0; k < n; ++k)
-                {
-                    const float x = l[k];
-                    const float y = r[k];
-                    if (p >= 0.0f)
-                    {
-                        l[k] = (1.0f - p) * x;
-                        r[k] = y + p * x;
-                    }
-                    else
-                    {
-                        l[k] = x - p * y;
-                        r[k] = (1.0f + p) * y;
-                    }
-                    p += dp;
-                }
-            }
-        else if (std::fabs(pan) >= 1e-10)
-        {
-            // A constant position moves part of one side into the other, then lowers that side.
-            const float p = static_cast<float>(pan);
-            for (int32_t b = 0; b < buses; ++b)
-            {
-                float* l = bandIn[b * s];
-                float* r = bandIn[b * s + 1];
-                if (p >= 0.0f)
-                {
-                    addScaledFloat(r, l, n, p);
-                    ApplyGainRamp(l, l, n, 1.0f - p, 0.0);
-                }
+                if (ramping)
+                    panStereoRampFloat(l, r, l, r, n, 1.0f, 0.0f, static_cast<float>(pan), static_cast<float>(panStep),
+                                       0, nullptr);
                 else
-                {
-                    addScaledFloat(l, r, n, -p);
-                    ApplyGainRamp(r, r, n, 1.0f + p, 0.0);
-                }
+                    panStereoFloat(l, r, l, r, n, 1.0f, static_cast<float>(pan), 0, nullptr);
             }
-        }
     }
 }
 
@@ -572,9 +543,15 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
                     }
                     if (!ctx.wetRamping && !lines && std::fabs(ctx.wetStart - 1.0) < 1e-10)
                         continue;
-                    // dry x (1 - wet) + out x wet.
-                    const double dw = ctx.wetRamping ? ctx.wetStep : 0.0;
-                    mixRampedFloat(o, dry, o, n, 1.0 - ctx.wetStart, -dw, ctx.wetStart, dw);
+                    // dry x (1 - wet) + out x wet: a steady amount through the two-input mix, a moving
+                    // one through the ramped mix.
+                    if (!ctx.wetRamping)
+                    {
+                        mixFloat(o, dry, o, n, static_cast<float>(1.0 - ctx.wetStart),
+                                 static_cast<float>(ctx.wetStart));
+                        continue;
+                    }
+                    mixRampedFloat(o, dry, o, n, 1.0 - ctx.wetStart, -ctx.wetStep, ctx.wetStart, ctx.wetStep);
                 }
         }
     }

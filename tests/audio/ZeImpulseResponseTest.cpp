@@ -307,6 +307,37 @@ TEST(ZeSampleSetTest, LinearAndCubicBlendsOfRows)
     }
 }
 
+// The cubic blend is the four-row Hermite blend whose end tangents are the full differences of the
+// neighbouring rows (not the halved ones of Catmull-Rom): rows on a straight line 0, 1, 2, 3 give
+// 1 + 2f - 3f^2 + 2f^3 at fraction f of row 1 (about 1.384 at 0.3, where Catmull-Rom gives 1.3); at
+// fractions 0 and 0.5 it meets the line.
+TEST(ZeSampleSetTest, CubicBlendUsesFullDifferenceTangents)
+{
+    struct Case
+    {
+        double phase; // u = 4·phase: row 1 and the fraction
+        float expected;
+    };
+    const Case cases[] = {{0.25, 1.0f}, {0.375, 1.5f}, {0.325, 1.384f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        ZeSampleSet set;
+        set.samples = {0.0f, 1.0f, 2.0f, 3.0f};
+        set.count = 4;
+        set.length = 1;
+        set.gains = {1.0f, 1.0f, 1.0f, 1.0f};
+        set.sampleRate = 44100.0;
+        set.interpolation = 2;
+        ZeSampleSetVoice voice;
+        voice.phase = c.phase;
+        const float x = 1.0f;
+        float y = 0.0f;
+        set.Process(voice, &x, &y, 1);
+        EXPECT_NEAR(y, c.expected, 1e-5f);
+    }
+}
+
 // A set in a resource library: the rate-named resource, the 44100 fallback and the gains.
 TEST(ZeSampleSetTest, LoadsFromAResourceLibraryWithFallbacks)
 {

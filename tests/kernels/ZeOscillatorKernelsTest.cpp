@@ -3,6 +3,8 @@
 // agreement.
 #include "kernels/ZeOscillatorKernels.h"
 
+#include "kernels/ZeShapeLoops.h"
+#include "kernels/ZeTransformLoops.h"
 #include "tests/support/ZeKernelTiers.h"
 
 #include <bit>
@@ -282,6 +284,111 @@ TEST(ZeOscillatorKernelsTest, MultiReadShapesMatchSlowReference)
             EXPECT_TRUE(OscillatorKernelsSameBits(synced2[i], T(g * (clamp(s1, -1, 1) + 1), cubic))) << i;
         }
     }
+}
+
+// The phase and sample steps of the shapes are the waveform transformation loops, and the windowed
+// shapes take the window loops: each shape equals its transformation run over the block with every
+// sample's amount, then the table read (and the window of the unshaped phase), bit for bit. 13
+// samples reach the 8- and 4-sample blocks and the last sample, 600 the chunks of the two-read shapes;
+// shift 2 takes the held-amount loops and the samples they leave.
+TEST(ZeOscillatorKernelsTest, ShapesRunTheTransformationLoops)
+{
+    using Loop = ZeKernel<void(float*, const float*, const float*, int32_t)>;
+    using Window = ZeKernel<void(float*, const float*, int32_t)>;
+    enum class Stage
+    {
+        Phase,    // the loop on the phases, then the table at the result
+        Samples,  // the table at the phases, then the loop on the samples (the phases as its input)
+        Reversed, // A = T(x), B = T(max(0, 1 - x)), then the loop on A with B as its input
+        Product,  // the loop on the phases, then T(x)·T(result)
+    };
+    struct Case
+    {
+        OscillatorShape type;
+        const Loop* loop;
+        Stage stage;
+        const Window* window;
+    };
+    const Case cases[] = {
+        {OscillatorShape::Pwm, &transformPWM, Stage::Phase, nullptr},
+        {OscillatorShape::PwmSmooth, &transformPWMSmooth, Stage::Phase, nullptr},
+        {OscillatorShape::PwmPadded, &transformPWMPadded, Stage::Phase, nullptr},
+        {OscillatorShape::Sync, &transformSync, Stage::Phase, nullptr},
+        {OscillatorShape::SyncHalfWindowed, &transformSync, Stage::Phase, &applyTaperWindow},
+        {OscillatorShape::SyncWindowed, &transformSync, Stage::Phase, &applyHannWindow},
+        {OscillatorShape::SyncAm, &transformSyncAM, Stage::Samples, nullptr},
+        {OscillatorShape::Async, &transformASync, Stage::Phase, nullptr},
+        {OscillatorShape::AsyncHalfWindowed, &transformASync, Stage::Phase, &applyTaperWindow},
+        {OscillatorShape::AsyncWindowed, &transformASync, Stage::Phase, &applyHannWindow},
+        {OscillatorShape::Bend, &transformBend, Stage::Phase, nullptr},
+        {OscillatorShape::Phase, &transformPhase, Stage::Phase, nullptr},
+        {OscillatorShape::Mirror, &transformMirror, Stage::Phase, nullptr},
+        {OscillatorShape::MirrorPwm, &transformMirrorPWM, Stage::Phase, nullptr},
+        {OscillatorShape::MirrorSmooth, &transformMirrorSmooth, Stage::Phase, nullptr},
+        {OscillatorShape::Reverse, &transformReverse, Stage::Phase, nullptr},
+        {OscillatorShape::ReverseBlend, &transformReverseBlend, Stage::Reversed, nullptr},
+        {OscillatorShape::InvertVertical, &transformInvertVertical, Stage::Samples, nullptr},
+        {OscillatorShape::Power, &transformPower, Stage::Samples, nullptr},
+        {OscillatorShape::Quantize, &transformQuantize, Stage::Phase, nullptr},
+        {OscillatorShape::SelfAm, &transformPhase, Stage::Product, nullptr},
+        {OscillatorShape::ReversedAm, &transformReversedAM, Stage::Reversed, nullptr},
+    };
+    for (int32_t n : {13, 600})
+        for (int32_t shift : {0, 2})
+            for (bool cubic : {false, true})
+            {
+                const std::vector<float> x = Phases(n);
+                std::vector<float> params((n >> shift) + 1), amount(n);
+                for (size_t i = 0; i < params.size(); ++i)
+                    params[i] = static_cast<float>((i * 37) % 101) / 100;
+                for (int32_t i = 0; i < n; ++i)
+                    amount[i] = params[i >> shift];
+                const auto read = [&](std::vector<float> phases)
+                {
+                    std::vector<float> out(phases.size());
+                    (cubic ? readWavetableCubic : readWavetableLinear)(&Sine().owner, out.data(), phases.data(), n);
+                    return out;
+                };
+                for (const Case& c : cases)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << static_cast<int>(c.type) << " n " << n << " shift " << shift << " cubic " << cubic);
+                    std::vector<float> want(n);
+                    if (c.stage == Stage::Samples)
+                    {
+                        want = read(x);
+                        (*c.loop)(want.data(), x.data(), amount.data(), n);
+                    }
+                    else if (c.stage == Stage::Reversed)
+                    {
+                        std::vector<float> reversed(n);
+                        for (int32_t i = 0; i < n; ++i)
+                            reversed[i] = std::fmax(0.0f, 1 - x[i]);
+                        want = read(x);
+                        const std::vector<float> b = read(reversed);
+                        (*c.loop)(want.data(), b.data(), amount.data(), n);
+                    }
+                    else
+                    {
+                        std::vector<float> shaped(n);
+                        (*c.loop)(shaped.data(), x.data(), amount.data(), n);
+                        want = read(shaped);
+                        if (c.stage == Stage::Product)
+                        {
+                            const std::vector<float> a = read(x);
+                            for (int32_t i = 0; i < n; ++i)
+                                want[i] = a[i] * want[i];
+                        }
+                    }
+                    if (c.window)
+                        (*c.window)(want.data(), x.data(), n);
+                    const std::vector<float> got = Shape(c.type, x, params, shift, cubic);
+                    int32_t differing = 0;
+                    for (int32_t i = 0; i < n; ++i)
+                        differing += OscillatorKernelsSameBits(got[i], want[i]) ? 0 : 1;
+                    EXPECT_EQ(differing, 0);
+                }
+            }
 }
 
 TEST(ZeOscillatorKernelsTest, BesideTheOscillatorCases)

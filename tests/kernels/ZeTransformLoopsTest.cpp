@@ -219,6 +219,10 @@ TEST(ZeTransformLoopsTest, WorkedValues)
     EXPECT_EQ(one(transformPhase, 0.75f, 0, 0.5f), 1.25f);
     EXPECT_EQ(one(transformReverseBlend, 0.75f, 0.25f, 0.5f), 0.5f);
     EXPECT_EQ(one(transformReversedAM, 0.5f, 0.5f, 1), 0.25f);
+    // Both steps of "Reversed AM" are fused: rounding v·r on its own would lose the 2^-24 of v·r - v
+    // (here 2^-12 + 2^-24), which p = 2 lifts into the last place of the result.
+    const float nearOne = 1 + 0x1p-12f;
+    EXPECT_EQ(one(transformReversedAM, nearOne, nearOne, 2), 1 + 0x1p-11f + 0x1p-12f + 0x1p-23f);
 }
 
 TEST(ZeTransformLoopsTest, ControlRateProgressAndDepthIndexing)

@@ -213,6 +213,46 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
     }
 }
 
+// The step and custom-sample sources are crossfaded into the morphed shape by their depth d with the
+// two-input mix: work = fma(1 - d, work, round(d x source)) in float, bit for bit.
+TEST(ZeSignalGeneratorTest, SourcesCrossfadeThroughTheTwoInputMix)
+{
+    ZeSignalShapeTables::Build();
+    std::vector<float> custom(SignalGeneratorN);
+    for (int32_t i = 0; i < SignalGeneratorN; ++i)
+        custom[i] = static_cast<float>(0.7 * std::sin(3 * kSignalGeneratorTwoPi * i / SignalGeneratorN));
+    for (const double d : {0.3, 0.61})
+        for (const bool steps : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << d << (steps ? " steps" : " custom sample"));
+            ZeSignalGenerator g;
+            g.Normalize = false;
+            g.LoadCustomSample(custom.data(), SignalGeneratorN, true);
+            ZeSignalShapeSettings settings = g.edited;
+            settings.value = 5.3;
+            settings.Depth = 0;
+            settings.StepDepth = 0;
+            std::vector<float> morph(SignalGeneratorN), source(SignalGeneratorN), out(SignalGeneratorN);
+            g.RenderShapes(morph.data(), settings, false);
+            if (steps)
+            {
+                settings.StepDepth = d;
+                g.RenderSteps(settings, source.data(), d);
+            }
+            else
+            {
+                settings.Depth = d;
+                source = custom;
+            }
+            g.RenderShapes(out.data(), settings, false);
+            const auto keep = static_cast<float>(1.0 - d), take = static_cast<float>(d);
+            int32_t differing = 0;
+            for (int32_t i = 0; i < SignalGeneratorN; ++i)
+                differing += out[i] == std::fma(keep, morph[i], take * source[i]) ? 0 : 1;
+            EXPECT_EQ(differing, 0);
+        }
+}
+
 TEST(ZeSignalGeneratorTest, PhaseHalveAndNormalisationEdges)
 {
     ZeSignalGenerator g;

@@ -668,6 +668,76 @@ TEST(ZeAudioPluginMBTest, GainsAndDryWet)
     }
 }
 
+// A steady dry/wet amount v mixes dry and wet with the two-input mix, fma(1 - v, dry, round(v x wet)) in
+// float, bit for bit; the blocks after a change of v ramp through the ramped mix instead.
+TEST(ZeAudioPluginMBTest, SteadyDryWetIsTheTwoInputMix)
+{
+    const std::vector<float> in = Noise(1024, 21);
+    const auto run = [&](double dryWet)
+    {
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+        mb.band(0).gain.SetValue(6.0);
+        mb.DryWet.SetValue(dryWet);
+        RunSignal(host, in, 256); // the amount and the band gain settle
+        return RunSignal(host, in, 256);
+    };
+    const std::vector<float> wet = run(1.0);
+    for (const double v : {0.3, 0.75})
+    {
+        SCOPED_TRACE(v);
+        const std::vector<float> out = run(v);
+        const auto dryGain = static_cast<float>(1.0 - v), wetGain = static_cast<float>(v);
+        int32_t differing = 0;
+        for (size_t k = 0; k < in.size(); ++k)
+            differing += out[k] == std::fma(dryGain, in[k], wetGain * wet[k]) ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A steady band panorama P folds one side into the other with the pan kernel at unit gain: for
+// P >= 0 L' = (1 - P) L and R' = R + round(P L), for P < 0 L' = fma(-P, R, L) and R' = (1 + P) R, each
+// in float, bit for bit.
+TEST(ZeAudioPluginMBTest, SteadyBandPanoramaIsThePanKernel)
+{
+    const std::vector<float> left = Noise(512, 31), right = Noise(512, 32);
+    for (const double pan : {0.3, -0.45})
+    {
+        SCOPED_TRACE(pan);
+        ZeTestHost host(new ZeMBTestPlugin(1, false));
+        ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+        mb.BandPanoramas[0]->SetValue(pan);
+        const auto block = [&]
+        {
+            host.inputs[0] = left;
+            host.inputs[1] = right;
+            host.Process(512);
+        };
+        block(); // the panorama settles
+        block();
+        const auto p = static_cast<float>(pan);
+        int32_t differing = 0;
+        for (size_t k = 0; k < left.size(); ++k)
+        {
+            const float x = left[k], y = right[k];
+            float l = x, r = y;
+            if (p >= 0)
+            {
+                const float moved = p * x;
+                l = (1.0f - p) * x;
+                r = y + moved;
+            }
+            else
+            {
+                l = std::fma(-p, y, x);
+                r = (1.0f + p) * y;
+            }
+            differing += host.outputs[0][k] == l && host.outputs[1][k] == r ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(ZeAudioPluginMBTest, SerialChainsTheBands)
 {
     // Band 1 receives band 0's output times band 1's gain; the input gain applies once.
