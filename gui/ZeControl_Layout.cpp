@@ -571,6 +571,10 @@ void ZeControl::LayoutWindow()
         }
     }
     flags.layoutLive = true;
+    // A window that may no longer be maximised (its Maximize button went, it collapsed or stopped
+    // being resizable) does not stay maximised.
+    if (native && !ze::detail::MayMaximize(*this) && system->IsMaximized(this))
+        RestoreWindow();
     if (native && flags.autoSaveState && !flags.stateApplied)
     {
         // The state file is read once per window, at its first layout.

@@ -6,6 +6,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeThread.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeControl_Internal.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -527,6 +528,12 @@ bool ZeControl::IsResizable(bool both) const noexcept
     if (IsCollapsed())
         return false;
     return both ? flags.resizableWidth && flags.resizableHeight : flags.resizableWidth || flags.resizableHeight;
+}
+
+bool ze::detail::MayMaximize(const ZeControl& window) noexcept
+{
+    constexpr uint8_t kMaximizeButton = 2;
+    return (window.captionButtonSet & kMaximizeButton) != 0 && window.IsResizable(true);
 }
 
 // [SECTION] User moves and resizes

@@ -579,7 +579,9 @@ TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
     EXPECT_FALSE(window.flags.moving);
     EXPECT_FALSE(window.flags.dragHeld);
 
+    // Only a window resizable both ways may stay maximised.
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     window.MaximizeWindow();
     const ZePoint maximized = window.position;
     Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{100, 80}, kModifierLeftButton);
@@ -962,6 +964,7 @@ TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
 TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
 {
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     const ZeRect before = window.GetWindowRect();
     for (int i = 0; i < 3; ++i)
     {
@@ -981,6 +984,7 @@ TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
         EXPECT_EQ(back.y2, before.y2);
     }
     window.flags.resizableWidth = false;
+    window.flags.resizableHeight = false;
     window.MaximizeWindow(); // not resizable: stays as it is
     EXPECT_FALSE(window.IsMaximized());
 }
@@ -1033,6 +1037,7 @@ TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)
     Pump();
     EXPECT_EQ(window.size.width, window.minimalSize.width);
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     Sys().GetQueue().Post(h, WM_SIZE, kSizeMaximized, 0);
     Pump();
     EXPECT_TRUE(window.IsMaximized());
