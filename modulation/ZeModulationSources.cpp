@@ -1305,12 +1305,6 @@ ZeControllerSource::ZeControllerSource()
     rampEnabled = false;
 }
 
-void ZeControllerSource::ClearLastValues()
-{
-    ZeModulationSource::ClearLastValues();
-    m_lastTime = -1.0;
-}
-
 int32_t ZeControllerSource::InitVoiceState(void* memory)
 {
     return ZePlainVoiceState::Create(memory);
@@ -1377,32 +1371,32 @@ void ZeControllerSource::SmoothRamp(Context& context, double* buffer, int32_t k)
         context.held = first;
         return;
     }
-    if (smoothingTime != m_lastTime)
-    {
-        // Shared by every voice; rewritten only when the smoothing time changes. Without a smoothing
-        // time the linear glide reaches any value in one sample, whatever the swing (a bend goes
-        // from -1 to 1).
-        const double t = smoothingTime * GetSampleRate();
-        m_lastTime = smoothingTime;
-        m_step = std::fabs(t) < 1e-10 ? std::numeric_limits<double>::infinity() : 1.0 / t;
-        m_coefficient = std::fabs(t) < 1e-10 ? 0.0 : std::exp(-1.0 / t);
-    }
+    // Worked out here from this block's smoothing time and sample rate, never kept in the source:
+    // the voices of one block glide on the audio thread and on the pool's workers at once, and a
+    // cache that one of them rewrites could hand another a half-written pair (or a pair of an
+    // older sample rate). Only a moving voice gets here, once per block. Without a smoothing time
+    // the linear glide reaches any value in one sample, whatever the swing (a bend goes from -1
+    // to 1).
+    const double t = smoothingTime * GetSampleRate();
+    const bool instant = std::fabs(t) < 1e-10;
     if (linearMode != nullptr && *linearMode != 0)
     {
+        const double step = instant ? std::numeric_limits<double>::infinity() : 1.0 / t;
         for (int32_t i = 0; i < k; ++i)
         {
             const double b = buffer[i];
             buffer[i] = a;
-            a = a >= b ? std::max(b, a - m_step) : std::min(b, a + m_step);
+            a = a >= b ? std::max(b, a - step) : std::min(b, a + step);
         }
     }
     else
     {
+        const double coefficient = instant ? 0.0 : std::exp(-1.0 / t);
         for (int32_t i = 0; i < k; ++i)
         {
             const double b = buffer[i];
             buffer[i] = a;
-            a = m_coefficient * a + b * (1.0 - m_coefficient);
+            a = coefficient * a + b * (1.0 - coefficient);
         }
     }
     context.held = a;

@@ -398,7 +398,6 @@ class ZeControllerSource : public ZeModulationSource, private ZeVoiceSourceRamp
 public:
     ZeControllerSource();
 
-    void ClearLastValues() override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
@@ -420,9 +419,6 @@ private:
     /// each sample is the voice's value, which then moves towards the block's value (linearly by one
     /// smoothing time per full swing, or exponentially with that time constant).
     void SmoothRamp(Context& context, double* buffer, int32_t k) noexcept override;
-    double m_coefficient = 0.0;
-    double m_step = 0.0;
-    double m_lastTime = -1.0;
 };
 
 /// The "Time" source: a timer per voice rising by 0.1 per second from the note's start (1.0 after ten

@@ -623,6 +623,50 @@ TEST(ZeModulationSourcesTest, ControllerSmoothingAndTimer)
     }
 }
 
+// The glide's pace is worked out from each block's own sample rate and smoothing time: one source
+// whose blocks come at another rate (a host that changes it, with no reset between) glides over
+// the same time, not over the sample count of an earlier rate.
+TEST(ZeModulationSourcesTest, AControllerGlideTakesItsTimeAtTheSampleRateOfItsBlocks)
+{
+    struct Case
+    {
+        double rate;
+        bool linear;
+    } cases[] = {
+        {48000.0, false}, {96000.0, false}, {96000.0, true}, {44100.0, true}, {44100.0, false}, {48000.0, true},
+    };
+    double controller = 0.0;
+    uint8_t linear = 0;
+    ZeControllerSource wheel;
+    wheel.valueSource = &controller;
+    wheel.linearMode = &linear;
+    SourceRig rig(wheel);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << (c.linear ? " linear" : " exponential"));
+        rig.set.GetTimeInfo().sampleRate = c.rate;
+        linear = c.linear ? 1 : 0;
+        controller = 0.0;
+        rig.set.StartVoice(rig.voice);
+        controller = 1.0;
+        // The smoothing time of 10 ms in samples at this rate.
+        const auto n = static_cast<int32_t>(std::lround(wheel.smoothingTime * c.rate));
+        const std::vector<float> glide = rig.Render(n + 1);
+        EXPECT_EQ(glide[0], 0.0f);
+        if (c.linear)
+        {
+            EXPECT_NEAR(glide[static_cast<size_t>(n / 2)], static_cast<double>(n / 2) / n, 1e-6);
+            EXPECT_LT(glide[static_cast<size_t>(n - 1)], 1.0f) << "still on its way one sample short";
+            EXPECT_EQ(glide[static_cast<size_t>(n)], 1.0f);
+        }
+        else
+        {
+            EXPECT_NEAR(glide[static_cast<size_t>(n)], 1.0 - std::pow(std::exp(-1.0 / n), n), 1e-6)
+                << "0.63 after one smoothing time";
+        }
+    }
+}
+
 TEST(ZeModulationSourcesTest, ALinearGlideWithoutSmoothingTimeTakesAnySwingInOneSample)
 {
     struct Case

@@ -2425,22 +2425,12 @@ GatherRender RenderModulatedVoices(bool gathered, ZeThreadPool* pool, int32_t no
     };
     for (int32_t i = 0; i < notes; ++i)
         midi((i * 37) % 256, static_cast<uint8_t>(0x90 | channel(i)), note(i), static_cast<uint8_t>(30 + (i * 7) % 97));
-    // On the pool the controllers stay where they are: a voice rendered there just after a
-    // controller moved may differ from the same voice rendered on the audio thread now and then,
-    // with or without gathering (under load, about one render in a hundred).
-    const bool controllers = pool == nullptr;
-    if (controllers)
-    {
-        midi(100, 0xB0, 1, 90);
-        midi(180, 0xB0, 74, 20);
-    }
+    midi(100, 0xB0, 1, 90);
+    midi(180, 0xB0, 74, 20);
     blocks(6);
-    if (controllers)
-    {
-        midi(5, 0xB0, 1, 10);
-        midi(77, 0xB1, 74, 120);
-        midi(130, 0xE0, 0, 70);
-    }
+    midi(5, 0xB0, 1, 10);
+    midi(77, 0xB1, 74, 120);
+    midi(130, 0xE0, 0, 70);
     for (int32_t i = 0; i < notes; i += 2)
         midi((i * 11) % 256, static_cast<uint8_t>(0x80 | channel(i)), note(i), 0);
     blocks(10);
@@ -2521,6 +2511,15 @@ TEST(ZeSynthesizerTest, ModulationGatheredForAllVoicesAtOnceSoundsAsEachVoicesOw
             peak = std::max(peak, std::fabs(own.samples[i]));
         }
         EXPECT_GT(peak, 0.05f);
+        if (c.pooled)
+        {
+            // The voices the workers render glide after the controllers as those on the audio
+            // thread do.
+            const auto alone = RenderModulatedVoices(false, nullptr, c.notes, c.configure);
+            ASSERT_EQ(alone.samples.size(), own.samples.size());
+            for (size_t i = 0; i < own.samples.size(); ++i)
+                ASSERT_EQ(alone.samples[i], own.samples[i]) << "sample " << i << " of the pool's render";
+        }
     }
 }
 
