@@ -488,7 +488,14 @@ void ZeControl::MoveWindowTo(ZePoint point)
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (system)
     {
-        const ZeRect area = system->GetWorkArea(this);
+        // The monitor at the new place keeps the window in, not the one it leaves: the window
+        // system finds a window's monitor from its position, so it is asked with that place.
+        ZeRect area;
+        {
+            auto restore = ZeScopeExit([this, was = position]() noexcept { position = was; });
+            position = point;
+            area = system->GetWorkArea(this);
+        }
         const ZeSize s = GetShownSize();
         if (point.x + s.width - 1 > area.x2)
             point.x = area.x2 - s.width + 1;

@@ -732,6 +732,35 @@ TEST_F(Input, MovingAWindowKeepsItInsideTheWorkArea)
     }
 }
 
+// The work area that keeps the window in is the one of the monitor at the new place, not of the
+// monitor the window is leaving: a popup shown at the cursor on a second monitor stays there.
+TEST_F(Input, MovingAWindowToAnotherMonitorKeepsItInsideThatMonitor)
+{
+    const ZeSize s = window.GetShownSize();
+    Sys().workArea = ZeRect{0, 0, 1919, 1079};
+    Sys().otherWorkAreas = {ZeRect{1920, 0, 3839, 1079}};
+    window.MoveWindowTo(ZePoint{100, 100});
+    ASSERT_EQ(window.position, (ZePoint{100, 100}));
+    struct Case
+    {
+        const char* name;
+        ZePoint to;
+        ZePoint expected;
+    };
+    const Case cases[] = {
+        {"inside the second monitor", {3000, 500}, {3000, 500}},
+        {"past the second monitor's right edge", {3830, 500}, {3839 - s.width + 1, 500}},
+        {"back on the first monitor", {1000, 200}, {1000, 200}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.MoveWindowTo(c.to);
+        EXPECT_EQ(window.position, c.expected);
+        EXPECT_EQ(Sys().GetNativeRect(&window).x1, c.expected.x);
+    }
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
