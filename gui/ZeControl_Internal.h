@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
+class ZeControl;
+
 namespace ze::detail
 {
+/// True when the window may stay maximised: it shows Maximize in its caption, is not collapsed and
+/// is resizable in both directions.
+bool MayMaximize(const ZeControl& window) noexcept;
+
 /// The mode every user of the paint lock asks for (it is only ever taken exclusively).
 inline constexpr int32_t kExclusive = 1;
 

@@ -10,6 +10,7 @@
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/threads/ZeLock.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
@@ -571,6 +572,10 @@ void ZeControl::LayoutWindow()
         }
     }
     flags.layoutLive = true;
+    // A window that may no longer be maximised (its Maximize button went, it collapsed or stopped
+    // being resizable) does not stay maximised.
+    if (native && !ze::detail::MayMaximize(*this) && system->IsMaximized(this))
+        RestoreWindow();
     if (native && flags.autoSaveState && !flags.stateApplied)
     {
         // The state file is read once per window, at its first layout.
@@ -625,6 +630,10 @@ void ZeControl::BuildTabRing() noexcept
 void ZeControl::UpdateClipRect()
 {
     UpdateBorders();
+    // Each caption button applies its value again, so a bound flag written elsewhere (a preset
+    // load, the owner's own code) reaches what the button governs.
+    for (int32_t i = 0; i < captionButtons.Count(); ++i)
+        captionButtons[i]->Apply();
     if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
         services->PrepareControl(*this);
     if (window)

@@ -7,6 +7,7 @@
 #include "core/module/ZeModule.h"
 #include "core/text/format/ZeFormatScanner.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControl_Internal.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowStateFile.h"
 #include "gui/windowing/ZeWindowSystem.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-constexpr uint8_t kMaximizeButton = 2;
 
 ZeString PairText(int32_t first, int32_t second)
 {
@@ -151,9 +151,7 @@ void ZeControl::LoadState(ZeXMLElement& element)
 
 void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
 {
-    const bool mayMaximize =
-        (captionButtonSet & kMaximizeButton) != 0 && !IsCollapsed() && flags.resizableWidth && flags.resizableHeight;
-    if (mayMaximize && element.HasAttribute("maximized") && element.GetAttribute().ToInt() != 0)
+    if (ze::detail::MayMaximize(*this) && element.HasAttribute("maximized") && element.GetAttribute().ToInt() != 0)
     {
         MaximizeWindow();
         flags.stateHadPosition = true;

@@ -6,6 +6,7 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/threads/ZeThread.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeControl_Internal.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -487,7 +488,14 @@ void ZeControl::MoveWindowTo(ZePoint point)
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (system)
     {
-        const ZeRect area = system->GetWorkArea(this);
+        // The monitor at the new place keeps the window in, not the one it leaves: the window
+        // system finds a window's monitor from its position, so it is asked with that place.
+        ZeRect area;
+        {
+            auto restore = ZeScopeExit([this, was = position]() noexcept { position = was; });
+            position = point;
+            area = system->GetWorkArea(this);
+        }
         const ZeSize s = GetShownSize();
         if (point.x + s.width - 1 > area.x2)
             point.x = area.x2 - s.width + 1;
@@ -527,6 +535,12 @@ bool ZeControl::IsResizable(bool both) const noexcept
     if (IsCollapsed())
         return false;
     return both ? flags.resizableWidth && flags.resizableHeight : flags.resizableWidth || flags.resizableHeight;
+}
+
+bool ze::detail::MayMaximize(const ZeControl& window) noexcept
+{
+    constexpr uint8_t kMaximizeButton = 2;
+    return (window.captionButtonSet & kMaximizeButton) != 0 && window.IsResizable(true);
 }
 
 // [SECTION] User moves and resizes

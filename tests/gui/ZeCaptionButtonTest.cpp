@@ -127,6 +127,29 @@ TEST_F(CaptionButtons, EnableButtonEnablesItsTarget)
     EXPECT_FALSE(target->flags.enabled);
 }
 
+// A bound flag written behind the button's back (a preset load, the owner's own code) reaches the
+// target at the next layout pass, on a window and on a panel inside it.
+TEST_F(CaptionButtons, TheLayoutPassAppliesAnEnableFlagChangedElsewhere)
+{
+    auto* panel = new ZeControl(&window, ZeString::Borrow("panel"));
+    for (ZeControl* owner : {&window, panel})
+    {
+        SCOPED_TRACE(owner->id.ToUTF8());
+        auto* target = new ZeControl(panel, ZeString::Borrow("target"));
+        bool on = true;
+        owner->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&on), target, false,
+                                                                        ZeContentPtr(ZeString::Borrow("On"), 24)));
+        ASSERT_TRUE(target->flags.enabled);
+        on = false;
+        window.LayoutWindow();
+        EXPECT_FALSE(target->flags.enabled);
+        on = true;
+        window.LayoutWindow();
+        EXPECT_TRUE(target->flags.enabled);
+        owner->DeleteCaptionButtons();
+    }
+}
+
 TEST_F(CaptionButtons, ATwoStateItemTakesItsContentsInTheOrderWhichSays)
 {
     bool flag = false;

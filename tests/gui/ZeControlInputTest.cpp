@@ -579,7 +579,9 @@ TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
     EXPECT_FALSE(window.flags.moving);
     EXPECT_FALSE(window.flags.dragHeld);
 
+    // Only a window resizable both ways may stay maximised.
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     window.MaximizeWindow();
     const ZePoint maximized = window.position;
     Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{100, 80}, kModifierLeftButton);
@@ -727,6 +729,35 @@ TEST_F(Input, MovingAWindowKeepsItInsideTheWorkArea)
         const ZeRect native = Sys().GetNativeRect(&window);
         EXPECT_EQ(native.x1, c.expected.x);
         EXPECT_EQ(native.y1, c.expected.y);
+    }
+}
+
+// The work area that keeps the window in is the one of the monitor at the new place, not of the
+// monitor the window is leaving: a popup shown at the cursor on a second monitor stays there.
+TEST_F(Input, MovingAWindowToAnotherMonitorKeepsItInsideThatMonitor)
+{
+    const ZeSize s = window.GetShownSize();
+    Sys().workArea = ZeRect{0, 0, 1919, 1079};
+    Sys().otherWorkAreas = {ZeRect{1920, 0, 3839, 1079}};
+    window.MoveWindowTo(ZePoint{100, 100});
+    ASSERT_EQ(window.position, (ZePoint{100, 100}));
+    struct Case
+    {
+        const char* name;
+        ZePoint to;
+        ZePoint expected;
+    };
+    const Case cases[] = {
+        {"inside the second monitor", {3000, 500}, {3000, 500}},
+        {"past the second monitor's right edge", {3830, 500}, {3839 - s.width + 1, 500}},
+        {"back on the first monitor", {1000, 200}, {1000, 200}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.MoveWindowTo(c.to);
+        EXPECT_EQ(window.position, c.expected);
+        EXPECT_EQ(Sys().GetNativeRect(&window).x1, c.expected.x);
     }
 }
 
@@ -962,6 +993,7 @@ TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
 TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
 {
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     const ZeRect before = window.GetWindowRect();
     for (int i = 0; i < 3; ++i)
     {
@@ -981,6 +1013,7 @@ TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
         EXPECT_EQ(back.y2, before.y2);
     }
     window.flags.resizableWidth = false;
+    window.flags.resizableHeight = false;
     window.MaximizeWindow(); // not resizable: stays as it is
     EXPECT_FALSE(window.IsMaximized());
 }
@@ -1033,6 +1066,7 @@ TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)
     Pump();
     EXPECT_EQ(window.size.width, window.minimalSize.width);
     window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
     Sys().GetQueue().Post(h, WM_SIZE, kSizeMaximized, 0);
     Pump();
     EXPECT_TRUE(window.IsMaximized());

@@ -508,6 +508,42 @@ TEST(ControlWindowSize, AWindowThatGrowsStaysInsideTheWorkArea)
     }
 }
 
+// The layout pass gives back the normal size of a maximised window that may no longer be maximised,
+// and leaves alone one that still may.
+TEST(ControlWindowSize, LayoutRestoresAWindowThatMayNoLongerBeMaximised)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ZeControl& window)> change;
+        bool staysMaximised;
+    } cases[] = {
+        {"still allowed", [](ZeControl&) {}, true},
+        {"Maximize button removed",
+         [](ZeControl& w) { w.captionButtonSet = static_cast<uint8_t>(w.captionButtonSet & ~2); }, false},
+        {"no longer resizable in width", [](ZeControl& w) { w.flags.resizableWidth = false; }, false},
+        {"no longer resizable in height", [](ZeControl& w) { w.flags.resizableHeight = false; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessScope scope;
+        scope.system.workArea = ZeRect{0, 0, 1279, 1023};
+        ZeControl window(&scope.root, ZeString("W"));
+        scope.system.CreateNativeWindow(&window);
+        window.flags.resizeFromTree = false;
+        window.flags.resizableWidth = true;
+        window.flags.resizableHeight = true;
+        window.minimalClientSize = {300, 200};
+        window.LayoutWindow();
+        window.MaximizeWindow();
+        ASSERT_TRUE(window.IsMaximized());
+        c.change(window);
+        window.LayoutWindow();
+        EXPECT_EQ(window.IsMaximized(), c.staysMaximised);
+    }
+}
+
 TEST(ControlWindowSize, SizeChangeOfLiveChildRelaysOutItsParent)
 {
     HeadlessScope scope;
