@@ -931,9 +931,12 @@ void ZeCustomEditor::PlaceControls(const ZeCustomGUIPlacement& placement)
 void ZeCustomEditor::UpdateClipRect()
 {
     ZeSize available = size;
+    // The frame's client area less the page's own border on each side: the room the frame's
+    // layout gives the page, which a GUI fitted to its height must not pass.
     if (outerFrame != nullptr)
-        available = ZeSize{outerFrame->clientRect.x2 - outerFrame->clientRect.x1 + 1,
-                           outerFrame->clientRect.y2 - outerFrame->clientRect.y1 + 1};
+        available =
+            ZeSize{std::max(0, outerFrame->clientRect.x2 - outerFrame->clientRect.x1 + 1 - 2 * effectiveBorder.x),
+                   std::max(0, outerFrame->clientRect.y2 - outerFrame->clientRect.y1 + 1 - 2 * effectiveBorder.y)};
     const ZeCustomGUIPlacement placement = ComputePlacement(size, available);
     if (m_embedded)
         scaleX = scaleY = placement.scale;

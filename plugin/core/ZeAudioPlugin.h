@@ -1851,7 +1851,7 @@ protected:
     // ---- standard meters ----
     std::atomic<bool> m_metersOn{false};
     // ---- channel mode and oversampling ----
-    bool m_takesMIDI = false;
+    bool m_takesMIDI = true;
     // ---- parameter context menu ----
     ZeEditorMIDIQueue m_editorMIDI;
     /// Written by WakeUp on any thread, read and cleared by the blocks' thread.

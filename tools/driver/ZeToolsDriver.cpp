@@ -31,7 +31,7 @@ constexpr char kUsage[] =
     "usage: --list-plugins\n"
     "       edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
     "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>] [--midi <inbox file>]\n"
-    "            [--input <audio file>] [--device <name> | --no-sound]\n"
+    "            [--input <audio file>] [--device <name> | --no-sound] [--places <report file>]\n"
     "       edit --list-devices\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>] [--skip <name>]...\n"
@@ -93,6 +93,8 @@ struct EditOptions
     std::string input;
     /// The sound device ("jack" or an ALSA PCM; empty: JACK when a server runs, else ALSA's default).
     std::string device;
+    /// The file that always lists the places of the editor window's named controls.
+    std::string places;
     /// Plays silently, as tests and CI do.
     bool noSound = false;
     /// Lists the sound devices and ends.
@@ -133,6 +135,8 @@ struct EditOptions
                 input = value;
             else if (word == "--device" && !value.empty())
                 device = value;
+            else if (word == "--places" && !value.empty())
+                places = value;
             else
                 return false;
         }
@@ -188,6 +192,71 @@ public:
 private:
     ZeAudioPlugin& m_plugin;
     ZeString m_path;
+};
+/// Keeps a text file listing the editor window's shown controls that have an id, one a line:
+/// the ids from the window down, joined by "/", then the control's left, top, width and height in
+/// the window. A program that drives the editor from outside (a test, a script) finds a button by
+/// its id instead of by a place that moves with the layout. The file is written again, through a
+/// temporary file, whenever the list changes.
+class PlacesReport : public ZeTimer
+{
+public:
+    PlacesReport(ZeAudioPlugin& plugin, const std::string& path)
+        : m_plugin(plugin)
+        , m_path(ZeString::FromUTF8(path))
+    {
+        Start(50);
+    }
+
+    void OnTimer() override
+    {
+        ZeAudioPluginEditor* editor = ZeAudioPluginEditor::Of(&m_plugin);
+        ZeControl* window = editor != nullptr ? editor->GetPluginWindow() : nullptr;
+        if (window == nullptr || !window->flags.visible)
+            return;
+        std::string text;
+        List(*window, std::string(), text);
+        if (text == m_written)
+            return;
+        try
+        {
+            ZeFileStream out(m_path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+            out.Write(text.data(), static_cast<int64_t>(text.size()));
+            out.Close();
+            m_written = std::move(text);
+        }
+        catch (const ZeException& failure)
+        {
+            ReportFailure("places: " + failure.GetMessage().ToUTF8());
+            Stop();
+        }
+    }
+
+private:
+    static void List(const ZeControl& control, const std::string& path, std::string& text)
+    {
+        for (const ZeControl* child : control.children)
+        {
+            if (!child->flags.visible)
+                continue;
+            std::string childPath = path;
+            if (!child->id.IsEmpty())
+            {
+                childPath += (path.empty() ? "" : "/") + child->id.ToUTF8();
+                const ZeSize size = child->GetShownSize();
+                text += childPath + " " + std::to_string(child->windowPosition.x) + " " +
+                        std::to_string(child->windowPosition.y) + " " + std::to_string(size.width) + " " +
+                        std::to_string(size.height) + "\n";
+            }
+            // A child window's controls have places in their own window.
+            if (child->window == control.window)
+                List(*child, childPath, text);
+        }
+    }
+
+    ZeAudioPlugin& m_plugin;
+    ZeString m_path;
+    std::string m_written;
 };
 } // namespace
 
@@ -420,6 +489,8 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
             ReportFailure(failure);
         std::unique_ptr<MIDIInbox> inbox =
             options.midi.empty() ? nullptr : std::make_unique<MIDIInbox>(*plugin, options.midi);
+        std::unique_ptr<PlacesReport> places =
+            options.places.empty() ? nullptr : std::make_unique<PlacesReport>(*plugin, options.places);
         plugin->ShowEditor();
         // The modal run ends when the user (or the window manager) closes the window.
         ZeAudioPluginEditor::Of(plugin)->GetPluginWindow()->RunModal();

@@ -89,7 +89,7 @@ void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t inde
         AddSeparator(list);
     }
     const bool takesMIDI =
-        (plugin.GetParent() == nullptr && plugin.TakesMIDI()) || plugin.HasControllers() || plugin.HasNoteControllers();
+        (!plugin.IsHostedSubPlugin() && plugin.TakesMIDI()) || plugin.HasControllers() || plugin.HasNoteControllers();
     if (!id.IsEmpty() && takesMIDI)
     {
         AddEntry(list, "MIDI learn",

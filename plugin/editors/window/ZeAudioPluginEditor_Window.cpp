@@ -989,7 +989,7 @@ void ZeAudioPluginEditor::AddSettingsClipboardButtons(ZeControl* window)
 
 ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
 {
-    const bool takesMIDI = m_plugin.GetParent() == nullptr && m_plugin.TakesMIDI();
+    const bool takesMIDI = !m_plugin.IsHostedSubPlugin() && m_plugin.TakesMIDI();
     if (!m_plugin.GetEditorOptions().showMIDIButton ||
         !(takesMIDI || m_plugin.HasControllers() || m_plugin.HasNoteControllers()))
         return nullptr;

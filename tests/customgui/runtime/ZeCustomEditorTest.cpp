@@ -1034,7 +1034,8 @@ TEST(ZeCustomEditorTest, AFittedGUIStretchesOrStaysFixedAndKeepsItsMinimumSize)
         rig.LoadFixture("knob.xml", document);
         ZeCustomEditor& e = *rig.editor;
         ZeControl frame(rig.scope.window.get(), ZeString("Frame"));
-        frame.clientRect = ZeRect{0, 0, 639, 479};
+        // The frame's client area holds the page's 640 by 480 and its border.
+        frame.clientRect = ZeRect{0, 0, 639 + 2 * e.effectiveBorder.x, 479 + 2 * e.effectiveBorder.y};
         if (c.framed)
             e.outerFrame = &frame;
         if (c.opaqueBottom)
@@ -1049,6 +1050,31 @@ TEST(ZeCustomEditorTest, AFittedGUIStretchesOrStaysFixedAndKeepsItsMinimumSize)
         EXPECT_EQ(e.minimalSize, c.minimum);
         e.outerFrame = nullptr;
     }
+}
+
+// A GUI that may not enlarge, fitted to the height of its outer frame, fits the room the frame's
+// layout gives it: the frame's client area less the page's own border, so that none of its rows
+// is cut off at the bottom.
+TEST(ZeCustomEditorTest, AGUIFittedToItsFramesHeightKeepsWithinThePagesBorder)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    ZeCustomEditor& e = *rig.editor;
+    e.allowEnlarging = false;
+    ZeControl frame(rig.scope.window.get(), ZeString("Frame"));
+    // A wide frame whose client area is 204 high: the page inside keeps 2 pixels on each side.
+    frame.clientRect = ZeRect{0, 0, 999, 203};
+    e.outerFrame = &frame;
+    e.layoutBorder = ZePoint{2, 2};
+    e.UpdateBorders();
+    ASSERT_EQ(e.effectiveBorder, (ZePoint{2, 2}));
+    e.size = ZeSize{996, 200};
+    e.UpdateClipRect();
+    // Base image 400 by 200 in 996 by 200: shown one to one, not at 204 / 200.
+    EXPECT_EQ(e.size, (ZeSize{400, 200}));
+    EXPECT_DOUBLE_EQ(e.scaleX, 1.0);
+    e.outerFrame = nullptr;
 }
 
 // A style change drops what the fitting fixed: a device's GUI starts over from the first-load

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,9 @@ struct EditRun
                 option.replace(at, 6, home.Path());
             words.push_back(option);
         }
+        // The program lists where its named controls are, so that a click finds its button by id.
+        words.push_back("--places");
+        words.push_back(PlacesPath());
         // Silent, unless the test names the sound device.
         if (std::find(words.begin(), words.end(), "--device") == words.end())
             words.push_back("--no-sound");
@@ -83,6 +87,44 @@ struct EditRun
         }
     }
     std::string Home() const { return home.Path(); }
+    std::string PlacesPath() const { return home.Path() + "/places.txt"; }
+
+    /// The centre, in the editor's window, of its shown control whose ids from the window down are
+    /// `ids` ("CaptionPanel/Settings"), else of the first whose ids end with them
+    /// ("MultiParameters/0/Menu"), as the program lists them; false when none is listed within ten
+    /// seconds.
+    bool Place(const std::string& ids, ZePoint& centre) const
+    {
+        for (int waited = 0; waited < 10000; waited += 100)
+        {
+            std::ifstream in(PlacesPath());
+            std::string line;
+            bool found = false;
+            while (std::getline(in, line))
+            {
+                const size_t space = line.find(' ');
+                if (space == std::string::npos)
+                    continue;
+                const std::string path = line.substr(0, space);
+                const bool exact = path == ids;
+                const bool ending = path.size() > ids.size() &&
+                                    path.compare(path.size() - ids.size() - 1, std::string::npos, "/" + ids) == 0;
+                int x = 0, y = 0, width = 0, height = 0;
+                if ((exact || (ending && !found)) &&
+                    std::sscanf(line.c_str() + space, "%d %d %d %d", &x, &y, &width, &height) == 4)
+                {
+                    centre = ZePoint{x + width / 2, y + height / 2};
+                    found = true;
+                    if (exact)
+                        return true;
+                }
+            }
+            if (found)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
 
     /// The X id of the first visible window named exactly so, or "" after a minute or when the
     /// program ended first (`why` says which).
@@ -178,9 +220,7 @@ constexpr int32_t kMetersBarsTop = 48;
 constexpr int32_t kMetersBarsBottom = 120;
 constexpr int32_t kMetersInputBarX = 205;
 
-// The "Settings" caption button in the editor window, and "Enable colorization" in the settings window.
-constexpr int kSettingsX = 320;
-constexpr int kSettingsY = 15;
+// "Enable colorization" in the settings window.
 constexpr int kColorizationX = 22;
 constexpr int kColorizationY = 289;
 
@@ -491,7 +531,10 @@ TEST(ZeEditE2E, SettingsWindowFromTheSettingsButton)
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     std::string error;
-    const std::string button = std::to_string(box.x1 + kSettingsX) + " " + std::to_string(box.y1 + kSettingsY);
+    ZePoint settingsButton;
+    ASSERT_TRUE(run.Place("CaptionPanel/Settings", settingsButton)) << FileText(run.PlacesPath());
+    const std::string button =
+        std::to_string(box.x1 + settingsButton.x) + " " + std::to_string(box.y1 + settingsButton.y);
     ASSERT_TRUE(ZeTestInput("mousemove " + button + " sleep 0.2 click 1 sleep 0.5", &error)) << error;
     const std::string settings = run.WaitForWindow("Settings");
     ASSERT_FALSE(settings.empty()) << run.why;
@@ -560,7 +603,8 @@ std::vector<double> StoredMultiParameters(const std::string& path)
 // saved on close).
 TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
 {
-    ZE_E2E_DISPLAY(x, "800x600x24");
+    // A screen wider than the editor's least width, so that its caption shows whole.
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     ZE_E2E_REQUIRE_TEST_INPUT();
 
@@ -601,12 +645,6 @@ TEST(ZeEditE2E, DeviceTestSwitchesDevicesAndKeepsTheFirstDevicesValues)
 
 namespace
 {
-// In the editor of the gain with two multiparameters: the first row's number button, its "..."
-// menu button and its value button.
-constexpr int kMultiNumberX = 230;
-constexpr int kMultiNumberY = 75;
-constexpr int kMultiMenuX = 402;
-constexpr int kMultiValueX = 335;
 
 std::string At(const ZeRect& box, int x, int y)
 {
@@ -629,20 +667,28 @@ bool WaitUntilGone(const std::string& window)
 
 namespace
 {
-// The device plug-in's editor enlarged: the caption's "Edit" button and the device "Bright".
-constexpr int kEnlargedWidth = 900;
+// The device plug-in's editor enlarged: wider than it opens by this much, this high; and the device
+// "Bright" in its list.
+constexpr int kEnlargedGrowth = 200;
 constexpr int kEnlargedHeight = 700;
-constexpr int kEditButtonX = 544;
-constexpr int kEditButtonY = 15;
-// In the edit view the caption has no Maximize button: "Edit" lies further right.
-constexpr int kEditViewEditButtonX = 571;
 constexpr int kEnlargedBrightY = 537;
 
-/// Resizes the editor's window to the enlarged size as a user does; its box afterwards, or false.
-bool EnlargeEditor(const std::string& window, ZeRect& box)
+struct WindowSize
 {
-    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
-               std::to_string(kEnlargedHeight));
+    int width = 0;
+    int height = 0;
+};
+
+/// Resizes the editor's window to the enlarged size (`enlarged`) as a user does; its box
+/// afterwards, or false.
+bool EnlargeEditor(const std::string& window, ZeRect& box, WindowSize& enlarged)
+{
+    ZeRect opened;
+    if (!ZeE2EWindowGeometry(window, opened))
+        return false;
+    enlarged = WindowSize{opened.GetWidth() + kEnlargedGrowth, kEnlargedHeight};
+    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(enlarged.width) + " " +
+               std::to_string(enlarged.height));
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     return ZeE2EWindowGeometry(window, box);
 }
@@ -670,8 +716,9 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     ASSERT_FALSE(window.empty()) << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
-    ASSERT_TRUE(EnlargeEditor(window, box));
-    ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
+    WindowSize enlarged;
+    ASSERT_TRUE(EnlargeEditor(window, box, enlarged));
+    ASSERT_EQ(box.GetWidth(), enlarged.width);
     const std::string easyPath = ZeE2EOutputPath("e2e-edit-devicetest-enlarged.png");
     Shot(box).SavePNGFile(ZeString::FromUTF8(easyPath));
     const auto expectEnlarged = [&](const char* when)
@@ -680,8 +727,8 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
         int status = 0;
         ASSERT_NE(waitpid(run.pid, &status, WNOHANG), run.pid) << "the program ended " << when << " with " << status;
         ASSERT_TRUE(ZeE2EWindowGeometry(window, now));
-        EXPECT_EQ(now.GetWidth(), kEnlargedWidth) << when;
-        EXPECT_EQ(now.GetHeight(), kEnlargedHeight) << when;
+        EXPECT_EQ(now.GetWidth(), enlarged.width) << when;
+        EXPECT_EQ(now.GetHeight(), enlarged.height) << when;
     };
     std::string error;
     ASSERT_TRUE(
@@ -691,8 +738,10 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     const std::string brightPath = ZeE2EOutputPath("e2e-edit-devicetest-bright-enlarged.png");
     Shot(box).SavePNGFile(ZeString::FromUTF8(brightPath));
 
+    ZePoint editButton;
+    ASSERT_TRUE(run.Place("CaptionPanel/EditButton", editButton)) << FileText(run.PlacesPath());
     ASSERT_TRUE(
-        ZeTestInput("mousemove " + At(box, kEditButtonX, kEditButtonY) + " sleep 0.2 click 1 sleep 0.8", &error))
+        ZeTestInput("mousemove " + At(box, editButton.x, editButton.y) + " sleep 0.2 click 1 sleep 0.8", &error))
         << error;
     ZeRect editBox;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, editBox));
@@ -700,8 +749,10 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     edit.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-edit-view.png")));
     EXPECT_GT(ZeE2ECompareWithStored(edit, easyPath, "e2e-edit-devicetest-edit-vs-easy.png", kTolerance), 10000)
         << "the click showed no other view";
-    // Then away from the caption, whose buttons light up under the pointer.
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(editBox, kEditViewEditButtonX, kEditButtonY) +
+    // In the edit view the caption has no Maximize button: "Edit" lies elsewhere. Then away from
+    // the caption, whose buttons light up under the pointer.
+    ASSERT_TRUE(run.Place("CaptionPanel/EditButton", editButton)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(editBox, editButton.x, editButton.y) +
                                 " sleep 0.2 click 1 sleep 0.5 mousemove " + At(editBox, 450, 500) + " sleep 0.5",
                             &error))
         << error;
@@ -711,7 +762,7 @@ TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize
     EXPECT_EQ(run.Close(window), 0);
     const std::string saved = run.Home() + "/sizes.zesettings";
     EXPECT_EQ(StoredRootAttribute(saved, "EditorSizeEasy"),
-              std::to_string(kEnlargedWidth) + "," + std::to_string(kEnlargedHeight))
+              std::to_string(enlarged.width) + "," + std::to_string(enlarged.height))
         << FileText(saved);
 }
 
@@ -734,9 +785,10 @@ TEST(ZeEditE2E, FoldingTheDeviceSelectorKeepsAnEnlargedWindowsSize)
     ASSERT_FALSE(window.empty()) << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect box;
-    ASSERT_TRUE(EnlargeEditor(window, box));
-    ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
-    ASSERT_EQ(box.GetHeight(), kEnlargedHeight);
+    WindowSize enlarged;
+    ASSERT_TRUE(EnlargeEditor(window, box, enlarged));
+    ASSERT_EQ(box.GetWidth(), enlarged.width);
+    ASSERT_EQ(box.GetHeight(), enlarged.height);
     ZeBitmap unfolded = Shot(box);
     unfolded.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-shown.png")));
     std::string error;
@@ -748,8 +800,8 @@ TEST(ZeEditE2E, FoldingTheDeviceSelectorKeepsAnEnlargedWindowsSize)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, folded));
     ZeBitmap foldedShot = Shot(folded);
     foldedShot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-selector-folded.png")));
-    EXPECT_EQ(folded.GetWidth(), kEnlargedWidth) << "see e2e-edit-devicetest-selector-folded.png";
-    EXPECT_EQ(folded.GetHeight(), kEnlargedHeight) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_EQ(folded.GetWidth(), enlarged.width) << "see e2e-edit-devicetest-selector-folded.png";
+    EXPECT_EQ(folded.GetHeight(), enlarged.height) << "see e2e-edit-devicetest-selector-folded.png";
     EXPECT_GT(ZeE2ECountDifferences(foldedShot, unfolded, kTolerance, nullptr), 10000) << "the list did not fold";
 
     ASSERT_TRUE(ZeTestInput("mousemove " + At(folded, kDevicesBarX, kDevicesBarY) + " sleep 0.2 click 1 sleep 0.8 " +
@@ -758,8 +810,8 @@ TEST(ZeEditE2E, FoldingTheDeviceSelectorKeepsAnEnlargedWindowsSize)
         << error;
     ZeRect again;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, again));
-    EXPECT_EQ(again.GetWidth(), kEnlargedWidth);
-    EXPECT_EQ(again.GetHeight(), kEnlargedHeight);
+    EXPECT_EQ(again.GetWidth(), enlarged.width);
+    EXPECT_EQ(again.GetHeight(), enlarged.height);
     EXPECT_EQ(ZeE2ECountDifferences(Shot(again), unfolded, kTolerance, nullptr), 0)
         << "the unfolded list looks otherwise than before; see e2e-edit-devicetest-selector-shown.png";
     EXPECT_EQ(run.Close(window), 0);
@@ -785,9 +837,13 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-editor.png")));
     std::string error;
+    // The first row's number button, its "..." menu button and its value button.
+    ZePoint multiNumber, multiMenu, multiValue;
+    ASSERT_TRUE(run.Place("MultiParameters/0", multiNumber)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(run.Place("MultiParameters/0/Menu", multiMenu)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(run.Place("MultiParameters/0/ValuePanel/Value", multiValue)) << FileText(run.PlacesPath());
 
-    ASSERT_TRUE(
-        ZeTestInput("mousemove " + At(box, kMultiMenuX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.7", &error))
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, multiMenu.x, multiMenu.y) + " sleep 0.2 click 1 sleep 0.7", &error))
         << error;
     ZeRect menuBox;
     ASSERT_TRUE(FindPopup(window, menuBox)) << "the menu button opened no menu";
@@ -795,7 +851,7 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     ASSERT_TRUE(ZeTestInput("key Escape sleep 0.5", &error)) << error;
 
     ASSERT_TRUE(
-        ZeTestInput("mousemove " + At(box, kMultiNumberX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.5", &error))
+        ZeTestInput("mousemove " + At(box, multiNumber.x, multiNumber.y) + " sleep 0.2 click 1 sleep 0.5", &error))
         << error;
     const std::string settings = run.WaitForWindow("Multiparameter 1");
     ASSERT_FALSE(settings.empty()) << run.why;
@@ -811,8 +867,7 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 
     // Quick learn (the menu's third button in the top row), then a drag down on the gain's knob:
     // the multiparameter learns the gain.
-    ASSERT_TRUE(
-        ZeTestInput("mousemove " + At(box, kMultiMenuX, kMultiNumberY) + " sleep 0.2 click 1 sleep 0.7", &error))
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, multiMenu.x, multiMenu.y) + " sleep 0.2 click 1 sleep 0.7", &error))
         << error;
     ASSERT_TRUE(FindPopup(window, menuBox)) << "the menu button opened no menu";
     ASSERT_TRUE(ZeTestInput("mousemove " + At(menuBox, menuBox.GetWidth() * 5 / 6, 46) + " sleep 0.2 click 1 sleep 0.5",
@@ -826,7 +881,7 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-multi-learned.png")));
 
     // A drag up on the multiparameter's value now moves the gain up with it.
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kMultiValueX, kMultiNumberY) +
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, multiValue.x, multiValue.y) +
                                 " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 -10 sleep 0.1 "
                                 "mousemove_relative 0 -10 sleep 0.1 mouseup 1 sleep 0.5",
                             &error))
@@ -839,9 +894,6 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
     EXPECT_GT(std::atof(gain.c_str()), 0.0) << "the multiparameter raised the learned gain\n" << FileText(saved);
 }
 
-// The "MIDI" caption button of the test instrument with controllers.
-constexpr int kMIDIButtonX = 381;
-constexpr int kMIDIButtonY = 15;
 // In the MIDI settings window: the first row of the controller list, and the selected controller's
 // Learn switch at the right end of its "MIDI" panel's caption (measured from the window's right).
 constexpr int kMIDIFirstRowX = 30;
@@ -867,9 +919,10 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     Shot(box).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-midi-editor.png")));
     std::string error;
-    ASSERT_TRUE(
-        ZeTestInput("mousemove " + At(box, kMIDIButtonX, kMIDIButtonY) + " sleep 0.2 click 1 sleep 0.5", &error))
-        << error;
+    // The "MIDI" caption button of the test instrument with controllers.
+    ZePoint midi;
+    ASSERT_TRUE(run.Place("CaptionPanel/MIDI", midi)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(box, midi.x, midi.y) + " sleep 0.2 click 1 sleep 0.5", &error)) << error;
     const std::string settings = run.WaitForWindow("MIDI settings");
     ASSERT_FALSE(settings.empty()) << run.why;
     // Moved down off the editor's gain knob.
@@ -1039,12 +1092,9 @@ std::string FirstModulatorTarget(const std::string& path)
 
 namespace
 {
-// The "Machine learning" button and the utilities panel's "Map" caption button of the gain plug-in
-// with two modulators.
+// The "Machine learning" button of the gain plug-in with two modulators.
 constexpr int kMachineLearningX = 295;
 constexpr int kMachineLearningY = 136;
-constexpr int kMapX = 336;
-constexpr int kMapY = 43;
 } // namespace
 
 // The windows of the editor that are not modal close with the button across their bottom (CLOSE,
@@ -1059,15 +1109,16 @@ TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
     {
         const char* name;
         const char* plugin;
-        int openX, openY;
+        const char* control; // the opening button's ids, found in the program's list of places
+        int openX, openY;    // else its place
         const char* window;
     };
     const Case cases[] = {
-        {"settings", "GainTest", kSettingsX, kSettingsY, "Settings"},
-        {"modulator", "GainTest", kModulatorButtonX, kModulatorButtonY, "Modulator 1"},
-        {"machine learning", "GainTest", kMachineLearningX, kMachineLearningY, "Machine learning settings"},
-        {"mappings", "GainTest", kMapX, kMapY, "All current mappings"},
-        {"MIDI settings", "SineMIDITest", kMIDIButtonX, kMIDIButtonY, "MIDI settings"},
+        {"settings", "GainTest", "CaptionPanel/Settings", 0, 0, "Settings"},
+        {"modulator", "GainTest", nullptr, kModulatorButtonX, kModulatorButtonY, "Modulator 1"},
+        {"machine learning", "GainTest", nullptr, kMachineLearningX, kMachineLearningY, "Machine learning settings"},
+        {"mappings", "GainTest", "CaptionPanel/Map", 0, 0, "All current mappings"},
+        {"MIDI settings", "SineMIDITest", "CaptionPanel/MIDI", 0, 0, "MIDI settings"},
     };
     for (const Case& c : cases)
     {
@@ -1081,7 +1132,12 @@ TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
         Shot(box).SavePNGFile(
             ZeString::FromUTF8(ZeE2EOutputPath(std::string("e2e-edit-close-from-") + c.name + ".png")));
         std::string error;
-        ASSERT_TRUE(ZeTestInput("mousemove " + At(box, c.openX, c.openY) + " sleep 0.2 click 1", &error)) << error;
+        ZePoint open{c.openX, c.openY};
+        if (c.control != nullptr)
+        {
+            ASSERT_TRUE(run.Place(c.control, open)) << "no " << c.control << " in " << FileText(run.PlacesPath());
+        }
+        ASSERT_TRUE(ZeTestInput("mousemove " + At(box, open.x, open.y) + " sleep 0.2 click 1", &error)) << error;
         const std::string window = run.WaitForWindow(c.window);
         ASSERT_FALSE(window.empty()) << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -1287,7 +1343,8 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
 // with its input.
 TEST(ZeEditE2E, ModularTestPlacesAGainFromTheBrowserAndConnectsIt)
 {
-    ZE_E2E_DISPLAY(x, "1024x768x24");
+    // A screen wider than the editor with a hosted plug-in's panel, whose caption then shows whole.
+    ZE_E2E_DISPLAY(x, "1600x900x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     ZE_E2E_REQUIRE_TEST_INPUT();
 
@@ -1447,8 +1504,6 @@ namespace
 // beside the panels; these are points of that window and of the windows it opens.
 constexpr int kDesignerWidth = 1270;
 constexpr int kDesignerHeight = 1000;
-constexpr int kEditorMenuX = 415;
-constexpr int kEditorMenuY = 15;
 // A point inside the project's title item, at the canvas's top left.
 constexpr int kTitleX = 800;
 constexpr int kTitleY = 380;
@@ -1617,7 +1672,13 @@ bool OpenDesigner(EditRun& run, std::string& window, std::string& designer, ZeRe
     if (!ZeE2EWindowGeometry(window, box))
         return false;
     // Menu (with Ctrl: the device items), then "Custom GUI designer", its second entry.
-    if (!ZeTestInput("mousemove " + At(box, kEditorMenuX, kEditorMenuY) +
+    ZePoint menu;
+    if (!run.Place("CaptionPanel/Menu", menu))
+    {
+        error = "no Menu button in " + FileText(run.PlacesPath());
+        return false;
+    }
+    if (!ZeTestInput("mousemove " + At(box, menu.x, menu.y) +
                          " sleep 0.2 keydown ctrl sleep 0.1 click 1 sleep 0.3 keyup ctrl sleep 0.6",
                      &error))
         return false;
@@ -2021,9 +2082,6 @@ namespace
 {
 // Points of the device-folder test plug-in's editor, of the designer at its test size and of the
 // windows they open, relative to each window.
-constexpr int kFolderMenuX = 506;
-constexpr int kFolderMenuY = 15;
-constexpr int kFolderEditX = 287;
 constexpr int kOutputSearchX = 674;
 constexpr int kOutputSearchY = 399;
 constexpr int kAddKnobX = 74;
@@ -2066,7 +2124,9 @@ TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
     ZeRect box;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     std::string error;
-    ASSERT_TRUE(ClickIn(box, kFolderMenuX, kFolderMenuY, error, "0.6")) << error;
+    ZePoint menu;
+    ASSERT_TRUE(run.Place("CaptionPanel/Menu", menu)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(ClickIn(box, menu.x, menu.y, error, "0.6")) << error;
     ZeRect menuBox;
     ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
     ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
@@ -2154,7 +2214,9 @@ TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
     // The designer aside, the editor's Easy screen shows the exported knob without the device
     // being picked again.
     ZeE2EShell("xdotool windowmove " + designer + " 1279 0");
-    ASSERT_TRUE(ClickIn(box, kFolderEditX, kFolderMenuY, error, "1.2")) << error;
+    ZePoint edit;
+    ASSERT_TRUE(run.Place("CaptionPanel/EditButton", edit)) << FileText(run.PlacesPath());
+    ASSERT_TRUE(ClickIn(box, edit.x, edit.y, error, "1.2")) << error;
     ASSERT_TRUE(ZeTestInput("mousemove 1270 1015 sleep 0.5", &error)) << error;
     ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
     EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDesignerFolderDevice.png",

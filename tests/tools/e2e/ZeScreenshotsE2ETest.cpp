@@ -47,6 +47,13 @@ int RunDriver(const ZeE2EHome& home, std::vector<std::string> words, std::string
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+// The gain's series at a size its editor can take: wider than the editor's least width (its
+// caption with the preset bar), as a list asks for a size the window may have.
+constexpr int kSeriesWidth = 1000;
+std::string GainTestList()
+{
+    return "<Screenshots><GainTest size=\"" + std::to_string(kSeriesWidth) + ",160\"/></Screenshots>\n";
+}
 } // namespace
 
 TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
@@ -54,7 +61,7 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
     ZE_E2E_DISPLAY(x, "1024x768x24");
     ZeE2EHome home;
     const std::string list = home.Path() + "/screenshots.xml";
-    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::ofstream(list) << GainTestList();
     std::string output;
     ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--all-styles"}, output), 0)
         << output;
@@ -69,7 +76,7 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
         ++pictures;
         ZeBitmap shot;
         shot.LoadPNGFile(ZeString::FromUTF8(path));
-        EXPECT_EQ(shot.GetWidth(), 480) << name;
+        EXPECT_EQ(shot.GetWidth(), kSeriesWidth) << name;
         EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR "/tools/Screenshots") + name,
                                          std::string("e2e-screenshots-") + name),
                   0)
@@ -86,7 +93,7 @@ TEST(ZeScreenshotsE2E, TheProcessingSeriesRunsFromTheCommandLine)
     ZE_E2E_DISPLAY(x, "1024x768x24");
     ZeE2EHome home;
     const std::string list = home.Path() + "/screenshots.xml";
-    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::ofstream(list) << GainTestList();
     std::string output;
     ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--process"}, output), 0)
         << output;
@@ -163,7 +170,7 @@ TEST(ZeScreenshotsE2E, TheRunOverAllPluginsPhotographsTheListedOnesAndNamesEvery
     ZE_E2E_DISPLAY(x, "1024x768x24");
     ZeE2EHome home;
     const std::string list = home.Path() + "/screenshots.xml";
-    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::ofstream(list) << GainTestList();
     std::string output;
     ASSERT_EQ(RunDriver(home, {"screenshots", "--all", "--list", list}, output), 0) << output;
     EXPECT_NE(output.find("GainTest: OK\n"), std::string::npos) << output;
@@ -215,7 +222,7 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInTwoInstalledStylesGivesOnePictureEachAsSt
     std::filesystem::copy_file(ZE_BUILT_STYLES_FOLDER "/Charcoal.zestyle", styles + "/Charcoal.zestyle");
     std::filesystem::copy_file(ZE_TEST_STYLES_FOLDER "/Ember.zestyle", styles + "/Ember.zestyle");
     const std::string list = home.Path() + "/screenshots.xml";
-    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::ofstream(list) << GainTestList();
     std::string output;
     ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--list", list, "--all-styles"}, output), 0)
         << output;
@@ -229,7 +236,7 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInTwoInstalledStylesGivesOnePictureEachAsSt
         const std::string name = "GainTest0" + std::to_string(i) + ".png";
         ZeBitmap shot;
         shot.LoadPNGFile(ZeString::FromUTF8(home.DataRoot() + "/SCREENSHOTS/" + name));
-        EXPECT_EQ(shot.GetWidth(), 480) << name;
+        EXPECT_EQ(shot.GetWidth(), kSeriesWidth) << name;
         EXPECT_EQ(ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR "/tools/") + stored[i],
                                          std::string("e2e-two-styles-") + name),
                   0)

@@ -181,7 +181,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     EXPECT_NE(slots->options & ZeSelector::kGridMode, 0);
     EXPECT_EQ(slots->fontIndex, 1);
     ZeControl* lower = panel->layouts[3]->controls[0];
-    EXPECT_EQ(Rows(lower), (std::vector<std::string>{"AB", "CopyPaste", "UndoRedo", "WAV"}));
+    // A top-level plug-in takes MIDI unless its class says otherwise, so the MIDI button has its row.
+    EXPECT_EQ(Rows(lower), (std::vector<std::string>{"AB", "CopyPaste", "UndoRedo", "MIDI", "WAV"}));
     EXPECT_EQ(Rows(Find(lower, "CopyPaste")), (std::vector<std::string>{"Morph Copy Paste"}));
     EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(),
               "1x");
@@ -681,8 +682,9 @@ TEST(ZeAudioPluginEditorLayoutTest, ParameterEditorOnlyHasTheStandardCaptionButt
     raw->GetEditorOptions().parameterEditorOnly = true;
     raw->ShowEditor();
     EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarContainer(), nullptr);
+    // The preset bar belongs to the standard buttons of a plug-in that takes MIDI, as every plug-in does by default.
     EXPECT_EQ(CaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
-              (std::vector<std::string>{"Bypass", "MissingFiles"}));
+              (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles"}));
     EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetParameterEditor()->parent,
               ZeAudioPluginEditor::Of(raw)->GetPluginWindow());
 }
@@ -736,7 +738,8 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
         raw->ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
         EXPECT_EQ(CaptionIds(window),
-                  (std::vector<std::string>{"Bypass", "MissingFiles", "Panic", "Settings", "Contact", "Menu"}));
+                  (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles",
+                                            "Panic", "Settings", "Contact", "Menu"}));
         EXPECT_EQ(CaptionById(window, "Contact")->content.Get()->pictureIndex, 95);
         Click(CaptionById(window, "Contact"));
         auto* contact = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));

@@ -558,32 +558,51 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         bool sleep;
         bool multiCore;
         bool renderTools;
+        bool noMIDI; // the plug-in class clears the MIDI flag, so no MIDI button and no preset bar
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"defaults",
+        {"defaults: a plug-in takes MIDI",
          true,
          false,
          false,
          false,
+         false,
+         {"MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles", "Panic",
+          "Settings", "Contact"}},
+        {"no MIDI",
+         true,
+         false,
+         false,
+         false,
+         true,
          {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
-        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"no bypass",
+         false,
+         false,
+         false,
+         false,
+         true,
+         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"sleep",
          true,
          true,
          false,
          false,
+         true,
          {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact", "<Active>"}},
         {"multi-core",
          true,
          false,
          true,
          false,
+         true,
          {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings", "Contact"}},
         {"render tools",
          false,
          false,
          false,
+         true,
          true,
          {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
@@ -602,6 +621,8 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.GetEditorOptions().showBypassButton = c.bypass;
         plugin.GetEditorOptions().sleepSupported = c.sleep;
         plugin.GetEditorOptions().multiCoreCapable = c.multiCore;
+        if (c.noMIDI)
+            plugin.SetTakesMIDI(false);
         const RenderToolsKit renderTools;
         std::optional<ZeEditorKitScope> kitScope;
         if (c.renderTools)
@@ -933,6 +954,8 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
         ZeTestHost host(raw);
         auto& plugin = *raw;
         plugin.SetHasPresetTriggers(false);
+        // A plug-in that takes no MIDI, so that the MIDI entries come only from its controllers.
+        plugin.SetTakesMIDI(false);
         plugin.SetHasDeviceOnlyView(c.deviceOnlyView);
         if (c.multiParameters >= 0)
             plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(c.multiParameters, c.multiLinks,
@@ -1687,9 +1710,12 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     raw->GetEditorOptions().randomButton = true;
     raw->ShowEditor();
     const double before = raw->gain.GetNormalisedValue();
-    // After the compact toolbar's "Copy" and "Paste".
-    ZeCaptionButton* random = ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2];
-    ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
+    // The editor's own "Random" has no id; the preset bar's random preset button is another one.
+    ZeCaptionButton* random = nullptr;
+    for (ZeCaptionButton* button : ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons)
+        if (button->id.IsEmpty() && button->content.GetText().ToUTF8() == "Random")
+            random = button;
+    ASSERT_NE(random, nullptr);
     for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
         AudioPluginEditorClick(random);
     EXPECT_NE(raw->gain.GetNormalisedValue(), before);
@@ -1719,6 +1745,9 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.SetName(ZeString::FromUTF8(title));
+        // Without the preset bar: its stretching preset name shares the row by other ratios in the
+        // two forms, so only a caption of fixed buttons measures the same in both.
+        plugin.SetTakesMIDI(false);
         plugin.ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         auto* style = dynamic_cast<ZeVellumar*>(window->GetStyle());
@@ -2371,6 +2400,38 @@ TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughT
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
 }
 
+// A plug-in takes MIDI unless its class clears the flag; the MIDI entries of a parameter's menu come
+// with it for a top-level plug-in, and for a hosted one only with MIDI controllers of its own.
+TEST(ZeAudioPluginEditorTest, TheMIDIEntriesOfAParameterFollowTheFlagAndTheHostedState)
+{
+    AudioPluginEditorEditorScope scope;
+    const auto captions = [](ZeAudioPlugin& host)
+    {
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host);
+        std::vector<ZeAudioPlugin::MenuEntry> list;
+        ZeAudioPluginEditor::BuildParameterMenu(plugin, plugin.FindParameterObject(&plugin.gain), list);
+        std::vector<std::string> texts;
+        for (const ZeAudioPlugin::MenuEntry& entry : list)
+            texts.push_back(entry.caption.ToUTF8());
+        return texts;
+    };
+    const auto has = [](const std::vector<std::string>& texts, const char* text)
+    { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    {
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        EXPECT_TRUE(host.plugin().TakesMIDI()) << "the default";
+        EXPECT_TRUE(has(captions(host.plugin()), "MIDI learn"));
+        EXPECT_TRUE(has(captions(host.plugin()), "Open MIDI settings"));
+        host.plugin().SetTakesMIDI(false);
+        EXPECT_FALSE(has(captions(host.plugin()), "MIDI learn"));
+    }
+    {
+        ZeTestHost host(Compact(new HostedGainPlugin()));
+        EXPECT_TRUE(host.plugin().TakesMIDI());
+        EXPECT_FALSE(has(captions(host.plugin()), "MIDI learn")) << "hosted, without MIDI controllers";
+    }
+}
+
 TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPanicNorSettings)
 {
     AudioPluginEditorEditorScope scope;
@@ -2387,8 +2448,11 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
         ZeTestHost host(Compact(new HostedGainPlugin()));
         host.plugin().GetEditorOptions().multiCoreCapable = true;
         host.plugin().ShowEditor();
+        // A hosted plug-in keeps the preset bar of a plug-in that takes MIDI, but no MIDI button of its own
+        // while it has no MIDI controllers.
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
-                  (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
+                  (std::vector<std::string>{"Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create",
+                                            "Bypass", "MissingFiles", "MultiCore"}));
     }
     ZeAudioPluginEditor::s_showPluginSettings = nullptr;
 }
