@@ -426,7 +426,11 @@ void ZeSignalGenerator::StoreCustomSample(ZeStoreContext& context)
     }
     m_customSampleFlag = true;
     if (item->HasAttribute(Key("Depth")))
-        edited.Depth = item->GetAttribute().ToDouble();
+    {
+        // The depth is a mix amount, 0 ... 1; a damaged one that is no number mixes nothing.
+        const double depth = item->GetAttribute().ToDouble();
+        edited.Depth = std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 0.0;
+    }
     std::fill(m_customSample.begin(), m_customSample.end(), 0.0f);
     if (item->HasAttribute(Key("flac")) && item->GetAttribute().ToBool())
     {
@@ -457,6 +461,10 @@ void ZeSignalGenerator::StoreCustomSample(ZeStoreContext& context)
             std::fill(m_customSample.begin(), m_customSample.end(), 0.0f);
         }
     }
+    // Damaged samples that are no numbers load as silence; the others stay as stored.
+    for (float& v : m_customSample)
+        if (!std::isfinite(v))
+            v = 0.0f;
 }
 
 void ZeSignalGenerator::StoreHarmonics(ZeStoreContext& context)

@@ -442,3 +442,48 @@ TEST(ZeSignalGeneratorStoreTest, AHarmonicThatIsNoNumberStaysSilent)
     EXPECT_EQ(notNumbers, 0);
     EXPECT_NEAR(peak, 1.0f, 1e-5f) << "the sound harmonics are still there, normalised";
 }
+
+TEST(ZeSignalGeneratorStoreTest, ADamagedCustomSampleNeverRendersValuesThatAreNotNumbers)
+{
+    // The older stored form keeps the custom sample as raw floats; a damaged one may hold NaN or
+    // infinities, and a damaged "Depth" may be no number. Either once reached the table.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float damaged;
+        const char* depth;
+    };
+    const Case cases[] = {
+        {"NaN sample", nan, "1"},    {"infinite sample", inf, "1"},    {"negative infinite sample", -inf, "0.5"},
+        {"NaN depth", 0.25f, "nan"}, {"infinite depth", 0.25f, "inf"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> sample(SignalGeneratorStoreN);
+        for (int32_t i = 0; i < SignalGeneratorStoreN; ++i)
+            sample[i] = std::sin(6.283185307179586 * i / SignalGeneratorStoreN) * 0.5f;
+        sample[100] = c.damaged;
+        sample[5000] = c.damaged;
+        ZeXMLElement e;
+        ZeXMLElement* item = e.FindOrAddSubItem(Z("CustomSample"));
+        item->SetAttribute(ZeHashedString(Z("Depth")), ZeVariant(Z(c.depth)));
+        item->SetBuffer(sample.data(), static_cast<int32_t>(sample.size() * sizeof(float)), false);
+        ZeSignalGenerator g;
+        Load(g, e);
+        ASSERT_TRUE(g.HasCustomSample());
+        int32_t notNumbers = 0;
+        for (int32_t i = 0; i < SignalGeneratorStoreN; ++i)
+            notNumbers += std::isfinite(g.GetCustomSample()[i]) ? 0 : 1;
+        EXPECT_EQ(notNumbers, 0) << "in the custom sample";
+        // The undamaged samples are kept as they were stored.
+        EXPECT_EQ(g.GetCustomSample()[2048], sample[2048]);
+        EXPECT_TRUE(g.edited.Depth >= 0.0 && g.edited.Depth <= 1.0) << g.edited.Depth;
+        notNumbers = 0;
+        for (int32_t i = -1; i <= ZeSignalGenerator::kLength; ++i)
+            notNumbers += std::isfinite(g.GetTable()[i]) ? 0 : 1;
+        EXPECT_EQ(notNumbers, 0) << "in the table";
+    }
+}
