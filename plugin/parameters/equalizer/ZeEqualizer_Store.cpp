@@ -119,6 +119,13 @@ void ZeEqualizerBand::Store(ZeStoreContext& context)
     // parameters: the side chain's sections are designed from them.
     StoreDouble(context, "Harmonics.Depth", harmonics.depth, 0.0, -1.0, 1.0);
     StoreInt(context, "Harmonics.MaxCount", harmonics.maxCount, 16);
+    if (!context.IsSaving())
+    {
+        // The slope ("1" to "10") and the maximal count (1 to 16) set how many sections the band
+        // designs: a damaged file must not ask for thousands of them, or for none.
+        slope = std::clamp(slope, 0, 9);
+        harmonics.maxCount = std::clamp(harmonics.maxCount, 1, 16);
+    }
     StoreDouble(context, "Harmonics.Semitones", harmonics.interval, 12.0, 1.0, 48.0);
     bool linear = harmonics.linear != 0;
     StoreBool(context, "Harmonics.Linear", linear, false);

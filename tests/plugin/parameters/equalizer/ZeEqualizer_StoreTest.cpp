@@ -73,6 +73,20 @@ struct SideChainFilters
     ZeChoiceParameter highSlope;
     ZeChoiceParameter lowSlope;
 };
+
+// A stored equalizer of one point at 1 kHz, +6 dB, with one attribute of the point set to a text.
+void LoadPointWith(StoredEqualizer& loaded, const char* key, const char* text, const char* depth = nullptr)
+{
+    ZeXMLElement root(ZeString("SideChainEq"));
+    ZeXMLElement* point = root.AddSubItem(ZeString("Graph"))->AddSubItem(ZeString("point"));
+    point->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(3.0));
+    point->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(6.0));
+    if (depth != nullptr)
+        point->SetAttribute(ZeHashedString(ZeString("Harmonics.Depth")), ZeVariant(ZeString::FromUTF8(depth)));
+    point->SetAttribute(ZeHashedString(ZeString::FromUTF8(key)), ZeVariant(ZeString::FromUTF8(text)));
+    loaded.SetSampleRate(48000.0);
+    StoreSettings(loaded, root, false);
+}
 } // namespace
 
 TEST(ZeEqualizerStoreTest, DefaultsWriteOnlyWhatTheFormatAlwaysHas)
@@ -877,6 +891,39 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
 // A damaged stored band loads within the ranges of the band's parameters (a NaN at the maximum, as
 // every stored double of a parameter; a NaN Q as the default): a harmonic depth that is not a
 // number once made every section of the side chain NaN.
+// The slope and the maximal harmonic count come from the file as plain integers; a damaged one
+// loads within what the band offers ("1" to "10", 1 to 16 harmonics) instead of driving the
+// filter design with thousands of sections or none at all.
+TEST(ZeEqualizerStoreTest, DamagedSlopeAndHarmonicCountLoadWithinTheBandsChoices)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        int32_t slope, maxCount;
+    };
+    const Case cases[] = {
+        {"Order", "4", 4, 16},
+        {"Order", "-3", 0, 16},
+        {"Order", "100000", 9, 16},
+        {"Harmonics.MaxCount", "5", 0, 5},
+        {"Harmonics.MaxCount", "0", 0, 1},
+        {"Harmonics.MaxCount", "-7", 0, 1},
+        {"Harmonics.MaxCount", "2147483647", 0, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        StoredEqualizer loaded;
+        LoadPointWith(loaded, c.key, c.text);
+        const ZeEqualizerBand& band = loaded.GetBand(0);
+        EXPECT_EQ(band.slope, c.slope);
+        EXPECT_EQ(band.harmonics.maxCount, c.maxCount);
+        for (double hz : {50.0, 1000.0, 15000.0})
+            EXPECT_TRUE(std::isfinite(loaded.GetMagnitude(hz))) << hz;
+    }
+}
+
 TEST(ZeEqualizerStoreTest, DamagedBandValuesLoadWithinTheParametersRanges)
 {
     struct Case
@@ -900,15 +947,8 @@ TEST(ZeEqualizerStoreTest, DamagedBandValuesLoadWithinTheParametersRanges)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);
-        ZeXMLElement root(ZeString("SideChainEq"));
-        ZeXMLElement* point = root.AddSubItem(ZeString("Graph"))->AddSubItem(ZeString("point"));
-        point->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(3.0));
-        point->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(6.0));
-        point->SetAttribute(ZeHashedString(ZeString("Harmonics.Depth")), ZeVariant(1.0));
-        point->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(ZeString::FromUTF8(c.text)));
         StoredEqualizer loaded;
-        loaded.SetSampleRate(48000.0);
-        StoreSettings(loaded, root, false);
+        LoadPointWith(loaded, c.key, c.text, "1");
         const ZeEqualizerBand& band = loaded.GetBand(0);
         EXPECT_EQ(band.harmonics.depth, c.depth);
         EXPECT_EQ(band.harmonics.interval, c.semitones);
