@@ -876,8 +876,12 @@ private:
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
-            // The quote is a constant of the search: the text's byte only picks one of the two.
-            const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
+            // Most values stand in quotation marks within the 64 bytes a value before them read:
+            // their end is told from those bytes' bits. The rest are searched from their start,
+            // the quote a constant of the search: the text's byte only picks one of the two.
+            const uint8_t* close = quote == '"' ? QuoteInWindow() : nullptr;
+            if (close == nullptr)
+                close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
@@ -996,6 +1000,53 @@ private:
         }
     }
 
+    /// The closing quotation mark of a value that starts at the position, told from the window's
+    /// bits: null when the window (read again at the position when it lies behind it or holds no
+    /// quotation mark after it) shows none, or shows a line feed, an "&" or a byte beyond ASCII
+    /// before it. A value's end then comes from FindQuote, which gathers its marks.
+    [[gnu::always_inline]] const uint8_t* QuoteInWindow() noexcept
+    {
+        uint64_t offset = reinterpret_cast<uintptr_t>(m_p) - reinterpret_cast<uintptr_t>(m_window);
+        uint64_t quotes = offset < 64 ? m_windowQuotes >> offset : 0;
+        if (quotes == 0)
+        {
+            if (m_end - m_p < 64)
+                return nullptr;
+            ReadWindow(m_p);
+            offset = 0;
+            quotes = m_windowQuotes;
+            if (quotes == 0)
+                return nullptr;
+        }
+        const uint64_t before = (quotes & -quotes) - 1;
+        if (((m_windowMarks >> offset) & before) != 0)
+            return nullptr;
+        return m_p + __builtin_ctzll(quotes);
+    }
+
+    /// Reads the 64 bytes at p (which can be read) into the window: a bit for each quotation mark,
+    /// and one for each byte that FindQuote marks (a line feed, an "&", a byte beyond ASCII).
+    void ReadWindow(const uint8_t* p) noexcept
+    {
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i ampersands = _mm_set1_epi8('&');
+        const __m128i lineFeeds = _mm_set1_epi8('\n');
+        uint64_t quoted = 0;
+        uint64_t marked = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ampersands), _mm_cmpeq_epi8(v, lineFeeds)), v);
+            quoted |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes))))
+                      << (16 * k);
+            marked |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        m_window = p;
+        m_windowQuotes = quoted;
+        m_windowMarks = marked;
+    }
+
     /// A value with line feeds, entities or characters beyond ASCII.
     ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
@@ -1029,6 +1080,11 @@ private:
 
     const uint8_t* m_p;
     const uint8_t* const m_end;
+    /// The 64 bytes that QuoteInWindow reads values' ends from: where they start, and a bit for
+    /// each quotation mark and each byte that marks a value among them (none before the first read).
+    const uint8_t* m_window = nullptr;
+    uint64_t m_windowQuotes = 0;
+    uint64_t m_windowMarks = 0;
     /// The bytes before this one were found plain UTF-8.
     const uint8_t* m_checked;
     ZeXMLTreeBuilder& m_builder;

@@ -592,6 +592,37 @@ TEST(ZeXMLByteReaderTest, AttributeLayoutsAreTakenOnlyWhereBlankNameEqualsAndQuo
     ExpectEachSameAsParserTwice(documents);
 }
 
+// A value's end is told from the bits of 64 bytes read at an earlier value: values of every length
+// up to 70 in a row end at every place within those bytes and past them, each with an entity, a
+// line feed or a character beyond ASCII at its start, in its middle or last, a quotation mark
+// inside a value in apostrophes, and a marked value right after a plain one.
+TEST(ZeXMLByteReaderTest, ValueEndsToldFromEarlierBytesAgreeWithTheParser)
+{
+    const std::string marks[] = {"", "&amp;", "\n", "\xC3\xA9", "&#65;"};
+    std::string documents[3 * std::size(marks)];
+    int index = 0;
+    for (const std::string& mark : marks)
+        for (int place = 0; place < 3; ++place)
+        {
+            std::string& text = documents[index++];
+            text = "<r>";
+            for (int length = 0; length <= 70; ++length)
+            {
+                std::string value(static_cast<size_t>(length), 'v');
+                if (place == 0)
+                    value = mark + value;
+                else if (place == 1)
+                    value.insert(value.size() / 2, mark);
+                else
+                    value += mark;
+                text += "<e a=\"" + value + "\" b='x\"y' c=\"" + std::string(static_cast<size_t>(length % 7), 'z') +
+                        "\" d=\"" + mark + "\"/>";
+            }
+            text += "</r>";
+        }
+    ExpectEachSameAsParserTwice(documents);
+}
+
 // An opening tag of the name opened last at its depth is taken from one compare; a name that only
 // starts as the guessed one, a guess of 15 and 16 bytes, a tag cut off after the name, blanks after
 // the "<", comments and closing tags where an opening one is guessed, declarations read as names
