@@ -633,7 +633,7 @@ private:
         if (m_end - m_p > 16)
         {
             const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
-            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+            const __m128i name = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.bytes));
             const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
             const int64_t length = guess.key.length;
             if (guess.bits != 0 && (same & guess.bits) == guess.bits && kClasses.of[m_p[length]] != kWord)
@@ -659,7 +659,7 @@ private:
     [[gnu::always_inline]] static bool TakesOpenGuess(const ze::detail::NameGuess& guess, const uint8_t* q) noexcept
     {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+        const __m128i name = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.bytes));
         const __m128i tag = _mm_or_si128(_mm_slli_si128(name, 1), _mm_cvtsi32_si128('<'));
         const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
         const uint32_t wanted = guess.bits << 1 | 1u;
@@ -672,7 +672,7 @@ private:
     [[gnu::always_inline]] static bool TakesTagGuess(const ze::detail::NameGuess& guess, const uint8_t* p) noexcept
     {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i tag = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
+        const __m128i tag = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
         const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
         return guess.tagBits != 0 && (same & guess.tagBits) == guess.tagBits;
     }
@@ -890,10 +890,10 @@ private:
             const char* const value = reinterpret_cast<const char*>(m_p);
             const auto valueLength = static_cast<int32_t>(close - m_p);
             ZeXMLAttribute* attribute = nullptr;
-            // A short value, the most common, is made here without a call.
-            if (marks == 0 && valueLength <= ZeVariant::kInlineLatin1 && m_end - m_p > ZeVariant::kInlineLatin1 &&
-                attributeName.shared != nullptr) [[likely]]
-                attribute = ZeXMLAttribute::TryNewShortNodeInRoom(attributeName.shared, value, valueLength);
+            // A value of up to 64 bytes, the most common, is made here without a call: a short one inside
+            // the node, a longer one in the load's text pool.
+            if (marks == 0 && m_end - m_p > ZeVariant::kInlineLatin1 && attributeName.shared != nullptr) [[likely]]
+                attribute = ZeXMLAttribute::TryNewNodeInRoom(attributeName.shared, value, valueLength, m_texts);
             if (attribute == nullptr)
                 attribute = marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
                             : m_end - m_p > ZeVariant::kInlineLatin1
