@@ -476,13 +476,17 @@ public:
             {
                 if (*q != '<')
                 {
-                    // Most character data ends within sixteen bytes: told from one compare, the rest
+                    // Most character data ends within 32 bytes: told from two compares, the rest
                     // found by memchr.
                     const void* lt = nullptr;
-                    if (m_end - q >= 16)
+                    if (m_end - q >= 32)
                     {
-                        const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
-                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                        const __m128i angle = _mm_set1_epi8('<');
+                        const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), angle)));
+                        const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), angle)));
+                        const uint32_t bits = low | high << 16;
                         if (bits != 0)
                             lt = q + __builtin_ctz(bits);
                     }
@@ -729,7 +733,9 @@ private:
     /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
     /// it: runs of whitespace become one blank, entities are decoded, and the builder gets what is
     /// not blank (trimmed: the builder trims it anyway).
-    bool OnText(const uint8_t* q, const uint8_t* end)
+    /// Inline in Read in every build: out of line, the reader's position and guesses go to memory
+    /// around every call.
+    [[gnu::always_inline]] bool OnText(const uint8_t* q, const uint8_t* end)
     {
         if (q == end)
             return false;

@@ -623,6 +623,29 @@ TEST(ZeXMLByteReaderTest, ValueEndsToldFromEarlierBytesAgreeWithTheParser)
     ExpectEachSameAsParserTwice(documents);
 }
 
+// The end of character data is found from the 32 bytes after its start: texts of every length up
+// to 40 end at every place within them and past them, in words, with an entity, with a character
+// beyond ASCII, and as the text's last bytes before the root's closing tag.
+TEST(ZeXMLByteReaderTest, TextEndsWithinAndPastThirtyTwoBytesAgreeWithTheParser)
+{
+    const std::string fillers[] = {"w", "ab cd ", "&amp;", "\xC3\xA9"};
+    std::string documents[std::size(fillers)];
+    for (size_t f = 0; f < std::size(fillers); ++f)
+    {
+        std::string& text = documents[f];
+        text = "<r>";
+        for (size_t length = 1; length <= 40; ++length)
+        {
+            std::string words;
+            while (words.size() < length)
+                words += fillers[f];
+            text += "<t>" + words.substr(0, length) + "</t>\n\t";
+        }
+        text += "last</r>";
+    }
+    ExpectEachSameAsParserTwice(documents);
+}
+
 // An opening tag of the name opened last at its depth is taken from one compare; a name that only
 // starts as the guessed one, a guess of 15 and 16 bytes, a tag cut off after the name, blanks after
 // the "<", comments and closing tags where an opening one is guessed, declarations read as names
