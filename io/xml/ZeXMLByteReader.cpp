@@ -742,6 +742,31 @@ private:
         const uint8_t* last = end;
         while (last[-1] <= 32)
             --last;
+        // A short text of plain ASCII words parted by single spaces, without an entity, is told
+        // from two blocks of sixteen here (33 bytes can be read from it) and becomes the value as
+        // it lies: no call.
+        if (last - q < 32 && m_end - q > 32)
+        {
+            const __m128i ampersand = _mm_set1_epi8('&');
+            uint32_t odd = 0;
+            for (int k = 0; k < 2; ++k)
+            {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k + 1));
+                const uint32_t bits =
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, ampersand)))) |
+                    JoinedBits(v, next);
+                odd |= bits << (16 * k);
+            }
+            const auto length = static_cast<int32_t>(last - q);
+            if ((odd & ((1u << length) - 1)) == 0)
+            {
+                const char* const text = reinterpret_cast<const char*>(q);
+                if (length <= ZeVariant::kInlineLatin1)
+                    return m_builder.OnTrimmedText(ZeVariant::FromShortLatin1InRoom(text, length));
+                return m_builder.OnTrimmedText(ZeVariant::FromLatin1(text, length, m_texts));
+            }
+        }
         // Most character data is one word or words parted by single blanks: decoded where it
         // lies. Other runs of whitespace are joined into the scratch text.
         const TextMarks marks = MarkText(q, last, m_end, Scratch(last - q + 64));

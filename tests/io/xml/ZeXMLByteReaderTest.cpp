@@ -623,12 +623,14 @@ TEST(ZeXMLByteReaderTest, ValueEndsToldFromEarlierBytesAgreeWithTheParser)
     ExpectEachSameAsParserTwice(documents);
 }
 
-// The end of character data is found from the 32 bytes after its start: texts of every length up
-// to 40 end at every place within them and past them, in words, with an entity, with a character
-// beyond ASCII, and as the text's last bytes before the root's closing tag.
+// The end of character data is found from the 32 bytes after its start, and a short text is taken
+// as it lies when those bytes show nothing to decode or join: texts of every length up to 40 end at
+// every place within them and past them, in words parted by one space, by two, by a tab or a line
+// feed, with an entity, with a character beyond ASCII, and as the text's last bytes before the
+// root's closing tag.
 TEST(ZeXMLByteReaderTest, TextEndsWithinAndPastThirtyTwoBytesAgreeWithTheParser)
 {
-    const std::string fillers[] = {"w", "ab cd ", "&amp;", "\xC3\xA9"};
+    const std::string fillers[] = {"w", "ab cd ", "ab  c", "ab\tc", "a\nbc", "&amp;", "\xC3\xA9"};
     std::string documents[std::size(fillers)];
     for (size_t f = 0; f < std::size(fillers); ++f)
     {
