@@ -1386,6 +1386,53 @@ TEST_F(Input, AWindowThatAModalWindowBlocksTakesNoNewTouch)
     ZeGlobalEventQueue().Run();
 }
 
+// Pointer input on a window that a modal window blocks reaches none of its controls. A press (the
+// click a user makes on the blocked window) brings the modal window forward in its place; a move,
+// a release or a wheel turn brings nothing forward.
+TEST_F(Input, APressOnAWindowThatAModalWindowBlocksBringsTheModalWindowForward)
+{
+    b->answer = 1;
+    Probe other{&scope.root, "O"};
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    ShowOther(other);
+    struct Case
+    {
+        const char* name;
+        uint32_t message;
+        bool bringsForward;
+    } cases[] = {
+        {"move", WM_MOUSEMOVE, false},         {"release", WM_LBUTTONUP, false},
+        {"wheel", WM_MOUSEWHEEL, false},       {"left press", WM_LBUTTONDOWN, true},
+        {"right press", WM_RBUTTONDOWN, true}, {"double click", WM_LBUTTONDBLCLK, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Another window of the program is active when the user comes back to the blocked one.
+        Sys().ActivateNativeWindow(&other);
+        Pump();
+        ASSERT_EQ(Sys().activeWindow, &other);
+        Sys().clockMs += 1000;
+        b->codes.clear();
+        Sys().PostMouse(&window, c.message, Centre(b), c.message == WM_LBUTTONUP ? 0 : kModifierLeftButton);
+        Pump();
+        // Activation changes of the window reach its controls; no pointer input does.
+        std::erase(b->codes, ZeControlMessage::Activation);
+        EXPECT_EQ(b->codes, std::vector<int32_t>{});
+        EXPECT_FALSE(window.flags.active);
+        EXPECT_EQ(Sys().activeWindow, c.bringsForward ? &dialog : &other);
+    }
+    dialog.CloseWindow();
+    Pump();
+    dialog.SetOwnerWindow(nullptr);
+    ZeGlobalEventQueue().Run();
+}
+
 // A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a
 // second finger leaves it, and a control following a finger cannot move it; the mouse still can.
 TEST_F(Input, ASingleTouchMovesThePointerAndControlsFollowingAFingerCannot)
