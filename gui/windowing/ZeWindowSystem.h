@@ -270,6 +270,16 @@ public:
     std::function<void(ZeControl* window)> closeWindow;
     /// Time (queue clock) of the last show and of the start of the last modal loop.
     int64_t lastShowTime = 0;
+    /// Switches pointer and keyboard input off and on for every window. While the mouse is off,
+    /// mouse messages only refresh the cursor and a pointer leaving a window is not told; while
+    /// the keyboard is off, keys and characters reach no control.
+    void SetInputEnabled(bool mouse, bool keyboard) noexcept
+    {
+        m_mouseInputEnabled = mouse;
+        m_keyboardInputEnabled = keyboard;
+    }
+    bool IsMouseInputEnabled() const noexcept { return m_mouseInputEnabled; }
+    bool IsKeyboardInputEnabled() const noexcept { return m_keyboardInputEnabled; }
     /// Off while the window procedure hands a touch to the controls: a control following a finger
     /// must not move the mouse pointer away (`ZeControl::SetCursorPosition` answers its fallback).
     bool pointerMovesAllowed = true;
@@ -305,6 +315,8 @@ protected:
 
 private:
     friend class ZeMessageLoopGuard;
+    bool m_mouseInputEnabled = true;
+    bool m_keyboardInputEnabled = true;
     struct ModalRun;
     struct LoopCounter;
     std::unique_ptr<LoopCounter> m_loopCounter;

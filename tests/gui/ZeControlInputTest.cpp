@@ -1433,6 +1433,45 @@ TEST_F(Input, APressOnAWindowThatAModalWindowBlocksBringsTheModalWindowForward)
     ZeGlobalEventQueue().Run();
 }
 
+// Input switched off for every window: with the mouse off a press reaches no control (the cursor
+// is still kept up to date), with the keyboard off no key does; each switch leaves the other kind
+// of input alone.
+TEST_F(Input, SwitchedOffInputReachesNoControl)
+{
+    b->answer = 1;
+    struct Case
+    {
+        const char* name;
+        bool mouse;
+        bool keyboard;
+    } cases[] = {
+        {"mouse off", false, true},
+        {"keyboard off", true, false},
+        {"both off", false, false},
+        {"both on", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sys().SetInputEnabled(c.mouse, c.keyboard);
+        b->pointers.clear();
+        a->keys.clear();
+        Sys().cursorKind = -7;
+        Sys().clockMs += 1000;
+        // The key first: a press moves the focus to the pressed control.
+        Key(VK_DOWN);
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+        Pump();
+        EXPECT_EQ(b->pointers.empty(), !c.mouse);
+        EXPECT_NE(Sys().cursorKind, -7) << "the cursor is refreshed";
+        EXPECT_EQ(a->keys.empty(), !c.keyboard);
+        a->SetFocus();
+    }
+    EXPECT_TRUE(Sys().IsMouseInputEnabled());
+    EXPECT_TRUE(Sys().IsKeyboardInputEnabled());
+}
+
 // A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a
 // second finger leaves it, and a control following a finger cannot move it; the mouse still can.
 TEST_F(Input, ASingleTouchMovesThePointerAndControlsFollowingAFingerCannot)
