@@ -137,6 +137,16 @@ public:
         (void)window;
         (void)accept;
     }
+    /// The native (X11) window of a window control, 0 when it has none: what a foreign window
+    /// takes as the parent or owner of a window of its own.
+    virtual ZeNativeWindowId GetNativeHandle(ZeControl* window)
+    {
+        (void)window;
+        return 0;
+    }
+    /// The tallest visible top-level window of the program (the first of equal heights, in the
+    /// order the windows were made), or null. The answer is kept until that window is destroyed.
+    ZeControl* FindTallestProcessWindow();
     /// The foreign parent of the native window, 0 when it has none.
     virtual ZeNativeWindowId GetNativeParent(ZeControl* window)
     {
@@ -316,6 +326,7 @@ protected:
 private:
     friend class ZeMessageLoopGuard;
     bool m_mouseInputEnabled = true;
+    ZeControl* m_tallestWindow = nullptr;
     bool m_keyboardInputEnabled = true;
     struct ModalRun;
     struct LoopCounter;

@@ -1472,6 +1472,40 @@ TEST_F(Input, SwitchedOffInputReachesNoControl)
     EXPECT_TRUE(Sys().IsKeyboardInputEnabled());
 }
 
+// The program's tallest visible top-level window: hidden windows do not count, the answer is kept
+// while that window lives (a taller one shown later does not change it), and is found afresh once
+// it is destroyed.
+TEST_F(Input, TheTallestWindowIsTheTallestShownOneAndIsKeptWhileItLives)
+{
+    Probe big{&scope.root, "B"};
+    Probe bigger{&scope.root, "C"};
+    Probe hidden{&scope.root, "H"};
+    const auto make = [&](Probe& w, int32_t height, bool show)
+    {
+        Sys().CreateNativeWindow(&w);
+        w.minimalClientSize = {40, height};
+        if (show)
+            w.ShowWindow();
+        Pump();
+    };
+    make(hidden, 500, false);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &window);
+    Sys().DestroyNativeWindow(&hidden);
+    // The answer stands while its window lives, hidden or not.
+    window.HideWindow();
+    Pump();
+    make(big, 300, true);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &window) << "kept while it lives";
+    Sys().DestroyNativeWindow(&window);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &big);
+    make(bigger, 400, true);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &big);
+    Sys().DestroyNativeWindow(&big);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &bigger);
+    Sys().DestroyNativeWindow(&bigger);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), nullptr);
+}
+
 // A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a
 // second finger leaves it, and a control following a finger cannot move it; the mouse still can.
 TEST_F(Input, ASingleTouchMovesThePointerAndControlsFollowingAFingerCannot)
