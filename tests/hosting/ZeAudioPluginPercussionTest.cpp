@@ -83,15 +83,16 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
         ZeTestHost test(new ZeClickTestPlugin(c.product));
         auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
         EXPECT_EQ(plugin.IsTriggeringSetUp(), c.setUp);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, c.setUp);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering")) >= 0, c.setUp) << "the triggering panel";
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Trigger")) >= 0, c.setUp);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Triggering")) >= 0, c.setUp)
+            << "the triggering panel";
         plugin.m_pitchShift.SetValue(12.0);
         EXPECT_NEAR(plugin.PitchRatio(60), c.setUp ? 2.0 : 1.0, 1e-12);
     }
     ZeTestHost inactive(new ZeClickTestPlugin("Click", true));
     auto& plugin = static_cast<ZeClickTestPlugin&>(inactive.plugin());
-    EXPECT_GE(plugin.FindParameterByID(ZeString("Auto-restart")), 0);
-    EXPECT_LT(plugin.FindParameterByID(ZeString("Trigger")), 0);
+    EXPECT_GE(plugin.FindParameterByID(ZeString("Triggering - Auto-restart")), 0);
+    EXPECT_LT(plugin.FindParameterByID(ZeString("Triggering - Trigger")), 0);
     plugin.ProcessNote(1, 60, true, 1.0);
     EXPECT_EQ(plugin.GetVoiceCount(), 0) << "an inactive instance ignores notes";
 }
@@ -115,8 +116,8 @@ TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
         auto& plugin = static_cast<ZeClickTestPlugin&>(module->GetPlugin());
         EXPECT_EQ(plugin.IsInactiveInstance(), voiced);
         EXPECT_EQ(module->IsActive(), !voiced);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Auto-restart")) >= 0, voiced);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, !voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Auto-restart")) >= 0, voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Trigger")) >= 0, !voiced);
         plugin.ProcessNote(1, 60, true, 1.0);
         EXPECT_EQ(plugin.GetVoiceCount(), voiced ? 0 : 1) << "notes start voices only in a network played by blocks";
     }
