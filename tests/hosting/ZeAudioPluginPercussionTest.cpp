@@ -3,6 +3,8 @@
 #include "hosting/ZeAudioPluginPercussion.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -121,6 +123,27 @@ TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
         plugin.ProcessNote(1, 60, true, 1.0);
         EXPECT_EQ(plugin.GetVoiceCount(), voiced ? 0 : 1) << "notes start voices only in a network played by blocks";
     }
+}
+
+// The triggering panel names the ids of the parameters after it; a controller saved under the id
+// such a parameter had before still finds it, and saves it again under the same name.
+TEST(ZeAudioPluginPercussionTest, AControllerSavedUnderTheFormerIdStillFindsItsTarget)
+{
+    auto* click = new ZeClickTestPlugin();
+    click->SetSetupMIDIControllerCount(1);
+    ZeTestHost test(click);
+    const int32_t target = click->FindParameterObject(&click->m_pitchShift);
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(click->GetParameterID(target).ToUTF8(), "Triggering - Pitch shift");
+    ASSERT_NE(click->GetMIDIControllerSet(), nullptr);
+    ZeMIDIController& controller = click->GetMIDIControllerSet()->GetController(0);
+    ZeXMLElement stored;
+    stored.SetAttribute(ZeHashedString("Enabled"), ZeVariant(1));
+    stored.SetAttribute(ZeHashedString("ParameterName"), ZeVariant(ZeString("Pitch shift")));
+    ZeStoreContext loading{0, &stored};
+    controller.Store(loading);
+    EXPECT_EQ(controller.targetIndex, target);
+    EXPECT_EQ(controller.ParameterName.ToUTF8(), "Pitch shift");
 }
 
 TEST(ZeAudioPluginPercussionTest, PitchOfANote)
