@@ -2565,3 +2565,45 @@ TEST(ZeDevicePanelTest, ABanksBoxesRunDownOrAcrossByTheEditorMode)
         }
     }
 }
+
+// A single custom page that asks its panel for room of its design's size (as the custom GUI's page
+// does) gets exactly that room when the editor opens at its least size: neither the panel's own
+// layouts nor the layouts around it may leave a pixel of spacing inside the page's rectangle.
+TEST(ZeDevicePanelTest, ASinglePageGetsTheRoomOfItsDesignWhenTheEditorOpens)
+{
+    struct DesignPageKit : ZeModulationEditorKit
+    {
+        mutable ZeControl* panel = nullptr;
+        mutable ZeControl* page = nullptr;
+        bool ShowsDeviceCustomGUIs() const override { return true; }
+        ZeControl* MakeDeviceCustomGUIPage(ZeAudioPlugin&, ZeControl& parent, ZeXMLElement&,
+                                           const ZeString& name) const override
+        {
+            panel = &parent;
+            page = new ZePanel(&parent, name, false);
+            parent.minimalClientSize.width = std::max(parent.minimalClientSize.width, 400);
+            parent.minimalClientSize.height = std::max(parent.minimalClientSize.height, 240);
+            return page;
+        }
+    };
+    const DesignPageKit kit;
+    const ZeEditorKitScope kitScope(kit);
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    plugin->GetDeviceSideSettings().AppendSubItem(new ZeXMLElement(ZeString("GUI")));
+    ZeAudioPluginEditor::Of(plugin)->ActualiseDevicePanel(false);
+    window->Invalidate();
+    scope.system->Frame(window);
+    ASSERT_NE(kit.panel, nullptr);
+    ASSERT_NE(kit.page, nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_easyScreenCustomKind, 2);
+    const ZeRect room = kit.panel->clientRect;
+    EXPECT_EQ(room.y2 - room.y1 + 1, 240);
+    EXPECT_EQ(kit.page->size.height, 240);
+    plugin->DestroyPluginWindow();
+}
