@@ -663,6 +663,34 @@ TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
     EXPECT_NEAR(FilterRun("compander(0;0;-20;21)[clip]").Samples(loud).back(), 1.0f, 1e-5);
 }
 
+// The compander limits its threshold to -80..0 dB and counts a ratio of 20 or more as unlimited:
+// each text runs exactly as its limit does, sample by sample and in blocks.
+TEST(ZeFilterNodes, CompanderThresholdAndRatioLimits)
+{
+    std::vector<float> wave(4800);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(4.0 * std::sin(0.01 * static_cast<double>(i)) * (i % 3 == 0 ? 1e-3 : 1.0));
+    struct Case
+    {
+        const char* text;
+        const char* same;
+        const char* different;
+    };
+    const Case cases[] = {
+        {"compander(1;0;6;4)[clip]", "compander(1;0;0;4)[clip]", "compander(1;0;-1;4)[clip]"},
+        {"compander(1;0;-100;4)[clip]", "compander(1;0;-80;4)[clip]", "compander(1;0;-79;4)[clip]"},
+        {"compander(1;0;-20;25)[clip]", "compander(1;0;-20;20)[clip]", "compander(1;0;-20;19)[clip]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto samples = FilterRun(c.text).Samples(wave);
+        EXPECT_EQ(samples, FilterRun(c.same).Samples(wave));
+        EXPECT_NE(samples, FilterRun(c.different).Samples(wave));
+        EXPECT_EQ(FilterRun(c.text).Block(wave), FilterRun(c.same).Block(wave));
+    }
+}
+
 TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)
 {
     // "1e+999" is a number of the language's characters but no double; "nan" and "inf" are names.
