@@ -579,9 +579,10 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
     EXPECT_EQ(block("hyst(c;0;0)", {0, 1, 1, 1}, swing), FilterRun("hyst(0;0;0)").Samples(swing));
 }
 
-// The block paths whose mix moves at every sample blend dry and wet through the crossfade kernel,
-// with the mix clamped to 0..1 by the clamp kernel: a mix past the ends (or no number) is the
-// nearer end, and the bits are the kernel's, in its grouped head and its tail alike.
+// The block paths whose mix moves at every sample (the shaping nodes' and the ratio's) blend dry and
+// wet through the crossfade kernel, with the mix clamped to 0..1 by the clamp kernel: a mix past the
+// ends (or no number) is the nearer end, and the bits are the kernel's, in its grouped head and its
+// tail alike.
 TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
 {
     constexpr size_t kCount = 40; // a leading group of 32 and a tail of 8
@@ -608,6 +609,7 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         {"saturation", "sat(c;4;0;0;6)", "sat(1;4;0;0;6)"},
         {"bit reduction", "bitredu(c;3)", "bitredu(1;3)"},
         {"rate reduction", "srredu(c;7000)", "srredu(1;7000)"},
+        {"ratio", "ratio(c;0.3;1)[lc(2);sat(1;4)]", "ratio(1;0.3;1)[lc(2);sat(1;4)]"},
     };
     std::vector<float> clamped(kCount);
     clampFloat(clamped.data(), mix.data(), static_cast<int32_t>(kCount), 0.0f, 1.0f);
