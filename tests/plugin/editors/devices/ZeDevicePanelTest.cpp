@@ -51,6 +51,7 @@
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
@@ -143,18 +144,7 @@ void DevicePanelOutline(ZeControl* control, std::string& text)
 }
 
 /// A bitmap drawer that answers the style questions itself: colour 1 grey, no font, scale 1.
-class DevicePanelPlainDrawer : public ZeDrawerToZeBitmap
-{
-public:
-    explicit DevicePanelPlainDrawer(ZeBitmap* target) noexcept
-        : ZeDrawerToZeBitmap(target)
-    {
-    }
-    ZeColor GetStyleColor(int32_t) override { return ZeColor::FromRGBA(128, 128, 128, 255); }
-    ZeFont* GetStyleFont(int32_t) override { return nullptr; }
-    int32_t ScaleX(int32_t length) override { return length; }
-    int32_t ScaleY(int32_t length) override { return length; }
-};
+using DevicePanelPlainDrawer = drawertest::PlainDrawer;
 
 /// A plug-in with count multiparameters named M0... in the groups given.
 struct EasyRig
