@@ -284,6 +284,8 @@ public:
     /// Colorizing of controls of type above 6, and of the others.
     bool colorizeTypesAbove6 = true;
     bool colorizeOtherTypes = true;
+    /// The `closeOnDeactivate` flag every control made while this system is current starts with.
+    bool closeOnDeactivateDefault = false;
 
     /// The timer of a window inside a host's window that re-checks its display scale: the host
     /// does not tell the window when it is taken to another display.
