@@ -137,6 +137,14 @@ public:
         (void)window;
         (void)accept;
     }
+    /// Tells the desktop which window owns the native window (null: none), so that it keeps the
+    /// window above its owner. onTop is the window's `ownerOnTop`.
+    virtual void SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+    {
+        (void)window;
+        (void)owner;
+        (void)onTop;
+    }
     /// The foreign parent of the native window, 0 when it has none.
     virtual ZeNativeWindowId GetNativeParent(ZeControl* window)
     {
