@@ -30,6 +30,25 @@ template <class T> ZE_LANE_INLINE T LoadOr(const double* p) noexcept
         return Load(p);
 }
 
+/// v, kept in a register: the compiler would otherwise fold a value loaded from memory into each of
+/// its uses as a memory operand, loading it again for each, and the stages are bound by their loads
+/// (a twiddle has two uses, and the vector tiers have registers to spare for it). No operation, so
+/// no change of bits.
+template <class T> ZE_LANE_INLINE T Held(T v) noexcept
+{
+#if defined(__AVX__)
+    if constexpr (sizeof(T) == sizeof(V))
+        asm("" : "+x"(v));
+#endif
+    return v;
+}
+
+/// The vector at p, kept in a register (Held).
+ZE_LANE_INLINE V LoadHeld(const double* p) noexcept
+{
+    return Held(Load(p));
+}
+
 /// b·w (lanes or single values alike, the same operations in the same order), each part one product
 /// and one fused multiply-add, exact on every tier: (fma(br, wr, -(bi·wi)), fma(br, wi, bi·wr)).
 template <class T> ZE_LANE_INLINE void Times(T& br, T& bi, T wr, T wi) noexcept
@@ -192,27 +211,43 @@ void FirstSweep(double* re, double* im, int32_t m, const double* cos, const doub
     }
 }
 
-/// The radix-4 stage of h (h >= 16) over m points, four points a step.
+/// The radix-4 butterflies of the points j .. j + 3 of one group of 4h at r and i, with the twiddles
+/// w1, w2 and w3 of those j.
+template <bool Inverse>
+ZE_LANE_INLINE void Radix4Step(double* r, double* i, int32_t h, V w1r, V w1i, V w2r, V w2i, V w3r, V w3i) noexcept
+{
+    V r0 = LoadHeld(r), r1 = Load(r + h), r2 = Load(r + 2 * h), r3 = Load(r + 3 * h);
+    V i0 = LoadHeld(i), i1 = Load(i + h), i2 = Load(i + 2 * h), i3 = Load(i + 3 * h);
+    Times(r1, i1, w1r, w1i);
+    Times(r2, i2, w2r, w2i);
+    Times(r3, i3, w3r, w3i);
+    Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+    Store(r, r0), Store(r + h, r1), Store(r + 2 * h, r2), Store(r + 3 * h, r3);
+    Store(i, i0), Store(i + h, i1), Store(i + 2 * h, i2), Store(i + 3 * h, i3);
+}
+
+/// The radix-4 stage of h (h >= 16) over m points, four points a step. With several groups, the
+/// points j .. j + 3 of every group in turn, so that their six twiddle vectors are loaded once for
+/// all the groups (the loads, not the arithmetic, bound a stage); one group goes along its points.
 template <bool Inverse>
 void Radix4Stage(double* re, double* im, int32_t m, int32_t h, const double* cos, const double* sin) noexcept
 {
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    for (int32_t start = 0; start < m; start += 4 * h)
+    if (m == 4 * h)
     {
-        double* r = re + start;
-        double* i = im + start;
         for (int32_t j = 0; j < h; j += 4)
-        {
-            V r0 = Load(r + j), r1 = Load(r + j + h), r2 = Load(r + j + 2 * h), r3 = Load(r + j + 3 * h);
-            V i0 = Load(i + j), i1 = Load(i + j + h), i2 = Load(i + j + 2 * h), i3 = Load(i + j + 3 * h);
-            Times(r1, i1, Load(c + j), Load(s + j));
-            Times(r2, i2, Load(c + h + j), Load(s + h + j));
-            Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
-            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-            Store(r + j, r0), Store(r + j + h, r1), Store(r + j + 2 * h, r2), Store(r + j + 3 * h, r3);
-            Store(i + j, i0), Store(i + j + h, i1), Store(i + j + 2 * h, i2), Store(i + j + 3 * h, i3);
-        }
+            Radix4Step<Inverse>(re + j, im + j, h, LoadHeld(c + j), LoadHeld(s + j), LoadHeld(c + h + j),
+                                LoadHeld(s + h + j), LoadHeld(c + 2 * h + j), LoadHeld(s + 2 * h + j));
+        return;
+    }
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        const V w1r = LoadHeld(c + j), w1i = LoadHeld(s + j);
+        const V w2r = LoadHeld(c + h + j), w2i = LoadHeld(s + h + j);
+        const V w3r = LoadHeld(c + 2 * h + j), w3i = LoadHeld(s + 2 * h + j);
+        for (int32_t start = 0; start < m; start += 4 * h)
+            Radix4Step<Inverse>(re + start + j, im + start + j, h, w1r, w1i, w2r, w2i, w3r, w3i);
     }
 }
 
@@ -223,8 +258,8 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
     const double* s = sin + h - 1;
     for (int32_t j = 0; j < h; j += 4)
     {
-        V ar = Load(re + j), br = Load(re + j + h), ai = Load(im + j), bi = Load(im + j + h);
-        Radix2(ar, ai, br, bi, Load(c + j), Load(s + j));
+        V ar = LoadHeld(re + j), br = LoadHeld(re + j + h), ai = LoadHeld(im + j), bi = LoadHeld(im + j + h);
+        Radix2(ar, ai, br, bi, LoadHeld(c + j), LoadHeld(s + j));
         Store(re + j, ar), Store(re + j + h, br), Store(im + j, ai), Store(im + j + h, bi);
     }
 }
@@ -279,8 +314,8 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
         {
             double* r = rg[d];
             double* i = ig[d];
-            V r0 = Load(r), r1 = Load(r + 4), r2 = Load(r + 8), r3 = Load(r + 12);
-            V i0 = Load(i), i1 = Load(i + 4), i2 = Load(i + 8), i3 = Load(i + 12);
+            V r0 = LoadHeld(r), r1 = LoadHeld(r + 4), r2 = LoadHeld(r + 8), r3 = LoadHeld(r + 12);
+            V i0 = LoadHeld(i), i1 = LoadHeld(i + 4), i2 = LoadHeld(i + 8), i3 = LoadHeld(i + 12);
             if constexpr (Scaled)
                 r0 = r0 * scales, i0 = i0 * scales;
             Times(r1, i1, w1r, w1i);
@@ -464,11 +499,11 @@ ZE_LANE_INLINE void JoinBinsWithMirrors(double* dst, double* mirror, V zr, V zi,
                                         const double* sin, const double* mirrorCos, const double* mirrorSin) noexcept
 {
     const V a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
-    const V wr = Load(cos), s = Load(sin);
+    const V wr = LoadHeld(cos), s = LoadHeld(sin);
     const V xr = Fma(wr, c, Fma(-s, d, a));
     const V xi = Fma(-wr, d, Fma(-s, c, b));
     const V b2 = yi - zi, d2 = yr - zr;
-    const V mr = Load(mirrorCos), ms = Load(mirrorSin);
+    const V mr = LoadHeld(mirrorCos), ms = LoadHeld(mirrorSin);
     const V xr2 = Fma(mr, c, Fma(-ms, d2, a));
     const V xi2 = Fma(-mr, d2, Fma(-ms, c, b2));
     V out0, out1;
@@ -488,10 +523,10 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
                                    const double* stageCos, const double* stageSin, const double* cos, const double* sin,
                                    const double* mirrorCos, const double* mirrorSin) noexcept
 {
-    T ar = LoadOr<T>(re + j), ai = LoadOr<T>(im + j), br = LoadOr<T>(re + h + j), bi = LoadOr<T>(im + h + j);
-    Radix2(ar, ai, br, bi, LoadOr<T>(stageCos + j), LoadOr<T>(stageSin + j));
-    T cr = LoadOr<T>(re + e), ci = LoadOr<T>(im + e), dr = LoadOr<T>(re + h + e), di = LoadOr<T>(im + h + e);
-    Radix2(cr, ci, dr, di, LoadOr<T>(stageCos + e), LoadOr<T>(stageSin + e));
+    T ar = Held(LoadOr<T>(re + j)), ai = Held(LoadOr<T>(im + j)), br = Held(LoadOr<T>(re + h + j)), bi = Held(LoadOr<T>(im + h + j));
+    Radix2(ar, ai, br, bi, Held(LoadOr<T>(stageCos + j)), Held(LoadOr<T>(stageSin + j)));
+    T cr = Held(LoadOr<T>(re + e)), ci = Held(LoadOr<T>(im + e)), dr = Held(LoadOr<T>(re + h + e)), di = Held(LoadOr<T>(im + h + e));
+    Radix2(cr, ci, dr, di, Held(LoadOr<T>(stageCos + e)), Held(LoadOr<T>(stageSin + e)));
     if constexpr (sizeof(T) != sizeof(double))
     {
         // The bins h + e .. are the mirrors of j .., and h + j .. those of e .. (m - j = h + e + 3 - l
@@ -526,11 +561,11 @@ void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m,
     };
     for (int32_t j = 0; j < h; j += 4)
     {
-        V r0 = Load(re + j), r1 = Load(re + j + h), r2 = Load(re + j + 2 * h), r3 = Load(re + j + 3 * h);
-        V i0 = Load(im + j), i1 = Load(im + j + h), i2 = Load(im + j + 2 * h), i3 = Load(im + j + 3 * h);
-        Times(r1, i1, Load(c + j), Load(s + j));
-        Times(r2, i2, Load(c + h + j), Load(s + h + j));
-        Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
+        V r0 = LoadHeld(re + j), r1 = LoadHeld(re + j + h), r2 = LoadHeld(re + j + 2 * h), r3 = LoadHeld(re + j + 3 * h);
+        V i0 = LoadHeld(im + j), i1 = LoadHeld(im + j + h), i2 = LoadHeld(im + j + 2 * h), i3 = LoadHeld(im + j + 3 * h);
+        Times(r1, i1, LoadHeld(c + j), LoadHeld(s + j));
+        Times(r2, i2, LoadHeld(c + h + j), LoadHeld(s + h + j));
+        Times(r3, i3, LoadHeld(c + 2 * h + j), LoadHeld(s + 2 * h + j));
         Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
         put(j, r0, i0);
         put(j + h, r1, i1);
@@ -981,8 +1016,8 @@ void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int3
     int32_t j = 0;
     for (; j + 4 <= h; j += 4)
     {
-        V ar = Load(re + j), ai = Load(im + j), br = Load(re + h + j), bi = Load(im + h + j);
-        Radix2(ar, ai, br, bi, Load(stageCos + j), Load(stageSin + j));
+        V ar = LoadHeld(re + j), ai = LoadHeld(im + j), br = LoadHeld(re + h + j), bi = LoadHeld(im + h + j);
+        Radix2(ar, ai, br, bi, LoadHeld(stageCos + j), LoadHeld(stageSin + j));
         V out0, out1;
         Interleave(ai, ar, out0, out1);
         Store(dst + 2 * j, out0);
@@ -1013,7 +1048,7 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
         Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
         DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
         V zr, zi, yr, yi;
-        SplitWithMirror(xr, xi, cr, mi, Load(cos + k), Load(sin + k), zr, zi, yr, yi);
+        SplitWithMirror(xr, xi, cr, mi, LoadHeld(cos + k), LoadHeld(sin + k), zr, zi, yr, yi);
         Store(re + k, zi), Store(im + k, zr);
         Store(re + m - k - 3, Reversed(yi)), Store(im + m - k - 3, Reversed(yr));
     }
