@@ -357,14 +357,15 @@ void ZeAudioPluginMB::OnLimitOrToneChanged()
 void ZeAudioPluginMB::CreateParameters()
 {
     // The master's and the bands' parameters come between the plug-in's own and the framework's
-    // (bypass, oversampling, modulators, multiparameters, preset triggers, MIDI controllers).
+    // (bypass, oversampling, modulators, multiparameters, MIDI controllers, arpeggiator, preset
+    // triggers, device selector).
     CreateOwnParameters();
     if (Master)
         RegisterSubPluginParameters(*this, *Master, MasterPrefix, false);
     if (!FixedBands)
         for (int32_t i = 0; i < MaxBands; ++i)
             RegisterSubPluginParameters(*this, *BandPlugins[i], Numbered("Band ", i + 1), false);
-    AddClosingParameters();
+    AddStandardParameters();
 }
 
 void ZeAudioPluginMB::CollectProcessors(std::vector<ZeAudioPlugin*>& processors)

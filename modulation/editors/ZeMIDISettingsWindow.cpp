@@ -1089,11 +1089,11 @@ ZeString ZeMIDISettingsWindow::GetRowText(int32_t list, int32_t row) const
         return ZeString();
     if (list == 0 && row >= 0 && row < m_set->GetControllerCount())
     {
-        // Every row names its source, so that a row without a target is more than a bare check box.
+        // A row names its source only once it has a target: an unassigned row is empty.
         ZeMIDIController& c = m_set->GetController(row);
-        ZeString text = c.Controller.GetValueText();
         if (c.ParameterName.IsEmpty())
-            return text;
+            return ZeString();
+        ZeString text = c.Controller.GetValueText();
         text.Append(ZeString(" -> "));
         text.Append(c.GetListText());
         return text;

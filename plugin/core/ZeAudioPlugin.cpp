@@ -135,21 +135,22 @@ ZeAudioPlugin::~ZeAudioPlugin()
 void ZeAudioPlugin::CreateParameters()
 {
     CreateOwnParameters();
-    AddClosingParameters();
+    AddStandardParameters();
 }
 
 void ZeAudioPlugin::CreateOwnParameters()
 {
     // The plug-in's own parameters in list order, leaving out the standard ones (members of this
     // object: a parameter that lies outside it is none of them).
-    const ZeString noGroup;
+    OwnGroupTexts groups;
     const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     std::vector<ZeEqualizer*> equalizers;
     for (ZeParameter* parameter : m_parameters)
     {
         if (reinterpret_cast<uintptr_t>(parameter) - self < sizeof(ZeAudioPlugin) &&
             (parameter == &m_bypass || parameter == &m_oversamplingNormal || parameter == &m_oversamplingOffline ||
-             parameter == &m_hqOversampling || parameter == &m_presetPrevious || parameter == &m_presetNext))
+             parameter == &m_hqOversampling || parameter == &m_presetPrevious || parameter == &m_presetNext ||
+             parameter == &m_deviceParameter))
             continue;
         // An equalizer's named band parameters go in under their bands' groups, all of that
         // equalizer's where its first one stands.
@@ -162,20 +163,12 @@ void ZeAudioPlugin::CreateOwnParameters()
             }
             continue;
         }
-        AddParameter(parameter, noGroup);
+        AddOwnParameter(parameter, groups);
     }
     // The optional parameters of the modulation sources that run on this plug-in (the points of
     // their assignable shapes), as their last update left them.
     for (ZeModulatorSet* set : GetModulatorSets())
         set->RegisterParameterSet(this);
-}
-
-void ZeAudioPlugin::AddClosingParameters()
-{
-    AddStandardParameters();
-    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
-        if (part != nullptr)
-            part->RegisterParameters();
 }
 
 void ZeAudioPlugin::FinishParameters()
@@ -221,12 +214,17 @@ void ZeAudioPlugin::AddStandardParameters()
                 parameter->SetFlag(ZeParameterFlag::Automatable, false);
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->RegisterParameters();
+    // The MIDI controllers and note controllers, then the arpeggiator.
+    for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
+        if (part != nullptr)
+            part->RegisterParameters();
     if (m_hasPresetTriggers && m_parent == nullptr)
         for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
         {
             trigger->SetOrderValue(std::max(trigger->GetOrderValue(), 73));
             AddParameter(trigger, ZeString());
         }
+    AddDeviceSelectorParameter();
 }
 
 void ZeAudioPlugin::PrepareConfiguration()

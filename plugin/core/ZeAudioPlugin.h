@@ -275,21 +275,22 @@ public:
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
     /// The plug-in's own parameters (CreateOwnParameters), then the framework's
-    /// (AddClosingParameters).
+    /// (AddStandardParameters).
     void CreateParameters() override;
-    /// The plug-in's own parameters in list order (the standard ones left out) and the optional
-    /// parameters of the modulation sources that run on it. A host that registers its
-    /// sub-plug-ins' parameters between the two halves calls them itself.
+    /// The plug-in's own parameters in list order (the standard ones left out), each under the
+    /// group text of the group parameters in front of it, and the optional parameters of the
+    /// modulation sources that run on it. A host that registers its sub-plug-ins' parameters
+    /// between the two halves calls them itself.
     void CreateOwnParameters();
-    /// AddStandardParameters, then the MIDI controllers' and the arpeggiator's parameters.
-    void AddClosingParameters();
     /// With m_multiParametersOnlyAutomation: only the multiparameters' values and the device
     /// selection stay automatable, and (unless the plug-in has the device-only view or is hosted)
     /// each modulator's "Enabled", which gets the order value 120000. Nothing otherwise.
     void FinishParameters() override;
     /// "Bypass", the oversampling parameters and the modulators' parameters (not automatable
     /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
-    /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
+    /// "Enabled"), the multiparameters, the MIDI controllers and note controllers, the
+    /// arpeggiator, the preset triggers with order values of at least 73, then the device selector
+    /// (with devices of a device list).
     void AddStandardParameters();
     bool GetAutomationCompatibilityV10() const noexcept { return m_automationCompatibilityV10; }
     void SetAutomationCompatibilityV10(bool value) noexcept { m_automationCompatibilityV10 = value; }

@@ -1045,6 +1045,9 @@ public:
     static constexpr uint8_t kCollapsedByDefault = 0x08;
     // LayoutFlags bits.
     static constexpr uint8_t kNested = 0x04;
+    /// The group gives no name to the host ids of the parameters after it (with EndsGroup it
+    /// takes the names of the groups before it away).
+    static constexpr uint8_t kUnnamed = 0x08;
     static constexpr uint8_t kEnableButton = 0x10;
     static constexpr uint8_t kJoinPrevious = 0x20;
 

@@ -312,7 +312,10 @@ bool ZeAudioPlugin::ReadDeviceList(ZeXMLElement& list)
 
 void ZeAudioPlugin::AddDeviceSelectorParameter()
 {
-    if (m_deviceList && m_deviceParameter.GetMaximum() > 0 && !m_devices.empty())
+    // Only a selector the device list has named and given its steps: without a name its id would be
+    // empty, which every lookup takes for the first parameter.
+    if (m_deviceList && m_deviceParameter.GetMaximum() > 0 && !m_devices.empty() &&
+        !m_deviceParameter.GetNameText().IsEmpty())
         AddParameter(&m_deviceParameter, ZeString());
 }
 

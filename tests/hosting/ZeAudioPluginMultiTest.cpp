@@ -177,7 +177,8 @@ TEST(ZeAudioPluginMultiTest, TheGlobalsPanelParameterLeadsTheGlobalParameters)
     ZeTestHost test(new ZeMultiTestPlugin());
     auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
     EXPECT_EQ(multi.m_globals.GetKind(), 7);
-    EXPECT_GE(multi.FindParameterByID(ZeString("Globals")), 0);
+    // The panel names the ids of the parameters after it, its own first.
+    EXPECT_GE(multi.FindParameterByID(ZeString("Globals - Globals")), 0);
     EXPECT_EQ(multi.m_globals.GetName(false).ToUTF8(), "Globals");
     EXPECT_EQ(multi.m_globals.GetHelpText().ToUTF8(),
               "<name>Globals panel</name> contains global parameters such as output volume or panorama.");

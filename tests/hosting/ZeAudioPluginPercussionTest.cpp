@@ -3,6 +3,8 @@
 #include "hosting/ZeAudioPluginPercussion.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIController.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -83,15 +85,16 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
         ZeTestHost test(new ZeClickTestPlugin(c.product));
         auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
         EXPECT_EQ(plugin.IsTriggeringSetUp(), c.setUp);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, c.setUp);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering")) >= 0, c.setUp) << "the triggering panel";
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Trigger")) >= 0, c.setUp);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Triggering")) >= 0, c.setUp)
+            << "the triggering panel";
         plugin.m_pitchShift.SetValue(12.0);
         EXPECT_NEAR(plugin.PitchRatio(60), c.setUp ? 2.0 : 1.0, 1e-12);
     }
     ZeTestHost inactive(new ZeClickTestPlugin("Click", true));
     auto& plugin = static_cast<ZeClickTestPlugin&>(inactive.plugin());
-    EXPECT_GE(plugin.FindParameterByID(ZeString("Auto-restart")), 0);
-    EXPECT_LT(plugin.FindParameterByID(ZeString("Trigger")), 0);
+    EXPECT_GE(plugin.FindParameterByID(ZeString("Triggering - Auto-restart")), 0);
+    EXPECT_LT(plugin.FindParameterByID(ZeString("Triggering - Trigger")), 0);
     plugin.ProcessNote(1, 60, true, 1.0);
     EXPECT_EQ(plugin.GetVoiceCount(), 0) << "an inactive instance ignores notes";
 }
@@ -115,11 +118,32 @@ TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
         auto& plugin = static_cast<ZeClickTestPlugin&>(module->GetPlugin());
         EXPECT_EQ(plugin.IsInactiveInstance(), voiced);
         EXPECT_EQ(module->IsActive(), !voiced);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Auto-restart")) >= 0, voiced);
-        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, !voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Auto-restart")) >= 0, voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Triggering - Trigger")) >= 0, !voiced);
         plugin.ProcessNote(1, 60, true, 1.0);
         EXPECT_EQ(plugin.GetVoiceCount(), voiced ? 0 : 1) << "notes start voices only in a network played by blocks";
     }
+}
+
+// The triggering panel names the ids of the parameters after it; a controller saved under the id
+// such a parameter had before still finds it, and saves it again under the same name.
+TEST(ZeAudioPluginPercussionTest, AControllerSavedUnderTheFormerIdStillFindsItsTarget)
+{
+    auto* click = new ZeClickTestPlugin();
+    click->SetSetupMIDIControllerCount(1);
+    ZeTestHost test(click);
+    const int32_t target = click->FindParameterObject(&click->m_pitchShift);
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(click->GetParameterID(target).ToUTF8(), "Triggering - Pitch shift");
+    ASSERT_NE(click->GetMIDIControllerSet(), nullptr);
+    ZeMIDIController& controller = click->GetMIDIControllerSet()->GetController(0);
+    ZeXMLElement stored;
+    stored.SetAttribute(ZeHashedString("Enabled"), ZeVariant(1));
+    stored.SetAttribute(ZeHashedString("ParameterName"), ZeVariant(ZeString("Pitch shift")));
+    ZeStoreContext loading{0, &stored};
+    controller.Store(loading);
+    EXPECT_EQ(controller.targetIndex, target);
+    EXPECT_EQ(controller.ParameterName.ToUTF8(), "Pitch shift");
 }
 
 TEST(ZeAudioPluginPercussionTest, PitchOfANote)

@@ -12,6 +12,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/midi/ZeArp.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "presets/ZeCategorizer.h"
@@ -893,4 +894,30 @@ TEST(ZeDevicesTest, ReinstallingTheTestDataRewritesOnlyWhatChanged)
     categorizer.SetKeyText(ZeString("DeviceFolderTest"));
     EXPECT_NO_THROW(categorizer.LoadItemFile(ZeString("Warm.device"), device));
     EXPECT_NE(device.FindSubItem(ZeString("MultiParameters")), nullptr);
+}
+// The device selector is the last of the framework's parameters the host list takes: behind the
+// arpeggiator's among those of its order value. One the device list has not named stays out.
+TEST(ZeDevicesTest, TheDeviceSelectorIsRegisteredLast)
+{
+    DevicesScope scope;
+    for (const int32_t steps : {20, 0})
+    {
+        SCOPED_TRACE(steps);
+        auto* plugin = new ZeDeviceTestPlugin();
+        plugin->SetDeviceParameterSteps(steps);
+        plugin->SetHasArpeggiator(true);
+        ZeTestHost host(plugin);
+        const int32_t device = plugin->FindParameterObject(&plugin->GetDeviceParameter());
+        if (steps == 0)
+        {
+            EXPECT_EQ(device, -1);
+            continue;
+        }
+        ASSERT_GE(device, 0);
+        EXPECT_EQ(plugin->GetParameterID(device).ToUTF8(), "Device");
+        const int32_t hold = plugin->FindParameterObject(&plugin->GetArp()->Hold);
+        ASSERT_GE(hold, 0);
+        EXPECT_EQ(plugin->GetArp()->Hold.GetOrderValue(), plugin->GetDeviceParameter().GetOrderValue());
+        EXPECT_LT(hold, device);
+    }
 }

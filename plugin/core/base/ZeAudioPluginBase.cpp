@@ -328,6 +328,8 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::CopyParameterRecord(const Param
     record->parameter = source.parameter;
     record->owner = this;
     record->id = JoinWithDash(Narrow(groupText), source.id);
+    if (!source.formerId.empty())
+        record->formerId = JoinWithDash(Narrow(groupText), source.formerId);
     record->alias = true;
     m_records.push_back(std::move(record));
     ++m_recordListStamp;
@@ -351,8 +353,61 @@ void ZeAudioPluginBase::UpdateFlags()
 
 void ZeAudioPluginBase::CreateParameters()
 {
+    OwnGroupTexts groups;
     for (ZeParameter* parameter : m_parameters)
-        AddParameter(parameter, ZeString());
+        AddOwnParameter(parameter, groups);
+}
+
+ZeString ZeAudioPluginBase::JoinGroupText(const ZeString& group, const ZeString& name)
+{
+    if (group.IsEmpty())
+        return name;
+    if (name.IsEmpty())
+        return group;
+    ZeString text(group);
+    const int32_t n = group.Length();
+    if (!(n >= 2 && group[n - 2] == u'-' && group[n - 1] == u' '))
+        text.Append(ZeString(" - "));
+    text.Append(name);
+    return text;
+}
+
+const ZeString& ZeAudioPluginBase::OwnGroupTexts::Enter(const ZeParameter& parameter)
+{
+    if (parameter.GetKind() != 7)
+        return m_subgroup;
+    const auto& group = static_cast<const ZeGroupParameter&>(parameter);
+    const bool ends = parameter.HasFlag(ZeParameterFlag::EndsGroup);
+    if ((group.GetLayoutFlags() & ZeGroupParameter::kUnnamed) != 0)
+    {
+        if (ends)
+        {
+            m_group.Clear();
+            m_subgroup.Clear();
+        }
+        return m_subgroup;
+    }
+    const ZeString name = parameter.GetName(false);
+    if (ends)
+    {
+        m_group = name;
+        m_subgroup = name;
+    }
+    else
+        m_subgroup = JoinGroupText(m_group, name);
+    return m_subgroup;
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddOwnParameter(ZeParameter* parameter, OwnGroupTexts& groups)
+{
+    const ZeString& groupText = groups.Enter(*parameter);
+    Parameter* record = AddParameter(parameter, groupText);
+    // Without its group the id was the list name alone.
+    if (groupText.IsEmpty())
+        record->formerId.clear();
+    else
+        record->formerId = Narrow(parameter->GetListName(true));
+    return record;
 }
 
 void ZeAudioPluginBase::RebuildParameters()
@@ -508,6 +563,7 @@ void ZeAudioPluginBase::ClearParameters()
         m_hostLanes.clear();
         ClearParameterEvents();
         m_idIndex.clear();
+        m_formerIdIndex.clear();
         m_objectIndex.clear();
         m_similarityCache.clear();
         if (m_keepClearedRecords)
@@ -653,12 +709,7 @@ int32_t ZeAudioPluginBase::FindParameterIndex(const ZeString& id)
 {
     if (id.IsEmpty())
         return 0;
-    if (m_idIndex.size() != m_records.size())
-    {
-        m_idIndex.clear();
-        for (size_t i = 0; i < m_records.size(); ++i)
-            m_idIndex.emplace(m_records[i]->id, static_cast<int32_t>(i));
-    }
+    EnsureIdIndex();
     auto find = [this](const ZeString& text) -> int32_t
     {
         auto it = m_idIndex.find(Narrow(text));
@@ -676,7 +727,27 @@ int32_t ZeAudioPluginBase::FindParameterIndex(const ZeString& id)
     }
     ZeString band("Band 1 ");
     band.Append(id);
-    return find(band);
+    found = find(band);
+    if (found >= 0 || m_formerIdIndex.empty())
+        return found;
+    // An id saved before its group named it.
+    auto it = m_formerIdIndex.find(Narrow(id));
+    return it != m_formerIdIndex.end() ? it->second : -1;
+}
+
+void ZeAudioPluginBase::EnsureIdIndex()
+{
+    if (m_idIndex.size() == m_records.size())
+        return;
+    m_idIndex.clear();
+    m_formerIdIndex.clear();
+    for (size_t i = 0; i < m_records.size(); ++i)
+        m_idIndex.emplace(m_records[i]->id, static_cast<int32_t>(i));
+    // A former id that is now another record's id means that record; the first record keeps one
+    // that several had.
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (const std::string& former = m_records[i]->formerId; !former.empty() && !m_idIndex.contains(former))
+            m_formerIdIndex.emplace(former, static_cast<int32_t>(i));
 }
 
 int32_t ZeAudioPluginBase::FindParameterObject(const ZeParameter* parameter)

@@ -99,6 +99,9 @@ public:
         double lastValue = 0.0;
         int32_t index = -1;
         bool alias = false;
+        /// The id the record had before group parameters named the ids after them (empty when it
+        /// is the id itself): links and learned controllers saved by then still find it.
+        std::string formerId;
         /// Its parameter's list-name stamp when the id is that name alone (0: not known so), which
         /// a rebuild compares instead of the texts.
         uint64_t nameStamp = 0;
@@ -163,7 +166,11 @@ public:
                                  int32_t automatable, bool keepLarger);
     Parameter* CopyParameterRecord(const Parameter& record, const ZeString& groupText);
     Parameter* AddAliasParameter(ZeParameter* parameter, const ZeString& groupText);
-    /// Adds the plug-in's own parameters (group text empty).
+    /// Group text and name joined by " - " (either alone when the other is empty); no second
+    /// separator when the group already ends in "- ".
+    static ZeString JoinGroupText(const ZeString& group, const ZeString& name);
+    /// Adds the plug-in's own parameters (group text empty), each under the group text the group
+    /// parameters in front of it form (OwnGroupTexts).
     virtual void CreateParameters();
     /// May clear Automatable on parameters after the list was created; nothing here.
     virtual void FinishParameters() {}
@@ -643,6 +650,20 @@ public:
     static void SetMillisecondClock(uint32_t (*clock)()) noexcept;
 
 protected:
+    /// The group and subgroup texts of a walk over the own parameter collection: a group parameter
+    /// changes them before it is added itself, and every parameter goes in under the subgroup.
+    class OwnGroupTexts
+    {
+    public:
+        /// The group text the parameter is added with.
+        const ZeString& Enter(const ZeParameter& parameter);
+
+    private:
+        ZeString m_group;
+        ZeString m_subgroup;
+    };
+    /// AddParameter under the walk's group text, remembering the id the parameter had without it.
+    Parameter* AddOwnParameter(ZeParameter* parameter, OwnGroupTexts& groups);
     /// The base set-up: time record, meter coefficients, parameter hooks, events cleared, the event
     /// nodes made (ReserveParameterEvents), mark set, OnSetupFinished posted.
     void SetupBase();
@@ -876,6 +897,10 @@ protected:
     int32_t m_automatableCount = 0;
     int32_t m_minimumOrderValue = 0;
     std::unordered_map<std::string, int32_t> m_idIndex;
+    /// The former ids (Parameter::formerId) that are no present id, built with m_idIndex.
+    std::unordered_map<std::string, int32_t> m_formerIdIndex;
+    /// Rebuilds the id indexes when they do not cover the present records.
+    void EnsureIdIndex();
     std::unordered_map<const ZeParameter*, int32_t> m_objectIndex;
     ZeString m_fingerprint;
     ZeCriticalSectionLock m_hostParameterLock;

@@ -100,12 +100,7 @@ void MoveParentheses(ZeString& name)
 
 int32_t ZeAudioPluginBase::FindParameterByID(const ZeString& id)
 {
-    if (m_idIndex.size() != m_records.size())
-    {
-        m_idIndex.clear();
-        for (size_t i = 0; i < m_records.size(); ++i)
-            m_idIndex.emplace(m_records[i]->id, static_cast<int32_t>(i));
-    }
+    EnsureIdIndex();
     const auto it = m_idIndex.find(Narrow(id));
     return it != m_idIndex.end() ? it->second : -1;
 }

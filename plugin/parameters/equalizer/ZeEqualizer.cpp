@@ -311,14 +311,7 @@ ZeString ZeEqualizer::BandGroupText(const ZeString& prefix, int32_t band)
 {
     ZeString group("EQ ");
     group.Append(ZeString::FromInteger(band));
-    if (prefix.IsEmpty())
-        return group;
-    ZeString text(prefix);
-    const int32_t n = prefix.Length();
-    if (!(n >= 2 && prefix[n - 2] == u'-' && prefix[n - 1] == u' '))
-        text.Append(ZeString(" - "));
-    text.Append(group);
-    return text;
+    return ZeAudioPluginBase::JoinGroupText(prefix, group);
 }
 
 void ZeEqualizer::RegisterBandParameters(ZeAudioPluginBase* plugin)

@@ -300,8 +300,8 @@ TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
     b.Channel = 5;
     b.Interpolated = false;
     ZeMIDISettingsWindow window(rig.plugin, 1, false);
-    // A row without a target names its source (the default: control change 1).
-    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "Global 001 Modulation wheel");
+    // A row without a target is empty; one with a target names its source, then the target.
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
     EXPECT_EQ(window.GetRowText(0, 1).ToUTF8().rfind("Synth 074 Cut-off -> 1", 0), 0u)
         << window.GetRowText(0, 1).ToUTF8();
 
@@ -329,7 +329,7 @@ TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
     window.GetControllerList()->SelectIndex(0, false);
     window.ResetSelected(0);
     EXPECT_TRUE(a.ParameterName.IsEmpty());
-    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "Global 001 Modulation wheel");
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
 }
 
 TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
@@ -472,7 +472,7 @@ TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneU
     window.presetObject.Store(saving);
 
     rig.set->GetController(1).Reset();
-    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8().find(" -> "), std::string::npos);
+    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8(), "");
     const int32_t undoBefore = rig.plugin->GetUndoHistory().GetCount();
     ZeStoreContext loading{0, &preset};
     window.presetObject.Store(loading);

@@ -653,6 +653,26 @@ TEST(ZeMIDIControllerTest, TheFirst32ControllersBecomeHostParameters)
     EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("MIDI note controllers - 32 Shift")), 0);
 }
 
+// Under the old automation layout the controllers' settings are automatable with the order value
+// the preset triggers have too; the controllers are registered before the triggers and so keep the
+// host places in front of them.
+TEST(ZeMIDIControllerTest, TheControllersComeBeforeThePresetTriggersInTheHostList)
+{
+    auto* plugin = new ZeGainTestPlugin(2);
+    plugin->SetSetupMIDIControllerCount(2);
+    plugin->SetAutomationCompatibilityV10(true);
+    plugin->SetParameterLayoutVersion(110000);
+    ZeTestHost host(plugin, 48000.0);
+    plugin->Setup();
+    const int32_t enabled = plugin->FindParameterIndex(ZeString("MIDI controllers - 2 Enabled"));
+    const int32_t previous = plugin->FindParameterObject(&plugin->GetPresetPreviousParameter());
+    ASSERT_GE(enabled, 0);
+    ASSERT_GE(previous, 0);
+    ASSERT_TRUE(plugin->GetRecord(enabled)->parameter->HasFlag(ZeParameterFlag::Automatable));
+    ASSERT_TRUE(plugin->GetPresetPreviousParameter().HasFlag(ZeParameterFlag::Automatable));
+    EXPECT_LT(enabled, previous);
+}
+
 TEST(ZeMIDIControllerTest, EachTargetMovedInABlockIsReportedOnceWithItsLatestValue)
 {
     // 300 controllers on 150 parameters, two on each: five control changes are 1500 moves in one

@@ -225,6 +225,92 @@ TEST(ZeAudioPluginBaseTest, AGroupAndANameAreJoinedByOneDash)
     }
 }
 
+namespace
+{
+/// A plug-in base whose own parameter collection holds groups: each group names the ids of the
+/// parameters after it.
+struct GroupedOwner : ZeAudioPluginBase
+{
+    ZeGroupParameter filter, env, quiet, clear, osc, sub;
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeDoubleParameter lateDecay{ZeDoubleLaw::Percent};
+    ZeDoubleParameter decay{ZeDoubleLaw::Percent};
+    ZeDoubleParameter gain{ZeDoubleLaw::Percent};
+    ZeDoubleParameter pitch{ZeDoubleLaw::Percent};
+
+    GroupedOwner()
+    {
+        auto group = [this](ZeGroupParameter& g, const char* name, bool ends, bool unnamed)
+        {
+            g.Setup(this, ZeString::FromUTF8(name), ZeString(), ZeString(), false);
+            g.SetFlag(ZeParameterFlag::EndsGroup, ends);
+            if (unnamed)
+                g.SetLayoutFlags(static_cast<uint8_t>(g.GetLayoutFlags() | ZeGroupParameter::kUnnamed));
+        };
+        auto value = [this](ZeDoubleParameter& v, const char* name)
+        { v.SetupRange(this, ZeString::FromUTF8(name), ZeString(), ZeString(), 0.0, 1.0, 0.0); };
+        group(filter, "Filter", true, false);
+        value(cutoff, "Cutoff");
+        group(env, "Env", false, false);
+        value(decay, "Decay");
+        group(quiet, "Quiet", false, true);
+        value(pitch, "Pitch");
+        group(clear, "Clear", true, true);
+        value(lateDecay, "Decay");
+        group(osc, "Osc - ", true, false);
+        group(sub, "Sub", false, false);
+        value(gain, "Gain");
+    }
+};
+} // namespace
+
+// A group with EndsGroup names the parameters after it; one without it adds its name to the
+// group's; an unnamed group changes nothing, or with EndsGroup takes the names away.
+TEST(ZeAudioPluginBaseTest, GroupParametersNameTheIdsOfTheParametersAfterThem)
+{
+    GroupedOwner owner;
+    owner.InitializeParameters(true);
+    struct Case
+    {
+        const ZeParameter* parameter;
+        const char* id;
+    };
+    for (const Case& c :
+         {Case{&owner.filter, "Filter - Filter"}, Case{&owner.cutoff, "Filter - Cutoff"},
+          Case{&owner.env, "Filter - Env - Env"}, Case{&owner.decay, "Filter - Env - Decay"},
+          Case{&owner.quiet, "Filter - Env - Quiet"}, Case{&owner.pitch, "Filter - Env - Pitch"},
+          Case{&owner.clear, "Clear"}, Case{&owner.lateDecay, "Decay"}, Case{&owner.osc, "Osc - Osc - "},
+          Case{&owner.sub, "Osc - Sub - Sub"}, Case{&owner.gain, "Osc - Sub - Gain"}})
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(owner.GetParameterID(owner.FindParameterObject(c.parameter)).ToUTF8(), c.id);
+    }
+    // Links and controllers saved before the groups named the ids still find their parameters;
+    // a former id that is a present id means the present one.
+    struct Lookup
+    {
+        const char* id;
+        const ZeParameter* parameter;
+    };
+    for (const Lookup& l :
+         {Lookup{"Cutoff", &owner.cutoff}, Lookup{"Filter - Cutoff", &owner.cutoff}, Lookup{"Pitch", &owner.pitch},
+          Lookup{"Gain", &owner.gain}, Lookup{"Decay", &owner.lateDecay}, Lookup{"cutoff", nullptr}})
+    {
+        SCOPED_TRACE(l.id);
+        const int32_t expected = l.parameter != nullptr ? owner.FindParameterObject(l.parameter) : -1;
+        EXPECT_EQ(owner.FindParameterIndex(ZeString::FromUTF8(l.id)), expected);
+        if (expected >= 0)
+        {
+            EXPECT_EQ(owner.FindParameter(ZeString::FromUTF8(l.id), nullptr), expected);
+        }
+    }
+    // A host that shows the records under a prefix finds them by the prefixed former id too.
+    ListOwner host;
+    host.CopyParameterRecord(*owner.GetRecord(owner.FindParameterObject(&owner.cutoff)), ZeString("Band 2"));
+    EXPECT_EQ(host.GetParameterID(0).ToUTF8(), "Band 2 - Filter - Cutoff");
+    EXPECT_EQ(host.FindParameterIndex(ZeString("Band 2 - Cutoff")), 0);
+}
+
 TEST(ZeAudioPluginBaseTest, BusNames)
 {
     struct Case
