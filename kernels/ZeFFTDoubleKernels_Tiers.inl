@@ -276,8 +276,11 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// With Scaled, the stage of h = 4 multiplies its values by scale, a power of two: its first points
 /// by scale and the others through the twiddles times scale, each product exact, so every value
 /// after it is the unscaled one times scale with the same bits (barring underflow), for one product
-/// per point and a quarter instead of one per value in a later pass.
-template <bool Inverse, bool PairedLanes = false, bool Scaled = false, class Gather>
+/// per point and a quarter instead of one per value in a later pass. With Permuted, each run of four
+/// values is stored in the order 0, 2, 1, 3 (its lanes given to the transpose in that order, at no
+/// cost), the layout in which the inverse's last pass writes pairs with in-lane unpacks only; the
+/// twiddles must then be laid out in the same order.
+template <bool Inverse, bool PairedLanes = false, bool Scaled = false, bool Permuted = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
                         const double* sin, double scale = 1.0) noexcept
 {
@@ -305,6 +308,15 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
             gather(kReversed4[g + 2] * q + u, r2, i2);
             gather(kReversed4[g + 3] * q + u, r3, i3);
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+            if constexpr (Permuted)
+            {
+                // The lanes in the order 0, 2, 1, 3; the groups come out in r0, r2, r1, r3.
+                Transpose(r0, r2, r1, r3);
+                Transpose(i0, i2, i1, i3);
+                Store(rg[0] + g, r0), Store(rg[1] + g, r2), Store(rg[2] + g, r1), Store(rg[3] + g, r3);
+                Store(ig[0] + g, i0), Store(ig[1] + g, i2), Store(ig[2] + g, i1), Store(ig[3] + g, i3);
+                continue;
+            }
             Transpose(r0, r1, r2, r3);
             Transpose(i0, i1, i2, i3);
             Store(rg[0] + g, r0), Store(rg[1] + g, r1), Store(rg[2] + g, r2), Store(rg[3] + g, r3);
@@ -523,9 +535,11 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
                                    const double* stageCos, const double* stageSin, const double* cos, const double* sin,
                                    const double* mirrorCos, const double* mirrorSin) noexcept
 {
-    T ar = Held(LoadOr<T>(re + j)), ai = Held(LoadOr<T>(im + j)), br = Held(LoadOr<T>(re + h + j)), bi = Held(LoadOr<T>(im + h + j));
+    T ar = Held(LoadOr<T>(re + j)), ai = Held(LoadOr<T>(im + j)), br = Held(LoadOr<T>(re + h + j)),
+      bi = Held(LoadOr<T>(im + h + j));
     Radix2(ar, ai, br, bi, Held(LoadOr<T>(stageCos + j)), Held(LoadOr<T>(stageSin + j)));
-    T cr = Held(LoadOr<T>(re + e)), ci = Held(LoadOr<T>(im + e)), dr = Held(LoadOr<T>(re + h + e)), di = Held(LoadOr<T>(im + h + e));
+    T cr = Held(LoadOr<T>(re + e)), ci = Held(LoadOr<T>(im + e)), dr = Held(LoadOr<T>(re + h + e)),
+      di = Held(LoadOr<T>(im + h + e));
     Radix2(cr, ci, dr, di, Held(LoadOr<T>(stageCos + e)), Held(LoadOr<T>(stageSin + e)));
     if constexpr (sizeof(T) != sizeof(double))
     {
@@ -543,26 +557,60 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
     JoinBins<true>(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
 
+/// The values k .. k + 3 of r and i as pairs with swapped parts from dst (dst[2l] = i[l],
+/// dst[2l + 1] = r[l]); with Permuted the lanes hold the values in the order 0, 2, 1, 3, so two
+/// in-lane unpacks make the pairs (Interleave needs two exchanges of halves more).
+template <bool Permuted> ZE_LANE_INLINE void PutSwappedPairs(double* dst, V r, V i) noexcept
+{
+    if constexpr (Permuted)
+    {
+        Store(dst, __builtin_shufflevector(i, r, 0, 4, 2, 6));
+        Store(dst + 4, __builtin_shufflevector(i, r, 1, 5, 3, 7));
+    }
+    else
+    {
+        V out0, out1;
+        Interleave(i, r, out0, out1);
+        Store(dst, out0);
+        Store(dst + 4, out1);
+    }
+}
+
+/// The radix-2 stage of h = m / 2 (the last of an m-point transform, m an odd power of two, h a
+/// multiple of four) as radix2ToSamplesDouble makes it, on values whose runs of four are in the order
+/// 0, 2, 1, 3 (and so are the twiddles').
+void Radix2ToSamplesPermuted(double* dst, const double* re, const double* im, int32_t m, const double* cos,
+                             const double* sin) noexcept
+{
+    const int32_t h = m / 2;
+    const double* c = cos + h - 1;
+    const double* s = sin + h - 1;
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        V ar = LoadHeld(re + j), ai = LoadHeld(im + j), br = LoadHeld(re + h + j), bi = LoadHeld(im + h + j);
+        Radix2(ar, ai, br, bi, LoadHeld(c + j), LoadHeld(s + j));
+        PutSwappedPairs<true>(dst + 2 * j, ar, ai);
+        PutSwappedPairs<true>(dst + 2 * (h + j), br, bi);
+    }
+}
+
 /// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
 /// Radix4Stage makes it, its results written as pairs with swapped parts (dst[2k] = im[k],
 /// dst[2k + 1] = re[k]) instead of back into re and im.
+template <bool Permuted = false>
 void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos,
                      const double* sin) noexcept
 {
     const int32_t h = m / 4;
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    const auto put = [&](int32_t k, V r, V i)
-    {
-        V out0, out1;
-        Interleave(i, r, out0, out1);
-        Store(dst + 2 * k, out0);
-        Store(dst + 2 * k + 4, out1);
-    };
+    const auto put = [&](int32_t k, V r, V i) { PutSwappedPairs<Permuted>(dst + 2 * k, r, i); };
     for (int32_t j = 0; j < h; j += 4)
     {
-        V r0 = LoadHeld(re + j), r1 = LoadHeld(re + j + h), r2 = LoadHeld(re + j + 2 * h), r3 = LoadHeld(re + j + 3 * h);
-        V i0 = LoadHeld(im + j), i1 = LoadHeld(im + j + h), i2 = LoadHeld(im + j + 2 * h), i3 = LoadHeld(im + j + 3 * h);
+        V r0 = LoadHeld(re + j), r1 = LoadHeld(re + j + h), r2 = LoadHeld(re + j + 2 * h),
+          r3 = LoadHeld(re + j + 3 * h);
+        V i0 = LoadHeld(im + j), i1 = LoadHeld(im + j + h), i2 = LoadHeld(im + j + 2 * h),
+          i3 = LoadHeld(im + j + 3 * h);
         Times(r1, i1, LoadHeld(c + j), LoadHeld(s + j));
         Times(r2, i2, LoadHeld(c + h + j), LoadHeld(s + h + j));
         Times(r3, i3, LoadHeld(c + 2 * h + j), LoadHeld(s + 2 * h + j));
@@ -1066,7 +1114,8 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
 namespace
 {
 /// The first sweep of the stages gathering from the two arrays inRe and inIm, times scale (a power
-/// of two) when it is not 1.
+/// of two) when it is not 1; with Permuted into runs of four in the order 0, 2, 1, 3.
+template <bool Permuted = false>
 void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
                           int32_t m, const double* cos, const double* sin, double scale) noexcept
 {
@@ -1076,9 +1125,9 @@ void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const doub
         i = Load(inIm + k);
     };
     if (scale == 1.0)
-        FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+        FirstSweepGathered<false, false, false, Permuted>(re, im, fromPlanar, reverse, m, cos, sin);
     else
-        FirstSweepGathered<false, false, true>(re, im, fromPlanar, reverse, m, cos, sin, scale);
+        FirstSweepGathered<false, false, true, Permuted>(re, im, fromPlanar, reverse, m, cos, sin, scale);
 }
 } // namespace
 
@@ -1094,11 +1143,20 @@ void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, co
                                          const int32_t* reverse, int32_t m, const double* cos, const double* sin,
                                          double scale) noexcept
 {
-    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
+    // Every pass works on the values in runs of four in the order 0, 2, 1, 3, as the twiddles are
+    // laid out: the stages work lane by lane, and the last pass writes the pairs with fewer shuffles.
+    FirstSweepFromPlanar<true>(re, im, inRe, inIm, reverse, m, cos, sin, scale);
+    if ((m & 0x55555555) == 0)
+    {
+        // An odd power of two: the radix-4 stages, then the radix-2 stage as the samples are written.
+        LaterStages<false>(re, im, m, cos, sin, false, false);
+        Radix2ToSamplesPermuted(dst, re, im, m, cos, sin);
+        return;
+    }
     // Every stage before the last keeps within a quarter of the points.
     const int32_t quarter = m / 4;
     for (int32_t q = 0; q < 4; ++q)
         GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
-    Radix4ToSamples(dst, re, im, m, cos, sin);
+    Radix4ToSamples<true>(dst, re, im, m, cos, sin);
 }
 } // namespace ze::tier::ZE_TIER
