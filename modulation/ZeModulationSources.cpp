@@ -1846,8 +1846,23 @@ void ZeOscillatorSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationV
         s->fadeGain = s->fadeStep = 1.0 / (s->fadeCountdown + 1);
 }
 
+void ZeOscillatorSource::RecordLastPhase(const ZeVoiceModulationState* voice, double phase) noexcept
+{
+    // Each place has its own slot, so voices on other threads never write the same one; the
+    // engine's join at the block's end orders these writes before the next ProcessGlobal.
+    const int32_t order = voice != nullptr ? std::clamp(voice->renderOrder, 0, kPhaseSlots - 1) : 0;
+    m_voicePhases[static_cast<size_t>(order)] = phase;
+    int32_t seen = m_lastOrder.load(std::memory_order_relaxed);
+    while (seen < order && !m_lastOrder.compare_exchange_weak(seen, order, std::memory_order_relaxed))
+    {
+    }
+}
+
 void ZeOscillatorSource::ProcessGlobal(int32_t)
 {
+    const int32_t last = m_lastOrder.exchange(-1, std::memory_order_relaxed);
+    if (last >= 0)
+        m_lastPhase = m_voicePhases[static_cast<size_t>(last)];
     m_sharedPhase = m_lastPhase;
     m_syncIncrement = -1.0;
     m_syncPhase = -1.0;
@@ -2014,7 +2029,7 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         s->fadeGain = s->fadeCountdown > 0 ? gain : 1.0;
     }
     s->phase = phase;
-    m_lastPhase = phase;
+    RecordLastPhase(voice, phase);
     if (voice != nullptr && voice->reporting)
         displayPhase.store(phase - std::floor(phase), std::memory_order_relaxed);
     StoreLastValue(voice, target, buffer[samples - 1]);

@@ -12,6 +12,7 @@
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "synthesis/ZeADSR.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -562,10 +563,19 @@ private:
     std::unique_ptr<ZeSignalGenerator> m_generator;
     /// The generator's shape as host parameters, under the source's group.
     ZeShapeParameters m_shape;
+    /// Keeps the phase a voice reached for the phase the free-running voices share next.
+    void RecordLastPhase(const ZeVoiceModulationState* voice, double phase) noexcept;
+
     /// Per block: the phase the free-running voices share, the last voice's phase, and the
     /// synchronised increment (-1 when the sync is off) with the host's phase (-1 when unknown).
     double m_sharedPhase = 0.0;
     double m_lastPhase = 0.0;
+    /// The phase each voice reached in the block, by its place in the engine's render order, and
+    /// the last place that reached one (-1: none yet). The last voice of the order gives the next
+    /// shared phase, whichever thread rendered it and when.
+    static constexpr int32_t kPhaseSlots = 256;
+    std::array<double, kPhaseSlots> m_voicePhases{};
+    std::atomic<int32_t> m_lastOrder{-1};
     double m_syncIncrement = -1.0;
     double m_syncPhase = -1.0;
 };

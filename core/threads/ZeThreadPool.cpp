@@ -2,6 +2,7 @@
 #include "core/threads/ZeThreadPool.h"
 
 #include "core/ZeException.h"
+#include "core/module/ZeModule.h"
 #include "core/threads/ZeBackOff_Internal.h"
 #include "platform/ZeProcess.h"
 
@@ -41,6 +42,10 @@ ZeThreadPool::Worker::~Worker()
 
 int32_t ZeThreadPool::Worker::Run()
 {
+    // The workers render voices beside the audio thread and carry other signal work, so they
+    // compute in the audio thread's floating-point mode (denormals flushed), whatever mode the
+    // thread that started them had.
+    ZeEnableDenormalFlush();
     return m_pool->WorkerLoop(this);
 }
 

@@ -126,10 +126,15 @@ ZeCustomGUI::~ZeCustomGUI()
 
 double ZeCustomGUI::GetSizeFactor(int32_t sizeIndex, int32_t sizeCount) noexcept
 {
-    static constexpr double kFactors[4][3] = {{1.0, 1.0, 1.0}, {0.5, 1.0, 1.0}, {0.75, 0.5, 1.0}, {0.75, 0.5, 0.25}};
-    if (sizeIndex <= 1 || sizeIndex > sizeCount || sizeCount > 4)
+    // Rows by the number of variants (0 or 1, 2, 3, 4), columns by the variants 2 to 4; a variant
+    // the GUI does not have has no size. More than four variants count as four, as the export and
+    // the fonts take them.
+    static constexpr double kFactors[4][3] = {{0.0, 0.0, 0.0}, {0.5, 0.0, 0.0}, {0.75, 0.5, 0.0}, {0.75, 0.5, 0.25}};
+    if (sizeIndex <= 1)
         return 1.0;
-    return kFactors[sizeCount - 1][sizeIndex - 2];
+    if (sizeIndex > 4)
+        return 0.0;
+    return kFactors[std::clamp(sizeCount, 1, 4) - 1][sizeIndex - 2];
 }
 
 int32_t ZeCustomGUI::GetFontRoleIndex(const ZeString& name)

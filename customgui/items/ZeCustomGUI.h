@@ -59,7 +59,8 @@ public:
     static bool TakesDevicesFromItsOwnList(const ZeAudioPlugin* plugin) noexcept;
 
     /// The scale of a size variant among sizeCount variants: 1 for index 1 (and below); 0.5 of two;
-    /// 0.75 and 0.5 of three; 0.75, 0.5 and 0.25 of four. 1 for a variant that has no factor.
+    /// 0.75 and 0.5 of three; 0.75, 0.5 and 0.25 of four. 0 for a variant past the count (or past
+    /// four), which has no size; a count above four counts as four.
     static double GetSizeFactor(int32_t sizeIndex, int32_t sizeCount) noexcept;
     /// The text role named by the text (without regard to case); 2 ("Parameter 1") when unknown.
     static int32_t GetFontRoleIndex(const ZeString& name);

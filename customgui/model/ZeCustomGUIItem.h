@@ -304,7 +304,8 @@ public:
     int32_t SelectTarget2Clicked();
 
     /// The rectangle (inclusive) for a size variant: position and size as they are for index 1 (and
-    /// below), both times the variant's factor, rounded, for the others.
+    /// below), both times the variant's factor, rounded, for the others; (0, 0, -1, -1), empty, for
+    /// a variant the GUI does not have.
     ZeRect GetRect(int32_t sizeIndex) const;
 
     /// Saves the item's group (without identity) into a temporary element and loads it into every

@@ -1,80 +1,162 @@
 #include "dsp/envelopes/ZeCurveSegment.h"
 
+#include "kernels/ZeCurveSegments.h"
+#include "kernels/ZePolynomialSegments.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double kSlopeStep = 1e-10;
 
-template <class T> T Quartic(const double* p, T x) noexcept
+double Quartic(const double* p, double x) noexcept
 {
-    const T t = x + static_cast<T>(p[0]);
-    return (((static_cast<T>(p[1]) * t + static_cast<T>(p[2])) * t + static_cast<T>(p[3])) * t + static_cast<T>(p[4])) *
-               t +
-           static_cast<T>(p[5]);
+    const double t = x + p[0];
+    return (((p[1] * t + p[2]) * t + p[3]) * t + p[4]) * t + p[5];
 }
 
-template <class T> T PowerCurve(const double* p, T x) noexcept
+double PowerCurve(const double* p, double x) noexcept
 {
-    const T inner = std::pow((x + static_cast<T>(p[0])) * static_cast<T>(p[1]), static_cast<T>(p[4]));
-    const T base = std::fmax(T(0), T(1) - inner);
-    return static_cast<T>(p[2]) + static_cast<T>(p[3]) * (T(1) - std::pow(base, static_cast<T>(p[5])));
+    const double inner = std::pow((x + p[0]) * p[1], p[4]);
+    return p[2] + p[3] * (1.0 - std::pow(std::fmax(0.0, 1.0 - inner), p[5]));
 }
 
-template <class T> T Frac(T y) noexcept
+double Frac(double y) noexcept
 {
     return y - std::floor(y);
 }
 
-template <class T> T RootQuadratic(const double* p, int32_t flag, T x) noexcept
+double RootQuadratic(const double* p, int32_t flag, double x) noexcept
 {
-    T u = x;
+    double u = x;
     if (!flag)
     {
-        const T radicand = static_cast<T>(p[6]) + static_cast<T>(p[7]) * x;
-        u = static_cast<T>(p[5]) + (radicand > T(0) ? static_cast<T>(p[8]) * std::sqrt(radicand) : T(0));
+        const double radicand = p[6] + p[7] * x;
+        u = p[5] + (radicand > 0.0 ? p[8] * std::sqrt(radicand) : 0.0);
     }
-    return (static_cast<T>(p[0]) * u + static_cast<T>(p[1])) * u + static_cast<T>(p[2]);
+    return (p[0] * u + p[1]) * u + p[2];
 }
 
-template <class T> T Staircase(const double* p, T x) noexcept
+double Staircase(const double* p, double x) noexcept
 {
-    return static_cast<T>(p[1]) + static_cast<T>(p[4]) * std::trunc((x - static_cast<T>(p[0])) * static_cast<T>(p[3]));
+    return p[1] + p[4] * std::trunc((x - p[0]) * p[3]);
 }
 
-template <class T> T Pulse(const double* p, T x) noexcept
+double Pulse(const double* p, double x) noexcept
 {
-    const T k = std::trunc((x - static_cast<T>(p[0])) * static_cast<T>(p[4]));
-    return std::fmod(k, T(2)) == T(0) ? static_cast<T>(p[1]) : static_cast<T>(p[2]);
+    const double k = std::trunc((x - p[0]) * p[4]);
+    return std::fmod(k, 2.0) == 0.0 ? p[1] : p[2];
+}
+
+// The kernel records of each class, read from its start and parameters in the order the kernels
+// take them.
+LinearSegmentRecord LinearRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1]};
+}
+QuadraticSegmentRecord QuadraticRecord(const double* p) noexcept
+{
+    return {p[0], p[1], p[2]};
+}
+QuadraticSegmentRecord QuadraticRecord(const ZeCurveSegment& s) noexcept
+{
+    return QuadraticRecord(s.m_p);
+}
+QuarticSegmentRecord QuarticRecord(const double* p) noexcept
+{
+    return {p[0], p[1], p[2], p[3], p[4], p[5]};
+}
+QuarticSegmentRecord QuarticRecord(const ZeCurveSegment& s) noexcept
+{
+    return QuarticRecord(s.m_p);
+}
+TwoPieceQuarticSegmentRecord TwoQuarticsRecord(const ZeCurveSegment& s) noexcept
+{
+    return {QuarticRecord(s.m_p), QuarticRecord(s.m_p + 6), s.m_p[12]};
+}
+PowerSegmentRecord PowerRecord(const double* p) noexcept
+{
+    return {p[0], p[1], p[2], p[3], p[4], p[5]};
+}
+PowerSegmentRecord PowerRecord(const ZeCurveSegment& s) noexcept
+{
+    return PowerRecord(s.m_p);
+}
+TwoPiecePowerSegmentRecord TwoPowersRecord(const ZeCurveSegment& s) noexcept
+{
+    return {PowerRecord(s.m_p), PowerRecord(s.m_p + 6), s.m_p[12]};
+}
+RootQuadraticSegmentRecord RootQuadraticRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_p[0], s.m_p[1], s.m_p[2], s.m_flag, s.m_p[4], s.m_p[5], s.m_p[6], s.m_p[7], s.m_p[8]};
+}
+CubicSegmentRecord CubicRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3]};
+}
+StepSegmentRecord StepRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3], s.m_p[4]};
+}
+AlternatingSegmentRecord AlternatingRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3], s.m_p[4]};
+}
+SawSegmentRecord SawRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3]};
+}
+TriangleSegmentRecord TriangleRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3], s.m_p[4]};
+}
+SineSegmentRecord SineRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2], s.m_p[3], s.m_p[4]};
+}
+GaussianSegmentRecord GaussianRecord(const ZeCurveSegment& s) noexcept
+{
+    return {s.m_start, s.m_p[0], s.m_p[1], s.m_p[2]};
+}
+
+// A two-piece class has no render kernel of its own: the positions below the break render through
+// the first piece's kernel, the rest through the second's, which starts at start + n·step.
+template <class T, class Piece, class Render>
+void RenderTwoPieces(const Piece& first, const Piece& second, double breakAt, T* out, double start, double step,
+                     int32_t count, Render& render) noexcept
+{
+    if (count <= 0)
+        return;
+    int32_t n = 0;
+    if (start < breakAt)
+    {
+        const double span = std::trunc((breakAt - start) / step) + 1.0;
+        n = step > 0.0 && span < static_cast<double>(count) ? static_cast<int32_t>(span) : count;
+    }
+    if (n > 0)
+        render(&first, out, start, step, n);
+    if (count > n)
+        render(&second, out + n, std::fma(static_cast<double>(n), step, start), step, count - n);
+}
+
+// The Gaussian kernels add their bump into the output: a value block starts from zeros, and an
+// evaluation in place reads its positions from a copy.
+template <class T, class Evaluate>
+void EvaluateByAdding(const GaussianSegmentRecord& record, T* output, const T* input, int32_t count,
+                      Evaluate& evaluate) noexcept
+{
+    constexpr int32_t kRun = 256;
+    T positions[kRun];
+    for (int32_t at = 0; at < count; at += kRun)
+    {
+        const int32_t n = std::min(kRun, count - at);
+        std::copy(input + at, input + at + n, positions);
+        std::fill(output + at, output + at + n, T(0));
+        evaluate(&record, output + at, positions, n);
+    }
 }
 } // namespace
-
-void ZeCurveSegment::RenderFloat(float* output, double start, double step, int32_t count) const noexcept
-{
-    float x = static_cast<float>(start);
-    const float s = static_cast<float>(step);
-    for (int32_t i = 0; i < count; ++i, x += s)
-        output[i] = GetValueFloat(x);
-}
-
-void ZeCurveSegment::RenderDouble(double* output, double start, double step, int32_t count) const noexcept
-{
-    double x = start;
-    for (int32_t i = 0; i < count; ++i, x += step)
-        output[i] = GetValue(x);
-}
-
-void ZeCurveSegment::ProcessFloat(float* output, const float* input, int32_t count) const noexcept
-{
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = GetValueFloat(input[i]);
-}
-
-void ZeCurveSegment::ProcessDouble(double* output, const double* input, int32_t count) const noexcept
-{
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = GetValue(input[i]);
-}
 
 double ZeCurveSegment::GetSlopeLeft(double x) const noexcept
 {
@@ -88,13 +170,11 @@ double ZeCurveSegment::GetSlopeRight(double x) const noexcept
 
 void ZeCurveConstant::RenderFloat(float* output, double, double, int32_t count) const noexcept
 {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = static_cast<float>(m_p[0]);
+    std::fill(output, output + std::max(count, 0), static_cast<float>(m_p[0]));
 }
 void ZeCurveConstant::RenderDouble(double* output, double, double, int32_t count) const noexcept
 {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = m_p[0];
+    std::fill(output, output + std::max(count, 0), m_p[0]);
 }
 void ZeCurveConstant::ProcessFloat(float* output, const float*, int32_t count) const noexcept
 {
@@ -105,38 +185,149 @@ void ZeCurveConstant::ProcessDouble(double* output, const double*, int32_t count
     RenderDouble(output, 0, 0, count);
 }
 
-// Each class's value once as a template on the precision.
 #define ZE_CURVE_VALUE(Name, Expr)                                                                                     \
-    template <class T> static T Name##Value(const double* p, [[maybe_unused]] int32_t flag, T x) noexcept              \
-    {                                                                                                                  \
-        return Expr;                                                                                                   \
-    }                                                                                                                  \
     double Name::GetValue(double x) const noexcept                                                                     \
     {                                                                                                                  \
-        return Name##Value<double>(m_p, m_flag, x);                                                                    \
-    }                                                                                                                  \
-    float Name::GetValueFloat(float x) const noexcept                                                                  \
-    {                                                                                                                  \
-        return Name##Value<float>(m_p, m_flag, x);                                                                     \
+        [[maybe_unused]] const double* p = m_p;                                                                        \
+        return Expr;                                                                                                   \
     }
 
-#define P(i) static_cast<T>(p[i])
-ZE_CURVE_VALUE(ZeCurveLinear, P(0) + P(1) * x)
-ZE_CURVE_VALUE(ZeCurveQuadratic, (P(0) * x + P(1)) * x + P(2))
-ZE_CURVE_VALUE(ZeCurveQuartic, Quartic<T>(p, x))
-ZE_CURVE_VALUE(ZeCurveTwoQuartics, x < P(12) ? Quartic<T>(p, x) : Quartic<T>(p + 6, x))
-ZE_CURVE_VALUE(ZeCurveTwoPowerCurves, x < P(12) ? PowerCurve<T>(p, x) : PowerCurve<T>(p + 6, x))
-ZE_CURVE_VALUE(ZeCurveRootQuadratic, RootQuadratic<T>(p, flag, x))
-ZE_CURVE_VALUE(ZeCurvePower, PowerCurve<T>(p, x))
-ZE_CURVE_VALUE(ZeCurveCubic, ((P(0) * x + P(1)) * x + P(2)) * x + P(3))
-ZE_CURVE_VALUE(ZeCurveStaircase, Staircase<T>(p, x))
-ZE_CURVE_VALUE(ZeCurvePulse, Pulse<T>(p, x))
-ZE_CURVE_VALUE(ZeCurveSawtooth, P(1) + P(2) * Frac<T>((x - P(0)) * P(3)))
-ZE_CURVE_VALUE(ZeCurveTriangle, P(1) + P(2) - P(2) * std::fabs(T(2) * Frac<T>((x - P(0)) * P(4)) - T(1)))
-ZE_CURVE_VALUE(ZeCurveCosine, P(1) + P(2) * std::sin((x - P(0)) * P(4) - T(1.5707963267948966)))
-ZE_CURVE_VALUE(ZeCurveGaussian, P(2) * std::exp(-((x + P(0)) * P(1)) * ((x + P(0)) * P(1))))
-#undef P
+ZE_CURVE_VALUE(ZeCurveLinear, p[0] + p[1] * x)
+ZE_CURVE_VALUE(ZeCurveQuadratic, (p[0] * x + p[1]) * x + p[2])
+ZE_CURVE_VALUE(ZeCurveQuartic, Quartic(p, x))
+ZE_CURVE_VALUE(ZeCurveTwoQuartics, x < p[12] ? Quartic(p, x) : Quartic(p + 6, x))
+ZE_CURVE_VALUE(ZeCurveTwoPowerCurves, x < p[12] ? PowerCurve(p, x) : PowerCurve(p + 6, x))
+ZE_CURVE_VALUE(ZeCurveRootQuadratic, RootQuadratic(p, m_flag, x))
+ZE_CURVE_VALUE(ZeCurvePower, PowerCurve(p, x))
+ZE_CURVE_VALUE(ZeCurveCubic, ((p[0] * x + p[1]) * x + p[2]) * x + p[3])
+ZE_CURVE_VALUE(ZeCurveStaircase, Staircase(p, x))
+ZE_CURVE_VALUE(ZeCurvePulse, Pulse(p, x))
+ZE_CURVE_VALUE(ZeCurveSawtooth, p[1] + p[2] * Frac((x - p[0]) * p[3]))
+ZE_CURVE_VALUE(ZeCurveTriangle, p[1] + p[2] - p[2] * std::fabs(2.0 * Frac((x - p[0]) * p[4]) - 1.0))
+ZE_CURVE_VALUE(ZeCurveCosine, p[1] + p[2] * std::sin((x - p[0]) * p[4] - 1.5707963267948966))
+ZE_CURVE_VALUE(ZeCurveGaussian, p[2] * std::exp(-((x + p[0]) * p[1]) * ((x + p[0]) * p[1])))
 #undef ZE_CURVE_VALUE
+
+// The classes whose four block operations are one render and one evaluate kernel each.
+#define ZE_CURVE_KERNELS(Name, Kernel, MakeRecord)                                                                     \
+    void Name::RenderFloat(float* output, double start, double step, int32_t count) const noexcept                     \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        render##Kernel##SegmentFloat(&record, output, start, step, count);                                             \
+    }                                                                                                                  \
+    void Name::RenderDouble(double* output, double start, double step, int32_t count) const noexcept                   \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        render##Kernel##SegmentDouble(&record, output, start, step, count);                                            \
+    }                                                                                                                  \
+    void Name::ProcessFloat(float* output, const float* input, int32_t count) const noexcept                           \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        evaluate##Kernel##SegmentFloat(&record, output, input, count);                                                 \
+    }                                                                                                                  \
+    void Name::ProcessDouble(double* output, const double* input, int32_t count) const noexcept                        \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        evaluate##Kernel##SegmentDouble(&record, output, input, count);                                                \
+    }
+
+ZE_CURVE_KERNELS(ZeCurveLinear, Linear, LinearRecord)
+ZE_CURVE_KERNELS(ZeCurveQuadratic, Quadratic, QuadraticRecord)
+ZE_CURVE_KERNELS(ZeCurveQuartic, Quartic, QuarticRecord)
+ZE_CURVE_KERNELS(ZeCurvePower, Power, PowerRecord)
+ZE_CURVE_KERNELS(ZeCurveCubic, Cubic, CubicRecord)
+ZE_CURVE_KERNELS(ZeCurveStaircase, Step, StepRecord)
+ZE_CURVE_KERNELS(ZeCurvePulse, Alternating, AlternatingRecord)
+ZE_CURVE_KERNELS(ZeCurveSawtooth, Saw, SawRecord)
+ZE_CURVE_KERNELS(ZeCurveTriangle, Triangle, TriangleRecord)
+ZE_CURVE_KERNELS(ZeCurveCosine, Sine, SineRecord)
+#undef ZE_CURVE_KERNELS
+
+// The two-piece classes: renders split at the break, evaluations by the two-piece kernel.
+#define ZE_CURVE_TWO_PIECES(Name, Piece, PieceRecord, MakeRecord)                                                      \
+    void Name::RenderFloat(float* output, double start, double step, int32_t count) const noexcept                     \
+    {                                                                                                                  \
+        RenderTwoPieces(PieceRecord(m_p), PieceRecord(m_p + 6), m_p[12], output, start, step, count,                   \
+                        render##Piece##SegmentFloat);                                                                  \
+    }                                                                                                                  \
+    void Name::RenderDouble(double* output, double start, double step, int32_t count) const noexcept                   \
+    {                                                                                                                  \
+        RenderTwoPieces(PieceRecord(m_p), PieceRecord(m_p + 6), m_p[12], output, start, step, count,                   \
+                        render##Piece##SegmentDouble);                                                                 \
+    }                                                                                                                  \
+    void Name::ProcessFloat(float* output, const float* input, int32_t count) const noexcept                           \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        evaluateTwoPiece##Piece##SegmentFloat(&record, output, input, count);                                          \
+    }                                                                                                                  \
+    void Name::ProcessDouble(double* output, const double* input, int32_t count) const noexcept                        \
+    {                                                                                                                  \
+        const auto record = MakeRecord(*this);                                                                         \
+        evaluateTwoPiece##Piece##SegmentDouble(&record, output, input, count);                                         \
+    }
+
+ZE_CURVE_TWO_PIECES(ZeCurveTwoQuartics, Quartic, QuarticRecord, TwoQuarticsRecord)
+ZE_CURVE_TWO_PIECES(ZeCurveTwoPowerCurves, Power, PowerRecord, TwoPowersRecord)
+#undef ZE_CURVE_TWO_PIECES
+
+// With its flag set the root-mapped quadratic is a plain quadratic in x and takes that class's kernels.
+void ZeCurveRootQuadratic::RenderFloat(float* output, double start, double step, int32_t count) const noexcept
+{
+    const auto plain = QuadraticRecord(m_p);
+    const auto record = RootQuadraticRecord(*this);
+    if (m_flag)
+        renderQuadraticSegmentFloat(&plain, output, start, step, count);
+    else
+        renderRootQuadraticSegmentFloat(&record, output, start, step, count);
+}
+void ZeCurveRootQuadratic::RenderDouble(double* output, double start, double step, int32_t count) const noexcept
+{
+    const auto plain = QuadraticRecord(m_p);
+    const auto record = RootQuadraticRecord(*this);
+    if (m_flag)
+        renderQuadraticSegmentDouble(&plain, output, start, step, count);
+    else
+        renderRootQuadraticSegmentDouble(&record, output, start, step, count);
+}
+void ZeCurveRootQuadratic::ProcessFloat(float* output, const float* input, int32_t count) const noexcept
+{
+    const auto plain = QuadraticRecord(m_p);
+    const auto record = RootQuadraticRecord(*this);
+    if (m_flag)
+        evaluateQuadraticSegmentFloat(&plain, output, input, count);
+    else
+        evaluateRootQuadraticSegmentFloat(&record, output, input, count);
+}
+void ZeCurveRootQuadratic::ProcessDouble(double* output, const double* input, int32_t count) const noexcept
+{
+    const auto plain = QuadraticRecord(m_p);
+    const auto record = RootQuadraticRecord(*this);
+    if (m_flag)
+        evaluateQuadraticSegmentDouble(&plain, output, input, count);
+    else
+        evaluateRootQuadraticSegmentDouble(&record, output, input, count);
+}
+
+void ZeCurveGaussian::RenderFloat(float* output, double start, double step, int32_t count) const noexcept
+{
+    const auto record = GaussianRecord(*this);
+    std::fill(output, output + std::max(count, 0), 0.0f);
+    renderGaussianSegmentAddFloat(&record, output, start, step, count);
+}
+void ZeCurveGaussian::RenderDouble(double* output, double start, double step, int32_t count) const noexcept
+{
+    const auto record = GaussianRecord(*this);
+    std::fill(output, output + std::max(count, 0), 0.0);
+    renderGaussianSegmentAddDouble(&record, output, start, step, count);
+}
+void ZeCurveGaussian::ProcessFloat(float* output, const float* input, int32_t count) const noexcept
+{
+    EvaluateByAdding(GaussianRecord(*this), output, input, count, evaluateGaussianSegmentAddFloat);
+}
+void ZeCurveGaussian::ProcessDouble(double* output, const double* input, int32_t count) const noexcept
+{
+    EvaluateByAdding(GaussianRecord(*this), output, input, count, evaluateGaussianSegmentAddDouble);
+}
 
 double ZeCurveLinear::GetSlopeLeft(double) const noexcept
 {

@@ -5,17 +5,18 @@
 
 /// One segment of a piecewise curve: its start on the x axis (read by the owner only) and up to 13
 /// parameters P0..P12. Value, block rendering (positions start, start + step, ... by repeated
-/// addition; float blocks evaluate in single precision), block processing (output[i] = value of
-/// input[i]; input may be output) and left and right slopes. Values; any thread.
+/// addition in double), block processing (output[i] = value of input[i]; input may be output) and
+/// left and right slopes. Every block operation runs the class's segment kernel, whose float forms
+/// evaluate in single precision. Values; any thread.
 class ZeCurveSegment
 {
 public:
     virtual ~ZeCurveSegment() = default;
     virtual double GetValue(double x) const noexcept = 0;
-    virtual void RenderFloat(float* output, double start, double step, int32_t count) const noexcept;
-    virtual void RenderDouble(double* output, double start, double step, int32_t count) const noexcept;
-    virtual void ProcessFloat(float* output, const float* input, int32_t count) const noexcept;
-    virtual void ProcessDouble(double* output, const double* input, int32_t count) const noexcept;
+    virtual void RenderFloat(float* output, double start, double step, int32_t count) const noexcept = 0;
+    virtual void RenderDouble(double* output, double start, double step, int32_t count) const noexcept = 0;
+    virtual void ProcessFloat(float* output, const float* input, int32_t count) const noexcept = 0;
+    virtual void ProcessDouble(double* output, const double* input, int32_t count) const noexcept = 0;
     /// (f(x) - f(x - 1e-10))·1e10 unless the class has a closed form.
     virtual double GetSlopeLeft(double x) const noexcept;
     /// (f(x + 1e-10) - f(x))·1e10 unless the class has a closed form.
@@ -25,21 +26,20 @@ public:
     double m_p[13] = {};
     /// The root-mapped quadratic's flag (it stands in the place of P3 there).
     int32_t m_flag = 0;
-
-protected:
-    /// The value in single precision for float blocks; the double value rounded unless overridden.
-    virtual float GetValueFloat(float x) const noexcept { return static_cast<float>(GetValue(x)); }
 };
+
+#define ZE_CURVE_BLOCKS                                                                                                \
+    void RenderFloat(float* output, double start, double step, int32_t count) const noexcept override;                 \
+    void RenderDouble(double* output, double start, double step, int32_t count) const noexcept override;               \
+    void ProcessFloat(float* output, const float* input, int32_t count) const noexcept override;                       \
+    void ProcessDouble(double* output, const double* input, int32_t count) const noexcept override;
 
 /// P0.
 class ZeCurveConstant final : public ZeCurveSegment
 {
 public:
     double GetValue(double) const noexcept override { return m_p[0]; }
-    void RenderFloat(float* output, double, double, int32_t count) const noexcept override;
-    void RenderDouble(double* output, double, double, int32_t count) const noexcept override;
-    void ProcessFloat(float* output, const float*, int32_t count) const noexcept override;
-    void ProcessDouble(double* output, const double*, int32_t count) const noexcept override;
+    ZE_CURVE_BLOCKS
     double GetSlopeLeft(double) const noexcept override { return 0.0; }
     double GetSlopeRight(double) const noexcept override { return 0.0; }
 };
@@ -49,7 +49,8 @@ public:
     {                                                                                                                  \
     public:                                                                                                            \
         double GetValue(double x) const noexcept override;                                                             \
-        Slopes protected : float GetValueFloat(float x) const noexcept override;                                       \
+        ZE_CURVE_BLOCKS                                                                                                \
+        Slopes                                                                                                         \
     }
 #define ZE_CURVE_EXACT_SLOPE                                                                                           \
     double GetSlopeLeft(double x) const noexcept override;                                                             \
@@ -89,6 +90,7 @@ ZE_CURVE_CLASS(ZeCurveGaussian, );
 
 #undef ZE_CURVE_CLASS
 #undef ZE_CURVE_EXACT_SLOPE
+#undef ZE_CURVE_BLOCKS
 
 // Parameter routines. Each writes the parameters of its class into p.
 

@@ -468,8 +468,11 @@ void ZeLineLayout::Measure(ZeControl*, ZeLayoutMeasure& m, ZeSizeRule rule)
         SumHorizontal(thickness, rule, spacing, sums);
         const int32_t length =
             MinStretchWidth(sums.fixed + sums.plasticWithRatio + sums.plasticWithoutRatio, sums.weight, rule, spacing);
-        m.consumedHeight += spacing + thickness;
-        m.requiredHeight = std::max(0, m.requiredHeight - (spacing + thickness));
+        // Only the line's thickness is counted across: Place hands the whole rectangle to the
+        // line and nothing is ever placed after it, so a spacing counted here would be room
+        // that no control uses and that the owner's controls would grow into.
+        m.consumedHeight += thickness;
+        m.requiredHeight = std::max(0, m.requiredHeight - thickness);
         m.requiredWidth = std::max(m.requiredWidth, length);
     }
     else
@@ -482,8 +485,9 @@ void ZeLineLayout::Measure(ZeControl*, ZeLayoutMeasure& m, ZeSizeRule rule)
         SumVertical(thickness, rule, spacing, sums);
         const int32_t length =
             MinStretchHeight(sums.fixed + sums.plasticWithRatio + sums.plasticWithoutRatio, sums.weight, rule, spacing);
-        m.consumedWidth += spacing + thickness;
-        m.requiredWidth = std::max(0, m.requiredWidth - (spacing + thickness));
+        // Thickness only, as for a horizontal line above.
+        m.consumedWidth += thickness;
+        m.requiredWidth = std::max(0, m.requiredWidth - thickness);
         m.requiredHeight = std::max(m.requiredHeight, length);
     }
     m.ClearSurpluses();

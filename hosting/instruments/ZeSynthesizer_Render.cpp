@@ -671,6 +671,8 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
             v.referenceVoice = reference;
         if (v.reporting != reference)
             v.reporting = reference;
+        if (v.renderOrder != i)
+            v.renderOrder = i;
     }
     m_mixCount = count;
     m_renderLength = l;

@@ -1,6 +1,8 @@
 // The dynamics and reduction nodes of the filter and shaper networks.
 #include "networks/filters/ZeFilterCompressor.h"
 
+#include "kernels/ZeBlendKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,9 @@ inline double ClampDynamics(double v, double lo, double hi) noexcept
 {
     return std::min(std::max(v, lo), hi);
 }
+
+// The block paths of the reductions mix in runs of this many samples on the stack.
+constexpr int32_t kMixRun = 256;
 
 // exp(-1 / samples), or 0 for a time below 1e-10 samples.
 double TimeCoefficient(double seconds, double sampleRate) noexcept
@@ -166,11 +171,15 @@ void ZeFilterBitReduction::ProcessBlock(const ZeFilterContext& context, ZeFilter
         const double bits = std::max(channel.channel % 2 == 0 ? b + o : b - o, 1.0);
         const float q = std::exp(static_cast<float>(bits) * 0.6931472f);
         const float step = 1.0f / q;
-        for (int32_t i = start; i < end; ++i)
+        for (int32_t at = start; at < end; at += kMixRun)
         {
-            const float x = in[i];
-            const float y = std::nearbyint(x * q) * step;
-            out[i] = static_cast<float>(x + ClampDynamics(m_mix->GetValue(context, channel, i), 0, 1) * (y - x));
+            const int32_t n = std::min(kMixRun, end - at);
+            float reduced[kMixRun];
+            float mix[kMixRun];
+            for (int32_t k = 0; k < n; ++k)
+                reduced[k] = std::nearbyint(in[at + k] * q) * step;
+            m_mix->FillClamped(context, channel, at, n, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, reduced, n, mix);
         }
     }
 }
@@ -259,11 +268,15 @@ void ZeFilterSRReduction::ProcessBlock(const ZeFilterContext& context, ZeFilterS
             continue;
         }
         const float step = Step(context, channel, start);
-        for (int32_t i = start; i < end; ++i)
+        for (int32_t at = start; at < end; at += kMixRun)
         {
-            const float x = in[i];
-            const float held = ReduceRate(r, x, step);
-            out[i] = static_cast<float>(x + ClampDynamics(m_mix->GetValue(context, channel, i), 0, 1) * (held - x));
+            const int32_t n = std::min(kMixRun, end - at);
+            float held[kMixRun];
+            float mix[kMixRun];
+            for (int32_t k = 0; k < n; ++k)
+                held[k] = ReduceRate(r, in[at + k], step);
+            m_mix->FillClamped(context, channel, at, n, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, held, n, mix);
         }
     }
     static_cast<State&>(*state).records[static_cast<size_t>(channel.channel)] = r;

@@ -2,6 +2,7 @@
 #include "networks/filters/ZeFilterProcessor.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
@@ -523,11 +524,8 @@ void ZeFilterRatio::ProcessBlock(const ZeFilterContext& context, ZeFilterState* 
             for (int32_t i = 0; i < len; ++i)
                 a[i] += b[i] * weight;
         }
-        for (int32_t i = 0; i < len; ++i)
-        {
-            const double m = ClampRouting(m_amount->GetValue(context, channel, start + i), 0, 1);
-            const float x = in[start + i];
-            out[start + i] = static_cast<float>(x + m * (a[i] - x));
-        }
+        // The mix of every sample, clamped to 0..1, crossfades the input into the children's blend.
+        m_amount->FillClamped(context, channel, start, len, b, 0.0f, 1.0f);
+        crossfadeFloat(out + start, in + start, a, len, b);
     }
 }

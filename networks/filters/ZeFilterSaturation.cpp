@@ -2,6 +2,7 @@
 #include "networks/filters/ZeFilterSaturation.h"
 
 #include "dsp/ZeSaturator.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ void ZeFilterSaturation::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
     const int32_t piece = m_constant ? std::max(count, 1) : context.controlInterval;
     constexpr int32_t kRun = 256;
     float wet[kRun];
+    float mix[kRun];
     for (int32_t start = 0; start < count; start += piece)
     {
         if (!m_constant || s.setUp != State::SetUp::Block)
@@ -120,12 +122,9 @@ void ZeFilterSaturation::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
             scaleConvertFloatToFloat(wet, in + at, n, gainIn);
             s.saturator.blockRoutine(s.saturator, st, wet, wet, n);
             scaleConvertFloatToFloat(wet, wet, n, gainOut);
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const double mix = ClampSaturation(m_mix->GetValue(context, channel, at + k), 0, 1);
-                const float x = in[at + k];
-                out[at + k] = static_cast<float>(x + mix * (wet[k] - x));
-            }
+            // The mix of every sample, clamped to 0..1, crossfades the dry input into the wet run.
+            m_mix->FillClamped(context, channel, at, n, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, wet, n, mix);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The parameter value objects of the filter networks and the expression processor.
 #include "networks/filters/ZeFilterValue.h"
 
+#include "kernels/ZeMapKernels.h"
 #include "networks/expressions/ZeExpression.h"
 
 #include <cmath>
@@ -137,6 +138,14 @@ constexpr double kProcessorInitial[14] = {48000, 1000, 0.5, 0, 1, 0.5, 1, 1, 1, 
 } // namespace
 
 ZeFilterValue::~ZeFilterValue() = default;
+
+void ZeFilterValue::FillClamped(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t first,
+                                int32_t count, float* out, float lower, float upper)
+{
+    for (int32_t k = 0; k < count; ++k)
+        out[k] = static_cast<float>(GetValue(context, channel, first + k));
+    clampFloat(out, out, count, lower, upper);
+}
 
 ZeFilterValue* ZeFilterValue::Create(const ZeArray<ZeString>& texts, int32_t index, Fallback fallback)
 {

@@ -100,6 +100,11 @@ public:
     /// (any case), a number for a text of digits, ",", "-" and ".", else a formula. Throws the
     /// expression language's ZeException for a formula that does not compile.
     static ZeFilterValue* Create(const ZeArray<ZeString>& texts, int32_t index, Fallback fallback);
+
+    /// Writes the values at the indexes first to first + count - 1 into out as floats, limited to
+    /// lower .. upper by the clamp kernel (a NaN becomes upper): the per-sample mix of a block path.
+    void FillClamped(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t first,
+                     int32_t count, float* out, float lower, float upper);
 };
 
 /// A formula over the variables "sr", "f", "q", "c", "d", "fb", "p1" to "p4", "channel",

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -302,15 +303,25 @@ void ZeAudioPlugin::ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParame
             mixInPlaceFloat(wet[c], dry[c], n, g, f);
         return;
     }
+    if (!equalPower)
+    {
+        // The per-sample mix, clamped to 0..1, crossfades every channel from its dry input into its
+        // wet output, in place.
+        float mixes[kMovingLength];
+        mix.RenderModulatedBuffer(context, n, mixes);
+        clampFloat(mixes, mixes, n, 0.0f, 1.0f);
+        for (int32_t c = 0; c < channels; ++c)
+            crossfadeFloat(wet[c], dry[c], wet[c], n, mixes);
+        return;
+    }
     double values[kMovingLength];
     mix.RenderModulatedBufferDouble(context, n, values);
     for (int32_t c = 0; c < channels; ++c)
         for (int32_t k = 0; k < n; ++k)
         {
             const double d = values[k];
-            const double g = equalPower ? std::sin(d * 1.5707963267948966) : d;
-            const double f = equalPower ? std::cos(d * 1.5707963267948966) : 1.0 - d;
-            wet[c][k] = static_cast<float>(wet[c][k] * g + dry[c][k] * f);
+            wet[c][k] = static_cast<float>(wet[c][k] * std::sin(d * 1.5707963267948966) +
+                                           dry[c][k] * std::cos(d * 1.5707963267948966));
         }
 }
 

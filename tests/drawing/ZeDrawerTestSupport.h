@@ -51,6 +51,20 @@ inline std::string RectText(const ZeRect& r)
            std::to_string(r.y2) + ")";
 }
 
+/// A bitmap drawer without a style: every style colour an opaque grey, no fonts, scale 1.
+class PlainDrawer : public ZeDrawerToZeBitmap
+{
+public:
+    explicit PlainDrawer(ZeBitmap* target) noexcept
+        : ZeDrawerToZeBitmap(target)
+    {
+    }
+    ZeColor GetStyleColor(int32_t) override { return ZeColor::FromRGBA(128, 128, 128, 255); }
+    ZeFont* GetStyleFont(int32_t) override { return nullptr; }
+    int32_t ScaleX(int32_t length) override { return length; }
+    int32_t ScaleY(int32_t length) override { return length; }
+};
+
 /// A bitmap drawer that writes one line per slot it is asked, then paints as the bitmap drawer does.
 class RecordingDrawer : public ZeDrawerToZeBitmap
 {

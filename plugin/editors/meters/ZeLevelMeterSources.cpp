@@ -261,7 +261,7 @@ ZeReciprocalMeterSource::ZeReciprocalMeterSource()
 double ZeReciprocalMeterSource::MapToDisplay(double level) const noexcept
 {
     // The reduction bars keep their own fixed scale whatever the panel's level range.
-    return std::clamp(MapFixed(level), 0.0, 1.0);
+    return ClampToDisplay(MapFixed(level));
 }
 
 void ZeReciprocalMeterSource::Process(const float* const* data, int32_t count, int32_t n) noexcept
@@ -446,7 +446,7 @@ double ZeGainMeterSource::GetPeakLevel() const noexcept
 
 double ZeGainMeterSource::MapToDisplay(double level) const noexcept
 {
-    return std::clamp(MapToRange(level), 0.0, 1.0);
+    return ClampToDisplay(MapToRange(level));
 }
 
 double ZeGainMeterSource::MapToRange(double level) const noexcept
@@ -476,5 +476,5 @@ float ZeLevelDetectorMeterSource::MeasureBlock(int32_t, const float* samples, in
 
 double ZeModulatorValueMeterSource::MapToDisplay(double level) const noexcept
 {
-    return std::clamp(level, 0.0, 1.0);
+    return ClampToDisplay(level);
 }

@@ -107,7 +107,7 @@ public:
     void SetLevel(double level, int32_t n) noexcept override;
     double GetMainValue() const noexcept override { return GetLevel(); }
     double GetHoldValue() const noexcept override { return GetLevel(); }
-    double MapToDisplay(double level) const noexcept override { return std::clamp(level, 0.0, 1.0); }
+    double MapToDisplay(double level) const noexcept override { return ClampToDisplay(level); }
     ZeString GetValueText(double value, bool withUnit) const override;
     bool HasSettings(const ZeStoreContext& context) const override;
     void Store(ZeStoreContext& context) override;

@@ -120,7 +120,7 @@ void ZeLoudnessMeterSource::SetLevel(double level, int32_t n) noexcept
 
 double ZeLoudnessMeterSource::MapToDisplay(double level) const noexcept
 {
-    return std::clamp(level, 0.0, 1.0);
+    return ClampToDisplay(level);
 }
 
 ZeString ZeLoudnessMeterSource::GetValueText(double value, bool withUnit) const
@@ -198,7 +198,7 @@ double ZeLoudnessRangeMeterSource::GetPeakLevel() const noexcept
 
 double ZeLoudnessRangeMeterSource::MapToDisplay(double level) const noexcept
 {
-    return std::clamp(level, 0.0, 1.0);
+    return ClampToDisplay(level);
 }
 
 ZeString ZeLoudnessRangeMeterSource::GetValueText(double value, bool withUnit) const

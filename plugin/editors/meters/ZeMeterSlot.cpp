@@ -39,6 +39,33 @@ bool AskTarget(ZeString& text)
 {
     return EditDialog(nullptr, ZeString("Set target LUFS value"), text);
 }
+
+// Holds a value to the graph's range; a value that is not a number lies on the floor, as silence
+// does, so that no pixel position is computed from it.
+double ClampToGraph(float value, double minimum, double maximum) noexcept
+{
+    const double v = value;
+    return std::isnan(v) ? minimum : std::clamp(v, minimum, maximum);
+}
+
+// Restores the drawer's clip rectangle when the paint ends.
+class ClipScope
+{
+public:
+    ClipScope(ZeDrawer& drawer, ZeRect clip)
+        : m_drawer(drawer)
+        , m_saved(drawer.GetClipRect())
+    {
+        drawer.SetClipRect(clip);
+    }
+    ~ClipScope() { m_drawer.SetClipRect(m_saved); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    ZeDrawer& m_drawer;
+    ZeRect m_saved;
+};
 } // namespace
 
 ZeMeterSlot::TargetEntry ZeMeterSlot::s_targetEntry = &AskTarget;
@@ -58,6 +85,8 @@ void ZeMeterGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
                       std::min(plot.y2, clipRect.y2)};
     if (clip.IsEmpty() || !values)
         return;
+    // A wide line or a dot at the plot's edge stays inside the plot.
+    const ClipScope clipScope(drawer, clip);
     // Values between minimum and maximum of the meter's scale fill the plot's height.
     const double top = plot.y1;
     const double bottom = plot.y2;
@@ -72,14 +101,14 @@ void ZeMeterGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     m_dots.clear();
     for (int32_t i = 0; i < t; ++i)
     {
-        const double v = std::clamp(double(values[i]), minimum, maximum);
+        const double v = ClampToGraph(values[i], minimum, maximum);
         const double x = plot.x1 + u * i;
         const double y = pixelY(v);
         m_points.Add(ZePointD{x, y});
         if (dotOpacity > 0.0f && std::fabs(base - y) >= 1e-10)
             m_dots.push_back(ZePoint{static_cast<int32_t>(std::rint(x)), static_cast<int32_t>(std::rint(y))});
         if (secondCurve && secondValues)
-            m_secondPoints.Add(ZePointD{x, pixelY(std::clamp(double(secondValues[i]), minimum, maximum)) - 2.0});
+            m_secondPoints.Add(ZePointD{x, pixelY(ClampToGraph(secondValues[i], minimum, maximum)) - 2.0});
     }
     ZeGraph::Paint(editor, drawer);
     const ZeColor color = GetColor(&editor, drawer);

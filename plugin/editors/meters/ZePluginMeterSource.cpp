@@ -420,11 +420,11 @@ double ZePluginMeterSource::MapToRange(double level) const noexcept
 double ZePluginMeterSource::MapToDisplay(double level) const noexcept
 {
     if (fixedRange > 0.0)
-        return std::clamp(MapToRange(level), 0.0, 1.0);
+        return ClampToDisplay(MapToRange(level));
     // Clamped to the scale: silence maps to the bottom, not to a point below the bar.
     const double floor = levelFloor < 0.0 ? levelFloor : -80.0;
-    const double v = (20.0 * std::log10(std::max(level, 1e-20)) - floor) / -floor;
-    return std::clamp(v, 0.0, 1.0);
+    const double v = (20.0 * std::log10(std::max(1e-20, level)) - floor) / -floor;
+    return ClampToDisplay(v);
 }
 
 ZeString ZePluginMeterSource::GetValueText(double value, bool withUnit) const

@@ -101,8 +101,11 @@ public:
     virtual double GetChannelLevel(int32_t channel) const noexcept;
     virtual double GetChannelPeak(int32_t channel) const noexcept;
     virtual double GetChannelHold(int32_t channel) const noexcept;
-    /// A level on the display scale 0..1 (clamped): decibels over the panel's level floor here.
+    /// A level on the display scale 0..1 (clamped): decibels over the panel's level floor here. A
+    /// level that is not a number shows as silence, at the bottom.
     virtual double MapToDisplay(double level) const noexcept;
+    /// A display value held to 0..1; not a number gives 0 (the bottom of the scale).
+    static double ClampToDisplay(double value) noexcept { return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0; }
     /// (d + F) / F for the kind's fixed span F in dB (d the level in dB); the level without a span.
     double MapFixed(double level) const noexcept override;
     /// (d - R) / -R over the level floor R for a kind with a fixed span; the level without one.

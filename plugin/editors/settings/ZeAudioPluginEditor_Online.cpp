@@ -571,6 +571,7 @@ void ZeAudioPluginEditor::FillPluginMenu(std::vector<MenuEntry>& entries)
     add("Create product",
         "Creates a product (presets, devices, samples...), the users can install using the Install product item.",
         kZeIconSave, 1004);
+    // The help of "Create product" sends users to this item, and no other menu offers it.
     add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 900);
 }
 

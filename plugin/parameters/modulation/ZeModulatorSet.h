@@ -283,6 +283,10 @@ public:
     bool released = false;
     /// The voice whose values the sources report as last values.
     bool reporting = false;
+    /// The voice's place in its engine's render list of the current block (0 first), whichever
+    /// thread renders it: a source that keeps one value for all voices takes the last voice's, so
+    /// that the result does not depend on which voice finished last.
+    int32_t renderOrder = 0;
     /// The block belongs to someone else: the destructor leaves it.
     bool borrowed = false;
 

@@ -2,6 +2,7 @@
 #include "core/threads/ZeThreadPool.h"
 
 #include "core/ZeException.h"
+#include "core/module/ZeModule.h"
 
 #include <atomic>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -578,4 +580,28 @@ TEST(ZeThreadPoolStart, StartWorkersIfNoneStartsOneSetAndKeepsAnExistingOne)
     ZeThreadPool reference;
     reference.SetWorkerCount(false, -1);
     EXPECT_EQ(empty.GetWorkerCount(), reference.GetWorkerCount());
+}
+
+// A worker computes as the audio thread does, with denormals flushed, even when the thread that
+// started the pool had them switched off.
+TEST(ZeThreadPoolAloneTest, WorkersFlushDenormalsWhateverTheStartingThreadsMode)
+{
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(saved & ~ze::detail::kDenormalFlushBits);
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 2);
+    _mm_setcsr(saved);
+    RunLog log;
+    NamedTask probe(&log, "probe");
+    std::atomic<bool> onWorker{false};
+    std::atomic<bool> flushed{false};
+    probe.body = [&](ZeThreadPool::Worker* worker)
+    {
+        onWorker = worker != nullptr;
+        flushed = ZeIsDenormalFlushEnabled();
+    };
+    ASSERT_TRUE(pool.AddTask(&probe, 0, false));
+    probe.Wait(false);
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_TRUE(flushed.load());
 }

@@ -876,7 +876,8 @@ TEST_F(ZeCustomGUIItemTest, TargetDefaultClampsTheTargetFirst)
     EXPECT_EQ(alone.target, -1);
 }
 
-// Position and size scale separately by the variant's factor, halves rounding to even.
+// Position and size scale separately by the variant's factor, halves rounding to even; a variant
+// past the GUI's count has no size.
 TEST_F(ZeCustomGUIItemTest, RectOfASizeVariantRoundsPositionAndSizeSeparately)
 {
     ZeCustomGUI project;
@@ -890,8 +891,9 @@ TEST_F(ZeCustomGUIItemTest, RectOfASizeVariantRoundsPositionAndSizeSeparately)
         int32_t variants;
         int32_t index;
         ZeRect expected;
-    } cases[] = {{3, 1, {10, 20, 39, 59}}, {3, 2, {8, 15, 29, 44}}, {3, 3, {5, 10, 19, 29}},
-                 {2, 2, {5, 10, 19, 29}},  {4, 4, {2, 5, 9, 14}},   {4, 0, {10, 20, 39, 59}}};
+    } cases[] = {{3, 1, {10, 20, 39, 59}}, {3, 2, {8, 15, 29, 44}},  {3, 3, {5, 10, 19, 29}}, {2, 2, {5, 10, 19, 29}},
+                 {4, 4, {2, 5, 9, 14}},    {4, 0, {10, 20, 39, 59}}, {2, 3, {0, 0, -1, -1}},  {1, 2, {0, 0, -1, -1}},
+                 {3, 4, {0, 0, -1, -1}},   {4, 5, {0, 0, -1, -1}},   {6, 4, {2, 5, 9, 14}}};
     for (const auto& c : cases)
     {
         project.settings.subSizeCount = c.variants;

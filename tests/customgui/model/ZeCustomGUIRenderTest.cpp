@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace cguirender
@@ -350,6 +351,26 @@ TEST(ZeCustomGUIRenderTest, AProjectWithEveryKindRendersAsStored)
     cguitest::ExpectStoredPicture(project.workingBackground, "render-size1.png");
     project.RenderBackground(2);
     cguitest::ExpectStoredPicture(project.workingBackground, "render-size2.png");
+
+    // A variant the GUI does not have has no size: every kind of item renders into an empty
+    // background, without a pixel to draw on and without failing.
+    try
+    {
+        project.RenderBackground(3);
+    }
+    catch (const ZeException& e)
+    {
+        FAIL() << e.GetMessage().ToUTF8();
+    }
+    EXPECT_EQ(project.workingBackground.GetWidth(), 0);
+    EXPECT_EQ(project.workingBackground.GetHeight(), 0);
+    for (int32_t i = 0; i < project.GetItemCount(); ++i)
+    {
+        const ZeRect r = project.GetItem(i)->GetRect(3);
+        EXPECT_TRUE(r.x1 == 0 && r.y1 == 0 && r.x2 == -1 && r.y2 == -1) << project.GetItem(i)->typeName.ToUTF8();
+    }
+    project.RenderBackground(1);
+    cguitest::ExpectStoredPicture(project.workingBackground, "render-size1.png");
 }
 } // namespace cguirender
 

@@ -105,14 +105,18 @@ TEST_F(CornerLayouts, EdgesShortenNextToCornersAndMeasure)
     ZeLayoutMeasure m;
     corner->MeasureMinimal(window.get(), m);
     EXPECT_EQ(m.consumedWidth, 24);  // 20 + one gap
-    EXPECT_EQ(m.consumedHeight, 26); // 10 + the bottom edge's 8 + 4, + one gap
+    // 10 + the bottom edge's 8, + one gap. An edge is a line, and a line counts only its
+    // thickness across: nothing is ever placed after it, so its spacing would be room no one uses.
+    EXPECT_EQ(m.consumedHeight, 22);
     EXPECT_EQ(m.requiredWidth, 40);
     EXPECT_EQ(m.requiredHeight, 30);
 
+    // The bottom edge is exactly as thick as its control; the gap to the rest is the corner
+    // layout's own spacing.
     const ZeRect left0 = corner->Place(window.get(), {0, 0, 199, 99});
-    EXPECT_RECT(RectOf(left), 0, 14, 19, 87);
-    EXPECT_RECT(RectOf(bottom), 20, 88, 199, 99);
-    EXPECT_RECT(left0, 24, 14, 199, 83);
+    EXPECT_RECT(RectOf(left), 0, 14, 19, 91);
+    EXPECT_RECT(RectOf(bottom), 20, 92, 199, 99);
+    EXPECT_RECT(left0, 24, 14, 199, 87);
 }
 
 TEST_F(CornerLayouts, TargetsReplaceCornersAndBadTargetsRaise)

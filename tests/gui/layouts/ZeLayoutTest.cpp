@@ -428,8 +428,10 @@ TEST_F(LineLayouts, MeasureCountsBothPlasticTotalsAndClearsSurpluses)
     m.surplusLeft = 9;
     line->MeasureMinimal(window.get(), m);
     // T = 20; plastic width 400 / 20 = 20 (ratio 100, with-ratio total); F = 30 + 8; W = 100.
+    // Across, only T is consumed: the line takes the whole rectangle when placed and nothing is
+    // ever placed after it, so a spacing counted there would only make its owner too large.
     EXPECT_EQ(p->size.width, 20);
-    EXPECT_EQ(m.consumedHeight, 24);
+    EXPECT_EQ(m.consumedHeight, 20);
     EXPECT_EQ(m.requiredWidth, 38 + 20 - 4);
     EXPECT_EQ(m.surplusLeft, 0);
 }

@@ -8,6 +8,7 @@
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeModulationSources.h"
 #include "modulation/midi/ZeArp.h"
 #include "platform/ZeClock.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -2556,5 +2557,82 @@ TEST(ZeSynthesizerTest, GatheringTheVoicesModulationAllocatesNothingAndWaitsForN
         EXPECT_EQ(count.Count(), 0);
         EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
         EXPECT_GT(s.GetGatheredModulationCount(), before);
+    }
+}
+
+namespace
+{
+/// The instrument with a free-running oscillator on its level whose rate follows the key: every
+/// voice of a block reaches a phase of its own, and one of them gives the phase the voices share in
+/// the next block.
+class FreeRunningOscillatorSynth : public ZeModulatedVoicesSynth
+{
+public:
+    FreeRunningOscillatorSynth()
+    {
+        oscillator.Setup(this, ZeString("LFO"));
+        GetModulators().Add(&oscillator, ZeString("LFO 1"), oscillator.GetDescription());
+        GetModulators().RebuildNameIndex();
+        oscillator.freeRunning.SetNormalizedValue(1.0);
+        oscillator.rate.SetValue(40.0);
+        oscillator.rate.GetModulation()->AddSlot(GetModulators().FindByName(ZeString("Key")), 0.4, 1.0);
+        // The level's last slot follows the oscillator instead of the global envelope.
+        level.GetModulation()->GetSource(3, 0).index = GetModulators().FindByName(ZeString("LFO 1"));
+    }
+    ZeOscillatorSource oscillator;
+};
+
+/// Twelve blocks of 64 notes; the allocations of the blocks after the first (which may size the
+/// host's buffers) on the audio thread go to allocations.
+std::vector<float> RenderFreeRunningOscillator(ZeThreadPool* pool, int32_t& allocations)
+{
+    auto* plugin = new FreeRunningOscillatorSynth();
+    ZeTestHost host(plugin, 48000.0, 2);
+    plugin->m_multiThreaded = pool != nullptr;
+    if (pool != nullptr)
+        plugin->SetWorkerPool(pool);
+    plugin->Setup();
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        const uint8_t m[4] = {0x90, static_cast<uint8_t>(30 + i), static_cast<uint8_t>(40 + i), 0};
+        plugin->ScheduleMIDIEvent((i * 37) % 256, m);
+    }
+    std::vector<float> out;
+    allocations = 0;
+    for (int32_t b = 0; b < 12; ++b)
+    {
+        {
+            const ZeAllocationCount count;
+            host.Process(256);
+            allocations += b > 0 ? count.Count() : 0;
+        }
+        out.insert(out.end(), host.outputs[0].begin(), host.outputs[0].end());
+    }
+    return out;
+}
+} // namespace
+
+// The voices of a free-running oscillator share one phase, which the last voice of the render list
+// hands to the next block: rendered on the pool, where the voices end in any order, the samples are
+// those of the audio thread alone, bit for bit, every time; no block allocates.
+TEST(ZeSynthesizerTest, AFreeRunningOscillatorSoundsTheSameOnThePoolAsOnTheAudioThread)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    int32_t allocations = -1;
+    const std::vector<float> single = RenderFreeRunningOscillator(nullptr, allocations);
+    EXPECT_EQ(allocations, 0);
+    float peak = 0.0f;
+    for (float v : single)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+    for (int32_t run = 0; run < 4; ++run)
+    {
+        SCOPED_TRACE(run);
+        const std::vector<float> threaded = RenderFreeRunningOscillator(&pool, allocations);
+        EXPECT_EQ(allocations, 0);
+        ASSERT_EQ(threaded.size(), single.size());
+        for (size_t i = 0; i < single.size(); ++i)
+            ASSERT_EQ(threaded[i], single[i]) << "sample " << i;
     }
 }

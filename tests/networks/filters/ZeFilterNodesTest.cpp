@@ -2,6 +2,8 @@
 // expression node, each against its formula or the landed filter sections.
 #include "core/ZeException.h"
 #include "dsp/filters/ZeBiquad.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeMapKernels.h"
 #include "networks/filters/ZeFilterBiquad.h"
 #include "networks/filters/ZeFilterCompressor.h"
 #include "networks/filters/ZeFilterDelay.h"
@@ -72,6 +74,16 @@ struct FilterRun
         std::vector<float> out(in.size());
         root->ProcessBlock(context, state.get(), Channel(channel), in.data(), out.data(),
                            static_cast<int32_t>(in.size()));
+        return out;
+    }
+    /// A block with the channel value c taken per sample from c (one value per sample).
+    std::vector<float> BlockWithC(const std::vector<float>& c, const std::vector<float>& in)
+    {
+        ZeFilterChannelContext ch = Channel(0);
+        ch.c = c.data();
+        ch.cShift = 0;
+        std::vector<float> out(in.size());
+        root->ProcessBlock(context, state.get(), ch, in.data(), out.data(), static_cast<int32_t>(in.size()));
         return out;
     }
 };
@@ -525,12 +537,7 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
         if (run == nullptr)
             own.emplace(text);
         FilterRun& r = run != nullptr ? *run : *own;
-        ZeFilterChannelContext ch = r.Channel(0);
-        ch.c = c.data();
-        ch.cShift = 0;
-        std::vector<float> out(in.size());
-        r.root->ProcessBlock(r.context, r.state.get(), ch, in.data(), out.data(), static_cast<int32_t>(in.size()));
-        return out;
+        return r.BlockWithC(c, in);
     };
     const std::vector<float> ramp = {0.3f, 0.3f, 0.3f, 0.3f};
     // Bits from the interval's first sample: 1 bit throughout, or 16 (a pass) throughout.
@@ -572,6 +579,54 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
     EXPECT_EQ(block("hyst(c;0;0)", {0, 1, 1, 1}, swing), FilterRun("hyst(0;0;0)").Samples(swing));
 }
 
+// The block paths whose mix moves at every sample (the shaping nodes' and the ratio's) blend dry and
+// wet through the crossfade kernel, with the mix clamped to 0..1 by the clamp kernel: a mix past the
+// ends (or no number) is the nearer end, and the bits are the kernel's, in its grouped head and its
+// tail alike.
+TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
+{
+    constexpr size_t kCount = 40; // a leading group of 32 and a tail of 8
+    std::vector<float> wave(kCount);
+    std::vector<float> mix(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        wave[i] = static_cast<float>(0.9 * std::sin(0.37 * static_cast<double>(i) + 0.2));
+        mix[i] = static_cast<float>(0.05 + 0.9 * std::fabs(std::cos(0.91 * static_cast<double>(i))));
+    }
+    mix[3] = -0.5f;
+    mix[7] = 1.5f;
+    mix[11] = std::numeric_limits<float>::quiet_NaN();
+    mix[35] = 2.0f;
+    const auto run = [](const std::string& text, const std::vector<float>& c, const std::vector<float>& in)
+    { return FilterRun(text).BlockWithC(c, in); };
+    struct Case
+    {
+        const char* name;
+        const char* mixed;
+        const char* wet;
+    };
+    const Case cases[] = {
+        {"saturation", "sat(c;4;0;0;6)", "sat(1;4;0;0;6)"},
+        {"bit reduction", "bitredu(c;3)", "bitredu(1;3)"},
+        {"rate reduction", "srredu(c;7000)", "srredu(1;7000)"},
+        {"ratio", "ratio(c;0.3;1)[lc(2);sat(1;4)]", "ratio(1;0.3;1)[lc(2);sat(1;4)]"},
+    };
+    std::vector<float> clamped(kCount);
+    clampFloat(clamped.data(), mix.data(), static_cast<int32_t>(kCount), 0.0f, 1.0f);
+    EXPECT_EQ(clamped[11], 1.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> wet = run(c.wet, std::vector<float>(kCount, 1.0f), wave);
+        ASSERT_NE(wet, wave);
+        std::vector<float> expected(kCount);
+        crossfadeFloat(expected.data(), wave.data(), wet.data(), static_cast<int32_t>(kCount), clamped.data());
+        const std::vector<float> got = run(c.mixed, mix, wave);
+        for (size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(got[i], expected[i]) << "sample " << i;
+    }
+}
+
 TEST(ZeFilterNodes, HysteresisStages)
 {
     // The bend curve: straight at tension 0 (odd below 0), through (0.5, 0.5) at any tension.
@@ -608,6 +663,34 @@ TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
     EXPECT_NEAR(FilterRun("compander(1;0;-20;21;0.001;0.1)[clip]").Samples(loud).back(), 5.0f, 0.05f);
     // Amount 0 leaves the gain at 1: the clipper clips again.
     EXPECT_NEAR(FilterRun("compander(0;0;-20;21)[clip]").Samples(loud).back(), 1.0f, 1e-5);
+}
+
+// The compander limits its threshold to -80..0 dB and counts a ratio of 20 or more as unlimited:
+// each text runs exactly as its limit does, sample by sample and in blocks.
+TEST(ZeFilterNodes, CompanderThresholdAndRatioLimits)
+{
+    std::vector<float> wave(4800);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(4.0 * std::sin(0.01 * static_cast<double>(i)) * (i % 3 == 0 ? 1e-3 : 1.0));
+    struct Case
+    {
+        const char* text;
+        const char* same;
+        const char* different;
+    };
+    const Case cases[] = {
+        {"compander(1;0;6;4)[clip]", "compander(1;0;0;4)[clip]", "compander(1;0;-1;4)[clip]"},
+        {"compander(1;0;-100;4)[clip]", "compander(1;0;-80;4)[clip]", "compander(1;0;-79;4)[clip]"},
+        {"compander(1;0;-20;25)[clip]", "compander(1;0;-20;20)[clip]", "compander(1;0;-20;19)[clip]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto samples = FilterRun(c.text).Samples(wave);
+        EXPECT_EQ(samples, FilterRun(c.same).Samples(wave));
+        EXPECT_NE(samples, FilterRun(c.different).Samples(wave));
+        EXPECT_EQ(FilterRun(c.text).Block(wave), FilterRun(c.same).Block(wave));
+    }
 }
 
 TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)

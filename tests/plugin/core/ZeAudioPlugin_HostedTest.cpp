@@ -442,6 +442,46 @@ TEST_F(ZeAudioPluginHostedTest, MovingGainsFormTheirValuesBeforeTheProduct)
     }
 }
 
+// A moving linear mix is the crossfade kernel's blend from the dry input into the wet output by the
+// parameter's per-sample values, bit for bit, in place and without allocating; a twin of the
+// parameter gives the values the stage reads.
+TEST_F(ZeAudioPluginHostedTest, MovingLinearMixCrossfadesThroughTheKernel)
+{
+    constexpr int32_t n = 64; // two leading groups of the kernel
+    std::vector<float> dry(n), wet(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        dry[k] = static_cast<float>(std::sin(0.37 * k + 0.1) * 0.731);
+        wet[k] = static_cast<float>(std::cos(1.13 * k) * 0.9);
+    }
+    MovingValue moving, twin;
+    for (MovingValue* p : {&moving, &twin})
+    {
+        Set(*p, 0.0, 1.0, 0.13);
+        p->SetValue(0.91);
+        p->Working() = p->GetValue();
+    }
+    std::vector<float> got = wet, got2 = wet;
+    float* inputs[2] = {dry.data(), dry.data()};
+    float* outputs[2] = {got.data(), got2.data()};
+    {
+        const ZeAllocationCount count;
+        plugin().ApplyDryWetMix(nullptr, moving, inputs, outputs, n, false);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    std::vector<float> mixes(n);
+    twin.RenderModulatedBuffer(nullptr, n, mixes.data());
+    std::vector<float> want(n);
+    crossfadeFloat(want.data(), dry.data(), wet.data(), n, mixes.data());
+    EXPECT_EQ(got, got2);
+    for (int32_t k = 0; k < n; ++k)
+        if (got[k] != want[k])
+        {
+            ADD_FAILURE() << "sample " << k << ": " << got[k] << " instead of " << want[k];
+            break;
+        }
+}
+
 TEST_F(ZeAudioPluginHostedTest, FourthPowerCurve)
 {
     ZeDoubleParameter value(ZeDoubleLaw::Percent);

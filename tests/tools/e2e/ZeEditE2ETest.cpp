@@ -1307,12 +1307,10 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
               0)
         << "see e2e-edit-devicetest-customgui-diff.png";
     // The editor opens with room for the GUI as it was drawn: its 400 x 240 panel, gold rim included,
-    // give or take the one pixel of layout spacing the Easy screen's panel adds around it.
+    // unscaled (no layout around the Easy screen's panel may hand it a pixel more).
     const ZeRect rim = GoldRim(opened);
-    EXPECT_GE(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
-    EXPECT_LE(rim.GetWidth(), 401) << "see e2e-edit-devicetest-customgui.png";
-    EXPECT_GE(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
-    EXPECT_LE(rim.GetHeight(), 241) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_EQ(rim.GetWidth(), 400) << "see e2e-edit-devicetest-customgui.png";
+    EXPECT_EQ(rim.GetHeight(), 240) << "see e2e-edit-devicetest-customgui.png";
     std::string error;
     const std::string knob = std::to_string(box.x1 + kCustomKnobX) + " " + std::to_string(box.y1 + kCustomKnobY);
     ASSERT_TRUE(ZeTestInput("mousemove " + knob +

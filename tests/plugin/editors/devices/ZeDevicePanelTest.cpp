@@ -51,6 +51,7 @@
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
@@ -143,18 +144,7 @@ void DevicePanelOutline(ZeControl* control, std::string& text)
 }
 
 /// A bitmap drawer that answers the style questions itself: colour 1 grey, no font, scale 1.
-class DevicePanelPlainDrawer : public ZeDrawerToZeBitmap
-{
-public:
-    explicit DevicePanelPlainDrawer(ZeBitmap* target) noexcept
-        : ZeDrawerToZeBitmap(target)
-    {
-    }
-    ZeColor GetStyleColor(int32_t) override { return ZeColor::FromRGBA(128, 128, 128, 255); }
-    ZeFont* GetStyleFont(int32_t) override { return nullptr; }
-    int32_t ScaleX(int32_t length) override { return length; }
-    int32_t ScaleY(int32_t length) override { return length; }
-};
+using DevicePanelPlainDrawer = drawertest::PlainDrawer;
 
 /// A plug-in with count multiparameters named M0... in the groups given.
 struct EasyRig
@@ -2574,4 +2564,46 @@ TEST(ZeDevicePanelTest, ABanksBoxesRunDownOrAcrossByTheEditorMode)
             EXPECT_EQ(last.y, first.y);
         }
     }
+}
+
+// A single custom page that asks its panel for room of its design's size (as the custom GUI's page
+// does) gets exactly that room when the editor opens at its least size: neither the panel's own
+// layouts nor the layouts around it may leave a pixel of spacing inside the page's rectangle.
+TEST(ZeDevicePanelTest, ASinglePageGetsTheRoomOfItsDesignWhenTheEditorOpens)
+{
+    struct DesignPageKit : ZeModulationEditorKit
+    {
+        mutable ZeControl* panel = nullptr;
+        mutable ZeControl* page = nullptr;
+        bool ShowsDeviceCustomGUIs() const override { return true; }
+        ZeControl* MakeDeviceCustomGUIPage(ZeAudioPlugin&, ZeControl& parent, ZeXMLElement&,
+                                           const ZeString& name) const override
+        {
+            panel = &parent;
+            page = new ZePanel(&parent, name, false);
+            parent.minimalClientSize.width = std::max(parent.minimalClientSize.width, 400);
+            parent.minimalClientSize.height = std::max(parent.minimalClientSize.height, 240);
+            return page;
+        }
+    };
+    const DesignPageKit kit;
+    const ZeEditorKitScope kitScope(kit);
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    plugin->GetDeviceSideSettings().AppendSubItem(new ZeXMLElement(ZeString("GUI")));
+    ZeAudioPluginEditor::Of(plugin)->ActualiseDevicePanel(false);
+    window->Invalidate();
+    scope.system->Frame(window);
+    ASSERT_NE(kit.panel, nullptr);
+    ASSERT_NE(kit.page, nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_easyScreenCustomKind, 2);
+    const ZeRect room = kit.panel->clientRect;
+    EXPECT_EQ(room.y2 - room.y1 + 1, 240);
+    EXPECT_EQ(kit.page->size.height, 240);
+    plugin->DestroyPluginWindow();
 }

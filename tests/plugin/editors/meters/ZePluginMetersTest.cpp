@@ -4,6 +4,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
@@ -18,6 +19,7 @@
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -922,6 +925,84 @@ TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
     view.hasColor = true;
     view.RefreshHistory();
     EXPECT_EQ(view.graph.customColor, ZeColor::FromRGBA(10, 20, 30, 255)) << "red and blue where they were";
+}
+
+// A wide line and large dots at the plot's top and bottom edges stay inside the plot, and the
+// drawer's clip is given back; a value that is not a number is drawn where silence is.
+TEST(ZePluginMetersTest, TheMeterGraphStaysInItsPlotAndDrawsNotANumberAsTheFloor)
+{
+    controlstest::StyledScope scope;
+    auto window = scope.MakeWindow("Meters");
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("TimeGraph"));
+    editor->plotRect = ZeRect{10, 8, 49, 31};
+    const auto paint = [&](const std::vector<float>& values)
+    {
+        ZeMeterGraph graph;
+        graph.customColor = ZeColor::FromRGBA(0, 0, 0, 255);
+        graph.values = values.data();
+        graph.pointCount = static_cast<int32_t>(values.size());
+        graph.lineWidth = 7;
+        graph.fillOpacity = 0.0f;
+        graph.dotOpacity = 1.0f;
+        graph.dotSize = 5;
+        ZeBitmap bitmap;
+        bitmap.SetSize(60, 40);
+        bitmap.Fill(ZeColor::FromRGBA(255, 255, 255, 255));
+        drawertest::PlainDrawer drawer(&bitmap);
+        const ZeRect before = drawer.GetClipRect();
+        graph.Paint(*editor, drawer);
+        const ZeRect after = drawer.GetClipRect();
+        EXPECT_TRUE(after.x1 == before.x1 && after.y1 == before.y1 && after.x2 == before.x2 && after.y2 == before.y2)
+            << "the drawer's clip is given back";
+        return bitmap;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Alternating full scale and silence puts the line and the dots on both edges of the plot.
+    std::vector<float> values;
+    for (int32_t i = 0; i < 40; ++i)
+        values.push_back(i % 8 < 4 ? 1.0f : 0.0f);
+    values[18] = 0.0f;
+    const ZeBitmap floor = paint(values);
+    int32_t inside = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 60; ++x)
+        {
+            const bool painted = floor.GetPixel(x, y).r != 255;
+            if (x < 10 || x > 49 || y < 8 || y > 31)
+            {
+                ASSERT_FALSE(painted) << "outside the plot at " << x << "," << y;
+            }
+            inside += painted ? 1 : 0;
+        }
+    EXPECT_GT(inside, 0);
+    values[18] = nan;
+    const ZeBitmap notANumber = paint(values);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 60; ++x)
+            ASSERT_EQ(notANumber.GetPixel(x, y), floor.GetPixel(x, y)) << "at " << x << "," << y;
+}
+
+// A level that is not a number goes into the history as the bottom of the scale for every kind.
+TEST(ZePluginMetersTest, ALevelThatIsNotANumberShowsAtTheBottomOfEveryScale)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ZePeakMeterSource peak;
+    ZeWidthMeterSource width;
+    ZeReciprocalMeterSource reduction;
+    ZeGainMeterSource gain;
+    ZeModulatorValueMeterSource modulator;
+    ZeLoudnessMeterSource loudness;
+    ZeLoudnessRangeMeterSource range;
+    ZePLRMeterSource plr;
+    const std::pair<const char*, ZePluginMeterSource*> sources[] = {
+        {"peak", &peak},           {"width", &width},       {"reduction", &reduction}, {"gain", &gain},
+        {"modulator", &modulator}, {"loudness", &loudness}, {"range", &range},         {"plr", &plr}};
+    for (const auto& [name, source] : sources)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(source->MapToDisplay(nan), 0.0);
+        EXPECT_EQ(source->TransformValue(nan), 0.0);
+    }
 }
 
 TEST(ZePluginMetersTest, TheAxisBesideTheMetersSpansTheirBars)
