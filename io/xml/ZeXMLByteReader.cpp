@@ -476,13 +476,17 @@ public:
             {
                 if (*q != '<')
                 {
-                    // Most character data ends within sixteen bytes: told from one compare, the rest
+                    // Most character data ends within 32 bytes: told from two compares, the rest
                     // found by memchr.
                     const void* lt = nullptr;
-                    if (m_end - q >= 16)
+                    if (m_end - q >= 32)
                     {
-                        const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(
-                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                        const __m128i angle = _mm_set1_epi8('<');
+                        const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), angle)));
+                        const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), angle)));
+                        const uint32_t bits = low | high << 16;
                         if (bits != 0)
                             lt = q + __builtin_ctz(bits);
                     }
@@ -633,7 +637,7 @@ private:
         if (m_end - m_p > 16)
         {
             const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
-            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+            const __m128i name = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.bytes));
             const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
             const int64_t length = guess.key.length;
             if (guess.bits != 0 && (same & guess.bits) == guess.bits && kClasses.of[m_p[length]] != kWord)
@@ -659,7 +663,7 @@ private:
     [[gnu::always_inline]] static bool TakesOpenGuess(const ze::detail::NameGuess& guess, const uint8_t* q) noexcept
     {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+        const __m128i name = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.bytes));
         const __m128i tag = _mm_or_si128(_mm_slli_si128(name, 1), _mm_cvtsi32_si128('<'));
         const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
         const uint32_t wanted = guess.bits << 1 | 1u;
@@ -672,7 +676,7 @@ private:
     [[gnu::always_inline]] static bool TakesTagGuess(const ze::detail::NameGuess& guess, const uint8_t* p) noexcept
     {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i tag = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
+        const __m128i tag = _mm_load_si128(reinterpret_cast<const __m128i*>(guess.tagBytes));
         const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, tag)));
         return guess.tagBits != 0 && (same & guess.tagBits) == guess.tagBits;
     }
@@ -729,13 +733,40 @@ private:
     /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
     /// it: runs of whitespace become one blank, entities are decoded, and the builder gets what is
     /// not blank (trimmed: the builder trims it anyway).
-    bool OnText(const uint8_t* q, const uint8_t* end)
+    /// Inline in Read in every build: out of line, the reader's position and guesses go to memory
+    /// around every call.
+    [[gnu::always_inline]] bool OnText(const uint8_t* q, const uint8_t* end)
     {
         if (q == end)
             return false;
         const uint8_t* last = end;
         while (last[-1] <= 32)
             --last;
+        // A short text of plain ASCII words parted by single spaces, without an entity, is told
+        // from two blocks of sixteen here (33 bytes can be read from it) and becomes the value as
+        // it lies: no call.
+        if (last - q < 32 && m_end - q > 32)
+        {
+            const __m128i ampersand = _mm_set1_epi8('&');
+            uint32_t odd = 0;
+            for (int k = 0; k < 2; ++k)
+            {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k + 1));
+                const uint32_t bits =
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, ampersand)))) |
+                    JoinedBits(v, next);
+                odd |= bits << (16 * k);
+            }
+            const auto length = static_cast<int32_t>(last - q);
+            if ((odd & ((1u << length) - 1)) == 0)
+            {
+                const char* const text = reinterpret_cast<const char*>(q);
+                if (length <= ZeVariant::kInlineLatin1)
+                    return m_builder.OnTrimmedText(ZeVariant::FromShortLatin1InRoom(text, length));
+                return m_builder.OnTrimmedText(ZeVariant::FromLatin1(text, length, m_texts));
+            }
+        }
         // Most character data is one word or words parted by single blanks: decoded where it
         // lies. Other runs of whitespace are joined into the scratch text.
         const TextMarks marks = MarkText(q, last, m_end, Scratch(last - q + 64));
@@ -876,8 +907,12 @@ private:
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
-            // The quote is a constant of the search: the text's byte only picks one of the two.
-            const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
+            // Most values stand in quotation marks within the 64 bytes a value before them read:
+            // their end is told from those bytes' bits. The rest are searched from their start,
+            // the quote a constant of the search: the text's byte only picks one of the two.
+            const uint8_t* close = quote == '"' ? QuoteInWindow() : nullptr;
+            if (close == nullptr)
+                close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
@@ -886,10 +921,10 @@ private:
             const char* const value = reinterpret_cast<const char*>(m_p);
             const auto valueLength = static_cast<int32_t>(close - m_p);
             ZeXMLAttribute* attribute = nullptr;
-            // A short value, the most common, is made here without a call.
-            if (marks == 0 && valueLength <= ZeVariant::kInlineLatin1 && m_end - m_p > ZeVariant::kInlineLatin1 &&
-                attributeName.shared != nullptr) [[likely]]
-                attribute = ZeXMLAttribute::TryNewShortNodeInRoom(attributeName.shared, value, valueLength);
+            // A value of up to 64 bytes, the most common, is made here without a call: a short one inside
+            // the node, a longer one in the load's text pool.
+            if (marks == 0 && m_end - m_p > ZeVariant::kInlineLatin1 && attributeName.shared != nullptr) [[likely]]
+                attribute = ZeXMLAttribute::TryNewNodeInRoom(attributeName.shared, value, valueLength, m_texts);
             if (attribute == nullptr)
                 attribute = marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
                             : m_end - m_p > ZeVariant::kInlineLatin1
@@ -996,6 +1031,53 @@ private:
         }
     }
 
+    /// The closing quotation mark of a value that starts at the position, told from the window's
+    /// bits: null when the window (read again at the position when it lies behind it or holds no
+    /// quotation mark after it) shows none, or shows a line feed, an "&" or a byte beyond ASCII
+    /// before it. A value's end then comes from FindQuote, which gathers its marks.
+    [[gnu::always_inline]] const uint8_t* QuoteInWindow() noexcept
+    {
+        uint64_t offset = reinterpret_cast<uintptr_t>(m_p) - reinterpret_cast<uintptr_t>(m_window);
+        uint64_t quotes = offset < 64 ? m_windowQuotes >> offset : 0;
+        if (quotes == 0)
+        {
+            if (m_end - m_p < 64)
+                return nullptr;
+            ReadWindow(m_p);
+            offset = 0;
+            quotes = m_windowQuotes;
+            if (quotes == 0)
+                return nullptr;
+        }
+        const uint64_t before = (quotes & -quotes) - 1;
+        if (((m_windowMarks >> offset) & before) != 0)
+            return nullptr;
+        return m_p + __builtin_ctzll(quotes);
+    }
+
+    /// Reads the 64 bytes at p (which can be read) into the window: a bit for each quotation mark,
+    /// and one for each byte that FindQuote marks (a line feed, an "&", a byte beyond ASCII).
+    void ReadWindow(const uint8_t* p) noexcept
+    {
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i ampersands = _mm_set1_epi8('&');
+        const __m128i lineFeeds = _mm_set1_epi8('\n');
+        uint64_t quoted = 0;
+        uint64_t marked = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ampersands), _mm_cmpeq_epi8(v, lineFeeds)), v);
+            quoted |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes))))
+                      << (16 * k);
+            marked |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        m_window = p;
+        m_windowQuotes = quoted;
+        m_windowMarks = marked;
+    }
+
     /// A value with line feeds, entities or characters beyond ASCII.
     ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
@@ -1029,6 +1111,11 @@ private:
 
     const uint8_t* m_p;
     const uint8_t* const m_end;
+    /// The 64 bytes that QuoteInWindow reads values' ends from: where they start, and a bit for
+    /// each quotation mark and each byte that marks a value among them (none before the first read).
+    const uint8_t* m_window = nullptr;
+    uint64_t m_windowQuotes = 0;
+    uint64_t m_windowMarks = 0;
     /// The bytes before this one were found plain UTF-8.
     const uint8_t* m_checked;
     ZeXMLTreeBuilder& m_builder;

@@ -16,6 +16,7 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeTextPool.h"
 #include "core/text/format/ZeFormatter.h"
+#include "io/xml/ZeXMLAttributeNodes_Internal.h"
 #include "io/xml/ZeXMLNameInterner_Internal.h"
 #include "io/xml/ZeXMLNodeBlocks_Internal.h"
 #include "io/xml/ZeXMLReading_Internal.h"
@@ -175,49 +176,6 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     if (name.shared != nullptr)
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), ZeVariant());
     return new ZeXMLAttribute(name.own, ZeVariant());
-}
-
-template <ZeXMLAttribute::TextRoom room>
-[[gnu::always_inline]] inline ZeXMLAttribute* ZeXMLAttribute::TryNewTextNode(const ZeHashedString* shared,
-                                                                             const char* latin1, int32_t length,
-                                                                             ZeTextPool& texts) noexcept
-{
-    // Calls nothing, so that the callers' quick paths save no registers: a text kept inline or
-    // copied in two moves into the pool's current block, and a node from the load's arena or the
-    // thread's cache.
-    // Anything else is left to the general way, before anything was taken.
-    constexpr int32_t kTwoMoves = 32; // the most bytes CopyShortBytes moves
-    constexpr int32_t kFourMoves = 2 * kTwoMoves;
-    const bool inlineText = static_cast<uint32_t>(length) <= static_cast<uint32_t>(ZeVariant::kInlineLatin1);
-    if (latin1 == nullptr || (!inlineText && (length > kFourMoves || !texts.Fits(length)))) [[unlikely]]
-        return nullptr;
-    uintptr_t flags;
-    void* const memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
-    if (memory == nullptr) [[unlikely]]
-        return nullptr;
-    const uintptr_t name = reinterpret_cast<uintptr_t>(shared) | flags;
-    if (inlineText)
-        return ::new (memory) ZeXMLAttribute(name,
-                                             [&]() noexcept
-                                             {
-                                                 return room == TextRoom::Padded
-                                                            ? ZeVariant::FromShortLatin1InRoom(latin1, length)
-                                                            : ZeVariant::FromShortLatin1(latin1, length);
-                                             });
-    ze::detail::TextPoolBlock* block;
-    char* const out = texts.PlaceFitting(length, block);
-    if ((flags & kInBlock) != 0)
-        CountText(BlockOf(memory, (flags & kInLargeBlock) != 0), NodeKind::Attribute, block);
-    if (length > kTwoMoves)
-    {
-        // The first and the last 32 bytes, overlapping in the middle.
-        std::memcpy(out, latin1, kTwoMoves);
-        std::memcpy(out + length - kTwoMoves, latin1 + length - kTwoMoves, kTwoMoves);
-    }
-    else
-        ze::detail::CopyShortBytes(out, latin1, static_cast<size_t>(length));
-    out[length] = 0;
-    return ::new (memory) ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromPlaced(out, length, block); });
 }
 
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,

@@ -101,11 +101,12 @@ public:
     /// ZeVariant::FromShortLatin1InRoom): a short one is copied without a branch on its length.
     static ZeXMLAttribute* NewNodeInRoom(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                          int32_t length, ZeTextPool& texts);
-    /// The quick way of NewNodeInRoom for a shared name and a text of up to ZeVariant::kInlineLatin1
-    /// bytes, inline in a reader's loop (ZeXMLAttributeNodes_Internal.h); null, with nothing
-    /// taken, where the load's arena has no room.
-    static ZeXMLAttribute* TryNewShortNodeInRoom(const ZeHashedString* shared, const char* latin1,
-                                                 int32_t length) noexcept;
+    /// The quick way of NewNodeInRoom for a shared name and a text of up to 64 bytes (one longer than
+    /// ZeVariant::kInlineLatin1 goes to texts' current block), inline in a reader's loop
+    /// (ZeXMLAttributeNodes_Internal.h); null, with nothing taken, where the load's arena or texts'
+    /// block has no room.
+    static ZeXMLAttribute* TryNewNodeInRoom(const ZeHashedString* shared, const char* latin1, int32_t length,
+                                            ZeTextPool& texts) noexcept;
 
     const ZeHashedString& GetName() const noexcept
     {

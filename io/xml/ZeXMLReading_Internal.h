@@ -161,7 +161,8 @@ struct NameGuess
 {
     NameKey key;
     size_t slot = 0;
-    uint8_t bytes[16] = {};
+    /// Aligned, so that a compare reads them straight from memory (see ByteReader::MeasureName).
+    alignas(16) uint8_t bytes[16] = {};
     uint32_t bits = 0;
     /// The generation of the table (XMLNameCache::GetGeneration) at which the slot was last seen
     /// to hold the name; 0 for none.
@@ -169,7 +170,7 @@ struct NameGuess
     /// For an attribute's guess: the bytes the name last stood in, a blank, the name, "=" and the
     /// opening quote (zeros after them), with a bit for each; no bits where the name did not stand
     /// so or is longer than 13 bytes. Set only from the name the key tells, cleared with it.
-    uint8_t tagBytes[16] = {};
+    alignas(16) uint8_t tagBytes[16] = {};
     uint32_t tagBits = 0;
 };
 

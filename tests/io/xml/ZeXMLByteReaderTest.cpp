@@ -592,6 +592,62 @@ TEST(ZeXMLByteReaderTest, AttributeLayoutsAreTakenOnlyWhereBlankNameEqualsAndQuo
     ExpectEachSameAsParserTwice(documents);
 }
 
+// A value's end is told from the bits of 64 bytes read at an earlier value: values of every length
+// up to 70 in a row end at every place within those bytes and past them, each with an entity, a
+// line feed or a character beyond ASCII at its start, in its middle or last, a quotation mark
+// inside a value in apostrophes, and a marked value right after a plain one.
+TEST(ZeXMLByteReaderTest, ValueEndsToldFromEarlierBytesAgreeWithTheParser)
+{
+    const std::string marks[] = {"", "&amp;", "\n", "\xC3\xA9", "&#65;"};
+    std::string documents[3 * std::size(marks)];
+    int index = 0;
+    for (const std::string& mark : marks)
+        for (int place = 0; place < 3; ++place)
+        {
+            std::string& text = documents[index++];
+            text = "<r>";
+            for (int length = 0; length <= 70; ++length)
+            {
+                std::string value(static_cast<size_t>(length), 'v');
+                if (place == 0)
+                    value = mark + value;
+                else if (place == 1)
+                    value.insert(value.size() / 2, mark);
+                else
+                    value += mark;
+                text += "<e a=\"" + value + "\" b='x\"y' c=\"" + std::string(static_cast<size_t>(length % 7), 'z') +
+                        "\" d=\"" + mark + "\"/>";
+            }
+            text += "</r>";
+        }
+    ExpectEachSameAsParserTwice(documents);
+}
+
+// The end of character data is found from the 32 bytes after its start, and a short text is taken
+// as it lies when those bytes show nothing to decode or join: texts of every length up to 40 end at
+// every place within them and past them, in words parted by one space, by two, by a tab or a line
+// feed, with an entity, with a character beyond ASCII, and as the text's last bytes before the
+// root's closing tag.
+TEST(ZeXMLByteReaderTest, TextEndsWithinAndPastThirtyTwoBytesAgreeWithTheParser)
+{
+    const std::string fillers[] = {"w", "ab cd ", "ab  c", "ab\tc", "a\nbc", "&amp;", "\xC3\xA9"};
+    std::string documents[std::size(fillers)];
+    for (size_t f = 0; f < std::size(fillers); ++f)
+    {
+        std::string& text = documents[f];
+        text = "<r>";
+        for (size_t length = 1; length <= 40; ++length)
+        {
+            std::string words;
+            while (words.size() < length)
+                words += fillers[f];
+            text += "<t>" + words.substr(0, length) + "</t>\n\t";
+        }
+        text += "last</r>";
+    }
+    ExpectEachSameAsParserTwice(documents);
+}
+
 // An opening tag of the name opened last at its depth is taken from one compare; a name that only
 // starts as the guessed one, a guess of 15 and 16 bytes, a tag cut off after the name, blanks after
 // the "<", comments and closing tags where an opening one is guessed, declarations read as names
