@@ -111,10 +111,9 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
     }
 }
 
-float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
-                                       const ZeFilterChannelContext& channel, int32_t index, float in)
+void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                                       int32_t index, State& s)
 {
-    auto& s = static_cast<State&>(*state);
     if (s.needsSetUp)
     {
         s.current = CompanderSettings();
@@ -125,14 +124,60 @@ float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterS
     }
     else
         UpdateSettings(context, channel, index, s);
-    const double x = in;
-    const double level = s.detector.ProcessSample(*s.channels[static_cast<size_t>(channel.channel)], x * x);
-    // The transfer curve's gain at the level: 1 below the threshold, (level / threshold)^(1/ratio - 1)
-    // above it; the amount blends it with 1 and the gain scales the whole.
-    const CompanderSettings& m = s.current;
+}
+
+namespace
+{
+
+// The transfer curve's gain at a detector level: 1 below the threshold, (level / threshold)^(1/ratio
+// - 1) above it; the amount blends it with 1 and the gain scales the whole.
+inline double CompanderGain(const CompanderSettings& m, double level) noexcept
+{
     const double l = level + 1.0000000036274937e-15;
     const double curve = l > m.threshold ? std::pow(l / m.threshold, 1 / m.ratio - 1) : 1.0;
-    const double g = m.gain * (m.amount * curve + (1 - m.amount));
+    return m.gain * (m.amount * curve + (1 - m.amount));
+}
+
+// The longest piece a block is cut into (the gains of a piece live on the stack).
+constexpr int32_t kCompanderPiece = 1024;
+
+} // namespace
+
+float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                       const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    auto& s = static_cast<State&>(*state);
+    FollowSettings(context, channel, index, s);
+    const double x = in;
+    const double level = s.detector.ProcessSample(*s.channels[static_cast<size_t>(channel.channel)], x * x);
+    const double g = CompanderGain(s.current, level);
     const float result = RunChildren(context, s, channel, index, static_cast<float>(x * g));
     return static_cast<float>(result / g);
+}
+
+void ZeFilterCompander::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                     const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    auto& s = static_cast<State&>(*state);
+    ZeLevelDetectorChannel& detectorChannel = *s.channels[static_cast<size_t>(channel.channel)];
+    float gains[kCompanderPiece];
+    const int32_t piece = std::clamp(context.controlInterval, 1, kCompanderPiece);
+    for (int32_t start = 0; start < count; start += piece)
+    {
+        const int32_t len = std::min(piece, count - start);
+        FollowSettings(context, channel, start, s);
+        // The gains come from the squared input, taken before the output (which may be the input)
+        // is written.
+        for (int32_t i = 0; i < len; ++i)
+            gains[i] = in[start + i] * in[start + i];
+        s.detector.ProcessBlock(detectorChannel, gains, len);
+        for (int32_t i = 0; i < len; ++i)
+        {
+            gains[i] = static_cast<float>(CompanderGain(s.current, gains[i]));
+            out[start + i] = in[start + i] * gains[i];
+        }
+        RunChildrenInPlace(context, s, channel, out + start, len);
+        for (int32_t i = 0; i < len; ++i)
+            out[start + i] /= gains[i];
+    }
 }

@@ -18,11 +18,20 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Works in pieces of the chunk length: the settings follow the parameters at each piece's
+    /// first sample, the detector turns the piece's squared input into gains in one pass, the
+    /// children process the scaled piece in place with their block forms, and the result is divided
+    /// by the gains.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
 private:
     class State;
     /// Maps the parameters and sets the detector up again when any changed.
     void UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                        State& state);
+    /// UpdateSettings, with the detector's channels prepared at the first call after Reset.
+    void FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
                         State& state);
 
     std::unique_ptr<ZeFilterValue> m_amount;
