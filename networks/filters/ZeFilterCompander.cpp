@@ -99,31 +99,29 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
     m.sampleRate = context.sampleRate;
     if (!m.Differs(s.current))
         return;
-    const bool timesChanged =
-        m.attack != s.current.attack || m.release != s.current.release || m.sampleRate != s.current.sampleRate;
     s.current = m;
-    if (timesChanged)
-    {
-        s.settings.sampleRate = context.sampleRate;
-        s.settings.attack = m.attack;
-        s.settings.release = m.release;
-        s.detector.Setup(s.settings);
-    }
+    s.settings.sampleRate = context.sampleRate;
+    s.settings.attack = m.attack;
+    s.settings.release = m.release;
+    s.settings.threshold = m.threshold;
+    s.detector.Setup(s.settings);
+    // Each channel takes the new set-up's coefficients; its envelope goes on. The channels were
+    // made by Reset, so nothing is allocated here.
+    for (auto& ch : s.channels)
+        s.detector.ResetChannel(*ch);
 }
 
 void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
                                        int32_t index, State& s)
 {
+    // After Reset every setting counts as changed, so the detector is set up and its channels
+    // prepared.
     if (s.needsSetUp)
     {
         s.current = CompanderSettings();
-        UpdateSettings(context, channel, index, s);
-        for (auto& ch : s.channels)
-            s.detector.ResetChannel(*ch);
         s.needsSetUp = false;
     }
-    else
-        UpdateSettings(context, channel, index, s);
+    UpdateSettings(context, channel, index, s);
 }
 
 namespace

@@ -751,6 +751,35 @@ TEST(ZeFilterNodes, CompanderBlocksRunTheirChildrenAsBlocks)
     EXPECT_EQ(inPlace, block);
 }
 
+// A changed detector time reaches the channels at once: after the attack moves from 1 ms to 0.5 s,
+// the compander runs as one that had 0.5 s from the start (both saw only silence before), sample
+// by sample and in blocks (there up to rounding: the block pass goes on from the channel's state).
+TEST(ZeFilterNodes, CompanderChannelsFollowAChangedDetectorTime)
+{
+    const std::vector<float> silence(512, 0.0f);
+    std::vector<float> loud(2048);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = static_cast<float>(3.0 * std::sin(0.02 * static_cast<double>(i)));
+    const char* const text = "compander(1;0;-20;21;c;0.1)[clip]";
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "blocks" : "samples");
+        const auto run = [&](FilterRun& r, const std::vector<float>& in)
+        { return blocks ? r.Block(in) : r.Samples(in); };
+        FilterRun moved(text);
+        moved.c = 0.001f;
+        run(moved, silence);
+        moved.c = 0.5f;
+        FilterRun steady(text);
+        steady.c = 0.5f;
+        run(steady, silence);
+        const auto got = run(moved, loud);
+        const auto want = run(steady, loud);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 1e-6 * (1 + std::fabs(want[i]))) << i;
+    }
+}
+
 TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)
 {
     // "1e+999" is a number of the language's characters but no double; "nan" and "inf" are names.
