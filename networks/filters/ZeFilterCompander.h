@@ -4,11 +4,12 @@
 
 #include "networks/filters/ZeFilterProcessor.h"
 
-/// Divides the signal by a gain from a level detector and a transfer curve (threshold in dB, -80
-/// to 0; ratio, infinite from 20 on), runs its children on it, then multiplies back: the children
-/// see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20 to 20),
-/// threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10). The
-/// detector's channels are made by Reset and cleared at the first sample after it.
+/// Scales the signal by a gain from a level detector and a transfer curve (threshold in dB, -80
+/// to 0; ratio, infinite from 20 on), runs its children on it, then divides by the gain again: the
+/// children see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20
+/// to 20), threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10).
+/// The detector's channels are made by Reset, and prepared for the detector's set-up at the first
+/// sample after it and whenever a setting changes.
 class ZeFilterCompander final : public ZeFilterSerial
 {
 public:
