@@ -189,6 +189,12 @@ ZeNativeWindowId ZeSdlWindowSystem::GetNativeParent(ZeControl* window)
     return record ? record->nativeParent : 0;
 }
 
+ZeNativeWindowId ZeSdlWindowSystem::GetNativeHandle(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record ? ZeSdlVideo::GetNativeId(record->id) : 0;
+}
+
 void ZeSdlWindowSystem::SetNativeDropTarget(ZeControl* window, bool accept)
 {
     if (NativeWindow* record = Find(window))

@@ -45,6 +45,7 @@ public:
     /// Reparents the X window (see ZeSdlVideo::SetNativeParent); an X error refuses the parent.
     bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
     ZeNativeWindowId GetNativeParent(ZeControl* window) override;
+    ZeNativeWindowId GetNativeHandle(ZeControl* window) override;
     void SetNativeDropTarget(ZeControl* window, bool accept) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
