@@ -114,10 +114,12 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
 void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
                                        int32_t index, State& s)
 {
-    // After Reset every setting counts as changed, so the detector is set up and its channels
-    // prepared.
+    // After Reset every channel's envelope starts from silence again, and every setting counts as
+    // changed, so the detector is set up and its channels prepared.
     if (s.needsSetUp)
     {
+        for (auto& ch : s.channels)
+            s.detector.ClearChannel(*ch);
         s.current = CompanderSettings();
         s.needsSetUp = false;
     }

@@ -780,6 +780,28 @@ TEST(ZeFilterNodes, CompanderChannelsFollowAChangedDetectorTime)
     }
 }
 
+// A reset compander forgets the level it had: after a loud run and Reset it sounds as a new one,
+// sample by sample and in blocks.
+TEST(ZeFilterNodes, CompanderStartsFromSilenceAfterReset)
+{
+    const std::vector<float> loud(4800, 4.0f);
+    std::vector<float> wave(2048);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    const char* const text = "compander(1;0;-30;8;0.2;2)[clip(0.2)]";
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "blocks" : "samples");
+        const auto run = [&](FilterRun& r, const std::vector<float>& in)
+        { return blocks ? r.Block(in) : r.Samples(in); };
+        FilterRun used(text);
+        run(used, loud);
+        used.root->Reset(used.context, used.state.get());
+        FilterRun fresh(text);
+        EXPECT_EQ(run(used, wave), run(fresh, wave));
+    }
+}
+
 TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)
 {
     // "1e+999" is a number of the language's characters but no double; "nan" and "inf" are names.
