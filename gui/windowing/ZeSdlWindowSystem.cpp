@@ -201,6 +201,17 @@ void ZeSdlWindowSystem::SetNativeDropTarget(ZeControl* window, bool accept)
         ZeSdlVideo::SetDropTarget(record->id, accept);
 }
 
+void ZeSdlWindowSystem::SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+{
+    (void)onTop;
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    NativeWindow* ownerRecord = owner ? Find(owner) : nullptr;
+    ZeSdlVideo::SetTransientFor(record->id, ownerRecord ? ownerRecord->id : 0);
+}
+
 uint32_t ZeSdlWindowSystem::GetNativeWindowId(ZeControl* window) noexcept
 {
     NativeWindow* record = Find(window);

@@ -137,6 +137,9 @@ void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
 
 void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
+    // A window given its owner before its native window tells the desktop now.
+    if (window->ownerWindow)
+        SetNativeOwner(window, window->ownerWindow, window->flags.ownerOnTop);
     if (!FindWindow(HandleOf(window)))
     {
         m_registered.Add(window);

@@ -137,6 +137,14 @@ public:
         (void)window;
         (void)accept;
     }
+    /// Tells the desktop which window owns the native window (null: none), so that it keeps the
+    /// window above its owner. onTop is the window's `ownerOnTop`.
+    virtual void SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+    {
+        (void)window;
+        (void)owner;
+        (void)onTop;
+    }
     /// The native (X11) window of a window control, 0 when it has none: what a foreign window
     /// takes as the parent or owner of a window of its own.
     virtual ZeNativeWindowId GetNativeHandle(ZeControl* window)
@@ -304,6 +312,8 @@ public:
     /// Colorizing of controls of type above 6, and of the others.
     bool colorizeTypesAbove6 = true;
     bool colorizeOtherTypes = true;
+    /// The `closeOnDeactivate` flag every control made while this system is current starts with.
+    bool closeOnDeactivateDefault = false;
 
     /// The timer of a window inside a host's window that re-checks its display scale: the host
     /// does not tell the window when it is taken to another display.

@@ -761,6 +761,28 @@ TEST_F(Input, MovingAWindowToAnotherMonitorKeepsItInsideThatMonitor)
     }
 }
 
+// The desktop learns who owns a window: when the owner is set, when it changes or goes, and when
+// the native window of a window that already had an owner is made later.
+TEST_F(Input, TheWindowSystemIsToldEachWindowsOwner)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.flags.ownerOnTop = true;
+    dialog.SetOwnerWindow(&window);
+    bool onTop = false;
+    EXPECT_EQ(Sys().GetNativeOwner(&dialog, &onTop), &window);
+    EXPECT_TRUE(onTop);
+    dialog.SetOwnerWindow(nullptr);
+    EXPECT_EQ(Sys().GetNativeOwner(&dialog), nullptr);
+
+    Probe later{&scope.root, "L"};
+    later.SetOwnerWindow(&window);
+    EXPECT_EQ(Sys().GetNativeOwner(&later), nullptr) << "no native window yet";
+    Sys().CreateNativeWindow(&later);
+    EXPECT_EQ(Sys().GetNativeOwner(&later, &onTop), &window);
+    EXPECT_FALSE(onTop);
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
