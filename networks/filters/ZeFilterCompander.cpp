@@ -99,40 +99,85 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
     m.sampleRate = context.sampleRate;
     if (!m.Differs(s.current))
         return;
-    const bool timesChanged =
-        m.attack != s.current.attack || m.release != s.current.release || m.sampleRate != s.current.sampleRate;
     s.current = m;
-    if (timesChanged)
-    {
-        s.settings.sampleRate = context.sampleRate;
-        s.settings.attack = m.attack;
-        s.settings.release = m.release;
-        s.detector.Setup(s.settings);
-    }
+    s.settings.sampleRate = context.sampleRate;
+    s.settings.attack = m.attack;
+    s.settings.release = m.release;
+    s.settings.threshold = m.threshold;
+    s.detector.Setup(s.settings);
+    // Each channel takes the new set-up's coefficients; its envelope goes on. The channels were
+    // made by Reset, so nothing is allocated here.
+    for (auto& ch : s.channels)
+        s.detector.ResetChannel(*ch);
 }
+
+void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                                       int32_t index, State& s)
+{
+    // After Reset every channel's envelope starts from silence again, and every setting counts as
+    // changed, so the detector is set up and its channels prepared.
+    if (s.needsSetUp)
+    {
+        for (auto& ch : s.channels)
+            s.detector.ClearChannel(*ch);
+        s.current = CompanderSettings();
+        s.needsSetUp = false;
+    }
+    UpdateSettings(context, channel, index, s);
+}
+
+namespace
+{
+
+// The transfer curve's gain at a detector level: 1 below the threshold, (level / threshold)^(1/ratio
+// - 1) above it; the amount blends it with 1 and the gain scales the whole.
+inline double CompanderGain(const CompanderSettings& m, double level) noexcept
+{
+    const double l = level + 1.0000000036274937e-15;
+    const double curve = l > m.threshold ? std::pow(l / m.threshold, 1 / m.ratio - 1) : 1.0;
+    return m.gain * (m.amount * curve + (1 - m.amount));
+}
+
+// The longest piece a block is cut into (the gains of a piece live on the stack).
+constexpr int32_t kCompanderPiece = 1024;
+
+} // namespace
 
 float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
                                        const ZeFilterChannelContext& channel, int32_t index, float in)
 {
     auto& s = static_cast<State&>(*state);
-    if (s.needsSetUp)
-    {
-        s.current = CompanderSettings();
-        UpdateSettings(context, channel, index, s);
-        for (auto& ch : s.channels)
-            s.detector.ResetChannel(*ch);
-        s.needsSetUp = false;
-    }
-    else
-        UpdateSettings(context, channel, index, s);
+    FollowSettings(context, channel, index, s);
     const double x = in;
     const double level = s.detector.ProcessSample(*s.channels[static_cast<size_t>(channel.channel)], x * x);
-    // The transfer curve's gain at the level: 1 below the threshold, (level / threshold)^(1/ratio - 1)
-    // above it; the amount blends it with 1 and the gain scales the whole.
-    const CompanderSettings& m = s.current;
-    const double l = level + 1.0000000036274937e-15;
-    const double curve = l > m.threshold ? std::pow(l / m.threshold, 1 / m.ratio - 1) : 1.0;
-    const double g = m.gain * (m.amount * curve + (1 - m.amount));
+    const double g = CompanderGain(s.current, level);
     const float result = RunChildren(context, s, channel, index, static_cast<float>(x * g));
     return static_cast<float>(result / g);
+}
+
+void ZeFilterCompander::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                     const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    auto& s = static_cast<State&>(*state);
+    ZeLevelDetectorChannel& detectorChannel = *s.channels[static_cast<size_t>(channel.channel)];
+    float gains[kCompanderPiece];
+    const int32_t piece = std::clamp(context.controlInterval, 1, kCompanderPiece);
+    for (int32_t start = 0; start < count; start += piece)
+    {
+        const int32_t len = std::min(piece, count - start);
+        FollowSettings(context, channel, start, s);
+        // The gains come from the squared input, taken before the output (which may be the input)
+        // is written.
+        for (int32_t i = 0; i < len; ++i)
+            gains[i] = in[start + i] * in[start + i];
+        s.detector.ProcessBlock(detectorChannel, gains, len);
+        for (int32_t i = 0; i < len; ++i)
+        {
+            gains[i] = static_cast<float>(CompanderGain(s.current, gains[i]));
+            out[start + i] = in[start + i] * gains[i];
+        }
+        RunChildrenInPlace(context, s, channel, out + start, len);
+        for (int32_t i = 0; i < len; ++i)
+            out[start + i] /= gains[i];
+    }
 }

@@ -4,11 +4,12 @@
 
 #include "networks/filters/ZeFilterProcessor.h"
 
-/// Divides the signal by a gain from a level detector and a transfer curve (threshold in dB, -80
-/// to 0; ratio, infinite from 20 on), runs its children on it, then multiplies back: the children
-/// see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20 to 20),
-/// threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10). The
-/// detector's channels are made by Reset and cleared at the first sample after it.
+/// Scales the signal by a gain from a level detector and a transfer curve (threshold in dB, -80
+/// to 0; ratio, infinite from 20 on), runs its children on it, then divides by the gain again: the
+/// children see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20
+/// to 20), threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10).
+/// The detector's channels are made by Reset, and prepared for the detector's set-up at the first
+/// sample after it and whenever a setting changes.
 class ZeFilterCompander final : public ZeFilterSerial
 {
 public:
@@ -18,11 +19,20 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
+    /// Works in pieces of the chunk length: the settings follow the parameters at each piece's
+    /// first sample, the detector turns the piece's squared input into gains in one pass, the
+    /// children process the scaled piece in place with their block forms, and the result is divided
+    /// by the gains.
+    void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
+                      const float* in, float* out, int32_t count) override;
 
 private:
     class State;
     /// Maps the parameters and sets the detector up again when any changed.
     void UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                        State& state);
+    /// UpdateSettings, with the detector's channels prepared at the first call after Reset.
+    void FollowSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
                         State& state);
 
     std::unique_ptr<ZeFilterValue> m_amount;

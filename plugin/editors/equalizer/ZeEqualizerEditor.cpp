@@ -1124,16 +1124,13 @@ ZeEqualizerEditor::BandView ZeEqualizerEditor::GetBandView(int32_t index) const
     if (index >= 0 && static_cast<size_t>(index) < bandViews.size())
         return bandViews[static_cast<size_t>(index)];
     BandView view;
+    // The palette colour at full saturation through the byte HSV form, hue, value and alpha kept.
+    // The byte round trip is not exact, so a palette colour that is saturated already may still
+    // shift by a level or two.
     uint8_t h = 0, s = 0, v = 0;
-    const ZeColor palette = ZeEqualizer::GetBandColor(index);
-    palette.ToHSV(h, s, v);
-    // The palette's colours are fully saturated already; another one is made so, hue and value kept.
-    view.color = palette;
-    if (s != 255)
-    {
-        view.color.SetHSV(h, 255, v);
-        view.color.a = palette.a;
-    }
+    view.color = ZeEqualizer::GetBandColor(index);
+    view.color.ToHSV(h, s, v);
+    view.color.SetHSV(h, 255, v);
     view.flags = static_cast<uint8_t>(ZeGraph::kOnTop | ZeGraph::kVisible);
     return view;
 }

@@ -9,9 +9,34 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+namespace
+{
+// A network of two channels at 48 kHz with its state made and reset (no state when the text does
+// not parse).
+struct ResetNetwork
+{
+    std::unique_ptr<ZeFilterProcessor> root;
+    std::unique_ptr<ZeFilterState> state;
+    ZeFilterContext context;
+
+    explicit ResetNetwork(const char* text)
+        : root(ZeFilterParser::Parse(ZeString::FromUTF8(text), 2))
+    {
+        context.channels = 2;
+        context.sampleRate = 48000;
+        context.timeStep = 1.0 / 48000;
+        if (!root)
+            return;
+        state.reset(root->CreateState(context));
+        root->Reset(context, state.get());
+    }
+};
+} // namespace
 
 TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
 {
@@ -43,14 +68,11 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);
-        std::unique_ptr<ZeFilterProcessor> root(ZeFilterParser::Parse(ZeString::FromUTF8(text), 2));
-        ASSERT_TRUE(root);
-        ZeFilterContext context;
-        context.channels = 2;
-        context.sampleRate = 48000;
-        context.timeStep = 1.0 / 48000;
-        std::unique_ptr<ZeFilterState> state(root->CreateState(context));
-        root->Reset(context, state.get());
+        ResetNetwork network(text);
+        ASSERT_TRUE(network.root);
+        ZeFilterProcessor* const root = network.root.get();
+        ZeFilterState* const state = network.state.get();
+        const ZeFilterContext& context = network.context;
         std::vector<float> in(512), out(512);
         int32_t at = 0;
         const ZeBlockPassCounts counts = ZeCountBlockPasses(
@@ -69,16 +91,50 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
                         {
                             for (int32_t k = 0; k < n; ++k)
                                 out[static_cast<size_t>(k)] =
-                                    root->ProcessSample(context, state.get(), ch, k, in[static_cast<size_t>(k)]);
+                                    root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
                         }
                         else
-                            root->ProcessBlock(context, state.get(), ch, in.data(), out.data(), n);
+                            root->ProcessBlock(context, state, ch, in.data(), out.data(), n);
                     }
                 }
             });
         EXPECT_EQ(counts.first, 0);
         EXPECT_EQ(counts.later, 0);
     }
+}
+
+TEST(ZeFilterAudioThreadTest, ACompanderWhoseSettingsMoveRunsWithoutAllocating)
+{
+    // Every piece of a block and every sample brings new detector settings, so the detector is set
+    // up again and its channels prepared again each time.
+    ResetNetwork network("compander(c;c*6;c*-30;c*8+1;c*0.01;c+0.01)[sat(1;1;0;-6;6;0)]");
+    ASSERT_TRUE(network.root);
+    ZeFilterProcessor* const root = network.root.get();
+    ZeFilterState* const state = network.state.get();
+    const ZeFilterContext& context = network.context;
+    std::vector<float> in(512), out(512), c(512);
+    for (size_t k = 0; k < in.size(); ++k)
+    {
+        in[k] = (k % 48) == 0 ? 2.0f : 0.05f;
+        c[k] = static_cast<float>(k % 7) / 7.0f;
+    }
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            const ZeAudioThreadScope audio;
+            for (int32_t channel = 0; channel < 2; ++channel)
+            {
+                const ZeFilterChannelContext ch{.channel = channel, .c = c.data(), .cShift = 0};
+                root->ProcessBlock(context, state, ch, in.data(), out.data(), 512);
+                for (int32_t k = 0; k < 64; ++k)
+                    out[static_cast<size_t>(k)] =
+                        root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
+            }
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    for (float v : out)
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(ZeFilterAudioThreadTest, AVariableMaximumDelaySizesTheLoopAsItsConstantDoes)

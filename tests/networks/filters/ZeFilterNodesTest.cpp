@@ -1,6 +1,7 @@
 // The filter and shaper network nodes: value objects, routing, filters, dynamics, delays and the
 // expression node, each against its formula or the landed filter sections.
 #include "core/ZeException.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
@@ -690,6 +691,114 @@ TEST(ZeFilterNodes, CompanderThresholdAndRatioLimits)
         EXPECT_EQ(samples, FilterRun(c.same).Samples(wave));
         EXPECT_NE(samples, FilterRun(c.different).Samples(wave));
         EXPECT_EQ(FilterRun(c.text).Block(wave), FilterRun(c.same).Block(wave));
+    }
+}
+
+// A block runs in pieces of the chunk length: the detector turns each piece's squared input into
+// gains, the children process the scaled piece with their own block forms, and the result is divided
+// by the gains. Saturation's block form differs from its per-sample form, so a block run differs
+// from a sample run; a child whose forms agree gives the sample run's signal.
+TEST(ZeFilterNodes, CompanderBlocksRunTheirChildrenAsBlocks)
+{
+    std::vector<float> wave(1024);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>((0.2 + 2.0 * (i >= 300)) * std::sin(0.05 * static_cast<double>(i)));
+    const char* const text = "compander(1;0;-20;4;0.001;0.05)[sat(1;1;0;-6;6;0)]";
+    FilterRun run(text);
+    const int32_t piece = run.context.controlInterval;
+    ASSERT_EQ(wave.size() % static_cast<size_t>(piece), 0u);
+
+    ZeLevelDetectorSettings settings;
+    settings.sampleRate = 48000;
+    settings.attack = 0.001;
+    settings.release = 0.05;
+    ZeLevelDetector detector;
+    detector.Setup(settings);
+    ZeLevelDetectorChannel channel;
+    detector.ResetChannel(channel);
+    FilterRun child("sat(1;1;0;-6;6;0)");
+    std::vector<float> expected;
+    for (size_t start = 0; start < wave.size(); start += static_cast<size_t>(piece))
+    {
+        std::vector<float> gains(static_cast<size_t>(piece)), scaled(static_cast<size_t>(piece));
+        for (size_t i = 0; i < gains.size(); ++i)
+            gains[i] = wave[start + i] * wave[start + i];
+        detector.ProcessBlock(channel, gains.data(), piece);
+        for (size_t i = 0; i < gains.size(); ++i)
+        {
+            const double l = gains[i] + 1.0000000036274937e-15;
+            gains[i] = static_cast<float>(l > 0.1 ? std::pow(l / 0.1, 0.25 - 1) : 1.0);
+            scaled[i] = wave[start + i] * gains[i];
+        }
+        const auto y = child.Block(scaled);
+        for (size_t i = 0; i < y.size(); ++i)
+            expected.push_back(y[i] / gains[i]);
+    }
+    const auto block = run.Block(wave);
+    for (size_t i = 0; i < wave.size(); ++i)
+        ASSERT_FLOAT_EQ(block[i], expected[i]) << i;
+    EXPECT_NE(block, FilterRun(text).Samples(wave));
+
+    const auto plain = FilterRun("compander(1;0;-20;4;0.001;0.05)[level(-6)]").Block(wave);
+    const auto bySample = FilterRun("compander(1;0;-20;4;0.001;0.05)[level(-6)]").Samples(wave);
+    for (size_t i = 0; i < wave.size(); ++i)
+        ASSERT_NEAR(plain[i], bySample[i], 1e-5 * (1 + std::fabs(bySample[i]))) << i;
+    // In place (the output is the input) gives the same signal.
+    std::vector<float> inPlace = wave;
+    FilterRun again(text);
+    again.root->ProcessBlock(again.context, again.state.get(), again.Channel(0), inPlace.data(), inPlace.data(),
+                             static_cast<int32_t>(inPlace.size()));
+    EXPECT_EQ(inPlace, block);
+}
+
+// A changed detector time reaches the channels at once: after the attack moves from 1 ms to 0.5 s,
+// the compander runs as one that had 0.5 s from the start (both saw only silence before), sample
+// by sample and in blocks (there up to rounding: the block pass goes on from the channel's state).
+TEST(ZeFilterNodes, CompanderChannelsFollowAChangedDetectorTime)
+{
+    const std::vector<float> silence(512, 0.0f);
+    std::vector<float> loud(2048);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = static_cast<float>(3.0 * std::sin(0.02 * static_cast<double>(i)));
+    const char* const text = "compander(1;0;-20;21;c;0.1)[clip]";
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "blocks" : "samples");
+        const auto run = [&](FilterRun& r, const std::vector<float>& in)
+        { return blocks ? r.Block(in) : r.Samples(in); };
+        FilterRun moved(text);
+        moved.c = 0.001f;
+        run(moved, silence);
+        moved.c = 0.5f;
+        FilterRun steady(text);
+        steady.c = 0.5f;
+        run(steady, silence);
+        const auto got = run(moved, loud);
+        const auto want = run(steady, loud);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 1e-6 * (1 + std::fabs(want[i]))) << i;
+    }
+}
+
+// A reset compander forgets the level it had: after a loud run and Reset it sounds as a new one,
+// sample by sample and in blocks.
+TEST(ZeFilterNodes, CompanderStartsFromSilenceAfterReset)
+{
+    const std::vector<float> loud(4800, 4.0f);
+    std::vector<float> wave(2048);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    const char* const text = "compander(1;0;-30;8;0.2;2)[clip(0.2)]";
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "blocks" : "samples");
+        const auto run = [&](FilterRun& r, const std::vector<float>& in)
+        { return blocks ? r.Block(in) : r.Samples(in); };
+        FilterRun used(text);
+        run(used, loud);
+        used.root->Reset(used.context, used.state.get());
+        FilterRun fresh(text);
+        EXPECT_EQ(run(used, wave), run(fresh, wave));
     }
 }
 

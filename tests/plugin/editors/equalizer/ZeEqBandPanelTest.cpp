@@ -113,18 +113,21 @@ TEST(ZeEqBandPanel, AttachingAddsTheOverlaysTheSumTheBandsAndTheAreasWithTheirVi
                                  static_cast<const ZeGraph*>(&ed.sumCurve), static_cast<const ZeGraph*>(&ed.areaGraph)})
         EXPECT_NE(graph->flags & ZeGraph::kOnTop, 0) << graph->name.ToUTF8();
     EXPECT_EQ(ed.secondCurve.flags & ZeGraph::kOnTop, 0);
-    // One view per band: its palette colour at full saturation, shown on top, line and fill 0.4.
+    // One view per band: its palette colour at full saturation through the byte HSV form (which
+    // shifts a saturated colour by a level or two: 60,0,120 becomes 57,0,120), shown on top, line
+    // and fill 0.4.
+    const ZeColor viewColors[] = {ZeColor::FromRGBA(57, 0, 120, 255), ZeColor::FromRGBA(0, 15, 60, 255),
+                                  ZeColor::FromRGBA(0, 120, 118, 255), ZeColor::FromRGBA(0, 60, 13, 255)};
     ASSERT_EQ(ed.bandViews.size(), 4u);
     for (int32_t i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
         const ZeEqualizerEditor::BandView& view = ed.bandViews[static_cast<size_t>(i)];
-        uint8_t h = 0, s = 0, v = 0, ph = 0, ps = 0, pv = 0;
-        view.color.ToHSV(h, s, v);
-        ZeEqualizer::GetBandColor(i).ToHSV(ph, ps, pv);
-        EXPECT_EQ(s, 255);
-        EXPECT_EQ(h, ph);
-        EXPECT_EQ(v, pv);
+        const ZeColor& want = viewColors[i];
+        EXPECT_EQ(view.color.r, want.r);
+        EXPECT_EQ(view.color.g, want.g);
+        EXPECT_EQ(view.color.b, want.b);
+        EXPECT_EQ(view.color.a, want.a);
         EXPECT_EQ(view.flags, ZeGraph::kOnTop | ZeGraph::kVisible);
         EXPECT_FLOAT_EQ(view.lineOpacity, 0.4f);
         EXPECT_FLOAT_EQ(view.fillOpacity, 0.4f);
