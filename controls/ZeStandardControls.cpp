@@ -262,6 +262,16 @@ public:
         return ZeSize{std::max(outer.x, caption.x), outer.y};
     }
 
+    int32_t AddBorders(ZeControl& control, bool vertical, int32_t length) override
+    {
+        return length + FrameSpan(control, vertical);
+    }
+
+    int32_t SubtractBorders(ZeControl& control, bool vertical, int32_t length) override
+    {
+        return length - FrameSpan(control, vertical);
+    }
+
     ZeSize GetCollapsedSize(ZeControl& control, ZeSize current) override
     {
         ZeVellumar* style = StyleOf(&control);
@@ -287,6 +297,16 @@ public:
         ZeStyleTarget target = PlainTargetOf(control, kPaintStateEnabled);
         const ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
         style->GetClientRects(request, inner, client);
+    }
+
+    // Twice the control's frame border along one axis (0 for a frameless control).
+    static int32_t FrameSpan(ZeControl& control, bool vertical)
+    {
+        ZeVellumar* style = StyleOf(&control);
+        if (!style || control.controlType <= 1)
+            return 0;
+        ZeStyleTarget target = PlainTargetOf(control, kPaintStateEnabled);
+        return style->AddBorders(FrameRequestOf(control, target, control.GetShownSize()), vertical, 0);
     }
 
     ZeFont* GetFont(ZeControl* control, int32_t index) override

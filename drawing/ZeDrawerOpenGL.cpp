@@ -311,11 +311,10 @@ void ZeDrawerOpenGL::EndOpenPath() noexcept
     }
 }
 
-void ZeDrawerOpenGL::EndFrame()
+// Brings the finished frame to the default frame buffer as it is shown: the frame texture copied
+// over it (when there is one) and the inactive-window shade laid on top.
+void ZeDrawerOpenGL::ComposeShownFrame()
 {
-    if (!m_inFrame)
-        return;
-    EndOpenPath();
     if (m_frameBuffer)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -360,6 +359,14 @@ void ZeDrawerOpenGL::EndFrame()
             FillRectangle(ZeRect{0, 0, m_deviceWidth - 1, m_deviceHeight - 1}, shade, BlendMode::AlphaBlend);
         }
     }
+}
+
+void ZeDrawerOpenGL::EndFrame()
+{
+    if (!m_inFrame)
+        return;
+    EndOpenPath();
+    ComposeShownFrame();
     glFlush();
     if (m_capture)
     {
@@ -411,12 +418,18 @@ bool ZeDrawerOpenGL::GetScreenShot(ZeBitmap& target)
     try
     {
         FlushDeletedTextures();
-        glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-        ReadPixels(target, m_frameWidth, m_frameHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The shown frame is composed again into the back buffer (the swapped one is undefined),
+        // so the shot holds what the window shows, shade included, at the device size.
+        // The shade is painted by the primitives, which draw only inside a frame.
+        m_inFrame = true;
+        ComposeShownFrame();
+        m_inFrame = false;
+        glFinish();
+        ReadPixels(target, m_deviceWidth, m_deviceHeight);
     }
     catch (...)
     {
+        m_inFrame = false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ZeSdlGL::ReleaseCurrent();
         throw;

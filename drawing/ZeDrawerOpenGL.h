@@ -59,9 +59,10 @@ public:
     /// Ends a frame left by an exception: closes an open path, drops the frame buffer binding and
     /// releases the context, without showing anything. Never throws.
     void AbortFrame() noexcept;
-    /// Reads the kept frame out of the frame buffer into the bitmap (device size, alpha 255, row 0
-    /// at the top). Without a frame buffer the swapped frame is gone: false, and the caller asks
-    /// CaptureNextFrame and paints a frame instead.
+    /// Reads the window's shown frame into the bitmap (device size, alpha 255, row 0 at the top,
+    /// the inactive-window shade included), composed again from the kept frame texture. Without a
+    /// frame buffer the swapped frame is gone: false, and the caller asks CaptureNextFrame and
+    /// paints a frame instead.
     bool GetScreenShot(ZeBitmap& target);
     /// The next EndFrame copies the finished frame into target (device size, alpha 255, row 0 at
     /// the top) before it swaps. The target must live until then.
@@ -154,6 +155,7 @@ private:
     void BuildQuarterArc(double radius, int32_t count, bool cornerForm);
     void DeleteFrameBuffer() noexcept;
     void EndOpenPath() noexcept;
+    void ComposeShownFrame();
     void ReadPixels(ZeBitmap& target, int32_t width, int32_t height);
 
     uint32_t m_windowId = 0;

@@ -450,23 +450,34 @@ void ZeEnvelopeCurve::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         drawer.PaintHorizontalGraph(pointCache, Round(PixelY(base)), colors, kBlend, ZePoint{0, 0});
     }
 
-    // The curve: the samples with the exact points put in where the path passes them.
+    // The curve: one open path per segment through the sampled columns between its end points,
+    // from and to the exact points when the graph is interactive. Left of the first point and right
+    // of the last no line is drawn.
     {
-        ZeArray<ZePointD> path;
-        int32_t next = 0;
         const bool exact = (flags & kInteractive) != 0;
-        for (const ZePointD& s : samples)
+        const ZePen pen{lineColor, ed.ScaleWidth(2), kBlend};
+        for (int32_t i = 0; i + 1 < n; ++i)
         {
-            while (exact && next < n && PixelX(copy.GetPoint(next).x) <= s.x)
-            {
-                const ZeEnvelopePoint& p = copy.GetPoint(next++);
-                const double px = PixelX(p.x);
-                if (px >= left - 1)
-                    path.Add(ZePointD{px, PixelY(p.y)});
-            }
-            path.Add(ZePointD{s.x, PixelY(s.y)});
+            const ZeEnvelopePoint& p = copy.GetPoint(i);
+            const ZeEnvelopePoint& q = copy.GetPoint(i + 1);
+            const double startX = PixelX(p.x);
+            const double endX = PixelX(q.x);
+            if (!(startX < ed.plotRect.x2) || endX < 0)
+                continue;
+            // With the exact end points the path takes the columns inside the segment; without them
+            // it takes the columns that cover it, so that the paths of neighbouring segments meet.
+            const double from = exact ? std::ceil(startX) : std::floor(startX);
+            const double to = exact ? std::floor(endX) : std::ceil(endX);
+            const int32_t first = static_cast<int32_t>(std::clamp(from, double(left), double(right)));
+            const int32_t last = static_cast<int32_t>(std::clamp(to, double(left), double(right)));
+            if (exact && Round(startX) >= left && Round(startX) <= right)
+                drawer.LineToF(ZePointD{startX, PixelY(p.y)}, pen);
+            for (int32_t col = first; col <= last; ++col)
+                drawer.LineToF(ZePointD{double(col), PixelY(samples[col - left].y)}, pen);
+            if (exact)
+                drawer.LineToF(ZePointD{endX, PixelY(q.y)}, pen);
+            drawer.LineToF();
         }
-        drawer.PolyLine(path, ZePen{lineColor, ed.ScaleWidth(2), kBlend}, ZePoint{0, 0});
     }
 
     const bool band = IsRubberBandActive();

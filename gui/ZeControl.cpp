@@ -127,6 +127,8 @@ void ZeControl::ApplyDefaults() noexcept
     captionButtonSet = 31;
     colorize = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
     resizingBorderSize = 24;
+    if (const ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+        flags.closeOnDeactivate = system->closeOnDeactivateDefault;
 }
 
 void ZeControl::RequestDeferredUpdate()

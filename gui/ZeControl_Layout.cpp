@@ -152,8 +152,13 @@ uint8_t ZeControl::GetResizeFlags()
 
 int32_t ZeControl::GetPlasticExtent(int32_t axis, int32_t outerExtent)
 {
-    // Inner and outer extents are the same for a frameless element.
-    return ComputePlasticSize(axis, outerExtent);
+    // The plastic rule works on the client area: the given outer extent loses the frame on its
+    // axis, and the answer on the other axis gets it back.
+    ZeGuiStyleServices* const services = ZeGuiStyleServices::Get();
+    if (!services)
+        return ComputePlasticSize(axis, outerExtent);
+    const int32_t inner = services->SubtractBorders(*this, axis == 1, outerExtent);
+    return services->AddBorders(*this, axis == 0, ComputePlasticSize(axis, inner));
 }
 
 namespace
@@ -328,7 +333,9 @@ void ZeControl::AdaptPlasticSize(int32_t& width, int32_t& height)
     const int32_t m = std::min(a, b);
     const double target = static_cast<double>(m) / b * plasticAspect;
 
-    int32_t hR = ComputePlasticSize(0, m);
+    // The right end of the search is the widest the monitor allows, less the frame.
+    ZeGuiStyleServices* const services = ZeGuiStyleServices::Get();
+    int32_t hR = ComputePlasticSize(0, services ? services->SubtractBorders(*this, false, m) : m);
     int32_t wR = ComputePlasticSize(1, hR);
     const auto error = [target](int32_t w, int32_t h)
     {
@@ -550,51 +557,64 @@ void ZeControl::LayoutWindow()
         return;
     // A pass that fails part-way must not leave the window refusing every later pass.
     auto endPass = ZeScopeExit([this]() noexcept { flags.inLayoutPass = false; });
-    flags.layoutLive = false;
-    flags.inLayoutPass = true;
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     const bool native = flags.hasNativeWindow && system;
-    if (native)
-        system->OnBeforeLayout(this);
-    if (controlType != 1 && controlType != 2 && controlType != 23)
-        controlType = 2;
-    BuildTabRing();
-    if ((flags.autoMinimalWidth || flags.autoMinimalHeight) && !flags.minimalSizeValid)
+    ZeGuiStyleServices* const services = ZeGuiStyleServices::Get();
+    for (;;)
     {
-        ResetManagedSizes();
-        ComputeMinimalSize();
-        flags.minimalSizeValid = true;
-        if (flags.resizeFromTree)
+        flags.layoutLive = false;
+        flags.inLayoutPass = true;
+        if (native)
+            system->OnBeforeLayout(this);
+        if (controlType != 1 && controlType != 2 && controlType != 23)
+            controlType = 2;
+        ZeObject* const scaledStyle = GetScaledStyle();
+        if (services && IsCollapsed())
+            collapsedSize = services->GetCollapsedSize(*this, collapsedSize);
+        BuildTabRing();
+        if ((flags.autoMinimalWidth || flags.autoMinimalHeight) && !flags.minimalSizeValid)
         {
-            const uint8_t bits = GetResizeFlags();
-            flags.resizableWidth = (bits & 1) != 0;
-            flags.resizableHeight = (bits & 2) != 0;
+            ResetManagedSizes();
+            ComputeMinimalSize();
+            flags.minimalSizeValid = true;
+            if (flags.resizeFromTree)
+            {
+                const uint8_t bits = GetResizeFlags();
+                flags.resizableWidth = (bits & 1) != 0;
+                flags.resizableHeight = (bits & 2) != 0;
+            }
         }
-    }
-    flags.layoutLive = true;
-    // A window that may no longer be maximised (its Maximize button went, it collapsed or stopped
-    // being resizable) does not stay maximised.
-    if (native && !ze::detail::MayMaximize(*this) && system->IsMaximized(this))
-        RestoreWindow();
-    if (native && flags.autoSaveState && !flags.stateApplied)
-    {
-        // The state file is read once per window, at its first layout.
-        flags.stateApplied = true;
-        LoadStateFile();
-    }
-    if (flags.moveToScreenCenter)
-    {
-        // A position taken from the window's state wins over centring.
-        if (!flags.stateHadPosition)
+        flags.layoutLive = true;
+        // A window that may no longer be maximised (its Maximize button went, it collapsed or
+        // stopped being resizable) does not stay maximised.
+        if (native && !ze::detail::MayMaximize(*this) && system->IsMaximized(this))
+            RestoreWindow();
+        if (native && flags.autoSaveState && !flags.stateApplied)
         {
-            const ZeRect area = ownerWindow ? WorkAreaFor(ownerWindow) : WorkAreaFor(nullptr);
-            const ZeSize shown = GetShownSize();
-            position = {std::max(0, (area.x1 + area.x2) / 2 - shown.width / 2),
-                        std::max(0, (area.y1 + area.y2) / 2 - shown.height / 2)};
-            if (native)
-                system->Move(this, position);
+            // The state file is read once per window, at its first layout.
+            flags.stateApplied = true;
+            LoadStateFile();
         }
-        flags.moveToScreenCenter = false;
+        if (flags.moveToScreenCenter)
+        {
+            // A position taken from the window's state wins over centring.
+            if (!flags.stateHadPosition)
+            {
+                const ZeRect area = ownerWindow ? WorkAreaFor(ownerWindow) : WorkAreaFor(nullptr);
+                const ZeSize shown = GetShownSize();
+                position = {std::max(0, (area.x1 + area.x2) / 2 - shown.width / 2),
+                            std::max(0, (area.y1 + area.y2) / 2 - shown.height / 2)};
+                if (native)
+                    system->Move(this, position);
+            }
+            flags.moveToScreenCenter = false;
+        }
+        // A move onto a monitor of another scale (centring on the owner's monitor, a stored
+        // position) rescaled the window while this pass measured it with the old scale's style:
+        // the pass starts again with the new one.
+        if (GetScaledStyle() == scaledStyle)
+            break;
+        flags.inLayoutPass = false;
     }
     UpdateClipRectsRecursive();
     flags.inLayoutPass = false;

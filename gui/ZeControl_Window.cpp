@@ -103,6 +103,9 @@ void ZeControl::SetOwnerWindow(ZeControl* owner)
         owner->ownedWindows.Add(this);
         TakeStyleFrom(owner);
     }
+    if (flags.hasNativeWindow)
+        if (ZeWindowSystem* system = SystemOf(this))
+            system->SetNativeOwner(this, owner, flags.ownerOnTop);
 }
 
 void ZeControl::SetHostWindow(ZeNativeWindowId hostWindow)

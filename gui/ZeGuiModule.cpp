@@ -87,6 +87,16 @@ ZeSize ZeGuiStyleServices::GetFrameMinimalSize(ZeControl&, ZeSize client)
     return client;
 }
 
+int32_t ZeGuiStyleServices::AddBorders(ZeControl&, bool, int32_t length)
+{
+    return length;
+}
+
+int32_t ZeGuiStyleServices::SubtractBorders(ZeControl&, bool, int32_t length)
+{
+    return length;
+}
+
 ZeSize ZeGuiStyleServices::GetCollapsedSize(ZeControl&, ZeSize current)
 {
     return current;

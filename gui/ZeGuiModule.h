@@ -96,6 +96,11 @@ public:
     /// The outer size of the control around a client size: frame borders, caption strip, and at
     /// least the width its caption row needs.
     virtual ZeSize GetFrameMinimalSize(ZeControl& control, ZeSize client);
+    /// A length along one axis of the control's client area as the length of its outer size
+    /// (AddBorders) and back (SubtractBorders): twice the frame border on that axis added or taken
+    /// away. The length itself without a frame.
+    virtual int32_t AddBorders(ZeControl& control, bool vertical, int32_t length);
+    virtual int32_t SubtractBorders(ZeControl& control, bool vertical, int32_t length);
     /// The size the control keeps when collapsed (its caption strip); the given size without a caption.
     virtual ZeSize GetCollapsedSize(ZeControl& control, ZeSize current);
     /// The layout border the style gives the control's kind (the least space around it in a layout).

@@ -95,11 +95,15 @@ ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
 ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
           (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
            const double* cos, const double* sin, double scale));
-/// The same stages when m is a power of four (m >= 64), the last one made as the inverse's samples
-/// are written: into dst the values as pairs with swapped parts, each multiplied by scale, a power
-/// of two (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The
-/// same bits as complexFFTRadix4FromPlanarDouble followed by that product (barring underflow: the
-/// scale is made in the first sweep); dst must not overlap the arrays.
+/// The whole transform of that gather (m >= 64), the last stage made as the inverse's samples are
+/// written: into dst the values as pairs with swapped parts, each multiplied by scale, a power of two
+/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space (in an order of
+/// their own). cos and sin are the stage twiddles with each run of four from index 3 on (the stages
+/// from h = 4 on) in the order 0, 2, 1, 3 (the values run in that order through the passes, so that
+/// the last writes the pairs with fewer shuffles). The same bits as complexFFTRadix4FromPlanarDouble
+/// with the plain twiddles followed by that product (barring underflow: the scale is made in the
+/// first sweep) when m is a power of four, and followed by radix2ToSamplesDouble otherwise; dst must
+/// not overlap the arrays.
 ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
           (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
            int32_t m, const double* cos, const double* sin, double scale));

@@ -30,6 +30,25 @@ template <class T> ZE_LANE_INLINE T LoadOr(const double* p) noexcept
         return Load(p);
 }
 
+/// v, kept in a register: the compiler would otherwise fold a value loaded from memory into each of
+/// its uses as a memory operand, loading it again for each, and the stages are bound by their loads
+/// (a twiddle has two uses, and the vector tiers have registers to spare for it). No operation, so
+/// no change of bits.
+template <class T> ZE_LANE_INLINE T Held(T v) noexcept
+{
+#if defined(__AVX__)
+    if constexpr (sizeof(T) == sizeof(V))
+        asm("" : "+x"(v));
+#endif
+    return v;
+}
+
+/// The vector at p, kept in a register (Held).
+ZE_LANE_INLINE V LoadHeld(const double* p) noexcept
+{
+    return Held(Load(p));
+}
+
 /// b·w (lanes or single values alike, the same operations in the same order), each part one product
 /// and one fused multiply-add, exact on every tier: (fma(br, wr, -(bi·wi)), fma(br, wi, bi·wr)).
 template <class T> ZE_LANE_INLINE void Times(T& br, T& bi, T wr, T wi) noexcept
@@ -192,27 +211,43 @@ void FirstSweep(double* re, double* im, int32_t m, const double* cos, const doub
     }
 }
 
-/// The radix-4 stage of h (h >= 16) over m points, four points a step.
+/// The radix-4 butterflies of the points j .. j + 3 of one group of 4h at r and i, with the twiddles
+/// w1, w2 and w3 of those j.
+template <bool Inverse>
+ZE_LANE_INLINE void Radix4Step(double* r, double* i, int32_t h, V w1r, V w1i, V w2r, V w2i, V w3r, V w3i) noexcept
+{
+    V r0 = LoadHeld(r), r1 = Load(r + h), r2 = Load(r + 2 * h), r3 = Load(r + 3 * h);
+    V i0 = LoadHeld(i), i1 = Load(i + h), i2 = Load(i + 2 * h), i3 = Load(i + 3 * h);
+    Times(r1, i1, w1r, w1i);
+    Times(r2, i2, w2r, w2i);
+    Times(r3, i3, w3r, w3i);
+    Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+    Store(r, r0), Store(r + h, r1), Store(r + 2 * h, r2), Store(r + 3 * h, r3);
+    Store(i, i0), Store(i + h, i1), Store(i + 2 * h, i2), Store(i + 3 * h, i3);
+}
+
+/// The radix-4 stage of h (h >= 16) over m points, four points a step. With several groups, the
+/// points j .. j + 3 of every group in turn, so that their six twiddle vectors are loaded once for
+/// all the groups (the loads, not the arithmetic, bound a stage); one group goes along its points.
 template <bool Inverse>
 void Radix4Stage(double* re, double* im, int32_t m, int32_t h, const double* cos, const double* sin) noexcept
 {
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    for (int32_t start = 0; start < m; start += 4 * h)
+    if (m == 4 * h)
     {
-        double* r = re + start;
-        double* i = im + start;
         for (int32_t j = 0; j < h; j += 4)
-        {
-            V r0 = Load(r + j), r1 = Load(r + j + h), r2 = Load(r + j + 2 * h), r3 = Load(r + j + 3 * h);
-            V i0 = Load(i + j), i1 = Load(i + j + h), i2 = Load(i + j + 2 * h), i3 = Load(i + j + 3 * h);
-            Times(r1, i1, Load(c + j), Load(s + j));
-            Times(r2, i2, Load(c + h + j), Load(s + h + j));
-            Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
-            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-            Store(r + j, r0), Store(r + j + h, r1), Store(r + j + 2 * h, r2), Store(r + j + 3 * h, r3);
-            Store(i + j, i0), Store(i + j + h, i1), Store(i + j + 2 * h, i2), Store(i + j + 3 * h, i3);
-        }
+            Radix4Step<Inverse>(re + j, im + j, h, LoadHeld(c + j), LoadHeld(s + j), LoadHeld(c + h + j),
+                                LoadHeld(s + h + j), LoadHeld(c + 2 * h + j), LoadHeld(s + 2 * h + j));
+        return;
+    }
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        const V w1r = LoadHeld(c + j), w1i = LoadHeld(s + j);
+        const V w2r = LoadHeld(c + h + j), w2i = LoadHeld(s + h + j);
+        const V w3r = LoadHeld(c + 2 * h + j), w3i = LoadHeld(s + 2 * h + j);
+        for (int32_t start = 0; start < m; start += 4 * h)
+            Radix4Step<Inverse>(re + start + j, im + start + j, h, w1r, w1i, w2r, w2i, w3r, w3i);
     }
 }
 
@@ -223,8 +258,8 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
     const double* s = sin + h - 1;
     for (int32_t j = 0; j < h; j += 4)
     {
-        V ar = Load(re + j), br = Load(re + j + h), ai = Load(im + j), bi = Load(im + j + h);
-        Radix2(ar, ai, br, bi, Load(c + j), Load(s + j));
+        V ar = LoadHeld(re + j), br = LoadHeld(re + j + h), ai = LoadHeld(im + j), bi = LoadHeld(im + j + h);
+        Radix2(ar, ai, br, bi, LoadHeld(c + j), LoadHeld(s + j));
         Store(re + j, ar), Store(re + j + h, br), Store(im + j, ai), Store(im + j + h, bi);
     }
 }
@@ -241,8 +276,11 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// With Scaled, the stage of h = 4 multiplies its values by scale, a power of two: its first points
 /// by scale and the others through the twiddles times scale, each product exact, so every value
 /// after it is the unscaled one times scale with the same bits (barring underflow), for one product
-/// per point and a quarter instead of one per value in a later pass.
-template <bool Inverse, bool PairedLanes = false, bool Scaled = false, class Gather>
+/// per point and a quarter instead of one per value in a later pass. With Permuted, each run of four
+/// values is stored in the order 0, 2, 1, 3 (its lanes given to the transpose in that order, at no
+/// cost), the layout in which the inverse's last pass writes pairs with in-lane unpacks only; the
+/// twiddles must then be laid out in the same order.
+template <bool Inverse, bool PairedLanes = false, bool Scaled = false, bool Permuted = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
                         const double* sin, double scale = 1.0) noexcept
 {
@@ -270,6 +308,15 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
             gather(kReversed4[g + 2] * q + u, r2, i2);
             gather(kReversed4[g + 3] * q + u, r3, i3);
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+            if constexpr (Permuted)
+            {
+                // The lanes in the order 0, 2, 1, 3; the groups come out in r0, r2, r1, r3.
+                Transpose(r0, r2, r1, r3);
+                Transpose(i0, i2, i1, i3);
+                Store(rg[0] + g, r0), Store(rg[1] + g, r2), Store(rg[2] + g, r1), Store(rg[3] + g, r3);
+                Store(ig[0] + g, i0), Store(ig[1] + g, i2), Store(ig[2] + g, i1), Store(ig[3] + g, i3);
+                continue;
+            }
             Transpose(r0, r1, r2, r3);
             Transpose(i0, i1, i2, i3);
             Store(rg[0] + g, r0), Store(rg[1] + g, r1), Store(rg[2] + g, r2), Store(rg[3] + g, r3);
@@ -279,8 +326,8 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
         {
             double* r = rg[d];
             double* i = ig[d];
-            V r0 = Load(r), r1 = Load(r + 4), r2 = Load(r + 8), r3 = Load(r + 12);
-            V i0 = Load(i), i1 = Load(i + 4), i2 = Load(i + 8), i3 = Load(i + 12);
+            V r0 = LoadHeld(r), r1 = LoadHeld(r + 4), r2 = LoadHeld(r + 8), r3 = LoadHeld(r + 12);
+            V i0 = LoadHeld(i), i1 = LoadHeld(i + 4), i2 = LoadHeld(i + 8), i3 = LoadHeld(i + 12);
             if constexpr (Scaled)
                 r0 = r0 * scales, i0 = i0 * scales;
             Times(r1, i1, w1r, w1i);
@@ -464,11 +511,11 @@ ZE_LANE_INLINE void JoinBinsWithMirrors(double* dst, double* mirror, V zr, V zi,
                                         const double* sin, const double* mirrorCos, const double* mirrorSin) noexcept
 {
     const V a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
-    const V wr = Load(cos), s = Load(sin);
+    const V wr = LoadHeld(cos), s = LoadHeld(sin);
     const V xr = Fma(wr, c, Fma(-s, d, a));
     const V xi = Fma(-wr, d, Fma(-s, c, b));
     const V b2 = yi - zi, d2 = yr - zr;
-    const V mr = Load(mirrorCos), ms = Load(mirrorSin);
+    const V mr = LoadHeld(mirrorCos), ms = LoadHeld(mirrorSin);
     const V xr2 = Fma(mr, c, Fma(-ms, d2, a));
     const V xi2 = Fma(-mr, d2, Fma(-ms, c, b2));
     V out0, out1;
@@ -488,10 +535,12 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
                                    const double* stageCos, const double* stageSin, const double* cos, const double* sin,
                                    const double* mirrorCos, const double* mirrorSin) noexcept
 {
-    T ar = LoadOr<T>(re + j), ai = LoadOr<T>(im + j), br = LoadOr<T>(re + h + j), bi = LoadOr<T>(im + h + j);
-    Radix2(ar, ai, br, bi, LoadOr<T>(stageCos + j), LoadOr<T>(stageSin + j));
-    T cr = LoadOr<T>(re + e), ci = LoadOr<T>(im + e), dr = LoadOr<T>(re + h + e), di = LoadOr<T>(im + h + e);
-    Radix2(cr, ci, dr, di, LoadOr<T>(stageCos + e), LoadOr<T>(stageSin + e));
+    T ar = Held(LoadOr<T>(re + j)), ai = Held(LoadOr<T>(im + j)), br = Held(LoadOr<T>(re + h + j)),
+      bi = Held(LoadOr<T>(im + h + j));
+    Radix2(ar, ai, br, bi, Held(LoadOr<T>(stageCos + j)), Held(LoadOr<T>(stageSin + j)));
+    T cr = Held(LoadOr<T>(re + e)), ci = Held(LoadOr<T>(im + e)), dr = Held(LoadOr<T>(re + h + e)),
+      di = Held(LoadOr<T>(im + h + e));
+    Radix2(cr, ci, dr, di, Held(LoadOr<T>(stageCos + e)), Held(LoadOr<T>(stageSin + e)));
     if constexpr (sizeof(T) != sizeof(double))
     {
         // The bins h + e .. are the mirrors of j .., and h + j .. those of e .. (m - j = h + e + 3 - l
@@ -508,29 +557,63 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
     JoinBins<true>(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
 
+/// The values k .. k + 3 of r and i as pairs with swapped parts from dst (dst[2l] = i[l],
+/// dst[2l + 1] = r[l]); with Permuted the lanes hold the values in the order 0, 2, 1, 3, so two
+/// in-lane unpacks make the pairs (Interleave needs two exchanges of halves more).
+template <bool Permuted> ZE_LANE_INLINE void PutSwappedPairs(double* dst, V r, V i) noexcept
+{
+    if constexpr (Permuted)
+    {
+        Store(dst, __builtin_shufflevector(i, r, 0, 4, 2, 6));
+        Store(dst + 4, __builtin_shufflevector(i, r, 1, 5, 3, 7));
+    }
+    else
+    {
+        V out0, out1;
+        Interleave(i, r, out0, out1);
+        Store(dst, out0);
+        Store(dst + 4, out1);
+    }
+}
+
+/// The radix-2 stage of h = m / 2 (the last of an m-point transform, m an odd power of two, h a
+/// multiple of four) as radix2ToSamplesDouble makes it, on values whose runs of four are in the order
+/// 0, 2, 1, 3 (and so are the twiddles').
+void Radix2ToSamplesPermuted(double* dst, const double* re, const double* im, int32_t m, const double* cos,
+                             const double* sin) noexcept
+{
+    const int32_t h = m / 2;
+    const double* c = cos + h - 1;
+    const double* s = sin + h - 1;
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        V ar = LoadHeld(re + j), ai = LoadHeld(im + j), br = LoadHeld(re + h + j), bi = LoadHeld(im + h + j);
+        Radix2(ar, ai, br, bi, LoadHeld(c + j), LoadHeld(s + j));
+        PutSwappedPairs<true>(dst + 2 * j, ar, ai);
+        PutSwappedPairs<true>(dst + 2 * (h + j), br, bi);
+    }
+}
+
 /// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
 /// Radix4Stage makes it, its results written as pairs with swapped parts (dst[2k] = im[k],
 /// dst[2k + 1] = re[k]) instead of back into re and im.
+template <bool Permuted = false>
 void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos,
                      const double* sin) noexcept
 {
     const int32_t h = m / 4;
     const double* c = cos + h - 1;
     const double* s = sin + h - 1;
-    const auto put = [&](int32_t k, V r, V i)
-    {
-        V out0, out1;
-        Interleave(i, r, out0, out1);
-        Store(dst + 2 * k, out0);
-        Store(dst + 2 * k + 4, out1);
-    };
+    const auto put = [&](int32_t k, V r, V i) { PutSwappedPairs<Permuted>(dst + 2 * k, r, i); };
     for (int32_t j = 0; j < h; j += 4)
     {
-        V r0 = Load(re + j), r1 = Load(re + j + h), r2 = Load(re + j + 2 * h), r3 = Load(re + j + 3 * h);
-        V i0 = Load(im + j), i1 = Load(im + j + h), i2 = Load(im + j + 2 * h), i3 = Load(im + j + 3 * h);
-        Times(r1, i1, Load(c + j), Load(s + j));
-        Times(r2, i2, Load(c + h + j), Load(s + h + j));
-        Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
+        V r0 = LoadHeld(re + j), r1 = LoadHeld(re + j + h), r2 = LoadHeld(re + j + 2 * h),
+          r3 = LoadHeld(re + j + 3 * h);
+        V i0 = LoadHeld(im + j), i1 = LoadHeld(im + j + h), i2 = LoadHeld(im + j + 2 * h),
+          i3 = LoadHeld(im + j + 3 * h);
+        Times(r1, i1, LoadHeld(c + j), LoadHeld(s + j));
+        Times(r2, i2, LoadHeld(c + h + j), LoadHeld(s + h + j));
+        Times(r3, i3, LoadHeld(c + 2 * h + j), LoadHeld(s + 2 * h + j));
         Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
         put(j, r0, i0);
         put(j + h, r1, i1);
@@ -981,8 +1064,8 @@ void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int3
     int32_t j = 0;
     for (; j + 4 <= h; j += 4)
     {
-        V ar = Load(re + j), ai = Load(im + j), br = Load(re + h + j), bi = Load(im + h + j);
-        Radix2(ar, ai, br, bi, Load(stageCos + j), Load(stageSin + j));
+        V ar = LoadHeld(re + j), ai = LoadHeld(im + j), br = LoadHeld(re + h + j), bi = LoadHeld(im + h + j);
+        Radix2(ar, ai, br, bi, LoadHeld(stageCos + j), LoadHeld(stageSin + j));
         V out0, out1;
         Interleave(ai, ar, out0, out1);
         Store(dst + 2 * j, out0);
@@ -1013,7 +1096,7 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
         Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
         DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
         V zr, zi, yr, yi;
-        SplitWithMirror(xr, xi, cr, mi, Load(cos + k), Load(sin + k), zr, zi, yr, yi);
+        SplitWithMirror(xr, xi, cr, mi, LoadHeld(cos + k), LoadHeld(sin + k), zr, zi, yr, yi);
         Store(re + k, zi), Store(im + k, zr);
         Store(re + m - k - 3, Reversed(yi)), Store(im + m - k - 3, Reversed(yr));
     }
@@ -1031,7 +1114,8 @@ void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, in
 namespace
 {
 /// The first sweep of the stages gathering from the two arrays inRe and inIm, times scale (a power
-/// of two) when it is not 1.
+/// of two) when it is not 1; with Permuted into runs of four in the order 0, 2, 1, 3.
+template <bool Permuted = false>
 void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
                           int32_t m, const double* cos, const double* sin, double scale) noexcept
 {
@@ -1041,9 +1125,9 @@ void FirstSweepFromPlanar(double* re, double* im, const double* inRe, const doub
         i = Load(inIm + k);
     };
     if (scale == 1.0)
-        FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+        FirstSweepGathered<false, false, false, Permuted>(re, im, fromPlanar, reverse, m, cos, sin);
     else
-        FirstSweepGathered<false, false, true>(re, im, fromPlanar, reverse, m, cos, sin, scale);
+        FirstSweepGathered<false, false, true, Permuted>(re, im, fromPlanar, reverse, m, cos, sin, scale);
 }
 } // namespace
 
@@ -1059,11 +1143,20 @@ void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, co
                                          const int32_t* reverse, int32_t m, const double* cos, const double* sin,
                                          double scale) noexcept
 {
-    FirstSweepFromPlanar(re, im, inRe, inIm, reverse, m, cos, sin, scale);
+    // Every pass works on the values in runs of four in the order 0, 2, 1, 3, as the twiddles are
+    // laid out: the stages work lane by lane, and the last pass writes the pairs with fewer shuffles.
+    FirstSweepFromPlanar<true>(re, im, inRe, inIm, reverse, m, cos, sin, scale);
+    if ((m & 0x55555555) == 0)
+    {
+        // An odd power of two: the radix-4 stages, then the radix-2 stage as the samples are written.
+        LaterStages<false>(re, im, m, cos, sin, false, false);
+        Radix2ToSamplesPermuted(dst, re, im, m, cos, sin);
+        return;
+    }
     // Every stage before the last keeps within a quarter of the points.
     const int32_t quarter = m / 4;
     for (int32_t q = 0; q < 4; ++q)
         GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
-    Radix4ToSamples(dst, re, im, m, cos, sin);
+    Radix4ToSamples<true>(dst, re, im, m, cos, sin);
 }
 } // namespace ze::tier::ZE_TIER

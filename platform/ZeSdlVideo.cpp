@@ -107,6 +107,9 @@ std::unordered_map<Window, int32_t> g_watched;
 // Windows that take files dragged from other programs. SDL would make every window a drop target
 // and accept whatever is dropped on it; the framework decides per window.
 std::set<uint32_t> g_dropTargets;
+// The WM_TRANSIENT_FOR each window had before it was first given an owner (SDL marks a tool window
+// transient for the root), restored when it has no owner any more.
+std::unordered_map<uint32_t, Window> g_ownTransientFor;
 Atom g_xdndAware = None;
 constexpr long kXdndVersion = 5;
 // While set, X protocol errors are recorded in g_trappedError instead of logged: a request whose
@@ -959,6 +962,7 @@ void ZeSdlVideo::Shutdown() noexcept
     g_parented.clear();
     g_watched.clear();
     g_dropTargets.clear();
+    g_ownTransientFor.clear();
     g_xdndAware = None;
     if (g_displayLost)
     {
@@ -1064,6 +1068,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         g_parented.erase(it);
     }
     g_dropTargets.erase(id);
+    g_ownTransientFor.erase(id);
     g_handles.erase(id);
     g_geometry.erase(id);
     g_exposed.erase(id);
@@ -1218,6 +1223,27 @@ void ZeSdlVideo::SetDropTarget(uint32_t id, bool accept) noexcept
     else
         g_dropTargets.erase(id);
     ApplyDropTarget(id);
+}
+
+void ZeSdlVideo::SetTransientFor(uint32_t id, uint32_t ownerId) noexcept
+{
+    const XWindowOf self = X11Of(WindowOf(id));
+    if (!self.window)
+        return;
+    if (!g_ownTransientFor.contains(id))
+    {
+        Window before = 0;
+        if (!XGetTransientForHint(self.display, self.window, &before))
+            before = 0;
+        g_ownTransientFor[id] = before;
+    }
+    const XWindowOf owner = ownerId != 0 ? X11Of(WindowOf(ownerId)) : XWindowOf{};
+    const Window target = owner.window && owner.display == self.display ? owner.window : g_ownTransientFor[id];
+    if (target != 0)
+        XSetTransientForHint(self.display, self.window, target);
+    else
+        XDeleteProperty(self.display, self.window, XA_WM_TRANSIENT_FOR);
+    XFlush(self.display);
 }
 
 bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept

@@ -64,6 +64,9 @@ public:
     /// learns that no drop happened. Windows are made refusing drops; the choice holds whatever SDL
     /// does with its own drag-and-drop switch.
     static void SetDropTarget(uint32_t id, bool accept) noexcept;
+    /// Marks the window as transient for the owner window (WM_TRANSIENT_FOR), which window managers
+    /// keep it above; owner 0 (or one that is gone) gives the window back the mark it was made with.
+    static void SetTransientFor(uint32_t id, uint32_t ownerId) noexcept;
     /// Where the window's top-left corner is on the screen now, as the server has it (inside a
     /// host's window too); false when it cannot be read.
     static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;

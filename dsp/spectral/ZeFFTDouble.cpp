@@ -38,6 +38,8 @@ void ZeFFTDouble::SetSize(int32_t size)
     m_mirrorSin.clear();
     m_passCos.clear();
     m_passSin.clear();
+    m_inversePassCos.clear();
+    m_inversePassSin.clear();
     m_reverse.clear();
     m_work.clear();
     m_size = 0;
@@ -96,6 +98,15 @@ void ZeFFTDouble::SetSize(int32_t size)
             if (h < half)
                 for (int32_t j = 0; j < h; ++j)
                     put(h - 1 + j, j * (n / (2 * h)));
+            // The inverse's stages run on runs of four values in the order 0, 2, 1, 3, and read their
+            // twiddles so from the stage of h = 4 on (index 3, a run boundary of the stage layout).
+            m_inversePassCos = m_passCos;
+            m_inversePassSin = m_passSin;
+            for (size_t at = kStageTwiddleStart + 3; at + 3 < m_passCos.size(); at += 4)
+            {
+                std::swap(m_inversePassCos[at + 1], m_inversePassCos[at + 2]);
+                std::swap(m_inversePassSin[at + 1], m_inversePassSin[at + 2]);
+            }
             m_reverse.resize(half);
             for (int32_t i = 0, bits = order - 1; i < half; ++i)
             {
@@ -224,16 +235,10 @@ void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) 
     double* pairsRe = im + m + kImaginaryGap;
     double* pairsIm = pairsRe + m + kImaginaryGap;
     splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
-    if (FoldsLastStage(m))
-    {
-        // The last radix-2 stage made as the samples are written.
-        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin(), scale);
-        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin());
-        return;
-    }
-    // A power of four: the last radix-4 stage made as the samples are written.
-    complexFFTFromPlanarToSamplesDouble(dst, re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin(),
-                                        scale);
+    // The last stage (the radix-2 one at the odd powers of two) made as the samples are written.
+    complexFFTFromPlanarToSamplesDouble(dst, re, im, pairsRe, pairsIm, m_reverse.data(), m,
+                                        m_inversePassCos.data() + kStageTwiddleStart,
+                                        m_inversePassSin.data() + kStageTwiddleStart, scale);
 }
 
 void ZeFFTDouble::MakeLinearPhase(const double* source, int32_t sourceCount, double* destination, int32_t count)

@@ -72,6 +72,9 @@ private:
     // Per stage of the forward complex transform (from StageCos and StageSin).
     Values m_passCos;
     Values m_passSin;
+    // The same for the inverse, each run of four from the stage of h = 4 on in the order 0, 2, 1, 3.
+    Values m_inversePassCos;
+    Values m_inversePassSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
     Values m_work;                      // the complex transform's values and the inverse's pairs (from 64 pairs on)
 };

@@ -21,6 +21,8 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeSize minSize;
     ZeSize maxSize;
     ZeNativeWindowId nativeParent = 0;
+    ZeControl* nativeOwner = nullptr;
+    bool ownerOnTop = false;
     bool dropTarget = false;
     bool visible = false;
     bool minimized = false;
@@ -108,6 +110,23 @@ void ZeHeadlessWindowSystem::SetRect(ZeControl* window, ZeRect rect)
         rect = ZeRect{0, 0, rect.x2 - rect.x1, rect.y2 - rect.y1};
     record->nativeRect = rect;
     UpdateWindowScale(window, false);
+}
+
+void ZeHeadlessWindowSystem::SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->nativeOwner = owner;
+        record->ownerOnTop = onTop;
+    }
+}
+
+ZeControl* ZeHeadlessWindowSystem::GetNativeOwner(ZeControl* window, bool* onTop) noexcept
+{
+    NativeWindow* record = Find(window);
+    if (onTop)
+        *onTop = record && record->ownerOnTop;
+    return record ? record->nativeOwner : nullptr;
 }
 
 bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)

@@ -50,6 +50,11 @@ public:
     /// Records the parent; the window's rectangle moves to 0, 0 (inside the parent) while it has
     /// one. Ids listed in missingWindows are refused.
     bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
+    /// Records the owner and the on-top option (GetNativeOwner).
+    void SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop) override;
+    /// The owner last given to the native window (null: none or no native window) and its on-top
+    /// option.
+    ZeControl* GetNativeOwner(ZeControl* window, bool* onTop = nullptr) noexcept;
     ZeNativeWindowId GetNativeParent(ZeControl* window) override;
     /// Records whether the window takes files dropped from other programs (IsDropTarget).
     void SetNativeDropTarget(ZeControl* window, bool accept) override;

@@ -20,6 +20,13 @@ ZePopupWindow::ZePopupWindow(ZeControl* owner, const ZeString& name)
     : ZeControl(&PopupRoot(), name)
 {
     module = owner ? owner->module : nullptr;
+    // As every window: moved by its background, resizable as its tree allows, and no stop of
+    // the tab ring itself (the focus goes to its first control that takes it).
+    flags.movableByBackground = true;
+    if (flags.resizeFromTree)
+        flags.resizableWidth = flags.resizableHeight = true;
+    flags.tabStop = false;
+    flags.modal = false;
     controlType = 23;
     captionType = 0;
     caption = ZeString();
@@ -31,6 +38,8 @@ ZePopupWindow::ZePopupWindow(ZeControl* owner, const ZeString& name)
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         system->CreateNativeWindow(this);
     SetOwnerWindow(owner ? owner->window : nullptr);
+    // Laid out once, so that what is added to it later is laid out as it comes.
+    LayoutWindow();
 }
 
 // The item event, a member, goes before the control part, so no handler runs on a half-destroyed

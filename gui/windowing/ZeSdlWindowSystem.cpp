@@ -189,10 +189,27 @@ ZeNativeWindowId ZeSdlWindowSystem::GetNativeParent(ZeControl* window)
     return record ? record->nativeParent : 0;
 }
 
+ZeNativeWindowId ZeSdlWindowSystem::GetNativeHandle(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record ? ZeSdlVideo::GetNativeId(record->id) : 0;
+}
+
 void ZeSdlWindowSystem::SetNativeDropTarget(ZeControl* window, bool accept)
 {
     if (NativeWindow* record = Find(window))
         ZeSdlVideo::SetDropTarget(record->id, accept);
+}
+
+void ZeSdlWindowSystem::SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+{
+    (void)onTop;
+    const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    NativeWindow* ownerRecord = owner ? Find(owner) : nullptr;
+    ZeSdlVideo::SetTransientFor(record->id, ownerRecord ? ownerRecord->id : 0);
 }
 
 uint32_t ZeSdlWindowSystem::GetNativeWindowId(ZeControl* window) noexcept

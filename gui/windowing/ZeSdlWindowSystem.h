@@ -45,7 +45,11 @@ public:
     /// Reparents the X window (see ZeSdlVideo::SetNativeParent); an X error refuses the parent.
     bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
     ZeNativeWindowId GetNativeParent(ZeControl* window) override;
+    ZeNativeWindowId GetNativeHandle(ZeControl* window) override;
     void SetNativeDropTarget(ZeControl* window, bool accept) override;
+    /// Makes the X window transient for its owner's (see ZeSdlVideo::SetTransientFor); the
+    /// desktop keeps it above the owner either way.
+    void SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;

@@ -233,7 +233,7 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     case WM_CAPTURECHANGED: window->OnCaptureLost(); return 0;
     case WM_MOUSELEAVE:
         // A window holding the capture keeps its hover state until the capture ends.
-        if (!window->captureChild && !window->flags.dragHeld)
+        if (m_mouseInputEnabled && !window->captureChild && !window->flags.dragHeld)
             window->OnMouseLeave();
         return 0;
     case WM_CLOSE: return OnCloseRequest(window);
@@ -272,6 +272,11 @@ int64_t ZeWindowSystem::WindowRoute::operator()(ZeControlMessage& message) const
 int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, const MouseKind* kind,
                                      const WindowRoute& route)
 {
+    if (!m_mouseInputEnabled)
+    {
+        window->UpdateCursor();
+        return 0;
+    }
     ZeControlMessage message;
     message.code = kind->code;
     // Mouse messages carry the position in lParam and the modifier byte in the low byte of
@@ -455,6 +460,8 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
 
 int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route)
 {
+    if (!m_keyboardInputEnabled)
+        return 0;
     ZeControlMessage message;
     message.code = m.message == WM_CHAR                                      ? ZeControlMessage::Character
                    : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown

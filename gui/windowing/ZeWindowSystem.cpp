@@ -137,6 +137,9 @@ void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
 
 void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
+    // A window given its owner before its native window tells the desktop now.
+    if (window->ownerWindow)
+        SetNativeOwner(window, window->ownerWindow, window->flags.ownerOnTop);
     if (!FindWindow(HandleOf(window)))
     {
         m_registered.Add(window);
@@ -164,8 +167,30 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
             break;
         }
     MarkModalEnd(window);
+    if (m_tallestWindow == window)
+        m_tallestWindow = nullptr;
     if (ZeWindows* windows = ZeWindows::Get())
         windows->RemoveWindow(window);
+}
+
+ZeControl* ZeWindowSystem::FindTallestProcessWindow()
+{
+    if (m_tallestWindow)
+        return m_tallestWindow;
+    int32_t tallest = 0;
+    for (ZeControl* window : m_registered)
+    {
+        // Windows inside a host's window are not the program's own top-level windows.
+        if (!IsNativeWindowVisible(window) || GetNativeParent(window) != 0)
+            continue;
+        const int32_t height = window->GetShownSize().height;
+        if (!m_tallestWindow || height > tallest)
+        {
+            m_tallestWindow = window;
+            tallest = height;
+        }
+    }
+    return m_tallestWindow;
 }
 
 void ZeWindowSystem::MarkModalEnd(ZeControl* window) noexcept

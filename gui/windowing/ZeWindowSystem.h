@@ -137,6 +137,24 @@ public:
         (void)window;
         (void)accept;
     }
+    /// Tells the desktop which window owns the native window (null: none), so that it keeps the
+    /// window above its owner. onTop is the window's `ownerOnTop`.
+    virtual void SetNativeOwner(ZeControl* window, ZeControl* owner, bool onTop)
+    {
+        (void)window;
+        (void)owner;
+        (void)onTop;
+    }
+    /// The native (X11) window of a window control, 0 when it has none: what a foreign window
+    /// takes as the parent or owner of a window of its own.
+    virtual ZeNativeWindowId GetNativeHandle(ZeControl* window)
+    {
+        (void)window;
+        return 0;
+    }
+    /// The tallest visible top-level window of the program (the first of equal heights, in the
+    /// order the windows were made), or null. The answer is kept until that window is destroyed.
+    ZeControl* FindTallestProcessWindow();
     /// The foreign parent of the native window, 0 when it has none.
     virtual ZeNativeWindowId GetNativeParent(ZeControl* window)
     {
@@ -270,6 +288,16 @@ public:
     std::function<void(ZeControl* window)> closeWindow;
     /// Time (queue clock) of the last show and of the start of the last modal loop.
     int64_t lastShowTime = 0;
+    /// Switches pointer and keyboard input off and on for every window. While the mouse is off,
+    /// mouse messages only refresh the cursor and a pointer leaving a window is not told; while
+    /// the keyboard is off, keys and characters reach no control.
+    void SetInputEnabled(bool mouse, bool keyboard) noexcept
+    {
+        m_mouseInputEnabled = mouse;
+        m_keyboardInputEnabled = keyboard;
+    }
+    bool IsMouseInputEnabled() const noexcept { return m_mouseInputEnabled; }
+    bool IsKeyboardInputEnabled() const noexcept { return m_keyboardInputEnabled; }
     /// Off while the window procedure hands a touch to the controls: a control following a finger
     /// must not move the mouse pointer away (`ZeControl::SetCursorPosition` answers its fallback).
     bool pointerMovesAllowed = true;
@@ -284,6 +312,8 @@ public:
     /// Colorizing of controls of type above 6, and of the others.
     bool colorizeTypesAbove6 = true;
     bool colorizeOtherTypes = true;
+    /// The `closeOnDeactivate` flag every control made while this system is current starts with.
+    bool closeOnDeactivateDefault = false;
 
     /// The timer of a window inside a host's window that re-checks its display scale: the host
     /// does not tell the window when it is taken to another display.
@@ -305,6 +335,9 @@ protected:
 
 private:
     friend class ZeMessageLoopGuard;
+    bool m_mouseInputEnabled = true;
+    ZeControl* m_tallestWindow = nullptr;
+    bool m_keyboardInputEnabled = true;
     struct ModalRun;
     struct LoopCounter;
     std::unique_ptr<LoopCounter> m_loopCounter;

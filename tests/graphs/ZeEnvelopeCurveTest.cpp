@@ -87,6 +87,21 @@ struct CurveFixture
         return answer;
     }
     int32_t Pending() { return curve.envelope->events[1].GetPendingCount(); }
+    /// Paints the editor now and answers a copy of the window's picture.
+    std::unique_ptr<ZeBitmap> Shoot()
+    {
+        editor->Invalidate();
+        scope.system.Frame(window.get());
+        auto copy = std::make_unique<ZeBitmap>();
+        copy->CopyFrom(*scope.system.GetBackBuffer(window.get()));
+        return copy;
+    }
+    /// The pixel of a picture from Shoot at a data point of the curve.
+    ZeColor PixelAt(const ZeBitmap& shot, double x, double y) const
+    {
+        const ZePoint at = At(x, y);
+        return shot.GetPixel(at.x + editor->windowPosition.x, at.y + editor->windowPosition.y);
+    }
 };
 
 TEST(ZeEnvelopeCurveEditing, DoubleClicksDeleteAndAddPoints)
@@ -443,19 +458,8 @@ TEST(ZeEnvelopeCurveEditing, RightClickChoosesTheMenusPoints)
 TEST(ZeEnvelopeCurvePicture, AreaFillStopsAtTheBaseValue)
 {
     CurveFixture f(ZeSize{300, 200});
-    const auto shoot = [&]
-    {
-        f.editor->Invalidate();
-        f.scope.system.Frame(f.window.get());
-        auto copy = std::make_unique<ZeBitmap>();
-        copy->CopyFrom(*f.scope.system.GetBackBuffer(f.window.get()));
-        return copy;
-    };
-    const auto pixel = [&](const ZeBitmap& shot, double x, double y)
-    {
-        const ZePoint at = f.At(x, y);
-        return shot.GetPixel(at.x + f.editor->windowPosition.x, at.y + f.editor->windowPosition.y);
-    };
+    const auto shoot = [&] { return f.Shoot(); };
+    const auto pixel = [&](const ZeBitmap& shot, double x, double y) { return f.PixelAt(shot, x, y); };
     const auto zero = shoot();
     f.Envelope().baseValue = 0.5;
     const auto half = shoot();
@@ -508,6 +512,37 @@ TEST(ZeEnvelopeCurveState, PresetsTakeTheEnvelopesLock)
     EXPECT_EQ(f.immediate, 2);
     EXPECT_EQ(f.third, 1);
     EXPECT_EQ(f.Pending(), pending);
+}
+
+// The curve is drawn segment by segment, from point to point: where the envelope has no points (left
+// of its first or right of its last) no line is drawn, interactive or not.
+TEST(ZeEnvelopeCurvePicture, TheCurveRunsOnlyBetweenTheEnvelopesPoints)
+{
+    for (const bool interactive : {true, false})
+    {
+        SCOPED_TRACE(interactive ? "interactive" : "not interactive");
+        CurveFixture f(ZeSize{300, 200});
+        f.curve.curveFlags &= static_cast<uint8_t>(~ZeEnvelopeCurve::kFillArea);
+        if (!interactive)
+            f.curve.flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
+        // The envelope ends at its point at x 0.8 now; its value stays that point's beyond it.
+        f.Envelope().RemovePoint(5);
+        const auto shoot = [&](double lastY)
+        {
+            f.Envelope().GetPoint(4).y = lastY;
+            f.Envelope().Changed();
+            return f.Shoot();
+        };
+        const auto pixel = [&](const ZeBitmap& shot, double x, double y) { return f.PixelAt(shot, x, y); };
+        const auto low = shoot(0.35);
+        const auto high = shoot(0.95);
+        // On the last segment (0.6, 0.9) to (0.8, 0.35), at x 0.7 the line passes y 0.625.
+        EXPECT_NE(pixel(*low, 0.7, 0.625), pixel(*high, 0.7, 0.625)) << "the last segment is drawn";
+        // Beyond the last point its value 0.35 is not drawn: the pixels there are those of the
+        // envelope whose last point lies far above.
+        EXPECT_EQ(pixel(*low, 0.9, 0.35), pixel(*high, 0.9, 0.35));
+        EXPECT_EQ(pixel(*low, 0.97, 0.35), pixel(*high, 0.97, 0.35));
+    }
 }
 
 // The painted editor: axes, grid, the curve with one point selected and the readout hint.

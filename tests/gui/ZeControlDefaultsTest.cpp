@@ -54,6 +54,20 @@ TEST(ControlDefaults, PlainControlAnswers)
     EXPECT_EQ(args.GetControl(), &window);
 }
 
+TEST(ControlDefaults, CloseOnDeactivateStartsAtTheWindowSystemsDefault)
+{
+    guitest::HeadlessScope scope;
+    ZeControl before(&scope.root, ZeString("Before"));
+    EXPECT_FALSE(before.flags.closeOnDeactivate);
+    scope.system.closeOnDeactivateDefault = true;
+    ZeControl window(&scope.root, ZeString("W"));
+    auto* child = new ZeControl(&window, ZeString("c"));
+    EXPECT_TRUE(window.flags.closeOnDeactivate);
+    EXPECT_TRUE(child->flags.closeOnDeactivate);
+    // A control made earlier keeps what it started with.
+    EXPECT_FALSE(before.flags.closeOnDeactivate);
+}
+
 TEST(ControlDefaults, HelpIsWrittenAsInfo)
 {
     ZeControl root(ZeControl::RootTag::Root, nullptr);

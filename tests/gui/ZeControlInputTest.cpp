@@ -761,6 +761,28 @@ TEST_F(Input, MovingAWindowToAnotherMonitorKeepsItInsideThatMonitor)
     }
 }
 
+// The desktop learns who owns a window: when the owner is set, when it changes or goes, and when
+// the native window of a window that already had an owner is made later.
+TEST_F(Input, TheWindowSystemIsToldEachWindowsOwner)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.flags.ownerOnTop = true;
+    dialog.SetOwnerWindow(&window);
+    bool onTop = false;
+    EXPECT_EQ(Sys().GetNativeOwner(&dialog, &onTop), &window);
+    EXPECT_TRUE(onTop);
+    dialog.SetOwnerWindow(nullptr);
+    EXPECT_EQ(Sys().GetNativeOwner(&dialog), nullptr);
+
+    Probe later{&scope.root, "L"};
+    later.SetOwnerWindow(&window);
+    EXPECT_EQ(Sys().GetNativeOwner(&later), nullptr) << "no native window yet";
+    Sys().CreateNativeWindow(&later);
+    EXPECT_EQ(Sys().GetNativeOwner(&later, &onTop), &window);
+    EXPECT_FALSE(onTop);
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
@@ -1384,6 +1406,126 @@ TEST_F(Input, AWindowThatAModalWindowBlocksTakesNoNewTouch)
     Pump();
     EXPECT_EQ(b->pointers, (std::vector<int32_t>{1, 1}));
     ZeGlobalEventQueue().Run();
+}
+
+// Pointer input on a window that a modal window blocks reaches none of its controls. A press (the
+// click a user makes on the blocked window) brings the modal window forward in its place; a move,
+// a release or a wheel turn brings nothing forward.
+TEST_F(Input, APressOnAWindowThatAModalWindowBlocksBringsTheModalWindowForward)
+{
+    b->answer = 1;
+    Probe other{&scope.root, "O"};
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    ShowOther(other);
+    struct Case
+    {
+        const char* name;
+        uint32_t message;
+        bool bringsForward;
+    } cases[] = {
+        {"move", WM_MOUSEMOVE, false},         {"release", WM_LBUTTONUP, false},
+        {"wheel", WM_MOUSEWHEEL, false},       {"left press", WM_LBUTTONDOWN, true},
+        {"right press", WM_RBUTTONDOWN, true}, {"double click", WM_LBUTTONDBLCLK, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Another window of the program is active when the user comes back to the blocked one.
+        Sys().ActivateNativeWindow(&other);
+        Pump();
+        ASSERT_EQ(Sys().activeWindow, &other);
+        Sys().clockMs += 1000;
+        b->codes.clear();
+        Sys().PostMouse(&window, c.message, Centre(b), c.message == WM_LBUTTONUP ? 0 : kModifierLeftButton);
+        Pump();
+        // Activation changes of the window reach its controls; no pointer input does.
+        std::erase(b->codes, ZeControlMessage::Activation);
+        EXPECT_EQ(b->codes, std::vector<int32_t>{});
+        EXPECT_FALSE(window.flags.active);
+        EXPECT_EQ(Sys().activeWindow, c.bringsForward ? &dialog : &other);
+    }
+    dialog.CloseWindow();
+    Pump();
+    dialog.SetOwnerWindow(nullptr);
+    ZeGlobalEventQueue().Run();
+}
+
+// Input switched off for every window: with the mouse off a press reaches no control (the cursor
+// is still kept up to date), with the keyboard off no key does; each switch leaves the other kind
+// of input alone.
+TEST_F(Input, SwitchedOffInputReachesNoControl)
+{
+    b->answer = 1;
+    struct Case
+    {
+        const char* name;
+        bool mouse;
+        bool keyboard;
+    } cases[] = {
+        {"mouse off", false, true},
+        {"keyboard off", true, false},
+        {"both off", false, false},
+        {"both on", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sys().SetInputEnabled(c.mouse, c.keyboard);
+        b->pointers.clear();
+        a->keys.clear();
+        Sys().cursorKind = -7;
+        Sys().clockMs += 1000;
+        // The key first: a press moves the focus to the pressed control.
+        Key(VK_DOWN);
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+        Pump();
+        EXPECT_EQ(b->pointers.empty(), !c.mouse);
+        EXPECT_NE(Sys().cursorKind, -7) << "the cursor is refreshed";
+        EXPECT_EQ(a->keys.empty(), !c.keyboard);
+        a->SetFocus();
+    }
+    EXPECT_TRUE(Sys().IsMouseInputEnabled());
+    EXPECT_TRUE(Sys().IsKeyboardInputEnabled());
+}
+
+// The program's tallest visible top-level window: hidden windows do not count, the answer is kept
+// while that window lives (a taller one shown later does not change it), and is found afresh once
+// it is destroyed.
+TEST_F(Input, TheTallestWindowIsTheTallestShownOneAndIsKeptWhileItLives)
+{
+    Probe big{&scope.root, "B"};
+    Probe bigger{&scope.root, "C"};
+    Probe hidden{&scope.root, "H"};
+    const auto make = [&](Probe& w, int32_t height, bool show)
+    {
+        Sys().CreateNativeWindow(&w);
+        w.minimalClientSize = {40, height};
+        if (show)
+            w.ShowWindow();
+        Pump();
+    };
+    make(hidden, 500, false);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &window);
+    Sys().DestroyNativeWindow(&hidden);
+    // The answer stands while its window lives, hidden or not.
+    window.HideWindow();
+    Pump();
+    make(big, 300, true);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &window) << "kept while it lives";
+    Sys().DestroyNativeWindow(&window);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &big);
+    make(bigger, 400, true);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &big);
+    Sys().DestroyNativeWindow(&big);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), &bigger);
+    Sys().DestroyNativeWindow(&bigger);
+    EXPECT_EQ(Sys().FindTallestProcessWindow(), nullptr);
 }
 
 // A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a

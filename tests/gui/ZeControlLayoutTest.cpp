@@ -3,6 +3,7 @@
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/ZeLayoutTestSupport.h"
 
 #include <climits>
 #include <functional>
@@ -442,6 +443,31 @@ TEST(ControlWindowSize, SizeGridRoundsUp)
     const ZeRect native = scope.system.GetNativeRect(&window);
     EXPECT_EQ(native.GetWidth(), 104);
     EXPECT_EQ(native.GetHeight(), 64);
+}
+
+TEST(ControlWindowSize, EveryLayoutPassTakesACollapsedWindowsStripFromTheStyle)
+{
+    // Style services whose caption strip is 120 wide and as high as the test says.
+    struct StripServices : SpacingStyleServices
+    {
+        int32_t stripHeight = 20;
+        ZeGuiStyleServices* previous = ZeGuiStyleServices::Get();
+        StripServices() { ZeGuiStyleServices::Set(this); }
+        ~StripServices() override { ZeGuiStyleServices::Set(previous); }
+        ZeSize GetCollapsedSize(ZeControl&, ZeSize) override { return ZeSize{120, stripHeight}; }
+    };
+    StripServices services;
+    HeadlessScope scope;
+    ZeControl window(&scope.root, ZeString("W"));
+    window.ownCollapsed = true;
+    window.LayoutWindow();
+    ASSERT_TRUE(window.flags.minimalSizeValid);
+    EXPECT_EQ(window.collapsedSize, (ZeSize{120, 20}));
+    // The minimal sizes are still valid, so only the pass itself asks the style again.
+    services.stripHeight = 30;
+    window.LayoutWindow();
+    EXPECT_EQ(window.collapsedSize, (ZeSize{120, 30}));
+    window.ownCollapsed = false;
 }
 
 TEST(ControlWindowSize, WindowIsCutToTheWorkAreaUnlessClampingIsOff)

@@ -43,9 +43,10 @@ public:
     uint8_t bits;
 };
 
-/// Style services that answer only the style values, from a table the test sets; every other answer
-/// is that of a missing style. They count the value questions, so a test can see the layouts ask.
-struct SpacingStyleServices final : ZeGuiStyleServices
+/// Style services that answer only the style values, from a table the test sets, and a frame
+/// border the test sets (none at first); every other answer is that of a missing style. They count
+/// the value questions, so a test can see the layouts ask.
+struct SpacingStyleServices : ZeGuiStyleServices
 {
     bool PaintStandardLook(ZeControl&, ZeDrawer&) noexcept override { return true; }
     ZeFont* GetFont(ZeControl*, int32_t) override { return nullptr; }
@@ -67,8 +68,18 @@ struct SpacingStyleServices final : ZeGuiStyleServices
     void SaveConfiguration(ZeObject&, ZeXMLElement&) override {}
     std::unique_ptr<ZeObject> CopyStyle(ZeObject&, ZeModule*) override { return nullptr; }
     bool MatchesConfiguration(ZeObject&, ZeXMLElement&) override { return false; }
+    int32_t AddBorders(ZeControl&, bool vertical, int32_t length) override
+    {
+        return length + 2 * (vertical ? frameBorder.y : frameBorder.x);
+    }
+    int32_t SubtractBorders(ZeControl&, bool vertical, int32_t length) override
+    {
+        return length - 2 * (vertical ? frameBorder.y : frameBorder.x);
+    }
 
     int32_t values[50] = {};
+    /// The frame border of every control.
+    ZePoint frameBorder;
     /// The control the last style value was asked for.
     ZeControl* lastAsker = nullptr;
 };

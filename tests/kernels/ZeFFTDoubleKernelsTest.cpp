@@ -46,6 +46,14 @@ std::vector<double> Mirrored(const std::vector<double>& t)
     return mirrored;
 }
 
+/// The stage twiddles t in the inverse's order: each run of four from index 3 on as 0, 2, 1, 3.
+std::vector<double> InRunsOf0213(std::vector<double> t)
+{
+    for (size_t at = 3; at + 3 < t.size(); at += 4)
+        std::swap(t[at + 1], t[at + 2]);
+    return t;
+}
+
 /// Each value of v times scale.
 std::vector<double> Times(std::vector<double> v, double scale)
 {
@@ -316,13 +324,14 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
 // The inverse's split into two arrays, each bin beyond the middle made beside its mirror: on every
 // tier bit for bit the loop written one bin at a time (the runs of four, the bins near the middle and
 // the middle one among them, the table read only up to it), the gather from those arrays the same
-// bits as the gather from the same values as pairs, and at the powers of four the stages that end in
-// the scaled swapped pairs the same bits as those stages followed by the pairs.
+// bits as the gather from the same values as pairs, and the whole transform that ends in the scaled
+// swapped pairs (its values and twiddles in runs ordered 0, 2, 1, 3) the same bits as those stages
+// followed by the pairs (at the odd powers of two, by the last radix-2 stage written as the pairs).
 TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairsOnEveryTier)
 {
     std::mt19937 rng(0x9A11u);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 1024, 4096, 16384})
+    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 1024, 2048, 4096, 8192, 16384})
     {
         SCOPED_TRACE(testing::Message() << m << " points");
         const size_t n = static_cast<size_t>(m);
@@ -385,17 +394,24 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
                 EXPECT_EQ(scaledRe, Times(r, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
                 EXPECT_EQ(scaledIm, Times(i, inverseScale)) << "scaled gather, tier " << static_cast<int>(tier);
             }
-            if ((m & 0x55555555) == 0)
-                continue;
-            // A power of four: the last stage made as the scaled swapped pairs are written (the scale a
-            // power of two, as the inverse's 1 / N).
+            // The inverse's whole transform (the scale a power of two, as the inverse's 1 / N).
             const double scale = 0.5 / static_cast<double>(m);
             std::vector<double> samples(2 * n), out(2 * n + 1, 7.0), workRe(n), workIm(n);
-            for (size_t k = 0; k < n; ++k)
-                samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
-            complexFFTFromPlanarToSamplesDouble.TierEntry(tier)(out.data(), workRe.data(), workIm.data(), re.data(),
-                                                                im.data(), reverse.data(), m, stageCos.data(),
-                                                                stageSin.data(), scale);
+            if ((m & 0x55555555) == 0)
+            {
+                std::vector<double> scaledRe(n), scaledIm(n);
+                complexFFTRadix4FromPlanarDouble.TierEntry(tier)(scaledRe.data(), scaledIm.data(), re.data(), im.data(),
+                                                                 reverse.data(), m, stageCos.data(), stageSin.data(),
+                                                                 scale);
+                radix2ToSamplesDouble.TierEntry(tier)(samples.data(), scaledRe.data(), scaledIm.data(), m,
+                                                      stageCos.data(), stageSin.data());
+            }
+            else
+                for (size_t k = 0; k < n; ++k)
+                    samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
+            complexFFTFromPlanarToSamplesDouble.TierEntry(tier)(
+                out.data(), workRe.data(), workIm.data(), re.data(), im.data(), reverse.data(), m,
+                InRunsOf0213(stageCos).data(), InRunsOf0213(stageSin).data(), scale);
             EXPECT_EQ(out.back(), 7.0);
             EXPECT_EQ(std::memcmp(out.data(), samples.data(), sizeof(double) * samples.size()), 0)
                 << "samples, tier " << static_cast<int>(tier);

@@ -103,6 +103,30 @@ TEST(ZeDrawerOpenGLFrame, FrameBufferKeepsTheFrameAndFullRepaintFollowsIt)
     EXPECT_EQ(window.drawer.GetHeight(), 0);
 }
 
+// A screenshot is what the window shows: the inactive-window shade is laid over the kept frame in
+// the shot as on the screen, and a shade that has gone since the last frame is gone from the shot.
+TEST(ZeDrawerOpenGLFrame, ScreenShotShowsTheShadeOverTheKeptFrame)
+{
+    gltest::Window window(60, 40);
+    ZE_REQUIRE_GL(window);
+    ASSERT_TRUE(window.drawer.HasFrameBuffer());
+    const ZeColor blue = ZeColor::FromRGBA(0, 0, 240);
+    window.Frame([&](ZeDrawer& d) { d.FillRectangle(ZeRect{0, 0, 59, 39}, blue, BlendMode::Copy); });
+    window.owner.shade = ZeColor::FromRGBA(0, 0, 0, 128);
+    ZeBitmap shaded;
+    ASSERT_TRUE(window.drawer.GetScreenShot(shaded));
+    ASSERT_EQ(shaded.GetWidth(), 60);
+    ASSERT_EQ(shaded.GetHeight(), 40);
+    const ZeColor seen = ZeColor::FromUInt32(shaded.GetRow(20)[30]);
+    EXPECT_NEAR(seen.b, 120, 2);
+    EXPECT_EQ(seen.a, 255);
+    window.owner.shade = ZeColor{};
+    ZeBitmap plain;
+    ASSERT_TRUE(window.drawer.GetScreenShot(plain));
+    EXPECT_EQ(ZeColor::FromUInt32(plain.GetRow(20)[30]), blue);
+    EXPECT_EQ(ZeColor::FromUInt32(plain.GetRow(39)[59]), blue);
+}
+
 TEST(ZeDrawerOpenGLFrame, BasicModeRepaintsEveryFrameWhole)
 {
     gltest::Window window(64, 48, false);

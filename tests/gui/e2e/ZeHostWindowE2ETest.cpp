@@ -126,6 +126,8 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     pump(300);
     const unsigned long self = ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window));
     ASSERT_NE(self, 0u);
+    // The handle a host is given for the window is its X window.
+    EXPECT_EQ(system.GetNativeHandle(&window), self);
     const unsigned long screenRoot = DefaultRootWindow(host.display);
     EXPECT_EQ(ParentOf(host.display, self), screenRoot);
 

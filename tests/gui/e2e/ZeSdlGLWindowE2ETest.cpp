@@ -378,11 +378,15 @@ TEST(ZeSdlGLWindowE2E, AnOpenGLCapableWindowShowsASoftwareBackBuffer)
 namespace
 {
 // The style's shade darkens an inactive window's frame, and an active one's while it owns a
-// visible modal window; an active window without one is shown as painted. (Basic mode: without a
-// frame buffer the screenshot is the shown frame, shade included.)
-TEST(ZeSdlGLWindowE2E, TheShadeCoversInactiveWindowsAndWindowsWaitingOnAModalWindow)
+// visible modal window; an active window without one is shown as painted. The screenshot is the
+// shown frame, shade included, with a kept frame texture (mode 1) and without one (basic mode 2).
+class ZeSdlGLWindowShadeE2E : public testing::TestWithParam<int>
 {
-    ZeE2EGpuMode mode(2);
+};
+
+TEST_P(ZeSdlGLWindowShadeE2E, TheShadeCoversInactiveWindowsAndWindowsWaitingOnAModalWindow)
+{
+    ZeE2EGpuMode mode(GetParam());
     WithAttachedWindow<guitest::ColorBox>(11, "S", ZeColor::FromRGBA(200, 100, 40, 255),
                                           [](guitest::ColorBox& window, ZeControl& root, ZeSdlGLWindow& gl)
                                           {
@@ -422,6 +426,10 @@ TEST(ZeSdlGLWindowE2E, TheShadeCoversInactiveWindowsAndWindowsWaitingOnAModalWin
                                               modal.SetOwnerWindow(nullptr);
                                           });
 }
+
+INSTANTIATE_TEST_SUITE_P(GpuModes, ZeSdlGLWindowShadeE2E, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return info.param == 1 ? std::string("FrameBuffer") : std::string("Basic"); });
 } // namespace
 
 // The driver frees what a frame of many primitives took once it is drawn, below what stays on the

@@ -220,6 +220,30 @@ TEST(ZeSdlWindowE2E, AWindowTakenIntoAFrameKnowsWhereItIs)
     EXPECT_EQ(w.window.position.y, screenY);
 }
 
+// An owned window is transient for its owner's X window, which window managers keep it above;
+// without an owner it is again as it was made (a tool window stays transient for the screen).
+TEST(ZeSdlWindowE2E, AnOwnedWindowIsTransientForItsOwner)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    ZeSdlWindowSystem system;
+    {
+        ZeE2EGpuMode software(0);
+        system.Initialize();
+    }
+    RealWindow owner(&system, ZeSize{200, 150}, true, true);
+    RealWindow owned(&system, ZeSize{80, 60}, true, true);
+    unsigned long made = 1;
+    ASSERT_TRUE(ZeX11GetTransientFor(owned.NativeId(), made));
+    ASSERT_NE(made, owner.NativeId());
+    unsigned long transientFor = 0;
+    owned.window.SetOwnerWindow(&owner.window);
+    ASSERT_TRUE(ZeX11GetTransientFor(owned.NativeId(), transientFor));
+    EXPECT_EQ(transientFor, owner.NativeId());
+    owned.window.SetOwnerWindow(nullptr);
+    ASSERT_TRUE(ZeX11GetTransientFor(owned.NativeId(), transientFor));
+    EXPECT_EQ(transientFor, made);
+}
+
 // What window managers are told: the layout's minimal size as the minimum, and the fixed extent in
 // a direction the window cannot grow; a window that grows both ways has no maximum.
 TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)

@@ -37,6 +37,17 @@ bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, in
     return ok;
 }
 
+bool ZeX11GetTransientFor(unsigned long windowId, unsigned long& owner)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Window found = 0;
+    owner = XGetTransientForHint(display, static_cast<Window>(windowId), &found) != 0 ? found : 0;
+    XCloseDisplay(display);
+    return true;
+}
+
 bool ZeX11DestroyWindow(unsigned long windowId)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -8,6 +8,9 @@ bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height);
 /// The minimum and maximum size the window advertises to window managers (WM_NORMAL_HINTS); a
 /// missing bound reads as 0. False when the window has no such hints.
 bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+/// The window the window is transient for (WM_TRANSIENT_FOR), 0 when it has none; false when the
+/// display cannot be opened.
+bool ZeX11GetTransientFor(unsigned long windowId, unsigned long& owner);
 /// Destroys the window as another client (or the server) may do; false when the display cannot be
 /// opened.
 bool ZeX11DestroyWindow(unsigned long windowId);

@@ -7,6 +7,7 @@
 #include "tests/gui/ZeLayoutTestSupport.h"
 
 #include <climits>
+#include <vector>
 
 namespace
 {
@@ -491,6 +492,41 @@ TEST_F(LayoutBase, MoveInOwnerRatiosAndNumbering)
     EXPECT_EQ(a->layoutRatio.x, 0);
     EXPECT_EQ(b->layoutRatio.x, 1);
     EXPECT_EQ(b->layoutRatio.y, 7);
+}
+
+TEST_F(LayoutBase, APlasticControlIsMeasuredInsideItsFrame)
+{
+    styleServices.frameBorder = {2, 5};
+    auto* p = new PlasticControl(window.get(), 1200);
+    // Outer width 44 leaves 40 inside; 1200 / 40 = 30 rows inside, 40 with the frame.
+    EXPECT_EQ(p->GetPlasticExtent(0, 44), 40);
+    // Outer height 40 leaves 30 inside; 1200 / 30 = 40 columns inside, 44 with the frame.
+    EXPECT_EQ(p->GetPlasticExtent(1, 40), 44);
+}
+
+TEST_F(LayoutBase, ThePlasticSearchStartsFromTheMonitorWidthInsideTheFrame)
+{
+    // Records the inner extents the search asks for.
+    struct Probe : PlasticControl
+    {
+        using PlasticControl::PlasticControl;
+        int32_t ComputePlasticSize(int32_t axis, int32_t innerExtent) override
+        {
+            asked.push_back({axis, innerExtent});
+            return PlasticControl::ComputePlasticSize(axis, innerExtent);
+        }
+        std::vector<ZePoint> asked;
+    };
+    styleServices.frameBorder = {3, 1};
+    auto* p = new Probe(window.get(), 5000);
+    int32_t width = 0;
+    int32_t height = 0;
+    p->AdaptPlasticSize(width, height);
+    // Without a window system the monitor is 1920 x 1080: the widest pair starts from its height
+    // (the smaller side) less twice the frame's side border.
+    ASSERT_GE(p->asked.size(), 2u);
+    EXPECT_EQ(p->asked[1], (ZePoint{0, 1080 - 6}));
+    EXPECT_FALSE(p->flags.plastic);
 }
 } // namespace
 

@@ -54,8 +54,19 @@ TEST_F(Popup, IsAnOwnedCaptionlessWindowThatClosesOnDeactivation)
         EXPECT_FALSE(popup->flags.styleCaption);
         EXPECT_FALSE(popup->flags.moveToScreenCenter);
         EXPECT_FALSE(popup->flags.autoSaveState);
+        EXPECT_FALSE(popup->flags.tabStop);
+        EXPECT_TRUE(popup->flags.layoutLive) << "laid out once made";
     }
     EXPECT_EQ(owner.ownedWindows.Count(), 0) << "a deleted popup leaves its owner";
+}
+
+TEST_F(Popup, TheFocusGoesToItsFirstControlThatTakesIt)
+{
+    std::unique_ptr<ZePopupWindow> popup = Make();
+    auto* field = new ZeControl(popup.get(), ZeString("Search"));
+    field->minimalClientSize = {60, 20};
+    popup->ShowAtCursor();
+    EXPECT_EQ(popup->focusedControl, field);
 }
 
 TEST_F(Popup, ShowsAtThePointerInsideTheWorkArea)

@@ -9,6 +9,7 @@
 #include "platform/ZeSdlVideo.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/ZeLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -231,6 +232,60 @@ TEST(WindowScale, AWindowThatGrowsOntoADisplayOfTheFirstScaleIsRescaledOnce)
     EXPECT_EQ(system.GetScale(&w), 2.0);
     EXPECT_EQ(w.size, (ZeSize{600, 400}));
     EXPECT_EQ(w.releases, 1);
+}
+
+// Style services with one style object per display scale: the style of scale 2 doubles every
+// length, as a real scaled copy of a style does.
+struct TwoScaleStyleServices : SpacingStyleServices
+{
+    ZeObject styleAtOne;
+    ZeObject styleAtTwo;
+    ZeGuiStyleServices* previous = ZeGuiStyleServices::Get();
+
+    TwoScaleStyleServices() { ZeGuiStyleServices::Set(this); }
+    ~TwoScaleStyleServices() override { ZeGuiStyleServices::Set(previous); }
+    ZeObject* GetForScale(ZeObject&, double scale) override { return scale > 1.5 ? &styleAtTwo : &styleAtOne; }
+    int32_t ScaleLength(ZeObject& style, int32_t length, bool) noexcept override
+    {
+        return &style == &styleAtTwo ? 2 * length : length;
+    }
+};
+
+TEST(WindowScale, ALayoutPassThatMovesTheWindowToAnotherScaleMeasuresItAgain)
+{
+    HdpiSetting hdpi(true);
+    TwoScaleStyleServices services;
+    HeadlessScope scope;
+    ZeHeadlessWindowSystem& system = scope.system;
+    system.otherWorkAreas = {ZeRect{1920, 0, 3839, 1079}};
+    system.otherDisplayScales = {2.0};
+
+    // The owner lies on the second display; the window starts on the first and is centred on its
+    // owner's display at its first layout.
+    ZeObject unscaled;
+    ZeControl owner(&scope.root, ZeString("Owner"));
+    owner.style = &unscaled;
+    owner.position = {2000, 100};
+    owner.size = {300, 200};
+    system.CreateNativeWindow(&owner);
+    ZeControl w(&scope.root, ZeString("W"));
+    w.position = {100, 50};
+    system.CreateNativeWindow(&w);
+    w.SetOwnerWindow(&owner);
+    w.minimalClientSize = {100, 50};
+    w.flags.tabStop = false;
+    w.flags.moveToScreenCenter = true;
+    w.ShowWindow();
+
+    ASSERT_EQ(system.GetScale(&w), 2.0);
+    EXPECT_GE(w.position.x, 1920);
+    // Measured with the style of its new display: 100 x 50 style units are 200 x 100 pixels.
+    EXPECT_EQ(w.minimalSize, (ZeSize{200, 100}));
+    EXPECT_TRUE(w.flags.minimalSizeValid);
+    EXPECT_GE(w.size.width, 200);
+    EXPECT_GE(w.size.height, 100);
+    EXPECT_FALSE(w.flags.inLayoutPass);
+    EXPECT_TRUE(w.flags.layoutLive);
 }
 
 TEST(WindowScale, TheDesktopsReportOfAnotherDisplayRescales)
