@@ -205,6 +205,8 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
 {
     InitializeAsWindow(nullptr, ZeString(kCaption));
     flags.mainWindow = true;
+    // The editor opens at its first size beside a full preset bar: its title yields to the buttons.
+    flags.captionTextYields = true;
     // Escape closes pop-ups and dialogs; the editor itself closes only when the user closes it.
     flags.closeOnEscape = false;
     EditedStyleSettings::s_current = &settings;

@@ -136,6 +136,10 @@ struct ZeControlFlags
     bool helpFromChildren : 1 = false;
     bool showSubControlHelp : 1 = true;
     bool mainWindow : 1 = false;
+    /// A window whose caption text yields to its caption buttons: it counts only a short strip of its
+    /// title into its minimal width and cuts the rest when the row is short, and so do the titled
+    /// pages inside it.
+    bool captionTextYields : 1 = false;
     bool leftPressed : 1 = false;
     bool middlePressed : 1 = false;
     bool rightPressed : 1 = false;

@@ -25,13 +25,8 @@ constexpr uint8_t kMinimizeBit = 4;
 constexpr uint8_t kHelpBit = 8;
 constexpr int32_t kCaptionButtonType = 9;
 constexpr int32_t kNoBackgroundType = 1;
-// The part of a main window's caption text that still counts into the window's minimal width.
+// The part of a yielding window's caption text that still counts into the window's minimal width.
 constexpr int32_t kWindowCaptionTextMinimum = 40;
-// A main window's caption text takes this share of the free room against 100 of a stretching button.
-// The row's least width gives every stretching member its minimal width at its share, so a larger
-// share for the text widens the window for the preset name's sake: with the layout spacing between
-// the buttons of a full preset bar, 300 keeps the style editor at its first width.
-constexpr int32_t kMainWindowTextRatio = 300;
 
 /// The panel control of the caption row: it forwards a left double click as its double-click event
 /// and needs its row's width plus the caption look's side borders.
@@ -221,20 +216,19 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     {
         textWidth = font->GetTextWidth(captioned->caption);
     }
-    // A program's main window keeps the size it is given (or that the user gave it): its caption
-    // text yields to the caption buttons and is cut when the row is short, down to a strip by which
+    // A window that keeps the size it is given (or that the user gave it) may let its caption text
+    // yield to the caption buttons: the text is cut when the row is short, down to a strip by which
     // the window can still be dragged. Other windows and controls fit their whole caption.
-    // The text area then also takes most of the free room, so the title shows whole before the
-    // stretching caption buttons (the preset name) widen.
-    const bool yields = captioned->IsWindow() && captioned->flags.mainWindow;
+    const bool yields = captioned->IsWindow() && captioned->flags.captionTextYields;
     // A titled page or panel inside such a window cuts its title as well, rather than widening the
     // window to make room for its own caption buttons (a long title beside a full preset bar).
     const bool titleYields = !captioned->IsWindow() && captioned->captionType == 2 && captioned->window &&
-                             captioned->window->flags.mainWindow;
+                             captioned->window->flags.captionTextYields;
     wholeTextWidth = textWidth + 8;
     if (yields || titleYields)
         textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
-    textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;
+    // The text area shares the free room at the default ratio like any stretching member of the row.
+    textPanel->layoutRatio.x = 100;
     textPanel->minimalClientSize.width = ZeStyleUnitsFromPixels(*textPanel, textWidth, false) + 8;
 
     ZeLayout* row = panelControl->layouts[0];

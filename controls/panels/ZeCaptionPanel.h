@@ -87,9 +87,8 @@ public:
     ZeControl* control;
     ZeControl* panelControl = nullptr;
     ZePanel* textPanel = nullptr;
-    /// The text area's width with the whole caption as it is painted (a rich caption measured in
-    /// the caption font), also where a main window's text yields: what its window needs for a
-    /// whole title.
+    /// The text area's width in pixels with the whole caption as it is painted (a rich caption
+    /// measured in the caption font), plus 8, also where a window's text yields.
     int32_t wholeTextWidth = 0;
     ZeCaptionPanelButton* closeButton = nullptr;
     ZeCaptionPanelButton* minimizeButton = nullptr;

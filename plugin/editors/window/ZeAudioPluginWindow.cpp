@@ -1,7 +1,6 @@
 // ZeAudioPluginWindow: the editor window's frame tick, size reports and dropped settings files.
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 
-#include "controls/panels/ZeCaptionPanel.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/ZeString.h"
 #include "gui/windowing/ZeWindows.h"
@@ -78,20 +77,6 @@ bool ZeAudioPluginWindow::Drop(ZeControl* source, const ZeString& text, ZePoint 
     ZeControl* target = FindDeepestChildAt(GetCursorPositionInWindow(), true);
     m_editor->RunEditorAction([target, &text] { ZeDropModulationSource(target, text); });
     return true;
-}
-
-void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
-{
-    // The caption panel lets a main window's title yield to the caption buttons; the editor's
-    // row grows by what the cut title lacks instead.
-    ZeCaptionPanel* panel = ZeCaptionPanel::Find(*this);
-    if (panel == nullptr || panel->panelControl == nullptr || panel->textPanel == nullptr ||
-        !panel->panelControl->flags.visible)
-        return;
-    // The panel measured the caption as it paints it: a rich title (icon, name and version) too.
-    const int32_t lacking = panel->wholeTextWidth - panel->textPanel->minimalClientSize.width;
-    if (lacking > 0)
-        size.width = std::max(size.width, panel->panelControl->minimalSize.width + lacking);
 }
 
 void ZeAudioPluginWindow::ResetState()

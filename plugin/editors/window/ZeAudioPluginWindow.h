@@ -30,9 +30,6 @@ public:
     /// control under the pointer shows (ZeDropModulationSource, a failure in the error box); the
     /// drop is taken whatever it changed. Other drops go to the base.
     bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override;
-    /// The window is at least as wide as its caption row with the whole title: an editor is
-    /// narrow, and a title cut beside the caption buttons no longer names the plug-in.
-    void AdjustMinimalSize(ZeSize& size) override;
     /// The reset of the subtree, then the plug-in's main-view documentation step (which acts only
     /// while the documentation generator documents a window).
     void ResetState() override;

@@ -112,7 +112,7 @@ TEST_F(CaptionPanel, WindowRowShowsTheStandardButtonsInOrder)
     }
 }
 
-TEST_F(CaptionPanel, OnlyAMainWindowsTitleYieldsToItsCaptionButtons)
+TEST_F(CaptionPanel, OnlyAYieldingWindowsTitleGivesWayToItsCaptionButtons)
 {
     const ZeString title("A caption far longer than everything the window holds, to be cut or to widen it");
     window->SetCaption(title, 2);
@@ -123,14 +123,17 @@ TEST_F(CaptionPanel, OnlyAMainWindowsTitleYieldsToItsCaptionButtons)
     {
         const char* name;
         bool mainWindow;
+        bool yields;
         bool wholeTitleCounts;
     };
-    const Case cases[] = {{"an ordinary window fits its title", false, true},
-                          {"a main window cuts its title", true, false}};
+    const Case cases[] = {{"an ordinary window fits its title", false, false, true},
+                          {"a main window fits its title as well", true, false, true},
+                          {"a yielding window cuts its title", true, true, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         window->flags.mainWindow = c.mainWindow;
+        window->flags.captionTextYields = c.yields;
         Layout();
         const ZeCaptionPanel* caption = ZeCaptionPanel::Find(*window);
         ASSERT_NE(caption, nullptr);

@@ -1736,8 +1736,8 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
 
 TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
 {
-    // The editor is a main window, whose caption text would yield to its buttons; its minimal
-    // width is that of a window that fits the whole caption, for short and long titles alike.
+    // The editor is a main window; its minimal width is that of an ordinary window that fits the
+    // whole caption, for short and long titles alike.
     AudioPluginEditorEditorScope scope;
     for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
     {
@@ -1745,8 +1745,7 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
         plugin.SetName(ZeString::FromUTF8(title));
-        // Without the preset bar: its stretching preset name shares the row by other ratios in the
-        // two forms, so only a caption of fixed buttons measures the same in both.
+        // Without the preset bar, so that the row holds the title and fixed buttons only.
         plugin.SetTakesMIDI(false);
         plugin.ShowEditor();
         ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
