@@ -414,6 +414,8 @@ ZeAudioPluginModular::ZeAudioPluginModular()
 {
     m_linkLatencyEvents = false;
     m_noteInstrument = true;
+    // ProcessMIDIEvent hands each module the MIDI its input settings let through itself.
+    SetForwardMIDIToSubPlugins(false);
     SizeGrid();
     for (FeedbackRecord& record : m_feedback)
         for (ZeAlignedArray<float>& channel : record.samples)

@@ -11,6 +11,7 @@
 #include "core/files/ZeFile.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/settings/ZeHostTempo.h"
+#include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZeSaturator.h"
@@ -130,6 +131,10 @@ ZeAudioPlugin::~ZeAudioPlugin()
         m_editor.reset();
     }
     ClearParameters();
+    // A sub-plug-in that goes without a shutdown (a host's slot replaced) leaves its host's MIDI
+    // listeners here, before its blocks' objects go.
+    if (m_parent != nullptr)
+        m_parent->RemoveMIDIListener(this);
 }
 
 void ZeAudioPlugin::CreateParameters()
@@ -594,6 +599,25 @@ void ZeAudioPlugin::ShutdownPlugin()
     ResetArpeggiator();
     m_parameters.clear();
     ClearParameters();
+    if (m_parent != nullptr)
+        m_parent->RemoveMIDIListener(this);
+}
+
+void ZeAudioPlugin::AddMIDIListener(ZeAudioPlugin* listener)
+{
+    if (listener == nullptr || listener == this)
+        return;
+    // Made room for before the lock: the blocks that walk the list wait no longer than the insert.
+    m_midiListeners.reserve(m_midiListeners.size() + 1);
+    const ZeLockGuard guard(GetPluginLock(), true, 1);
+    if (std::find(m_midiListeners.begin(), m_midiListeners.end(), listener) == m_midiListeners.end())
+        m_midiListeners.push_back(listener);
+}
+
+void ZeAudioPlugin::RemoveMIDIListener(ZeAudioPlugin* listener)
+{
+    const ZeLockGuard guard(GetPluginLock(), true, 1);
+    m_midiListeners.erase(std::remove(m_midiListeners.begin(), m_midiListeners.end(), listener), m_midiListeners.end());
 }
 
 void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck)
@@ -632,6 +656,9 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     if (chainLatencyCheck)
         child.OnLatencyCheck.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
                                         { p->OnLatencyCheck.ExecuteImmediately(a); });
+    // The parent's MIDI reaches the child through the parent's blocks.
+    if (parent.m_forwardMIDIToSubPlugins)
+        parent.AddMIDIListener(&child);
 }
 
 // [SECTION] names and chain --------------------------------------------------------------------------------

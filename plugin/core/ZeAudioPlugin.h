@@ -455,6 +455,8 @@ public:
     virtual void ApplyParameterChanges() {}
     /// A channel the current mode does not process, after it received its dry signal.
     virtual void ProcessBypassed(float* /*channel*/, int32_t /*n*/, bool /*bypassed*/) {}
+    /// Queues one performed MIDI message into each MIDI listener that takes its channel (audio thread).
+    void ForwardMIDIToListeners(const uint8_t* message) noexcept;
     /// One queued MIDI message, performed between sub-blocks; nothing here.
     virtual void ProcessMIDIEvent(const uint8_t* /*message*/) {}
     virtual int32_t GetSleepTail() { return 0; }
@@ -1297,6 +1299,17 @@ public:
     ZeDevicePresetManagerBase* GetDevicePresetObject() const noexcept { return m_devicePresetObject.get(); }
     ZePresetManager* FindDevicePresetManager() const noexcept { return m_devicePresetManager.get(); }
     void SetKeepsSideChainInSubPlugins(bool value) noexcept { m_keepSideChainInSubPlugins = value; }
+    /// Sub-plug-ins attached to this plug-in join its MIDI listeners (on by default). A host that
+    /// hands its MIDI to its sub-plug-ins itself clears it in its constructor, before any attaches.
+    void SetForwardMIDIToSubPlugins(bool value) noexcept { m_forwardMIDIToSubPlugins = value; }
+    bool ForwardsMIDIToSubPlugins() const noexcept { return m_forwardMIDIToSubPlugins; }
+    /// The sub-plug-ins (not owned) that get every MIDI message this plug-in performs, queued at the
+    /// start of their next block, as their channel masks let them (system messages reach all). GUI
+    /// thread; the list changes under this plug-in's plug-in lock, which its blocks hold while they
+    /// walk it, so a listener removed here gets nothing after the call returns.
+    void AddMIDIListener(ZeAudioPlugin* listener);
+    void RemoveMIDIListener(ZeAudioPlugin* listener);
+    const std::vector<ZeAudioPlugin*>& GetMIDIListeners() const noexcept { return m_midiListeners; }
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
     void SetMetersFollowBypass(bool value) noexcept { m_metersFollowBypass = value; }
@@ -1785,6 +1798,8 @@ private:
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
     bool m_keepSideChainInSubPlugins = true;
+    bool m_forwardMIDIToSubPlugins = true;
+    std::vector<ZeAudioPlugin*> m_midiListeners;
     bool m_metersFollowBypass = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;

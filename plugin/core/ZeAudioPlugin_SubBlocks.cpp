@@ -406,6 +406,19 @@ void ZeAudioPlugin::KeepBankSelect(const uint8_t* bytes) noexcept
         m_bankHighPart[channel] = -1;
 }
 
+void ZeAudioPlugin::ForwardMIDIToListeners(const uint8_t* message) noexcept
+{
+    // Performed between sub-blocks, so position 0 of a sub-plug-in's next block is the event's
+    // sample. The list only changes under the plug-in lock this block holds. Queueing into a
+    // sub-plug-in only tries its lock and takes no memory (its queue has its room from the start).
+    const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
+    const bool system = (copy[0] & kMidiKindMask) == kMidiSystem;
+    const int32_t bit = 1 << (copy[0] & 0x0F);
+    for (ZeAudioPlugin* listener : m_midiListeners)
+        if (system || (listener->GetMIDIOptions().channelMask & bit) != 0)
+            listener->ScheduleMIDIEvent(0, copy);
+}
+
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
 {
     if (m_midiQueue.empty())
@@ -434,6 +447,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             RecordPlayedNote(entry.bytes);
         }
         ProcessMIDIEvent(entry.bytes);
+        if (!m_midiListeners.empty())
+            ForwardMIDIToListeners(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)
         m = std::min(m, GetNextEventPosition());

@@ -1,0 +1,246 @@
+// The MIDI a hosting plug-in performs reaches each of its sub-plug-ins once, in every kind of host; a
+// sub-plug-in that leaves its host gets nothing more; the block road takes no memory doing it.
+#include "hosting/multiband/ZeAudioPluginMB.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+/// A gain that counts the note-ons it performs.
+class NoteCounterPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if ((message[0] & 0xF0) == 0x90 && message[2] > 0)
+            noteOns.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::atomic<int32_t> noteOns{0};
+};
+
+const ZeProcessorType& NoteCounterType()
+{
+    static const ZeProcessorType type = []
+    {
+        ZeProcessorType t;
+        t.displayName = t.typeName = t.baseName = ZeString("NoteCounterTest");
+        t.inputCount = 2;
+        t.outputCount = 1;
+        t.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new NoteCounterPlugin(); };
+        return t;
+    }();
+    return type;
+}
+
+class CounterMultiPlugin : public ZeAudioPluginMulti
+{
+public:
+    CounterMultiPlugin()
+    {
+        for (const char* id : {"A", "B"})
+            new Module(*this, ZeString::FromUTF8(id), ZeString::FromUTF8(id),
+                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new NoteCounterPlugin(); });
+    }
+    void ProcessMIDIEvent(const uint8_t* message) override
+    {
+        if ((message[0] & 0xF0) == 0x90 && message[2] > 0)
+            noteOns.fetch_add(1);
+        ZeAudioPluginMulti::ProcessMIDIEvent(message);
+    }
+    std::atomic<int32_t> noteOns{0};
+};
+
+class CounterMBPlugin : public ZeAudioPluginMB
+{
+public:
+    CounterMBPlugin()
+    {
+        for (int32_t i = 0; i < 3; ++i)
+            AddBandPlugin(new NoteCounterPlugin());
+    }
+    int32_t Bands() const noexcept { return BandCount; }
+    NoteCounterPlugin& Band(int32_t i) { return static_cast<NoteCounterPlugin&>(*BandPlugins[static_cast<size_t>(i)]); }
+};
+
+void SendNoteOn(ZeAudioPlugin& plugin, uint8_t channel)
+{
+    const uint8_t on[4] = {static_cast<uint8_t>(0x90 | channel), 60, 100, 0};
+    plugin.ScheduleMIDIEvent(0, on);
+}
+
+/// Plays one note-on (on the last channel, which every band of a multiband host takes) through
+/// two blocks and answers each sub-plug-in's count.
+template <class Host> std::vector<int32_t> CountsAfterOneNote(ZeTestHost& test, Host& host)
+{
+    test.Process(64);
+    SendNoteOn(host, 15);
+    test.Process(64);
+    test.Process(64);
+    std::vector<int32_t> counts;
+    for (int32_t i = 0; i < host.GetSubPluginCount(); ++i)
+        counts.push_back(static_cast<NoteCounterPlugin&>(host.GetModule(i).GetPlugin()).noteOns.load());
+    return counts;
+}
+} // namespace
+
+TEST(ZeSubPluginMIDITest, ListHostsJoinTheirSubPluginsToTheirMIDIListeners)
+{
+    ZeTestHost test(new CounterMultiPlugin());
+    auto& multi = static_cast<CounterMultiPlugin&>(test.plugin());
+    EXPECT_TRUE(multi.ForwardsMIDIToSubPlugins());
+    ASSERT_EQ(multi.GetMIDIListeners().size(), 2u);
+    EXPECT_EQ(CountsAfterOneNote(test, multi), (std::vector<int32_t>{1, 1}));
+}
+
+TEST(ZeSubPluginMIDITest, OrderAndSelectorHostsDeliverANoteOnceToEachModule)
+{
+    {
+        ZeTestHost test(new ZeOrderTestPlugin());
+        auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+        order.AddModuleLast(NoteCounterType());
+        order.AddModuleLast(NoteCounterType());
+        EXPECT_EQ(CountsAfterOneNote(test, order), (std::vector<int32_t>{1, 1})) << "order";
+    }
+    {
+        ZeTestHost test(new ZeSelectorTestPlugin());
+        auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+        selector.AddModule(NoteCounterType(), false);
+        selector.AddModule(NoteCounterType(), false);
+        ASSERT_EQ(selector.GetActiveIndex(), 1);
+        // Only the selected module runs; the other takes the note, once, when it runs next.
+        EXPECT_EQ(CountsAfterOneNote(test, selector), (std::vector<int32_t>{0, 1})) << "selector";
+        selector.SetSelected(0);
+        test.Process(64);
+        test.Process(64);
+        EXPECT_EQ(static_cast<NoteCounterPlugin&>(selector.GetModule(0).GetPlugin()).noteOns, 1);
+        EXPECT_EQ(static_cast<NoteCounterPlugin&>(selector.GetModule(1).GetPlugin()).noteOns, 1);
+    }
+}
+
+TEST(ZeSubPluginMIDITest, HostsThatHandOutMIDIThemselvesDoNotDeliverItTwice)
+{
+    {
+        ZeTestHost test(new CounterMBPlugin());
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        EXPECT_FALSE(mb.ForwardsMIDIToSubPlugins());
+        EXPECT_TRUE(mb.GetMIDIListeners().empty());
+        test.Process(64);
+        SendNoteOn(mb, 15);
+        test.Process(64);
+        test.Process(64);
+        ASSERT_GE(mb.Bands(), 1);
+        for (int32_t i = 0; i < mb.Bands(); ++i)
+            EXPECT_EQ(mb.Band(i).noteOns, 1) << "band " << i;
+    }
+    {
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        EXPECT_FALSE(modular.ForwardsMIDIToSubPlugins());
+        ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, NoteCounterType(), true);
+        ASSERT_NE(module, nullptr);
+        module->EnableMIDIInput = true;
+        EXPECT_TRUE(modular.GetMIDIListeners().empty());
+        test.Process(64);
+        SendNoteOn(modular, 15);
+        test.Process(64);
+        test.Process(64);
+        EXPECT_EQ(static_cast<NoteCounterPlugin&>(module->GetPlugin()).noteOns, 1);
+    }
+}
+
+TEST(ZeSubPluginMIDITest, ASubPluginShutDownOrGoneGetsNothingMore)
+{
+    ZeTestHost test(new CounterMultiPlugin());
+    auto& multi = static_cast<CounterMultiPlugin&>(test.plugin());
+    auto& first = static_cast<NoteCounterPlugin&>(multi.GetModule(0).GetPlugin());
+    auto& second = static_cast<NoteCounterPlugin&>(multi.GetModule(1).GetPlugin());
+    first.ShutdownPlugin();
+    ASSERT_EQ(multi.GetMIDIListeners().size(), 1u);
+    EXPECT_EQ(multi.GetMIDIListeners()[0], &second);
+    SendNoteOn(multi, 0);
+    test.Process(64);
+    test.Process(64);
+    EXPECT_EQ(first.noteOns, 0);
+    EXPECT_EQ(second.noteOns, 1);
+
+    // A sub-plug-in destroyed without a shutdown leaves the list too.
+    {
+        auto stray = std::make_unique<NoteCounterPlugin>();
+        ZeAudioPlugin::InitializeSubPlugin(multi, *stray, false);
+        EXPECT_EQ(multi.GetMIDIListeners().size(), 2u);
+    }
+    EXPECT_EQ(multi.GetMIDIListeners().size(), 1u);
+    SendNoteOn(multi, 0);
+    test.Process(64);
+    EXPECT_EQ(second.noteOns, 2);
+}
+
+TEST(ZeSubPluginMIDITest, ForwardingNotesToSubPluginsTakesNoMemoryOnTheBlockRoad)
+{
+    ZeTestHost test(new CounterMultiPlugin());
+    auto& multi = static_cast<CounterMultiPlugin&>(test.plugin());
+    RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+    SendNoteOn(multi, 0);
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        for (int32_t b = 0; b < 3; ++b)
+            multi.ProcessBlock(test.inputPointers.data(), test.outputPointers.data(), 64, multi.GetTimeInfo());
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(static_cast<NoteCounterPlugin&>(multi.GetModule(1).GetPlugin()).noteOns, 1);
+}
+
+TEST(ZeSubPluginMIDITest, AListenerRemovedWhileBlocksRunIsNotReachedAfterTheRemoval)
+{
+    ZeTestHost test(new CounterMultiPlugin());
+    auto& multi = static_cast<CounterMultiPlugin&>(test.plugin());
+    auto& first = static_cast<NoteCounterPlugin&>(multi.GetModule(0).GetPlugin());
+    auto& second = static_cast<NoteCounterPlugin&>(multi.GetModule(1).GetPlugin());
+    // Only the audio thread runs blocks: a thread that ran one counts as a blocks' thread for good.
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> in(4, std::vector<float>(64, 0.5f));
+            std::vector<std::vector<float>> out(2, std::vector<float>(64, 0.0f));
+            float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+            float* outputs[2] = {out[0].data(), out[1].data()};
+            while (!stop.load())
+            {
+                test.adapter.ProcessAudio(inputs, outputs, 64, nullptr, 0);
+                blocks.fetch_add(1);
+            }
+        });
+    auto waitBlocks = [&](int32_t more)
+    {
+        const int32_t target = blocks.load() + more;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        SendNoteOn(multi, 0);
+        if (i == 50)
+            multi.RemoveMIDIListener(&first);
+    }
+    // What the host queued into the first module before the removal is its own to perform; the
+    // host hands it nothing afterwards.
+    waitBlocks(4);
+    const int32_t firstAfterRemoval = first.noteOns.load();
+    for (int32_t i = 0; i < 20; ++i)
+        SendNoteOn(multi, 0);
+    waitBlocks(4);
+    stop.store(true);
+    audio.join();
+    EXPECT_LE(firstAfterRemoval, 51);
+    EXPECT_EQ(first.noteOns.load(), firstAfterRemoval);
+    EXPECT_EQ(multi.noteOns.load(), 120);
+    EXPECT_EQ(second.noteOns.load(), 120);
+}
