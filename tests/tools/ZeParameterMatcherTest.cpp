@@ -688,6 +688,29 @@ TEST(ZeMachineLearningWindowTest, AClosedWindowIsDeletedOnceTheCloseHasRun)
     }
 }
 
+// Each multiparameter is listed as its group and name joined as host ids are: no second separator
+// after a group that ends in a dash.
+TEST(ZeMachineLearningWindowTest, TheParameterListJoinsGroupAndName)
+{
+    LiveFramework live;
+    controlstest::StyledScope scope;
+    GainRig rig;
+    const struct
+    {
+        const char* group;
+        const char* expected;
+    } cases[] = {{"", "Level"}, {"Out", "Out - Level"}, {"Out - ", "Out - Level"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        rig.Level().Group = ZeString::FromUTF8(c.group);
+        auto* window = new ZeMachineLearningWindow(nullptr, *rig.plugin);
+        ASSERT_EQ(window->parameterList->GetItems().GetCount(), 1);
+        EXPECT_EQ(window->parameterList->GetItems().GetItem(0)->GetContent().Get()->text.ToUTF8(), c.expected);
+        delete window;
+    }
+}
+
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)
 {
     LiveFramework live;

@@ -150,16 +150,6 @@ ZeString IdFor(const char* caption)
     return id;
 }
 
-/// A group and a name joined with a dash; either alone when the other is empty.
-ZeString JoinWithDash(const ZeString& group, const ZeString& name)
-{
-    if (group.IsEmpty())
-        return name;
-    if (name.IsEmpty())
-        return group;
-    ZeString text = group;
-    return text.Append(Text(" - ")).Append(name);
-}
 } // namespace
 
 void ZeMachineLearningWindow::Presets::Store(ZeStoreContext& context)
@@ -276,7 +266,7 @@ void ZeMachineLearningWindow::Build()
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
     {
         ZeMultiParameter* multi = ZePluginModulation(m_plugin).GetMultiParameter(i);
-        ZeListBoxItem* item = parameterList->AddText(JoinWithDash(multi->Group, multi->Name));
+        ZeListBoxItem* item = parameterList->AddText(ZeAudioPluginBase::JoinGroupText(multi->Group, multi->Name));
         item->check = multi->MachineLearningEnable ? 1 : 0;
         item->content.Edit().textColor = ZeColor::FromUInt32(multi->GUIColor | 0xFF000000u);
         item->content.Edit().textColorIndex = -1;

@@ -93,6 +93,9 @@ public:
 
     /// A tab connection's page tab in its tab set (not owned; it lives as long as the tab set).
     ZeTabItem* tabItem = nullptr;
+    /// A tab connection's switch flag, shown by the page's tab, while its switch parameter keeps
+    /// its value in a byte.
+    bool tabSwitch = false;
 
 private:
     ZeParameterConnection(ZeParameter& parameter, ZeControl* control, ZeCaptionButton* button, ZeParameterRole role);

@@ -122,8 +122,8 @@ public:
     // ---- tabs ----
     /// Connects the tab set and this page's tab to the tab parameter: a change of the parameter (a
     /// load, the host) selects its page in the tab set connected last. The tab's switch shows the
-    /// switch of a group given as SwitchParameter (a click on it is a change of that group made
-    /// through its control), else SwitchValue when there is one.
+    /// switch of a group or a switch parameter given as SwitchParameter (a click on it is a change
+    /// of that parameter made through its control), else SwitchValue when there is one.
     static void AttachTab(ZeTabParameter& tab, ZeTabSet* tabSet, ZeTabItem* tabItem);
     /// Selects the parameter's page in the tab set connected last, with notification (nothing
     /// without one).

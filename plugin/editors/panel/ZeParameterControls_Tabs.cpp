@@ -6,10 +6,42 @@
 #include "plugin/editors/panel/ZeParameterConnection.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
+namespace
+{
+/// A switch keeps its value in a byte and the tab's switch is a flag: the tab shows a flag of its
+/// connection that mirrors the switch both ways. The tab's switch event writes the value as an edit
+/// made through its control; a change of the value (a load, the host) shows on the tab. The
+/// switch's own pulse is no state to show.
+void AttachTabSwitch(ZeSwitchParameter& onOff, ZeTabItem& tabItem, ZeParameterConnection& connection)
+{
+    connection.tabSwitch = onOff.IsOn();
+    tabItem.enableFlag = &connection.tabSwitch;
+    ZeSwitchParameter* self = &onOff;
+    bool* flag = &connection.tabSwitch;
+    tabItem.EnableEvent.AddHandlerUnique(self,
+                                         [self, flag](ZeControlEventArgs&)
+                                         {
+                                             if (self->SetOn(*flag))
+                                                 self->NotifyChange(true, false, true);
+                                         });
+    // The connection lives as long as its tab set, which the subscription goes with.
+    ZeParameterConnection* tie = &connection;
+    onOff.OnChange.AddHandlerUnique(connection.GetControl(),
+                                    [self, tie](ZeParameterEventArgs&)
+                                    {
+                                        if (self->IsPulsing() || tie->tabSwitch == self->IsOn())
+                                            return;
+                                        tie->tabSwitch = self->IsOn();
+                                        tie->GetControl()->Invalidate();
+                                    });
+}
+} // namespace
+
 void ZeParameterControls::AttachTab(ZeTabParameter& tab, ZeTabSet* tabSet, ZeTabItem* tabItem)
 {
+    ZeParameterConnection* connection = nullptr;
     if (tabSet != nullptr)
-        if (ZeParameterConnection* connection = ZeParameterConnection::Connect(tab, *tabSet, ZeParameterRole::Tab))
+        if ((connection = ZeParameterConnection::Connect(tab, *tabSet, ZeParameterRole::Tab)) != nullptr)
             connection->tabItem = tabItem;
     // A change of the page (a load, the host) shows it in the editor.
     ZeTabParameter* self = &tab;
@@ -21,6 +53,8 @@ void ZeParameterControls::AttachTab(ZeTabParameter& tab, ZeTabSet* tabSet, ZeTab
         tabItem->enableFlag = group->GetSwitchFlag();
         tabItem->EnableEvent.AddHandlerUnique(group, [group](ZeControlEventArgs&) { group->OnSwitchEdited(); });
     }
+    else if (auto* onOff = dynamic_cast<ZeSwitchParameter*>(tab.SwitchParameter); onOff && connection)
+        AttachTabSwitch(*onOff, *tabItem, *connection);
     else if (tab.SwitchValue != nullptr)
         tabItem->enableFlag = tab.SwitchValue;
 }

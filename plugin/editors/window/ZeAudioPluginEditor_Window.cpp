@@ -576,12 +576,14 @@ void ZeAudioPluginEditor::BuildEditorContents()
     if (m_plugin.HasDevices())
     {
         toolbarPosition = 0;
-        // Devices: the edit view and the Easy screen share the client area, one of them shown.
-        auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
+        // Devices: the Easy screen and the edit view share the client area, one of them shown; the
+        // container measures only the one that is shown.
+        auto* views = new ZeOverlayLayout(container);
+        views->includeHidden = false;
         auto* easy = new ZePanel(container, ZeString("EasyScreen"), false);
-        ZeLayout* views = ZeLineLayout::ZeLineLayout_Vertical(container);
-        views->AddControl(edit);
+        auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
         views->AddControl(easy);
+        views->AddControl(edit);
         editScreen = edit;
         m_easyScreen = easy;
         CreateDevicePanel(easy);

@@ -28,15 +28,10 @@ const char* const* StepShapeNames()
     return names.data();
 }
 
-/// The group text and a second text joined with " - " (the second alone without a group text).
+/// The group text and a sub-group's name joined as every host id is.
 ZeString JoinGroup(const ZeString& group, const char* second)
 {
-    if (group.IsEmpty())
-        return ZeString::FromLatin1(second);
-    ZeString joined(group);
-    joined.Append(ZeString(" - "));
-    joined.Append(ZeString::FromLatin1(second));
-    return joined;
+    return ZeAudioPluginBase::JoinGroupText(group, ZeString::FromLatin1(second));
 }
 
 ZeString Numbered(const char* base, int32_t number)

@@ -38,8 +38,8 @@ public:
     int32_t SelectedTab = 0;
     uint8_t TabFlags = 0;
     int32_t TabFont = 0;
-    /// The group whose switch the page's tab shows (a click on it is a change of that group made
-    /// through its control), else SwitchValue when there is one.
+    /// The group or switch parameter whose on/off value the page's tab shows (a click on it is a
+    /// change of that parameter made through its control), else SwitchValue when there is one.
     ZeParameter* SwitchParameter = nullptr;
     /// A flag the tab shows as its switch (the owner's; it must outlive the tab set).
     bool* SwitchValue = nullptr;

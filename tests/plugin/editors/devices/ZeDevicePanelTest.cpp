@@ -430,7 +430,10 @@ TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden
     EXPECT_EQ(DevicePanelFind(window, "LeftPanel"), nullptr);
     EXPECT_EQ(DevicePanelFind(window, "RightPanel"), nullptr);
     EXPECT_EQ(editor.GetParameterEditor(), nullptr) << "no parameter editor is ever built";
-    ZeControl* meters = DevicePanelFind(window, "Meters");
+    // The Easy screen comes first and has meters of its own: these are the edit screen's.
+    ZeControl* editScreen = DevicePanelFind(window, "EditScreen");
+    ASSERT_NE(editScreen, nullptr);
+    ZeControl* meters = DevicePanelFind(editScreen, "Meters");
     ASSERT_NE(meters, nullptr);
     ASSERT_NE(meters->parent, nullptr);
     EXPECT_EQ(meters->parent->id.ToUTF8(), "EditScreen");
@@ -468,6 +471,55 @@ TEST(ZeDevicePanelTest, TheMultiparametersPanelOfTheEditScreenComesFirstWithDevi
         EXPECT_EQ(edit->layouts[0]->controls[0]->id.ToUTF8(), "MultiParameters");
         plugin->DestroyPluginWindow();
     }
+}
+
+// With devices the Easy screen and the edit view lie over each other in the client area, the Easy
+// screen first, and the container measures only the one shown: the edit button shows one at a time.
+TEST(ZeDevicePanelTest, TheEasyScreenAndTheEditViewOverlayOneShownAtATime)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZeControl* easy = editor.m_easyScreen;
+    ASSERT_NE(easy, nullptr);
+    ZeControl* container = easy->parent;
+    ZeControl* edit = DevicePanelFind(container, "EditScreen");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->parent, container);
+    int32_t easyAt = -1;
+    int32_t editAt = -1;
+    for (int32_t i = 0; i < container->children.Count(); ++i)
+    {
+        if (container->children[i] == easy)
+            easyAt = i;
+        if (container->children[i] == edit)
+            editAt = i;
+    }
+    EXPECT_LT(easyAt, editAt) << "the Easy screen comes first";
+    ZeOverlayLayout* views = nullptr;
+    for (ZeLayout* layout : container->layouts)
+        if (auto* overlay = dynamic_cast<ZeOverlayLayout*>(layout))
+            views = overlay;
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(views->controls.Count(), 2);
+    EXPECT_EQ(views->controls[0], easy);
+    EXPECT_EQ(views->controls[1], edit);
+    EXPECT_FALSE(views->includeHidden);
+    for (const bool editMode : {false, true, false})
+    {
+        SCOPED_TRACE(editMode ? "edit view" : "Easy screen");
+        if (plugin->GetDeviceView().deviceEditMode != editMode)
+            ClickEditButton(scope, plugin, 0);
+        EXPECT_EQ(edit->flags.visible, editMode);
+        EXPECT_EQ(easy->flags.visible, !editMode);
+        const ZeControl* shown = editMode ? edit : easy;
+        EXPECT_GT(shown->size.width, 0);
+        EXPECT_GT(shown->size.height, 0);
+    }
+    plugin->DestroyPluginWindow();
 }
 
 // A plug-in with nothing but devices has no edit view: no edit button, no device hook for it, and

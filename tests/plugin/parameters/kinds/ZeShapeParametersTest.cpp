@@ -103,6 +103,26 @@ TEST(ZeShapeParametersTest, TheFullBlockRegistersItsCountsUnderTheirGroups)
     plugin.ClearParameters();
 }
 
+TEST(ZeShapeParametersTest, AGroupTextEndingInADashTakesNoSecondSeparator)
+{
+    ZeGainTestPlugin plugin;
+    ZeSignalGenerator generator;
+    generator.Assignable = true;
+    ZeShapeParameters shape;
+    shape.Features = 0x01;
+    shape.Attach(&plugin, &generator, ZeString("Osc - "));
+    const int32_t before = plugin.GetRecordCount();
+    shape.RegisterParameters(&plugin);
+    const std::vector<std::string> ids = AddedIds(plugin, before);
+    ASSERT_EQ(ids.size(), 4u + 224u);
+    EXPECT_EQ(ids[0], "Osc - Shape");
+    EXPECT_EQ(ids[5], "Osc - Step sequencer - Value 1") << "the sub-groups join as the main parameters do";
+    EXPECT_EQ(ids[69], "Osc - Transformations - Phase");
+    EXPECT_EQ(ids[227], "Osc - Harmonics - Phase 64");
+    EXPECT_EQ(plugin.FindParameterIndex(ZeString("Osc - Step sequencer - Value 1")), before + 5);
+    plugin.ClearParameters();
+}
+
 TEST(ZeShapeParametersTest, ParametersWorkOnTheGeneratorsValues)
 {
     ZeGainTestPlugin plugin;

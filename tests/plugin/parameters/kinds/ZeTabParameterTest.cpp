@@ -98,3 +98,43 @@ TEST(ZeTabParameterTest, AttachedTabsShowThePageAndTheGroupSwitch)
     EXPECT_EQ(items[2]->enableFlag, &flag);
     plugin.ClearParameters();
 }
+
+TEST(ZeTabParameterTest, AttachedTabsShowASwitchParameterBothWays)
+{
+    guitest::HeadlessScope scope;
+    ZeGainTestPlugin plugin;
+    ZeTabParameter tab;
+    tab.Setup(&plugin, ZeString("Pages"), ZeString("Pg"), ZeString(), 4);
+    ZeSwitchParameter onOff;
+    onOff.SetupSwitch(&plugin, ZeString("Echo on"), ZeString(), ZeString(), true);
+    tab.SwitchParameter = &onOff;
+
+    ZeControl window(&scope.root, ZeString("Window"));
+    ZeTabSet& tabs = *new ZeTabSet(&window, ZeString("Tabs"), false);
+    ZeTabItem* item = tabs.AddTab(ZeContentPtr(ZeString("Page"), 8), new ZeControl(&window, ZeString("Page")), 0);
+    ZeParameterControls::AttachTab(tab, &tabs, item);
+    ASSERT_NE(item->enableFlag, nullptr) << "a switch parameter gives the tab a switch";
+    EXPECT_TRUE(*item->enableFlag);
+
+    // A click on the tab's switch is an edit of the switch.
+    int edits = 0;
+    onOff.OnEdited.AddHandler(&onOff, [&edits](ZeParameterEventArgs&) { ++edits; });
+    *item->enableFlag = false;
+    ZeControlEventArgs click{0, &tabs, {}};
+    item->EnableEvent.ExecuteImmediately(click);
+    EXPECT_FALSE(onOff.IsOn());
+    EXPECT_EQ(edits, 1);
+
+    // A change of the value from elsewhere (a load, the host) shows on the tab.
+    onOff.SetOn(true);
+    onOff.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(*item->enableFlag);
+    onOff.SetOn(false);
+    onOff.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(*item->enableFlag);
+    onOff.Pulse();
+    EXPECT_FALSE(*item->enableFlag) << "a pulse is no state to show";
+    plugin.ClearParameters();
+}
