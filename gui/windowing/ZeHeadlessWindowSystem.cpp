@@ -53,6 +53,7 @@ void ZeHeadlessWindowSystem::CreateNativeWindow(ZeControl* window)
 {
     if (Find(window))
         return;
+    PrepareNewWindow(window);
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
     record->dropTarget = window->flags.acceptsDroppedFiles;
@@ -342,6 +343,12 @@ bool ZeHeadlessWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint 
 
 void ZeHeadlessWindowSystem::ActivateNativeWindow(ZeControl* window)
 {
+    // An activation ends any capture, the activated window's own included.
+    if (ZeControl* holder = captureWindow)
+    {
+        captureWindow = nullptr;
+        NotifyCaptureLost(holder);
+    }
     NativeWindow* record = Find(window);
     if (!record)
         return;

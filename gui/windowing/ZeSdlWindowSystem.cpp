@@ -83,6 +83,7 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     if (Find(window))
         return;
+    PrepareNewWindow(window);
     const ZeSize shown = window->GetShownSize();
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
@@ -115,6 +116,8 @@ void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
             window->flags.embedded = false; // a host's window holds native windows only
+            if (m_captureWindow == window)
+                m_captureWindow = nullptr;
             UnregisterWindow(window);
             return;
         }
@@ -363,13 +366,20 @@ bool ZeSdlWindowSystem::IsNativeWindowVisible(ZeControl* window)
 void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
 {
     const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
-    (void)window;
+    m_captureWindow = capture ? window : nullptr;
     ZeSdlVideo::SetCapture(capture);
 }
 
 void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
 {
     const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
+    // An activation ends any capture, the activated window's own included.
+    if (ZeControl* holder = m_captureWindow)
+    {
+        m_captureWindow = nullptr;
+        ZeSdlVideo::SetCapture(false);
+        NotifyCaptureLost(holder);
+    }
     NativeWindow* record = Find(window);
     if (!record)
         return;

@@ -76,6 +76,8 @@ private:
     double m_systemScale = 1.0;
     // The control cursor on screen, so that pointer moves over one control do not make it anew.
     const ZeObject* m_shownCursor = nullptr;
+    // The window that holds the mouse capture, or null.
+    ZeControl* m_captureWindow = nullptr;
     struct NativeWindow;
     NativeWindow* Find(ZeControl* window) noexcept;
     std::vector<std::unique_ptr<NativeWindow>> m_windows;

@@ -135,6 +135,23 @@ void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
         m_queue->KillTimer(HandleOf(window), kScaleTimerId);
 }
 
+void ZeWindowSystem::PrepareNewWindow(ZeControl* window) const noexcept
+{
+    const int32_t step = sizeGridStep;
+    const auto fit = [step](int32_t v)
+    {
+        v = std::max(v, 16);
+        return step <= 1 ? v : static_cast<int32_t>((int64_t(v) + step - 1) / step * step);
+    };
+    window->size = ZeSize{fit(window->size.width), fit(window->size.height)};
+}
+
+void ZeWindowSystem::NotifyCaptureLost(ZeControl* holder)
+{
+    if (FindWindow(HandleOf(holder)))
+        GetQueue().Send(HandleOf(holder), WM_CAPTURECHANGED);
+}
+
 void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
     // A window given its owner before its native window tells the desktop now.
@@ -169,6 +186,16 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
     MarkModalEnd(window);
     if (m_tallestWindow == window)
         m_tallestWindow = nullptr;
+    // Without its native window the window is no longer one of its owner's: the owner neither
+    // shows, hides nor closes it, and the owner, which forgets only the windows it lists when it
+    // goes, cannot leave it pointing at a deleted control.
+    if (ZeControl* owner = window->ownerWindow)
+    {
+        for (int32_t i = owner->ownedWindows.Count() - 1; i >= 0; --i)
+            if (owner->ownedWindows[i] == window)
+                owner->ownedWindows.RemoveAt(i, true, false);
+        window->ownerWindow = nullptr;
+    }
     if (ZeWindows* windows = ZeWindows::Get())
         windows->RemoveWindow(window);
 }

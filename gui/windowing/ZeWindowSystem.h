@@ -243,6 +243,9 @@ public:
     static uintptr_t HandleOf(const ZeControl* window) noexcept { return reinterpret_cast<uintptr_t>(window); }
     /// The registered window of a queue handle, or null (a window destroyed meanwhile).
     ZeControl* FindWindow(uintptr_t handle) const noexcept;
+    /// Called by the implementations before they make a native window: the control's size becomes
+    /// at least 16 x 16, rounded up to the size grid.
+    void PrepareNewWindow(ZeControl* window) const noexcept;
     /// Called by the implementations when a native window is made and destroyed; destroying also
     /// drops the window's queued messages, paint mark and timers.
     void RegisterWindow(ZeControl* window);
@@ -332,6 +335,9 @@ protected:
     /// Starts (embedded) or stops the scale re-check timer of the window; started only while
     /// "HDPI" is on.
     void FollowHostScale(ZeControl* window, bool embedded);
+    /// Tells a window that the mouse capture it held was taken away (WM_CAPTURECHANGED, handled at
+    /// once), so that its controls let go of a press or drag in progress.
+    void NotifyCaptureLost(ZeControl* holder);
 
 private:
     friend class ZeMessageLoopGuard;

@@ -783,6 +783,47 @@ TEST_F(Input, TheWindowSystemIsToldEachWindowsOwner)
     EXPECT_FALSE(onTop);
 }
 
+TEST_F(Input, ActivatingAWindowEndsTheCaptureAndTellsItsHolder)
+{
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {100, 40};
+    other.ShowWindow();
+    for (ZeControl* activated : {static_cast<ZeControl*>(&other), static_cast<ZeControl*>(&window)})
+    {
+        SCOPED_TRACE(activated == &window ? "the holder itself" : "another window");
+        window.ActivateWindow();
+        Pump();
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+        Pump();
+        ASSERT_EQ(window.captureChild, b);
+        ASSERT_EQ(Sys().captureWindow, &window);
+        const auto lost = std::count(b->codes.begin(), b->codes.end(), ZeControlMessage::CaptureLost);
+        activated->ActivateWindow();
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(std::count(b->codes.begin(), b->codes.end(), ZeControlMessage::CaptureLost), lost + 1);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+        Pump();
+    }
+}
+
+TEST_F(Input, AWindowWhoseNativeWindowGoesLeavesItsOwner)
+{
+    auto owner = std::make_unique<Probe>(&scope.root, "O");
+    Sys().CreateNativeWindow(owner.get());
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(owner.get());
+    ASSERT_EQ(owner->ownedWindows.Count(), 1);
+    Sys().DestroyNativeWindow(&dialog);
+    EXPECT_EQ(owner->ownedWindows.Count(), 0);
+    EXPECT_EQ(dialog.ownerWindow, nullptr);
+    // The owner goes first: the dialog is left with no pointer to it, and its own end is quiet.
+    owner.reset();
+    EXPECT_EQ(dialog.ownerWindow, nullptr);
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};

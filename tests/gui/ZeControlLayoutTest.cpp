@@ -470,6 +470,29 @@ TEST(ControlWindowSize, EveryLayoutPassTakesACollapsedWindowsStripFromTheStyle)
     window.ownCollapsed = false;
 }
 
+TEST(ControlWindowSize, ANewNativeWindowIsAtLeast16By16OnTheGrid)
+{
+    struct Case
+    {
+        ZeSize before;
+        int32_t step;
+        ZeSize after;
+    };
+    const Case cases[] = {
+        {{0, 0}, 1, {16, 16}},  {{5, 40}, 1, {16, 40}},    {{-3, 16}, 0, {16, 16}},
+        {{20, 3}, 8, {24, 16}}, {{100, 17}, 8, {104, 24}}, {{300, 200}, 1, {300, 200}},
+    };
+    for (const Case& c : cases)
+    {
+        HeadlessScope scope;
+        scope.system.sizeGridStep = c.step;
+        ZeControl window(&scope.root, ZeString("W"));
+        window.size = c.before;
+        scope.system.CreateNativeWindow(&window);
+        EXPECT_EQ(window.size, c.after) << c.before.width << " x " << c.before.height << ", step " << c.step;
+    }
+}
+
 TEST(ControlWindowSize, WindowIsCutToTheWorkAreaUnlessClampingIsOff)
 {
     HeadlessScope scope;

@@ -339,9 +339,10 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     // Each view keeps the size the user gave it: the size of the view being left is remembered, and
     // the view shown gets its own at the end, also when it stays (a new device, a reload): the
     // rebuild lays the window out anew, which would shrink it to its minimal size. A window not on
-    // the screen yet has no size of the user's to keep.
+    // the screen yet has no size of the user's to keep: its native window is made with the window,
+    // at the smallest size a native window takes, and only showing it gives it its layout's size.
     ZeControl* window = m_editorWindow.get();
-    const bool sized = window != nullptr && window->flags.hasNativeWindow;
+    const bool sized = window != nullptr && window->flags.hasNativeWindow && window->flags.shown;
     const ZeSize before = sized ? window->size : ZeSize{};
     if (viewChanged && sized)
         RememberEditorSize();

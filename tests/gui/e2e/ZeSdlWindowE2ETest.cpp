@@ -244,6 +244,39 @@ TEST(ZeSdlWindowE2E, AnOwnedWindowIsTransientForItsOwner)
     EXPECT_EQ(transientFor, made);
 }
 
+// Activating another window ends the capture: the control that held it is told, and lets go.
+TEST(ZeSdlWindowE2E, ActivatingAnotherWindowEndsTheCapture)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    ZeSdlWindowSystem system;
+    {
+        ZeE2EGpuMode software(0);
+        system.Initialize();
+    }
+    struct Holder : ZeControl
+    {
+        using ZeControl::ZeControl;
+        int32_t lost = 0;
+        int32_t OnMessage(ZeControlMessage& m) override
+        {
+            if (m.code == ZeControlMessage::CaptureLost)
+                ++lost;
+            return ZeControl::OnMessage(m);
+        }
+    };
+    RealWindow first(&system, ZeSize{200, 150}, true, true);
+    RealWindow second(&system, ZeSize{80, 60}, true, true);
+    auto* holder = new Holder(&first.window, ZeString("H"));
+    holder->SetCapture();
+    ASSERT_EQ(first.window.captureChild, holder);
+    second.window.ActivateWindow();
+    EXPECT_EQ(first.window.captureChild, nullptr);
+    EXPECT_EQ(holder->lost, 1);
+    // Nothing holds the capture any more: a second activation tells nobody.
+    first.window.ActivateWindow();
+    EXPECT_EQ(holder->lost, 1);
+}
+
 // What window managers are told: the layout's minimal size as the minimum, and the fixed extent in
 // a direction the window cannot grow; a window that grows both ways has no maximum.
 TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)

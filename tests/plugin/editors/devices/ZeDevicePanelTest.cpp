@@ -654,6 +654,10 @@ TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditB
     plugin->ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
     scope.system->Frame(window);
+    // Opening on the Easy screen leaves the edit view without a size of its own: the window's
+    // size before it was first shown is nobody's choice.
+    EXPECT_EQ(plugin->GetEditorRecord().editorWidth, 0);
+    EXPECT_EQ(plugin->GetEditorRecord().editorHeight, 0);
     const ZeSize minimal = window->size;
     const ZeSize easy{minimal.width + 344, minimal.height + 424};
     window->SetSize(easy);
