@@ -583,7 +583,7 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
         zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && inputSilent())
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && !m_keptMIDI.HasEvents() && inputSilent())
     {
         // The queue is looked at under the plug-in lock: a set-up on another thread may be emptying
         // it. A queued event wakes the plug-in, and the block runs awake under the lock now held.

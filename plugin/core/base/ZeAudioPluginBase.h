@@ -7,6 +7,7 @@
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "plugin/core/base/ZeKeptMIDIEvents.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -464,7 +465,7 @@ public:
     /// their order (the blocks' thread, under the plug-in lock, at a block's start).
     void TakeKeptMIDIEvents() noexcept
     {
-        if (m_keptMIDICount > 0) [[unlikely]]
+        if (m_keptMIDI.HasEvents()) [[unlikely]]
             TakeKeptMIDIEventsNow();
     }
     const std::vector<ZeMIDIQueueEntry>& GetMIDIQueue() const noexcept { return m_midiQueue; }
@@ -921,11 +922,10 @@ protected:
     int32_t m_remainingBlock = 0;
     bool m_asleep = false;
     std::vector<ZeMIDIQueueEntry> m_midiQueue;
-    /// The events ScheduleMIDIEvent met a busy plug-in lock with on the blocks' thread, at their
-    /// positions in the coming block (that thread alone writes and takes them).
-    static constexpr int32_t kKeptMIDIEvents = 256;
-    ZeMIDIQueueEntry m_keptMIDI[kKeptMIDIEvents] = {};
-    int32_t m_keptMIDICount = 0;
+    /// The events ScheduleMIDIEvent met a busy plug-in lock with on a blocks' thread, at their
+    /// positions in the coming block. Any thread that once ran blocks may write them while another
+    /// runs blocks and takes them, so they go through a lock-free ring.
+    ZeKeptMIDIEvents m_keptMIDI;
     std::atomic<QueuedEventListener*> m_queuedEventListener{nullptr};
     void TakeKeptMIDIEventsNow() noexcept;
     /// ScheduleMIDIEvent's work, the plug-in lock held.

@@ -385,12 +385,8 @@ void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t messag
     {
         if (!lock.TryLockInline())
         {
-            if (m_keptMIDICount < kKeptMIDIEvents)
-            {
-                ZeMIDIQueueEntry& kept = m_keptMIDI[m_keptMIDICount++];
-                kept.position = position;
-                std::memcpy(kept.bytes, message, 4);
-            }
+            // A full ring drops the event, as a full queue does.
+            m_keptMIDI.Push(position, message);
             return;
         }
         // Events kept before this one go in first, in their order.
@@ -407,10 +403,11 @@ void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t messag
 
 void ZeAudioPluginBase::TakeKeptMIDIEventsNow() noexcept
 {
-    const int32_t count = m_keptMIDICount;
-    m_keptMIDICount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        QueueMIDIEventLocked(m_keptMIDI[i].position, m_keptMIDI[i].bytes);
+    // Only the events kept so far: one another thread keeps meanwhile waits for the next take.
+    int32_t position = 0;
+    uint8_t bytes[4] = {};
+    for (uint32_t i = 0; i < ZeKeptMIDIEvents::kCapacity && m_keptMIDI.Pop(position, bytes); ++i)
+        QueueMIDIEventLocked(position, bytes);
 }
 
 void ZeAudioPluginBase::QueueMIDIEventLocked(int32_t position, const uint8_t message[4])
