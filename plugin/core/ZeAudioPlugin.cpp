@@ -396,6 +396,9 @@ void ZeAudioPlugin::CreateArp()
 
 void ZeAudioPlugin::CreateParamLock()
 {
+    // The lock keeps values across preset loads: without presets there is nothing to keep them from.
+    if (!m_hasPresets)
+        return;
     if (const ZePluginPartMaker* maker = GetPartMaker(); maker != nullptr && m_paramLock == nullptr)
         maker->MakeParamLock(*this);
     m_hasParameterLock = true;

@@ -219,7 +219,8 @@ public:
     /// the parts stay as read.
     void CreateMIDIControllers(int32_t count);
     void CreateMIDINoteControllers(int32_t count);
-    /// The arpeggiator and the parameter lock, the same way ("Arp", "ParamLock").
+    /// The arpeggiator and the parameter lock, the same way ("Arp", "ParamLock"); a plug-in without
+    /// presets gets no parameter lock.
     void CreateArp();
     void CreateParamLock();
     /// Called by the part maker: the typed view of the part, which the plug-in then owns.

@@ -1821,6 +1821,10 @@ TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
         plugin->SetHasPresets(presets);
         ZeTestHost host(plugin);
         EXPECT_EQ(host.plugin().GetParamLock() != nullptr, presets);
+        // Asked for directly later (as a derived plug-in may), a plug-in without presets still
+        // gets none.
+        host.plugin().CreateParamLock();
+        EXPECT_EQ(host.plugin().GetParamLock() != nullptr, presets);
     }
 }
 
