@@ -1,6 +1,7 @@
 // ZeHeadlessWindowSystem: native windows as memory records with a back buffer.
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 
+#include "core/ZeException.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
@@ -9,6 +10,8 @@
 #include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 struct ZeHeadlessWindowSystem::NativeWindow
 {
@@ -31,10 +34,48 @@ struct ZeHeadlessWindowSystem::NativeWindow
 ZeHeadlessWindowSystem::ZeHeadlessWindowSystem()
 {
     GetQueue().clock = [this] { return clockMs; };
+    GetQueue().waiter = [this](int32_t timeoutMs) { WaitForPost(timeoutMs); };
+    GetQueue().waker = [this]
+    {
+        {
+            std::lock_guard lock(m_waitMutex);
+            m_woken = true;
+        }
+        m_waitSignal.notify_all();
+    };
+}
+
+void ZeHeadlessWindowSystem::WaitForPost(int32_t timeoutMs)
+{
+    const auto realNow = []
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    std::unique_lock lock(m_waitMutex);
+    if (m_woken)
+    {
+        m_woken = false;
+        m_idleSinceMs = realNow();
+    }
+    else if (IsInModalRun() && modalIdleLimitMs >= 0 && realNow() - m_idleSinceMs >= modalIdleLimitMs)
+    {
+        m_woken = true;
+        lock.unlock();
+        // Said on stderr too: a test framework that does not know ZeException shows no text of it.
+        static constexpr const char* kMessage = "A modal run waits on an empty message queue that nothing can end.";
+        std::fprintf(stderr, "%s\n", kMessage);
+        throw ZeException(ZeString(), ZeString::FromUTF8(kMessage));
+    }
+    m_waitSignal.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 1)), [this] { return m_woken; });
 }
 
 ZeHeadlessWindowSystem::~ZeHeadlessWindowSystem()
 {
+    // The queue outlives this object's members: it must not call into them any more.
+    GetQueue().waiter = nullptr;
+    GetQueue().waker = nullptr;
     for (auto& record : m_windows)
         record->window->flags.hasNativeWindow = false;
 }

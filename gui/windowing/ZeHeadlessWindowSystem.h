@@ -4,7 +4,10 @@
 #include "core/containers/ZeArray.h"
 #include "gui/windowing/ZeWindowSystem.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class ZeBitmap;
@@ -118,6 +121,10 @@ public:
     std::vector<ZeNativeWindowId> parentsGiven;
     /// The manual clock of the message queue (milliseconds); tests advance it.
     int64_t clockMs = 0;
+    /// How long (real milliseconds) a modal run waits on an empty queue before it fails. The manual
+    /// clock stands still while the run waits, so no timer can end it; only another thread's post
+    /// could, and none comes in this time. Negative: wait for ever.
+    int32_t modalIdleLimitMs = 20000;
 
 protected:
     /// The main monitor's scale (displayScale).
@@ -129,4 +136,10 @@ private:
     struct NativeWindow;
     NativeWindow* Find(ZeControl* window) noexcept;
     std::vector<std::unique_ptr<NativeWindow>> m_windows;
+    // The queue's wait for posts from other threads: any post wakes it and restarts the idle time.
+    void WaitForPost(int32_t timeoutMs);
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitSignal;
+    bool m_woken = true;
+    int64_t m_idleSinceMs = 0;
 };

@@ -331,6 +331,13 @@ int32_t ZeWindowSystem::RunModalLoop(ZeControl* window)
     lastShowTime = m_queue->Now();
     ModalRun run{window, false, m_modalRuns};
     m_modalRuns = &run;
+    // The queue may throw (a headless run that nothing can end); the run list stays right.
+    struct RunGuard
+    {
+        ModalRun*& runs;
+        ModalRun* outer;
+        ~RunGuard() { runs = outer; }
+    } guard{m_modalRuns, run.outer};
     const uintptr_t handle = HandleOf(window);
     ZeMessage m;
     int32_t count = 0;
@@ -345,7 +352,6 @@ int32_t ZeWindowSystem::RunModalLoop(ZeControl* window)
         if (window->modalResult != 0 || run.endRequested)
             break;
     }
-    m_modalRuns = run.outer;
     return count;
 }
 

@@ -246,6 +246,8 @@ public:
     /// Called by the implementations before they make a native window: the control's size becomes
     /// at least 16 x 16, rounded up to the size grid.
     void PrepareNewWindow(ZeControl* window) const noexcept;
+    /// True while a modal run is going on.
+    bool IsInModalRun() const noexcept { return m_modalRuns != nullptr; }
     /// Called by the implementations when a native window is made and destroyed; destroying also
     /// drops the window's queued messages, paint mark and timers.
     void RegisterWindow(ZeControl* window);

@@ -60,6 +60,7 @@ struct Dialog
         window->layouts[0]->AddControl(cancel);
         s.system.CreateNativeWindow(window.get());
         window->LayoutWindow();
+        window->ShowWindow(); // a window not on the screen takes no clicks
         window->flags.modal = true;
     }
 };

@@ -35,6 +35,7 @@ struct Loops : ::testing::Test
         scope.system.CreateNativeWindow(&window);
         window.minimalClientSize = {40, 30};
         window.LayoutWindow();
+        window.ShowWindow();
         window.flags.active = true; // has the focus: presses do not activate it first
         scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t
         {
@@ -42,7 +43,7 @@ struct Loops : ::testing::Test
             return m.code == ZeControlMessage::LeftDoubleClick ? 0 : 1;
         };
         ZeMessage m;
-        while (Queue().Peek(m)) // drop what the layout queued
+        while (Queue().Peek(m)) // drop what the layout and the show queued
             if (m.message == WM_PAINT)
                 Queue().Validate(m.window);
     }
@@ -175,6 +176,31 @@ TEST_F(Loops, ModalLoopEndsWithTheFirstResult)
     scope.system.RunModalLoop(&window);
     EXPECT_EQ(window.modalResult, 3);
     EXPECT_GE(Queue().GetPostedCount(), 1);
+}
+
+TEST_F(Loops, AModalRunThatNothingCanEndFailsInsteadOfWaitingForEver)
+{
+    window.flags.modal = true;
+    scope.system.modalIdleLimitMs = 1;
+    Queue().SetTimer(H(&window), 7, 10); // the manual clock stands still: this timer never comes
+    try
+    {
+        scope.system.RunModalLoop(&window);
+        FAIL() << "the run came back without a result";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "A modal run waits on an empty message queue that nothing can end.");
+    }
+    EXPECT_FALSE(scope.system.IsInModalRun());
+
+    // A post from another thread still ends a waiting run, however long it takes to come.
+    scope.system.modalIdleLimitMs = -1;
+    std::thread poster([&] { scope.system.EndModalLoop(&window, 5); });
+    scope.system.RunModalLoop(&window);
+    poster.join();
+    EXPECT_EQ(window.modalResult, 5);
+    EXPECT_FALSE(scope.system.IsInModalRun());
 }
 
 TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndEndsWithoutAResult)
