@@ -3,6 +3,7 @@
 
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeBlendKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +136,11 @@ ZeFilterEzShaper::Curve ZeFilterEzShaper::ReadCurve(const ZeFilterContext& conte
 
 double ZeFilterEzShaper::Shape(const float* t, int32_t n, const Curve& c, double x) noexcept
 {
-    const double position = (n - 1) * CurvePosition(c.warp, c.symmetric, x);
+    double position = (n - 1) * CurvePosition(c.warp, c.symmetric, x);
+    // A sample that is no number has no place on the curve: it reads the curve's start (and stays
+    // no number through the mix) instead of an index far outside the table.
+    if (std::isnan(position))
+        position = 0;
     const int32_t i = std::min(static_cast<int32_t>(position), n - 1);
     const double f = position - i;
     const double p0 = t[i], p1 = t[i + 1];
@@ -166,16 +171,22 @@ void ZeFilterEzShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterStat
 {
     std::vector<float>& t = static_cast<State&>(*state).table;
     const int32_t n = std::max(GetPointCount(), 2);
+    constexpr int32_t kRun = 256;
+    float wet[kRun];
+    float mix[kRun];
     for (int32_t start = 0; start < count; start += context.controlInterval)
     {
         const int32_t end = std::min(count, start + context.controlInterval);
         RefreshTable(context, channel, start, t);
         const Curve curve = ReadCurve(context, channel, start);
-        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
-        for (int32_t i = start; i < end; ++i)
+        for (int32_t at = start; at < end; at += kRun)
         {
-            const double x = in[i];
-            out[i] = static_cast<float>(x + mix * (Shape(t.data(), n, curve, x) - x));
+            const int32_t m = std::min(kRun, end - at);
+            for (int32_t k = 0; k < m; ++k)
+                wet[k] = static_cast<float>(Shape(t.data(), n, curve, in[at + k]));
+            // The mix of every sample, clamped to 0..1, crossfades the dry input into the curve.
+            m_mix->FillClamped(context, channel, at, m, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, wet, m, mix);
         }
     }
 }
@@ -301,11 +312,11 @@ void ZeFilterShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
     auto& s = static_cast<State&>(*state);
     constexpr int32_t kRun = 256;
     float curve[kRun];
+    float mix[kRun];
     for (int32_t start = 0; start < count; start += context.controlInterval)
     {
         const int32_t end = std::min(count, start + context.controlInterval);
-        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
-        if (mix <= 1e-8)
+        if (ClampShaper(m_mix->GetValue(context, channel, start), 0, 1) <= 1e-8)
         {
             if (in != out)
                 std::copy(in + start, in + end, out + start);
@@ -325,10 +336,10 @@ void ZeFilterShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
             s.function.cursor = 0;
             s.function.ProcessBuffer(curve, curve, n);
             for (int32_t k = 0; k < n; ++k)
-            {
-                const double x = in[at + k];
-                out[at + k] = static_cast<float>(x + mix * (CurveSample(warp, symmetric, x, curve[k]) - x));
-            }
+                curve[k] = static_cast<float>(CurveSample(warp, symmetric, in[at + k], curve[k]));
+            // The mix of every sample, clamped to 0..1, crossfades the dry input into the curve.
+            m_mix->FillClamped(context, channel, at, n, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, curve, n, mix);
         }
     }
 }

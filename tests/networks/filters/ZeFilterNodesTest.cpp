@@ -566,12 +566,13 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
         EXPECT_NEAR(blockSat[i], sampleSat[i], 1e-6) << i;
     EXPECT_GT(std::fabs(blockSat[0] - FilterRun("sat(1;4;0;-6)").Samples(loud)[0]), 1e-3);
 
-    // The point curve takes its one point (p4, 1) and its mix at the interval's first sample, and a
-    // block has no early return: a mix of 0 there passes every sample of the interval.
+    // The point curve takes its one point (p4, 1) at the interval's first sample, and a block has no
+    // early return: a mix of 0 there passes that sample, and the mix of the later samples still
+    // shapes theirs (the points 0, 1, 1 lift 0.25 to 0.5).
     const std::vector<float> half = {0.5f, 0.5f, 0.5f, 0.5f};
     EXPECT_EQ(block("ezshaper(1;0;0;0;c)", {0, 1, 1, 1}, half), half);
     EXPECT_EQ(block("ezshaper(c;0;0;0;0;1;1)", {0, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 0.25f}),
-              (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+              (std::vector<float>{0.25f, 0.5f, 0.5f, 0.5f}));
     // The control-point curve (0, 0) to (1, c): the height of the interval's first sample.
     for (float v : block("shaper(1;0;0;0;0;1;0;1;c;1;0)", {1, 0.5f, 0.5f, 0.5f}, half))
         EXPECT_FLOAT_EQ(v, 0.5f);
@@ -611,6 +612,9 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         {"bit reduction", "bitredu(c;3)", "bitredu(1;3)"},
         {"rate reduction", "srredu(c;7000)", "srredu(1;7000)"},
         {"ratio", "ratio(c;0.3;1)[lc(2);sat(1;4)]", "ratio(1;0.3;1)[lc(2);sat(1;4)]"},
+        {"point curve", "ezshaper(c;0.4;1;0;0;0.6;0.8;1)", "ezshaper(1;0.4;1;0;0;0.6;0.8;1)"},
+        {"control-point curve", "shaper(c;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)",
+         "shaper(1;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)"},
     };
     std::vector<float> clamped(kCount);
     clampFloat(clamped.data(), mix.data(), static_cast<int32_t>(kCount), 0.0f, 1.0f);
@@ -625,6 +629,37 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         const std::vector<float> got = run(c.mixed, mix, wave);
         for (size_t i = 0; i < kCount; ++i)
             EXPECT_EQ(got[i], expected[i]) << "sample " << i;
+    }
+}
+
+// A sample that is no number, or infinite, reaches the shaping nodes as it comes: each shapes the
+// other samples as it would without it, sample by sample and in blocks (the curve shapers hold no
+// history, so only the broken samples themselves may be lost).
+TEST(ZeFilterNodes, CurveShapersTakeSamplesThatAreNoNumber)
+{
+    std::vector<float> wave(80);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(1.2 * std::sin(0.29 * static_cast<double>(i)));
+    std::vector<float> broken = wave;
+    broken[5] = std::numeric_limits<float>::quiet_NaN();
+    broken[6] = std::numeric_limits<float>::infinity();
+    broken[40] = -std::numeric_limits<float>::infinity();
+    broken[41] = -std::numeric_limits<float>::quiet_NaN();
+    for (const char* text : {"ezshaper(1;0.5;1;0;0;0.6;0.8;1)", "ezshaper(1;1;2;1;-1;-0.2;0.3;1)", "ezshaper(1;0;3;0)",
+                             "shaper(1;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)", "shaper(1;2;0;0;0;1;0.4;1;1;1;0)"})
+    {
+        SCOPED_TRACE(text);
+        const std::vector<float> cleanSamples = FilterRun(text).Samples(wave);
+        const std::vector<float> cleanBlock = FilterRun(text).Block(wave);
+        const std::vector<float> samples = FilterRun(text).Samples(broken);
+        const std::vector<float> block = FilterRun(text).Block(broken);
+        for (size_t i = 0; i < wave.size(); ++i)
+        {
+            if (broken[i] != wave[i])
+                continue;
+            EXPECT_EQ(samples[i], cleanSamples[i]) << i;
+            EXPECT_EQ(block[i], cleanBlock[i]) << i;
+        }
     }
 }
 
