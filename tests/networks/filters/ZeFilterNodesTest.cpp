@@ -3,6 +3,7 @@
 #include "core/ZeException.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquad.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "networks/filters/ZeFilterBiquad.h"
@@ -686,6 +687,44 @@ TEST(ZeFilterNodes, HysteresisStages)
     // The shaper stage saturates; its output stays within full scale.
     for (float v : FilterRun("hyst(1;0;1;0;4;6;0)").Samples({0.9f, -0.9f, 1.5f, -3.0f}))
         EXPECT_LE(std::fabs(v), 1.01f);
+}
+
+// In blocks the hysteresis node runs its stages piece by piece and then its high-pass over the whole
+// block through the section kernel, whose history carries on into the next block: with the stages
+// off a block is the kernel's run of the input. With them on, a block keeps the signal of the
+// samples (up to the float rounding of the staged samples).
+TEST(ZeFilterNodes, HysteresisBlocksRunTheHighPassKernelOverTheWholeBlock)
+{
+    std::vector<float> wave(200);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(0.2 + 0.7 * std::sin(0.13 * static_cast<double>(i)));
+    ZeBiquad highPass;
+    highPass.Setup(ZeBiquad::HighPass, 0, 10, 48000, 0.7071067811865476);
+    ZeBiquadSectionState history;
+    std::vector<float> first(wave.size()), second(wave.size());
+    filterBiquadFloat(&highPass, &history, wave.data(), first.data(), static_cast<int32_t>(wave.size()));
+    filterBiquadFloat(&highPass, &history, wave.data(), second.data(), static_cast<int32_t>(wave.size()));
+    FilterRun plain("hyst(0;0;0)");
+    EXPECT_EQ(plain.Block(wave), first);
+    EXPECT_EQ(plain.Block(wave), second);
+    // A second harmonic of full weight alone stages x as x + x (2x^2 - 1); the kernel filters those
+    // staged samples as floats.
+    std::vector<float> staged(wave.size()), expected(wave.size());
+    for (size_t i = 0; i < wave.size(); ++i)
+    {
+        const double x = wave[i];
+        staged[i] = static_cast<float>(x + x * (2 * (x * x) - 1));
+    }
+    ZeBiquadSectionState fresh;
+    filterBiquadFloat(&highPass, &fresh, staged.data(), expected.data(), static_cast<int32_t>(wave.size()));
+    EXPECT_EQ(FilterRun("hyst(0;0;0;0;0;6;0;0.1;1;0.1;0;0;1;0)").Block(wave), expected);
+
+    const char* const shaped = "hyst(1;0.5;1;1;2;6;0.3;0.1;1;0.1;0;1;0.5;0.2;0.1;0.2;0.3)";
+    const std::vector<float> samples = FilterRun(shaped).Samples(wave);
+    const std::vector<float> block = FilterRun(shaped).Block(wave);
+    ASSERT_NE(samples, FilterRun("hyst(0;0;0)").Samples(wave));
+    for (size_t i = 0; i < wave.size(); ++i)
+        EXPECT_NEAR(block[i], samples[i], 1e-6) << i;
 }
 
 TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
