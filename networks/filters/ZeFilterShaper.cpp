@@ -226,9 +226,11 @@ ZeFilterState* ZeFilterShaper::CreateState(const ZeFilterContext&)
 
 int64_t ZeFilterShaper::GetStateSamples(const ZeFilterContext&) const
 {
-    // The envelope keeps its points in one growing block: room for twice their number.
+    // The envelope keeps its points in one growing block: room for twice their number; the curve
+    // keeps room for a smooth segment per point.
     const int64_t n = std::max(GetPointCount(), 2);
-    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(2 * n, sizeof(ZeEnvelopePoint)));
+    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(2 * n, sizeof(ZeEnvelopePoint)) +
+                     BlockSamples(n, sizeof(ZeEnvelopeFunction::PendingSmooth)));
 }
 
 void ZeFilterShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
@@ -245,6 +247,9 @@ void ZeFilterShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
     }
     s.envelope.AdvanceChangeCounter();
     s.function.Build(s.envelope, false, true);
+    // The straight points above need no smooth segments; room for one per point lets the first
+    // build of smooth ones, on the audio thread, go without allocating.
+    s.function.pendingSmooth.Reserve(n);
 }
 
 bool ZeFilterShaper::UpdatePoints(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
