@@ -6,6 +6,7 @@
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 #include "networks/filters/ZeFilterBiquad.h"
 #include "networks/filters/ZeFilterCompressor.h"
 #include "networks/filters/ZeFilterDelay.h"
@@ -631,6 +632,51 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         for (size_t i = 0; i < kCount; ++i)
             EXPECT_EQ(got[i], expected[i]) << "sample " << i;
     }
+}
+
+// The curve shapers' blocks run through the vector kernels (magnitude and sign, warp, table lookups,
+// unwarp, sign, mix) in floats and follow their per-sample forms, which work in doubles, for every
+// warp, with and without the symmetric mode, in the linear, cubic and blended readings; a cubic
+// reading is the cubic lookup kernel's over the point table and its guards.
+TEST(ZeFilterNodes, CurveShaperBlocksFollowTheirSamples)
+{
+    std::vector<float> wave(70);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(1.2 * std::sin(0.23 * static_cast<double>(i)));
+    wave[0] = 0.0f;
+    wave[9] = -0.0f;
+    wave[20] = 1.0f;
+    wave[21] = -1.0f;
+    for (int warp = 0; warp <= 3; ++warp)
+        for (int symmetric = 0; symmetric <= 1; ++symmetric)
+        {
+            const std::string mode = std::to_string(warp) + ";" + std::to_string(symmetric);
+            const std::string texts[] = {
+                "ezshaper(1;0;" + mode + ";0.1;0.3;0.6;0.8;0.95)",
+                "ezshaper(0.7;0.4;" + mode + ";-0.6;-0.1;0.2;0.5;0.9)",
+                "ezshaper(1;1;" + mode + ";0.2;0.7;0.4;1)",
+                "shaper(1;" + mode + ";0;0.1;1;0.3;0.4;0.6;2;-0.5;1;1;1;0)",
+                "shaper(0.6;" + mode + ";0;-0.8;1;0;0.5;0.2;6;0;1;0.9;1;0)",
+            };
+            for (const std::string& text : texts)
+            {
+                SCOPED_TRACE(text);
+                const std::vector<float> samples = FilterRun(text).Samples(wave);
+                const std::vector<float> block = FilterRun(text).Block(wave);
+                for (size_t i = 0; i < wave.size(); ++i)
+                    EXPECT_NEAR(block[i], samples[i], 1e-5) << i;
+            }
+        }
+
+    const float points[] = {0.0f, 0.1f, 0.7f, 0.2f, 1.0f, 1.0f, 1.0f}; // the last point's guards
+    std::vector<float> rising(64), positions(64), expected(64);
+    for (size_t i = 0; i < rising.size(); ++i)
+    {
+        rising[i] = static_cast<float>(i) / 63.0f;
+        positions[i] = 4 * rising[i];
+    }
+    lookupCubicFloat(expected.data(), 64, points, 7, positions.data(), false);
+    EXPECT_EQ(FilterRun("ezshaper(1;1;0;0;0;0.1;0.7;0.2;1)").Block(rising), expected);
 }
 
 // A sample that is no number, or infinite, reaches the shaping nodes as it comes: each shapes the
