@@ -1306,7 +1306,8 @@ public:
     void SetForwardMIDIToSubPlugins(bool value) noexcept { m_forwardMIDIToSubPlugins = value; }
     bool ForwardsMIDIToSubPlugins() const noexcept { return m_forwardMIDIToSubPlugins; }
     /// The sub-plug-ins (not owned) that get every MIDI message this plug-in performs, queued at the
-    /// start of their next block, as their channel masks let them (system messages reach all). GUI
+    /// start of their next block, as their channel masks let them (system messages reach all), while
+    /// they run (IsSubPluginRunning); one that does not run gets only the ends of what it holds. GUI
     /// thread; the list changes under this plug-in's plug-in lock, which its blocks hold while they
     /// walk it, so a listener removed here gets nothing after the call returns.
     /// A listener that joins starts with nothing held (ZeMIDIListenerNotes).

@@ -152,50 +152,65 @@ TEST(ZeSubPluginMIDITest, OrderAndSelectorHostsDeliverANoteOnceToEachModule)
 
 TEST(ZeSubPluginMIDITest, AModuleThatStopsRunningGetsTheNoteOffOfItsNoteAndNothingNew)
 {
+    // Each host is made with two counting modules, module 1 running. Switching a multi-effect slot
+    // sets its plug-in up afresh, which empties its queue: it has no note to end when it runs again.
     struct Case
     {
         const char* name;
-        ZeAudioPluginListBase* (*make)();
-        void (*add)(ZeAudioPluginListBase& host);
-        void (*stop)(ZeAudioPluginListBase& host);
-        void (*resume)(ZeAudioPluginListBase& host);
+        ZeAudioPluginWithFX* (*make)();
+        void (*stop)(ZeAudioPluginWithFX& host);
+        void (*resume)(ZeAudioPluginWithFX& host);
+        int32_t noteOffsOnResuming;
     };
     const Case cases[] = {
-        {"selector: module 1 deselected", []() -> ZeAudioPluginListBase* { return new ZeSelectorTestPlugin(); },
-         [](ZeAudioPluginListBase& host)
-         { static_cast<ZeSelectorTestPlugin&>(host).AddSelectorModule(NoteCounterType()); },
-         [](ZeAudioPluginListBase& host) { host.SetSelected(0); },
-         [](ZeAudioPluginListBase& host) { host.SetSelected(1); }},
-        {"order: module 1 switched off", []() -> ZeAudioPluginListBase* { return new ZeOrderTestPlugin(); },
-         [](ZeAudioPluginListBase& host) { static_cast<ZeOrderTestPlugin&>(host).AddModuleLast(NoteCounterType()); },
-         [](ZeAudioPluginListBase& host) { host.GetModule(1).Enabled.SetOn(false); },
-         [](ZeAudioPluginListBase& host) { host.GetModule(1).Enabled.SetOn(true); }},
+        {"selector: module 1 deselected",
+         []() -> ZeAudioPluginWithFX*
+         {
+             auto* selector = new ZeSelectorTestPlugin();
+             selector->AddSelectorModule(NoteCounterType());
+             selector->AddSelectorModule(NoteCounterType());
+             return selector;
+         },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginSelector&>(host).SetSelected(0); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginSelector&>(host).SetSelected(1); }, 1},
+        {"order: module 1 switched off",
+         []() -> ZeAudioPluginWithFX*
+         {
+             auto* order = new ZeOrderTestPlugin();
+             order->AddModuleLast(NoteCounterType());
+             order->AddModuleLast(NoteCounterType());
+             return order;
+         },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginOrder&>(host).GetModule(1).Enabled.SetOn(false); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginOrder&>(host).GetModule(1).Enabled.SetOn(true); }, 1},
+        {"multi-effect: slot 1 switched off", []() -> ZeAudioPluginWithFX* { return new CounterMultiPlugin(); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginMulti&>(host).SetModuleEnabled(1, false); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginMulti&>(host).SetModuleEnabled(1, true); }, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ZeTestHost test(c.make());
-        auto& host = static_cast<ZeAudioPluginListBase&>(test.plugin());
-        c.add(host);
-        c.add(host);
-        host.SetSelected(1);
+        auto& host = static_cast<ZeAudioPluginWithFX&>(test.plugin());
+        auto& module = static_cast<NoteCounterPlugin&>(host.GetSubPlugin(1).GetPlugin());
         RunPastTheFade(test);
         SendNoteOn(host, 0, 60);
         RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
-        ASSERT_EQ(Counter(host, 1).noteOns, 1);
+        ASSERT_EQ(module.noteOns, 1);
         // The key goes up and another goes down while module 1 does not run: it performs neither yet.
         c.stop(host);
         RunPastTheFade(test);
         SendNoteOff(host, 0, 60);
         SendNoteOn(host, 0, 62);
         RunPastTheFade(test);
-        EXPECT_EQ(Counter(host, 1).noteOffs, 0);
-        EXPECT_EQ(host.GetModule(1).GetPlugin().GetListenedMIDI().GetHeldCount(0, 60), 0);
+        EXPECT_EQ(module.noteOffs, 0);
+        EXPECT_EQ(module.GetListenedMIDI().GetHeldCount(0, 60), 0);
+        EXPECT_EQ(module.GetListenedMIDI().GetHeldCount(0, 62), 0);
         // Running again, it ends its note at once and does not play the one it missed.
         c.resume(host);
         RunPastTheFade(test);
-        EXPECT_EQ(Counter(host, 1).noteOffs, 1);
-        EXPECT_EQ(Counter(host, 1).noteOns, 1);
+        EXPECT_EQ(module.noteOffs, c.noteOffsOnResuming);
+        EXPECT_EQ(module.noteOns, 1);
     }
 }
 
