@@ -109,35 +109,42 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
 TEST(ZeFilterAudioThreadTest, ACompanderWhoseSettingsMoveRunsWithoutAllocating)
 {
     // Every piece of a block and every sample brings new detector settings, so the detector is set
-    // up again and its channels prepared again each time.
-    ResetNetwork network("compander(c;c*6;c*-30;c*8+1;c*0.01;c+0.01)[sat(1;1;0;-6;6;0)]");
-    ASSERT_TRUE(network.root);
-    ZeFilterProcessor* const root = network.root.get();
-    ZeFilterState* const state = network.state.get();
-    const ZeFilterContext& context = network.context;
-    std::vector<float> in(512), out(512), c(512);
-    for (size_t k = 0; k < in.size(); ++k)
+    // up again and its channels prepared again each time; threshold and ratio move too, so the
+    // curve is rebuilt each time: with a threshold below -76 dB (where the stage's range ends below
+    // the curve's top) and a ratio from 20 on (unlimited) in the second network.
+    for (const char* text : {"compander(c;c*6;c*-30;c*8+1;c*0.01;c+0.01)[sat(1;1;0;-6;6;0)]",
+                             "compander(1;c*-3;c*-93;c*28+1;0.001;0.1)[clip]"})
     {
-        in[k] = (k % 48) == 0 ? 2.0f : 0.05f;
-        c[k] = static_cast<float>(k % 7) / 7.0f;
-    }
-    const ZeBlockPassCounts counts = ZeCountBlockPasses(
-        [&]
+        SCOPED_TRACE(text);
+        ResetNetwork network(text);
+        ASSERT_TRUE(network.root);
+        ZeFilterProcessor* const root = network.root.get();
+        ZeFilterState* const state = network.state.get();
+        const ZeFilterContext& context = network.context;
+        std::vector<float> in(512), out(512), c(512);
+        for (size_t k = 0; k < in.size(); ++k)
         {
-            const ZeAudioThreadScope audio;
-            for (int32_t channel = 0; channel < 2; ++channel)
+            in[k] = (k % 48) == 0 ? 2.0f : 0.05f;
+            c[k] = static_cast<float>(k % 7) / 7.0f;
+        }
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
             {
-                const ZeFilterChannelContext ch{.channel = channel, .c = c.data(), .cShift = 0};
-                root->ProcessBlock(context, state, ch, in.data(), out.data(), 512);
-                for (int32_t k = 0; k < 64; ++k)
-                    out[static_cast<size_t>(k)] =
-                        root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
-            }
-        });
-    EXPECT_EQ(counts.first, 0);
-    EXPECT_EQ(counts.later, 0);
-    for (float v : out)
-        EXPECT_TRUE(std::isfinite(v));
+                const ZeAudioThreadScope audio;
+                for (int32_t channel = 0; channel < 2; ++channel)
+                {
+                    const ZeFilterChannelContext ch{.channel = channel, .c = c.data(), .cShift = 0};
+                    root->ProcessBlock(context, state, ch, in.data(), out.data(), 512);
+                    for (int32_t k = 0; k < 64; ++k)
+                        out[static_cast<size_t>(k)] =
+                            root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+        for (float v : out)
+            EXPECT_TRUE(std::isfinite(v));
+    }
 }
 
 TEST(ZeFilterAudioThreadTest, AVariableMaximumDelaySizesTheLoopAsItsConstantDoes)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -773,6 +774,122 @@ TEST(ZeFilterNodes, HysteresisBlocksRunTheHighPassKernelOverTheWholeBlock)
         EXPECT_NEAR(block[i], samples[i], 1e-6) << i;
 }
 
+namespace
+{
+// The compander's curve gain at a detector level, worked out from the curve's shape for a threshold
+// of -76 dB or more: in the square-root domain the curve follows the diagonal up to the threshold
+// point (sqrt t, sqrt t), then runs straight to the top point (sqrt 10, sqrt y) where y is the
+// output at +20 dB (threshold + (20 - threshold) / ratio, in dB), and stays flat beyond it. The
+// knee is a quadratic Bezier curve with its control point at the threshold point, reaching half of
+// half the distance to the nearer neighbour on either side. The gain is v(sqrt level)^2 / level.
+double CompanderCurveGain(double level, double thresholdDb, double ratio)
+{
+    const double yTopDb = ratio >= 20 ? thresholdDb : thresholdDb + (20 - thresholdDb) / ratio;
+    const double xt = std::sqrt(std::pow(10, thresholdDb / 20));
+    const double xTop = std::sqrt(10.0);
+    const double yTop = std::sqrt(std::pow(10, yTopDb / 20));
+    const double slope = (yTop - xt) / (xTop - xt);
+    const double h = 0.5 * std::min(xt / 2, (xTop - xt) / 2);
+    const double a = std::sqrt(level);
+    double v;
+    if (a <= xt - h)
+        v = a;
+    else if (a < xt + h)
+    {
+        const double u = (a - (xt - h)) / (2 * h);
+        v = (1 - u) * (1 - u) * (xt - h) + 2 * u * (1 - u) * xt + u * u * (xt + slope * h);
+    }
+    else if (a < xTop)
+        v = xt + slope * (a - xt);
+    else
+        v = yTop;
+    return v * v / level;
+}
+} // namespace
+
+// The gain a compander applies to a steady level, read through a child that amplifies by 120 dB and
+// clips at 1: the compander's output is then 1 / gain. Below the knee the gain is 1; the knee bends
+// the curve before the threshold; above it the gain follows the curve's straight segment and, past
+// its top, its flat end. Amount and gain mix it as gain x (amount x curve + 1 - amount).
+TEST(ZeFilterNodes, CompanderGainFollowsItsCurve)
+{
+    struct Case
+    {
+        double amount, gainDb, thresholdDb, ratio, level;
+    };
+    const Case cases[] = {
+        {1, 0, -40, 4, 0.003}, {1, 0, -40, 4, 0.01}, {1, 0, -40, 4, 0.1},  {1, 0, -40, 4, 1.0},
+        {1, 0, -40, 4, 5.0},   {1, 0, -40, 4, 20.0}, {1, 0, -40, 2, 0.01}, {1, 0, -40, 2, 0.1},
+        {1, 0, -40, 2, 1.0},   {1, 0, -40, 2, 5.0},  {1, 0, -20, 2, 0.5},  {0.5, 6, -40, 4, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "compander(%g;%g;%g;%g;0.001;0.1)[l(120);clip]", c.amount, c.gainDb,
+                      c.thresholdDb, c.ratio);
+        SCOPED_TRACE(std::string(text) + " at level " + std::to_string(c.level));
+        const double curve = CompanderCurveGain(c.level, c.thresholdDb, c.ratio);
+        const double want = std::pow(10, c.gainDb / 20) * (c.amount * curve + 1 - c.amount);
+        const std::vector<float> steady(9600, static_cast<float>(c.level));
+        for (const bool blocks : {false, true})
+        {
+            FilterRun run(text);
+            const std::vector<float> out = blocks ? run.Block(steady) : run.Samples(steady);
+            EXPECT_NEAR(1 / out.back(), want, 1e-5 * want) << (blocks ? "blocks" : "samples");
+        }
+    }
+    // The soft knee: at the threshold the curve already takes about 1.07 dB (ratio 4) where the
+    // straight lines would take nothing.
+    EXPECT_NEAR(20 * std::log10(CompanderCurveGain(0.01, -40, 4)), -1.07, 0.01);
+    // 40 dB above the threshold at ratio 4: the straight segment in the square-root domain takes
+    // 34.1 dB.
+    EXPECT_NEAR(20 * std::log10(CompanderCurveGain(1.0, -40, 4)), -34.1, 0.05);
+}
+
+// Settings that are no numbers count as their lower limits, and a detector that took in a NaN or an
+// infinity leaves the signal at the set gain: every finite input sample gives a finite output sample.
+TEST(ZeFilterNodes, CompanderOutputStaysFiniteForBrokenInputAndSettings)
+{
+    std::vector<float> wave(4096);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(2.0 * std::sin(0.02 * static_cast<double>(i)));
+    std::vector<float> broken = wave;
+    broken[100] = std::numeric_limits<float>::quiet_NaN();
+    broken[1500] = std::numeric_limits<float>::infinity();
+    broken[2500] = -std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* text;
+        float c;
+        const std::vector<float>* in;
+    };
+    const Case cases[] = {
+        {"compander(c;c;c;c;c;c)[clip]", nan, &wave},
+        {"compander(c;c;c;c;c;c)[clip]", inf, &wave},
+        {"compander(c;c;c;c;c;c)[clip]", -inf, &wave},
+        {"compander(1;0;c;4)[sat(1;1;0;-6;6;0)]", nan, &wave},
+        {"compander(1;0;-1e+999;1e+999;1e+999;-1e+999)[clip]", 0, &wave},
+        {"compander(1;0;-30;4;0.001;0.1)[clip]", 0, &broken},
+        {"compander(1;0;-30;21;0.001;0.1)[clip]", 0, &broken},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " c " + std::to_string(c.c));
+        for (const bool blocks : {false, true})
+        {
+            FilterRun run(c.text);
+            run.c = c.c;
+            const std::vector<float> out = blocks ? run.Block(*c.in) : run.Samples(*c.in);
+            for (size_t i = 0; i < out.size(); ++i)
+                if (std::isfinite((*c.in)[i]))
+                {
+                    ASSERT_TRUE(std::isfinite(out[i])) << (blocks ? "blocks" : "samples") << " sample " << i;
+                }
+        }
+    }
+}
+
 TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
 {
     const std::vector<float> loud(9600, 5.0f);
@@ -846,8 +963,7 @@ TEST(ZeFilterNodes, CompanderBlocksRunTheirChildrenAsBlocks)
         detector.ProcessBlock(channel, gains.data(), piece);
         for (size_t i = 0; i < gains.size(); ++i)
         {
-            const double l = gains[i] + 1.0000000036274937e-15;
-            gains[i] = static_cast<float>(l > 0.1 ? std::pow(l / 0.1, 0.25 - 1) : 1.0);
+            gains[i] = static_cast<float>(CompanderCurveGain(gains[i] + 1.0000000036274937e-15, -20, 4));
             scaled[i] = wave[start + i] * gains[i];
         }
         const auto y = child.Block(scaled);
