@@ -366,6 +366,7 @@ TEST(ZeAudioPluginTest, APlugInWithoutAnOutputBusSleepsOnSilentInputWhateverItsB
     // The buffers a block hands over sound, but only a plug-in with an output bus counts them.
     struct Sounding : ZeAudioPlugin
     {
+        Sounding() { ZeStartWithoutStandardParts(*this); }
         void ProcessBasicPlugin(float**, float** outputs, int32_t n) override
         {
             for (int32_t c = 0; c < 2; ++c)
