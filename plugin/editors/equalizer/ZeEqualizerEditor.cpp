@@ -448,8 +448,7 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
                                  {
                                      if (m_owner.bandGestures == ZeEqualizerEditor::BandGestures::SideChain)
                                      {
-                                         if (m_owner.IsAttached())
-                                             m_owner.ToggleBandPopup(args.point);
+                                         m_owner.OnBandDoubleClicked(args.point);
                                          return;
                                      }
                                      m_owner.SetSelectedBand(args.point);
@@ -960,12 +959,11 @@ void ZeEqualizerGraph::EndPress(const PointerState& before, bool picked)
         // What the press asked of the panel is done once the press is over, so that a panel
         // opening does not take the mouse from a drag: first the move of an open panel to the band
         // the press selected, then the Ctrl-click's toggle.
-        if (m_pressSelected >= 0 && m_owner.GetBandSettingsWindow() != nullptr)
-            m_owner.ToggleBandPopup(m_pressSelected);
-        if (m_pressCtrl)
-            m_owner.ToggleBandPopup(band);
+        if (m_pressSelected >= 0)
+            m_owner.OnBandSelected(m_pressSelected);
+        m_owner.OnBandClicked(band, m_pressModifiers);
         m_pressSelected = -1;
-        m_pressCtrl = false;
+        m_pressModifiers = 0;
         return;
     }
     if (picked)
@@ -993,7 +991,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
     if (forwarded.code == ZeControlMessage::LeftDown || forwarded.code == ZeControlMessage::LeftDoubleClick)
     {
         m_pressSelected = -1;
-        m_pressCtrl = false;
+        m_pressModifiers = 0;
     }
     const int32_t answer = ZePointGraph::OnMessage(ed, forwarded);
     const PointerState& after = GetPointerState(pointer);
@@ -1005,7 +1003,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
         // Released where it went down, a plain press on a band picks it (SelectBand); a Shift
         // press only adds it to the selection or takes it out.
         pickBand = (message.modifiers & kModifierShift) != 0 ? -1 : after.point;
-        m_pressCtrl = after.point >= 0 && (message.modifiers & kModifierControl) != 0;
+        m_pressModifiers = message.modifiers;
         dragStart = at;
         FollowDrag();
         break;
@@ -1234,10 +1232,29 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
 
 bool ZeEqualizerEditor::OnBandSelected(int32_t index)
 {
+    if (bandGestures == BandGestures::SideChain)
+    {
+        if (!m_bandWindow)
+            return false;
+        ToggleBandPopup(index);
+        return true;
+    }
     if (!m_attached || !m_bandWindow || m_bandWindow->bandIndex == index)
         return false;
     OpenBandSettings(index);
     return m_bandWindow != nullptr;
+}
+
+void ZeEqualizerEditor::OnBandClicked(int32_t index, uint8_t modifiers)
+{
+    if ((modifiers & kModifierControl) != 0)
+        ToggleBandPopup(index);
+}
+
+void ZeEqualizerEditor::OnBandDoubleClicked(int32_t index)
+{
+    if (m_attached)
+        ToggleBandPopup(index);
 }
 
 void ZeEqualizerEditor::SetSelectedBand(int32_t index)

@@ -324,10 +324,10 @@ private:
     std::unique_ptr<ZeAlphaMask> m_halo;
     int32_t m_haloInner = -1;
     int32_t m_haloOuter = -1;
-    /// What the press under way asked of a side chain's band panel, done at its end: the band the
-    /// press made selected (-1 none), and whether it was a Ctrl-click on a band.
+    /// What the press under way asks of a side chain's band panel, done at its end: the band the
+    /// press made selected (-1 none), and the modifier byte of the press.
     int32_t m_pressSelected = -1;
-    bool m_pressCtrl = false;
+    uint8_t m_pressModifiers = 0;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
@@ -468,8 +468,15 @@ public:
     void SelectBand(int32_t index);
     /// The mouse made another band the selected one (at the end of its drag): an open band panel
     /// goes over to it (true), so that the panel follows the band dragged; nothing without an open
-    /// panel or when it shows that band already (false).
+    /// panel or when it shows that band already (false). On a side chain's editor, an open panel is
+    /// toggled for the band (ToggleBandPopup; true), so that a panel showing it closes.
     bool OnBandSelected(int32_t index);
+    /// A side chain's click on a band with the modifier byte it was made with: with Ctrl, the
+    /// band's panel opens or closes (ToggleBandPopup).
+    void OnBandClicked(int32_t index, uint8_t modifiers);
+    /// A side chain's right click on a band: the band's panel opens or closes while the editor is
+    /// attached.
+    void OnBandDoubleClicked(int32_t index);
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);

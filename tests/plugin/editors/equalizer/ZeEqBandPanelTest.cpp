@@ -473,6 +473,9 @@ TEST(ZeEqBandPanel, TheGesturesOnTheBandsOfASideChainAndOfAnEqualizer)
         {"a click on the selected band leaves the open panel", kSide, Gesture::Click, true, 0, false, 0, true},
         {"a Ctrl-click opens the band's panel", kSide, Gesture::CtrlClick, true, -1, false, 2, true},
         {"a Ctrl-click on the band whose panel is open closes it", kSide, Gesture::CtrlClick, true, 2, false, -1, true},
+        // The selection moves the open panel to the band first, then the Ctrl-click toggles it.
+        {"a Ctrl-click that selects the band with another's panel open", kSide, Gesture::CtrlClick, false, 0, false, -1,
+         true},
         {"a right click opens the band's panel", kSide, Gesture::RightClick, false, -1, false, 2, true},
         {"a right click on the band whose panel is open closes it", kSide, Gesture::RightClick, false, 2, false, -1,
          true},
