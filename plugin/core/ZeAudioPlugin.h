@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeEditorMIDIQueue.h"
+#include "plugin/core/ZeMIDIListenerNotes.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
 #include "plugin/core/channels/ZeSurroundSettings.h"
@@ -1305,12 +1306,22 @@ public:
     void SetForwardMIDIToSubPlugins(bool value) noexcept { m_forwardMIDIToSubPlugins = value; }
     bool ForwardsMIDIToSubPlugins() const noexcept { return m_forwardMIDIToSubPlugins; }
     /// The sub-plug-ins (not owned) that get every MIDI message this plug-in performs, queued at the
-    /// start of their next block, as their channel masks let them (system messages reach all). GUI
+    /// start of their next block, as their channel masks let them (system messages reach all), while
+    /// they run (IsSubPluginRunning); one that does not run gets only the ends of what it holds. GUI
     /// thread; the list changes under this plug-in's plug-in lock, which its blocks hold while they
     /// walk it, so a listener removed here gets nothing after the call returns.
+    /// A listener that joins starts with nothing held (ZeMIDIListenerNotes).
     void AddMIDIListener(ZeAudioPlugin* listener);
     void RemoveMIDIListener(ZeAudioPlugin* listener);
     const std::vector<ZeAudioPlugin*>& GetMIDIListeners() const noexcept { return m_midiListeners; }
+    /// Whether a sub-plug-in of this host takes part in the host's processing now: the MIDI
+    /// listener list hands one that does not run only what ends the notes and pedals it holds
+    /// (ZeMIDIListenerNotes). True here; a host that skips some of its sub-plug-ins answers for
+    /// them. Called by the host's blocks (audio thread): reads what the processing reads, takes
+    /// no lock and allocates nothing.
+    virtual bool IsSubPluginRunning(const ZeAudioPlugin& /*child*/) noexcept { return true; }
+    /// What this plug-in, as a listener, holds of the MIDI its host handed it.
+    const ZeMIDIListenerNotes& GetListenedMIDI() const noexcept { return m_listenedMIDI; }
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
     void SetMetersFollowBypass(bool value) noexcept { m_metersFollowBypass = value; }
@@ -1801,6 +1812,8 @@ private:
     bool m_keepSideChainInSubPlugins = true;
     bool m_forwardMIDIToSubPlugins = true;
     std::vector<ZeAudioPlugin*> m_midiListeners;
+    /// Written by the host's blocks that walk the host's list (and cleared as this joins it).
+    ZeMIDIListenerNotes m_listenedMIDI;
     bool m_metersFollowBypass = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
