@@ -969,7 +969,11 @@ TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
                 controlstest::DescribePixels(*scope.system->GetBackBuffer(window)) + '\n';
         text += controlstest::DescribeTree(*editor);
         if (ZePluginEditorPanel* advanced = editor->GetAdvancedWindow())
+        {
+            // Opened as the user opens it, so that it is laid out as it shows.
+            editor->OnAdvancedButton();
             text += std::string("== ") + c.name + " advanced window\n" + controlstest::DescribeTree(*advanced);
+        }
         raw->DestroyPluginWindow();
     }
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/plugin/editor-layouts.txt", text);
