@@ -568,6 +568,13 @@ void ZeControl::LayoutWindow()
             system->OnBeforeLayout(this);
         if (controlType != 1 && controlType != 2 && controlType != 23)
             controlType = 2;
+        if (native && flags.autoSaveState && !flags.stateApplied)
+        {
+            // The state file is read once per window, at its first layout, before anything is
+            // measured: what it collapses or resizes is measured as it is shown.
+            flags.stateApplied = true;
+            LoadStateFile();
+        }
         ZeObject* const scaledStyle = GetScaledStyle();
         if (services && IsCollapsed())
             collapsedSize = services->GetCollapsedSize(*this, collapsedSize);
@@ -589,12 +596,6 @@ void ZeControl::LayoutWindow()
         // stopped being resizable) does not stay maximised.
         if (native && !ze::detail::MayMaximize(*this) && system->IsMaximized(this))
             RestoreWindow();
-        if (native && flags.autoSaveState && !flags.stateApplied)
-        {
-            // The state file is read once per window, at its first layout.
-            flags.stateApplied = true;
-            LoadStateFile();
-        }
         if (flags.moveToScreenCenter)
         {
             // A position taken from the window's state wins over centring.

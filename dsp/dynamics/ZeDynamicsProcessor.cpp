@@ -42,30 +42,6 @@ bool FullyLinked(double link) noexcept
     return std::abs(link - 1.0) < 1e-10;
 }
 
-void ConvertPoints(ZeEnvelope& e, int32_t mode)
-{
-    for (int32_t i = 0; i < e.GetPointCount(); ++i)
-    {
-        ZeEnvelopePoint& p = e.GetPoint(i);
-        if (mode == 1)
-        {
-            p.x = std::sqrt(p.x);
-            p.y = std::sqrt(p.y);
-        }
-        else
-        {
-            p.x = std::log(std::max(p.x, 1e-30));
-            p.y = std::log(std::max(p.y, 1e-30));
-        }
-    }
-    if (mode == 2)
-    {
-        e.minX = e.minY = -690;
-        e.maxX = e.maxY = 690;
-    }
-    e.UpdatePointCache();
-    e.AdvanceChangeCounter();
-}
 } // namespace
 
 // ---- Settings -------------------------------------------------------------------------------------
@@ -165,6 +141,31 @@ double ZeDynamicsProcessor::GainLogarithmic(ZeEnvelopeFunction& f, double level)
     return f.GetLogRatio(level);
 }
 
+void ZeDynamicsProcessor::ConvertShapePoints(ZeEnvelope& e, int32_t mode) noexcept
+{
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+    {
+        ZeEnvelopePoint& p = e.GetPoint(i);
+        if (mode == 1)
+        {
+            p.x = std::sqrt(p.x);
+            p.y = std::sqrt(p.y);
+        }
+        else
+        {
+            p.x = std::log(std::max(p.x, 1e-30));
+            p.y = std::log(std::max(p.y, 1e-30));
+        }
+    }
+    if (mode == 2)
+    {
+        e.minX = e.minY = -690;
+        e.maxX = e.maxY = 690;
+    }
+    e.UpdatePointCache();
+    e.AdvanceChangeCounter();
+}
+
 void ZeDynamicsProcessor::SetupShaper(ZeDynamicsShaperSettings& s)
 {
     ZeLevelDetector::Setup(s);
@@ -189,9 +190,9 @@ void ZeDynamicsProcessor::SetupShaper(ZeDynamicsShaperSettings& s)
     case 0: gainFunction = secondGainFunction = &GainLinear; break;
     case 1:
     case 2:
-        ConvertPoints(s.shape, s.shapeMode);
+        ConvertShapePoints(s.shape, s.shapeMode);
         if (s.secondShapeEnabled)
-            ConvertPoints(s.secondShape, s.shapeMode);
+            ConvertShapePoints(s.secondShape, s.shapeMode);
         gainFunction = secondGainFunction = s.shapeMode == 1 ? &GainSquared : &GainLogarithmic;
         break;
     default: break;

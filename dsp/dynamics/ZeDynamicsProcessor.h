@@ -117,8 +117,16 @@ public:
 
     /// Appends the transfer curve of the stages to the envelope's points (the caller empties it
     /// first); extra, when given, is a gate (threshold, smoothing, fall width in dB, floor level).
+    /// Up to three stages and no gate, into an envelope with room reserved for eight points
+    /// (ZeEnvelope::ReservePoints), it allocates nothing, so an owner may rebuild its curve on the
+    /// audio thread.
     static void BuildCurve(const ZeDynamicsStage* stages, int32_t count, const double* extra, ZeEnvelope& target,
                            double topLevelDb, bool extend);
+
+    /// Moves the shape's points into the domain of a shape mode: (sqrt x, sqrt y) for 1 "Squared",
+    /// (ln x, ln y) with both values at least 1e-30 and axis ranges of -690 to 690 for 2
+    /// "Logarithmic"; the change counter advances.
+    static void ConvertShapePoints(ZeEnvelope& shape, int32_t mode) noexcept;
 
     static double GainLinear(ZeEnvelopeFunction& f, double level) noexcept;
     static double GainSquared(ZeEnvelopeFunction& f, double level) noexcept;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -35,6 +34,17 @@ bool IsFullRange(double range) noexcept
 {
     return std::abs(range - 96.0) < 1e-10;
 }
+
+// The working points live inside the builder up to eight of them (one stage with a gate needs
+// six), so that a curve rebuilt on the audio thread allocates nothing.
+using WorkingPoints = ZeSmallArray<WorkingPoint, 8>;
+
+/// Removes the points first to last - 1.
+void RemoveRange(WorkingPoints& p, int32_t first, int32_t last)
+{
+    for (int32_t k = first; k < last; ++k)
+        p.RemoveAt(first, true, false);
+}
 } // namespace
 
 void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t count, const double* extra,
@@ -44,8 +54,8 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
     start.flags &= static_cast<uint8_t>(~0x03);
     target.AddPoint(start);
 
-    std::vector<WorkingPoint> p;
-    p.push_back({kFloorDb, -1, 1, 0, 96, kFloorDb});
+    WorkingPoints p;
+    p.Add({kFloorDb, -1, 1, 0, 96, kFloorDb});
     for (int32_t s = 0; s < count; ++s)
     {
         const ZeDynamicsStage& stage = stages[s];
@@ -55,12 +65,13 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
             w.divisor = ratio;
         else
             w.expansion = ratio;
-        p.push_back(w);
+        p.Add(w);
     }
-    p.push_back({topLevelDb, -1, 1, 0, 96, 0});
-    std::stable_sort(p.begin(), p.end(), [](const WorkingPoint& a, const WorkingPoint& b) { return a.x < b.x; });
+    p.Add({topLevelDb, -1, 1, 0, 96, 0});
+    // Stable, as a merge sort is, and without a scratch block.
+    p.InsertionSort(0, p.Count() - 1, [](const WorkingPoint& a, const WorkingPoint& b) { return a.x > b.x ? 1 : 0; });
 
-    for (size_t i = 1; i < p.size(); ++i)
+    for (int32_t i = 1; i < p.Count(); ++i)
     {
         p[i].y = p[i - 1].y + (p[i].x - p[i - 1].x) / p[i - 1].divisor;
         const double a = p[i].expansion;
@@ -75,15 +86,15 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
                 {
                     p[i - 1].divisor = a;
                     const double shift = v - p[i - 1].y;
-                    for (size_t j = 0; j < i; ++j)
+                    for (int32_t j = 0; j < i; ++j)
                         p[j].y += shift;
                 }
                 else
                 {
                     // The expansion reaches the floor inside the segment: it starts at xc.
                     const WorkingPoint corner{xc, -1, a, p[i].smoothing, 96, kFloorDb};
-                    p.insert(p.begin() + static_cast<std::ptrdiff_t>(i), corner);
-                    p.erase(p.begin() + 1, p.begin() + static_cast<std::ptrdiff_t>(i));
+                    p.Insert(i, corner);
+                    RemoveRange(p, 1, i);
                     i = 2;
                 }
             }
@@ -96,40 +107,40 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
                     const double shift = std::min(0.0, v - (p[i].y + p[i - 1].y) / 2);
                     p[i].divisor = p[i - 1].divisor;
                     const WorkingPoint knee{xm, -1, a, p[i].smoothing, 96, v};
-                    p.insert(p.begin() + static_cast<std::ptrdiff_t>(i), knee);
-                    for (size_t j = 0; j < i; ++j)
+                    p.Insert(i, knee);
+                    for (int32_t j = 0; j < i; ++j)
                         p[j].y += shift;
                     ++i;
                 }
                 else
                 {
-                    p.erase(p.begin() + 1, p.begin() + static_cast<std::ptrdiff_t>(i));
+                    RemoveRange(p, 1, i);
                     const WorkingPoint corner{xc, -1, a, p[1].smoothing, 96, kFloorDb};
-                    p.insert(p.begin() + 1, corner);
+                    p.Insert(1, corner);
                     i = 2;
                 }
             }
             continue;
         }
-        if (p[i].divisor > 0 && i + 1 < p.size() && p[i].x + p[i].range < p[i + 1].x - 1e-10)
+        if (p[i].divisor > 0 && i + 1 < p.Count() && p[i].x + p[i].range < p[i + 1].x - 1e-10)
         {
             // The ratio applies only over the stage's range; above it the earlier slope returns.
             const WorkingPoint end{p[i].x + p[i].range, -1, p[i - 1].divisor, p[i].smoothing, 96, 0};
-            p.insert(p.begin() + static_cast<std::ptrdiff_t>(i) + 1, end);
+            p.Insert(i + 1, end);
         }
     }
 
     // Floor: nothing below -140 dB.
-    size_t first = 0;
-    while (first < p.size() && p[first].y < kFloorDb - 1e-10)
+    int32_t first = 0;
+    while (first < p.Count() && p[first].y < kFloorDb - 1e-10)
         ++first;
-    if (first > 0 && first < p.size())
+    if (first > 0 && first < p.Count())
     {
         WorkingPoint& before = p[first - 1];
         const WorkingPoint& at = p[first];
         if (std::abs(at.y - before.y) >= 1e-300)
             before.x += (kFloorDb - before.y) * (at.x - before.x) / (at.y - before.y);
-        for (size_t j = 0; j < first; ++j)
+        for (int32_t j = 0; j < first; ++j)
             p[j].y = kFloorDb;
     }
 
@@ -138,14 +149,14 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
         const double u = ToDb(extra[0]);
         const double fall = extra[2];
         const double floorDb = ToDb(std::max(1e-40, extra[3]));
-        size_t e = 0;
-        while (e < p.size() && p[e].x + 1e-10 < u)
+        int32_t e = 0;
+        while (e < p.Count() && p[e].x + 1e-10 < u)
             ++e;
         double yu;
         if (e == 0)
             yu = p[0].y;
-        else if (e >= p.size())
-            yu = p.back().y;
+        else if (e >= p.Count())
+            yu = p[p.Count() - 1].y;
         else
         {
             const double dx = p[e].x - p[e - 1].x;
@@ -153,11 +164,11 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
         }
         // Every point below the gate goes; the gate falls from its threshold to the floor.
         if (e > 1)
-            p.erase(p.begin() + 1, p.begin() + static_cast<std::ptrdiff_t>(std::min(e, p.size())));
+            RemoveRange(p, 1, std::min(e, p.Count()));
         const WorkingPoint low{u - fall, -1, 1, extra[1], 96, floorDb};
         const WorkingPoint high{u, -1, 1, extra[1], 96, yu};
-        p.insert(p.begin() + 1, high);
-        p.insert(p.begin() + 1, low);
+        p.Insert(1, high);
+        p.Insert(1, low);
         p[0].y = std::min(p[0].y, floorDb);
     }
 
@@ -167,10 +178,10 @@ void ZeDynamicsProcessor::BuildCurve(const ZeDynamicsStage* stages, int32_t coun
         point.smoothX1 = point.smoothX2 = w.smoothing;
         target.AddPoint(point);
     }
-    if (extend && p.size() >= 2)
+    if (extend && p.Count() >= 2)
     {
-        const WorkingPoint& a = p[p.size() - 2];
-        const WorkingPoint& b = p.back();
+        const WorkingPoint& a = p[p.Count() - 2];
+        const WorkingPoint& b = p[p.Count() - 1];
         if (std::abs(b.x - a.x) >= 1e-10)
         {
             const double slope = (b.y - a.y) / (b.x - a.x);

@@ -497,17 +497,23 @@ void ZeEnvelope::DropPoints(const std::vector<uint8_t>& drop)
 
 void ZeEnvelope::RemoveDuplicatePoints()
 {
-    std::vector<uint8_t> drop(static_cast<size_t>(GetPointCount()), 0);
-    for (int32_t i = 1, last = 0; i < GetPointCount(); ++i)
+    // The last point kept is the one the next is compared with, so the kept points close up in the
+    // same pass; a dropped point object goes back to the reserve, so that an envelope rebuilt on
+    // the audio thread frees nothing.
+    int32_t kept = std::min(GetPointCount(), 1);
+    for (int32_t i = 1; i < GetPointCount(); ++i)
     {
-        const ZeEnvelopePoint& a = GetPoint(last);
-        const ZeEnvelopePoint& b = GetPoint(i);
-        if (Near(a.x, b.x) && Near(a.y, b.y))
-            drop[static_cast<size_t>(i)] = 1;
+        const ZeEnvelopePoint& a = *m_points[kept - 1];
+        ZeEnvelopePoint* b = m_points[i];
+        if (Near(a.x, b->x) && Near(a.y, b->y))
+            GiveBackPointObject(b);
         else
-            last = i;
+            m_points[kept++] = b;
     }
-    DropPoints(drop);
+    // The slots behind the kept points hold pointers already moved or given back; the list keeps
+    // its room (a truncation would shrink it).
+    while (GetPointCount() > kept)
+        m_points.RemoveAt(GetPointCount() - 1, true, false);
 }
 
 void ZeEnvelope::RemovePointsOutOfRange()

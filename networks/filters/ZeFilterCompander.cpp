@@ -1,6 +1,7 @@
 // The compander of the filter and shaper networks.
 #include "networks/filters/ZeFilterCompander.h"
 
+#include "dsp/dynamics/ZeDynamicsProcessor.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 namespace
 {
 
+// A value that is no number counts as the lower limit, so that the curve and the detector always
+// have settings to work with.
 inline double ClampCompander(double v, double lo, double hi) noexcept
 {
-    return std::min(std::max(v, lo), hi);
+    return v >= lo ? std::min(v, hi) : lo;
 }
 
 // The mapped parameters; a set-up runs again when one moves by 1e-10 or more.
@@ -32,6 +35,13 @@ struct CompanderSettings
 
 constexpr double kInfiniteRatio = 1.7e308;
 
+// The curve: one compression stage between the -140 dB floor and a top at +20 dB, so up to four
+// points in all (a threshold below -76 dB adds the end of the stage's 96 dB range).
+constexpr int32_t kCurvePoints = 8;
+constexpr double kCurveTopDb = 20.0;
+// The knee: the smoothing of the stage's threshold point, set at the first sample after Reset.
+constexpr double kCurveSmoothing = 0.5;
+
 } // namespace
 
 class ZeFilterCompander::State final : public ZeFilterSerialState
@@ -39,9 +49,31 @@ class ZeFilterCompander::State final : public ZeFilterSerialState
 public:
     ZeLevelDetector detector;
     ZeLevelDetectorSettings settings;
+    /// The transfer curve's inputs: threshold (linear), ratio, smoothing, range and kind.
+    ZeDynamicsStage curveStage{0.5, 1.0, 0.0, 96.0, 1};
+    /// The stage the curve was last built from (none yet: a threshold that is no number).
+    ZeDynamicsStage builtStage{std::nan(""), 0.0, 0.0, 96.0, 1};
+    /// Output level over input level, its points moved to the square-root domain.
+    ZeEnvelope curve;
+    ZeEnvelopeFunction curveFunction;
     std::vector<std::unique_ptr<ZeLevelDetectorChannel>> channels;
     CompanderSettings current;
     bool needsSetUp = true;
+
+    /// Builds the curve again when threshold, ratio or smoothing moved. The envelope's points are
+    /// reserved by Reset and the function's segments fit its inline room, so nothing is allocated.
+    void RebuildCurve()
+    {
+        if (curveStage.threshold == builtStage.threshold && curveStage.ratio == builtStage.ratio &&
+            curveStage.smoothing == builtStage.smoothing)
+            return;
+        builtStage = curveStage;
+        curve.DeleteAllPoints();
+        ZeDynamicsProcessor::BuildCurve(&curveStage, 1, nullptr, curve, kCurveTopDb, false);
+        // The detector reads the curve as the "Squared" shape mode does.
+        ZeDynamicsProcessor::ConvertShapePoints(curve, 1);
+        curveFunction.Build(curve, false, true);
+    }
 };
 
 void ZeFilterCompander::SetParameters(const ZeArray<ZeString>& parameters)
@@ -64,10 +96,12 @@ ZeFilterState* ZeFilterCompander::CreateState(const ZeFilterContext& context)
 
 int64_t ZeFilterCompander::GetStateSamples(const ZeFilterContext& context) const
 {
-    // Each channel's detector is a heap block of its own beside the list that points at it.
+    // Each channel's detector is a heap block of its own beside the list that points at it; the
+    // curve's point objects and their list are reserved beside the state.
     const int64_t channels = ChannelsOf(context);
     return Saturated(StateWithRecords<State, std::unique_ptr<ZeLevelDetectorChannel>>(context) +
                      Saturated(channels * BlockSamples(1, sizeof(ZeLevelDetectorChannel))) +
+                     BlockSamples(kCurvePoints, sizeof(ZeEnvelopePoint) + 2 * sizeof(ZeEnvelopePoint*)) +
                      GetChildStateSamples(context));
 }
 
@@ -82,6 +116,9 @@ void ZeFilterCompander::Reset(const ZeFilterContext& context, ZeFilterState* sta
     for (auto& ch : s.channels)
         if (!ch)
             ch = std::make_unique<ZeLevelDetectorChannel>();
+    // The curve is rebuilt on the audio thread whenever threshold or ratio move: its points are
+    // taken from this reserve.
+    s.curve.ReservePoints(kCurvePoints);
     s.needsSetUp = true;
 }
 
@@ -94,8 +131,8 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
     m.attack = ClampCompander(m_attack->GetValue(context, channel, index), 0, 1);
     m.release = ClampCompander(m_release->GetValue(context, channel, index), 0.001, 10);
     m.threshold = std::pow(10.0, ClampCompander(m_threshold->GetValue(context, channel, index), -80, 0) / 20);
-    const double ratio = std::max(m_ratio->GetValue(context, channel, index), 1.0);
-    m.ratio = ratio >= 20 ? kInfiniteRatio : ratio;
+    const double ratio = m_ratio->GetValue(context, channel, index);
+    m.ratio = ratio >= 20 ? kInfiniteRatio : ratio >= 1 ? ratio : 1.0;
     m.sampleRate = context.sampleRate;
     if (!m.Differs(s.current))
         return;
@@ -104,6 +141,9 @@ void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeF
     s.settings.attack = m.attack;
     s.settings.release = m.release;
     s.settings.threshold = m.threshold;
+    s.curveStage.threshold = m.threshold;
+    s.curveStage.ratio = m.ratio;
+    s.RebuildCurve();
     s.detector.Setup(s.settings);
     // Each channel takes the new set-up's coefficients; its envelope goes on. The channels were
     // made by Reset, so nothing is allocated here.
@@ -120,6 +160,7 @@ void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeF
     {
         for (auto& ch : s.channels)
             s.detector.ClearChannel(*ch);
+        s.curveStage.smoothing = kCurveSmoothing;
         s.current = CompanderSettings();
         s.needsSetUp = false;
     }
@@ -129,13 +170,15 @@ void ZeFilterCompander::FollowSettings(const ZeFilterContext& context, const ZeF
 namespace
 {
 
-// The transfer curve's gain at a detector level: 1 below the threshold, (level / threshold)^(1/ratio
-// - 1) above it; the amount blends it with 1 and the gain scales the whole.
-inline double CompanderGain(const CompanderSettings& m, double level) noexcept
+// The transfer curve's gain at a detector level, read as a power: with a = sqrt(level) and v the
+// curve's value at a, v^2 / level. The amount blends it with 1 and the gain scales the whole. A
+// level that is no finite number (the detector after a NaN or an infinity came in) leaves the
+// signal at the gain alone.
+inline double CompanderGain(const CompanderSettings& m, ZeEnvelopeFunction& curve, double level) noexcept
 {
     const double l = level + 1.0000000036274937e-15;
-    const double curve = l > m.threshold ? std::pow(l / m.threshold, 1 / m.ratio - 1) : 1.0;
-    return m.gain * (m.amount * curve + (1 - m.amount));
+    const double g = std::isfinite(l) ? ZeDynamicsProcessor::GainSquared(curve, l) : 1.0;
+    return m.gain * (m.amount * g + (1 - m.amount));
 }
 
 // The longest piece a block is cut into (the gains of a piece live on the stack).
@@ -150,7 +193,7 @@ float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterS
     FollowSettings(context, channel, index, s);
     const double x = in;
     const double level = s.detector.ProcessSample(*s.channels[static_cast<size_t>(channel.channel)], x * x);
-    const double g = CompanderGain(s.current, level);
+    const double g = CompanderGain(s.current, s.curveFunction, level);
     const float result = RunChildren(context, s, channel, index, static_cast<float>(x * g));
     return static_cast<float>(result / g);
 }
@@ -173,7 +216,7 @@ void ZeFilterCompander::ProcessBlock(const ZeFilterContext& context, ZeFilterSta
         s.detector.ProcessBlock(detectorChannel, gains, len);
         for (int32_t i = 0; i < len; ++i)
         {
-            gains[i] = static_cast<float>(CompanderGain(s.current, gains[i]));
+            gains[i] = static_cast<float>(CompanderGain(s.current, s.curveFunction, gains[i]));
             out[start + i] = in[start + i] * gains[i];
         }
         RunChildrenInPlace(context, s, channel, out + start, len);

@@ -8,8 +8,11 @@
 /// to 0; ratio, infinite from 20 on), runs its children on it, then divides by the gain again: the
 /// children see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20
 /// to 20), threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10).
-/// The detector's channels are made by Reset, and prepared for the detector's set-up at the first
-/// sample after it and whenever a setting changes.
+/// The curve is one compression stage with a soft knee (smoothing 0.5) up to a top at +20 dB, its
+/// points moved to the square-root domain; the detector's level is read on it as a power. It is
+/// rebuilt, without allocating, whenever threshold or ratio move. The detector's channels are made
+/// by Reset, and prepared for the detector's set-up at the first sample after it and whenever a
+/// setting changes.
 class ZeFilterCompander final : public ZeFilterSerial
 {
 public:
@@ -28,7 +31,8 @@ public:
 
 private:
     class State;
-    /// Maps the parameters and sets the detector up again when any changed.
+    /// Maps the parameters and, when any changed, rebuilds the curve (when threshold or ratio
+    /// moved) and sets the detector up again.
     void UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
                         State& state);
     /// UpdateSettings, with the detector's channels prepared at the first call after Reset.

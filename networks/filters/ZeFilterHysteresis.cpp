@@ -3,6 +3,7 @@
 
 #include "dsp/ZeSaturator.h"
 #include "dsp/filters/ZeBiquad.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "networks/filters/ZeFilterBiquad.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ struct ZeFilterHysteresis::Channel
 {
     ZeSaturatorState first;
     ZeSaturatorState second;
-    double x1, x2, y1, y2; // the final high-pass
+    ZeBiquadSectionState highPass; // the final high-pass
 };
 
 double ZeBendCurve::Evaluate(double c, double tension) noexcept
@@ -185,12 +186,13 @@ double ZeFilterHysteresis::Stages(State& s, Channel& ch, const Settings& v, doub
 double ZeFilterHysteresis::HighPass(const State& s, Channel& ch, double y) noexcept
 {
     const ZeBiquad& b = s.highPass;
+    ZeBiquadSectionState& h = ch.highPass;
     const double out =
-        ClampHysteresis(b.b0 * y + b.b1 * ch.x1 + b.b2 * ch.x2 + b.c2 * ch.y2 + b.c1 * ch.y1, -100000, 100000);
-    ch.x2 = ch.x1;
-    ch.x1 = y;
-    ch.y2 = ch.y1;
-    ch.y1 = out;
+        ClampHysteresis(b.b0 * y + b.b1 * h.x1 + b.b2 * h.x2 + b.c2 * h.y2 + b.c1 * h.y1, -100000, 100000);
+    h.x2 = h.x1;
+    h.x1 = y;
+    h.y2 = h.y1;
+    h.y1 = out;
     return out;
 }
 
@@ -208,14 +210,14 @@ void ZeFilterHysteresis::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
 {
     auto& s = static_cast<State&>(*state);
     Channel& ch = s.channels[static_cast<size_t>(channel.channel)];
-    // The stages take the settings of each interval's first sample. The high-pass is causal and
-    // fed by the stages alone, so running it sample by sample here gives what one pass over the
-    // block's staged samples would, without rounding them to float first.
+    // The stages take the settings of each interval's first sample; then the high-pass runs over
+    // the whole block of staged samples through the section kernel.
     for (int32_t start = 0; start < count; start += context.controlInterval)
     {
         const int32_t end = std::min(count, start + context.controlInterval);
         const Settings settings = ReadSettings(context, channel, start);
         for (int32_t i = start; i < end; ++i)
-            out[i] = static_cast<float>(HighPass(s, ch, Stages(s, ch, settings, in[i])));
+            out[i] = static_cast<float>(Stages(s, ch, settings, in[i]));
     }
+    filterBiquadFloat(&s.highPass, &ch.highPass, out, out, count);
 }

@@ -25,7 +25,8 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
-    /// The stages with the settings of each control interval's first sample, then the high-pass.
+    /// The stages with the settings of each control interval's first sample, then the high-pass over
+    /// the whole block.
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
 

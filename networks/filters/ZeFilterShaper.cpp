@@ -3,6 +3,12 @@
 
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMixKernels.h"
+#include "kernels/ZePowerKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +100,67 @@ double CurveSample(int32_t warp, bool symmetric, double x, double v) noexcept
         return v < 0 ? -ShaperUnwarp(warp, -v) : ShaperUnwarp(warp, v);
     return x < 0 ? -ShaperUnwarp(warp, v) : ShaperUnwarp(warp, v);
 }
+
+// The block forms of the two above, for runs of at most kShaperRun samples, through the vector
+// kernels; the cube root, 2^a - 1 and log2(1 + v) have no kernel and run per element.
+constexpr int32_t kShaperRun = 256;
+
+// Where the run x reads a curve of the given span (positions 0 to span): the warped magnitudes,
+// limited to 1 (a NaN reads the curve's end), over -1 ... 1 in the symmetric mode. negative gets
+// the flags of the samples below 0.
+void CurvePositions(int32_t warp, bool symmetric, const float* x, int32_t n, float span, float* position,
+                    uint8_t* negative) noexcept
+{
+    // The magnitude kernel's own flags count 0 as negative; the sign taken is that of x < 0.
+    uint8_t notPositive[kShaperRun];
+    splitMagnitudeSignFloat(notPositive, position, x, n);
+    clampFloat(position, position, n, 0.0f, 1.0f);
+    flagNegativeFloat(negative, x, n);
+    switch (warp)
+    {
+    case 1: sqrtNonNegativeFloat(position, position, n); break;
+    case 2:
+        for (int32_t k = 0; k < n; ++k)
+            position[k] = static_cast<float>(ShaperWarp(2, position[k]));
+        break;
+    case 3:
+        for (int32_t k = 0; k < n; ++k)
+            position[k] = static_cast<float>(ShaperWarp(3, position[k]));
+        break;
+    default: break;
+    }
+    if (symmetric)
+    {
+        applySignFlagsFloat(position, position, negative, n);
+        scaleOffsetFloat(position, position, n, 0.5f * span, 0.5f * span);
+    }
+    else if (span != 1.0f)
+        scaleOffsetFloat(position, position, n, span, 0.0f);
+}
+
+// The curve's values v of a run turned back into samples in place: unwarped, with the curve's sign in
+// the symmetric mode and the input's (negative, from CurvePositions) otherwise.
+void CurveSamples(int32_t warp, bool symmetric, const uint8_t* negative, int32_t n, float* v) noexcept
+{
+    uint8_t curveNegative[kShaperRun];
+    if (symmetric)
+    {
+        // A symmetric curve's magnitudes are unwarped and take the curve's sign back after.
+        flagNegativeFloat(curveNegative, v, n);
+        applySignFlagsFloat(v, v, curveNegative, n);
+    }
+    switch (warp)
+    {
+    case 1: multiplyScaledFloat(v, v, v, n, 1.0f); break;
+    case 2: cubeFloat(v, v, n); break;
+    case 3:
+        for (int32_t k = 0; k < n; ++k)
+            v[k] = static_cast<float>(ShaperUnwarp(3, v[k]));
+        break;
+    default: break;
+    }
+    applySignFlagsFloat(v, v, symmetric ? curveNegative : negative, n);
+}
 } // namespace
 
 void ZeFilterEzShaper::RefreshTable(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
@@ -135,7 +202,11 @@ ZeFilterEzShaper::Curve ZeFilterEzShaper::ReadCurve(const ZeFilterContext& conte
 
 double ZeFilterEzShaper::Shape(const float* t, int32_t n, const Curve& c, double x) noexcept
 {
-    const double position = (n - 1) * CurvePosition(c.warp, c.symmetric, x);
+    double position = (n - 1) * CurvePosition(c.warp, c.symmetric, x);
+    // A sample that is no number has no place on the curve: it reads the curve's start (and stays
+    // no number through the mix) instead of an index far outside the table.
+    if (std::isnan(position))
+        position = 0;
     const int32_t i = std::min(static_cast<int32_t>(position), n - 1);
     const double f = position - i;
     const double p0 = t[i], p1 = t[i + 1];
@@ -166,16 +237,42 @@ void ZeFilterEzShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterStat
 {
     std::vector<float>& t = static_cast<State&>(*state).table;
     const int32_t n = std::max(GetPointCount(), 2);
+    // Point k of the curve is table element k + 1: the guards on both sides serve the cubic reading.
+    const float* const points = t.data() + 1;
+    float position[kShaperRun];
+    float linear[kShaperRun];
+    float cubic[kShaperRun];
+    float mix[kShaperRun];
+    uint8_t negative[kShaperRun];
     for (int32_t start = 0; start < count; start += context.controlInterval)
     {
         const int32_t end = std::min(count, start + context.controlInterval);
         RefreshTable(context, channel, start, t);
         const Curve curve = ReadCurve(context, channel, start);
-        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
-        for (int32_t i = start; i < end; ++i)
+        const double s = curve.smoothness;
+        for (int32_t at = start; at < end; at += kShaperRun)
         {
-            const double x = in[i];
-            out[i] = static_cast<float>(x + mix * (Shape(t.data(), n, curve, x) - x));
+            const int32_t m = std::min(kShaperRun, end - at);
+            CurvePositions(curve.warp, curve.symmetric, in + at, m, static_cast<float>(n - 1), position, negative);
+            float* value = linear;
+            if (std::fabs(s - 1) < 1e-10)
+            {
+                lookupCubicFloat(cubic, m, points, n + 2, position, false);
+                value = cubic;
+            }
+            else
+            {
+                lookupLinearFloat(linear, m, points, n + 2, position, false);
+                if (!(std::fabs(s) < 1e-10))
+                {
+                    lookupCubicFloat(cubic, m, points, n + 2, position, false);
+                    mixFloat(linear, linear, cubic, m, static_cast<float>(1 - s), static_cast<float>(s));
+                }
+            }
+            CurveSamples(curve.warp, curve.symmetric, negative, m, value);
+            // The mix of every sample, clamped to 0..1, crossfades the dry input into the curve.
+            m_mix->FillClamped(context, channel, at, m, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, value, m, mix);
         }
     }
 }
@@ -215,9 +312,11 @@ ZeFilterState* ZeFilterShaper::CreateState(const ZeFilterContext&)
 
 int64_t ZeFilterShaper::GetStateSamples(const ZeFilterContext&) const
 {
-    // The envelope keeps its points in one growing block: room for twice their number.
+    // The envelope keeps its points in one growing block: room for twice their number; the curve
+    // keeps room for a smooth segment per point.
     const int64_t n = std::max(GetPointCount(), 2);
-    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(2 * n, sizeof(ZeEnvelopePoint)));
+    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(2 * n, sizeof(ZeEnvelopePoint)) +
+                     BlockSamples(n, sizeof(ZeEnvelopeFunction::PendingSmooth)));
 }
 
 void ZeFilterShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
@@ -234,6 +333,9 @@ void ZeFilterShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
     }
     s.envelope.AdvanceChangeCounter();
     s.function.Build(s.envelope, false, true);
+    // The straight points above need no smooth segments; room for one per point lets the first
+    // build of smooth ones, on the audio thread, go without allocating.
+    s.function.pendingSmooth.Reserve(n);
 }
 
 bool ZeFilterShaper::UpdatePoints(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
@@ -299,13 +401,13 @@ void ZeFilterShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
                                   const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
     auto& s = static_cast<State&>(*state);
-    constexpr int32_t kRun = 256;
-    float curve[kRun];
+    float curve[kShaperRun];
+    float mix[kShaperRun];
+    uint8_t negative[kShaperRun];
     for (int32_t start = 0; start < count; start += context.controlInterval)
     {
         const int32_t end = std::min(count, start + context.controlInterval);
-        const double mix = ClampShaper(m_mix->GetValue(context, channel, start), 0, 1);
-        if (mix <= 1e-8)
+        if (ClampShaper(m_mix->GetValue(context, channel, start), 0, 1) <= 1e-8)
         {
             if (in != out)
                 std::copy(in + start, in + end, out + start);
@@ -317,18 +419,16 @@ void ZeFilterShaper::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
             static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, start), 0, 3)));
         const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, start), 0, 1)) != 0;
         // The curve's positions for a run, then the curve's buffer form over all of them.
-        for (int32_t at = start; at < end; at += kRun)
+        for (int32_t at = start; at < end; at += kShaperRun)
         {
-            const int32_t n = std::min(kRun, end - at);
-            for (int32_t k = 0; k < n; ++k)
-                curve[k] = static_cast<float>(CurvePosition(warp, symmetric, in[at + k]));
+            const int32_t n = std::min(kShaperRun, end - at);
+            CurvePositions(warp, symmetric, in + at, n, 1.0f, curve, negative);
             s.function.cursor = 0;
             s.function.ProcessBuffer(curve, curve, n);
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const double x = in[at + k];
-                out[at + k] = static_cast<float>(x + mix * (CurveSample(warp, symmetric, x, curve[k]) - x));
-            }
+            CurveSamples(warp, symmetric, negative, n, curve);
+            // The mix of every sample, clamped to 0..1, crossfades the dry input into the curve.
+            m_mix->FillClamped(context, channel, at, n, mix, 0.0f, 1.0f);
+            crossfadeFloat(out + at, in + at, curve, n, mix);
         }
     }
 }

@@ -15,7 +15,8 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
-    /// Per control interval: the points, warp, symmetry, smoothness and mix of its first sample.
+    /// Per control interval: the points, warp, symmetry and smoothness of its first sample; the mix
+    /// of every sample.
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
 
@@ -54,8 +55,8 @@ public:
     int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
-    /// Per control interval: the points, warp, symmetry and mix of its first sample (a piece that
-    /// starts with mix 0 passes its input); the curve through its buffer form.
+    /// Per control interval: the points, warp and symmetry of its first sample (a piece that starts
+    /// with mix 0 passes its input); the curve through its buffer form; the mix of every sample.
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
 

@@ -11,6 +11,7 @@
 namespace
 {
 using guitest::HeadlessScope;
+using guitest::StackLayout;
 
 std::string Attr(ZeXMLElement& e, const char* name)
 {
@@ -331,6 +332,51 @@ TEST(StateFile, HidingWritesAndTheFirstLayoutReadsItBack)
     EXPECT_EQ(second.position.y, remembered.y1);
     EXPECT_EQ(second.size.width, 160);
     EXPECT_EQ(second.size.height, 130);
+}
+
+// The first layout applies the stored state before it measures: a panel that the state collapses
+// is measured collapsed in that same pass, so the window leaves it with valid minimal sizes that are
+// the ones a window with the panel collapsed by hand gets.
+TEST(StateFile, TheFirstLayoutMeasuresWhatTheStateCollapsed)
+{
+    HeadlessScope scope;
+    struct Window
+    {
+        ZeControl window;
+        ZeControl* panel;
+        Window(ZeControl* root, bool autoSave)
+            : window(root, ZeString::Borrow("Collapsing"))
+        {
+            window.flags.autoSaveState = autoSave;
+            window.flags.resizeFromTree = false;
+            auto* layout = new StackLayout(&window);
+            panel = new ZeControl(&window, ZeString::Borrow("panel"));
+            panel->flags.collapsable = true;
+            panel->minimalClientSize = {200, 150};
+            panel->collapsedSize = {200, 20};
+            layout->AddControl(panel);
+        }
+    };
+    {
+        Window stored(&scope.root, false);
+        scope.system.CreateNativeWindow(&stored.window);
+        stored.panel->SetCollapsed(ZeBoolBinding::Value(true));
+        stored.window.SaveStateFile();
+        ASSERT_TRUE(ZeFile::FileExists(stored.window.GetStateFilePath(), false));
+    }
+    Window byHand(&scope.root, false);
+    scope.system.CreateNativeWindow(&byHand.window);
+    byHand.panel->SetCollapsed(ZeBoolBinding::Value(true));
+    byHand.window.LayoutWindow();
+
+    Window restored(&scope.root, true);
+    scope.system.CreateNativeWindow(&restored.window);
+    restored.window.LayoutWindow();
+    EXPECT_TRUE(restored.window.flags.stateApplied);
+    EXPECT_TRUE(restored.panel->IsCollapsed());
+    EXPECT_TRUE(restored.window.flags.minimalSizeValid);
+    EXPECT_EQ(restored.window.minimalSize, byHand.window.minimalSize);
+    EXPECT_EQ(restored.window.GetShownSize(), byHand.window.GetShownSize());
 }
 
 TEST(StateFile, SaveOnlyOnAcceptKeepsTheOldFileWhenCancelled)

@@ -112,6 +112,46 @@ TEST(ZeDynamicsProcessorTest, TransferCurves)
     ExpectPoints(e, {{0, 0}, {1e-4, 0}, {0.1, 0.1}, {10, 10}, {1584.893192461113, 1584.893192461113}});
 }
 
+// An owner that rebuilds its one-stage curve on the audio thread reserves eight points: every
+// rebuild then takes and gives back point objects without allocating or freeing, and gives the
+// points a fresh envelope gets.
+TEST(ZeDynamicsProcessorTest, AOneStageCurveRebuildsIntoAReservedEnvelopeWithoutAllocating)
+{
+    const double gate[4] = {0.01, 0.2, 12, 1e-3};
+    struct Case
+    {
+        const char* name;
+        ZeDynamicsStage stage;
+        const double* extra;
+        bool extend;
+    } cases[] = {
+        {"compression", {0.1, 4, 0.5, 96, 1}, nullptr, false},
+        {"compression whose range ends below the top", {1e-4, 2, 0.5, 96, 1}, nullptr, false},
+        {"infinite ratio, extended", {0.5, 20, 0, 96, 1}, nullptr, true},
+        {"expansion to the floor", {0.1, 2, 0, 96, 0}, nullptr, true},
+        {"compression with a gate", {0.1, 4, 0, 10, 1}, gate, true},
+    };
+    ZeEnvelope reserved;
+    reserved.ReservePoints(8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelope fresh;
+        ZeDynamicsProcessor::BuildCurve(&c.stage, 1, c.extra, fresh, 20, c.extend);
+        ASSERT_LE(fresh.GetPointCount(), 8);
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            reserved.DeleteAllPoints();
+            ZeDynamicsProcessor::BuildCurve(&c.stage, 1, c.extra, reserved, 20, c.extend);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        const std::vector<Point> want = Points(fresh);
+        ExpectPoints(reserved, want);
+    }
+}
+
 TEST(ZeDynamicsProcessorTest, SettingsStore)
 {
     ZeDynamicsProcessor d;

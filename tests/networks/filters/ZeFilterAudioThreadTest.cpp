@@ -63,6 +63,9 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
         "delay(0.01*d);comb(1;0;20;f;q;f*2;q)",
         "srredu(1;f*0.5;0.5);bitredu(1;d*8;0.1);level(d*-3);levelc(c+0.5)",
         "peak(f;q;c*6;0.2;0.1);lpfast(f*2;q;0;0.3;0.2)[hp(50)]",
+        // Ten smooth segments: more than the curve keeps room for inline.
+        "shaper(1;0;0;0;0;6;0;0.1;0.2;6;0;0.2;0.3;6;0;0.3;0.5;7;0;0.4;0.55;6;0;0.5;0.6;7;0;0.6;0.7;6;0;0.7;0.75;7;0;"
+        "0.8;0.9;6;0;0.9;0.95;7;0;1;1;6;0)",
     };
     const float f = 1000, q = 0.5f, c = 0, d = 1, fb = 0.5f;
     for (const char* text : texts)
@@ -106,35 +109,42 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
 TEST(ZeFilterAudioThreadTest, ACompanderWhoseSettingsMoveRunsWithoutAllocating)
 {
     // Every piece of a block and every sample brings new detector settings, so the detector is set
-    // up again and its channels prepared again each time.
-    ResetNetwork network("compander(c;c*6;c*-30;c*8+1;c*0.01;c+0.01)[sat(1;1;0;-6;6;0)]");
-    ASSERT_TRUE(network.root);
-    ZeFilterProcessor* const root = network.root.get();
-    ZeFilterState* const state = network.state.get();
-    const ZeFilterContext& context = network.context;
-    std::vector<float> in(512), out(512), c(512);
-    for (size_t k = 0; k < in.size(); ++k)
+    // up again and its channels prepared again each time; threshold and ratio move too, so the
+    // curve is rebuilt each time: with a threshold below -76 dB (where the stage's range ends below
+    // the curve's top) and a ratio from 20 on (unlimited) in the second network.
+    for (const char* text : {"compander(c;c*6;c*-30;c*8+1;c*0.01;c+0.01)[sat(1;1;0;-6;6;0)]",
+                             "compander(1;c*-3;c*-93;c*28+1;0.001;0.1)[clip]"})
     {
-        in[k] = (k % 48) == 0 ? 2.0f : 0.05f;
-        c[k] = static_cast<float>(k % 7) / 7.0f;
-    }
-    const ZeBlockPassCounts counts = ZeCountBlockPasses(
-        [&]
+        SCOPED_TRACE(text);
+        ResetNetwork network(text);
+        ASSERT_TRUE(network.root);
+        ZeFilterProcessor* const root = network.root.get();
+        ZeFilterState* const state = network.state.get();
+        const ZeFilterContext& context = network.context;
+        std::vector<float> in(512), out(512), c(512);
+        for (size_t k = 0; k < in.size(); ++k)
         {
-            const ZeAudioThreadScope audio;
-            for (int32_t channel = 0; channel < 2; ++channel)
+            in[k] = (k % 48) == 0 ? 2.0f : 0.05f;
+            c[k] = static_cast<float>(k % 7) / 7.0f;
+        }
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
             {
-                const ZeFilterChannelContext ch{.channel = channel, .c = c.data(), .cShift = 0};
-                root->ProcessBlock(context, state, ch, in.data(), out.data(), 512);
-                for (int32_t k = 0; k < 64; ++k)
-                    out[static_cast<size_t>(k)] =
-                        root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
-            }
-        });
-    EXPECT_EQ(counts.first, 0);
-    EXPECT_EQ(counts.later, 0);
-    for (float v : out)
-        EXPECT_TRUE(std::isfinite(v));
+                const ZeAudioThreadScope audio;
+                for (int32_t channel = 0; channel < 2; ++channel)
+                {
+                    const ZeFilterChannelContext ch{.channel = channel, .c = c.data(), .cShift = 0};
+                    root->ProcessBlock(context, state, ch, in.data(), out.data(), 512);
+                    for (int32_t k = 0; k < 64; ++k)
+                        out[static_cast<size_t>(k)] =
+                            root->ProcessSample(context, state, ch, k, in[static_cast<size_t>(k)]);
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+        for (float v : out)
+            EXPECT_TRUE(std::isfinite(v));
+    }
 }
 
 TEST(ZeFilterAudioThreadTest, AVariableMaximumDelaySizesTheLoopAsItsConstantDoes)

@@ -3,8 +3,10 @@
 #include "core/ZeException.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquad.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 #include "networks/filters/ZeFilterBiquad.h"
 #include "networks/filters/ZeFilterCompressor.h"
 #include "networks/filters/ZeFilterDelay.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -566,12 +569,13 @@ TEST(ZeFilterNodes, ShapingNodesInBlocksReadTheirParametersPerInterval)
         EXPECT_NEAR(blockSat[i], sampleSat[i], 1e-6) << i;
     EXPECT_GT(std::fabs(blockSat[0] - FilterRun("sat(1;4;0;-6)").Samples(loud)[0]), 1e-3);
 
-    // The point curve takes its one point (p4, 1) and its mix at the interval's first sample, and a
-    // block has no early return: a mix of 0 there passes every sample of the interval.
+    // The point curve takes its one point (p4, 1) at the interval's first sample, and a block has no
+    // early return: a mix of 0 there passes that sample, and the mix of the later samples still
+    // shapes theirs (the points 0, 1, 1 lift 0.25 to 0.5).
     const std::vector<float> half = {0.5f, 0.5f, 0.5f, 0.5f};
     EXPECT_EQ(block("ezshaper(1;0;0;0;c)", {0, 1, 1, 1}, half), half);
     EXPECT_EQ(block("ezshaper(c;0;0;0;0;1;1)", {0, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 0.25f}),
-              (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+              (std::vector<float>{0.25f, 0.5f, 0.5f, 0.5f}));
     // The control-point curve (0, 0) to (1, c): the height of the interval's first sample.
     for (float v : block("shaper(1;0;0;0;0;1;0;1;c;1;0)", {1, 0.5f, 0.5f, 0.5f}, half))
         EXPECT_FLOAT_EQ(v, 0.5f);
@@ -611,6 +615,9 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         {"bit reduction", "bitredu(c;3)", "bitredu(1;3)"},
         {"rate reduction", "srredu(c;7000)", "srredu(1;7000)"},
         {"ratio", "ratio(c;0.3;1)[lc(2);sat(1;4)]", "ratio(1;0.3;1)[lc(2);sat(1;4)]"},
+        {"point curve", "ezshaper(c;0.4;1;0;0;0.6;0.8;1)", "ezshaper(1;0.4;1;0;0;0.6;0.8;1)"},
+        {"control-point curve", "shaper(c;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)",
+         "shaper(1;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)"},
     };
     std::vector<float> clamped(kCount);
     clampFloat(clamped.data(), mix.data(), static_cast<int32_t>(kCount), 0.0f, 1.0f);
@@ -625,6 +632,82 @@ TEST(ZeFilterNodes, PerSampleMixOfBlockPathsIsTheCrossfadeKernels)
         const std::vector<float> got = run(c.mixed, mix, wave);
         for (size_t i = 0; i < kCount; ++i)
             EXPECT_EQ(got[i], expected[i]) << "sample " << i;
+    }
+}
+
+// The curve shapers' blocks run through the vector kernels (magnitude and sign, warp, table lookups,
+// unwarp, sign, mix) in floats and follow their per-sample forms, which work in doubles, for every
+// warp, with and without the symmetric mode, in the linear, cubic and blended readings; a cubic
+// reading is the cubic lookup kernel's over the point table and its guards.
+TEST(ZeFilterNodes, CurveShaperBlocksFollowTheirSamples)
+{
+    std::vector<float> wave(70);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(1.2 * std::sin(0.23 * static_cast<double>(i)));
+    wave[0] = 0.0f;
+    wave[9] = -0.0f;
+    wave[20] = 1.0f;
+    wave[21] = -1.0f;
+    for (int warp = 0; warp <= 3; ++warp)
+        for (int symmetric = 0; symmetric <= 1; ++symmetric)
+        {
+            const std::string mode = std::to_string(warp) + ";" + std::to_string(symmetric);
+            const std::string texts[] = {
+                "ezshaper(1;0;" + mode + ";0.1;0.3;0.6;0.8;0.95)",
+                "ezshaper(0.7;0.4;" + mode + ";-0.6;-0.1;0.2;0.5;0.9)",
+                "ezshaper(1;1;" + mode + ";0.2;0.7;0.4;1)",
+                "shaper(1;" + mode + ";0;0.1;1;0.3;0.4;0.6;2;-0.5;1;1;1;0)",
+                "shaper(0.6;" + mode + ";0;-0.8;1;0;0.5;0.2;6;0;1;0.9;1;0)",
+            };
+            for (const std::string& text : texts)
+            {
+                SCOPED_TRACE(text);
+                const std::vector<float> samples = FilterRun(text).Samples(wave);
+                const std::vector<float> block = FilterRun(text).Block(wave);
+                for (size_t i = 0; i < wave.size(); ++i)
+                    EXPECT_NEAR(block[i], samples[i], 1e-5) << i;
+            }
+        }
+
+    const float points[] = {0.0f, 0.1f, 0.7f, 0.2f, 1.0f, 1.0f, 1.0f}; // the last point's guards
+    std::vector<float> rising(64), positions(64), expected(64);
+    for (size_t i = 0; i < rising.size(); ++i)
+    {
+        rising[i] = static_cast<float>(i) / 63.0f;
+        positions[i] = 4 * rising[i];
+    }
+    lookupCubicFloat(expected.data(), 64, points, 7, positions.data(), false);
+    EXPECT_EQ(FilterRun("ezshaper(1;1;0;0;0;0.1;0.7;0.2;1)").Block(rising), expected);
+}
+
+// A sample that is no number, or infinite, reaches the shaping nodes as it comes: each shapes the
+// other samples as it would without it, sample by sample and in blocks (the curve shapers hold no
+// history, so only the broken samples themselves may be lost).
+TEST(ZeFilterNodes, CurveShapersTakeSamplesThatAreNoNumber)
+{
+    std::vector<float> wave(80);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(1.2 * std::sin(0.29 * static_cast<double>(i)));
+    std::vector<float> broken = wave;
+    broken[5] = std::numeric_limits<float>::quiet_NaN();
+    broken[6] = std::numeric_limits<float>::infinity();
+    broken[40] = -std::numeric_limits<float>::infinity();
+    broken[41] = -std::numeric_limits<float>::quiet_NaN();
+    for (const char* text : {"ezshaper(1;0.5;1;0;0;0.6;0.8;1)", "ezshaper(1;1;2;1;-1;-0.2;0.3;1)", "ezshaper(1;0;3;0)",
+                             "shaper(1;0;1;0;-1;1;0;0.5;0.2;1;0.3;1;1;1;0)", "shaper(1;2;0;0;0;1;0.4;1;1;1;0)"})
+    {
+        SCOPED_TRACE(text);
+        const std::vector<float> cleanSamples = FilterRun(text).Samples(wave);
+        const std::vector<float> cleanBlock = FilterRun(text).Block(wave);
+        const std::vector<float> samples = FilterRun(text).Samples(broken);
+        const std::vector<float> block = FilterRun(text).Block(broken);
+        for (size_t i = 0; i < wave.size(); ++i)
+        {
+            if (broken[i] != wave[i])
+                continue;
+            EXPECT_EQ(samples[i], cleanSamples[i]) << i;
+            EXPECT_EQ(block[i], cleanBlock[i]) << i;
+        }
     }
 }
 
@@ -651,6 +734,160 @@ TEST(ZeFilterNodes, HysteresisStages)
     // The shaper stage saturates; its output stays within full scale.
     for (float v : FilterRun("hyst(1;0;1;0;4;6;0)").Samples({0.9f, -0.9f, 1.5f, -3.0f}))
         EXPECT_LE(std::fabs(v), 1.01f);
+}
+
+// In blocks the hysteresis node runs its stages piece by piece and then its high-pass over the whole
+// block through the section kernel, whose history carries on into the next block: with the stages
+// off a block is the kernel's run of the input. With them on, a block keeps the signal of the
+// samples (up to the float rounding of the staged samples).
+TEST(ZeFilterNodes, HysteresisBlocksRunTheHighPassKernelOverTheWholeBlock)
+{
+    std::vector<float> wave(200);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(0.2 + 0.7 * std::sin(0.13 * static_cast<double>(i)));
+    ZeBiquad highPass;
+    highPass.Setup(ZeBiquad::HighPass, 0, 10, 48000, 0.7071067811865476);
+    ZeBiquadSectionState history;
+    std::vector<float> first(wave.size()), second(wave.size());
+    filterBiquadFloat(&highPass, &history, wave.data(), first.data(), static_cast<int32_t>(wave.size()));
+    filterBiquadFloat(&highPass, &history, wave.data(), second.data(), static_cast<int32_t>(wave.size()));
+    FilterRun plain("hyst(0;0;0)");
+    EXPECT_EQ(plain.Block(wave), first);
+    EXPECT_EQ(plain.Block(wave), second);
+    // A second harmonic of full weight alone stages x as x + x (2x^2 - 1); the kernel filters those
+    // staged samples as floats.
+    std::vector<float> staged(wave.size()), expected(wave.size());
+    for (size_t i = 0; i < wave.size(); ++i)
+    {
+        const double x = wave[i];
+        staged[i] = static_cast<float>(x + x * (2 * (x * x) - 1));
+    }
+    ZeBiquadSectionState fresh;
+    filterBiquadFloat(&highPass, &fresh, staged.data(), expected.data(), static_cast<int32_t>(wave.size()));
+    EXPECT_EQ(FilterRun("hyst(0;0;0;0;0;6;0;0.1;1;0.1;0;0;1;0)").Block(wave), expected);
+
+    const char* const shaped = "hyst(1;0.5;1;1;2;6;0.3;0.1;1;0.1;0;1;0.5;0.2;0.1;0.2;0.3)";
+    const std::vector<float> samples = FilterRun(shaped).Samples(wave);
+    const std::vector<float> block = FilterRun(shaped).Block(wave);
+    ASSERT_NE(samples, FilterRun("hyst(0;0;0)").Samples(wave));
+    for (size_t i = 0; i < wave.size(); ++i)
+        EXPECT_NEAR(block[i], samples[i], 1e-6) << i;
+}
+
+namespace
+{
+// The compander's curve gain at a detector level, worked out from the curve's shape for a threshold
+// of -76 dB or more: in the square-root domain the curve follows the diagonal up to the threshold
+// point (sqrt t, sqrt t), then runs straight to the top point (sqrt 10, sqrt y) where y is the
+// output at +20 dB (threshold + (20 - threshold) / ratio, in dB), and stays flat beyond it. The
+// knee is a quadratic Bezier curve with its control point at the threshold point, reaching half of
+// half the distance to the nearer neighbour on either side. The gain is v(sqrt level)^2 / level.
+double CompanderCurveGain(double level, double thresholdDb, double ratio)
+{
+    const double yTopDb = ratio >= 20 ? thresholdDb : thresholdDb + (20 - thresholdDb) / ratio;
+    const double xt = std::sqrt(std::pow(10, thresholdDb / 20));
+    const double xTop = std::sqrt(10.0);
+    const double yTop = std::sqrt(std::pow(10, yTopDb / 20));
+    const double slope = (yTop - xt) / (xTop - xt);
+    const double h = 0.5 * std::min(xt / 2, (xTop - xt) / 2);
+    const double a = std::sqrt(level);
+    double v;
+    if (a <= xt - h)
+        v = a;
+    else if (a < xt + h)
+    {
+        const double u = (a - (xt - h)) / (2 * h);
+        v = (1 - u) * (1 - u) * (xt - h) + 2 * u * (1 - u) * xt + u * u * (xt + slope * h);
+    }
+    else if (a < xTop)
+        v = xt + slope * (a - xt);
+    else
+        v = yTop;
+    return v * v / level;
+}
+} // namespace
+
+// The gain a compander applies to a steady level, read through a child that amplifies by 120 dB and
+// clips at 1: the compander's output is then 1 / gain. Below the knee the gain is 1; the knee bends
+// the curve before the threshold; above it the gain follows the curve's straight segment and, past
+// its top, its flat end. Amount and gain mix it as gain x (amount x curve + 1 - amount).
+TEST(ZeFilterNodes, CompanderGainFollowsItsCurve)
+{
+    struct Case
+    {
+        double amount, gainDb, thresholdDb, ratio, level;
+    };
+    const Case cases[] = {
+        {1, 0, -40, 4, 0.003}, {1, 0, -40, 4, 0.01}, {1, 0, -40, 4, 0.1},  {1, 0, -40, 4, 1.0},
+        {1, 0, -40, 4, 5.0},   {1, 0, -40, 4, 20.0}, {1, 0, -40, 2, 0.01}, {1, 0, -40, 2, 0.1},
+        {1, 0, -40, 2, 1.0},   {1, 0, -40, 2, 5.0},  {1, 0, -20, 2, 0.5},  {0.5, 6, -40, 4, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "compander(%g;%g;%g;%g;0.001;0.1)[l(120);clip]", c.amount, c.gainDb,
+                      c.thresholdDb, c.ratio);
+        SCOPED_TRACE(std::string(text) + " at level " + std::to_string(c.level));
+        const double curve = CompanderCurveGain(c.level, c.thresholdDb, c.ratio);
+        const double want = std::pow(10, c.gainDb / 20) * (c.amount * curve + 1 - c.amount);
+        const std::vector<float> steady(9600, static_cast<float>(c.level));
+        for (const bool blocks : {false, true})
+        {
+            FilterRun run(text);
+            const std::vector<float> out = blocks ? run.Block(steady) : run.Samples(steady);
+            EXPECT_NEAR(1 / out.back(), want, 1e-5 * want) << (blocks ? "blocks" : "samples");
+        }
+    }
+    // The soft knee: at the threshold the curve already takes about 1.07 dB (ratio 4) where the
+    // straight lines would take nothing.
+    EXPECT_NEAR(20 * std::log10(CompanderCurveGain(0.01, -40, 4)), -1.07, 0.01);
+    // 40 dB above the threshold at ratio 4: the straight segment in the square-root domain takes
+    // 34.1 dB.
+    EXPECT_NEAR(20 * std::log10(CompanderCurveGain(1.0, -40, 4)), -34.1, 0.05);
+}
+
+// Settings that are no numbers count as their lower limits, and a detector that took in a NaN or an
+// infinity leaves the signal at the set gain: every finite input sample gives a finite output sample.
+TEST(ZeFilterNodes, CompanderOutputStaysFiniteForBrokenInputAndSettings)
+{
+    std::vector<float> wave(4096);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(2.0 * std::sin(0.02 * static_cast<double>(i)));
+    std::vector<float> broken = wave;
+    broken[100] = std::numeric_limits<float>::quiet_NaN();
+    broken[1500] = std::numeric_limits<float>::infinity();
+    broken[2500] = -std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* text;
+        float c;
+        const std::vector<float>* in;
+    };
+    const Case cases[] = {
+        {"compander(c;c;c;c;c;c)[clip]", nan, &wave},
+        {"compander(c;c;c;c;c;c)[clip]", inf, &wave},
+        {"compander(c;c;c;c;c;c)[clip]", -inf, &wave},
+        {"compander(1;0;c;4)[sat(1;1;0;-6;6;0)]", nan, &wave},
+        {"compander(1;0;-1e+999;1e+999;1e+999;-1e+999)[clip]", 0, &wave},
+        {"compander(1;0;-30;4;0.001;0.1)[clip]", 0, &broken},
+        {"compander(1;0;-30;21;0.001;0.1)[clip]", 0, &broken},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " c " + std::to_string(c.c));
+        for (const bool blocks : {false, true})
+        {
+            FilterRun run(c.text);
+            run.c = c.c;
+            const std::vector<float> out = blocks ? run.Block(*c.in) : run.Samples(*c.in);
+            for (size_t i = 0; i < out.size(); ++i)
+                if (std::isfinite((*c.in)[i]))
+                {
+                    ASSERT_TRUE(std::isfinite(out[i])) << (blocks ? "blocks" : "samples") << " sample " << i;
+                }
+        }
+    }
 }
 
 TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
@@ -726,8 +963,7 @@ TEST(ZeFilterNodes, CompanderBlocksRunTheirChildrenAsBlocks)
         detector.ProcessBlock(channel, gains.data(), piece);
         for (size_t i = 0; i < gains.size(); ++i)
         {
-            const double l = gains[i] + 1.0000000036274937e-15;
-            gains[i] = static_cast<float>(l > 0.1 ? std::pow(l / 0.1, 0.25 - 1) : 1.0);
+            gains[i] = static_cast<float>(CompanderCurveGain(gains[i] + 1.0000000036274937e-15, -20, 4));
             scaled[i] = wave[start + i] * gains[i];
         }
         const auto y = child.Block(scaled);
