@@ -139,7 +139,10 @@ bool ZeRunHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeStri
         windows->AddWindow(dialog.get());
 
     if (const auto& shown = GetHelpHooks().dialogShown)
+    {
+        dialog->ShowWindow(); // the hook works the dialog's placed controls
         shown(dialog.get());
+    }
     const int32_t result = dialog->RunModal();
     return result == kDisplayInBrowserResult;
 }

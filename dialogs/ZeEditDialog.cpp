@@ -211,8 +211,9 @@ int32_t ZeEditDialog::RunDialog()
     ZeNormalCursorGuard normalCursor;
     if (const auto& shown = ZeGetEditDialogHooks().dialogShown)
     {
-        // The hook sees the dialog once its first layout has placed the controls.
-        LayoutWindow();
+        // The hook sees the dialog shown, its controls placed by the first layout; only a shown
+        // window places its controls.
+        ShowWindow();
         shown(this);
     }
     // A modal run ends without the closed notification, so listeners hear the accepted text here,

@@ -36,8 +36,9 @@ int32_t ZeListSelectDialog::Run()
     m_window->search->SetFocus();
     if (const auto& shown = ShownHook())
     {
-        // The hook sees the dialog once its first layout has placed the controls.
-        m_window->LayoutWindow();
+        // The hook sees the dialog shown, its controls placed by the first layout; only a shown
+        // window places its controls.
+        m_window->ShowWindow();
         shown(*m_window);
     }
     return m_window->RunModal();

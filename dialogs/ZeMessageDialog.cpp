@@ -322,7 +322,11 @@ int32_t ZeMessageDialog::RunBox()
     };
     auto restore = ZeScopeExit([system, savedQuery]() noexcept { system->queryClose = savedQuery; });
     if (const auto& shown = ZeGetMessageDialogHooks().dialogShown)
+    {
+        // The hook sees the box shown, its buttons placed: only a shown window places its controls.
+        ShowWindow();
         shown(this);
+    }
     const int32_t result = RunModal();
     return closedBySystem ? 0 : result;
 }
@@ -463,7 +467,10 @@ bool RunInformationViewer(ZeInformationViewer& viewer)
     ZeNormalCursorGuard normalCursor;
     ze::detail::PlaceDialogWindow(viewer);
     if (const auto& shown = ZeGetMessageDialogHooks().viewerShown)
+    {
+        viewer.ShowWindow(); // the hook works the viewer's placed controls
         shown(&viewer);
+    }
     return viewer.RunModal() == 1;
 }
 } // namespace

@@ -134,7 +134,10 @@ bool ShowPrintDialog(const ZePrintDialogRequest& request, ZePrintChoice& choice)
         auto window = std::make_unique<ZePrintDialogWindow>(nullptr, request);
         ze::detail::PlaceDialogWindow(*window);
         if (const auto& shown = ZeGetPrintDialogHooks().dialogShown)
+        {
+            window->ShowWindow(); // the hook works the dialog's placed controls
             shown(window.get());
+        }
         if (window->RunModal() != kPrintResult)
             return false;
         row = window->GetSelectedRow();

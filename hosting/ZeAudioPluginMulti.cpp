@@ -200,6 +200,15 @@ void ZeAudioPluginMulti::ApplyTabOrder()
         ProcessingOrder[i] = TabOrder[i];
 }
 
+bool ZeAudioPluginMulti::IsSubPluginRunning(const ZeAudioPlugin& child) noexcept
+{
+    const int32_t index = FindSubPlugin(&child);
+    if (index < 0)
+        return true;
+    const Module& module = GetModule(index);
+    return module.Fade.Runs(module.PluginEnabled);
+}
+
 void ZeAudioPluginMulti::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t c = GetActiveChannelCount();

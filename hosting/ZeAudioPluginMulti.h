@@ -46,6 +46,8 @@ public:
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     /// The sum over the switched-on modules.
     int32_t GetProcessingLatency() override;
+    /// A module runs while it is switched on or fades out.
+    bool IsSubPluginRunning(const ZeAudioPlugin& child) noexcept override;
 
     // ---- editor ----
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }

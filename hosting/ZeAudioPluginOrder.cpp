@@ -311,6 +311,16 @@ void ZeAudioPluginOrder::PrepareChainPointers(float** a, float** b, float** inpu
     }
 }
 
+bool ZeAudioPluginOrder::IsSubPluginRunning(const ZeAudioPlugin& child) noexcept
+{
+    // In the voiced mode the modules play through the voices, which this chain does not decide.
+    const int32_t index = FindSubPlugin(&child);
+    if (index < 0 || IsInactiveInstance())
+        return true;
+    Module& module = GetModule(index);
+    return module.Fade.Runs(module.Enabled.IsOn());
+}
+
 void ZeAudioPluginOrder::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t c = GetActiveChannelCount();
@@ -427,6 +437,17 @@ void ZeAudioPluginSelector::Setup_Locked()
 {
     ZeAudioPluginListBase::Setup_Locked();
     ze::detail::EnsureScratch(m_fadeScratch, std::max(1, GetStride()) * kScratchLength);
+}
+
+bool ZeAudioPluginSelector::IsSubPluginRunning(const ZeAudioPlugin& child) noexcept
+{
+    // In the voiced mode a voice plays through the module latched at its start, selected or not.
+    const int32_t index = FindSubPlugin(&child);
+    if (index < 0 || IsInactiveInstance())
+        return true;
+    // The block after a change of selection still runs the module that played, to fade from it.
+    const bool playing = index == GetSelected() || index == m_playing || index == m_fadeFrom;
+    return playing && GetModule(index).Enabled.IsOn();
 }
 
 void ZeAudioPluginSelector::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)

@@ -49,6 +49,8 @@ public:
     void Setup_Locked() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     void ApplyParameterChanges() override;
+    /// A module runs while it is switched on or fades out.
+    bool IsSubPluginRunning(const ZeAudioPlugin& child) noexcept override;
     /// The sum over the switched-on modules (bypassed ones included).
     int32_t GetProcessingLatency() override;
 
@@ -109,6 +111,9 @@ public:
     ~ZeAudioPluginSelector() override;
 
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    /// The selected module runs while it is switched on, and so does the one a change of selection
+    /// fades from; the others do not.
+    bool IsSubPluginRunning(const ZeAudioPlugin& child) noexcept override;
     /// The selected module's latency, enabled or not; 0 without modules.
     int32_t GetProcessingLatency() override;
 

@@ -15,6 +15,8 @@ public:
 
     /// True when the module need not run this block: switched off and faded out.
     bool IsOut(bool on) noexcept;
+    /// True when the module runs in its next block: switched on, or still fading out. Reads only.
+    bool Runs(bool on) const noexcept { return on || m_gain > 0.0; }
     /// True while the output still needs Apply (a fade runs or the module fades out).
     bool IsFading(bool on) noexcept;
     /// Blends n samples of the channels' output (wet, in place) with the module's input (dry; null

@@ -118,10 +118,15 @@ int32_t ZeDirectorySelectorWindow::RunDialog()
     modalResult = 0;
     if (const auto& shown = ZeGetDirectorySelectorHooks().windowShown)
     {
-        LayoutWindow();
+        // Shown first: only a shown window places its controls, and the hook works them.
+        ShowWindow();
         shown(this);
         if (modalResult != 0)
+        {
+            flags.shown = false;
+            HideWindow();
             return modalResult;
+        }
     }
     return RunModal();
 }

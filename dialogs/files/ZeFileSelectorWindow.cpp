@@ -440,11 +440,16 @@ int32_t ZeFileSelectorWindow::RunDialog()
     modalResult = 0;
     if (const auto& shown = ZeGetFileSelectorWindowHooks().windowShown)
     {
-        LayoutWindow();
+        // Shown first: only a shown window places its controls, and the hook works them.
+        ShowWindow();
         shown(this);
         // A result given before the run (a test answering for the user) ends the window at once.
         if (modalResult != 0)
+        {
+            flags.shown = false;
+            HideWindow();
             return modalResult;
+        }
     }
     return RunModal();
 }

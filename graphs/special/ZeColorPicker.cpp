@@ -55,7 +55,10 @@ bool ZeRunColorPicker(ZeColorSelectButton* button, ZeColor& color)
                                            button->PreviewColor(button->GetColor());
                                    });
     if (g_openedHook)
+    {
+        editor->ShowWindow(); // the hook works the picker's placed controls
         g_openedHook(*editor);
+    }
     const bool accepted = editor->RunModal() == 1;
     if (accepted)
         color = editor->GetColor();

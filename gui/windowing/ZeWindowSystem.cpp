@@ -144,6 +144,9 @@ void ZeWindowSystem::PrepareNewWindow(ZeControl* window) const noexcept
         return step <= 1 ? v : static_cast<int32_t>((int64_t(v) + step - 1) / step * step);
     };
     window->size = ZeSize{fit(window->size.width), fit(window->size.height)};
+    // A new native window is off screen: only ShowWindow puts it there, so nothing is laid out,
+    // painted or clicked in it before then.
+    window->flags.visible = false;
 }
 
 void ZeWindowSystem::NotifyCaptureLost(ZeControl* holder)

@@ -244,7 +244,7 @@ public:
     /// The registered window of a queue handle, or null (a window destroyed meanwhile).
     ZeControl* FindWindow(uintptr_t handle) const noexcept;
     /// Called by the implementations before they make a native window: the control's size becomes
-    /// at least 16 x 16, rounded up to the size grid.
+    /// at least 16 x 16, rounded up to the size grid, and the window is not visible until shown.
     void PrepareNewWindow(ZeControl* window) const noexcept;
     /// True while a modal run is going on.
     bool IsInModalRun() const noexcept { return m_modalRuns != nullptr; }

@@ -127,9 +127,6 @@ ZeAudioPluginMB::ZeAudioPluginMB()
 {
     // Host values of one band's parameters reach the other bands with Link on.
     m_linkHostValues = true;
-    // ProcessMIDIEvent hands the bands and the master their MIDI itself: only the bands that run
-    // and an enabled master get it.
-    SetForwardMIDIToSubPlugins(false);
 }
 
 ZeAudioPluginMB::~ZeAudioPluginMB()

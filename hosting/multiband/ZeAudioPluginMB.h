@@ -262,10 +262,10 @@ public:
     bool ApplyOutputGainFactor(double factor) override;
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
-    /// A queued MIDI message, handed to each band plug-in in use whose "ChannelMask" has the
-    /// message's channel (MIDI channel i + 1 to band i alone while the bands are split) and to the
-    /// master while it runs, by its own mask; system messages to all of them.
-    void ProcessMIDIEvent(const uint8_t* message) override;
+    /// The bands and the master are MIDI listeners, each taking the channels its "ChannelMask" has
+    /// (MIDI channel i + 1 to band i alone while the bands are split). The bands in use run, and
+    /// the master unless it is switched off; the bands above the band count do not.
+    bool IsSubPluginRunning(const ZeAudioPlugin& child) noexcept override;
 
     // ---- host parameters ----
     /// Whether the host parameter at index belongs to a band in use: an id "Band N..." (case

@@ -2,7 +2,6 @@
 // panorama and dry/wet mix, the sum, the output gain and the master.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
-#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "dsp/ZeGainRamps.h"
 #include "hosting/ZeHosting_Internal.h"
@@ -653,24 +652,15 @@ void ZeAudioPluginMB::ProcessMaster(float** inputs, float** outputs, int32_t n)
     Master->ProcessBlock(inputs, outputs, n, GetTimeInfo());
 }
 
-void ZeAudioPluginMB::ProcessMIDIEvent(const uint8_t* message)
+bool ZeAudioPluginMB::IsSubPluginRunning(const ZeAudioPlugin& child) noexcept
 {
-    // Performed between sub-blocks, so position 0 of the sub-plug-ins' next block is the event's
-    // sample. Channel messages go where the channel masks the crossover gave the bands let them;
-    // system messages carry no channel and reach every plug-in that runs.
-    const bool system = (message[0] & kMidiKindMask) == kMidiSystem;
-    const int32_t bit = 1 << (message[0] & 0x0F);
-    const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
-    auto deliver = [&](ZeAudioPlugin& plugin)
-    {
-        if (system || (plugin.GetMIDIOptions().channelMask & bit) != 0)
-            plugin.ScheduleMIDIEvent(0, copy);
-    };
+    if (&child == Master.get())
+        return MasterEnabled || !MasterCanBeDisabled;
     const int32_t bands = std::min({BandCount, MaxBands, static_cast<int32_t>(BandPlugins.size())});
-    for (int32_t i = 0; i < bands; ++i)
-        deliver(*BandPlugins[i]);
-    if (Master && (MasterEnabled || !MasterCanBeDisabled))
-        deliver(*Master);
+    for (size_t i = 0; i < BandPlugins.size(); ++i)
+        if (BandPlugins[i].get() == &child)
+            return static_cast<int32_t>(i) < bands;
+    return true;
 }
 
 void ZeAudioPluginMB::ProcessBypassedChannel(float* channel, int32_t n, int32_t stateIndex) noexcept

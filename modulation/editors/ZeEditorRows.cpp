@@ -60,7 +60,8 @@ void ZeRunTransformationShapeEditor(ZeControl* owner, const char* id, ZeParamete
     link.m_shape.events[0].AddHandler(owner, [&shapeChanged](ZeEnvelope*&) { shapeChanged(); });
     if (shown)
     {
-        window.LayoutWindow();
+        // Only a shown window places its controls, and the hook works them.
+        window.ShowWindow();
         shown(window);
     }
     window.RunModal();

@@ -614,7 +614,10 @@ void ZeAudioPlugin::AddMIDIListener(ZeAudioPlugin* listener)
     m_midiListeners.reserve(m_midiListeners.size() + 1);
     const ZeLockGuard guard(GetPluginLock(), true, 1);
     if (std::find(m_midiListeners.begin(), m_midiListeners.end(), listener) == m_midiListeners.end())
+    {
+        listener->m_listenedMIDI.Clear();
         m_midiListeners.push_back(listener);
+    }
 }
 
 void ZeAudioPlugin::RemoveMIDIListener(ZeAudioPlugin* listener)

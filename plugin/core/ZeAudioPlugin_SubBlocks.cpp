@@ -411,11 +411,14 @@ void ZeAudioPlugin::ForwardMIDIToListeners(const uint8_t* message) noexcept
     // Performed between sub-blocks, so position 0 of a sub-plug-in's next block is the event's
     // sample. The list only changes under the plug-in lock this block holds. Queueing into a
     // sub-plug-in only tries its lock and takes no memory (its queue has its room from the start).
+    // A sub-plug-in that does not run would perform what waits in its queue when it runs again, late:
+    // it is handed only what ends a note or pedal it holds.
     const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
     const bool system = (copy[0] & kMidiKindMask) == kMidiSystem;
     const int32_t bit = 1 << (copy[0] & 0x0F);
     for (ZeAudioPlugin* listener : m_midiListeners)
-        if (system || (listener->GetMIDIOptions().channelMask & bit) != 0)
+        if ((system || (listener->GetMIDIOptions().channelMask & bit) != 0) &&
+            listener->m_listenedMIDI.Admit(copy, IsSubPluginRunning(*listener)))
             listener->ScheduleMIDIEvent(0, copy);
 }
 

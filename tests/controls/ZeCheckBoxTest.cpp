@@ -11,6 +11,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,7 +56,7 @@ struct BoxWindow
             layout->AddControl(boxes[i]);
         }
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
     ZeControlMessage InsideLeftDown(int i) const
     {

@@ -18,6 +18,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +83,7 @@ struct ShownOwner
     explicit ShownOwner(StyledScope& scope)
         : owner(scope.MakeWindow("Owner"))
     {
-        scope.system.CreateNativeWindow(owner.get());
-        owner->ShowWindow();
+        ZeTestShowWindow(scope.system, *owner);
     }
 };
 

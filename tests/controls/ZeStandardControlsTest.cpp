@@ -19,6 +19,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -138,7 +139,7 @@ TEST(ZeStandardControls, TheDemonstrationWindowBuildsFromItsLayoutFile)
     EXPECT_GT(WindowRect(*window->FindControl(ZeString("Ok"))).y1, lastTop);
 
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);

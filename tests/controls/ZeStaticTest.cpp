@@ -12,6 +12,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)
                 "</top></window>");
     window->LoadProperties(layout);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);

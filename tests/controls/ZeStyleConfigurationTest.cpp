@@ -15,6 +15,7 @@
 #include "gui/ZeStyledControlDrawer.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,7 @@ TEST(ZeXMLStyle, ApplyStyleChangeGivesEveryWindowOfTheStyleTheNewCopy)
     std::unique_ptr<ZeControl> other = scope.MakeWindow("Other");
     other->minimalClientSize = ZeSize{200, 100};
     scope.system->CreateNativeWindow(other.get());
-    other->LayoutWindow();
+    ZeTestShowWindow(*scope.system, *other);
     other->ShowWindow();
     scope.system->Frame(other.get());
     ASSERT_FALSE(other->nativeDirty);
@@ -164,7 +165,7 @@ struct ColorWindow
         , window(ZeColorSettingsWindow::CreateColorSettingsWindow(owner.get(), s.Style()))
     {
         s.system->CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(*s.system, *window);
     }
     ~ColorWindow() { ZeWindows::Get()->RemoveWindow(owner.get()); }
     ZeVellumar* Style() const { return dynamic_cast<ZeVellumar*>(window->GetStyle()); }
@@ -424,7 +425,7 @@ ZeColor PaintedButtonAverage(ModuleScope& scope, ZeColor colorize, const char* p
         return ZeColor{};
     button->colorize = colorize;
     scope.system->CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(*scope.system, *window);
     scope.system->Frame(window.get());
     ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
     EXPECT_NE(shot, nullptr);
@@ -487,7 +488,7 @@ TEST(StyleTextShadow, ControlsPaintTextWithTheirTypesShadowAlpha)
     }
 
     scope.system->CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(*scope.system, *window);
     scope.system->Frame(window.get());
     ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);

@@ -8,6 +8,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 #include "tests/editor/StyleEditorTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ struct World : editortest::EditorWorld
     /// The window as the headless system shows it after a layout and a frame.
     ZeBitmap* Shot()
     {
-        window->LayoutWindow();
+        ZeTestShowWindow(*system, *window);
         system->Frame(window);
         return system->GetBackBuffer(window);
     }

@@ -16,6 +16,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,7 +115,7 @@ struct EditorWorld
     StyleEditorWindow& Open()
     {
         editor = std::make_unique<StyleEditorWindow>(module.GetRootWindow());
-        editor->LayoutWindow();
+        ZeTestShowWindow(*system, *editor);
         return *editor;
     }
     std::string StatePath() const

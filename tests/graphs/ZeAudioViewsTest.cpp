@@ -9,6 +9,7 @@
 #include "graphs/special/ZeImageHistogramView.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(ZeAudioLayerGraph, PictureIsRenderedOncePerChange)
     ZeAudioLayerGraph layer;
     editor->AddGraph(&layer, true);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
 
     ZeSampleBuffer buffer;
     MakeRecording(buffer, 0.25);
@@ -97,7 +98,7 @@ TEST(ZeAudioGraphEditor, HighResolutionSwitchesTheLevelRange)
     auto* editor = new ZeAudioGraphEditor(window.get(), ZeString("Audio"), nullptr, true);
     window->SetOverlayControl(editor);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     ZeSampleBuffer buffer;
     MakeRecording(buffer, 0.3);
     editor->SetData(&buffer, ZeBitmapHolder(), true);
@@ -157,7 +158,7 @@ TEST(ZeAudioGraphEditor, LayersRenderTogetherAsTheyWouldAlone)
         editors[i]->settings->showSonogram = true;
         windows[i]->SetOverlayControl(editors[i]);
         scope.system.CreateNativeWindow(windows[i].get());
-        windows[i]->LayoutWindow();
+        ZeTestShowWindow(scope.system, *windows[i]);
         editors[i]->SetData(&buffer, ZeBitmapHolder(), true);
         editors[i]->SetViewX(0.2, 0.6);
     }
@@ -273,7 +274,7 @@ TEST(ZeImageHistogramView, PicturesAreFittedAndHistogramsFollow)
     auto* view = new ZeImageHistogramView(window.get(), ZeString("View"), true);
     window->SetOverlayControl(view);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     struct Fit
     {
         const char* name;

@@ -9,6 +9,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ struct CurveFixture
         editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
         window->SetOverlayControl(editor);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         ZeEnvelope& e = *curve.envelope;
         const double points[6][2] = {{0, 0.2}, {0.2, 0.8}, {0.4, 0.5}, {0.6, 0.9}, {0.8, 0.3}, {1, 0.6}};
         for (const auto& p : points)

@@ -11,6 +11,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct EditorWindow
         editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
         window->SetOverlayControl(editor);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
 
     // Sends a message at a point in editor coordinates.

@@ -7,6 +7,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +19,12 @@
 namespace graphstest
 {
 /// Shows a window built on the scope's root headless: the built-in style, no saved state, its
-/// native window, laid out and painted once.
+/// native window, shown (so laid out) and painted once.
 inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
 {
     window.style = scope.style.get();
     window.flags.autoSaveState = false;
-    if (!window.flags.hasNativeWindow)
-        scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     scope.system.Frame(&window);
 }
 

@@ -4,6 +4,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/gui/ZeLayoutTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <climits>
 #include <functional>
@@ -438,7 +439,7 @@ TEST(ControlWindowSize, SizeGridRoundsUp)
     ZeControl window(&scope.root, ZeString("W"));
     scope.system.CreateNativeWindow(&window);
     window.minimalClientSize = {101, 60};
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     EXPECT_EQ(window.size, (ZeSize{104, 64}));
     const ZeRect native = scope.system.GetNativeRect(&window);
     EXPECT_EQ(native.GetWidth(), 104);
@@ -500,7 +501,7 @@ TEST(ControlWindowSize, WindowIsCutToTheWorkAreaUnlessClampingIsOff)
     ZeControl window(&scope.root, ZeString("W"));
     scope.system.CreateNativeWindow(&window);
     window.minimalClientSize = {1000, 300};
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     EXPECT_EQ(window.size, (ZeSize{800, 300}));
     EXPECT_EQ(window.position.x, 0); // centring a too-wide window would give a negative x
 
@@ -508,7 +509,7 @@ TEST(ControlWindowSize, WindowIsCutToTheWorkAreaUnlessClampingIsOff)
     scope.system.CreateNativeWindow(&wide);
     scope.system.noClamp = true;
     wide.minimalClientSize = {1000, 300};
-    wide.LayoutWindow();
+    ZeTestShowWindow(scope.system, wide);
     EXPECT_EQ(wide.size, (ZeSize{1000, 300}));
     EXPECT_EQ(scope.system.GetNativeRect(&wide).GetWidth(), 1000);
 }
@@ -540,7 +541,7 @@ TEST(ControlWindowSize, AWindowThatGrowsStaysInsideTheWorkArea)
         ZeControl window(&scope.root, ZeString("W"));
         scope.system.CreateNativeWindow(&window);
         window.minimalClientSize = c.from;
-        window.LayoutWindow();
+        ZeTestShowWindow(scope.system, window);
         window.position = c.at;
         window.SyncNativeWindowSize();
         ASSERT_EQ(scope.system.GetNativeRect(&window).x1, c.at.x);
@@ -584,7 +585,7 @@ TEST(ControlWindowSize, LayoutRestoresAWindowThatMayNoLongerBeMaximised)
         window.flags.resizableWidth = true;
         window.flags.resizableHeight = true;
         window.minimalClientSize = {300, 200};
-        window.LayoutWindow();
+        ZeTestShowWindow(scope.system, window);
         window.MaximizeWindow();
         ASSERT_TRUE(window.IsMaximized());
         c.change(window);
@@ -603,7 +604,7 @@ TEST(ControlWindowSize, SizeChangeOfLiveChildRelaysOutItsParent)
     auto* a = new ZeControl(&window, ZeString("a"));
     a->minimalClientSize = {10, 10};
     layout->AddControl(a);
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     EXPECT_EQ(a->size, (ZeSize{100, 10}));
     a->minimalSize = {10, 30};
     a->SetSize({5, 5}); // managed: the parent's placement pass runs again and places it anew

@@ -5,6 +5,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZePaintDispatch.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -73,7 +74,7 @@ struct PaintTree : ::testing::Test
         h = new ColorBox(&window, "H", kE);
         h->minimalClientSize = {40, 30};
         h->flags.visible = false;
-        window.LayoutWindow();
+        ZeTestShowWindow(scope.system, window);
     }
 
     ZeBitmap& Buffer() { return *scope.system.GetBackBuffer(&window); }
@@ -352,7 +353,8 @@ TEST(ControlInvalidation, IgnoredWithoutALiveNativeWindow)
     window->InvalidateRect(ZeRect{0, 0, 3, 3});
     EXPECT_FALSE(window->nativeDirty);
     EXPECT_FALSE(window->pendingDirty);
-    scope.system.CreateNativeWindow(window.get());
+    ZeTestShowWindow(scope.system, *window);
+    scope.system.Frame(window.get());
     window->flags.layoutLive = false;
     window->InvalidateRect(ZeRect{0, 0, 3, 3});
     EXPECT_FALSE(window->nativeDirty);

@@ -1,6 +1,7 @@
 // Tests of visibility, collapse, captions, help, the overlay control and state reset.
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -41,6 +42,55 @@ TEST(ControlVisibility, RefusedAndRepeatedChanges)
     ZeControl::ShowControls(list, true);
     EXPECT_TRUE(c->flags.visible);
     EXPECT_TRUE(twin->flags.visible);
+}
+
+// A new native window is off screen, whether the window system is asked for it directly or the
+// control makes itself a window: nothing lays it out or paints it until ShowWindow puts it on
+// screen, and hiding takes it off again.
+TEST(ControlVisibility, ANewWindowIsNotVisibleUntilShown)
+{
+    struct Case
+    {
+        const char* name;
+        bool madeByTheControl;
+    };
+    for (const Case c : {Case{"window system", false}, Case{"control", true}})
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessScope scope;
+        guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+        window.minimalClientSize = {40, 30};
+        window.flags.autoSaveState = false;
+        ASSERT_TRUE(window.flags.visible); // a control starts visible
+        if (c.madeByTheControl)
+            window.InitializeAsWindow(nullptr, ZeString("W"));
+        else
+            scope.system.CreateNativeWindow(&window);
+        ASSERT_TRUE(window.flags.hasNativeWindow);
+        EXPECT_FALSE(window.flags.visible);
+        EXPECT_FALSE(window.flags.shown);
+        EXPECT_FALSE(scope.system.IsNativeWindowVisible(&window));
+        window.LayoutWindow();
+        window.Invalidate();
+        scope.system.Frame(&window);
+        EXPECT_EQ(window.paintCount, 0);
+
+        window.ShowWindow();
+        EXPECT_TRUE(window.flags.visible);
+        EXPECT_TRUE(window.flags.shown);
+        EXPECT_TRUE(scope.system.IsNativeWindowVisible(&window));
+        scope.system.Frame(&window);
+        EXPECT_GT(window.paintCount, 0);
+        const ZeBitmap* shown = scope.system.GetBackBuffer(&window);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->GetWidth(), window.GetShownSize().width);
+        ASSERT_EQ(shown->GetHeight(), window.GetShownSize().height);
+        EXPECT_EQ(shown->GetRow(15)[20], ZeColor::FromRGBA(10, 20, 30, 255).ToUInt32());
+
+        window.HideWindow();
+        EXPECT_FALSE(window.flags.visible);
+        EXPECT_FALSE(scope.system.IsNativeWindowVisible(&window));
+    }
 }
 
 TEST(ControlVisibility, EnableControlsCarriesTheTwin)

@@ -8,6 +8,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <condition_variable>
 #include <filesystem>
@@ -34,7 +35,7 @@ struct Loops : ::testing::Test
     {
         scope.system.CreateNativeWindow(&window);
         window.minimalClientSize = {40, 30};
-        window.LayoutWindow();
+        ZeTestShowWindow(scope.system, window);
         window.ShowWindow();
         window.flags.active = true; // has the focus: presses do not activate it first
         scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t
@@ -436,7 +437,7 @@ TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
     window.flags.encloseChildren = false;
     auto* target = new FileTarget(&window, "T", ZeColor::FromRGBA(5, 5, 5, 255));
     target->minimalClientSize = {10, 10};
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     ASSERT_TRUE(target->ContainsPoint(ZePoint{0, 0}));
     scope.system.SetNativeCursorPosition(&window, ZePoint{0, 0});
     ZeArray<ZeString> paths;
@@ -463,7 +464,7 @@ TEST(ZeWindowProcDrop, TheNativeWindowIsADropTargetWhileItsWindowTakesFiles)
     ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
     window.minimalClientSize = {40, 30};
     scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     EXPECT_FALSE(scope.system.IsDropTarget(&window));
     auto* target = new FileTarget(&window, "T", ZeColor::FromRGBA(5, 5, 5, 255));
     target->SetAcceptsDroppedFiles(true);

@@ -1,5 +1,6 @@
 // The MIDI a hosting plug-in performs reaches each of its sub-plug-ins once, in every kind of host; a
-// sub-plug-in that leaves its host gets nothing more; the block road takes no memory doing it.
+// sub-plug-in that leaves its host gets nothing more; one that does not run gets only the ends of the
+// notes it holds, and no late notes when it runs again; the block road takes no memory doing it.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-/// A gain that counts the note-ons it performs.
+/// A gain that counts the note-ons and note-offs it performs.
 class NoteCounterPlugin : public ZeGainTestPlugin
 {
 public:
@@ -18,8 +19,11 @@ public:
     {
         if ((message[0] & 0xF0) == 0x90 && message[2] > 0)
             noteOns.fetch_add(1, std::memory_order_relaxed);
+        else if ((message[0] & 0xF0) == 0x80 || (message[0] & 0xF0) == 0x90)
+            noteOffs.fetch_add(1, std::memory_order_relaxed);
     }
     std::atomic<int32_t> noteOns{0};
+    std::atomic<int32_t> noteOffs{0};
 };
 
 const ZeProcessorType& NoteCounterType()
@@ -63,13 +67,38 @@ public:
             AddBandPlugin(new NoteCounterPlugin());
     }
     int32_t Bands() const noexcept { return BandCount; }
+    void SplitInto(int32_t bands)
+    {
+        // The band channel masks come with the crossover's rebuild.
+        SetBandCount(bands, false);
+        CrossoverTypeChoice.SetIndex(ZeAudioPluginMB::Analog);
+        ReInitializeCrossover(false, true);
+    }
     NoteCounterPlugin& Band(int32_t i) { return static_cast<NoteCounterPlugin&>(*BandPlugins[static_cast<size_t>(i)]); }
 };
 
-void SendNoteOn(ZeAudioPlugin& plugin, uint8_t channel)
+void SendNoteOn(ZeAudioPlugin& plugin, uint8_t channel, uint8_t note = 60)
 {
-    const uint8_t on[4] = {static_cast<uint8_t>(0x90 | channel), 60, 100, 0};
+    const uint8_t on[4] = {static_cast<uint8_t>(0x90 | channel), note, 100, 0};
     plugin.ScheduleMIDIEvent(0, on);
+}
+
+void SendNoteOff(ZeAudioPlugin& plugin, uint8_t channel, uint8_t note = 60)
+{
+    const uint8_t off[4] = {static_cast<uint8_t>(0x80 | channel), note, 0, 0};
+    plugin.ScheduleMIDIEvent(0, off);
+}
+
+/// Blocks of sound (so that no host sleeps), enough for a switch made between blocks to reach
+/// the processing and for its crossfade to end.
+void RunPastTheFade(ZeTestHost& test)
+{
+    RunConstantBlocks(test, 4, 256, 0.5f, 0.25f);
+}
+
+NoteCounterPlugin& Counter(ZeAudioPluginListBase& host, int32_t index)
+{
+    return static_cast<NoteCounterPlugin&>(host.GetModule(index).GetPlugin());
 }
 
 /// Plays one note-on (on the last channel, which every band of a multiband host takes) through
@@ -111,31 +140,120 @@ TEST(ZeSubPluginMIDITest, OrderAndSelectorHostsDeliverANoteOnceToEachModule)
         selector.AddModule(NoteCounterType(), false);
         selector.AddModule(NoteCounterType(), false);
         ASSERT_EQ(selector.GetActiveIndex(), 1);
-        // Only the selected module runs; the other takes the note, once, when it runs next.
+        // Only the selected module runs and takes the note; the other gets nothing, and plays no
+        // late note when it is selected.
         EXPECT_EQ(CountsAfterOneNote(test, selector), (std::vector<int32_t>{0, 1})) << "selector";
         selector.SetSelected(0);
-        test.Process(64);
-        test.Process(64);
-        EXPECT_EQ(static_cast<NoteCounterPlugin&>(selector.GetModule(0).GetPlugin()).noteOns, 1);
-        EXPECT_EQ(static_cast<NoteCounterPlugin&>(selector.GetModule(1).GetPlugin()).noteOns, 1);
+        RunPastTheFade(test);
+        EXPECT_EQ(Counter(selector, 0).noteOns, 0);
+        EXPECT_EQ(Counter(selector, 1).noteOns, 1);
     }
+}
+
+TEST(ZeSubPluginMIDITest, AModuleThatStopsRunningGetsTheNoteOffOfItsNoteAndNothingNew)
+{
+    // Each host is made with two counting modules, module 1 running. Switching a multi-effect slot
+    // sets its plug-in up afresh, which empties its queue: it has no note to end when it runs again.
+    struct Case
+    {
+        const char* name;
+        ZeAudioPluginWithFX* (*make)();
+        void (*stop)(ZeAudioPluginWithFX& host);
+        void (*resume)(ZeAudioPluginWithFX& host);
+        int32_t noteOffsOnResuming;
+    };
+    const Case cases[] = {
+        {"selector: module 1 deselected",
+         []() -> ZeAudioPluginWithFX*
+         {
+             auto* selector = new ZeSelectorTestPlugin();
+             selector->AddSelectorModule(NoteCounterType());
+             selector->AddSelectorModule(NoteCounterType());
+             return selector;
+         },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginSelector&>(host).SetSelected(0); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginSelector&>(host).SetSelected(1); }, 1},
+        {"order: module 1 switched off",
+         []() -> ZeAudioPluginWithFX*
+         {
+             auto* order = new ZeOrderTestPlugin();
+             order->AddModuleLast(NoteCounterType());
+             order->AddModuleLast(NoteCounterType());
+             return order;
+         },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginOrder&>(host).GetModule(1).Enabled.SetOn(false); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginOrder&>(host).GetModule(1).Enabled.SetOn(true); }, 1},
+        {"multi-effect: slot 1 switched off", []() -> ZeAudioPluginWithFX* { return new CounterMultiPlugin(); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginMulti&>(host).SetModuleEnabled(1, false); },
+         [](ZeAudioPluginWithFX& host) { static_cast<ZeAudioPluginMulti&>(host).SetModuleEnabled(1, true); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(c.make());
+        auto& host = static_cast<ZeAudioPluginWithFX&>(test.plugin());
+        auto& module = static_cast<NoteCounterPlugin&>(host.GetSubPlugin(1).GetPlugin());
+        RunPastTheFade(test);
+        SendNoteOn(host, 0, 60);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        ASSERT_EQ(module.noteOns, 1);
+        // The key goes up and another goes down while module 1 does not run: it performs neither yet.
+        c.stop(host);
+        RunPastTheFade(test);
+        SendNoteOff(host, 0, 60);
+        SendNoteOn(host, 0, 62);
+        RunPastTheFade(test);
+        EXPECT_EQ(module.noteOffs, 0);
+        EXPECT_EQ(module.GetListenedMIDI().GetHeldCount(0, 60), 0);
+        EXPECT_EQ(module.GetListenedMIDI().GetHeldCount(0, 62), 0);
+        // Running again, it ends its note at once and does not play the one it missed.
+        c.resume(host);
+        RunPastTheFade(test);
+        EXPECT_EQ(module.noteOffs, c.noteOffsOnResuming);
+        EXPECT_EQ(module.noteOns, 1);
+    }
+}
+
+TEST(ZeSubPluginMIDITest, TheMultibandHostHandsItsBandsMIDIThroughItsListOnce)
+{
+    ZeTestHost test(new CounterMBPlugin());
+    auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+    EXPECT_TRUE(mb.ForwardsMIDIToSubPlugins());
+    EXPECT_EQ(mb.GetMIDIListeners().size(), 3u);
+    mb.SplitInto(3);
+    test.Process(64);
+    SendNoteOn(mb, 15);
+    test.Process(64);
+    test.Process(64);
+    ASSERT_EQ(mb.Bands(), 3);
+    for (int32_t i = 0; i < mb.Bands(); ++i)
+        EXPECT_EQ(mb.Band(i).noteOns, 1) << "band " << i;
+}
+
+TEST(ZeSubPluginMIDITest, ABandAboveTheBandCountGetsTheNoteOffOfItsNoteAndNothingNew)
+{
+    ZeTestHost test(new CounterMBPlugin());
+    auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+    mb.SplitInto(3);
+    test.Process(64);
+    SendNoteOn(mb, 15, 60);
+    test.Process(64);
+    ASSERT_EQ(mb.Band(2).noteOns, 1);
+    mb.SplitInto(2);
+    SendNoteOff(mb, 15, 60);
+    SendNoteOn(mb, 15, 62);
+    test.Process(64);
+    test.Process(64);
+    EXPECT_EQ(mb.Band(2).noteOffs, 0) << "band 2 does not run";
+    EXPECT_EQ(mb.Band(1).noteOns, 2);
+    mb.SplitInto(3);
+    test.Process(64);
+    EXPECT_EQ(mb.Band(2).noteOffs, 1);
+    EXPECT_EQ(mb.Band(2).noteOns, 1) << "no late note";
 }
 
 TEST(ZeSubPluginMIDITest, HostsThatHandOutMIDIThemselvesDoNotDeliverItTwice)
 {
-    {
-        ZeTestHost test(new CounterMBPlugin());
-        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
-        EXPECT_FALSE(mb.ForwardsMIDIToSubPlugins());
-        EXPECT_TRUE(mb.GetMIDIListeners().empty());
-        test.Process(64);
-        SendNoteOn(mb, 15);
-        test.Process(64);
-        test.Process(64);
-        ASSERT_GE(mb.Bands(), 1);
-        for (int32_t i = 0; i < mb.Bands(); ++i)
-            EXPECT_EQ(mb.Band(i).noteOns, 1) << "band " << i;
-    }
     {
         ZeTestHost test(new ZeModularTestPlugin());
         auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
@@ -194,6 +312,47 @@ TEST(ZeSubPluginMIDITest, ForwardingNotesToSubPluginsTakesNoMemoryOnTheBlockRoad
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(static_cast<NoteCounterPlugin&>(multi.GetModule(1).GetPlugin()).noteOns, 1);
+}
+
+TEST(ZeSubPluginMIDITest, HandingNotesToSubPluginsThatDoNotRunTakesNoMemoryOnTheBlockRoad)
+{
+    // A selector whose module 1 holds a note after it was deselected, and a multiband host whose
+    // band 2 holds one above the band count: the blocks ask whether each runs and end its note.
+    auto countBlocks = [](ZeTestHost& test, ZeAudioPlugin& plugin)
+    {
+        SendNoteOff(plugin, 15);
+        SendNoteOn(plugin, 15, 62);
+        const ZeAllocationCount count;
+        for (int32_t b = 0; b < 3; ++b)
+            plugin.ProcessBlock(test.inputPointers.data(), test.outputPointers.data(), 64, plugin.GetTimeInfo());
+        return count.Count();
+    };
+    {
+        ZeTestHost test(new ZeSelectorTestPlugin());
+        auto& selector = static_cast<ZeSelectorTestPlugin&>(test.plugin());
+        selector.AddModule(NoteCounterType(), false);
+        selector.AddModule(NoteCounterType(), false);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        SendNoteOn(selector, 15);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        selector.SetSelected(0);
+        RunPastTheFade(test);
+        EXPECT_EQ(countBlocks(test, selector), 0) << "selector";
+        EXPECT_EQ(selector.GetModule(1).GetPlugin().GetListenedMIDI().GetHeldCount(15, 60), 0);
+    }
+    {
+        ZeTestHost test(new CounterMBPlugin());
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        mb.SplitInto(3);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        SendNoteOn(mb, 15);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        mb.SplitInto(2);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        EXPECT_EQ(countBlocks(test, mb), 0) << "multiband";
+        EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 0);
+        EXPECT_EQ(mb.Band(1).noteOns, 2);
+    }
 }
 
 TEST(ZeSubPluginMIDITest, AListenerRemovedWhileBlocksRunIsNotReachedAfterTheRemoval)

@@ -13,6 +13,7 @@
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -979,7 +980,7 @@ TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)
     std::vector<int32_t> kinds;
     plugin.gain.OnTouch.AddHandler(&editor, [&kinds](ZeParameterTouch& touch) { kinds.push_back(touch.kind); });
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     host.adapter.log.clear();
 
     const ZePoint centre{knob->windowPosition.x + 24, knob->windowPosition.y + 24};

@@ -34,6 +34,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeLockOrderWatch.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 #include "tests/tools/ZeToolsTestKit.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
@@ -809,7 +810,7 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     window->style = scope.style.get();
     window->flags.autoSaveState = false;
     scope.system.CreateNativeWindow(window);
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window);
     if (ZeBitmap* shot = scope.system.GetBackBuffer(window))
         shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("MachineLearningWindow.png")));

@@ -412,9 +412,14 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     maxY = kMaximumGain;
     // The editor follows what the mouse does to the points: the band it shows, the bands' filters
     // and parameters, the band menu.
-    SelectionChanged.AddHandler(
-        this, [this](ZePointGraphEventArgs& args)
-        { m_owner.FollowSelection(IsBandSelected(args.point) ? args.point : FirstSelectedBand()); });
+    SelectionChanged.AddHandler(this,
+                                [this](ZePointGraphEventArgs& args)
+                                {
+                                    if (args.point >= 0)
+                                        m_pressSelected = args.point;
+                                    m_owner.FollowSelection(IsBandSelected(args.point) ? args.point
+                                                                                       : FirstSelectedBand());
+                                });
     PointPressed.AddHandler(this,
                             [this](ZePointGraphEventArgs& args)
                             {
@@ -441,6 +446,11 @@ ZeEqualizerGraph::ZeEqualizerGraph(ZeEqualizerEditor& owner)
     PointRightClicked.AddHandler(this,
                                  [this](ZePointGraphEventArgs& args)
                                  {
+                                     if (m_owner.bandGestures == ZeEqualizerEditor::BandGestures::SideChain)
+                                     {
+                                         m_owner.OnBandDoubleClicked(args.point);
+                                         return;
+                                     }
                                      m_owner.SetSelectedBand(args.point);
                                      m_owner.ShowBandMenu(args.point);
                                  });
@@ -944,6 +954,18 @@ void ZeEqualizerGraph::EndPress(const PointerState& before, bool picked)
     const int32_t band = before.point;
     if (eq == nullptr || band < 0 || band >= eq->GetBandCount())
         return;
+    if (m_owner.bandGestures == ZeEqualizerEditor::BandGestures::SideChain)
+    {
+        // What the press asked of the panel is done once the press is over, so that a panel
+        // opening does not take the mouse from a drag: first the move of an open panel to the band
+        // the press selected, then the Ctrl-click's toggle.
+        if (m_pressSelected >= 0)
+            m_owner.OnBandSelected(m_pressSelected);
+        m_owner.OnBandClicked(band, m_pressModifiers);
+        m_pressSelected = -1;
+        m_pressModifiers = 0;
+        return;
+    }
     if (picked)
         m_owner.SelectBand(band);
     else
@@ -966,6 +988,11 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
     ZeControlMessage forwarded = message;
     if (lost)
         forwarded.code = ZeControlMessage::LeftUp;
+    if (forwarded.code == ZeControlMessage::LeftDown || forwarded.code == ZeControlMessage::LeftDoubleClick)
+    {
+        m_pressSelected = -1;
+        m_pressModifiers = 0;
+    }
     const int32_t answer = ZePointGraph::OnMessage(ed, forwarded);
     const PointerState& after = GetPointerState(pointer);
     switch (forwarded.code)
@@ -976,6 +1003,7 @@ int32_t ZeEqualizerGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message
         // Released where it went down, a plain press on a band picks it (SelectBand); a Shift
         // press only adds it to the selection or takes it out.
         pickBand = (message.modifiers & kModifierShift) != 0 ? -1 : after.point;
+        m_pressModifiers = message.modifiers;
         dragStart = at;
         FollowDrag();
         break;
@@ -1011,6 +1039,9 @@ int32_t ZeEqualizerGraph::GetCursor(ZeGraphEditor& ed, ZePoint point)
 void ZeEqualizerGraph::GetHelp(ZeXMLElement& element)
 {
     ZePointGraph::GetHelp(element);
+    // A side chain's right button opens the band's panel; only the other equalizers have the menu.
+    if (m_owner.bandGestures == ZeEqualizerEditor::BandGestures::SideChain)
+        return;
     element.AddSubItem(ZeString("controlitem"))
         ->SetValue(
             ZeVariant(ZeString("<control>Right mouse button</control> can be used to change filter type of a band.")));
@@ -1201,10 +1232,29 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
 
 bool ZeEqualizerEditor::OnBandSelected(int32_t index)
 {
+    if (bandGestures == BandGestures::SideChain)
+    {
+        if (!m_bandWindow)
+            return false;
+        ToggleBandPopup(index);
+        return true;
+    }
     if (!m_attached || !m_bandWindow || m_bandWindow->bandIndex == index)
         return false;
     OpenBandSettings(index);
     return m_bandWindow != nullptr;
+}
+
+void ZeEqualizerEditor::OnBandClicked(int32_t index, uint8_t modifiers)
+{
+    if ((modifiers & kModifierControl) != 0)
+        ToggleBandPopup(index);
+}
+
+void ZeEqualizerEditor::OnBandDoubleClicked(int32_t index)
+{
+    if (m_attached)
+        ToggleBandPopup(index);
 }
 
 void ZeEqualizerEditor::SetSelectedBand(int32_t index)
@@ -1366,6 +1416,18 @@ void ZeEqualizerEditor::OpenBandSettings(int32_t index)
     m_equalizer->bandPanelOpen = true;
     if (m_bandWindow->flags.hasNativeWindow || window != nullptr)
         m_bandWindow->ShowWindow();
+}
+
+void ZeEqualizerEditor::ToggleBandPopup(int32_t index)
+{
+    if (m_bandWindow && m_bandWindow->bandIndex == index)
+    {
+        CloseBandSettings();
+        return;
+    }
+    CloseBandSettings();
+    if (m_attached)
+        OpenBandSettings(index);
 }
 
 void ZeEqualizerEditor::CloseBandSettings()

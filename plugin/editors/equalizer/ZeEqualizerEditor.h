@@ -184,7 +184,8 @@ struct ZeEqGraphColors
 /// handles, a selected band a halo ring. The point graph's mouse handling edits
 /// them (drags with Ctrl, Shift and Alt, the rubber band and Shift selection, double clicks, the
 /// wheel, the handle resets of the right button); every change goes back into the bands at once
-/// (RecomputePoints), and a right click on a band opens the band menu with its filter types. The
+/// (RecomputePoints), and a right click on a band opens the band menu with its filter types (on a
+/// side chain's editor it opens or closes the band's panel instead, ZeEqualizerEditor::BandGestures). The
 /// point records belong to the graph and follow the bands before each message and paint; the bands
 /// change on the GUI thread only, so the graph takes no lock unless given one (painting holds it).
 /// GUI thread.
@@ -323,6 +324,10 @@ private:
     std::unique_ptr<ZeAlphaMask> m_halo;
     int32_t m_haloInner = -1;
     int32_t m_haloOuter = -1;
+    /// What the press under way asks of a side chain's band panel, done at its end: the band the
+    /// press made selected (-1 none), and the modifier byte of the press.
+    int32_t m_pressSelected = -1;
+    uint8_t m_pressModifiers = 0;
 };
 
 /// A frequency line of the equalizer's graphs: its value is a frequency in Hz, its position
@@ -463,8 +468,15 @@ public:
     void SelectBand(int32_t index);
     /// The mouse made another band the selected one (at the end of its drag): an open band panel
     /// goes over to it (true), so that the panel follows the band dragged; nothing without an open
-    /// panel or when it shows that band already (false).
+    /// panel or when it shows that band already (false). On a side chain's editor, an open panel is
+    /// toggled for the band (ToggleBandPopup; true), so that a panel showing it closes.
     bool OnBandSelected(int32_t index);
+    /// A side chain's click on a band with the modifier byte it was made with: with Ctrl, the
+    /// band's panel opens or closes (ToggleBandPopup).
+    void OnBandClicked(int32_t index, uint8_t modifiers);
+    /// A side chain's right click on a band: the band's panel opens or closes while the editor is
+    /// attached.
+    void OnBandDoubleClicked(int32_t index);
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);
@@ -494,6 +506,9 @@ public:
     /// Opens the band panel on a band (replacing one open on another band) without changing the
     /// selection; the panel's own band buttons switch it to another band.
     void OpenBandSettings(int32_t index);
+    /// Closes the band panel when it shows this band; otherwise closes any open one and, while the
+    /// editor is attached, opens the band's. The selection stays as it is.
+    void ToggleBandPopup(int32_t index);
     void CloseBandSettings();
     /// The open band panel (owned), or null.
     ZeEqBandSettingsWindow* GetBandSettingsWindow() const noexcept { return m_bandWindow.get(); }
@@ -523,6 +538,20 @@ public:
     /// Whether the readout shows the frequency under the pointer and takes the probe drags
     /// (side-chain equalizers).
     bool cursorReadout = false;
+
+    /// Which gestures on the band handles open and close the band panel.
+    enum class BandGestures
+    {
+        /// A click on a band released in place picks it (SelectBand); an open panel follows a band
+        /// dragged; the right button opens the band menu.
+        Picking,
+        /// A side chain's: a click that makes a band selected moves an open panel to it (or closes
+        /// the panel when it shows that band); a Ctrl-click and a right click on a band open or
+        /// close its panel (ToggleBandPopup); a plain click leaves the panel alone, and there is
+        /// no band menu. Double clicks switch bands on and off as in every equalizer.
+        SideChain
+    };
+    BandGestures bandGestures = BandGestures::Picking;
 
 private:
     /// Band index's parameters take its values, and those that moved announce it (OnBandChanged).

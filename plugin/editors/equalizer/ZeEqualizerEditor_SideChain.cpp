@@ -32,5 +32,7 @@ ZeEqualizerEditor* ZeEqualizerEditor::CreateSideChainEditor(ZeEqualizer& equaliz
     ZeEqualizerEditor* editor = CreateEditor(equalizer, parent);
     // A side chain's editor reads out the frequency under the pointer, as a detector's user tunes it.
     editor->cursorReadout = true;
+    // Its band panel opens on a Ctrl-click or a right click; a plain click only selects and drags.
+    editor->bandGestures = BandGestures::SideChain;
     return editor;
 }

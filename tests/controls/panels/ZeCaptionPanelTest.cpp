@@ -15,6 +15,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -74,7 +75,7 @@ struct CaptionPanel : ::testing::Test
     void Layout()
     {
         window->flags.minimalSizeValid = false;
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
 };
 

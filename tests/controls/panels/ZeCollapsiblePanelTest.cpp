@@ -9,6 +9,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct FoldWindow
         new ZeLineLayout(panel->container, 1);
         panel->container->layouts[0]->AddControl(content);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
 
     void Toggle(ZeButton* button) const
@@ -185,7 +186,7 @@ TEST(ZeCollapsiblePanel, AnExpandButtonElsewhereStandsInForThePanel)
     line->AddControl(panel);
     EXPECT_EQ(panel->expandButton->parent, bar);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     panel->BindCollapsed(ZeBoolBinding::Value(true));
     EXPECT_FALSE(panel->flags.visible);
     EXPECT_TRUE(panel->expandButton->flags.visible);
@@ -211,7 +212,7 @@ TEST(ZeCollapsiblePanel, InASplitterCollapsingFixesTheCellToThePanel)
     auto* panel = dynamic_cast<ZeCollapsiblePanel*>(window->FindControl(ZeString("Left")));
     ASSERT_NE(panel, nullptr);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     ASSERT_TRUE(splitter->columns[0].stretchable);
     scope.system.Frame(window.get());
     ASSERT_NE(scope.system.GetBackBuffer(window.get()), nullptr);
@@ -305,7 +306,7 @@ TEST(ZePanel, AddTwoPanesInEachForm)
         new ZeLineLayout(left, 0);
         left->layouts[0]->AddControl(a);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         EXPECT_LT(leftPane->windowPosition.x, rightPane->windowPosition.x);
         EXPECT_GE(left->size.width, 50);
     }
@@ -320,7 +321,7 @@ TEST(ZePanel, PanelsLeaveTheCursorToTheirParent)
     framed->minimalClientSize = {80, 40};
     line->AddControl(framed);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     EXPECT_TRUE(framed->flags.transparent);
     // At the window's right edge the window's resize cursor shows through the panel.
     const ZePoint edge{framed->size.width - 1, framed->size.height / 2};

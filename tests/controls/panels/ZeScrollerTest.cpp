@@ -13,6 +13,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ struct ScrollerFixture
         child = ZeControl::ZeControl_Spacer(scroller->container, ZeString("tall"), content);
         scroller->container->SetOverlayControl(child);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
 
     ZeSize Visible() const
@@ -212,7 +213,7 @@ TEST(ZeScroller, LayoutWordsHideABarUntilTheNextPlacementAndFillTheContainer)
     EXPECT_EQ(a->parent, scroller->container) << "the layout's controls are scrolled";
     EXPECT_EQ(scroller->container->layouts.Count(), 1);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     EXPECT_TRUE(scroller->verticalBar->flags.visible);
     EXPECT_EQ(window->FindControl(ZeString("b"))->parent, scroller->container);
 }
@@ -238,7 +239,7 @@ TEST(ZeScroller, TheContainerStartsInsideTheMarginsAndIsSeenWhole)
     ZeControl* child = ZeControl::ZeControl_Spacer(scroller->container, ZeString("c"), ZeSize{100, 600});
     scroller->container->SetOverlayControl(child);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     ZeControl* container = scroller->container;
     EXPECT_EQ(container->windowPosition.x, scroller->windowPosition.x + scroller->clientRect.x1);
     EXPECT_EQ(container->windowPosition.y, scroller->windowPosition.y + scroller->clientRect.y1);
@@ -289,7 +290,7 @@ TEST(ZeScroller, AValueAtItsLimitLeavesTheWheelToThePage)
     ZeControl* below = ZeControl::ZeControl_Spacer(scroller->container, ZeString("tall"), ZeSize{100, 2000});
     (new ZeSideLayout(scroller->container, 2))->AddControl(below);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     ZeScrollBar* bar = scroller->verticalBar;
     ASSERT_TRUE(bar->flags.visible);
     const ZePoint over{button->windowPosition.x + 10, button->windowPosition.y + button->size.height / 2};

@@ -6,6 +6,7 @@
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -125,7 +126,7 @@ struct SplitWindow
             panes.push_back(pane);
         }
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
     }
 
     int32_t DividerX(int32_t index) const

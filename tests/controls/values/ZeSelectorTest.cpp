@@ -10,6 +10,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ TEST(ZeSelector, ARowPaintsTheSelectedCellInTheAccentColour)
     w.window->layouts[0]->AddControl(w.selector);
     w.AddItems(4);
     w.selector->SetSelection(2, false);
-    w.window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *w.window);
     scope.system.Frame(w.window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
     ASSERT_NE(shot, nullptr);

@@ -10,6 +10,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -154,7 +155,7 @@ TEST(ZeSwitcher, TheValueTextKeepsClearOfTheArrowsAtTheMinimalWidth)
                               new ZeValueBinding_NameList(ZeValueRef<int32_t>(&value), names, 2), true, true);
     (new ZeSideLayout(window.get(), 2))->AddControl(sw);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     ASSERT_EQ(sw->size.width, sw->minimalSize.width);
     const ZeSize text = sw->GetContentMinimalSize(ZeSize{});

@@ -45,6 +45,7 @@
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 #include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ protected:
     // The designer laid out at 1200 x 900 and painted; the picture is written under test-output.
     ZeBitmap* Shoot(const char* name)
     {
-        designer->LayoutWindow();
+        ZeTestShowWindow(*scope.system, *designer);
         designer->SetWindowRect(ZeRect{0, 0, 1199, 899});
         designer->LayoutWindow();
         scope.system->Frame(designer.get());

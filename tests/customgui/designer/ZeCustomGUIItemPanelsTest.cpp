@@ -36,6 +36,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <deque>
@@ -861,7 +862,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, TheUnitsInsideAndShadowPanelsPaint)
     slider.CreateColorizePanel(*window, nullptr, slider.trackColorAdjustment, &folded, ZeString("Colorize background"),
                                nullptr, 3);
     window->SetSize(ZeSize{520, 760});
-    window->LayoutWindow();
+    ZeTestShowWindow(*scope.system, *window);
     window->Invalidate();
     scope.system->Frame(window.get());
     ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
@@ -898,7 +899,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, ANarrowWindowMovesThePresetButtonsIntoTheOverf
     auto& slider = static_cast<ZeCustomGUISliderItem&>(Add("Slider"));
     slider.shadowCollapsed = true;
     ZePanel* shadow = slider.CreateShadowPanel(*window, nullptr);
-    window->LayoutWindow();
+    ZeTestShowWindow(*scope.system, *window);
     window->SetSize(ZeSize{300, 100});
     window->LayoutWindow();
     window->Invalidate();

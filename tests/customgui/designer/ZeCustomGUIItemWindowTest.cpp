@@ -22,6 +22,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <filesystem>
@@ -424,7 +425,7 @@ TEST_F(ZeCustomGUIItemWindowTest, APanelsSettingsWindowPaints)
     ZePanel* colorize = panel.CreateColorizePanel(window, nullptr, panel.colorAdjustment, &colorizeCollapsed,
                                                   ZeString("Colorize"), nullptr, ZeCustomGUIGroup::kColorize);
     window.SetSize(ZeSize{520, 820});
-    window.LayoutWindow();
+    ZeTestShowWindow(*scope.system, window);
     window.Invalidate();
     scope.system->Frame(&window);
     ZeBitmap* shot = scope.system->GetBackBuffer(&window);

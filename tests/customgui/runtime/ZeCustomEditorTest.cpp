@@ -51,6 +51,7 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <array>
@@ -128,7 +129,7 @@ struct EditorRig
         window.minimalClientSize = ZeSize{400, 200};
         window.SetOverlayControl(editor.get());
         scope.system.CreateNativeWindow(&window);
-        window.LayoutWindow();
+        ZeTestShowWindow(scope.system, window);
         return window;
     }
 

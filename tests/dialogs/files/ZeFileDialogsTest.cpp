@@ -23,6 +23,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -947,7 +948,7 @@ TEST(ZeFileDialogsTest, ThePathLineShowsAPathAsItIsSpelled)
     auto* paths = new ZePathSelector(window.get(), FileDialogsZ("folder"), ZeString());
     paths->minimalClientSize.width = 300;
     (new ZeSideLayout(window.get(), 2))->AddControl(paths);
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     const auto shot = [&](const char* path, const char* name)
     {
         paths->SetPath(FileDialogsZ(path));
@@ -1270,6 +1271,7 @@ TEST(ZeFileDialogsTest, SeveralFilesAreMarkedWithCtrlAndShiftAndAllReachTheCalle
         w.AllowMultipleFiles();
         w.style = scope.style.get();
         ze::detail::PlaceDialogWindow(w);
+        ZeTestShowWindow(scope.system, w);
         ASSERT_EQ(Shown(*w.selector->list), (Names{"a.b", "Kick 9", "Kick 10", "Snare"}));
         click(w, 0, 0);
         click(w, 2, kModifierControl);
@@ -1293,6 +1295,7 @@ TEST(ZeFileDialogsTest, SeveralFilesAreMarkedWithCtrlAndShiftAndAllReachTheCalle
         // Without the permission a Ctrl+click replaces the one chosen file.
         ZeFileSelectorWindow w(nullptr, FileDialogsZ("One"), false, FileDialogsZ("One"), &wav, tree.Path(), 62);
         ze::detail::PlaceDialogWindow(w);
+        ZeTestShowWindow(scope.system, w);
         click(w, 0, 0);
         click(w, 1, kModifierControl);
         EXPECT_EQ(chosen(w), (Names{"Kick 9.wav"}));
@@ -1323,6 +1326,7 @@ TEST(ZeFileDialogsTest, SeveralFilesAreMarkedWithCtrlAndShiftAndAllReachTheCalle
     ZeFileSelectorWindow w(nullptr, FileDialogsZ("Over"), true, FileDialogsZ("Over"), &wav, tree.Path(), 62);
     w.AllowMultipleFiles();
     ze::detail::PlaceDialogWindow(w);
+    ZeTestShowWindow(scope.system, w);
     click(w, 0, 0);
     click(w, 1, kModifierShift);
     Boxes::answer = 1; // "No"

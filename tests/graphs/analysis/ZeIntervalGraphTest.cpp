@@ -7,6 +7,7 @@
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -60,7 +61,7 @@ struct Bands
         track("select", graph.OnSelect);
         track("button", graph.OnButtonClick);
         s.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(s.system, *window);
         Paint();
     }
     ~Bands()

@@ -4,6 +4,7 @@
 
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST(ZeVectorscope, PaintedScopeMatchesTheStoredPicture)
     }
     scope->Feed(left.data(), right.data(), kBlock);
     styled.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(styled.system, *window);
     styled.system.Frame(window.get());
     ZeBitmap* shot = styled.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);

@@ -27,6 +27,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -508,7 +509,7 @@ TEST(ZeEnvelopeWindowsPicture, EditorWindowAndMenu)
     window.style = scope.style.get();
     if (!window.flags.hasNativeWindow)
         scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     scope.system.Frame(&window);
     ZeBitmap* shot = scope.system.GetBackBuffer(&window);
     ASSERT_NE(shot, nullptr);
@@ -520,7 +521,7 @@ TEST(ZeEnvelopeWindowsPicture, EditorWindowAndMenu)
     menu.style = scope.style.get();
     if (!menu.flags.hasNativeWindow)
         scope.system.CreateNativeWindow(&menu);
-    menu.LayoutWindow();
+    ZeTestShowWindow(scope.system, menu);
     scope.system.Frame(&menu);
     ZeBitmap* menuShot = scope.system.GetBackBuffer(&menu);
     ASSERT_NE(menuShot, nullptr);
@@ -627,7 +628,7 @@ ZeBitmap* PaintWindow(StyledScope& scope, ZeControl& window)
     window.style = scope.style.get();
     if (!window.flags.hasNativeWindow)
         scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(scope.system, window);
     scope.system.Frame(&window);
     return scope.system.GetBackBuffer(&window);
 }

@@ -6,6 +6,7 @@
 #include "graphs/meters/ZeMeters.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ struct FedPanel
         meters.guideValues[0] = 0.75;
         meters.FinishBuild();
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
 
         std::vector<float> left(480), right(480), side(480);
         for (size_t i = 0; i < left.size(); ++i)

@@ -71,7 +71,7 @@ struct PanelWindow
     void Finish()
     {
         meters.FinishBuild();
-        window->LayoutWindow();
+        window->ShowWindow();
     }
     /// The panel of one "Input level" at 48 kHz, built and laid out.
     void BuildWithInputLevel()

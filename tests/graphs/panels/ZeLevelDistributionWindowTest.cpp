@@ -6,6 +6,7 @@
 #include "dsp/loudness/ZeLevelDistribution.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ struct Fixture
         if (!window->flags.hasNativeWindow)
             scope.system.CreateNativeWindow(window.get());
         window->minimalClientSize = ZeSize{360, 300};
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         scope.system.Frame(window.get());
         return scope.system.GetBackBuffer(window.get());
     }

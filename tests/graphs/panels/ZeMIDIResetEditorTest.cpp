@@ -11,6 +11,7 @@
 #include "graphs/special/ZeSpecialControls.h"
 #include "gui/ZeCaptionButton.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -209,7 +210,7 @@ TEST(ZeMIDIResetEditor, PaintedPanel)
     auto* panel = new ZeMIDIResetEditor(window.get(), false, trigger);
     window->SetOverlayControl(panel);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);

@@ -12,6 +12,7 @@
 #include "graphs/special/ZeSpecialControls.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct ColorEditorEditorWindow
         editor = new ZeColorEditor(window.get(), ZeString("ColorEditor"), color);
         window->SetOverlayControl(editor);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         editor->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
     }
     int32_t Value(int32_t tracker) const { return editor->GetTrackerValue(tracker); }
@@ -304,7 +305,7 @@ TEST(ZeColorPickerWindow, PreviewsEachChangeOkKeepsAndCancelRestores)
     auto* button = ZeColorSelectButton::ZeColorSelectButton_Bound(window.get(), ZeString("Tint"), &bound);
     window->SetOverlayControl(button);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     ZeArray<ZeColor> seen;
     button->ChangeEvent.AddHandler(window.get(), [&seen, &bound](ZeControlEventArgs&) { seen.Add(bound); });
     for (bool ok : {false, true})

@@ -13,6 +13,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,7 @@ struct ChooserWindow
         chooser = new ZeFontSelector(window.get(), ZeString("fontselector"), 100.0);
         window->SetOverlayControl(chooser);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         chooser->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
     }
 };

@@ -17,6 +17,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <chrono>
 #include <filesystem>
@@ -184,7 +185,7 @@ TEST(ZeStyleSettingsWizard, TheStylePageShowsTheChoicesAndTheDemonstration)
     ModuleScope scope;
     ZeStyleSettingsWindow wizard(scope.module.GetRootWindow(), ZeString("StyleWizard"));
     wizard.minimalClientSize = ZeSize{640, 560};
-    wizard.LayoutWindow();
+    ZeTestShowWindow(*scope.system, wizard);
     wizard.OnNext();
     wizard.resizeSelector->SetSelection(5, true);
     ZeGlobalEventQueue().Run();

@@ -6,6 +6,7 @@
 #include "controls/panels/ZeZoomer.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -31,7 +32,7 @@ struct PianoWindow
         piano->SetFixedSize(size);
         window->SetOverlayControl(piano);
         s.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(s.system, *window);
         piano->ChangeEvent.AddHandler(window.get(), [this](ZeControlEventArgs&) { ++changes; });
         piano->PianoKeyEvent.AddHandler(window.get(), [this](ZeControlEventArgs& a) { keys.push_back(a.code); });
         Paint();

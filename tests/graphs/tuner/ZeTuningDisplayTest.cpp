@@ -12,6 +12,7 @@
 #include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "gui/ZePopupDocumenter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <cstddef>
@@ -39,8 +40,7 @@ struct Tuner
         display->SetFixedSize(size);
         window->SetOverlayControl(display);
         display->SetSettings(nullptr);
-        s.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(s.system, *window);
     }
     ~Tuner()
     {

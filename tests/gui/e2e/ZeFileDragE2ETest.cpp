@@ -10,6 +10,7 @@
 #include "tests/gui/e2e/ZeXdndTestTarget.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -122,7 +123,7 @@ void Place(ZeSdlWindowSystem& system, ZeControl& window, ZeRect rect)
     window.minimalClientSize = {rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1};
     window.flags.encloseChildren = false;
     system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(system, window);
     system.SetRect(&window, rect);
     system.ShowNativeWindow(&window);
 }

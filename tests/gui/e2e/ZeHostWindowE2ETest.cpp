@@ -9,6 +9,7 @@
 #include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <X11/Xlib.h>
 #include <chrono>
@@ -114,7 +115,7 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     window.flags.encloseChildren = false;
     window.flags.resizeFromTree = false;
     system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(system, window);
     std::vector<ZeControlMessage> routed;
     system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t
     {
@@ -301,8 +302,7 @@ TEST(ZeHostWindowE2E, AHostDestroyingItsWindowLeavesTheWindowWithoutANativeOne)
     window.minimalClientSize = {120, 80};
     window.flags.encloseChildren = false;
     system.CreateNativeWindow(&window);
-    window.LayoutWindow();
-    system.ShowNativeWindow(&window);
+    ZeTestShowWindow(system, window);
     const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
     pump(200);
     // A window destroyed inside the host's window stops watching it, once the last one inside goes.
@@ -368,8 +368,7 @@ TEST(ZeHostWindowE2E, AnOpenGLWindowPaintsInsideTheHostsWindowAndSurvivesItsEnd)
         ZeWindowSystem::SetCurrent(nullptr);
         GTEST_SKIP() << "no OpenGL context here";
     }
-    window.LayoutWindow();
-    system.ShowNativeWindow(&window);
+    ZeTestShowWindow(system, window);
     const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
     pump(200);
     window.SetHostWindow(host.window);

@@ -15,6 +15,7 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <chrono>
 #include <fstream>
@@ -56,7 +57,7 @@ struct Scene
     void Open()
     {
         system.CreateNativeWindow(&window);
-        window.LayoutWindow();
+        ZeTestShowWindow(system, window);
         system.SetRect(&window, ZeRect{20, 30, 79, 69});
         system.ShowNativeWindow(&window);
     }
@@ -155,7 +156,7 @@ TEST(ZeSdlGLWindowE2E, AWindowSizedAfterItsContextWasMadeShowsWholeWithoutFurthe
     if (!dynamic_cast<ZeDrawerOpenGL*>(scene.system.GetWindowDrawer(&scene.window)))
         GTEST_SKIP() << "no OpenGL here";
     scene.window.minimalClientSize = {60, 40};
-    scene.window.LayoutWindow();
+    ZeTestShowWindow(scene.system, scene.window);
     scene.system.SetRect(&scene.window, ZeRect{20, 30, 79, 69});
     scene.system.ShowNativeWindow(&scene.window);
     std::vector<uint32_t> screen(60 * 40);
@@ -455,7 +456,7 @@ TEST(ZeSdlGLWindowE2E, AFrameOfManyPrimitivesLeavesNoLargeFreeHeapBehind)
         ZeWindowSystem::SetCurrent(nullptr);
         GTEST_SKIP() << "no OpenGL here";
     }
-    window.LayoutWindow();
+    ZeTestShowWindow(system, window);
     system.SetRect(&window, ZeRect{0, 0, 1199, 899});
     system.ShowNativeWindow(&window);
     ZeE2EPumpMessages(system, 500);

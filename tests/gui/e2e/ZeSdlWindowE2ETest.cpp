@@ -11,6 +11,7 @@
 #include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <X11/Xlib.h>
 #include <chrono>
@@ -41,7 +42,7 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     window.minimalClientSize = {80, 50};
     window.flags.encloseChildren = false;
     system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(system, window);
     std::vector<ZeControlMessage> routed;
     system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t
     {
@@ -139,8 +140,7 @@ struct RealWindow
         window.flags.resizableHeight = growHeight;
         window.position = {40, 40};
         system.CreateNativeWindow(&window);
-        window.LayoutWindow();
-        system.ShowNativeWindow(&window);
+        ZeTestShowWindow(system, window);
         Pump(300);
     }
     ~RealWindow()
@@ -464,7 +464,7 @@ TEST(ZeSdlWindowE2E, NativeOperationsTakeTheWindowSystemBackFromAnotherThread)
     guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
     window.minimalClientSize = {60, 40};
     system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeTestShowWindow(system, window);
     int32_t routed = 0;
     system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t
     {
@@ -572,8 +572,7 @@ void ExpectCaptureOfPaintedWindow(int32_t mode)
         window.minimalClientSize = {60, 40};
         window.flags.encloseChildren = false;
         system.CreateNativeWindow(&window);
-        window.LayoutWindow();
-        system.ShowNativeWindow(&window);
+        ZeTestShowWindow(system, window);
         system.ProcessMessages();
         ZeBitmap shot;
         EXPECT_TRUE(system.CaptureWindow(&window, shot));

@@ -16,6 +16,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -228,7 +229,7 @@ struct FrameTick : Settings
         window = std::make_unique<ColorBox>(&root, "W", ZeColor::FromRGBA(9, 9, 9, 255));
         system->CreateNativeWindow(window.get());
         window->minimalClientSize = {20, 10};
-        window->LayoutWindow();
+        ZeTestShowWindow(*system, *window);
         Pump();
     }
     void TearDown() override

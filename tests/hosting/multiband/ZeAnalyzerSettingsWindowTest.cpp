@@ -23,6 +23,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <cstddef>
@@ -371,7 +372,7 @@ TEST(ZeAnalyzerSettingsWindowTest, TheCurvePresetButtonsSitOnTheCurveEditorBelow
     s.Build(true);
     s.scope.system.CreateNativeWindow(s.window.get());
     s.window->SelectPage(4);
-    s.window->LayoutWindow();
+    ZeTestShowWindow(s.scope.system, *s.window);
     ZeGraphEditor* editor = s.window->GetPrefilterEditor();
     ASSERT_NE(editor, nullptr);
     ZeControl* page = editor->parent;
@@ -400,7 +401,7 @@ TEST(ZeAnalyzerSettingsWindowTest, PicturesOfTheFivePages)
     for (const double hz : {20.0, 100.0, 3000.0, 20000.0})
         AddPrefilterPoint(s.analyzer, hz, hz == 100.0 ? -10.0 : hz == 3000.0 ? 5.0 : 0.0);
     s.Build(true);
-    s.scope.system.CreateNativeWindow(s.window.get());
+    ZeTestShowWindow(s.scope.system, *s.window);
     const char* const names[5] = {"main", "advanced", "graphs", "sonogram", "prefiltering"};
     for (int32_t page = 0; page < 5; ++page)
     {
@@ -523,7 +524,7 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
     ZeAnalyzerButton_Settings(bar.get(), a, &s.target, true, true);
     ZeAnalyzerButton_Sonogram(bar.get(), a, &s.target, 2);
     s.scope.system.CreateNativeWindow(bar.get());
-    bar->LayoutWindow();
+    ZeTestShowWindow(s.scope.system, *bar);
     s.scope.system.Frame(bar.get());
     ASSERT_NE(s.scope.system.GetBackBuffer(bar.get()), nullptr);
     s.scope.system.GetBackBuffer(bar.get())->SavePNGFile(

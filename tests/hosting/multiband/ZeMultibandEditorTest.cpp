@@ -52,6 +52,7 @@
 // The plug-in classes come before the editor scope that names them.
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1440,7 +1441,7 @@ TEST(ZeMultibandEditorTest, ColourMapGradientPreviewsAndButtons)
     auto* colors = new ZeValueToColor(window.get(), ZeString("Colors"), palette);
     window->SetOverlayControl(colors);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);
@@ -2075,7 +2076,7 @@ TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
     EXPECT_EQ(panel->GetCaption().ToUTF8(), "Dry/Wet affects...");
     if (e.scope.system->GetBackBuffer(window) == nullptr)
         e.scope.system->CreateNativeWindow(window);
-    window->LayoutWindow();
+    ZeTestShowWindow(*e.scope.system, *window);
     e.scope.system->Frame(window);
     ASSERT_NE(e.scope.system->GetBackBuffer(window), nullptr);
     e.scope.system->GetBackBuffer(window)->SavePNGFile(

@@ -47,6 +47,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -730,7 +731,7 @@ TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilRel
                                           { ZeParameterControls::ForwardToSixthEvent(*parameter, args); });
     }
     rig.scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(rig.scope.system, *window);
     const auto centre = [](ZeKnob& knob) { return ZePoint{knob.windowPosition.x + 24, knob.windowPosition.y + 24}; };
 
     rig.scope.system.PostMouse(window.get(), 0x0201, centre(*knobs[1])); // another parameter

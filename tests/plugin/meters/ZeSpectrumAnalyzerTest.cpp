@@ -13,6 +13,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,7 +420,7 @@ struct SpectrumWindow
         window->SetOverlayControl(editor);
         editor->AddGraph(&graph, true);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         scope.system.Frame(window.get());
         target.SetSize(editor->GetShownSize().width, editor->GetShownSize().height);
         styled = window->GetPaintDispatch()->CreateDrawer(editor);
@@ -963,7 +964,7 @@ TEST(ZeSpectrumAnalyzerTest, PictureOfTheCurveWithLabelsAndOfTheSonogram)
     curve.customColor = ZeColor::FromRGBA(90, 200, 255, 255);
     editor->AddGraph(&curve, true);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
 
     ZeSpectrumAnalyzer analyzer;
     Prepared(analyzer, 48000.0);
@@ -1049,7 +1050,7 @@ TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
     std::fill(std::begin(curve.curve), std::end(curve.curve), 1.0f);
     editor->AddGraph(&curve, true);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     auto pixel = [&](int32_t up)
     {
         ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
@@ -1423,7 +1424,7 @@ TEST(ZeSpectrumAnalyzerTest, SonogramSingleColourModeAndExponent)
     sonogram.minimumLevel = -100.0;
     editor->AddGraph(&sonogram, true);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     // A flat spectrum at -50 dB: level 0.5 everywhere.
     std::vector<float> flat(Sonogram::kPoints, static_cast<float>(std::pow(10.0, -50.0 / 20.0)));

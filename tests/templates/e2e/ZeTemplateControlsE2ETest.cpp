@@ -15,6 +15,7 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <chrono>
 #include <cmath>
@@ -115,7 +116,7 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         layout->AddControl(slider);
 
         system.CreateNativeWindow(&window);
-        window.LayoutWindow();
+        ZeTestShowWindow(system, window);
         const ZeSize shown = window.GetShownSize();
         ASSERT_GT(shown.width, 0);
         system.SetRect(&window, ZeRect{50, 60, 50 + shown.width - 1, 60 + shown.height - 1});

@@ -55,6 +55,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeEditorKitScope.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -174,7 +175,7 @@ struct EasyRig
         window->minimalClientSize = ZeSize{640, 480};
         window->SetOverlayControl(panel);
         scope.system->CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(*scope.system, *window);
     }
     /// Shows the built panel and writes its picture to the test output.
     void SavePicture(const char* name)

@@ -6,6 +6,7 @@
 #include "controls/values/ZeSelector.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "drawing/ZeDrawer.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/base/ZeAudioPluginBase.h"
@@ -22,16 +23,24 @@ namespace
 {
 using controlstest::StyledScope;
 
+// Which editor the rig makes: the equalizer's own, or a side chain's.
+enum class RigEditor
+{
+    Plain,
+    SideChain
+};
+
 // Four enabled bands at 48 kHz with their parameters, in an editor of 480 x 300 on a shown window.
 struct PanelRig
 {
     StyledScope scope;
     ZeAudioPluginBase plugin;
+    ZeSideChainFilter sideChain;
     ZeEqualizer eq;
     std::unique_ptr<ZeControl> window = scope.MakeWindow("Eq");
     ZeEqualizerEditor* editor = nullptr;
 
-    explicit PanelRig(bool channels = false)
+    explicit PanelRig(bool channels = false, RigEditor kind = RigEditor::Plain)
     {
         eq.SetWantedBandCount(4);
         eq.SetBandCount(true);
@@ -49,7 +58,14 @@ struct PanelRig
             band.gain = gains[i];
         }
         eq.UpdateFilters(false);
-        editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
+        if (kind == RigEditor::SideChain)
+        {
+            sideChain.Initialize(nullptr);
+            sideChain.SetSampleRate(48000.0);
+            editor = ZeEqualizerEditor::CreateSideChainEditor(eq, window.get(), sideChain, nullptr);
+        }
+        else
+            editor = ZeEqualizerEditor::CreateEditor(eq, window.get());
         editor->minimalClientSize = ZeSize{480, 300};
         window->SetOverlayControl(editor);
         graphstest::ShowHeadless(scope, *window);
@@ -423,4 +439,110 @@ TEST(ZeEqBandPanel, TheHandlesNineColoursScaleTheirAlphaAndADisabledEditorFadesT
     const ZeColor faded = rig.Paint()->GetPixel(at.x, at.y);
     EXPECT_NE(shown, faded);
     EXPECT_LT(static_cast<int32_t>(faded.r) + faded.g + faded.b, static_cast<int32_t>(shown.r) + shown.g + shown.b);
+}
+
+// The gestures on a band handle and what they do to the band panel and to the band: on a side
+// chain's editor a plain click only selects, a click that selects another band moves an open panel
+// to it, a Ctrl-click and a right click open or close the band's panel; double clicks switch bands
+// on and off as on every equalizer. The last row is the equalizer's own editor, where a click picks.
+TEST(ZeEqBandPanel, TheGesturesOnTheBandsOfASideChainAndOfAnEqualizer)
+{
+    enum class Gesture
+    {
+        Click,
+        CtrlClick,
+        RightClick,
+        DoubleClick,
+        DoubleClickBeside
+    };
+    struct Case
+    {
+        const char* name;
+        RigEditor editor;
+        Gesture gesture;
+        bool selectedBefore; // band 2 is the selected band before the gesture
+        int32_t panelBefore; // the band whose panel is open before (-1 none)
+        bool offBefore;      // band 2 is switched off before
+        int32_t panelAfter;
+        bool onAfter;
+    };
+    constexpr RigEditor kSide = RigEditor::SideChain;
+    const Case cases[] = {
+        {"a plain click only selects", kSide, Gesture::Click, false, -1, false, -1, true},
+        {"a click that selects the band moves an open panel to it", kSide, Gesture::Click, false, 0, false, 2, true},
+        {"a click on the selected band leaves the open panel", kSide, Gesture::Click, true, 0, false, 0, true},
+        {"a Ctrl-click opens the band's panel", kSide, Gesture::CtrlClick, true, -1, false, 2, true},
+        {"a Ctrl-click on the band whose panel is open closes it", kSide, Gesture::CtrlClick, true, 2, false, -1, true},
+        // The selection moves the open panel to the band first, then the Ctrl-click toggles it.
+        {"a Ctrl-click that selects the band with another's panel open", kSide, Gesture::CtrlClick, false, 0, false, -1,
+         true},
+        {"a right click opens the band's panel", kSide, Gesture::RightClick, false, -1, false, 2, true},
+        {"a right click on the band whose panel is open closes it", kSide, Gesture::RightClick, false, 2, false, -1,
+         true},
+        {"a double click switches the band off", kSide, Gesture::DoubleClick, false, -1, false, -1, false},
+        {"a double click beside the bands brings the band back", kSide, Gesture::DoubleClickBeside, false, -1, true, -1,
+         true},
+        {"an equalizer's editor picks the band on a plain click", RigEditor::Plain, Gesture::Click, false, -1, false, 2,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PanelRig rig(false, c.editor);
+        ZeEqualizerEditor& ed = *rig.editor;
+        auto& system = rig.scope.system;
+        if (c.selectedBefore)
+            ed.SetSelectedBand(2);
+        if (c.panelBefore >= 0)
+            ed.OpenBandSettings(c.panelBefore);
+        if (c.offBefore)
+        {
+            rig.eq.GetBand(2).enabled = false;
+            rig.Paint();
+        }
+        const ZePoint band = rig.HandleInWindow(2);
+        const ZePoint beside{band.x + 40, rig.HandleInWindow(0).y - 40};
+        switch (c.gesture)
+        {
+        case Gesture::Click: system.PostClick(rig.window.get(), band); break;
+        case Gesture::CtrlClick:
+            system.modifiers = kModifierControl;
+            system.PostClick(rig.window.get(), band);
+            break;
+        case Gesture::RightClick: system.PostClick(rig.window.get(), band, WM_RBUTTONDOWN); break;
+        case Gesture::DoubleClick:
+        case Gesture::DoubleClickBeside:
+        {
+            const ZePoint at = c.gesture == Gesture::DoubleClick ? band : beside;
+            system.PostClick(rig.window.get(), at);
+            system.PostMouse(rig.window.get(), WM_LBUTTONDBLCLK, at, kModifierLeftButton);
+            system.PostMouse(rig.window.get(), WM_LBUTTONUP, at);
+            break;
+        }
+        }
+        rig.Pump();
+        system.modifiers = 0;
+        EXPECT_EQ(rig.PanelBand(), c.panelAfter);
+        EXPECT_EQ(rig.eq.GetBand(2).enabled, c.onAfter);
+        EXPECT_EQ(rig.eq.GetParameterSet(2).enable.IsOn(), c.onAfter) << "the band's switch tells its parameter";
+        if (c.gesture == Gesture::DoubleClickBeside)
+        {
+            EXPECT_NEAR(rig.eq.GetBand(2).frequency, ed.handles.mapping.DataX(beside.x - ed.windowPosition.x), 1e-9);
+        }
+        if (c.editor == kSide)
+        {
+            EXPECT_EQ(ed.GetBandMenu(), nullptr) << "a side chain has no band menu";
+        }
+    }
+
+    // The help of each: the point graph's four lines; the equalizer's own adds its band menu.
+    for (const RigEditor kind : {RigEditor::SideChain, RigEditor::Plain})
+    {
+        PanelRig rig(false, kind);
+        ZeXMLElement help(ZeString("help"));
+        rig.editor->handles.GetHelp(help);
+        ZeArray<ZeXMLElement*> items;
+        help.GetSubItems(ZeString("controlitem"), items);
+        EXPECT_EQ(items.Count(), kind == RigEditor::SideChain ? 4 : 5);
+    }
 }

@@ -22,6 +22,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ struct EqWindow
         window->SetOverlayControl(editor);
         editor->ChangeEvent.AddHandler(&scope.root, [this](ZeControlEventArgs&) { ++changes; });
         s.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(s.system, *window);
         Paint();
     }
     ~EqWindow() { editor->ChangeEvent.RemoveHandlersOf(&scope.root); }
@@ -1143,7 +1144,7 @@ TEST(ZeEqualizerEditor, TheProbeIsDraggedThroughTheCursorReadout)
     window->SetOverlayControl(editor);
     editor->AddGraph(&readout, false);
     scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    ZeTestShowWindow(scope.system, *window);
     scope.system.Frame(window.get());
     const ZeRect plot = editor->plotRect;
     ASSERT_GT(plot.x2 - plot.x1, 100);

@@ -13,6 +13,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,7 +44,7 @@ struct PointWindow
         editor->flagsA &= static_cast<uint8_t>(~(ZeGraphEditor::kA_ZoomX | ZeGraphEditor::kA_ZoomY));
         window->SetOverlayControl(editor);
         scope.system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        ZeTestShowWindow(scope.system, *window);
         for (ZePointGraphPoint& p : points)
             graph.Points.Add(&p);
         editor->AddGraph(&graph, false);

@@ -12,6 +12,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -176,7 +177,7 @@ TEST(ZeDualSourceMeter, UpdateMovesBarsBetweenTheSourcesAndShowsTheChosenText)
     stereo->SetChannelCount(2, 48000.0);
     panel.FinishBuild();
     scope.system.CreateNativeWindow(stereoWindow.get());
-    stereoWindow->LayoutWindow();
+    ZeTestShowWindow(scope.system, *stereoWindow);
     stereo->Update();
     for (int32_t i = 0; i < 2; ++i)
     {

@@ -795,6 +795,7 @@ class GroupsPlugin : public ZeAudioPlugin
 public:
     GroupsPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         free.SetupRange(this, ZeString("Free"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         first.Setup(this, ZeString("First Group"), ZeString(), ZeString(), false);
@@ -843,6 +844,7 @@ class EveryLayoutPlugin : public ZeAudioPlugin
 public:
     EveryLayoutPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         const ZeString help("<name>Help</name> of a parameter.");
         free.SetupRange(this, ZeString("Free"), ZeString(), help, 0.0, 1.0, 0.5);
@@ -968,7 +970,11 @@ TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
                 controlstest::DescribePixels(*scope.system->GetBackBuffer(window)) + '\n';
         text += controlstest::DescribeTree(*editor);
         if (ZePluginEditorPanel* advanced = editor->GetAdvancedWindow())
+        {
+            // Opened as the user opens it, so that it is laid out as it shows.
+            editor->OnAdvancedButton();
             text += std::string("== ") + c.name + " advanced window\n" + controlstest::DescribeTree(*advanced);
+        }
         raw->DestroyPluginWindow();
     }
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/plugin/editor-layouts.txt", text);

@@ -10,6 +10,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -23,6 +24,7 @@ void WriteProductWindowPicture(StyledScope& scope, ZeControl& window, const char
 {
     window.style = scope.style.get();
     ze::detail::PlaceDialogWindow(window);
+    ZeTestShowWindow(scope.system, window);
     window.Invalidate();
     scope.system.Frame(&window);
     if (ZeBitmap* shot = const_cast<ZeBitmap*>(scope.system.GetBackBuffer(&window)))

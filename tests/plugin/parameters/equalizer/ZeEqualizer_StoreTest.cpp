@@ -822,15 +822,17 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
         EXPECT_NEAR(editor->bandCurve.GetResponse(std::log10(c.at)), chain, 1e-6) << "the band's own curve";
     }
 
-    // Through the band panel: a click on the band's handle opens it, and its Harmonics control at
-    // full depth gives the band its three harmonics, in the side chain too.
+    // Through the band panel: a Ctrl-click on the band's handle opens it, and its Harmonics control
+    // at full depth gives the band its three harmonics, in the side chain too.
     band.harmonics.depth = 0.0;
     band.harmonics.linear = 0;
     editor->BandsEdited(0, true);
     ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
     w.Paint();
+    scope.system.modifiers = kModifierControl;
     scope.system.PostClick(&w.panel, w.Handle(0));
     w.Pump();
+    scope.system.modifiers = 0;
     ZeEqBandSettingsWindow* bandPanel = editor->GetBandSettingsWindow();
     ASSERT_NE(bandPanel, nullptr);
     auto* depth = dynamic_cast<ZeValueControl*>(bandPanel->FindControl(ZeString("HarmonicsDepth")));

@@ -6,6 +6,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
