@@ -5,6 +5,7 @@
 #include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@ class BenchGain : public ZeAudioPlugin
 public:
     BenchGain()
     {
+        ZeStartWithoutStandardParts(*this);
         gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString());
         for (ZeDoubleParameter& p : extras)
             p.SetupRange(this, ZeString::FromInteger(&p - extras), ZeString(), ZeString(), 0.0, 1.0, 0.0);

@@ -18,6 +18,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,7 @@ class CustomGUIBenchPlugin : public ZeAudioPlugin
 public:
     CustomGUIBenchPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         m_multiParameterCount = kCustomGUIControls;
     }

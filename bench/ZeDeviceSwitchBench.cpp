@@ -15,6 +15,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@ class DeviceBenchPlugin : public ZeAudioPlugin
 public:
     DeviceBenchPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         m_multiParameterCount = kDeviceMultiParameters;
         m_hasDevices = true;

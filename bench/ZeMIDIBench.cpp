@@ -9,6 +9,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -25,6 +26,7 @@ class TargetPlugin : public ZeAudioPlugin
 public:
     TargetPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         SetSetupMIDIControllerCount(kControllers);
         SetHasArpeggiator(true);

@@ -6,6 +6,7 @@
 #include "modulation/ZePluginModulation.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -22,6 +23,7 @@ class TargetPlugin : public ZeAudioPlugin
 public:
     TargetPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         for (ZeDoubleParameter& p : targets)
             p.SetupRange(this, ZeString::FromInteger(&p - targets), ZeString(), ZeString(), 0.0, 1.0, 0.0);

@@ -7,6 +7,7 @@
 #include "modulation/editors/ZeLFOEditor.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -20,6 +21,7 @@ class EditorTargetPlugin : public ZeAudioPlugin
 public:
     EditorTargetPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         for (ZeDoubleParameter& p : targets)
         {

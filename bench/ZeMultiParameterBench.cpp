@@ -10,6 +10,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@ class TargetPlugin : public ZeAudioPlugin
 public:
     TargetPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         m_multiParameterCount = kMultiParameters;
         for (ZeDoubleParameter& p : targets)

@@ -11,6 +11,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ class ManyParameters : public ZeAudioPlugin
 public:
     ManyParameters()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         for (int32_t g = 0; g < kGroups; ++g)
         {

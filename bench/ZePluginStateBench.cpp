@@ -3,6 +3,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "tests/plugin/ZeTestPlugins.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -21,6 +22,7 @@ class ZeStateBenchPlugin : public ZeAudioPlugin
 public:
     ZeStateBenchPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetName(ZeString("State Bench"));
         for (int i = 0; i < kParameters; ++i)
         {

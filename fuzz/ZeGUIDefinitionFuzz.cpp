@@ -93,6 +93,9 @@ public:
     {
         SetBusCounts(1, 1);
         m_multiParameterCount = 8;
+        SetSetupMIDIControllerCount(0);
+        SetHasParameterLock(false);
+        SetOffersDevices(false);
         gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString());
         mix.SetupRange(this, ZeString("Mix"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
     }

@@ -89,6 +89,7 @@ public:
         SetSetupMIDIControllerCount(2);
         SetHasArpeggiator(true);
         SetHasParameterLock(true);
+        SetOffersDevices(false);
         gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString());
         mix.SetupRange(this, ZeString("Mix"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
         cutoff.SetupDefault_Frequency(this, ZeString("Cutoff"), ZeString(), ZeString(), 1000.0);

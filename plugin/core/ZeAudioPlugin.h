@@ -179,8 +179,8 @@ public:
     virtual bool ApplyOutputGainFactor(double /*factor*/) { return false; }
     /// The first host parameter, in list order, flagged OutputGain, or -1.
     int32_t FindFlaggedOutputGain() const noexcept;
-    /// The multiparameters the product builds at its set-up, and whether the output gain search
-    /// looks at multiparameters first.
+    /// The multiparameters the product builds at its set-up (4 unless the plug-in asks for another
+    /// count), and whether the output gain search looks at multiparameters first.
     void SetSetupMultiParameterCount(int32_t value) noexcept { m_multiParameterCount = value; }
     /// The modulators the product builds at its set-up (SetupProduct, when it has none yet); with
     /// m_modulatorSideChain a plug-in of one input bus then gets a second, the modulators' side-chain.
@@ -248,7 +248,8 @@ public:
     /// The block's MIDI queue for the parts that rewrite it at the block's start (audio thread;
     /// nothing may grow it past its capacity there).
     std::vector<ZeMIDIQueueEntry>& GetBlockMIDIQueue() noexcept { return m_midiQueue; }
-    /// The controller counts SetupProduct creates (the two lists have equal length).
+    /// The controller counts SetupProduct creates (32 unless the plug-in asks for another count; the
+    /// two lists have equal length).
     void SetSetupMIDIControllerCount(int32_t value) noexcept { m_midiControllerCount = value; }
 
     // ---- life cycle ----
@@ -1100,6 +1101,8 @@ public:
     /// and written back unchanged, so that a state holding them survives a load and a save.
     void SetHasMultiParameters(bool value) noexcept { m_hasMultiParameters = value; }
     void SetHasModulators(bool value) noexcept { m_hasModulators = value; }
+    /// The set-up gives the plug-in a parameter lock (on unless the plug-in switches it off; only a
+    /// plug-in with presets gets one).
     bool HasParameterLock() const noexcept { return m_hasParameterLock; }
     void SetHasParameterLock(bool value) noexcept { m_hasParameterLock = value; }
     /// The plug-in has MIDI controllers or note controllers (lists that are not empty). Their
@@ -1109,7 +1112,8 @@ public:
     bool HasNoteControllers() const noexcept { return m_hasNoteControllers; }
     void SetHasNoteControllers(bool value) noexcept { m_hasNoteControllers = value; }
     /// The plug-in has devices ("ActivePreset" kept as read, but for its view switches): in
-    /// device-list mode or else device-folder mode, with per-device presets ("APPreset") or not.
+    /// device-list mode or else device-folder mode, with per-device presets ("APPreset") or not. On
+    /// unless the plug-in switches it off; a plug-in without a device list of its own goes without.
     bool OffersDevices() const noexcept { return m_hasDevices; }
     void SetOffersDevices(bool value) noexcept { m_hasDevices = value; }
     bool UsesDeviceList() const noexcept { return m_deviceList; }
@@ -1741,7 +1745,7 @@ private:
     int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
     bool m_multiParameterLongOrder = false;
     // ---- MIDI parts ----
-    int32_t m_midiControllerCount = 0;
+    int32_t m_midiControllerCount = 32;
     // ---- life cycle ----
     int32_t m_minimalMultiParameterCount = 0;
     int32_t m_multiParameterUpperLimit = 0;
@@ -1773,7 +1777,7 @@ private:
     bool m_hasArpeggiator = false;
     bool m_hasMultiParameters = false;
     bool m_hasModulators = false;
-    bool m_hasParameterLock = false;
+    bool m_hasParameterLock = true;
     /// The modulators' master switch (stored as "Enabled" of "LFOs" when off).
     bool m_modulatorsEnabled = true;
     bool m_hasControllers = false;
@@ -1854,14 +1858,14 @@ private:
 protected:
     // ---- random settings ----
     bool m_plainRandomization = false;
-    int32_t m_multiParameterCount = 0;
+    int32_t m_multiParameterCount = 4;
     // ---- life cycle ----
     bool m_automationCompatibilityV10 = false;
     int32_t m_parameterLayoutVersion = 120000;
     // ---- capability flags ----
     bool m_inactiveInstance = false;
     bool m_noteInstrument = false;
-    bool m_hasDevices = false;
+    bool m_hasDevices = true;
     bool m_deviceList = true;
     bool m_devicePresets = false;
     bool m_startOnEasyScreen = false;

@@ -183,7 +183,10 @@ void ZeAudioPlugin::LoadDeviceList()
         m_deviceView.deviceEditMode = true;
         m_deviceView.currentDevice = -1;
     }
-    EnsureEditor().ForgetMultiParameterControls();
+    // An editor that exists lets go of the controls of the previous device's multiparameters; the
+    // list is read at every initialisation, so it makes no editor of its own.
+    if (m_editor != nullptr)
+        m_editor->ForgetMultiParameterControls();
     if (!m_deviceList)
     {
         SetupDeviceBrowser();

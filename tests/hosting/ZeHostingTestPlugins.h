@@ -100,7 +100,11 @@ public:
         bool released = false;
     };
 
-    ZeVoiceCounterTestPlugin() { SetBusCounts(0, 1); }
+    ZeVoiceCounterTestPlugin()
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(0, 1);
+    }
     std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<State>(this); }
     bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
@@ -118,7 +122,11 @@ public:
 class ZeVoiceDoubleTestPlugin : public ZeAudioPlugin
 {
 public:
-    ZeVoiceDoubleTestPlugin() { SetBusCounts(1, 1); }
+    ZeVoiceDoubleTestPlugin()
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(1, 1);
+    }
     std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<ZeVoiceState>(this); }
     int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
                          bool flag) override;

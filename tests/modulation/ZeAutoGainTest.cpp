@@ -27,6 +27,7 @@ public:
     explicit AutoGainSineInstrument(double level)
         : m_level(level)
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(0, 1);
         outputGain.Initialize(this, ZeString("Output gain"), ZeString(), ZeString());
         outputGain.SetFlag(ZeParameterFlag::OutputGain, true);
@@ -76,6 +77,7 @@ class ToneInstrument : public ZeAudioPlugin
 public:
     ToneInstrument()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(0, 1);
         outputGain.Initialize(this, ZeString("Output gain"), ZeString(), ZeString());
         outputGain.SetFlag(ZeParameterFlag::OutputGain, true);

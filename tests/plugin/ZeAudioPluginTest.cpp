@@ -8,6 +8,7 @@
 #include "core/settings/ZeHostTempo.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/channels/ZeChannelModes.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -365,6 +366,7 @@ TEST(ZeAudioPluginTest, APlugInWithoutAnOutputBusSleepsOnSilentInputWhateverItsB
     // The buffers a block hands over sound, but only a plug-in with an output bus counts them.
     struct Sounding : ZeAudioPlugin
     {
+        Sounding() { ZeStartWithoutStandardParts(*this); }
         void ProcessBasicPlugin(float**, float** outputs, int32_t n) override
         {
             for (int32_t c = 0; c < 2; ++c)
@@ -1811,6 +1813,46 @@ TEST(ZeAudioPluginTest, TheProductsModulatorCountMakesItsModulatorsAndTheirSideC
     }
 }
 
+namespace
+{
+/// An effect that sets none of its capabilities, as a product's plug-in that keeps the framework's.
+class ZeDefaultCapabilitiesPlugin : public ZeAudioPlugin
+{
+public:
+    ZeDefaultCapabilitiesPlugin() { SetBusCounts(1, 1); }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, APluginThatSetsNothingGetsTheStandardMIDIControllersMultiParametersLockAndDevices)
+{
+    struct Case
+    {
+        const char* name;
+        ZeAudioPlugin* plugin;
+        int32_t controllers;
+        int32_t multiParameters;
+        bool lockAndDevices;
+    };
+    const Case cases[] = {{"the framework's defaults", new ZeDefaultCapabilitiesPlugin(), 32, 4, true},
+                          {"the test family opts out", new ZeCopyTestPlugin(), 0, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.plugin->HasParameterLock(), c.lockAndDevices);
+        EXPECT_EQ(c.plugin->OffersDevices(), c.lockAndDevices);
+        ZeTestHost host(c.plugin);
+        EXPECT_EQ(c.plugin->GetMultiParameterCount(), c.multiParameters);
+        const ZeMIDIControllerSet* set = c.plugin->GetMIDIControllerSet();
+        EXPECT_EQ(set != nullptr ? set->GetControllerCount() : 0, c.controllers);
+        EXPECT_EQ(set != nullptr ? set->GetNoteControllerCount() : 0, c.controllers);
+        EXPECT_EQ(c.plugin->GetParamLock() != nullptr, c.lockAndDevices);
+        // Without a device list of its own the plug-in has no devices to offer after all, and the
+        // list's reading made no editor: the plug-in stays headless until one is asked for.
+        EXPECT_FALSE(c.plugin->OffersDevices());
+        EXPECT_EQ(c.plugin->GetEditor(), nullptr);
+    }
+}
+
 TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
 {
     for (const bool presets : {true, false})
@@ -2115,6 +2157,7 @@ class KindsPlugin : public ZeAudioPlugin, public FloatingKinds
 public:
     KindsPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         for (size_t i = 0; i < std::size(kinds); ++i)
             kinds[i]->SetupRange(this, ZeString::FromInteger(static_cast<int32_t>(i) + 1), ZeString(), ZeString(),

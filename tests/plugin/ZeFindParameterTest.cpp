@@ -15,6 +15,7 @@ class ZeNamedTestPlugin : public ZeAudioPlugin
 public:
     explicit ZeNamedTestPlugin(const std::vector<const char*>& names)
     {
+        ZeStartWithoutStandardParts(*this);
         for (const char* name : names)
         {
             auto parameter = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);

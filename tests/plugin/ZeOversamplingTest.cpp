@@ -55,7 +55,11 @@ void HighRateBlock(float* const* inputs, float* const* outputs, int32_t stride, 
 class HighRateTestPlugin : public ZeAudioPlugin
 {
 public:
-    explicit HighRateTestPlugin(int32_t inputBuses) { SetBusCounts(inputBuses, 1); }
+    explicit HighRateTestPlugin(int32_t inputBuses)
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(inputBuses, 1);
+    }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
     {
         HighRateBlock(inputs, outputs, GetStride(), GetInputBusCount(), GetActiveChannelCount(), n, position);

@@ -1884,6 +1884,7 @@ class ZeModulatedTestPlugin : public ZeAudioPlugin
 public:
     ZeModulatedTestPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         cutoff.SetupRange(this, ZeString("Cutoff"), ZeString("Cutoff"), ZeString(), 0.0, 1.0, 0.5);
         range.SetupRange(this, ZeString("Range"), ZeString("Range"), ZeString(), 0.0, 1.0, 1.0);

@@ -34,6 +34,7 @@ void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
 
 ZeGainTestPlugin::ZeGainTestPlugin(int32_t extraParameters, int32_t multiParameters)
 {
+    ZeStartWithoutStandardParts(*this);
     SetBusCounts(2, 1);
     m_multiParameterCount = multiParameters;
     gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString("<name>Gain</name> of the signal."));
@@ -102,6 +103,7 @@ void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32
 ZeDelayTestPlugin::ZeDelayTestPlugin(int32_t delay)
     : delay(delay)
 {
+    ZeStartWithoutStandardParts(*this);
     SetBusCounts(1, 1);
 }
 
@@ -142,6 +144,7 @@ void ZeDelayTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int3
 
 ZeSineTestPlugin::ZeSineTestPlugin()
 {
+    ZeStartWithoutStandardParts(*this);
     SetBusCounts(0, 1);
     // An instrument: its editor plays it from the piano view, shown open.
     m_takesMIDI = true;

@@ -44,12 +44,27 @@ public:
     int32_t namesChanged = 0;
 };
 
+/// The test family's plug-ins start without the standard parts a product plug-in is given (MIDI
+/// controllers, multiparameters, the parameter lock and devices), so that each test switches on
+/// only what it looks at.
+inline void ZeStartWithoutStandardParts(ZeAudioPlugin& plugin) noexcept
+{
+    plugin.SetSetupMIDIControllerCount(0);
+    plugin.SetSetupMultiParameterCount(0);
+    plugin.SetHasParameterLock(false);
+    plugin.SetOffersDevices(false);
+}
+
 /// Copies every input channel to its output (the simplest effect), counting its calls and the
 /// lengths of the sub-blocks it saw.
 class ZeCopyTestPlugin : public ZeAudioPlugin
 {
 public:
-    ZeCopyTestPlugin() { SetBusCounts(1, 1); }
+    ZeCopyTestPlugin()
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(1, 1);
+    }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() override { return latency; }
     void ProcessMIDIEvent(const uint8_t* message) override { midi.push_back(message[1]); }

@@ -213,6 +213,7 @@ class ZeMeetingNamesPlugin : public ZeAudioPlugin
 public:
     ZeMeetingNamesPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         const char* names[3] = {"A B", "AB", " "};
         for (int32_t i = 0; i < 3; ++i)
         {

@@ -6,6 +6,8 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/ZePluginModulation.h"
+#include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -693,8 +695,23 @@ TEST(ZeAudioPluginMBStoreTest, AStateSavedWithTheFrameworkParametersFirstStillLo
         EXPECT_EQ(lfo.GetLink(0)->m_value.GetValue(), link.value);
     }
     EXPECT_TRUE(ZePluginModulation(mb).GetModulator(0)->Enabled.IsOn());
+    // The state predates the plug-in's multiparameters and MIDI controllers: they keep their
+    // defaults, unlinked and unassigned.
+    ASSERT_EQ(mb.GetMultiParameterCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const ZeMultiParameter& multi = *ZePluginModulation(mb).GetMultiParameter(i);
+        EXPECT_EQ(multi.GetLinkCount(), 0) << i;
+        EXPECT_EQ(multi.GetValue(), multi.Value.GetDefault()) << i;
+    }
+    ZeMIDIControllerSet& controllers = *mb.GetMIDIControllerSet();
+    ASSERT_EQ(controllers.GetControllerCount(), 32);
+    EXPECT_EQ(controllers.GetNoteControllerCount(), 32);
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_TRUE(controllers.GetController(i).ParameterName.IsEmpty()) << i;
+    EXPECT_NE(mb.GetParamLock(), nullptr);
 
-    // Saved again, the file is the old one byte for byte.
+    // Saved again, the file is the old one byte for byte but for the empty records of those parts.
     const std::filesystem::path again = std::filesystem::temp_directory_path() / "ze-mb-modulated-bands.zesettings";
     mb.SaveSettingsFile(ZeString::FromUTF8(again.string()), true);
     auto read = [](const std::filesystem::path& path)
@@ -702,6 +719,15 @@ TEST(ZeAudioPluginMBStoreTest, AStateSavedWithTheFrameworkParametersFirstStillLo
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(read(again), read(old));
+    std::string expected = read(old);
+    const auto insertBefore = [&](const std::string& place, const std::string& text)
+    {
+        const size_t at = expected.find(place);
+        ASSERT_NE(at, std::string::npos) << place;
+        expected.insert(at, text);
+    };
+    insertBefore("\t<LFOs>", "\t<MultiParameters/>\n");
+    insertBefore("\t<Meters2/>\n</settings>", "\t<Controllers/>\n\t<NoteControllers/>\n");
+    EXPECT_EQ(read(again), expected);
     std::filesystem::remove(again);
 }

@@ -35,7 +35,11 @@ constexpr int32_t kRoadLongBlockLengths[] = {4096, 512, 8192, 4096, 8192};
 class RoadCopyPlugin : public ZeAudioPlugin
 {
 public:
-    RoadCopyPlugin() { SetBusCounts(1, 1); }
+    RoadCopyPlugin()
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(1, 1);
+    }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
     {
         for (int32_t c = 0; c < GetActiveChannelCount(); ++c)

@@ -794,6 +794,7 @@ class GroupsPlugin : public ZeAudioPlugin
 public:
     GroupsPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         free.SetupRange(this, ZeString("Free"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         first.Setup(this, ZeString("First Group"), ZeString(), ZeString(), false);
@@ -842,6 +843,7 @@ class EveryLayoutPlugin : public ZeAudioPlugin
 public:
     EveryLayoutPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         const ZeString help("<name>Help</name> of a parameter.");
         free.SetupRange(this, ZeString("Free"), ZeString(), help, 0.0, 1.0, 0.5);

@@ -127,6 +127,7 @@ class HintsPlugin : public ZeAudioPlugin
 public:
     HintsPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         top.SetupRange(this, ZeString("Top"), ZeString(), ZeString("<name>Top</name> level."), -24.0, 24.0, 0.0);
         group.Setup(this, ZeString("Main Group"), ZeString(), ZeString(), false);
@@ -1347,6 +1348,7 @@ class GroupedPlugin : public ZeAudioPlugin
 public:
     GroupedPlugin()
     {
+        ZeStartWithoutStandardParts(*this);
         SetBusCounts(1, 1);
         for (ZeDoubleParameter* p : {&trigger, &cutoff, &reserved, &level})
             p->SetupRange(this, ZeString(), ZeString(), ZeString(), 0.0, 1.0, 0.0);
