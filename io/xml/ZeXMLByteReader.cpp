@@ -467,9 +467,10 @@ public:
             // Most tags open an element of the name opened last at their depth: told from one
             // compare, with the byte after the name, where the text goes on past them.
             int64_t guessed = -1;
-            if (*q == '<' && m_end - q > 18 && TakesOpenGuess(ElementGuess(m_builder.GetDepth()), q))
+            ze::detail::NameGuess& openGuess = ElementGuess(m_builder.GetDepth());
+            if (*q == '<' && m_end - q > 18 && TakesOpenGuess(openGuess, q))
             {
-                guessed = ElementGuess(m_builder.GetDepth()).key.length;
+                guessed = openGuess.key.length;
                 m_p = q + 1;
             }
             else
@@ -557,7 +558,7 @@ public:
                 if (kClasses.of[c] == kSpecial)
                     throw GiveUp();
             }
-            if (ReadTag(guessed))
+            if (ReadTag(guessed, openGuess))
                 return true;
         }
     }
@@ -790,7 +791,7 @@ private:
     }
 
     /// An opening tag, its name first at the position; true when it closed the root.
-    bool ReadTag(int64_t guessedLength)
+    bool ReadTag(int64_t guessedLength, ze::detail::NameGuess& rawGuess)
     {
         const uint8_t* const rawName = m_p;
         // The declaration the framework writes, byte for byte, is passed over at once: read in
@@ -803,8 +804,8 @@ private:
             m_p = rawName + kDeclarationLength;
             return false;
         }
-        // The guess keeps the name's key and slot through the tag: nothing else measures into it.
-        ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
+        // The guess (the element guess at the depth) keeps the name's key and slot through the
+        // tag: nothing else measures into it.
         const int64_t rawLength = guessedLength >= 0 ? guessedLength : MeasureName(rawGuess, m_names->elements);
         // A processing instruction other than the declaration is left to the parser, which passes
         // it over whole whatever it holds.
@@ -1064,6 +1065,7 @@ private:
         const __m128i lineFeeds = _mm_set1_epi8('\n');
         uint64_t quoted = 0;
         uint64_t marked = 0;
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
         {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
