@@ -288,8 +288,11 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
     g_openMenu.editor = &editor;
     // The web items open the maker's pages of this plug-in: its identifier names them.
-    g_openMenu.context.webAddress = ZeGetPluginOnlineSettings().webAddress;
+    // The "Version: " item and the version check tell the program's own version.
+    const ZePluginOnlineSettings online = ZeGetPluginOnlineSettings();
+    g_openMenu.context.webAddress = online.webAddress;
     g_openMenu.context.identifier = plugin.GetIdentifierText();
+    g_openMenu.context.version = online.version;
     g_openMenu.context.sleepEffective = plugin.IsSleepEffective();
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     g_openMenu.context.gpuEnable = settings.enable;

@@ -138,6 +138,14 @@ void ZeModulationEditorKit::CloseItemEditors(ZePluginPart& part) const
         ZePluginEditorKit::CloseItemEditors(part);
 }
 
+void ZeModulationEditorKit::ResetItemEditors(ZePluginPart& part) const
+{
+    if (auto* list = dynamic_cast<ZeMultiParameterList*>(&part))
+        ZeMultiParameterEditor::ResetAll(list->GetPlugin());
+    else
+        ZePluginEditorKit::ResetItemEditors(part);
+}
+
 void ZeModulationEditorKit::CloseEditorWindows(ZePluginPart& part) const
 {
     if (auto* bank = dynamic_cast<ZeModulatorBank*>(&part))

@@ -21,6 +21,7 @@ public:
     void ActualiseEditorControls(ZePluginPart& part) const override;
     void ActualisePartWindows(ZePluginPart& part) const override;
     void CloseItemEditors(ZePluginPart& part) const override;
+    void ResetItemEditors(ZePluginPart& part) const override;
     void CloseEditorWindows(ZePluginPart& part) const override;
     void DestroyEditorControls(ZePluginPart& part) const override;
     bool IsEditorWindowOpen(const ZePluginPart& part) const override;

@@ -349,6 +349,16 @@ void ZeMultiParameterEditor::CloseAll(const ZeAudioPlugin* plugin)
     }
 }
 
+void ZeMultiParameterEditor::ResetAll(const ZeAudioPlugin* plugin)
+{
+    for (const auto& entry : OpenEditors())
+        if (entry.second->m_plugin == plugin)
+        {
+            entry.second->UpdateLinkControls();
+            entry.second->m_rebuildLinksOnRefresh = true;
+        }
+}
+
 // [SECTION] construction -------------------------------------------------------------------------------
 
 ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t link)
@@ -1305,6 +1315,13 @@ void ZeMultiParameterEditor::UpdateModeControls()
 
 void ZeMultiParameterEditor::Actualise()
 {
+    if (m_rebuildLinksOnRefresh)
+    {
+        // The rebuild ends in this refresh again, with the flag down.
+        m_rebuildLinksOnRefresh = false;
+        UpdateLinkControls();
+        return;
+    }
     ZeControl::Actualise();
     linkList->Invalidate();
     for (ZeColorBox* number : m_bankNumbers)

@@ -78,6 +78,10 @@ public:
     static ZeMultiParameterEditor* Find(const ZeMultiParameter* multi) noexcept;
     /// Closes and deletes every settings window of the plug-in's multiparameters.
     static void CloseAll(const ZeAudioPlugin* plugin);
+    /// Every settings window of the plug-in's multiparameters rebuilds its link controls on the
+    /// links as they are now (emptied by a load) and once more at its next refresh, when the load
+    /// has made the links anew. The windows stay open.
+    static void ResetAll(const ZeAudioPlugin* plugin);
 
     void UpdateCaption();
     /// The mode's rules: which controls are enabled and whether "Normal" or "Bank" shows.
@@ -287,6 +291,8 @@ private:
     /// Per link, its value buttons of the bank rows in bank order.
     std::vector<std::vector<ZeValueButton*>> m_linkBankValues;
     int32_t m_selected = 0;
+    /// Set by ResetAll: the next refresh rebuilds the link controls on the loaded links.
+    bool m_rebuildLinksOnRefresh = false;
     /// What the range controls show while there is no link.
     int32_t m_ownRangeMode = 4;
     double m_ownValues[3] = {0.0, 1.0, 1.0};

@@ -519,6 +519,8 @@ public:
     /// The end of the multiparameters' load, once the modulators' links loaded too: the cycles
     /// through a multiparameter broken, the loaded values pushed, the formulas compiled again.
     void FinishMultiParameterLoad(ZeStoreContext& context);
+    /// The open settings windows of the multiparameters give up the links a load has deleted.
+    void ResetMultiParameterEditors();
     /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled": pass 1 their
     /// settings, pass 2 (after the multiparameters' links) their target lists.
     void StoreModulators(ZeStoreContext& context, int32_t pass);

@@ -169,6 +169,9 @@ public:
     /// The part's items are about to show other values (a device switch): the settings windows of
     /// its items close, the part's own windows stay.
     virtual void CloseItemEditors(ZePluginPart& /*part*/) {}
+    /// The part's items lost their links to a whole-state load, which makes them anew: the settings
+    /// windows of its items keep no control bound to a deleted link and follow the loaded ones.
+    virtual void ResetItemEditors(ZePluginPart& /*part*/) {}
     /// Item of the part took the parameter the user moved (quick learn): the controls and windows
     /// that show it follow.
     virtual void OnItemLearned(ZePluginPart& /*part*/, int32_t /*item*/) {}

@@ -159,7 +159,20 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             reader.emplace(*context.element);
         context.StoreNameStyle();
         StoreParameterList(context);
-        ClearLinksForLoad(context);
+        // A settings window of a multiparameter binds controls to its links, which the clearing
+        // deletes: the windows let them go whether the clearing ends or fails half-way.
+        try
+        {
+            ClearLinksForLoad(context);
+        }
+        catch (...)
+        {
+            if (!saving)
+                ResetMultiParameterEditors();
+            throw;
+        }
+        if (!saving)
+            ResetMultiParameterEditors();
         if (!m_lightweightPlugin)
         {
             const ZeHashedString& version = Key<"Version">();
@@ -266,6 +279,12 @@ void ZeAudioPlugin::StoreMultiParameters(ZeStoreContext& context, int32_t pass)
         return;
     }
     m_multiParameterPart->StoreSecondPass(sub);
+}
+
+void ZeAudioPlugin::ResetMultiParameterEditors()
+{
+    if (m_multiParameterPart != nullptr && GetEditor() != nullptr)
+        GetEditor()->ResetItemEditors(*m_multiParameterPart);
 }
 
 void ZeAudioPlugin::FinishMultiParameterLoad(ZeStoreContext& context)

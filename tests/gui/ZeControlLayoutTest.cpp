@@ -611,6 +611,53 @@ TEST(ControlWindowSize, SizeChangeOfLiveChildRelaysOutItsParent)
     EXPECT_EQ(a->size, (ZeSize{100, 30}));
 }
 
+// A page built into a window that was already shown and laid out: the window keeps the minimal
+// sizes it measured while it was empty until a layout is asked for, so a plain pass or showing the
+// window again places the new row at no height; the window's layout request measures it.
+TEST(ControlWindowSize, APageAddedToAShownWindowIsMeasuredAtTheWindowsLayoutRequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeControl& window)> relayout;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"a layout pass", [](ZeControl& w) { w.LayoutWindow(); }, false},
+        {"shown again", [](ZeControl& w) { w.ShowWindow(); }, false},
+        {"a layout request", [](ZeControl& w) { w.RequestLayout(); }, true},
+        {"minimal sizes cleared, then a pass",
+         [](ZeControl& w)
+         {
+             w.flags.minimalSizeValid = false;
+             w.LayoutWindow();
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessScope scope;
+        ZeControl window(&scope.root, ZeString("W"));
+        window.minimalClientSize = {100, 100};
+        auto* layout = new StackLayout(&window);
+        ZeTestShowWindow(scope.system, window);
+        ASSERT_TRUE(window.flags.minimalSizeValid);
+        auto* page = new ZeControl(&window, ZeString("page"));
+        auto* pageLayout = new StackLayout(page);
+        auto* row = new ZeControl(page, ZeString("row"));
+        row->minimalClientSize = {40, 30};
+        pageLayout->AddControl(row);
+        layout->AddControl(page);
+        c.relayout(window);
+        const ZeSize expected = c.measured ? ZeSize{100, 30} : ZeSize{100, 0};
+        EXPECT_EQ(page->size, expected);
+        EXPECT_EQ(row->size, expected);
+        EXPECT_EQ(row->clipRect.GetHeight(), expected.height);
+        EXPECT_EQ(window.size, (ZeSize{100, 100}));
+    }
+}
+
 TEST(ControlWindowSize, UpdateMinimalSizeGrowsAndRestoresLiveness)
 {
     HeadlessScope scope;

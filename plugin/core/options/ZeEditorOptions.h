@@ -55,7 +55,7 @@ struct ZeEditorOptions
     bool rightPanelCollapsedByDefault = false;
     bool hasMultiParameterPanel = false;
     bool multiParamLFOPanelCollapsedByDefault = false;
-    bool showChannelModeButton = false;
+    bool showChannelModeButton = true;
     /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
     bool surroundAlwaysOn = true;
     /// Editor features the plug-in class sets in its constructor.

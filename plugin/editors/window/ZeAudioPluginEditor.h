@@ -110,11 +110,12 @@ public:
     /// (ZePluginEditorKit::CloseMIDISettings, then DestroyEditorControls, or CloseEditorWindows
     /// without withControls).
     void CloseToolWindows(bool withControls) override;
-    /// The editor kit's ActualiseEditorControls, ActualisePartWindows, CloseItemEditors and
-    /// OnItemLearned for the part.
+    /// The editor kit's ActualiseEditorControls, ActualisePartWindows, CloseItemEditors,
+    /// ResetItemEditors and OnItemLearned for the part.
     void ActualiseEditorControls(ZePluginPart& part) override;
     void ActualisePartWindows(ZePluginPart& part) override;
     void CloseItemEditors(ZePluginPart& part) override;
+    void ResetItemEditors(ZePluginPart& part) override;
     void OnItemLearned(ZePluginPart& part, int32_t item) override;
 
     // ---- what the hosting kinds and the custom plug-ins tell the editor ----

@@ -83,6 +83,11 @@ void ZeAudioPluginEditor::CloseItemEditors(ZePluginPart& part)
     ZePluginEditorKit::Get().CloseItemEditors(part);
 }
 
+void ZeAudioPluginEditor::ResetItemEditors(ZePluginPart& part)
+{
+    ZePluginEditorKit::Get().ResetItemEditors(part);
+}
+
 void ZeAudioPluginEditor::OnItemLearned(ZePluginPart& part, int32_t item)
 {
     ZePluginEditorKit::Get().OnItemLearned(part, item);

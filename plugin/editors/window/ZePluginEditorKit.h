@@ -56,6 +56,9 @@ public:
     /// The settings windows of the part's items close; the windows of the part as a whole (a
     /// manager) stay.
     virtual void CloseItemEditors(ZePluginPart& /*part*/) const {}
+    /// The part's items lost their links to a load that makes them anew: the settings windows of
+    /// its items drop every control bound to a link and show the links again once they are loaded.
+    virtual void ResetItemEditors(ZePluginPart& /*part*/) const {}
     /// The part's windows that belong to the editor close (its items' settings windows, a manager,
     /// its own window); the controls made in the editor stay.
     virtual void CloseEditorWindows(ZePluginPart& /*part*/) const {}

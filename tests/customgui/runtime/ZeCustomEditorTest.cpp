@@ -19,6 +19,7 @@
 #include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
@@ -2163,6 +2164,27 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
             menu->ChosenEvent.ExecuteImmediately(web);
             EXPECT_EQ(opened, address) << id;
         }
+        // A program that sets its own version shows it in the "Version: " item and checks it.
+        const ZePluginOnlineSettings online = ZeGetPluginOnlineSettings();
+        ZePluginOnlineSettings versioned = online;
+        versioned.version = ZeString("2.7.1");
+        ZeSetPluginOnlineSettings(versioned);
+        ZeCustomEditorWindow::ShowSettingsMenu(*window);
+        menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+        ASSERT_NE(menu, nullptr);
+        std::string versionRow;
+        for (int32_t i = 0; i < menu->GetCount(); ++i)
+        {
+            const ZeContent* content = menu->GetMenuItem(i)->content.Get();
+            if (menu->GetMenuItem(i)->GetValue() == 204 && content != nullptr && content->GetSTML() != nullptr)
+                content->GetSTML()->Dump(versionRow, 0);
+        }
+        EXPECT_NE(versionRow.find("Version: 2.7.1"), std::string::npos) << versionRow;
+        ZeControlEventArgs versionCheck;
+        versionCheck.code = 204;
+        menu->ChosenEvent.ExecuteImmediately(versionCheck);
+        EXPECT_EQ(opened, site + "/ZeTone/version-check?v=2.7.1");
+        ZeSetPluginOnlineSettings(online);
         ZeSetPluginLinkHooks(previous);
         // "Set default settings" writes the window's own "DefaultSettings.zbl" (not the plug-in's
         // default settings); the next menu offers "Clear default settings", which deletes it.

@@ -2270,3 +2270,57 @@ TEST(ZeMultiParameterEditorTest, AFullRefreshRebuildsTheOpenWindowsLinksUnlessAD
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(editor.linkList->GetCount(), 0);
 }
+
+// A whole-state load deletes every link and makes them anew: an open settings window stays open and
+// shows the loaded links, and none of its controls reads a link the load deleted.
+TEST(ZeMultiParameterEditorTest, AWholeStateLoadRebuildsTheOpenWindowOnTheLoadedLinks)
+{
+    struct Case
+    {
+        const char* name;
+        bool savedWithLinks;
+    } cases[] = {{"the same links", true}, {"no links", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        Rig rig;
+        ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+        ZeMultiParameter& multi = rig.Multi(0);
+        multi.GetBankLink(0)->m_bankValues[1] = 0.75;
+        if (!c.savedWithLinks)
+            while (multi.GetLinkCount() > 0)
+                editor.OnDeleteParameter();
+        ZeXMLElement state(ZeString("State"));
+        ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+        rig.plugin->Store(saving);
+        // The window shows links again (those of before the save) when the load starts.
+        if (!c.savedWithLinks)
+        {
+            multi.AddLink(rig.Target(0));
+            multi.AddLink(rig.Target(1));
+            editor.UpdateLinkControls();
+        }
+        multi.GetBankLink(0)->m_bankValues[1] = 0.125;
+        ASSERT_NE(editor.GetBankValueButton(1), nullptr);
+
+        ZeStoreContext loading{0, &state};
+        rig.plugin->Store(loading);
+        ASSERT_EQ(ZeMultiParameterEditor::Find(&multi), &editor) << "the window stays open";
+        ASSERT_EQ(multi.GetLinkCount(), c.savedWithLinks ? 2 : 0);
+        EXPECT_EQ(editor.linkList->GetCount(), multi.GetLinkCount());
+        ZeValueButton* value = editor.GetBankValueButton(1);
+        if (c.savedWithLinks)
+        {
+            ASSERT_NE(value, nullptr);
+            ZeParameter* target = rig.plugin->GetRecord(multi.GetLink(0)->GetTargetIndex())->parameter;
+            EXPECT_EQ(value->GetBinding(false)->GetValueText(), target->GetBinding()->NormalizedToText(0.75));
+        }
+        else
+        {
+            EXPECT_EQ(value, nullptr) << "no value button of a deleted link";
+        }
+        editor.Invalidate();
+        scope.system.Frame(&editor);
+    }
+}

@@ -1027,7 +1027,7 @@ TEST(ZeEditE2E, TheMIDISettingsWindowThatGrowsStaysOnTheScreen)
 // The "Arp" button in the toolbar of the test instrument with an arpeggiator, from the window's right
 // edge (the toolbar keeps the right edge; the window's width follows the parameters).
 constexpr int kArpButtonFromRight = 53;
-constexpr int kArpButtonY = 346;
+constexpr int kArpButtonY = 387;
 
 // The toolbar's "Arp" button opens the arpeggiator window: its picture is compared with the
 // stored one.

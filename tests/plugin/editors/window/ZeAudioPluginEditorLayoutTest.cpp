@@ -171,7 +171,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     ZeControl* panel = ToolbarPanel(*raw);
     ASSERT_NE(panel, nullptr);
     // One button a row; the A-H selector fills the rest, the lower panel takes the later rows.
-    EXPECT_EQ(Rows(panel), (std::vector<std::string>{"Oversampling", "AGC", "Limiter", "<>"}));
+    EXPECT_EQ(Rows(panel), (std::vector<std::string>{"Oversampling", "ChannelMode", "AGC", "Limiter", "<>"}));
     ZeSelector* slots = ZeAudioPluginEditor::Of(raw)->GetAHSelector();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->id.ToUTF8(), "AH");
@@ -180,7 +180,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     EXPECT_EQ(slots->columns, 2);
     EXPECT_NE(slots->options & ZeSelector::kGridMode, 0);
     EXPECT_EQ(slots->fontIndex, 1);
-    ZeControl* lower = panel->layouts[3]->controls[0];
+    ASSERT_GE(panel->layouts.Count(), 5);
+    ZeControl* lower = panel->layouts[4]->controls[0];
     // A top-level plug-in takes MIDI unless its class says otherwise, so the MIDI button has its row.
     EXPECT_EQ(Rows(lower), (std::vector<std::string>{"AB", "CopyPaste", "UndoRedo", "MIDI", "WAV"}));
     EXPECT_EQ(Rows(Find(lower, "CopyPaste")), (std::vector<std::string>{"Morph Copy Paste"}));

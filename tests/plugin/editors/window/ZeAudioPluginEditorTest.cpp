@@ -569,43 +569,43 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
          false,
          false,
          false,
-         {"MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles", "Panic",
-          "Settings", "Contact"}},
+         {"ChannelMode", "MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "Bypass",
+          "MissingFiles", "Panic", "Settings", "Contact"}},
         {"no MIDI",
          true,
          false,
          false,
          false,
          true,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+         {"ChannelMode", "Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"no bypass",
          false,
          false,
          false,
          false,
          true,
-         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
+         {"ChannelMode", "Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"sleep",
          true,
          true,
          false,
          false,
          true,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact", "<Active>"}},
+         {"ChannelMode", "Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact", "<Active>"}},
         {"multi-core",
          true,
          false,
          true,
          false,
          true,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings", "Contact"}},
+         {"ChannelMode", "Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings", "Contact"}},
         {"render tools",
          false,
          false,
          false,
          true,
          true,
-         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
+         {"ChannelMode", "Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
     };
     // The developer tools' offline tools, as a kit of a program that links them makes them.
     struct RenderToolsKit : ZeModulationEditorKit
@@ -1560,26 +1560,26 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
          false,
          false,
          false,
-         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+         {"ChannelMode", "Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"random icon",
          true,
          true,
          false,
          false,
-         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+         {"ChannelMode", "Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
         {"extra button after missing files",
          false,
          false,
          true,
          false,
-         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
-        {"MIDI first with the compact toolbar, the preset bar for a MIDI plug-in",
+         {"ChannelMode", "Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
+        {"the channel mode and MIDI first with the compact toolbar, the preset bar for a MIDI plug-in",
          true,
          false,
          true,
          true,
-         {"MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "<Random>", "Bypass",
-          "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
+         {"ChannelMode", "MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "<Random>",
+          "Bypass", "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
     };
     for (const Case& c : cases)
     {
@@ -1594,7 +1594,7 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
         if (c.randomIcon)
         {
-            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex,
+            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[3]->content.Get()->pictureIndex,
                       112);
         }
         // The extra button is made again for a rebuild, not moved between windows.
@@ -2452,8 +2452,8 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
         // A hosted plug-in keeps the preset bar of a plug-in that takes MIDI, but no MIDI button of its own
         // while it has no MIDI controllers.
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
-                  (std::vector<std::string>{"Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create",
-                                            "Bypass", "MissingFiles", "MultiCore"}));
+                  (std::vector<std::string>{"ChannelMode", "Copy", "Paste", "Presets", "Previous", "Next", "Random",
+                                            "Create", "Bypass", "MissingFiles", "MultiCore"}));
     }
     ZeAudioPluginEditor::s_showPluginSettings = nullptr;
 }
