@@ -1332,7 +1332,7 @@ public:
     /// feeds them); off, they rest while the derived processing does not run.
     void SetMetersFollowBypass(bool value) noexcept { m_metersFollowBypass = value; }
     /// The meters keep a history of the plug-in's levels (on unless the plug-in turns it off in its
-    /// constructor).
+    /// constructor). Nothing reads it yet: the standard meters have no meter that it switches.
     bool HasMeterHistory() const noexcept { return m_meterHistory; }
     void SetMeterHistory(bool value) noexcept { m_meterHistory = value; }
     bool IsSurroundCapable() const noexcept { return m_surroundCapable; }
