@@ -1331,6 +1331,10 @@ public:
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
     void SetMetersFollowBypass(bool value) noexcept { m_metersFollowBypass = value; }
+    /// The meters keep a history of the plug-in's levels (on unless the plug-in turns it off in its
+    /// constructor). Nothing reads it yet: the standard meters have no meter that it switches.
+    bool HasMeterHistory() const noexcept { return m_meterHistory; }
+    void SetMeterHistory(bool value) noexcept { m_meterHistory = value; }
     bool IsSurroundCapable() const noexcept { return m_surroundCapable; }
     void SetSurroundCapable(bool value) noexcept { m_surroundCapable = value; }
     bool IsSleepAllowed() const noexcept { return m_sleepAllowed; }
@@ -1820,6 +1824,7 @@ private:
     std::vector<ZeAudioPlugin*> m_midiListeners;
     /// Written by the host's blocks that walk the host's list (and cleared as this joins it).
     ZeMIDIListenerNotes m_listenedMIDI;
+    bool m_meterHistory = true;
     bool m_metersFollowBypass = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;

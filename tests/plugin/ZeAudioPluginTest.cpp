@@ -1840,6 +1840,8 @@ TEST(ZeAudioPluginTest, APluginThatSetsNothingGetsTheStandardMIDIControllersMult
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.plugin->HasParameterLock(), c.lockAndDevices);
         EXPECT_EQ(c.plugin->OffersDevices(), c.lockAndDevices);
+        // Both keep the meters' history: the test family leaves it as the framework sets it.
+        EXPECT_TRUE(c.plugin->HasMeterHistory());
         ZeTestHost host(c.plugin);
         EXPECT_EQ(c.plugin->GetMultiParameterCount(), c.multiParameters);
         const ZeMIDIControllerSet* set = c.plugin->GetMIDIControllerSet();
