@@ -325,6 +325,42 @@ TEST(ZeSubPluginMIDITest, AMasterSwitchedInTheMiddleOfABlockPlaysNoLateNote)
     }
 }
 
+TEST(ZeSubPluginMIDITest, ASetUpKeepsTheNoteOffOfANoteTheListenerPlayedComing)
+{
+    // A set-up empties a listener's queue, but a note the listener played before may still sound
+    // (a set-up need not end voices): the host must still hand on its note-off while the listener
+    // does not run, and the listener performs it when it runs again.
+    struct Case
+    {
+        const char* name;
+        bool setUpWhileNotRunning;
+    };
+    const Case cases[] = {{"no set-up", false}, {"host set up while band 2 does not run", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new CounterMBPlugin());
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        mb.SplitInto(3);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        SendNoteOn(mb, 15);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        ASSERT_EQ(mb.Band(2).noteOns, 1);
+        mb.SplitInto(2);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        if (c.setUpWhileNotRunning)
+            mb.Setup();
+        EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 1);
+        SendNoteOff(mb, 15);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        mb.SplitInto(3);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        EXPECT_EQ(mb.Band(2).noteOffs, 1);
+        EXPECT_EQ(mb.Band(2).noteOns, 1);
+        EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 0);
+    }
+}
+
 TEST(ZeSubPluginMIDITest, HostsThatHandOutMIDIThemselvesDoNotDeliverItTwice)
 {
     {
