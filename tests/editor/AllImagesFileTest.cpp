@@ -4,8 +4,10 @@
 
 #include "controls/ZeStatic.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
+#include "presets/ZePresetManager.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 #include "tests/io/ZeMemoryLimitSupport.h"
 
@@ -436,5 +438,119 @@ TEST(AllImagesFile, AnImageLargerThanAStyleKeepsIsRefusedAndTheOneBeforeStays)
     EXPECT_EQ(bitmaps->images[1]->GetWidth(), 0);
     EXPECT_EQ(world.Boxes(), (std::vector<std::string>{"The image is 4097 x 2 pixels; a style image may have at "
                                                        "most 4096 pixels on each side."}));
+}
+} // namespace
+
+namespace
+{
+// Where a cell of the shown "Bitmaps" page stands and how large it shows, with the page's and the
+// window's measure.
+struct CellPlace
+{
+    ZePoint position;
+    ZeSize shown;
+    ZeSize minimal;
+    ZeSize pageMinimal;
+    ZeSize pageShown;
+    ZeSize windowMinimal;
+};
+
+CellPlace PlaceOf(MessageImagesSection& bitmaps, int32_t index)
+{
+    ZeStatic* cell = bitmaps.previews[static_cast<size_t>(index)];
+    return CellPlace{cell->position,
+                     cell->GetShownSize(),
+                     cell->minimalSize,
+                     bitmaps.page->minimalSize,
+                     bitmaps.page->GetShownSize(),
+                     bitmaps.page->window->minimalSize};
+}
+
+void ExpectSamePlace(const CellPlace& actual, const CellPlace& expected)
+{
+    EXPECT_EQ(actual.position, expected.position);
+    EXPECT_EQ(actual.shown, expected.shown);
+    EXPECT_EQ(actual.minimal, expected.minimal);
+    EXPECT_EQ(actual.pageMinimal, expected.pageMinimal);
+    EXPECT_EQ(actual.pageShown, expected.pageShown);
+    EXPECT_EQ(actual.windowMinimal, expected.windowMinimal);
+}
+
+// An image of another size reloaded into one cell of the shown page, by each way a user has: the
+// cell's button, the section's preset from its list, and the section's settings pasted from the
+// clipboard (a preset file is applied as the paste is). Each way leaves the cell, the page and the
+// window measured and placed as a layout of the window from scratch does, at the new size.
+TEST(AllImagesFile, AnImageOfAnotherSizeReloadedIntoTheShownPageIsMeasuredAndPlaced)
+{
+    enum class Way
+    {
+        Button,
+        PresetList,
+        ClipboardPaste,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+    } cases[] = {{Way::Button, "button"}, {Way::PresetList, "preset list"}, {Way::ClipboardPaste, "clipboard"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        StyleEditorWindow& editor = world.Open();
+        MessageImagesSection* bitmaps = ShowBitmapsPage(editor);
+        ASSERT_TRUE(bitmaps && bitmaps->page && bitmaps->page->flags.visible);
+        const ZeSize windowSize = editor.GetShownSize();
+        const CellPlace before = PlaceOf(*bitmaps, 0);
+        ASSERT_LT(before.shown.height, 36);
+        if (c.way == Way::Button)
+        {
+            SetImageFileLoader(
+                [](ZeControl*, ZeBitmap& image)
+                {
+                    image.CopyFrom(Pattern(40, 36, 3));
+                    return true;
+                });
+            bitmaps->LoadImageFromFile(0);
+            SetImageFileLoader(nullptr);
+        }
+        else
+        {
+            // The settings are taken with the larger image, then the cell is emptied again and
+            // the window laid out so, before they come back.
+            bitmaps->images[0]->CopyFrom(Pattern(40, 36, 3));
+            ZeXMLElement preset;
+            preset.SetName(ZeString("ZeVellumar_Images"));
+            ASSERT_TRUE(bitmaps->SaveState(preset));
+            if (c.way == Way::ClipboardPaste)
+            {
+                ASSERT_TRUE(ZePresetMenu::ClipboardCopy(*bitmaps->presets, &editor));
+            }
+            bitmaps->images[0]->Clear();
+            bitmaps->buttons[0]->UpdatePreview();
+            editor.flags.minimalSizeValid = false;
+            editor.LayoutWindow();
+            ExpectSamePlace(PlaceOf(*bitmaps, 0), before);
+            if (c.way == Way::PresetList)
+            {
+                ASSERT_TRUE(bitmaps->presets->ApplyPreset(preset, &editor));
+            }
+            else
+            {
+                ASSERT_TRUE(ZePresetMenu::ClipboardPaste(*bitmaps->presets, &editor));
+            }
+        }
+        ASSERT_EQ(bitmaps->images[0]->GetWidth(), 40);
+        const CellPlace reloaded = PlaceOf(*bitmaps, 0);
+        EXPECT_EQ(editor.GetShownSize(), windowSize);
+        EXPECT_GE(reloaded.shown.width, 40);
+        EXPECT_GE(reloaded.shown.height, 36);
+        EXPECT_GT(reloaded.pageMinimal.height, before.pageMinimal.height);
+
+        editor.flags.minimalSizeValid = false;
+        editor.LayoutWindow();
+        ExpectSamePlace(reloaded, PlaceOf(*bitmaps, 0));
+        EXPECT_TRUE(world.Boxes().empty());
+    }
 }
 } // namespace
