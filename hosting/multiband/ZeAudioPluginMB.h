@@ -215,6 +215,9 @@ public:
     void InitializePlugin() override;
     void Setup_Locked() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    /// Once per block, before its sub-blocks: whether the master runs in this block (see
+    /// m_masterRuns), then the base's block preparation.
+    void PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() override;
     int32_t GetProcessingTail() override;
     /// One channel's block in place while the host bypasses the plug-in: with the analog crossover
@@ -260,11 +263,11 @@ public:
     /// answers (ApplyOutputGain then scales the marked host parameter); otherwise OutputGain is
     /// scaled by it (its gain-factor operation), announced and the editor repainted.
     bool ApplyOutputGainFactor(double factor) override;
-    /// The master stage: copies the inputs through while the master is switched off.
+    /// The master stage: copies the inputs through in a block where the master does not run.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
     /// The bands and the master are MIDI listeners, each taking the channels its "ChannelMask" has
     /// (MIDI channel i + 1 to band i alone while the bands are split). The bands in use run, and
-    /// the master unless it is switched off; the bands above the band count do not.
+    /// the master in a block where it runs (m_masterRuns); the bands above the band count do not.
     bool IsSubPluginRunning(const ZeAudioPlugin& child) noexcept override;
 
     // ---- host parameters ----
@@ -497,6 +500,12 @@ private:
     ZeCriticalSectionLock m_preparedLock;
     ZeAlignedArray<float> m_scratch;
     int32_t m_scratchLength = 0;
+    /// Whether the master runs in the current block: the master switch (MasterEnabled, which the
+    /// editor writes at any time) read once at the block's start. The MIDI the listener list hands
+    /// the master and the master's processing both follow it, so a switch in the middle of a block
+    /// takes effect at the next block, and a note handed to the master is played in the same
+    /// block, never kept in its queue to sound late. Audio thread only.
+    bool m_masterRuns = true;
     std::vector<float> m_levels;
     double m_lastInputGain = 0.0;
     double m_lastOutputGain = 0.0;

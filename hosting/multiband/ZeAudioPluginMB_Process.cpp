@@ -637,11 +637,17 @@ void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int
     }
 }
 
+void ZeAudioPluginMB::PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n)
+{
+    m_masterRuns = Master && (MasterEnabled || !MasterCanBeDisabled);
+    ZeAudioPlugin::PrepareForProcessingOnce(inputs, outputs, n);
+}
+
 void ZeAudioPluginMB::ProcessMaster(float** inputs, float** outputs, int32_t n)
 {
     if (!Master)
         return;
-    if (MasterCanBeDisabled && !MasterEnabled)
+    if (!m_masterRuns)
     {
         const int32_t s = GetStride();
         for (int32_t b = 0; b < std::max(GetOutputBusCount(), 1); ++b)
@@ -655,7 +661,7 @@ void ZeAudioPluginMB::ProcessMaster(float** inputs, float** outputs, int32_t n)
 bool ZeAudioPluginMB::IsSubPluginRunning(const ZeAudioPlugin& child) noexcept
 {
     if (&child == Master.get())
-        return MasterEnabled || !MasterCanBeDisabled;
+        return m_masterRuns;
     const int32_t bands = std::min({BandCount, MaxBands, static_cast<int32_t>(BandPlugins.size())});
     for (size_t i = 0; i < BandPlugins.size(); ++i)
         if (BandPlugins[i].get() == &child)

@@ -22,8 +22,21 @@ public:
         else if ((message[0] & 0xF0) == 0x80 || (message[0] & 0xF0) == 0x90)
             noteOffs.fetch_add(1, std::memory_order_relaxed);
     }
+    /// Stands for an editor that writes a switch of the host while the host is in its block: the
+    /// next block of this plug-in sets *switchInBlock to switchTo, once.
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        if (switchInBlock != nullptr)
+        {
+            *switchInBlock = switchTo;
+            switchInBlock = nullptr;
+        }
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
     std::atomic<int32_t> noteOns{0};
     std::atomic<int32_t> noteOffs{0};
+    bool* switchInBlock = nullptr;
+    bool switchTo = false;
 };
 
 const ZeProcessorType& NoteCounterType()
@@ -61,10 +74,12 @@ public:
 class CounterMBPlugin : public ZeAudioPluginMB
 {
 public:
-    CounterMBPlugin()
+    explicit CounterMBPlugin(bool withMaster = false)
     {
         for (int32_t i = 0; i < 3; ++i)
             AddBandPlugin(new NoteCounterPlugin());
+        if (withMaster)
+            SetMaster(new NoteCounterPlugin());
     }
     int32_t Bands() const noexcept { return BandCount; }
     void SplitInto(int32_t bands)
@@ -75,6 +90,19 @@ public:
         ReInitializeCrossover(false, true);
     }
     NoteCounterPlugin& Band(int32_t i) { return static_cast<NoteCounterPlugin&>(*BandPlugins[static_cast<size_t>(i)]); }
+    NoteCounterPlugin& MasterCounter() { return static_cast<NoteCounterPlugin&>(*Master); }
+    /// The master switch set now (between blocks) or by band 0 in the next block, after the list
+    /// handed out that block's MIDI and before the master's turn.
+    void SwitchMaster(bool on, bool inTheBlock)
+    {
+        if (!inTheBlock)
+            MasterEnabled = on;
+        else
+        {
+            Band(0).switchInBlock = &MasterEnabled;
+            Band(0).switchTo = on;
+        }
+    }
 };
 
 void SendNoteOn(ZeAudioPlugin& plugin, uint8_t channel, uint8_t note = 60)
@@ -252,6 +280,87 @@ TEST(ZeSubPluginMIDITest, ABandAboveTheBandCountGetsTheNoteOffOfItsNoteAndNothin
     EXPECT_EQ(mb.Band(2).noteOns, 1) << "no late note";
 }
 
+TEST(ZeSubPluginMIDITest, AMasterSwitchedInTheMiddleOfABlockPlaysNoLateNote)
+{
+    // A note-on reaches the multiband host in the block where its master is switched; the key goes
+    // up in the next block; the master is on again in the block after. The master plays the note in
+    // the block it was handed, or never, and gets its note-off only if it holds it.
+    struct Case
+    {
+        const char* name;
+        bool onBefore;
+        bool on;
+        bool inTheBlock;
+        int32_t notesInTheBlock;
+        int32_t lateNotes;
+        int32_t noteOffs;
+    };
+    const Case cases[] = {
+        {"off before the block", true, false, false, 0, 0, 0},
+        {"off between the hand-out and the master's turn", true, false, true, 1, 0, 1},
+        {"on before the block", false, true, false, 1, 0, 1},
+        {"on between the hand-out and the master's turn", false, true, true, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new CounterMBPlugin(true));
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        NoteCounterPlugin& master = mb.MasterCounter();
+        mb.MasterEnabled = c.onBefore;
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        SendNoteOn(mb, 15);
+        mb.SwitchMaster(c.on, c.inTheBlock);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        ASSERT_EQ(mb.MasterEnabled, c.on);
+        const int32_t inTheBlock = master.noteOns.load();
+        EXPECT_EQ(inTheBlock, c.notesInTheBlock);
+        SendNoteOff(mb, 15);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        mb.MasterEnabled = true;
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        EXPECT_EQ(master.noteOns.load() - inTheBlock, c.lateNotes);
+        EXPECT_EQ(master.noteOffs.load(), c.noteOffs);
+        EXPECT_EQ(master.GetListenedMIDI().GetHeldCount(15, 60), 0) << "nothing held";
+    }
+}
+
+TEST(ZeSubPluginMIDITest, ASetUpKeepsTheNoteOffOfANoteTheListenerPlayedComing)
+{
+    // A set-up empties a listener's queue, but a note the listener played before may still sound
+    // (a set-up need not end voices): the host must still hand on its note-off while the listener
+    // does not run, and the listener performs it when it runs again.
+    struct Case
+    {
+        const char* name;
+        bool setUpWhileNotRunning;
+    };
+    const Case cases[] = {{"no set-up", false}, {"host set up while band 2 does not run", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new CounterMBPlugin());
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        mb.SplitInto(3);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        SendNoteOn(mb, 15);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        ASSERT_EQ(mb.Band(2).noteOns, 1);
+        mb.SplitInto(2);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        if (c.setUpWhileNotRunning)
+            mb.Setup();
+        EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 1);
+        SendNoteOff(mb, 15);
+        RunConstantBlocks(test, 1, 64, 0.5f, 0.25f);
+        mb.SplitInto(3);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        EXPECT_EQ(mb.Band(2).noteOffs, 1);
+        EXPECT_EQ(mb.Band(2).noteOns, 1);
+        EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 0);
+    }
+}
+
 TEST(ZeSubPluginMIDITest, HostsThatHandOutMIDIThemselvesDoNotDeliverItTwice)
 {
     {
@@ -352,6 +461,20 @@ TEST(ZeSubPluginMIDITest, HandingNotesToSubPluginsThatDoNotRunTakesNoMemoryOnThe
         EXPECT_EQ(countBlocks(test, mb), 0) << "multiband";
         EXPECT_EQ(mb.Band(2).GetListenedMIDI().GetHeldCount(15, 60), 0);
         EXPECT_EQ(mb.Band(1).noteOns, 2);
+    }
+    {
+        // A multiband master switched off by a band in the middle of the counted blocks, after the
+        // block's MIDI was handed to it.
+        ZeTestHost test(new CounterMBPlugin(true));
+        auto& mb = static_cast<CounterMBPlugin&>(test.plugin());
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        SendNoteOn(mb, 15);
+        RunConstantBlocks(test, 2, 64, 0.5f, 0.25f);
+        mb.SwitchMaster(false, true);
+        EXPECT_EQ(countBlocks(test, mb), 0) << "multiband master";
+        EXPECT_FALSE(mb.MasterEnabled);
+        EXPECT_EQ(mb.MasterCounter().noteOns, 2) << "the note handed out played in its block";
+        EXPECT_EQ(mb.MasterCounter().noteOffs, 1);
     }
 }
 
