@@ -435,14 +435,15 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     menu->RightClickEvent.AddHandler(button, onMenu);
     (new ZeSideLayout(button, 1))->AddControl(menu);
 
+    // The box shows and switches the lock's own flag, so it agrees with the button however the lock
+    // is switched (the button, a reset, a load); a two-state box writes only 0 and 1 into it.
+    static_assert(sizeof(bool) == 1);
     auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
-                                  ZeCheckStateReference::Value(lock->Enabled ? 1 : 0));
-    enable->ChangeEvent.AddHandler(button,
-                                   [lock, enable](ZeControlEventArgs&)
-                                   {
-                                       lock->Enabled = enable->IsChecked();
-                                       enable->parent->Invalidate();
-                                   });
+                                  ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&lock->Enabled)));
+    // The flag is the lock's state, kept with the plug-in's settings: a window's saved state (or its
+    // default when none was saved) must not switch it.
+    enable->flags.enableSaveState = false;
+    enable->ChangeEvent.AddHandler(button, [enable](ZeControlEventArgs&) { enable->parent->Invalidate(); });
     enable->layoutRatio = ZePoint{0, 100};
     (new ZeSideLayout(button, 0))->AddControl(enable);
     ZeActualiseMultiParameterControls(plugin, false);

@@ -150,6 +150,39 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
+// The button's inner "Enable" box and the button itself show the lock's one switch, whichever of
+// them or the lock itself changes it: a click on the button switches the lock (as a switchable
+// button does), the box switches it too, and a reset of the lock switches it off; a window's
+// state does not switch it.
+TEST(ZeParamLockEditorTest, TheEnableBoxAndTheButtonShowTheSameSwitch)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeButton* button = ZeCreateParamLockButton(*rig.plugin, window.get());
+    ASSERT_NE(button, nullptr);
+    auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_FALSE(rig.lock->Enabled);
+
+    button->SetSwitched(true); // what a click on the switchable button does first
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(enable->IsChecked()) << "the box shows the lock switched on by the button";
+    enable->Toggle();
+    EXPECT_FALSE(rig.lock->Enabled);
+    EXPECT_FALSE(button->IsSwitched());
+    enable->Toggle();
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(button->IsSwitched());
+    // The window's state leaves the switch to the plug-in's settings: a window without a saved
+    // state gives the box no default to write into the lock.
+    button->LoadDefaultState();
+    EXPECT_TRUE(rig.lock->Enabled);
+    rig.lock->Reset();
+    EXPECT_FALSE(rig.lock->Enabled);
+    EXPECT_FALSE(enable->IsChecked()) << "the box shows the reset lock switched off";
+}
+
 TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
 {
     controlstest::StyledScope scope;
