@@ -1,8 +1,8 @@
 // Tests of the parameter lock editor and button: toggling, ending learning by the button, inserting
 // after the selected row in the order picked, deleting with an empty list, retargeting (also by a
 // double click on a row), and an
-// unchecked row that stays listed but no longer locks; the button's state, menu button and place in the
-// editor's toolbar.
+// unchecked row that stays listed but no longer locks; the button's state, its Enable box, menu button
+// and place in the editor's toolbar; the window's icon buttons, learn switch, list caption and help.
 #include "modulation/editors/ZeParamLockEditor.h"
 
 #include "controls/ZeButton.h"
@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeEvent.h"
+#include "core/module/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace lockeditortest
 {
@@ -127,18 +129,46 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         ASSERT_NE(shown, nullptr);
         auto* toolbarButton = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
         ASSERT_NE(toolbarButton, nullptr);
-        // The lock window's "Learn" box starts and ends learning, and the toolbar button shows it.
+        // The lock window's "Learn" switch starts and ends learning, and the toolbar button shows it;
+        // the switch shows learning that starts or ends elsewhere (the learn menu, the lock button).
         {
             ZeParamLockEditor editor(rig.plugin, rig.lock);
-            auto* learn = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Learn")));
+            auto* learn = dynamic_cast<ZeButton*>(editor.FindControl(ZeString("Learn")));
             ASSERT_NE(learn, nullptr);
+            EXPECT_TRUE(learn->switchable);
             for (const char* expected : {"REC", "Lock"})
             {
-                learn->Toggle();
+                learn->Click();
                 ZeGlobalEventQueue().Run();
-                EXPECT_EQ(rig.lock->IsLearning(), learn->IsChecked());
+                EXPECT_EQ(rig.lock->IsLearning(), learn->IsSwitched());
                 EXPECT_EQ(toolbarButton->GetContentHandle()->GetText().ToUTF8(), expected);
             }
+            rig.lock->StartLearn(false); // the learn menu's "Learn"
+            ZeActualiseParamLockButton(*rig.plugin, *toolbarButton);
+            EXPECT_TRUE(learn->IsSwitched()) << "learning started from the menu";
+            EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr); // the lock button's click
+            ZeActualiseParamLockButton(*rig.plugin, *toolbarButton);
+            EXPECT_FALSE(rig.lock->IsLearning());
+            EXPECT_FALSE(learn->IsSwitched()) << "learning ended by the lock button";
+            EXPECT_EQ(editor.GetList()->GetCaption(), ZeString("Parameters"));
+            EXPECT_FALSE(editor.help.IsEmpty());
+            EXPECT_EQ(editor.help, ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLock")));
+            // Add and Delete show the standard add and delete icons.
+            for (const auto& [id, icon] : {std::pair{"add", 12}, std::pair{"delete", 13}})
+            {
+                auto* button = dynamic_cast<ZeButton*>(editor.FindControl(ZeString::FromLatin1(id)));
+                ASSERT_NE(button, nullptr) << id;
+                const ZeContent* content = button->GetContentHandle()->Get();
+                ASSERT_NE(content, nullptr) << id;
+                EXPECT_EQ(content->pictureKind, 2) << id;
+                EXPECT_EQ(content->pictureIndex, icon) << id;
+                EXPECT_TRUE(button->GetContentHandle()->GetText().IsEmpty()) << id;
+            }
+            editor.ShowWindow();
+            editor.LayoutWindow();
+            scope.system->Frame(&editor);
+            if (ZeBitmap* painted = scope.system->GetBackBuffer(&editor))
+                painted->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("param-lock-window.png")));
         }
         shown->LayoutWindow();
         shown->Invalidate();
