@@ -221,10 +221,11 @@ void ZeRotarySpeakerProcessor::SetFormat(int32_t channelCount, double rate)
     channels = channelCount;
     maxDelay = static_cast<int32_t>(std::ceil(rate * 0.08));
     sampleRate = rate;
-    for (int32_t c = 0; c < std::min(channels, 2); ++c)
+    // A block is always a stereo pair, so both lines exist whatever the channel count.
+    for (DelayLine& line : delays)
     {
-        delays[c].SetMaxDelay(2 * maxDelay, highQualityInterpolation);
-        std::fill(delays[c].buffer.begin(), delays[c].buffer.end(), 0.0f);
+        line.SetMaxDelay(2 * maxDelay, highQualityInterpolation);
+        std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
     }
     // The direct path's rotor lines hold a few milliseconds of Doppler swing.
     for (DelayLine& line : m_rotorLines)

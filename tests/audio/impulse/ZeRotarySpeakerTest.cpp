@@ -258,6 +258,30 @@ TEST(ZeRotarySpeakerProcessorTest, BlockOutputsOverTheSettings)
     }
 }
 
+// A block is always a stereo pair: a one-channel set-up gives the right channel its own delay
+// line, so the block renders both channels as the stereo set-up does.
+TEST(ZeRotarySpeakerProcessorTest, AOneChannelSetUpStillRendersAStereoBlock)
+{
+    ZeRotarySpeakerProcessor mono, stereo;
+    mono.SetFormat(1, 48000.0);
+    stereo.SetFormat(2, 48000.0);
+    EXPECT_EQ(mono.delays[1].buffer.size(), stereo.delays[1].buffer.size());
+    std::vector<float> in(128), monoOut(256), stereoOut(256);
+    for (int32_t i = 0; i < 128; ++i)
+        in[i] = static_cast<float>(std::sin(i * 0.2));
+    const float* inputs[2] = {in.data(), in.data()};
+    for (float mix : {0.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(mix);
+        mono.mix = stereo.mix = mix;
+        float* a[2] = {monoOut.data(), monoOut.data() + 128};
+        float* b[2] = {stereoOut.data(), stereoOut.data() + 128};
+        mono.Process(inputs, a, 128, false);
+        stereo.Process(inputs, b, 128, false);
+        EXPECT_EQ(monoOut, stereoOut);
+    }
+}
+
 TEST(ZeRotarySpeakerProcessorTest, DelayLineReadsAtNegativeDelays)
 {
     // A ramp: every read lands on its own position's value, also between samples.
