@@ -282,6 +282,32 @@ TEST(ZeRotarySpeakerProcessorTest, AOneChannelSetUpStillRendersAStereoBlock)
     }
 }
 
+// The interpolation quality is read at every block: switched after the set-up, the next block
+// reads as a processor set up with it does.
+TEST(ZeRotarySpeakerProcessorTest, TheQualitySwitchTakesEffectWithTheNextBlock)
+{
+    std::vector<float> in(200);
+    for (int32_t i = 0; i < 200; ++i)
+        in[i] = static_cast<float>(std::sin(i * 0.3) * std::cos(i * 0.011));
+    const float* inputs[2] = {in.data(), in.data()};
+    auto render = [&](bool qualityAtSetUp, bool qualityAtBlock)
+    {
+        ZeRotarySpeakerProcessor p;
+        p.highQualityInterpolation = qualityAtSetUp;
+        p.SetFormat(2, 48000.0);
+        p.highQualityInterpolation = qualityAtBlock;
+        p.mix = 0.5f;
+        p.speed = 6.0;
+        std::vector<float> out(400);
+        float* outputs[2] = {out.data(), out.data() + 200};
+        p.Process(inputs, outputs, 200, false);
+        return out;
+    };
+    EXPECT_EQ(render(false, true), render(true, true));
+    EXPECT_EQ(render(true, false), render(false, false));
+    EXPECT_NE(render(true, true), render(false, false)) << "the two reads differ at all";
+}
+
 TEST(ZeRotarySpeakerProcessorTest, DelayLineReadsAtNegativeDelays)
 {
     // A ramp: every read lands on its own position's value, also between samples.
