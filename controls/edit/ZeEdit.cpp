@@ -281,6 +281,7 @@ void ZeEdit::Paste()
     ZeString pasted = ZeClipboard::GetText();
     if (pasted.Length() > kPasteLimit)
         pasted.Truncate(kPasteLimit);
+    const int32_t lengthBefore = text->Length();
     DeleteSelection();
     if (text->Length() >= maxLength)
         return;
@@ -296,12 +297,15 @@ void ZeEdit::Paste()
     const int32_t room = maxLength - text->Length();
     if (kept.Length() > room)
         kept.Truncate(room);
-    if (kept.IsEmpty())
-        return;
-    text->Insert(cursor, kept);
-    cursor += kept.Length();
-    selAnchor = cursor;
-    textTouched = true;
+    // A paste that brings nothing still took the selection away: that is an edit like any other.
+    if (!kept.IsEmpty())
+    {
+        text->Insert(cursor, kept);
+        cursor += kept.Length();
+        selAnchor = cursor;
+    }
+    if (!kept.IsEmpty() || text->Length() != lengthBefore)
+        textTouched = true;
     AfterUserEdit();
 }
 

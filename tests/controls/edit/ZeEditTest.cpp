@@ -383,6 +383,40 @@ TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
     f.edit->SetReadOnly(false);
 }
 
+// A paste that inserts nothing still deleted the selection: that is an edit, and the owner hears of
+// it as of any other.
+TEST(ZeEditTest, APasteThatInsertsNothingStillReportsTheDeletedSelection)
+{
+    struct Case
+    {
+        const char* name;
+        const char* clipboard;
+        const ZeCharacterFilter* filter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty clipboard", "", &ZeCharacterFilter::AnyCharacter(), "3"},
+        {"nothing the filter accepts", "abc", &ZeCharacterFilter::Integer(), "3"},
+        {"something pasted", "7", &ZeCharacterFilter::Integer(), "73"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.edit->SetFilter(c.filter);
+        f.Reset("123", 0);
+        f.edit->SetSelection(0, 2);
+        ZeGlobalEventQueue().Run();
+        int32_t changes = 0;
+        f.edit->ChangeEvent.AddHandler(f.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+        ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
+        Key(*f.edit, 'V', kModifierControl);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(changes, 1);
+    }
+}
+
 TEST(ZeEditTest, TheMenuOffersWhatTheStateAllows)
 {
     Fixture f;
