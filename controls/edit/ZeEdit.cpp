@@ -260,19 +260,21 @@ void ZeEdit::DeleteSelection()
     UpdateLines();
 }
 
-void ZeEdit::CopySelection()
+bool ZeEdit::CopySelection()
 {
     int32_t first = 0;
     int32_t last = 0;
     if (!GetSelection(first, last) || first < 0 || last < first)
-        return;
+        return false;
     try
     {
         ZeClipboard::SetText(text->Mid(first, last - first + 1));
+        return true;
     }
     catch (const ZeException& e)
     {
         ShowErrorBox(this, ZeContentPtr(e.GetMessage(), 24), ZeString());
+        return false;
     }
 }
 
@@ -705,9 +707,9 @@ void ZeEdit::RunMenuCommand(int32_t value)
     case kMenuCopy: CopySelection(); break;
     case kMenuPaste: Paste(); break;
     case kMenuCut:
-        if (!AllowsCopy())
+        // A selection that did not reach the clipboard stays: deleting it would lose it.
+        if (!AllowsCopy() || !CopySelection())
             break;
-        CopySelection();
         DeleteSelection();
         ClearSelection();
         Invalidate();
