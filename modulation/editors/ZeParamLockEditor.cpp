@@ -338,10 +338,12 @@ ZeParamLockEditor* ZeParamLockEditor::OpenEditor(ZeParamLock& lock, bool toggle)
     }
     if (ZeParamLockEditor* open = Find(&lock))
     {
+        // A window the user closed is kept but no longer open: it goes, and the click opens anew.
+        const bool wasOpen = open->flags.shown;
         open->HideWindow();
         open->CloseWindow();
         delete open;
-        if (toggle)
+        if (toggle && wasOpen)
             return nullptr;
     }
     auto* editor = new ZeParamLockEditor(lock.GetPlugin(), &lock);

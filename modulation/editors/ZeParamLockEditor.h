@@ -26,7 +26,8 @@ public:
 
     static ZeParamLockEditor* Find(const ZeParamLock* lock) noexcept;
     /// Opens the lock's window in place of an open one, or with toggle closes the open one (then
-    /// null); while the lock learns it only ends learning (null). CloseEditor with destroy deletes
+    /// null; a window the user closed counts as not open); while the lock learns it only ends
+    /// learning (null). CloseEditor with destroy deletes
     /// the window.
     static ZeParamLockEditor* OpenEditor(ZeParamLock& lock, bool toggle);
     static void CloseEditor(ZeParamLock& lock, bool destroy);

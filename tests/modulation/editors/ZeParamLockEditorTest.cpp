@@ -91,6 +91,24 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
     EXPECT_EQ(ZeCreateParamLockButton(plain, window.get()), nullptr);
 }
 
+// A window the user closed (its own close button) is no longer open: the next click on the lock
+// button opens a new one instead of only clearing the closed one away.
+TEST(ZeParamLockEditorTest, AWindowClosedByTheUserOpensAgainAtTheNextClick)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor* first = ZeParamLockEditor::OpenEditor(*rig.lock, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->flags.shown);
+    first->CloseWindow();
+    ZeParamLockEditor* second = ZeParamLockEditor::OpenEditor(*rig.lock, true);
+    ASSERT_NE(second, nullptr) << "the click after closing opened nothing";
+    EXPECT_TRUE(second->flags.shown);
+    EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), second);
+    EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr) << "a click on an open window closes it";
+    EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
+}
+
 // The button is pressed while the lock is on and shows its own state while learning; its menu
 // button (and a right click) opens the learn menu or, while learning, ends learning; the plug-in
 // editor's toolbar carries it.
