@@ -143,6 +143,10 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
 ZeParamLockEditor::~ZeParamLockEditor()
 {
     m_lock->OnChange.RemoveHandlersOf(this);
+    // The lock's preset menu acts at the window it was opened at: not at this one any more.
+    ZePresetManager& presets = m_lock->GetPresets();
+    if (presets.GetMenuWindow() == this)
+        presets.SetMenuWindow(nullptr);
     auto& editors = OpenLockEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());

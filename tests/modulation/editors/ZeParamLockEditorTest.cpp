@@ -11,6 +11,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeEvent.h"
 #include "core/module/ZeFrameworkGlobals.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -92,7 +93,8 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
 }
 
 // A window the user closed (its own close button) is no longer open: the next click on the lock
-// button opens a new one instead of only clearing the closed one away.
+// button opens a new one instead of only clearing the closed one away. A deleted window leaves no
+// link in the lock's preset manager.
 TEST(ZeParamLockEditorTest, AWindowClosedByTheUserOpensAgainAtTheNextClick)
 {
     controlstest::StyledScope scope;
@@ -105,8 +107,12 @@ TEST(ZeParamLockEditorTest, AWindowClosedByTheUserOpensAgainAtTheNextClick)
     ASSERT_NE(second, nullptr) << "the click after closing opened nothing";
     EXPECT_TRUE(second->flags.shown);
     EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), second);
+    // The lock's preset menu opened at the window acts there; the window's end drops that link.
+    ZePresetMenu::ShowPresetMenu(rig.lock->GetPresets(), second, false);
+    ASSERT_EQ(rig.lock->GetPresets().GetMenuWindow(), second);
     EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr) << "a click on an open window closes it";
     EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
+    EXPECT_EQ(rig.lock->GetPresets().GetMenuWindow(), nullptr) << "the preset manager keeps the deleted window";
 }
 
 // The button is pressed while the lock is on and shows its own state while learning; its menu
