@@ -9,6 +9,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeEvent.h"
 #include "core/module/ZeFrameworkGlobals.h"
 #include "dialogs/presets/ZePresetMenu.h"
@@ -20,6 +21,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -235,6 +237,43 @@ TEST(ZeParamLockEditorTest, TheEnableBoxAndTheButtonShowTheSameSwitch)
     rig.lock->Reset();
     EXPECT_FALSE(rig.lock->Enabled);
     EXPECT_FALSE(enable->IsChecked()) << "the box shows the reset lock switched off";
+}
+
+// A right click on the toolbar's lock button opens the learn menu; "Clear & Learn" empties the list
+// and the button shows "REC" until learning ends, which a click on the button does.
+TEST(ZeParamLockEditorTest, ClearAndLearnFromTheButtonsMenuShowsRecUntilTheButtonEndsIt)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
+    {
+        Rig rig;
+        rig.lock->Lock(rig.Extra(0));
+        rig.plugin->GetEditorOptions().showToolbar = true;
+        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
+        rig.plugin->ShowEditor();
+        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
+        ASSERT_NE(shown, nullptr);
+        auto* button = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
+        ASSERT_NE(button, nullptr);
+
+        ZeControlEventArgs rightClick{0, button, {}};
+        button->RightClickEvent.ExecuteImmediately(rightClick);
+        auto* menu = dynamic_cast<ZeLearnMenu*>(ZeMenuOwnerSlot::Find(button->window));
+        ASSERT_NE(menu, nullptr) << "the learn menu is open";
+        menu->OnItemChosen(ZeLearnMenu::kClearAndLearn);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(rig.lock->IsLearning());
+        EXPECT_EQ(rig.lock->GetLinkCount(), 0) << "the list is emptied";
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "REC");
+
+        ZeControlEventArgs click{0, button, {}};
+        button->clickEvent.ExecuteImmediately(click);
+        EXPECT_FALSE(rig.lock->IsLearning()) << "the click ends learning";
+        EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr) << "and opens nothing";
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
+        rig.plugin->DestroyPluginWindow();
+    }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
