@@ -53,6 +53,16 @@ struct Rig
         lock = plugin->GetParamLock();
     }
     int32_t Extra(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    /// Opens the plug-in's editor with its full toolbar and answers the toolbar's lock button (null
+    /// when either is missing).
+    ZeButton* ShowToolbarLockButton()
+    {
+        plugin->GetEditorOptions().showToolbar = true;
+        plugin->GetEditorRecord().pluginToolbarCollapsed = false;
+        plugin->ShowEditor();
+        ZeControl* shown = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+        return shown != nullptr ? dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock"))) : nullptr;
+    }
     std::string Targets()
     {
         std::string s;
@@ -148,13 +158,9 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
         EXPECT_TRUE(*button->switched.flag);
 
-        rig.plugin->GetEditorOptions().showToolbar = true;
-        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
-        rig.plugin->ShowEditor();
-        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
-        ASSERT_NE(shown, nullptr);
-        auto* toolbarButton = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
+        auto* toolbarButton = rig.ShowToolbarLockButton();
         ASSERT_NE(toolbarButton, nullptr);
+        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         // The lock window's "Learn" switch starts and ends learning, and the toolbar button shows it;
         // the switch shows learning that starts or ends elsewhere (the learn menu, the lock button).
         {
@@ -248,12 +254,7 @@ TEST(ZeParamLockEditorTest, ClearAndLearnFromTheButtonsMenuShowsRecUntilTheButto
     {
         Rig rig;
         rig.lock->Lock(rig.Extra(0));
-        rig.plugin->GetEditorOptions().showToolbar = true;
-        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
-        rig.plugin->ShowEditor();
-        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
-        ASSERT_NE(shown, nullptr);
-        auto* button = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
+        ZeButton* button = rig.ShowToolbarLockButton();
         ASSERT_NE(button, nullptr);
 
         ZeControlEventArgs rightClick{0, button, {}};
