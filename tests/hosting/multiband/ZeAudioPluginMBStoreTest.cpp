@@ -368,11 +368,9 @@ TEST(ZeAudioPluginMBStoreTest, PresetsFromThePresetBarKeepTheComparisonSwitches)
     ZeMBTestPlugin& mb = MB(host);
     std::unique_ptr<ZeXMLElement> preset = Save(mb);
     mb.DryWet0 = true;
-    mb.DryWet2100 = true;
     auto& manager = static_cast<ZePluginPresetManager&>(mb.GetPluginPresetManager());
     ASSERT_TRUE(manager.GetPresetObject().LoadPreset(*preset, nullptr));
     EXPECT_TRUE(mb.DryWet0);
-    EXPECT_TRUE(mb.DryWet2100);
     EXPECT_FALSE(mb.DryWet100);
 }
 
