@@ -4,7 +4,7 @@
 #include "core/ZeVariant.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
-#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/ZeHashedString.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -24,8 +24,7 @@ void AddDir(ZeXMLElement& root, const ZeString& path, bool global)
 } // namespace
 
 ZeFavouriteDirectories::ZeFavouriteDirectories(const ZeString& filePath)
-    : m_filePath(filePath.IsEmpty() ? ZeModule::GetRootDataPath_File_User(ZeString("FavoriteDirectories.xml"), false)
-                                    : filePath)
+    : m_filePath(filePath.IsEmpty() ? ZeModuleUserDataFile(ZeString("FavoriteDirectories.xml")) : filePath)
     , m_tree(std::make_unique<ZeXMLElement>(ZeString(kRootName)))
 {
 }
