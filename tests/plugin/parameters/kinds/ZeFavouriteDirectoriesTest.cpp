@@ -153,6 +153,21 @@ TEST(ZeFavouriteDirectoriesModuleTest, TheFileLivesInTheApplicationsDataFolder)
     EXPECT_EQ(favourites.GetFilePath().ToUTF8(), expected.ToUTF8());
     EXPECT_EQ(std::filesystem::path(expected.ToUTF8()).parent_path().filename().string(),
               module->GetApplicationName().ToUTF8());
+
+    // Favourites an earlier version kept at the data root are read until the application's own
+    // file exists; the next save writes them to the application's folder.
+    const std::string oldPath = ZeModule::GetRootDataPath_File_User(Utf8("FavoriteDirectories.xml"), false).ToUTF8();
+    ASSERT_NE(oldPath, expected.ToUTF8());
+    Write(oldPath, "<FavoriteDirectories><Dir Path=\"/old/one\" Global=\"0\"/></FavoriteDirectories>");
+    EXPECT_TRUE(favourites.Open(Utf8("/new/two"), true).IsEmpty());
+    EXPECT_EQ(favourites.GetCount(), 1);
+    ZeString path = Utf8("/new/two");
+    bool custom = true;
+    EXPECT_TRUE(favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom));
+    EXPECT_NE(FavouriteDirectoriesReadAll(expected.ToUTF8()).find("/old/one"), std::string::npos);
+    EXPECT_NE(FavouriteDirectoriesReadAll(expected.ToUTF8()).find("/new/two"), std::string::npos);
+    favourites.Open(Utf8("/new/two"), true);
+    EXPECT_EQ(favourites.GetCount(), 2);
     if (registered)
         ZeModuleUnregister(ZeString());
 }
