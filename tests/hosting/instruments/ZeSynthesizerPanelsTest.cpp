@@ -92,6 +92,27 @@ TEST(ZeSynthesizerPanelsTest, DefaultTuningAfterLoadTuningRestores440)
     ZeMicroTuning::s_loadFromDialog = previous;
 }
 
+TEST(ZeSynthesizerPanelsTest, TheLockBoxFollowsTheLockSwitch)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeAddSynthesizerTuningButtons(*rig.plugin, window.get());
+    auto* lock = static_cast<ZeCheckBox*>(window->FindControl(ZeString("Lock")));
+    ASSERT_NE(lock, nullptr);
+    ZeSwitchParameter& lockSwitch = rig.plugin->lockMicrotuning;
+    ASSERT_FALSE(lock->IsChecked());
+    // Switched elsewhere (a preset, an undo), the box shows it.
+    lockSwitch.SetOn(true);
+    ZeParameterEventArgs changed{&lockSwitch};
+    lockSwitch.OnChange.ExecuteImmediately(changed);
+    EXPECT_TRUE(lock->IsChecked());
+    // A click on the box switches the lock off again.
+    lock->Toggle();
+    EXPECT_FALSE(lockSwitch.IsOn());
+    EXPECT_FALSE(lock->IsChecked());
+}
+
 TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
 {
     controlstest::StyledScope scope;
