@@ -144,15 +144,17 @@ ZeMenu::ZeMenu(ZeControl* ownerControl, const ZeString& id)
     resizingBorderSize = 0;
     minimalClientSize.width = 100;
 
-    // A strip along the bottom closes the menu like Escape does.
+    // A flat "Close" row along the bottom, kept 8 pixels below the items. It takes no keyboard
+    // focus: the keys stay with the items. Its click cancels as Escape does, so that a submenu
+    // closes its whole chain and a menu bar's menu reports to its bar; what is left for the
+    // button's own modal value 2 is then a menu already closed.
     auto* bottom = new ZeSideLayout(this, 3);
-    auto* close = new ZeButton(this, ZeString("Close"), ZeContentPtr(ZeString(), 24));
-    close->modalValue = 2;
+    ZeButton* close = ZeButton::ZeButton_Standard(this, ZeString::Borrow("Close"), 2);
     close->SetButtonLook(false);
     close->flags.tabStop = false;
-    close->minimalClientSize = {0, 8};
-    close->layoutRatio = {100, 0};
     bottom->AddControl(close);
+    new ZeOccupyBorderLayout(this, 0, 0, 0, 8);
+    close->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Cancel(); });
 
     SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSelectionChanged(); });
 }
