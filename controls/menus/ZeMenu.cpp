@@ -406,8 +406,17 @@ int32_t ZeMenu::GetContentSize(int32_t& width, int32_t& height)
     ZeRect area{0, 0, 1919, 1079};
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         area = flags.hasNativeWindow ? system->GetWorkArea(this) : system->GetDefaultWorkArea();
-    const int32_t areaWidth = std::max(1, area.x2 - area.x1 + 1);
-    const int32_t areaHeight = std::max(1, area.y2 - area.y1 + 1);
+    // The rows share the work area with what the window holds around them: its frame, the
+    // "Close" row and the gap above it. Counting those too keeps the last rows of a menu about as
+    // tall as the screen from sliding under the row.
+    ZeLayoutMeasure around;
+    for (ZeLayout* layout : layouts)
+        layout->MeasureMinimal(this, around);
+    ZeSize frame{std::max(0, around.consumedWidth), std::max(0, around.consumedHeight)};
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        frame = services->GetFrameMinimalSize(*this, frame);
+    const int32_t areaWidth = std::max(1, area.x2 - area.x1 + 1 - frame.width);
+    const int32_t areaHeight = std::max(1, area.y2 - area.y1 + 1 - frame.height);
     const int32_t count = GetCount();
     submenuArrows = false;
     for (int32_t i = 0; i < count; ++i)

@@ -372,6 +372,37 @@ TEST(ZeMenu, ALongMenuWrapsIntoColumnsThatFitTheWorkArea)
     EXPECT_EQ(h, 5 * narrow.rowHeight);
 }
 
+// A menu about as tall as the work area wraps into columns early enough that its frame, the
+// "Close" row and its gap fit too: every item stays above the row, inside the shown menu.
+TEST(ZeMenu, AMenuAsTallAsTheWorkAreaKeepsEveryItemAboveTheCloseRow)
+{
+    MenuScope s;
+    const ZeRect area = s.scope.system.workArea;
+    int32_t row = 0;
+    {
+        ZeMenu probe(s.owner.get(), ZeString("Menu"));
+        probe.AddMenuItem(ZeString("Item"), -1, 0);
+        probe.ShowAtCursor();
+        row = probe.rowHeight;
+    }
+    ASSERT_GT(row, 0);
+    const int32_t fill = (area.y2 - area.y1 + 1) / row;
+    for (int32_t n = fill - 3; n <= fill + 1; ++n)
+    {
+        SCOPED_TRACE(n);
+        ZeMenu menu(s.owner.get(), ZeString("Menu"));
+        for (int32_t i = 0; i < n; ++i)
+            menu.AddMenuItem(ZeString("Item"), -1, i);
+        menu.ShowAtCursor();
+        s.scope.system.ProcessMessages();
+        EXPECT_LE(menu.size.height, area.y2 - area.y1 + 1);
+        ZeControl* close = MenuScope::CloseRow(menu);
+        ASSERT_NE(close, nullptr);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_LE(menu.GetItemRect(i).y2 + 8, close->windowPosition.y) << "item " << i << " reaches the gap";
+    }
+}
+
 TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
 {
     MenuScope s;
