@@ -171,6 +171,25 @@ TEST(ZeIntervalGraph, DragsWheelAndSelection)
     EXPECT_EQ(b.graph.GetSelected(), -1);
 }
 
+// A fine (Ctrl) drag of an interval puts the pointer back where the step started, so the drag
+// goes on past the screen's edge and each step counts from that point.
+TEST(ZeIntervalGraph, AFineIntervalDragPutsThePointerBack)
+{
+    StyledScope scope;
+    Bands b(scope);
+    const ZePoint centre{(b.X(0.25) + b.X(0.5)) / 2, b.Y(0.0)};
+    ASSERT_EQ(b.Send(ZeControlMessage::LeftDown, centre.x, centre.y), 1);
+    for (int32_t step = 1; step <= 2; ++step)
+    {
+        SCOPED_TRACE(step);
+        b.Send(ZeControlMessage::MouseMove, centre.x + 10, centre.y, kModifierControl);
+        EXPECT_EQ(b.editor->GetCursorPositionInControl(), centre);
+        EXPECT_NEAR(b.limitValues[0], 0.25 + step * 0.002, 1e-9);
+        EXPECT_NEAR(b.limitValues[1], 0.5 + step * 0.002, 1e-9);
+    }
+    b.Send(ZeControlMessage::LeftUp, centre.x + 10, centre.y, kModifierControl);
+}
+
 TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
 {
     StyledScope scope;
