@@ -321,8 +321,10 @@ void ZeIntervalGraph::OpenTextDialog(ZeGraphEditor& editor)
         m_textDialog->Dismiss();
         m_textDialog = nullptr;
     }
-    ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),
-                                                         textTarget->GetText(), true, nullptr, false, 0);
+    // The entry takes only the characters the value is written with, as a value control's entry does.
+    ZeEditDialog* dialog =
+        ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),
+                                      textTarget->GetText(), true, &textTarget->GetInputFilter(), false, 0);
     m_textDialog = dialog;
     m_textEditor = &editor;
     textTarget->PrepareEditDialog(*dialog);

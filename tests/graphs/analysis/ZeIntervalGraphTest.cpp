@@ -2,6 +2,7 @@
 // click, cursors, help, and a painted graph.
 #include "graphs/analysis/ZeIntervalGraph.h"
 
+#include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
@@ -214,6 +215,9 @@ TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->id, ZeString("ValueByText"));
     EXPECT_EQ(dialog->GetCaption(), ZeString("Enter new value"));
+    // The entry takes the characters the limit's value can be written with, as a value control's does.
+    ASSERT_NE(dialog->editor, nullptr);
+    EXPECT_EQ(dialog->editor->GetFilter(), &b.graph.limits[0]->GetInputFilter());
     ZeTextEventArgs args;
     args.text = ZeString("0.3");
     dialog->accepted.ExecuteImmediately(args);
