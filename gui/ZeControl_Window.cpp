@@ -137,6 +137,16 @@ void ZeControl::ShowWindow()
         return;
     flags.shown = true;
     flags.visible = true;
+    // The desktop may have placed or moved the native window since the window last heard of it (a
+    // window manager's notice still on its way): the layout below applies `position` to the native
+    // window, so it starts from where the native window is, not where it was.
+    if (ZePoint at; system->GetNativePosition(this, at))
+    {
+        const bool live = flags.layoutLive;
+        flags.layoutLive = false;
+        position = at;
+        flags.layoutLive = live;
+    }
     LayoutWindow();
     if (!focusedControl)
     {

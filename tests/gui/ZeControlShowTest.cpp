@@ -93,6 +93,71 @@ TEST(ControlVisibility, ANewWindowIsNotVisibleUntilShown)
     }
 }
 
+// A window manager places, moves or sizes a hidden window, and the window hears of it only when
+// the notices are dispatched. Showing the window takes its place from the native window, so the
+// layout before that keeps the window where the desktop put it instead of moving it back; the size
+// follows with the notice, and the window's content with the size.
+TEST(ControlVisibility, ShowingAWindowKeepsItWhereTheDesktopPutIt)
+{
+    struct Case
+    {
+        const char* name;
+        ZeRect desktop;
+    };
+    const Case cases[] = {
+        {"moved", {300, 200, 300 + 119, 200 + 79}},
+        {"moved and resized", {-40, 250, -40 + 159, 250 + 99}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessScope scope;
+        guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+        window.minimalClientSize = {120, 80};
+        window.flags.autoSaveState = false;
+        window.flags.moveToScreenCenter = false;
+        auto* content = new ZeControl(&window, ZeString("content"));
+        content->layoutPlacement = 16; // fills the window
+        window.SetOverlayControl(content);
+        window.position = {40, 30};
+        scope.system.CreateNativeWindow(&window);
+        window.ShowWindow();
+        window.HideWindow();
+        scope.system.ProcessMessages();
+        ASSERT_EQ(scope.system.GetNativeRect(&window), (ZeRect{40, 30, 159, 109}));
+
+        scope.system.PostDesktopRect(&window, c.desktop);
+        window.ShowWindow();
+        EXPECT_EQ(window.position, (ZePoint{c.desktop.x1, c.desktop.y1})) << "before the notices";
+        EXPECT_EQ(scope.system.GetNativeRect(&window).x1, c.desktop.x1);
+        EXPECT_EQ(scope.system.GetNativeRect(&window).y1, c.desktop.y1);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(scope.system.GetNativeRect(&window), c.desktop);
+        EXPECT_EQ(window.GetWindowRect(), c.desktop);
+        EXPECT_EQ(content->size, window.size);
+    }
+}
+
+// A window inside a host's window has no place of its own on the screen that the headless system
+// knows: showing it leaves its position as it was, and it stays at the host window's corner.
+TEST(ControlVisibility, ShowingAWindowInsideAHostKeepsItsPositionAndCorner)
+{
+    HeadlessScope scope;
+    guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+    window.minimalClientSize = {120, 80};
+    window.flags.autoSaveState = false;
+    window.flags.moveToScreenCenter = false;
+    window.position = {40, 30};
+    scope.system.CreateNativeWindow(&window);
+    window.SetHostWindow(0x4200001);
+    ASSERT_TRUE(window.flags.embedded);
+    window.ShowWindow();
+    EXPECT_EQ(window.position, (ZePoint{40, 30}));
+    EXPECT_EQ(scope.system.GetNativeRect(&window), (ZeRect{0, 0, 119, 79}));
+    window.SetHostWindow(0);
+    EXPECT_EQ(scope.system.GetNativeRect(&window).x1, 40);
+}
+
 TEST(ControlVisibility, EnableControlsCarriesTheTwin)
 {
     ZeControl root(ZeControl::RootTag::Root, nullptr);
