@@ -837,6 +837,9 @@ private:
     /// Clears the hover, capture and focus pointers that lead into the control's subtree.
     void ForgetHiddenInputLinks();
     void LoadWindowGeometry(ZeXMLElement& element);
+    /// A window takes the top-left corner of its native window's rectangle as its `position` (the
+    /// desktop may have moved it since the window last heard); nothing when that is not known.
+    void TakeNativePosition();
     void LeaveOwnerLayout() noexcept;
     void DeleteLayouts() noexcept;
     void SetWindowInSubtree(ZeControl* newWindow) noexcept;

@@ -137,14 +137,12 @@ void ZeControl::ShowWindow()
         return;
     flags.shown = true;
     flags.visible = true;
-    // The desktop may have placed or moved the native window since the window last heard of it (a
-    // window manager's notice still on its way): the layout below applies `position` to the native
-    // window, so it starts from where the native window is, not where it was.
-    if (ZePoint at; system->GetNativePosition(this, at))
+    // The layout below applies `position` to the native window, so it starts from where the native
+    // window is, not where it was.
     {
         const bool live = flags.layoutLive;
         flags.layoutLive = false;
-        position = at;
+        TakeNativePosition();
         flags.layoutLive = live;
     }
     LayoutWindow();
@@ -488,9 +486,7 @@ void ZeControl::RescaleWindow(double oldScale, double newScale)
     const double factor =
         oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale : 1.0;
     size = ZeSize{ScaleTruncated(before.width, factor), ScaleTruncated(before.height, factor)};
-    if (ZeWindowSystem* system = SystemOf(this); system && flags.hasNativeWindow)
-        if (ZePoint at; system->GetNativePosition(this, at))
-            position = at;
+    TakeNativePosition();
     flags.minimalSizeValid = false;
     RequestRepaint();
     OnSizeChanged(GetShownSize(), before);
@@ -558,11 +554,21 @@ bool ze::detail::MayMaximize(const ZeControl& window) noexcept
 
 // [SECTION] User moves and resizes
 
+void ZeControl::TakeNativePosition()
+{
+    // The desktop may have placed or moved the native window since the window last heard of it (a
+    // window manager's notice still on its way).
+    if (ZeWindowSystem* system = SystemOf(this); system && IsWindow())
+        if (ZePoint at; system->GetNativePosition(this, at))
+            position = at;
+}
+
 void ZeControl::BeginWindowMove(ZePoint point)
 {
     ReleaseCaptureChain();
     if (IsMaximized() || !IsWindow())
         return;
+    TakeNativePosition();
     flags.moving = true;
     flags.dragHeld = true;
     dragAnchor = point;
@@ -579,6 +585,8 @@ void ZeControl::BeginWindowDrag(ZePoint point, uint8_t edges)
     ZeWindows::s_resizeOffset = ZePoint{(edges & 3) ? s.width - point.x : 0, (edges & 12) ? s.height - point.y : 0};
     if (IsMaximized() || !IsWindow())
         return;
+    // A resize from the left or top edge moves the window: it starts from where the window is.
+    TakeNativePosition();
     resizeEdges = edges;
     ComputeResizeRect(point);
     flags.dragHeld = true;
