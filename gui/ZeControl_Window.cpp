@@ -142,7 +142,7 @@ void ZeControl::ShowWindow()
     {
         const bool live = flags.layoutLive;
         flags.layoutLive = false;
-        TakeNativePosition();
+        TakeNativeGeometry(false);
         flags.layoutLive = live;
     }
     LayoutWindow();
@@ -440,6 +440,25 @@ void ZeControl::SetWindowRect(ZeRect rect)
         system->SetRect(this, GetWindowRect());
 }
 
+void ZeControl::TakeNativeGeometry(bool alsoSize)
+{
+    // The desktop may have placed, moved or sized the native window since the window last heard of
+    // it (a window manager's notice still on its way).
+    ZeWindowSystem* system = SystemOf(this);
+    ZeRect native;
+    if (!system || !IsWindow() || !system->GetNativeScreenRect(this, native))
+        return;
+    position = ZePoint{native.x1, native.y1};
+    if (!alsoSize)
+        return;
+    const ZeSize taken{native.GetWidth(), native.GetHeight()};
+    if (IsCollapsed())
+        collapsedSize = taken;
+    else
+        size = ZeSize{std::max(taken.width, minimalSize.width), std::max(taken.height, minimalSize.height)};
+    RequestRepaint();
+}
+
 void ZeControl::OnNativeResize(ZeSize clientSize)
 {
     // The system reports sizes the framework gave the window itself as well; only a real change
@@ -486,7 +505,7 @@ void ZeControl::RescaleWindow(double oldScale, double newScale)
     const double factor =
         oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale : 1.0;
     size = ZeSize{ScaleTruncated(before.width, factor), ScaleTruncated(before.height, factor)};
-    TakeNativePosition();
+    TakeNativeGeometry(false);
     flags.minimalSizeValid = false;
     RequestRepaint();
     OnSizeChanged(GetShownSize(), before);
@@ -554,21 +573,12 @@ bool ze::detail::MayMaximize(const ZeControl& window) noexcept
 
 // [SECTION] User moves and resizes
 
-void ZeControl::TakeNativePosition()
-{
-    // The desktop may have placed or moved the native window since the window last heard of it (a
-    // window manager's notice still on its way).
-    if (ZeWindowSystem* system = SystemOf(this); system && IsWindow())
-        if (ZePoint at; system->GetNativePosition(this, at))
-            position = at;
-}
-
 void ZeControl::BeginWindowMove(ZePoint point)
 {
     ReleaseCaptureChain();
     if (IsMaximized() || !IsWindow())
         return;
-    TakeNativePosition();
+    TakeNativeGeometry(false);
     flags.moving = true;
     flags.dragHeld = true;
     dragAnchor = point;
@@ -586,7 +596,7 @@ void ZeControl::BeginWindowDrag(ZePoint point, uint8_t edges)
     if (IsMaximized() || !IsWindow())
         return;
     // A resize from the left or top edge moves the window: it starts from where the window is.
-    TakeNativePosition();
+    TakeNativeGeometry(false);
     resizeEdges = edges;
     ComputeResizeRect(point);
     flags.dragHeld = true;

@@ -93,6 +93,27 @@ TEST(ControlVisibility, ANewWindowIsNotVisibleUntilShown)
     }
 }
 
+// A shown window of minimal size 120 x 80 at 40, 30, with content that fills it.
+struct FilledShownWindow
+{
+    HeadlessScope scope;
+    guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+    ZeControl* content = nullptr;
+
+    FilledShownWindow()
+    {
+        window.minimalClientSize = {120, 80};
+        window.flags.autoSaveState = false;
+        window.flags.moveToScreenCenter = false;
+        content = new ZeControl(&window, ZeString("content"));
+        content->layoutPlacement = 16; // fills the window
+        window.SetOverlayControl(content);
+        window.position = {40, 30};
+        scope.system.CreateNativeWindow(&window);
+        window.ShowWindow();
+    }
+};
+
 // A window manager places, moves or sizes a hidden window, and the window hears of it only when
 // the notices are dispatched. Showing the window takes its place from the native window, so the
 // layout before that keeps the window where the desktop put it instead of moving it back; the size
@@ -111,17 +132,9 @@ TEST(ControlVisibility, ShowingAWindowKeepsItWhereTheDesktopPutIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        HeadlessScope scope;
-        guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
-        window.minimalClientSize = {120, 80};
-        window.flags.autoSaveState = false;
-        window.flags.moveToScreenCenter = false;
-        auto* content = new ZeControl(&window, ZeString("content"));
-        content->layoutPlacement = 16; // fills the window
-        window.SetOverlayControl(content);
-        window.position = {40, 30};
-        scope.system.CreateNativeWindow(&window);
-        window.ShowWindow();
+        FilledShownWindow shown;
+        HeadlessScope& scope = shown.scope;
+        guitest::ColorBox& window = shown.window;
         window.HideWindow();
         scope.system.ProcessMessages();
         ASSERT_EQ(scope.system.GetNativeRect(&window), (ZeRect{40, 30, 159, 109}));
@@ -134,7 +147,40 @@ TEST(ControlVisibility, ShowingAWindowKeepsItWhereTheDesktopPutIt)
         scope.system.ProcessMessages();
         EXPECT_EQ(scope.system.GetNativeRect(&window), c.desktop);
         EXPECT_EQ(window.GetWindowRect(), c.desktop);
-        EXPECT_EQ(content->size, window.size);
+        EXPECT_EQ(shown.content->size, window.size);
+    }
+}
+
+// A window takes its native window's geometry as the desktop has it now, before the notices
+// arrive: the place always, the size when asked (never below the window's minimal size), and is
+// laid out to it.
+TEST(ControlVisibility, TakingTheNativeGeometryFollowsTheDesktop)
+{
+    struct Case
+    {
+        const char* name;
+        bool alsoSize;
+        ZeSize desktopSize;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {"the place only", false, {160, 100}, {120, 80}},
+        {"place and size", true, {160, 100}, {160, 100}},
+        {"a size below the minimal size", true, {60, 40}, {120, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilledShownWindow shown;
+        guitest::ColorBox& window = shown.window;
+        ASSERT_EQ(window.size, (ZeSize{120, 80}));
+
+        const ZeRect desktop{300, 200, 300 + c.desktopSize.width - 1, 200 + c.desktopSize.height - 1};
+        shown.scope.system.PostDesktopRect(&window, desktop);
+        window.TakeNativeGeometry(c.alsoSize);
+        EXPECT_EQ(window.position, (ZePoint{300, 200}));
+        EXPECT_EQ(window.size, c.expected);
+        EXPECT_EQ(shown.content->size, c.expected);
     }
 }
 
