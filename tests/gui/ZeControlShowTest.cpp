@@ -160,13 +160,15 @@ TEST(ControlVisibility, TakingTheNativeGeometryFollowsTheDesktop)
     {
         const char* name;
         bool alsoSize;
+        bool collapsed;
         ZeSize desktopSize;
         ZeSize expected;
     };
     const Case cases[] = {
-        {"the place only", false, {160, 100}, {120, 80}},
-        {"place and size", true, {160, 100}, {160, 100}},
-        {"a size below the minimal size", true, {60, 40}, {120, 80}},
+        {"the place only", false, false, {160, 100}, {120, 80}},
+        {"place and size", true, false, {160, 100}, {160, 100}},
+        {"a size below the minimal size", true, false, {60, 40}, {120, 80}},
+        {"collapsed: the collapsed size", true, true, {160, 30}, {120, 80}},
     };
     for (const Case& c : cases)
     {
@@ -174,13 +176,21 @@ TEST(ControlVisibility, TakingTheNativeGeometryFollowsTheDesktop)
         FilledShownWindow shown;
         guitest::ColorBox& window = shown.window;
         ASSERT_EQ(window.size, (ZeSize{120, 80}));
+        window.ownCollapsed = c.collapsed;
 
         const ZeRect desktop{300, 200, 300 + c.desktopSize.width - 1, 200 + c.desktopSize.height - 1};
         shown.scope.system.PostDesktopRect(&window, desktop);
         window.TakeNativeGeometry(c.alsoSize);
         EXPECT_EQ(window.position, (ZePoint{300, 200}));
         EXPECT_EQ(window.size, c.expected);
-        EXPECT_EQ(shown.content->size, c.expected);
+        if (c.collapsed)
+        {
+            EXPECT_EQ(window.collapsedSize, c.desktopSize);
+        }
+        else
+        {
+            EXPECT_EQ(shown.content->size, c.expected);
+        }
     }
 }
 
