@@ -437,6 +437,9 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     button->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLockButton")));
     button->switchable = true;
+    // The pressed look only shows whether the lock is on: a click opens the lock's window and the
+    // "Enable" box inside switches the lock, so looking at the list never turns the lock off.
+    button->toggleOnClick = false;
     button->BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)

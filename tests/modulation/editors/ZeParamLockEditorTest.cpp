@@ -227,7 +227,15 @@ TEST(ZeParamLockEditorTest, TheEnableBoxAndTheButtonShowTheSameSwitch)
     ASSERT_NE(enable, nullptr);
     ASSERT_FALSE(rig.lock->Enabled);
 
-    button->SetSwitched(true); // what a click on the switchable button does first
+    // A click on the button opens the lock's window; it does not switch the lock.
+    button->Click();
+    EXPECT_FALSE(rig.lock->Enabled) << "a click to look at the list switched the lock on";
+    rig.lock->Enabled = true;
+    button->Click();
+    EXPECT_TRUE(rig.lock->Enabled) << "a click to look at the list switched the lock off";
+    rig.lock->Enabled = false;
+
+    button->SetSwitched(true); // the pressed look is the lock's own flag
     EXPECT_TRUE(rig.lock->Enabled);
     EXPECT_TRUE(enable->IsChecked()) << "the box shows the lock switched on by the button";
     enable->Toggle();
