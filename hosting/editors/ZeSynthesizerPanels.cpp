@@ -99,12 +99,16 @@ void ZeAddSynthesizerTuningButtons(ZeSynthesizer& synth, ZeControl* panel)
                              "logarithmic distance between every 2 semitones is exactly the same)."));
     load->clickEvent.AddHandler(load, [&synth](ZeControlEventArgs&) { ZeSynthesizerEditor::Of(synth).LoadTuning(); });
     (new ZeSideLayout(panel, 3))->AddControl(load);
+    // The box shows and writes the switch's own byte, so a preset, an undo or automation that
+    // switches the lock shows at once.
+    ZeSwitchParameter& lockSwitch = synth.lockMicrotuning;
     auto* lock = new ZeCheckBox(load, SynthLatin("Lock"), ZeContentPtr(SynthLatin("Lock"), 0),
-                                ZeCheckStateReference::Value(synth.lockMicrotuning.IsOn() ? 1 : 0));
+                                ZeCheckStateReference::Outside(lockSwitch.GetValueByte()));
     lock->SetHelp(SynthLatin("<name>Lock tuning</name> switch makes the engine keep the microtuning when browsing "
                              "presets."));
-    lock->ChangeEvent.AddHandler(lock, [&synth, lock](ZeControlEventArgs&)
-                                 { synth.lockMicrotuning.SetOn(lock->IsChecked()); });
+    lock->ChangeEvent.AddHandler(lock,
+                                 [&lockSwitch, lock](ZeControlEventArgs&) { lockSwitch.SetOn(lock->IsChecked()); });
+    lockSwitch.OnChange.AddHandlerUnique(lock, [lock](ZeParameterEventArgs&) { lock->Actualise(); });
     (new ZeSideLayout(load, 1))->AddControl(lock);
 }
 

@@ -95,13 +95,14 @@ void ZeAudioPlugin::Setup_Locked()
     InitializeOversampling(true);
     m_limiterActive = m_pluginSettings.limiter;
     // The live AGC holds an effect's output at its input's loudness, an instrument's at a fixed
-    // reference.
+    // reference. It measures the host-rate blocks (after downsampling), so it is set up for the
+    // host rate.
     m_agcActive = m_pluginSettings.agc;
     if (m_agcActive)
     {
         if (!m_liveAGC)
             m_liveAGC = std::make_unique<ZeLiveAGC>();
-        m_liveAGC->Prepare(m_processingSampleRate, m_processedChannels, m_agcWindowSeconds);
+        m_liveAGC->Prepare(m_hostSampleRate, m_processedChannels, m_agcWindowSeconds);
         if (m_inputBusCount == 0)
             m_liveAGC->SetFixedInput(0.05, 1.0);
         else

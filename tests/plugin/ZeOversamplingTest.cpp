@@ -232,6 +232,52 @@ TEST(ZeOversamplingTest, SignalPassesDelayedByTheReportedLatencyAndIsClippedAfte
     EXPECT_FLOAT_EQ(peak, 0.25f);
 }
 
+namespace
+{
+/// An instrument playing a 3 kHz tone at whatever rate it processes at.
+class ToneTestPlugin : public ZeAudioPlugin
+{
+public:
+    ToneTestPlugin()
+    {
+        ZeStartWithoutStandardParts(*this);
+        SetBusCounts(0, 1);
+    }
+    void ProcessBasicPlugin(float**, float** outputs, int32_t n) override
+    {
+        const double step = 2.0 * M_PI * 3000.0 / GetProcessingSampleRate();
+        for (int32_t k = 0; k < n; ++k, ++position)
+            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+                outputs[c][k] = 0.3f * static_cast<float>(std::sin(step * static_cast<double>(position)));
+    }
+    int64_t position = 0;
+};
+
+/// The auto-gain factor after one second of the tone, oversampled by the choice at index.
+double AutoGainFactorAfterOneSecond(int32_t index)
+{
+    auto* plugin = new ToneTestPlugin();
+    plugin->GetPluginSettings().agc = true;
+    plugin->GetPluginSettings().sleepOnSilence = false;
+    ZeTestHost host(plugin, 48000.0, 2);
+    SetChoice(plugin->GetOversamplingNormalParameter(), index);
+    plugin->Setup();
+    for (int32_t b = 0; b < 48000 / 240; ++b)
+        host.Process(240);
+    return plugin->GetLiveAGCFactor();
+}
+} // namespace
+
+// The auto-gain works on the host-rate output after downsampling: its loudness weighting and its
+// window are those of the host rate, so oversampling leaves the measured factor where it was.
+TEST(ZeOversamplingTest, AutoGainMeasuresAtTheHostRate)
+{
+    const double plain = AutoGainFactorAfterOneSecond(0);
+    ASSERT_NE(plain, 1.0);
+    for (int32_t index : {1, 3})
+        EXPECT_NEAR(AutoGainFactorAfterOneSecond(index) / plain, 1.0, 0.01) << "index " << index;
+}
+
 TEST(ZeOversamplingTest, MIDIPositionsMoveToTheHighRate)
 {
     auto* plugin = new RateTestPlugin();

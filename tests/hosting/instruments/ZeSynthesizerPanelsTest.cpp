@@ -53,6 +53,16 @@ bool CancelTuning(ZeMicroTuning&, ZeControl*)
     return false;
 }
 
+/// A window holding the tuning buttons of a set-up instrument.
+struct TuningRig
+{
+    TuningRig() { ZeAddSynthesizerTuningButtons(*rig.plugin, window.get()); }
+    template <class T> T* Find(const char* id) { return static_cast<T*>(window->FindControl(ZeString::FromUTF8(id))); }
+    controlstest::StyledScope scope;
+    Rig rig;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Editor");
+};
+
 ZePanel* HostPanel(ZeControl* parent, const char* id)
 {
     auto* panel = new ZePanel(parent, ZeString::FromLatin1(id), false);
@@ -65,12 +75,10 @@ using namespace synthpanelstest;
 
 TEST(ZeSynthesizerPanelsTest, DefaultTuningAfterLoadTuningRestores440)
 {
-    controlstest::StyledScope scope;
-    Rig rig;
-    auto window = scope.MakeWindow("Editor");
-    ZeAddSynthesizerTuningButtons(*rig.plugin, window.get());
-    auto* load = static_cast<ZeButton*>(window->FindControl(ZeString("LoadTuning")));
-    auto* reset = static_cast<ZeButton*>(window->FindControl(ZeString("DefaultTuning")));
+    TuningRig t;
+    Rig& rig = t.rig;
+    auto* load = t.Find<ZeButton>("LoadTuning");
+    auto* reset = t.Find<ZeButton>("DefaultTuning");
     ASSERT_NE(load, nullptr);
     ASSERT_NE(reset, nullptr);
     EXPECT_NE(load->FindControl(ZeString("Lock")), nullptr);
@@ -90,6 +98,24 @@ TEST(ZeSynthesizerPanelsTest, DefaultTuningAfterLoadTuningRestores440)
     EXPECT_NEAR(rig.plugin->GetTuning()[69], 440.0, 1e-9);
     EXPECT_NEAR(rig.plugin->GetTuning()[57], 220.0, 1e-9);
     ZeMicroTuning::s_loadFromDialog = previous;
+}
+
+TEST(ZeSynthesizerPanelsTest, TheLockBoxFollowsTheLockSwitch)
+{
+    TuningRig t;
+    auto* lock = t.Find<ZeCheckBox>("Lock");
+    ASSERT_NE(lock, nullptr);
+    ZeSwitchParameter& lockSwitch = t.rig.plugin->lockMicrotuning;
+    ASSERT_FALSE(lock->IsChecked());
+    // Switched elsewhere (a preset, an undo), the box shows it.
+    lockSwitch.SetOn(true);
+    ZeParameterEventArgs changed{&lockSwitch};
+    lockSwitch.OnChange.ExecuteImmediately(changed);
+    EXPECT_TRUE(lock->IsChecked());
+    // A click on the box switches the lock off again.
+    lock->Toggle();
+    EXPECT_FALSE(lockSwitch.IsOn());
+    EXPECT_FALSE(lock->IsChecked());
 }
 
 TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
