@@ -1165,8 +1165,8 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
 
 namespace
 {
-/// An empty value as every new element holds it; its first eight bytes (kind and length) are what
-/// RestoreFreshElement stores of a new element's value.
+/// An empty value as every new element holds it; its first eight bytes (kind and length) are the
+/// valueHead that RestoreFreshElement stores of a new element's value.
 constinit const ZeVariant s_freshValue;
 
 /// Stores again what the element constructor has just stored into node (a new sub-item of parent,
@@ -1174,15 +1174,14 @@ constinit const ZeVariant s_freshValue;
 /// to eight bytes: the compiler drops the constructor's stores these cover. AddSubItem checks the
 /// layout.
 [[gnu::always_inline]] inline void RestoreFreshElement(void* node, const ZeXMLElement* tail, const ZeXMLElement* parent,
-                                                       const ZeString* name, uint8_t inBlock) noexcept
+                                                       const ZeString* name, uint8_t inBlock,
+                                                       int64_t valueHead) noexcept
 {
     char* const bytes = static_cast<char*>(node);
     // A zero the compiler does not see as one: it would otherwise drop these stores where the
     // constructor stored zeros already, and keep the constructor's narrower ones.
     __m128i zero = _mm_setzero_si128();
     asm("" : "+x"(zero));
-    int64_t valueHead;
-    std::memcpy(&valueHead, &s_freshValue, sizeof valueHead);
     const auto store = [bytes](int offset, __m128i v)
     { _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + offset), v); };
     // The links as the list sets them, the parent, the empty sub-item list, the clear flags and the
@@ -1223,11 +1222,16 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name
             const auto build = [] [[gnu::always_inline]] (ZeXMLElement* __restrict parent, void* __restrict node,
                                                           const ZeString* shared, uint8_t inBlock) noexcept
             {
+                // What the stores take from memory is read first: a read between the
+                // constructor's stores and these could be of the node, and keep them.
                 ZeXMLElement* const tail = parent->m_subItems.GetTail();
+                int64_t valueHead;
+                std::memcpy(&valueHead, &s_freshValue, sizeof valueHead);
                 auto* const element = ::new (node) ZeXMLElement(shared, parent, inBlock);
-                RestoreFreshElement(element, tail, parent, shared, inBlock);
-                // A new element, in no list yet: linked without the checks of AppendSubItem.
-                parent->m_subItems.PushBackFresh(element);
+                RestoreFreshElement(element, tail, parent, shared, inBlock, valueHead);
+                // A new element, in no list yet: linked without the checks of AppendSubItem, its
+                // links stored above.
+                parent->m_subItems.LinkBehind(element, tail);
                 return element;
             };
             return build(this, memory, name.shared, static_cast<uint8_t>(flags));
