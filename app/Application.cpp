@@ -25,7 +25,10 @@ namespace
 {
 void ReportFailure(const std::string& message)
 {
-    std::fprintf(stderr, "SYSTEM EXCEPTION! Application::Main: %s\n", message.c_str());
+    if (message.empty())
+        std::fprintf(stderr, "SYSTEM EXCEPTION! Application::Main\n");
+    else
+        std::fprintf(stderr, "SYSTEM EXCEPTION! Application::Main: %s\n", message.c_str());
     std::fflush(stderr);
 }
 } // namespace
@@ -115,6 +118,12 @@ int32_t Application::Main()
     catch (const std::exception& failure)
     {
         ReportFailure(failure.what());
+    }
+    catch (...)
+    {
+        // A failure of a foreign kind carries no message; it still ends the program here, with
+        // its windows closed, instead of leaving the process through the runtime's abort.
+        ReportFailure(std::string());
     }
     CloseZeWindows();
     return 1;

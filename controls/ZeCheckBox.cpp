@@ -8,7 +8,6 @@
 #include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
-#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
@@ -191,9 +190,8 @@ void ZeCheckBox::ResetToDefault(const ZeControlMessage* message)
 void ZeCheckBox::ShowMenu()
 {
     auto menu = std::make_unique<ZeMenu>(this, ZeString::Borrow("Menu"));
-    menu->AddMenuItem(ZeString::Borrow("Default value"), kZeIconReset, kMenuDefault);
-    if (help.Length() > 0)
-        menu->AddMenuItem(ZeString::Borrow("Help"), kZeIconHelp, kMenuHelp);
+    // "Default value" (1) and, with a help text, "Help" (2), each with its description line.
+    menu->AddDefaultValueItems(help.Length() > 0);
     menu->ChosenEvent.AddHandler(this,
                                  [this](ZeControlEventArgs& args)
                                  {
@@ -215,7 +213,7 @@ void ZeCheckBox::ClearTabStop(ZeControl* control) noexcept
 
 // [SECTION] Looks, properties, input and window state
 
-void ZeCheckBox::FillLookRequest(ZeStandardLookRequest& request)
+void ZeCheckBox::FillLookRequest(ZeStandardLookRequest& request, ZeDrawer& drawer)
 {
     request.checkState = ReadState();
     request.radio = IsRadio();
@@ -223,7 +221,13 @@ void ZeCheckBox::FillLookRequest(ZeStandardLookRequest& request)
     const ZeContentPtr* image = state <= 2 ? GetImage(state) : nullptr;
     if (image && image->Get() != nullptr)
     {
-        request.paintContext = const_cast<ZeContentPtr*>(image);
+        // The box column widens to the picture when the picture is wider than the style's box.
+        auto* own = const_cast<ZeContentPtr*>(image);
+        int32_t width = 0;
+        int32_t height = 0;
+        own->Edit().ComputeSize(*own, drawer, width, height);
+        request.checkContentWidth = width;
+        request.paintContext = own;
         request.paintCheckContent = [](void* context, ZeDrawer& drawer, ZeRect rect)
         {
             auto* content = static_cast<ZeContentPtr*>(context);

@@ -87,8 +87,8 @@ public:
     bool IsRadio() const noexcept { return (options & kRadioLook) != 0 || radioGroup != nullptr; }
     bool IsThreeState() const noexcept { return (options & kThreeState) != 0; }
     void SetThreeState(bool on) noexcept;
-    /// Fills the style's request with the state, radio look and own image.
-    void FillLookRequest(ZeStandardLookRequest& request);
+    /// Fills the style's request with the state, radio look and own image (measured with drawer).
+    void FillLookRequest(ZeStandardLookRequest& request, ZeDrawer& drawer);
 
     void LoadProperties(ZeXMLElement& element) override;
     /// The caption, right of the box column that the style reserves.

@@ -213,7 +213,7 @@ public:
         if (auto* valueControl = dynamic_cast<ZeValueControl*>(&control))
             valueControl->FillLookRequest(request);
         else if (auto* checkBox = dynamic_cast<ZeCheckBox*>(&control))
-            checkBox->FillLookRequest(request);
+            checkBox->FillLookRequest(request, drawer);
         else if (auto* progressBar = dynamic_cast<ZeProgressBar*>(&control))
             progressBar->FillLookRequest(request);
         // The caption text goes into the caption panel's text area; a control without caption panel

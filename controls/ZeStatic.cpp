@@ -11,6 +11,7 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace
 {
@@ -219,7 +220,39 @@ void ZeStatic::PaintStaticContent(ZeDrawer& drawer)
 
 ZeRect ZeStatic::GetContentPaintRect() const
 {
-    return ControlRect(*this);
+    ZeRect rect = ControlRect(*this);
+    // Inner controls that side layouts stand along an edge (a button's menu button or check box)
+    // keep the content off their strip. The frame's border on that side stands in for the strip,
+    // so the content is centred in the room between the frame and the inner controls. Line layouts
+    // and the rest fill or frame the control and leave the content where it is.
+    const int32_t frameLeft = layoutRect.x1;
+    const int32_t frameRight = rect.x2 - layoutRect.x2;
+    const int32_t frameTop = layoutRect.y1;
+    const int32_t frameBottom = rect.y2 - layoutRect.y2;
+    for (const ZeLayout* layout : layouts)
+    {
+        if (layout == nullptr || typeid(*layout) != typeid(ZeSideLayout))
+            continue;
+        const int32_t direction = static_cast<const ZeSideLayout*>(layout)->direction;
+        for (const ZeControl* inner : layout->controls)
+        {
+            if (inner == nullptr || !inner->flags.visible)
+                continue;
+            const ZePoint p = inner->GetPositionInParent();
+            const ZeSize s = inner->GetShownSize();
+            switch (direction)
+            {
+            case 0: rect.x1 = std::max(rect.x1, p.x + s.width - frameLeft); break;
+            case 1: rect.x2 = std::min(rect.x2, p.x - 1 + frameRight); break;
+            case 2: rect.y1 = std::max(rect.y1, p.y + s.height - frameTop); break;
+            case 3: rect.y2 = std::min(rect.y2, p.y - 1 + frameBottom); break;
+            default: break;
+            }
+        }
+    }
+    rect.x2 = std::max(rect.x1, rect.x2);
+    rect.y2 = std::max(rect.y1, rect.y2);
+    return rect;
 }
 
 void ZeStatic::PaintContents(ZeDrawer& drawer)

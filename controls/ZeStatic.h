@@ -68,8 +68,9 @@ protected:
     /// Paints the content into GetContentPaintRect with contentAlpha, inside the control rectangle and
     /// the drawer's clip.
     void PaintStaticContent(ZeDrawer& drawer);
-    /// Where the content is painted and aligned: the control rectangle. A control whose children cover
-    /// part of it gives the part that they leave.
+    /// Where the content is painted and aligned: the control rectangle, less the strips that side
+    /// layouts give visible inner controls (a button's menu button, a switcher's arrows), with the
+    /// frame's border on such a side standing in for the strip. Subclasses may narrow it further.
     virtual ZeRect GetContentPaintRect() const;
     /// Fills the control with colour 1 made contrasting when the background-fill flag is set.
     void FillContrastingBackground(ZeDrawer& drawer);

@@ -64,15 +64,15 @@ void ZeBarGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeColor color = GetColor(&ed, drawer);
     color.a = static_cast<uint8_t>(((color.a + 1) * alphaFactor) >> 8);
     const ZeColor second = drawer.GetStyleColor(secondColorIndex);
-    ZeColor octave = color;
+    const ZeColor text = color;
     if (second.a > 2)
     {
-        // The octave bars lean towards the second colour.
+        // Every bar leans towards the second colour; the labels keep the plain one.
         const int32_t w = ((second.a + 1) * 70) >> 8;
         const auto mix = [w](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * w / 256); };
-        octave.r = mix(color.r, second.r);
-        octave.g = mix(color.g, second.g);
-        octave.b = mix(color.b, second.b);
+        color.r = mix(text.r, second.r);
+        color.g = mix(text.g, second.g);
+        color.b = mix(text.b, second.b);
     }
     const ZeRect& p = ed.plotRect;
     const double width = static_cast<double>(p.x2 - p.x1 + 1) / n;
@@ -88,9 +88,9 @@ void ZeBarGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         const int32_t y = Round(mapping.PixelY(v));
         const ZeString label = BarLabel(i);
         ZeRect bar{x1, std::max(std::min(y, base), p.y1), x2, std::min(std::max(y, base), p.y2)};
-        drawer.FillRectangle(bar, label.IsEmpty() ? color : octave, BlendMode::AlphaBlend);
+        drawer.FillRectangle(bar, color, BlendMode::AlphaBlend);
         if (!label.IsEmpty() && font != nullptr && width >= 24)
-            drawer.AlignedTextOut(*font, ZeRect{x1, p.y1, x2, p.y2}, label, ZeDrawer::kAlignCentre, color,
+            drawer.AlignedTextOut(*font, ZeRect{x1, p.y1, x2, p.y2}, label, ZeDrawer::kAlignCentre, text,
                                   BlendMode::AlphaBlend);
     }
 }

@@ -465,7 +465,7 @@ public:
     // Visibility, collapse, captions and help.
     bool SetVisible(bool show);
     bool IsVisibleWithParents(bool includeTop) const noexcept;
-    void SendHideNotification() noexcept;
+    void SendHideNotification();
     static void ShowControls(const ZeArray<ZeControl*>& controls, bool show);
     static void EnableControls(const ZeArray<ZeControl*>& controls, bool enable);
     static void SetColorizeControls(const ZeArray<ZeControl*>& controls, ZeColor color) noexcept;

@@ -47,6 +47,8 @@ bool ZeControl::SetVisible(bool show)
     if (flags.visible == show || (show && !flags.showable))
         return false;
     const bool wasShown = IsShown();
+    // Whether the focus lies in the branch being hidden: it then moves on to the next tab stop.
+    const bool hadFocus = !show && parent && !IsWindow() && HasFocus();
     flags.visible = show;
     if (twin && twin != this)
         twin->flags.visible = show;
@@ -60,6 +62,11 @@ bool ZeControl::SetVisible(bool show)
         SendHideNotification();
     if (!window || !window->flags.layoutLive)
         return true;
+    if (hadFocus)
+    {
+        if (ZeControl* next = GetNextTabStop())
+            next->SetFocus();
+    }
     if (!parent)
         Invalidate();
     else if (parent->IsShown())
@@ -79,10 +86,15 @@ bool ZeControl::IsVisibleWithParents(bool includeTop) const noexcept
     return true;
 }
 
-void ZeControl::SendHideNotification() noexcept
+void ZeControl::SendHideNotification()
 {
     if (window && window->paintDispatch)
         window->paintDispatch->ControlHidden(this);
+    // Controls that keep something running while shown (timers, previews) hear that they are gone.
+    ZeControlMessage hidden;
+    hidden.code = ZeControlMessage::Hide;
+    hidden.target = window;
+    RouteMessage(hidden);
     for (int32_t i = 0; i < children.Count(); ++i)
     {
         if (children[i]->flags.visible)
@@ -100,16 +112,9 @@ void ZeControl::EnableControls(const ZeArray<ZeControl*>& controls, bool enable)
 {
     for (int32_t i = 0; i < controls.Count(); ++i)
     {
-        ZeControl* c = controls[i];
-        if (c->flags.enabled == enable)
-            continue;
-        c->flags.enabled = enable;
-        c->Invalidate();
-        if (c->twin && c->twin != c && c->twin->flags.enabled != enable)
-        {
-            c->twin->flags.enabled = enable;
-            c->twin->Invalidate();
-        }
+        // Repaints the control, carries the twin and moves a focus that lay in a disabled branch
+        // on to the next tab stop.
+        controls[i]->SetEnabled(enable);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHTTPClient.h"
@@ -173,9 +174,9 @@ bool ZePresetExchange::OpenLog(ZeFileStream& log) noexcept
 {
     try
     {
-        if (!ZeFile::Exists(ze::detail::PresetUserDataFile(ZeString("DEBUG.xml")), false))
+        if (!ZeFile::Exists(ZeModuleUserDataFile(ZeString("DEBUG.xml")), false))
             return false;
-        log.Open(ze::detail::PresetUserDataFile(ZeString("OnlinePresetExchangeLog.txt")),
+        log.Open(ZeModuleUserDataFile(ZeString("OnlinePresetExchangeLog.txt")),
                  ZeFileStream::kWrite | ZeFileStream::kCreate);
         return true;
     }

@@ -34,14 +34,6 @@ ZeString& WebAddress()
     return address;
 }
 
-// The per-user data path of a file: the application's folder when a module runs, else the root.
-ZeString UserDataFile(const ZeString& name)
-{
-    if (const ZeModule* module = ZeModuleFind(ZeString()))
-        return module->GetDataPath_File_User(name, false);
-    return ZeModule::GetRootDataPath_File_User(name, false);
-}
-
 ZeString MachineDataFile(const ZeString& name)
 {
     if (const ZeModule* module = ZeModuleFind(ZeString()))
@@ -60,11 +52,6 @@ ZeXMLElement& RootOf(ZeXMLElement& element) noexcept
 
 namespace ze::detail
 {
-ZeString PresetUserDataFile(const ZeString& name)
-{
-    return UserDataFile(name);
-}
-
 void LoadPresetBuffer(const ZeXMLElement& preset, ZeXMLElement& out)
 {
     ZeMemoryStream bytes;
@@ -244,7 +231,7 @@ ZeString ZePresetManager::GetPresetFilePath(bool machineWide) const
 {
     if (!m_explicitPath.IsEmpty())
         return m_explicitPath;
-    return machineWide ? MachineDataFile(GetPresetFileName()) : UserDataFile(GetPresetFileName());
+    return machineWide ? MachineDataFile(GetPresetFileName()) : ZeModuleUserDataFile(GetPresetFileName());
 }
 
 ZeString ZePresetManager::GetLegacyFileName() const
@@ -258,7 +245,7 @@ ZeString ZePresetManager::GetLegacyFilePath() const
 {
     if (!m_explicitPath.IsEmpty())
         return ZeString();
-    return UserDataFile(GetLegacyFileName());
+    return ZeModuleUserDataFile(GetLegacyFileName());
 }
 
 // ---------------------------------------------------------------------------------------------

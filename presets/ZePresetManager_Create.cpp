@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
@@ -139,7 +140,7 @@ void ZePresetManager::OnCreateClick(ZeControl* clicked)
 ZeString ZePresetManager::GetRandomWord(int32_t listNumber)
 {
     const ZeString fileName = ZeFormatter("WORDLIST{0}.txt").AddInteger(listNumber);
-    const ZeString path = ze::detail::PresetUserDataFile(fileName);
+    const ZeString path = ZeModuleUserDataFile(fileName);
     // The word is found by seeking: a pipe or a device has nowhere to seek to.
     ZeFileStream::CheckUserFile(path, ZeXMLElement::kMaxInflatedSize);
     ZeFileStream file(path, ZeFileStream::kRead);
@@ -168,7 +169,7 @@ int32_t ZePresetManager::InstallWordLists(const ZeString& folder) noexcept
         {
             const ZeString fileName = ZeFormatter("WORDLIST{0}.txt").AddInteger(listNumber);
             const ZeString source = ZeFile::CombinePath(folder, fileName);
-            const ZeString target = ze::detail::PresetUserDataFile(fileName);
+            const ZeString target = ZeModuleUserDataFile(fileName);
             if (folder.IsEmpty() || ZeFile::Exists(target, false) || !ZeFile::FileExists(source, false))
                 continue;
             ZeFile::CreatePath(ZeFile::GetDirectory(target));

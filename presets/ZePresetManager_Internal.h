@@ -7,8 +7,6 @@ class ZeXMLElement;
 
 namespace ze::detail
 {
-/// The path of a file in the per-user data folder (the running application's, else the root).
-ZeString PresetUserDataFile(const ZeString& name);
 /// Out becomes the tree stored (deflated) in a compressed preset's value. Throws the reader's
 /// errors (code 256) for damaged bytes.
 void LoadPresetBuffer(const ZeXMLElement& preset, ZeXMLElement& out);

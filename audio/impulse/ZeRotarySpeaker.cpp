@@ -176,6 +176,17 @@ void ZeRotarySpeakerProcessor::DelayLine::SetMaxDelay(int32_t maxDelay, bool hig
     baseReadOffset = (n - margin) + margin / 2;
 }
 
+void ZeRotarySpeakerProcessor::DelayLine::SetQuality(bool highQualityRead) noexcept
+{
+    if (highQualityRead == highQuality || buffer.empty())
+        return;
+    const auto n = static_cast<int32_t>(buffer.size());
+    margin = highQualityRead ? 39 : 5;
+    usableLength = n - margin;
+    highQuality = highQualityRead;
+    baseReadOffset = (n - margin) + margin / 2;
+}
+
 float ZeRotarySpeakerProcessor::DelayLine::ReadCubic(int32_t n, float x) const noexcept
 {
     const int32_t mask = static_cast<int32_t>(buffer.size()) - 1;
@@ -221,10 +232,11 @@ void ZeRotarySpeakerProcessor::SetFormat(int32_t channelCount, double rate)
     channels = channelCount;
     maxDelay = static_cast<int32_t>(std::ceil(rate * 0.08));
     sampleRate = rate;
-    for (int32_t c = 0; c < std::min(channels, 2); ++c)
+    // A block is always a stereo pair, so both lines exist whatever the channel count.
+    for (DelayLine& line : delays)
     {
-        delays[c].SetMaxDelay(2 * maxDelay, highQualityInterpolation);
-        std::fill(delays[c].buffer.begin(), delays[c].buffer.end(), 0.0f);
+        line.SetMaxDelay(2 * maxDelay, highQualityInterpolation);
+        std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
     }
     // The direct path's rotor lines hold a few milliseconds of Doppler swing.
     for (DelayLine& line : m_rotorLines)
@@ -423,6 +435,9 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
     const int32_t n = std::clamp(count, 0, kMaxBlock);
     if (n == 0 || sampleRate <= 0.0)
         return;
+    // The read kind follows the quality setting from this block on.
+    for (DelayLine* line : {&delays[0], &delays[1], &m_rotorLines[0], &m_rotorLines[1]})
+        line->SetQuality(highQualityInterpolation);
     const double sign = reverse ? -1.0 : 1.0;
     bool directRan = false;
     if (mix < 0.99999f)

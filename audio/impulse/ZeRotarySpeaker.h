@@ -103,6 +103,9 @@ public:
         /// Sizes the ring for delays up to maxDelay samples with the margin of the quality (39 for
         /// the 37-point read, else 5): a changed size clears the ring and restarts it.
         void SetMaxDelay(int32_t maxDelay, bool highQualityRead);
+        /// Switches the read between the 37-point and the four-point kind within the ring as sized,
+        /// moving the base read offset with the margin; nothing is allocated.
+        void SetQuality(bool highQualityRead) noexcept;
         /// The four-point (Catmull-Rom) value at ring index n (any integer, wrapped) plus x (0..1).
         float ReadCubic(int32_t n, float x) const noexcept;
         /// The four-point read at a delay (<= 0).

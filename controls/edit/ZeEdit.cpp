@@ -260,19 +260,21 @@ void ZeEdit::DeleteSelection()
     UpdateLines();
 }
 
-void ZeEdit::CopySelection()
+bool ZeEdit::CopySelection()
 {
     int32_t first = 0;
     int32_t last = 0;
     if (!GetSelection(first, last) || first < 0 || last < first)
-        return;
+        return false;
     try
     {
         ZeClipboard::SetText(text->Mid(first, last - first + 1));
+        return true;
     }
     catch (const ZeException& e)
     {
         ShowErrorBox(this, ZeContentPtr(e.GetMessage(), 24), ZeString());
+        return false;
     }
 }
 
@@ -281,6 +283,7 @@ void ZeEdit::Paste()
     ZeString pasted = ZeClipboard::GetText();
     if (pasted.Length() > kPasteLimit)
         pasted.Truncate(kPasteLimit);
+    const int32_t lengthBefore = text->Length();
     DeleteSelection();
     if (text->Length() >= maxLength)
         return;
@@ -296,12 +299,15 @@ void ZeEdit::Paste()
     const int32_t room = maxLength - text->Length();
     if (kept.Length() > room)
         kept.Truncate(room);
-    if (kept.IsEmpty())
-        return;
-    text->Insert(cursor, kept);
-    cursor += kept.Length();
-    selAnchor = cursor;
-    textTouched = true;
+    // A paste that brings nothing still took the selection away: that is an edit like any other.
+    if (!kept.IsEmpty())
+    {
+        text->Insert(cursor, kept);
+        cursor += kept.Length();
+        selAnchor = cursor;
+    }
+    if (!kept.IsEmpty() || text->Length() != lengthBefore)
+        textTouched = true;
     AfterUserEdit();
 }
 
@@ -701,9 +707,9 @@ void ZeEdit::RunMenuCommand(int32_t value)
     case kMenuCopy: CopySelection(); break;
     case kMenuPaste: Paste(); break;
     case kMenuCut:
-        if (!AllowsCopy())
+        // A selection that did not reach the clipboard stays: deleting it would lose it.
+        if (!AllowsCopy() || !CopySelection())
             break;
-        CopySelection();
         DeleteSelection();
         ClearSelection();
         Invalidate();

@@ -75,8 +75,9 @@ public:
     void ClearSelection();
     void ExtendSelection();
     void DeleteSelection();
-    /// Puts the selected characters on the clipboard; a clipboard failure is shown in an error box.
-    virtual void CopySelection();
+    /// Puts the selected characters on the clipboard and answers whether they are there; a clipboard
+    /// failure is shown in an error box.
+    virtual bool CopySelection();
     /// Whether the selection may go to the clipboard (copy and cut).
     virtual bool AllowsCopy() const noexcept { return (editFlags & kClipboard) != 0; }
     /// Inserts the clipboard's text at the cursor (filtered, limited, one-line: controls as spaces).
@@ -229,7 +230,7 @@ public:
     /// The "Show" button's change: plain text while switched on.
     void OnShowToggled(ZeControlEventArgs& args);
     /// Nothing: a password never goes to the clipboard.
-    void CopySelection() override {}
+    bool CopySelection() override { return false; }
     bool AllowsCopy() const noexcept override { return false; }
     /// Writes only the base window state, never the text.
     bool SaveState(ZeXMLElement& element) override;

@@ -144,15 +144,17 @@ ZeMenu::ZeMenu(ZeControl* ownerControl, const ZeString& id)
     resizingBorderSize = 0;
     minimalClientSize.width = 100;
 
-    // A strip along the bottom closes the menu like Escape does.
+    // A flat "Close" row along the bottom, kept 8 pixels below the items. It takes no keyboard
+    // focus: the keys stay with the items. Its click cancels as Escape does, so that a submenu
+    // closes its whole chain and a menu bar's menu reports to its bar; what is left for the
+    // button's own modal value 2 is then a menu already closed.
     auto* bottom = new ZeSideLayout(this, 3);
-    auto* close = new ZeButton(this, ZeString("Close"), ZeContentPtr(ZeString(), 24));
-    close->modalValue = 2;
+    ZeButton* close = ZeButton::ZeButton_Standard(this, ZeString::Borrow("Close"), 2);
     close->SetButtonLook(false);
     close->flags.tabStop = false;
-    close->minimalClientSize = {0, 8};
-    close->layoutRatio = {100, 0};
     bottom->AddControl(close);
+    new ZeOccupyBorderLayout(this, 0, 0, 0, 8);
+    close->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Cancel(); });
 
     SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSelectionChanged(); });
 }
@@ -404,8 +406,17 @@ int32_t ZeMenu::GetContentSize(int32_t& width, int32_t& height)
     ZeRect area{0, 0, 1919, 1079};
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         area = flags.hasNativeWindow ? system->GetWorkArea(this) : system->GetDefaultWorkArea();
-    const int32_t areaWidth = std::max(1, area.x2 - area.x1 + 1);
-    const int32_t areaHeight = std::max(1, area.y2 - area.y1 + 1);
+    // The rows share the work area with what the window holds around them: its frame, the
+    // "Close" row and the gap above it. Counting those too keeps the last rows of a menu about as
+    // tall as the screen from sliding under the row.
+    ZeLayoutMeasure around;
+    for (ZeLayout* layout : layouts)
+        layout->MeasureMinimal(this, around);
+    ZeSize frame{std::max(0, around.consumedWidth), std::max(0, around.consumedHeight)};
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        frame = services->GetFrameMinimalSize(*this, frame);
+    const int32_t areaWidth = std::max(1, area.x2 - area.x1 + 1 - frame.width);
+    const int32_t areaHeight = std::max(1, area.y2 - area.y1 + 1 - frame.height);
     const int32_t count = GetCount();
     submenuArrows = false;
     for (int32_t i = 0; i < count; ++i)

@@ -54,9 +54,9 @@ private:
 
 /// The framework's context and drop-down menu: a list box that is a borderless top-level window of
 /// its owner's window, opened at the pointer (ShowAtCursor) or under a control. The item under the
-/// moving pointer is highlighted; a click or Enter chooses; items can open submenus; Escape closes
-/// the whole chain. A free menu is a non-blocking modal window that ends with result 1 (chosen) or
-/// 2 (cancelled); a menu with an owner control (a menu bar) sends it message 21 instead.
+/// moving pointer is highlighted; a click or Enter chooses; items can open submenus; Escape, or the
+/// flat "Close" row below the items, closes the whole chain. A free menu is a non-blocking modal window that ends with
+/// result 1 (chosen) or 2 (cancelled); a menu with an owner control (a menu bar) sends it message 21 instead.
 ///
 /// Ownership: the menu owns its items (and they the submenus they own); whoever creates a free menu
 /// deletes it (ZeMenuOwnerSlot does it for an owner control). Does not own its owner, parent menu or

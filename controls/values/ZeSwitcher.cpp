@@ -11,8 +11,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
-#include <algorithm>
-
 namespace
 {
 using namespace ze::detail;
@@ -97,22 +95,6 @@ void ZeSwitcher::StepDown()
 bool ZeSwitcher::ArrowsShown() const noexcept
 {
     return rightButton && rightButton->flags.visible;
-}
-
-ZeRect ZeSwitcher::GetContentPaintRect() const
-{
-    ZeRect rect = ZeValueControl::GetContentPaintRect();
-    if (!ArrowsShown())
-        return rect;
-    // The arrows stand in a row at the right; the leftmost visible one starts their strip.
-    int32_t strip = rect.x2 + 1;
-    for (const ZeRepeaterButton* arrow : {leftButton, rightButton})
-    {
-        if (arrow && arrow->flags.visible)
-            strip = std::min(strip, arrow->GetPositionInParent().x);
-    }
-    rect.x2 = std::max(rect.x1, strip - 1 + clientRect.x1);
-    return rect;
 }
 
 int32_t ZeSwitcher::OnMessage(ZeControlMessage& message)

@@ -35,11 +35,6 @@ public:
     ZeRepeaterButton* rightButton = nullptr;
     ZeRepeaterButton* leftButton = nullptr;
 
-protected:
-    /// With the arrows shown, the value is centred in the part of the control before them: the frame
-    /// border stands in for the arrows, so the text keeps the room that the minimal size gives it.
-    ZeRect GetContentPaintRect() const override;
-
 private:
     ZeRepeaterButton* AddArrow(const char* id, int32_t icon, bool up);
     void Step(int32_t steps);

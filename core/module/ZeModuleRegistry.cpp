@@ -51,6 +51,13 @@ void ZeModuleUnregister(ZeString name)
     RemoveAndMaybeTearDown(name);
 }
 
+ZeString ZeModuleUserDataFile(const ZeString& fileName)
+{
+    if (const ZeModule* module = ZeModuleFind(ZeString()))
+        return module->GetDataPath_File_User(fileName, false);
+    return ZeModule::GetRootDataPath_File_User(fileName, false);
+}
+
 int32_t ZeModuleCount() noexcept
 {
     return GetRegistry().Count();

@@ -22,6 +22,9 @@ void ZeModuleRegister(ZeString name, std::unique_ptr<ZeModule> module);
 /// Removes (and deletes) the module of the name, nothing when there is none; tears the framework
 /// globals down when the registry is then empty.
 void ZeModuleUnregister(ZeString name);
+/// A file in the running application's per-user data folder: the folder of the module registered
+/// under the empty name, or the data root when none is registered (the folder is created).
+ZeString ZeModuleUserDataFile(const ZeString& fileName);
 /// Number of registered modules.
 int32_t ZeModuleCount() noexcept;
 

@@ -1008,12 +1008,12 @@ void ZeCustomGUIDesigner::OnStyleRandomly()
             (new ZeSideLayout(&window, 2))->AddControl(load);
             ZeDirectorySelectorWindow* shown = &window;
             load->clickEvent.AddHandler(this, [this, shown](ZeControlEventArgs&)
-                                        { LoadStyleRandomly(shown->GetSelectedPath()); });
+                                        { LoadStyleRandomly(shown->GetSelectedPath(), shown); });
             window.RunDialog();
         });
 }
 
-void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
+void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder, ZeControl* boxOwner)
 {
     ZeArray<ZeString> all;
     // The computer view ("Root") names no folder: it holds no projects (an empty path would list
@@ -1031,8 +1031,10 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
     }
     if (projects.Count() == 0)
     {
-        ShowMessage(ZeFormatter(ZeString("There are no custom GUI projects in '{0}'.")).AddString(folder).GetText(),
-                    true);
+        // The folder window is modal above the designer: the message goes over it.
+        const ZeString text =
+            ZeFormatter(ZeString("There are no custom GUI projects in '{0}'.")).AddString(folder).GetText();
+        ShowErrorBox(boxOwner != nullptr ? boxOwner : this, ZeContentPtr(text, 0), ZeString());
         return;
     }
     const uint32_t draw = ZeGlobalRandom::Next();

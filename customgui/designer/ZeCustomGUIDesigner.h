@@ -102,8 +102,9 @@ public:
     /// random project below the chosen folder, as often as pressed.
     void OnStyleRandomly();
     /// Imports the style of one project below folder, chosen by one draw of the framework's random
-    /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
-    void LoadStyleRandomly(const ZeString& folder);
+    /// generator; shows "There are no custom GUI projects in '{0}'." when there is none, over
+    /// boxOwner (the folder window the press came from) or, without one, over the designer.
+    void LoadStyleRandomly(const ZeString& folder, ZeControl* boxOwner = nullptr);
     /// ImportStyle of a project file, its failure shown in an error box; then, whatever it applied,
     /// the designer repaints and re-renders.
     void ApplyStyle(const ZeString& path);

@@ -146,10 +146,7 @@ ZeString ZeCustomEditorSettingsMenu::GetSecondWebAddress(ZeCustomPlugin& custom)
 
 ZeString ZeCustomEditorSettingsMenu::GetDefaultSettingsPath()
 {
-    const ZeString name("DefaultSettings.zbl");
-    if (const ZeModule* module = ZeModuleFind(ZeString()))
-        return module->GetDataPath_File_User(name, false);
-    return ZeModule::GetRootDataPath_File_User(name, false);
+    return ZeModuleUserDataFile(ZeString("DefaultSettings.zbl"));
 }
 
 void ZeCustomEditorSettingsMenu::GetWindowSize(int32_t item, int32_t width, int32_t height, double displayScale,

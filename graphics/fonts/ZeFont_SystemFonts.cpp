@@ -24,15 +24,6 @@ constexpr const char kNameCacheFile[] = "SystemFonts11.cache";
 constexpr const char kScanCacheRoot[] = "ZeSystemFontCacheAll";
 constexpr const char kNameCacheRoot[] = "ZeSystemFontCache";
 
-// A file of the application's per-user data folder; without an application module (tools, tests)
-// the per-user data root.
-ZeString UserDataFile(const ZeString& name)
-{
-    if (const ZeModule* module = ZeModuleFind(ZeString()))
-        return module->GetDataPath_File_User(name, false);
-    return ZeModule::GetRootDataPath_File_User(name, false);
-}
-
 // The version the caches are written with. A cache of another version (or of none: the first
 // builds) was written by other rules, as DejaVu's regular face was once listed as "DejaVu Sans
 // Book", and is rebuilt. Raise it whenever what a cache entry holds changes.
@@ -279,7 +270,7 @@ void ZeFont::ReScanSystemFonts()
         }
         files.Sort(ZeCompareNoCase{});
 
-        const ZeString cachePath = UserDataFile(kScanCacheFile);
+        const ZeString cachePath = ZeModuleUserDataFile(ZeString(kScanCacheFile));
         ZeXMLElement tree(kScanCacheRoot);
         LoadCacheTree(tree, cachePath, kScanCacheRoot, "Load font cache");
 
@@ -353,7 +344,7 @@ void ZeFont::GetSystemFontDescriptor(const ZeString& name, bool bold, bool itali
     ZeString cachePath;
     if (globals.nameCacheEnabled)
     {
-        cachePath = UserDataFile(kNameCacheFile);
+        cachePath = ZeModuleUserDataFile(ZeString(kNameCacheFile));
         LoadCacheTree(cache, cachePath, kNameCacheRoot, "GetSystemFontDescriptor load cache");
         if (const ZeXMLAttribute* entry = cache.FindAttribute(keyName))
         {

@@ -321,8 +321,10 @@ void ZeIntervalGraph::OpenTextDialog(ZeGraphEditor& editor)
         m_textDialog->Dismiss();
         m_textDialog = nullptr;
     }
-    ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),
-                                                         textTarget->GetText(), true, nullptr, false, 0);
+    // The entry takes only the characters the value is written with, as a value control's entry does.
+    ZeEditDialog* dialog =
+        ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),
+                                      textTarget->GetText(), true, &textTarget->GetInputFilter(), false, 0);
     m_textDialog = dialog;
     m_textEditor = &editor;
     textTarget->PrepareEditDialog(*dialog);
@@ -363,7 +365,7 @@ int32_t ZeIntervalGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
     case ZeControlMessage::LeftUp: return OnLeftUp(editor, p, shift);
     case ZeControlMessage::RightUp: return OnRightUp(p);
     case ZeControlMessage::LeftDoubleClick: return OnLeftDoubleClick(p, inside);
-    case ZeControlMessage::MouseMove: return OnMouseMove(editor, p, ctrl);
+    case ZeControlMessage::MouseMove: return OnMouseMove(editor, p, ctrl, message.param1 > 0);
     case ZeControlMessage::CaptureLost: editor.Invalidate(); return 0;
     case ZeControlMessage::Wheel: return OnWheel(editor, message, p);
     default: return 0;
@@ -466,7 +468,7 @@ int32_t ZeIntervalGraph::OnLeftDoubleClick(ZePoint p, bool inside)
     return 0;
 }
 
-int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl)
+int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl, bool suppressPointerMove)
 {
     if (dragLevel >= 0)
     {
@@ -504,6 +506,10 @@ int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl
         {
             SetLimitValue(j, LimitValue(j) + dx * 0.0002 - dy * 0.0002);
             SetLimitValue(j + 1, LimitValue(j + 1) + dx * 0.0002 + dy * 0.0002);
+            // The pointer goes back to where the step began, so a fine drag goes on past the
+            // screen's edge; where it could not be moved, the next step counts from here.
+            if (p != lastMouse)
+                lastMouse = editor.SetCursorPosition(lastMouse, p, suppressPointerMove);
         }
         else
         {
@@ -511,8 +517,8 @@ int32_t ZeIntervalGraph::OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl
             rightGrip = std::max(rightGrip - dy, 0.0);
             SetLimitValue(j, mapping.DataX(p.x - leftGrip));
             SetLimitValue(j + 1, mapping.DataX(p.x + rightGrip));
+            lastMouse = p;
         }
-        lastMouse = p;
         EnforceOrder(j);
         EnforceOrder(j + 1);
         Fire(OnLimitChange, j, -1, false);

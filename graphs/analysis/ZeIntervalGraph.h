@@ -128,7 +128,7 @@ private:
     int32_t OnLeftUp(ZeGraphEditor& editor, ZePoint p, bool shift);
     int32_t OnRightUp(ZePoint p);
     int32_t OnLeftDoubleClick(ZePoint p, bool inside);
-    int32_t OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl);
+    int32_t OnMouseMove(ZeGraphEditor& editor, ZePoint p, bool ctrl, bool suppressPointerMove);
     int32_t OnWheel(ZeGraphEditor& editor, ZeControlMessage& message, ZePoint p);
     void OpenTextDialog(ZeGraphEditor& editor);
     void OnTextEntered(const ZeString& text);

@@ -368,11 +368,12 @@ void ZeAudioGraphEditor::BuildSettingsContent(ZeControl* content)
         Row(content)->AddControl(button);
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
     };
-    const auto level = [this, content](const char* caption, const char* id, int32_t* value, int32_t maximum)
+    const auto level =
+        [this, content](const char* caption, const char* id, int32_t* value, int32_t maximum, int32_t defaultValue)
     {
         Row(content)->AddControl(
             ZeStatic::ZeStatic_Caption(content, ZeString(), ZeContentPtr(ZeString::FromUTF8(caption), 24), false));
-        auto* binding = new ZeValueBindingInt(ZeValueRef<int32_t>(value), -200, maximum, *value);
+        auto* binding = new ZeValueBindingInt(ZeValueRef<int32_t>(value), -200, maximum, defaultValue);
         binding->SetFormat(ZeString("{+0.2} dB"));
         auto* button = new ZeValueButton(content, ZeString::FromUTF8(id), binding, true);
         Row(content)->AddControl(button);
@@ -395,6 +396,7 @@ void ZeAudioGraphEditor::BuildSettingsContent(ZeControl* content)
     separator();
     check("Sonogram", "ShowSonogram", &settings->showSonogram, false);
     opacity(&settings->sonogramOpacity);
-    level("Min", "SonogramMin", &settings->sonogramMinimum, -1);
-    level("Max", "SonogramMax", &settings->sonogramMaximum, 0);
+    // The level range's own defaults, whatever the settings hold when the panel is built.
+    level("Min", "SonogramMin", &settings->sonogramMinimum, -1, -140);
+    level("Max", "SonogramMax", &settings->sonogramMaximum, 0, 0);
 }

@@ -346,6 +346,13 @@ void ZeHeadlessWindowSystem::SetSizeLimits(ZeControl* window, const ZeSize& minS
     }
 }
 
+void ZeHeadlessWindowSystem::SetClipboardText(const ZeString& text)
+{
+    if (!clipboardFailure.IsEmpty())
+        throw ZeException(ZeString(), clipboardFailure);
+    ZeWindowSystem::SetClipboardText(text);
+}
+
 void ZeHeadlessWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
 {
     if (capture)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
+#include "core/text/ZeString.h"
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include <condition_variable>
@@ -95,6 +96,9 @@ public:
     /// The size limits last given to the window (SetSizeLimits); zero sizes before any.
     void GetSizeLimits(ZeControl* window, ZeSize& minSize, ZeSize& maxSize) noexcept;
     void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
+    /// Throws ZeException with clipboardFailure as its message when that is set (a system
+    /// clipboard out of reach); otherwise keeps the text as every window system does.
+    void SetClipboardText(const ZeString& text) override;
 
     ZeRect workArea{0, 0, 1919, 1079};
     /// Work areas of further monitors: a window whose position lies in one of them is on that one.
@@ -125,6 +129,8 @@ public:
     /// clock stands still while the run waits, so no timer can end it; only another thread's post
     /// could, and none comes in this time. Negative: wait for ever.
     int32_t modalIdleLimitMs = 20000;
+    /// Not empty: writing the clipboard fails with this message.
+    ZeString clipboardFailure;
 
 protected:
     /// The main monitor's scale (displayScale).

@@ -18,6 +18,7 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/base/ZeAutomationGuard.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 
@@ -33,40 +34,13 @@ ZeString FxText(const char* text)
     return ZeString::FromUTF8(text);
 }
 
-/// Keeps the values of the parameter locks of a plug-in and of its root through a change of its
-/// effects: the locked parameters come out of it as they went in.
-class ZeParamLockLoadGuard
-{
-public:
-    explicit ZeParamLockLoadGuard(ZeAudioPlugin& plugin)
-        : m_plugin(plugin)
-        , m_root(plugin.GetRoot())
-    {
-        m_plugin.ParamLockSaveValues();
-        if (&m_root != &m_plugin)
-            m_root.ParamLockSaveValues();
-    }
-    ~ZeParamLockLoadGuard()
-    {
-        m_plugin.ParamLockRestoreValues();
-        if (&m_root != &m_plugin)
-            m_root.ParamLockRestoreValues();
-    }
-    ZeParamLockLoadGuard(const ZeParamLockLoadGuard&) = delete;
-    ZeParamLockLoadGuard& operator=(const ZeParamLockLoadGuard&) = delete;
-
-private:
-    ZeAudioPlugin& m_plugin;
-    ZeAudioPlugin& m_root;
-};
-
 /// Every change of the FX list: one undo step of the root, the automation counter raised, the set-up
 /// locks taken, and the parameter locks' values kept; released in reverse order.
 struct ZeEffectChange
 {
     explicit ZeEffectChange(ZeAudioPlugin& plugin)
         : edit(plugin, true)
-        , locks(plugin)
+        , locks(&plugin)
     {
     }
     ZeStructuralEdit edit;

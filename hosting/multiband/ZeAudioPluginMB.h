@@ -239,7 +239,7 @@ public:
     /// The band count, limits and band values.
     void StoreBands(ZeStoreContext& context);
     /// The plug-in's preset load, keeping the four comparison switches as they are.
-    bool LoadPreset(ZeXMLElement& element);
+    bool LoadPreset(ZeXMLElement& element) override;
     /// The bands' tails in use (summed for the serial crossover, else the largest), the master's
     /// while it runs and the crossover latency; -1 (endless) as soon as one of them is endless.
     int32_t GetTailLength() override;

@@ -52,6 +52,10 @@ void ZeAudioPluginMB::Store(ZeStoreContext& context)
 {
     ZeXMLElement& element = *context.element;
     const bool saving = context.IsSaving();
+    // A notice belongs to the state it came with: a store starts without one, and a load keeps
+    // only what the settings loader hands over once the whole tree is in.
+    m_noticeText = ZeString();
+    m_noticeLink = ZeString();
     // The slope and the type by name (case ignored), with their fallbacks.
     if (saving)
         element.SetAttribute(ZeString("CrossoverMode"),
@@ -146,6 +150,11 @@ void ZeAudioPluginMB::Store(ZeStoreContext& context)
         // A state without band elements is the state of a single band.
         BandCount = 1;
         BandPlugins[0]->StoreSettingsFull(context);
+    }
+    if (!saving)
+    {
+        m_noticeText = ZeString();
+        m_noticeLink = ZeString();
     }
     ZeAudioPlugin::Store(context);
 }

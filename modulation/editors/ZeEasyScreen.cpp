@@ -1325,7 +1325,8 @@ int32_t ZeEasyScreenBankIndex(int32_t count, double value, bool cyclic) noexcept
     if (count <= 0)
         return 0;
     const double steps = cyclic ? count : count - 1;
-    const int32_t index = static_cast<int32_t>(std::lround(steps * std::clamp(value, 0.0, 1.0)));
+    // Halves to even, as the multiparameter itself picks the bank it plays.
+    const auto index = static_cast<int32_t>(std::nearbyint(steps * std::clamp(value, 0.0, 1.0)));
     return ((index % count) + count) % count;
 }
 

@@ -72,6 +72,7 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
                        ZeString::FromLatin1("Parameter lock"));
     flags.saveSubControlState = false;
     minimalClientSize.height = 300;
+    SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLock")));
     // The lock's own presets and their clipboard; a loaded preset shows in the list, the lock button
     // and the multiparameter controls.
     ZePresetManager& presets = lock->GetPresets();
@@ -80,6 +81,7 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     m_list = new ZeListBox(this, ZeString("ParameterList"));
+    m_list->SetCaption(ZeString("Parameters"), 1);
     m_list->SetHelp(ZeString("<name>Parameters panel</name> configures the list of the parameters which are locked."));
     m_list->minimalClientSize.width = 250;
     m_list->itemOptions |= ZeItemControl::kItemChecks;
@@ -89,19 +91,19 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
     struct ButtonSpec
     {
         const char* id;
-        const char* caption;
+        int32_t icon;
         const char* help;
-    } specs[] = {{"add", "Add",
+    } specs[] = {{"add", kZeIconAdd,
                   "<name><img icon=add> Add</name> button adds a parameter to the list of locked parameters. "
                   "Alternatively you can use the learn feature available by right-clicking the paramlock button for "
                   "example."},
-                 {"delete", "Delete",
+                 {"delete", kZeIconDelete,
                   "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of "
                   "controlled parameters."}};
     for (int32_t b = 0; b < 2; ++b)
     {
         auto* button = new ZeButton(this, ZeString::FromLatin1(specs[b].id),
-                                    ZeContentPtr(ZeString::FromLatin1(specs[b].caption), 24));
+                                    ZeContentPtr_LiteralIcon(nullptr, specs[b].icon, 1, 24));
         button->SetHelp(ZeString::FromLatin1(specs[b].help));
         if (b == 0)
             button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
@@ -109,13 +111,18 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
             button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { DeleteSelected(); });
         row->AddControl(button);
     }
-    auto* learn = new ZeCheckBox(this, ZeString("Learn"), ZeContentPtr(ZeString("Learn"), 0),
-                                 ZeCheckStateReference::Value(lock->IsLearning() ? 1 : 0));
-    learn->SetHelp(ZeString("<name>Learn</name> button starts or stops the learning. Click it, then move some "
-                            "parameters in the plugin, then click it again. Learning can also be accessed from the "
-                            "global parameter lock menu."));
-    learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { SetLearning(learn->IsChecked()); });
-    row->AddControl(learn);
+    // A switch button that shows whether the lock learns: its click has switched it already, and the
+    // list refreshes bring it back to the lock's state when learning starts or ends elsewhere.
+    m_learnButton = new ZeButton(this, ZeString("Learn"), ZeContentPtr(ZeString("Learn"), 24));
+    m_learnButton->switchable = true;
+    m_learnButton->SetSwitched(lock->IsLearning());
+    m_learnButton->SetHelp(
+        ZeString("<name>Learn</name> button starts or stops the learning. Click it, then move some "
+                 "parameters in the plugin, then click it again. Learning can also be accessed from the "
+                 "global parameter lock menu."));
+    m_learnButton->clickEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&) { SetLearning(m_learnButton->IsSwitched()); });
+    row->AddControl(m_learnButton);
 
     m_list->SelectionChangedEvent.AddHandler(this,
                                              [this](ZeControlEventArgs&)
@@ -136,6 +143,10 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
 ZeParamLockEditor::~ZeParamLockEditor()
 {
     m_lock->OnChange.RemoveHandlersOf(this);
+    // The lock's preset menu acts at the window it was opened at: not at this one any more.
+    ZePresetManager& presets = m_lock->GetPresets();
+    if (presets.GetMenuWindow() == this)
+        presets.SetMenuWindow(nullptr);
     auto& editors = OpenLockEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -172,6 +183,13 @@ void ZeParamLockEditor::FillListLocked()
         item->check = link->m_enabled ? 1 : 0;
     }
     m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
+    ShowLearning();
+}
+
+void ZeParamLockEditor::ShowLearning()
+{
+    if (m_learnButton != nullptr && m_learnButton->IsSwitched() != m_lock->IsLearning())
+        m_learnButton->SetSwitched(m_lock->IsLearning());
 }
 
 void ZeParamLockEditor::GuardedRefresh(const ZeParamLock* source, RefreshCause cause, int32_t selection)
@@ -324,10 +342,12 @@ ZeParamLockEditor* ZeParamLockEditor::OpenEditor(ZeParamLock& lock, bool toggle)
     }
     if (ZeParamLockEditor* open = Find(&lock))
     {
+        // A window the user closed is kept but no longer open: it goes, and the click opens anew.
+        const bool wasOpen = open->flags.shown;
         open->HideWindow();
         open->CloseWindow();
         delete open;
-        if (toggle)
+        if (toggle && wasOpen)
             return nullptr;
     }
     auto* editor = new ZeParamLockEditor(lock.GetPlugin(), &lock);
@@ -391,6 +411,9 @@ void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
         button.BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button.fontIndex = learning ? 1 : 0;
     button.SetContent(ZeContentPtr(ZeString::FromLatin1(learning ? "REC" : "Lock"), 24));
+    // The open window's "Learn" switch follows too.
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(lock))
+        open->ShowLearning();
 }
 
 namespace
@@ -414,6 +437,9 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     button->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLockButton")));
     button->switchable = true;
+    // The pressed look only shows whether the lock is on: a click opens the lock's window and the
+    // "Enable" box inside switches the lock, so looking at the list never turns the lock off.
+    button->toggleOnClick = false;
     button->BindChecked(ZeBoolBinding::Outside(&lock->Enabled));
     button->clickEvent.AddHandler(button,
                                   [lock, button](ZeControlEventArgs&)
@@ -435,14 +461,15 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     menu->RightClickEvent.AddHandler(button, onMenu);
     (new ZeSideLayout(button, 1))->AddControl(menu);
 
+    // The box shows and switches the lock's own flag, so it agrees with the button however the lock
+    // is switched (the button, a reset, a load); a two-state box writes only 0 and 1 into it.
+    static_assert(sizeof(bool) == 1);
     auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
-                                  ZeCheckStateReference::Value(lock->Enabled ? 1 : 0));
-    enable->ChangeEvent.AddHandler(button,
-                                   [lock, enable](ZeControlEventArgs&)
-                                   {
-                                       lock->Enabled = enable->IsChecked();
-                                       enable->parent->Invalidate();
-                                   });
+                                  ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&lock->Enabled)));
+    // The flag is the lock's state, kept with the plug-in's settings: a window's saved state (or its
+    // default when none was saved) must not switch it.
+    enable->flags.enableSaveState = false;
+    enable->ChangeEvent.AddHandler(button, [enable](ZeControlEventArgs&) { enable->parent->Invalidate(); });
     enable->layoutRatio = ZePoint{0, 100};
     (new ZeSideLayout(button, 0))->AddControl(enable);
     ZeActualiseMultiParameterControls(plugin, false);

@@ -16,8 +16,8 @@ class ZeParamLock;
 
 /// The "ParamLock_Settings" window ("Parameter lock") of a plug-in's lock: the check list
 /// "ParameterList" (one row per link, its check box the link's on/off state) with "add", "delete"
-/// and "Learn" above it, and the lock's presets in the caption. At most one per lock (OpenEditor).
-/// The lock and the plug-in must outlive it. GUI thread.
+/// (icon buttons) and the "Learn" switch above it, and the lock's presets in the caption. At most one per lock
+/// (OpenEditor). The lock and the plug-in must outlive it. GUI thread.
 class ZeParamLockEditor final : public ZeControl
 {
 public:
@@ -26,7 +26,8 @@ public:
 
     static ZeParamLockEditor* Find(const ZeParamLock* lock) noexcept;
     /// Opens the lock's window in place of an open one, or with toggle closes the open one (then
-    /// null); while the lock learns it only ends learning (null). CloseEditor with destroy deletes
+    /// null; a window the user closed counts as not open); while the lock learns it only ends
+    /// learning (null). CloseEditor with destroy deletes
     /// the window.
     static ZeParamLockEditor* OpenEditor(ZeParamLock& lock, bool toggle);
     static void CloseEditor(ZeParamLock& lock, bool destroy);
@@ -57,6 +58,8 @@ public:
     void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
+    /// The "Learn" switch shows whether the lock learns (after learning started or ended elsewhere).
+    void ShowLearning();
     /// The lock's links were added or changed (its changed event): the list shows them.
     void OnLinksChanged();
     /// The base update, then the list shows the links as they are (a refresh that only tries the
@@ -90,6 +93,7 @@ private:
     ZeAudioPlugin* m_plugin;
     ZeParamLock* m_lock;
     ZeListBox* m_list = nullptr;
+    ZeButton* m_learnButton = nullptr;
     int32_t m_selected = -1;
     /// Set while GuardedRefresh runs.
     std::atomic<int32_t> m_refreshBusy{0};
@@ -101,7 +105,8 @@ private:
 /// button open the learn menu.
 ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 /// The button's caption and switched state for the lock's state: "REC" (font 1) and the button's
-/// own state while learning, else "Lock" and the lock's Enabled.
+/// own state while learning, else "Lock" and the lock's Enabled; an open window's "Learn" switch
+/// follows.
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
 /// The same for the "ParamLock" button of the plug-in's editor window, when it shows one.
 void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin);

@@ -236,7 +236,9 @@ void ZeAlgorithmFreqShift::Release()
     for (auto& states : m_preFilterStates)
         for (State& s : states)
             s.fill(0.0);
+    // The oscillators stop with the history; the next set-up of a channel gives its step back.
     std::fill(m_phase.begin(), m_phase.end(), 0.0);
+    std::fill(m_increment.begin(), m_increment.end(), 0.0);
 }
 
 void ZeAlgorithmFreqShift::Initialize(int32_t channel, ZeAlgorithmContext& context)

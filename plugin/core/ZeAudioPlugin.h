@@ -697,8 +697,9 @@ public:
     /// Set-up after a load, sending every automatable parameter to the host.
     virtual void AfterLoadSetup(bool lock);
     void RefreshAfterLoad() override;
-    /// Loads a preset element (partial state) and tells the host the program changed.
-    bool LoadPreset(ZeXMLElement& element);
+    /// Loads a preset element (partial state) and tells the host the program changed; a plug-in
+    /// that keeps some of its state across presets overrides it.
+    virtual bool LoadPreset(ZeXMLElement& element);
     /// Saves the preset content into the element; a failing content store is dropped (true).
     bool SavePresetContent(ZeXMLElement& element);
     void NotifyPresetLoaded();

@@ -62,14 +62,6 @@ ZeString NameOf(const ZeXMLElement& element)
     return element.GetAttributeString(ZeHashedString("name"), ZeString());
 }
 
-/// A file of the application's per-user data folder (the module's when there is one).
-ZeString UserDataFile(const ZeString& name)
-{
-    if (const ZeModule* module = ZeModuleFind(ZeString()))
-        return module->GetDataPath_File_User(name, false);
-    return ZeModule::GetRootDataPath_File_User(name, false);
-}
-
 ZeString JoinPath(const ZeString& prefix, const ZeString& name)
 {
     if (prefix.IsEmpty())
@@ -324,7 +316,7 @@ ZeString GetDrumDataPath()
     try
     {
         ZeXMLElement root;
-        root.LoadFromFile(UserDataFile(Text("ZeKestrinConfig.xml")));
+        root.LoadFromFile(ZeModuleUserDataFile(Text("ZeKestrinConfig.xml")));
         return ZeFile::GetFullPath(root.GetRequiredAttribute(ZeHashedString("Path")).ToString());
     }
     catch (const ZeException&)
@@ -338,7 +330,7 @@ ZeString GetDrumDataPath()
 
 void SetDrumDataPath(const ZeString& path)
 {
-    const ZeString file = UserDataFile(Text("ZeKestrinConfig.xml"));
+    const ZeString file = ZeModuleUserDataFile(Text("ZeKestrinConfig.xml"));
     ZeXMLElement root;
     try
     {
@@ -545,7 +537,7 @@ ZeString InstallProductFile(ZeProductInstallAsker* asker, ZePresetManager* prese
         fileName.Append(Text("presets"));
         // The plug-in's own preset file when its manager is given, so that the presets reach the
         // file it reads.
-        presetsPath = presetManager ? presetManager->GetPresetFilePath(false) : UserDataFile(fileName);
+        presetsPath = presetManager ? presetManager->GetPresetFilePath(false) : ZeModuleUserDataFile(fileName);
         CheckStaysInside(ZeFile::GetDirectory(presetsPath), ZeFile::GetFileName(presetsPath));
         mergedPresets.LoadFromFile(presetsPath);
         ZePresetManager::MergePresets(mergedPresets, *presets, -1, 0, false, false);

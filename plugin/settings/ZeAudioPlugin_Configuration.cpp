@@ -95,7 +95,7 @@ ZeString ZeAudioPlugin::GetGlobalConfigurationPath(bool pluginForm) const
 {
     const ZeString name("GlobalConfiguration.xml");
     if (pluginForm)
-        return ZeFile::CombinePath(ZeModule::GetDataPath_User(GetName(), false), name);
+        return ZeFile::CombinePath(ZeModule::GetDataPath_User(GetIdentifierText(), false), name);
     const ZeString folder = ModuleName();
     if (folder.IsEmpty())
         return ZeModule::GetRootDataPath_File_User(name, false);

@@ -401,10 +401,7 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     {
         // The parameter lock keeps its values over the whole switch, the kept values included: the
         // bracket of the settings load inside it is an inner one, and the values come back at its end.
-        ParamLockSaveValues();
-        if (&root != this)
-            root.ParamLockSaveValues();
-        const ZeParamLockLoadGuard lockEnd(this, &root != this ? &root : nullptr);
+        const ZeParamLockLoadGuard lockEnd(this);
         {
             ZeStoreContext context{0, &tree};
             StoreSettings(context, false, true);
@@ -1085,10 +1082,7 @@ bool ZeDevicePresetManagerBase::LoadPreset(ZeXMLElement& preset, ZeControl* /*wi
     ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
     ZeLockGuard processLock(root.GetProcessLock(), true, 1);
     // The parameter lock keeps its values over the load, the host plug-in's lock too.
-    plugin.ParamLockSaveValues();
-    if (&root != &plugin)
-        root.ParamLockSaveValues();
-    const ZeParamLockLoadGuard lockEnd(&plugin, &root != &plugin ? &root : nullptr);
+    const ZeParamLockLoadGuard lockEnd(&plugin);
     ZeStoreContext context{0, &preset};
     if (const ZePluginPartMaker* maker = ZeAudioPlugin::GetPartMaker())
         maker->StoreMultiParameterPreset(plugin, context, false);

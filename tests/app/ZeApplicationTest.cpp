@@ -14,6 +14,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -259,6 +260,37 @@ TEST(ZeApplication, AFailedStartIsShownOnceWrittenToStandardErrorAndEndsWithOne)
     const auto boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("Could not initialize the GUI subsystem.", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(app.GetRootWindow(), nullptr) << "the module's windows are closed";
+}
+// A failure that is no ZeException nor std::exception (here thrown by the box that reports the
+// damaged configuration) still ends the start through the program's own handler.
+TEST(ZeApplication, AFailureOfAnyKindEndsWithOne)
+{
+    World world(false);
+    WriteFile(world.DataRoot() + "/ZeVellumarEditor/StyleSettingsV13.cfg", "\x01\x02 not a configuration");
+    struct Foreign
+    {
+        int code;
+    };
+    const ZeMessageBoxHook previous = ZeMessageBox::SetHook([](const ZeMessageBoxRequest&) { throw Foreign{7}; });
+    Application app;
+    app.windowSystem = std::make_unique<ZeHeadlessWindowSystem>();
+    testing::internal::CaptureStderr();
+    int32_t code = 0;
+    bool escaped = false;
+    try
+    {
+        code = app.Main();
+    }
+    catch (...)
+    {
+        escaped = true;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ZeMessageBox::SetHook(previous);
+    EXPECT_FALSE(escaped) << "nothing leaves the program's main";
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find("SYSTEM EXCEPTION! Application::Main"), std::string::npos) << said;
     EXPECT_EQ(app.GetRootWindow(), nullptr) << "the module's windows are closed";
 }
 // The settings folder: nothing to say in a home that can be written; one sentence naming the

@@ -3,9 +3,13 @@
 #include "controls/ZeButton.h"
 
 #include "ZeControlsTestSupport.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeControlAcceptFilesT.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeContent_Builders.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
@@ -13,7 +17,9 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -551,5 +557,108 @@ TEST(ZeControlAcceptFilesT, TakesDropsOnlyWithPathsAndWhileEnabledUpToTheRoot)
         seen.clear();
         EXPECT_EQ(button->AcceptFiles(paths), c.accepted);
         EXPECT_EQ(seen.size(), c.accepted ? 2u : 0u);
+    }
+}
+
+// A button's caption keeps clear of the controls that side layouts place inside it (as the lock
+// button's menu button at the right and check box at the left): it is centred in the room between
+// the frame and those controls, and no letter is hidden under one. A button without visible inner
+// controls centres its caption across the whole button. The caption's pixels are those that change
+// between the caption and an empty one.
+TEST(ZeButton, TheCaptionIsCentredInTheRoomTheInnerControlsLeave)
+{
+    struct Case
+    {
+        const char* name;
+        bool left;
+        bool right;
+        bool top;
+        bool innerShown;
+    };
+    int32_t plainWidth = -1;
+    for (const Case& c :
+         {Case{"plain", false, false, false, true}, Case{"hidden inner button", false, true, false, false},
+          Case{"menu button at the right", false, true, false, true},
+          Case{"check box at the left", true, false, false, true},
+          Case{"both, as the lock button", true, true, false, true},
+          Case{"inner button above", false, false, true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+        auto* button = new ZeButton(window.get(), ZeString("B"), ZeContentPtr(ZeString("Lock"), 24));
+        button->layoutRatio = ZePoint{0, 0};
+        (new ZeSideLayout(window.get(), 2))->AddControl(button);
+        std::vector<ZeControl*> inner;
+        if (c.right || c.top)
+        {
+            auto* menu = new ZeButton(button, ZeString("Menu"), ZeContentPtr_LiteralIcon(nullptr, kZeIconMenu));
+            menu->minimalClientSize.width = 24;
+            menu->flags.visible = c.innerShown;
+            (new ZeSideLayout(button, c.top ? 2 : 1))->AddControl(menu);
+            inner.push_back(menu);
+        }
+        if (c.left)
+        {
+            auto* box = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
+                                       ZeCheckStateReference::Value(1));
+            box->layoutRatio = ZePoint{0, 100};
+            (new ZeSideLayout(button, 0))->AddControl(box);
+            inner.push_back(box);
+        }
+        scope.system.CreateNativeWindow(window.get());
+        ZeTestShowWindow(scope.system, *window);
+        scope.system.Frame(window.get());
+        ASSERT_EQ(button->size.width, button->minimalSize.width);
+
+        ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        const std::vector<uint32_t> withText(shot->GetPixels(),
+                                             shot->GetPixels() + shot->GetWidth() * shot->GetHeight());
+        if (c.innerShown && !inner.empty())
+            shot->SavePNGFile(
+                ZeString::FromUTF8(controlstest::OutputPath(std::string("button-inner-") + (c.left ? "l" : "") +
+                                                            (c.right ? "r" : "") + (c.top ? "t" : "") + ".png")));
+        button->SetContent(ZeContentPtr(ZeString(), 24));
+        scope.system.Frame(window.get());
+        shot = scope.system.GetBackBuffer(window.get());
+        const int32_t width = shot->GetWidth();
+        ASSERT_EQ(withText.size(), static_cast<size_t>(width * shot->GetHeight()));
+        ZeRect text{INT32_MAX, INT32_MAX, -1, -1};
+        for (size_t i = 0; i < withText.size(); ++i)
+        {
+            if (withText[i] == shot->GetPixels()[i])
+                continue;
+            const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(width)) - button->windowPosition.x;
+            const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(width)) - button->windowPosition.y;
+            text = ZeRect{std::min(text.x1, x), std::min(text.y1, y), std::max(text.x2, x), std::max(text.y2, y)};
+        }
+        ASSERT_GE(text.x2, 0) << "the caption painted nothing";
+        // Every letter shows: the caption is as wide as on a plain button.
+        if (plainWidth < 0)
+            plainWidth = text.GetWidth();
+        EXPECT_EQ(text.GetWidth(), plainWidth);
+
+        // The room: the frame's inside, less the strips of the visible inner controls.
+        ZeRect room = button->layoutRect;
+        for (const ZeControl* control : inner)
+        {
+            if (!control->flags.visible)
+                continue;
+            const ZePoint p = control->GetPositionInParent();
+            const ZeRect r{p.x, p.y, p.x + control->size.width - 1, p.y + control->size.height - 1};
+            EXPECT_TRUE(text.x2 < r.x1 || text.x1 > r.x2 || text.y2 < r.y1 || text.y1 > r.y2)
+                << "the caption runs under " << control->id.ToUTF8();
+            if (c.top)
+                room.y1 = r.y2 + 1;
+            else if (p.x > text.x2)
+                room.x2 = r.x1 - 1;
+            else
+                room.x1 = r.x2 + 1;
+        }
+        EXPECT_NEAR(text.x1 + text.x2, room.x1 + room.x2, 2) << "centred across the room";
+        if (c.top)
+        {
+            EXPECT_NEAR(text.y1 + text.y2, room.y1 + room.y2, 2) << "centred down the room";
+        }
     }
 }

@@ -7,14 +7,21 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "style/ZeElementLooks.h"
+#include "tests/support/ZeMenuTestSupport.h"
 #include "tests/support/ZeTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -201,6 +208,12 @@ TEST(ZeCheckBoxTest, RightClickOpensTheMenuOrResetsAsRightClickDefaultDecides)
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->GetCount(), 2);
     EXPECT_EQ(menu->GetMenuItem(1)->GetValue(), 2);
+    // Each row carries its caption and its description line.
+    const auto rowText = [&](int32_t i) { return ZeMenuRowText(*menu, i); };
+    EXPECT_NE(rowText(0).find("Default value"), std::string::npos) << rowText(0);
+    EXPECT_NE(rowText(0).find("Resets the parameter to its default value."), std::string::npos) << rowText(0);
+    EXPECT_NE(rowText(1).find("Help"), std::string::npos) << rowText(1);
+    EXPECT_NE(rowText(1).find("Displays information about the parameter."), std::string::npos) << rowText(1);
     ZeControlEventArgs args;
     args.code = 1;
     menu->ChosenEvent.ExecuteImmediately(args);
@@ -358,5 +371,48 @@ TEST(ZeCheckBoxTest, TheCaptionStartsRightAfterTheBoxColumn)
         // is as wide as its minimal size.
         EXPECT_EQ(box->clientRect.x2, box->size.width - 1 - 2);
         EXPECT_EQ(box->size.width, box->minimalSize.width);
+    }
+}
+
+TEST(ZeCheckBoxTest, AnOwnPictureOfTheStateIsMeasuredForTheBoxColumn)
+{
+    // The pictures are not owned by the contents: they outlive the window.
+    ZeBitmap wide(30, 10);
+    ZeBitmap narrow(4, 10);
+    StyledScope scope;
+    BoxWindow w(scope);
+    ZeCheckBox& box = *w.boxes[0];
+    ZeContentPtr on;
+    on.Edit().SetBitmap(&wide);
+    ZeContentPtr off;
+    off.Edit().SetBitmap(&narrow);
+    // Without the content's own margin the measured width is the picture's.
+    on.Edit().SetBorder(ZePoint{0, 0});
+    off.Edit().SetBorder(ZePoint{0, 0});
+    ZeBitmap target(64, 32);
+    ZeStyledControlDrawer drawer(&box, box.GetPaintState());
+    drawer.SetTarget(&target);
+    struct Case
+    {
+        const char* name;
+        bool images;
+        uint8_t state;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"no pictures: the style's box", false, 1, 0},
+        {"the wide picture of the checked state", true, 1, 30},
+        {"the narrow picture of the unchecked state", true, 0, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.images)
+            box.SetImages(on, off, ZeContentPtr());
+        box.SetState(ZeCheckStateReference::Value(c.state));
+        ZeStandardLookRequest request;
+        box.FillLookRequest(request, drawer);
+        EXPECT_EQ(request.checkContentWidth, c.width);
+        EXPECT_EQ(request.paintCheckContent != nullptr, c.images);
     }
 }

@@ -1,5 +1,6 @@
 // Tests of statics, labels, colour boxes, rules and panels: the layout words, sizing from the content,
-// the flat looks, and a window of them painted with the built-in style.
+// the flat looks (the background fill and the drawer's clip), and a window of them painted with the
+// built-in style.
 #include "controls/ZeStatic.h"
 
 #include "ZeControlsTestSupport.h"
@@ -14,6 +15,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "tests/support/ZeTestWindows.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -339,4 +341,46 @@ TEST(ZeStatic, AWhiteBorderedContentIsTheControlsOwnCopy)
     empty->SetWhiteBorderedContent();
     ASSERT_NE(empty->GetContentHandle()->Get(), nullptr);
     EXPECT_EQ(empty->GetContentHandle()->Get()->borderX, 5);
+}
+
+// A flat static (type 1) paints only its content unless its background-fill flag is set; then the
+// whole control is filled with its colour made contrasting (its brightest component 255, or black
+// or white). A drawer whose clip does not meet the control gets nothing painted and keeps its clip.
+TEST(ZeStatic, AFlatStaticFillsOnlyWhenAskedAndPaintsNothingOutsideTheClip)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    const ZeColor grey = ZeColor::FromRGBA(100, 100, 100, 255);
+    auto* flat = new ZeStatic(window.get(), ZeString("flat"), ZeContentPtr());
+    flat->SetButtonLook(false);
+    ASSERT_EQ(flat->controlType, 1);
+
+    ZeBitmap plain = controlstest::PaintAlone(*flat, ZeSize{12, 8}, grey);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            ASSERT_EQ(plain.GetPixel(x, y), grey) << x << "," << y;
+
+    flat->flags.fillBackground = true;
+    ZeBitmap filled = controlstest::PaintAlone(*flat, ZeSize{12, 8}, grey);
+    const ZeColor fill = filled.GetPixel(0, 0);
+    EXPECT_NE(fill, grey);
+    const int32_t brightest = std::max({fill.r, fill.g, fill.b});
+    EXPECT_TRUE(brightest == 255 || brightest == 0) << "not a contrasting colour";
+    EXPECT_EQ(filled.GetPixel(11, 7), fill) << "the whole control is filled";
+
+    // A caption painted through a drawer clipped away from the control.
+    auto* caption = new ZeStatic(window.get(), ZeString("caption"), ZeContentPtr(ZeString("Text"), 24));
+    caption->size = ZeSize{40, 16};
+    caption->clipRect = ZeRect{0, 0, 39, 15};
+    ZeBitmap target(80, 40);
+    target.Fill(grey);
+    ZeStyledControlDrawer drawer(caption, caption->GetPaintState());
+    drawer.SetTarget(&target);
+    const ZeRect away{50, 20, 79, 39};
+    drawer.SetClipRect(away);
+    caption->PaintContents(drawer);
+    EXPECT_EQ(drawer.GetClipRect(), away);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 80; ++x)
+            ASSERT_EQ(target.GetPixel(x, y), grey) << x << "," << y;
 }

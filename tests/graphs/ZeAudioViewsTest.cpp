@@ -1,8 +1,10 @@
 // Tests of the audio views: the audio layer graph's cached picture, the audio graph editor's axes,
 // resolution and shared settings, and the image view with its histograms.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "bindings/ZeValueBinding.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeVariant.h"
 #include "graphs/audio/ZeAudioGraphEditor.h"
 #include "graphs/audio/ZeAudioLayerGraph.h"
@@ -138,6 +140,37 @@ TEST(ZeAudioGraphEditor, TheSettingsPanelGroupsItsRows)
     }
     EXPECT_EQ(order, "ShowWave Opacity | ShowdB Opacity dBHighResolution | ShowSonogram Opacity SonogramMin "
                      "SonogramMax ");
+}
+
+// The sonogram's level buttons reset to the level range's own defaults (-140 dB and 0 dB), not
+// to whatever the settings held when the panel was built.
+TEST(ZeAudioGraphEditor, TheSonogramLevelsResetToTheirOwnDefaults)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    ZeAudioGraphSettings shared;
+    shared.sonogramMinimum = -90;
+    shared.sonogramMaximum = -10;
+    auto* editor = new ZeAudioGraphEditor(window.get(), ZeString("Audio"), &shared, true);
+    window->SetOverlayControl(editor);
+    const struct
+    {
+        const char* id;
+        int32_t* value;
+        int32_t defaultValue;
+    } cases[] = {{"SonogramMin", &shared.sonogramMinimum, -140}, {"SonogramMax", &shared.sonogramMaximum, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto* button = dynamic_cast<ZeValueButton*>(window->FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(button, nullptr);
+        ZeValueBinding* binding = button->GetBinding(false);
+        ASSERT_NE(binding, nullptr);
+        EXPECT_FALSE(binding->IsDefault());
+        binding->ResetToDefault();
+        EXPECT_EQ(*c.value, c.defaultValue);
+        EXPECT_TRUE(binding->IsDefault());
+    }
 }
 
 // The three layers render at once on threads of their own; each renders once per change, to the

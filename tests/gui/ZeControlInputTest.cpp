@@ -1176,18 +1176,73 @@ TEST_F(Input, HidingAControlClearsTheHoverCaptureAndFocusThatNamedIt)
     EXPECT_EQ(window.hoverChild, nullptr);
     EXPECT_FALSE(inner->flags.hovered);
     EXPECT_FALSE(inner->flags.leftPressed);
-    EXPECT_EQ(window.focusedControl, nullptr);
-    EXPECT_EQ(window.focusedChild, nullptr);
+    // The focus leaves the hidden branch for the next tab stop after it.
+    EXPECT_EQ(window.focusedControl, c);
+    EXPECT_EQ(window.focusedChild, c);
+    EXPECT_EQ(b->focusedChild, nullptr);
     EXPECT_EQ(inner->Count(ZeControlMessage::FocusLost), 1);
+    EXPECT_EQ(c->Count(ZeControlMessage::FocusGained), 1);
 
     // Keys and the release now stay out of the hidden branch.
     inner->codes.clear();
     Sys().PostMouse(&window, WM_LBUTTONUP, Centre(a));
     Key('K');
     EXPECT_TRUE(inner->codes.empty());
-    EXPECT_EQ(window.Count(ZeControlMessage::KeyDown), 1);
+    EXPECT_EQ(c->Count(ZeControlMessage::KeyDown), 1);
     Key(VK_TAB);
     EXPECT_EQ(window.focusedControl, a);
+}
+
+TEST_F(Input, HidingOrDisablingTheFocusedControlMovesTheFocusToTheNextTabStop)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZeControl* control);
+    };
+    const Case cases[] = {
+        {"hidden", [](ZeControl* control) { control->SetVisible(false); }},
+        {"disabled in a list",
+         [](ZeControl* control)
+         {
+             ZeArray<ZeControl*> list;
+             list.Add(control);
+             ZeControl::EnableControls(list, false);
+         }},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        for (Probe* p : {a, b, c})
+        {
+            p->SetVisible(true);
+            p->SetEnabled(true);
+        }
+        a->SetFocus();
+        ASSERT_EQ(window.focusedControl, a);
+        t.change(a);
+        EXPECT_EQ(window.focusedControl, b);
+        // A change of a control without the focus leaves the focus where it is.
+        t.change(c);
+        EXPECT_EQ(window.focusedControl, b);
+    }
+}
+
+TEST_F(Input, HidingAControlTellsItAndItsShownChildren)
+{
+    Probe* shown = new Probe(b, "shown");
+    Probe* hidden = new Probe(b, "hidden");
+    hidden->SetVisible(false);
+    for (Probe* p : {b, shown, hidden})
+        p->codes.clear();
+    b->SetVisible(false);
+    EXPECT_EQ(b->Count(ZeControlMessage::Hide), 1);
+    EXPECT_EQ(shown->Count(ZeControlMessage::Hide), 1);
+    EXPECT_EQ(hidden->Count(ZeControlMessage::Hide), 0);
+    EXPECT_EQ(a->Count(ZeControlMessage::Hide), 0);
+    // Hiding what is hidden already tells nobody again.
+    b->SetVisible(false);
+    EXPECT_EQ(b->Count(ZeControlMessage::Hide), 1);
 }
 
 // A layout that puts another control under a pointer at rest shows that control's cursor at once,

@@ -68,17 +68,24 @@ private:
     bool m_saved = false;
 };
 
-/// Ends a settings load under the parameter lock: the locked parameters of the first plug-in, then
-/// of the second, get back the values their ParamLockSaveValues kept, over whatever the load gave
-/// them. Either plug-in may be null (a load whose plug-in is its own root names only one). The
-/// plug-ins outlive the guard; GUI thread.
+/// Brackets a settings load under the parameter lock: the locked parameters of the plug-in and,
+/// when it is hosted, of its root keep the values they had when the guard was made, over whatever
+/// the load gives them (restored first on the plug-in, then on the root). A null plug-in guards
+/// nothing. The plug-ins outlive the guard; GUI thread.
 class ZeParamLockLoadGuard
 {
 public:
-    ZeParamLockLoadGuard(ZeAudioPlugin* first, ZeAudioPlugin* second) noexcept
-        : m_first(first)
-        , m_second(second)
+    explicit ZeParamLockLoadGuard(ZeAudioPlugin* plugin)
+        : m_first(plugin)
     {
+        if (plugin == nullptr)
+            return;
+        plugin->ParamLockSaveValues();
+        ZeAudioPlugin& root = plugin->GetRoot();
+        if (&root == plugin)
+            return;
+        m_second = &root;
+        root.ParamLockSaveValues();
     }
     ~ZeParamLockLoadGuard()
     {
@@ -92,5 +99,5 @@ public:
 
 private:
     ZeAudioPlugin* m_first;
-    ZeAudioPlugin* m_second;
+    ZeAudioPlugin* m_second = nullptr;
 };

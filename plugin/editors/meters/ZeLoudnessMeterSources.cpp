@@ -203,7 +203,8 @@ double ZeLoudnessRangeMeterSource::MapToDisplay(double level) const noexcept
 
 ZeString ZeLoudnessRangeMeterSource::GetValueText(double value, bool withUnit) const
 {
-    if (std::isnan(value))
+    // A range at the floor is a signal that never got loud enough to measure, as with the loudness.
+    if (!(value > 1e-10))
         return ZeString("silence");
     return LUText(value, withUnit);
 }

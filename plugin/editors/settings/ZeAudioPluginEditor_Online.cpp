@@ -314,10 +314,7 @@ bool ZeAudioPluginEditor::SubmitPlatformReport(bool send)
     if (ZeControl* editor = GetEditorWindow())
         if (auto* style = dynamic_cast<ZeVellumar*>(editor->GetStyle()))
             facts.styleText = MakeAlphanumericId(style->GetStyleName());
-    ZeModule* module = ZeModuleFind(ZeString());
-    const ZeString path = module != nullptr
-                              ? module->GetDataPath_File_User(ZeString("PlatformReport.xml"), false)
-                              : ZeModule::GetRootDataPath_File_User(ZeString("PlatformReport.xml"), false);
+    const ZeString path = ZeModuleUserDataFile(ZeString("PlatformReport.xml"));
     if (!send)
         return ZeSubmitPlatformReport(facts, path, false, settings);
     StartTask(m_plugin.GetBackgroundThreads(), std::make_unique<ZePlatformReportThread>(facts, path, settings));

@@ -119,12 +119,16 @@ void ZeValueBinding_Speed::Load(ZeXMLElement& element)
         m_ref.Set(m_default);
         hasDefault = true;
     }
+    bool hasValue = false;
     if (element.HasAttribute(ZeHashedString(ZeString("value"))))
     {
         // Widened first: a stored number past 32 bits ends at the last speed instead of wrapping.
         m_ref.Set(static_cast<int32_t>(std::clamp<int64_t>(element.GetAttribute().ToInt64(), INT32_MIN, INT32_MAX)));
-        if (!hasDefault)
-            m_default = *m_ref.target;
+        hasValue = true;
     }
     Validate();
+    // The value stands in for a missing default only once it is bounded to a speed, so that a
+    // reset of a damaged layout lands on a speed the binding reads as its default.
+    if (hasValue && !hasDefault)
+        m_default = *m_ref.target;
 }

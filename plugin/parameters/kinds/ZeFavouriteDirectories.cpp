@@ -5,6 +5,7 @@
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
 #include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/ZeHashedString.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -24,10 +25,15 @@ void AddDir(ZeXMLElement& root, const ZeString& path, bool global)
 } // namespace
 
 ZeFavouriteDirectories::ZeFavouriteDirectories(const ZeString& filePath)
-    : m_filePath(filePath.IsEmpty() ? ZeModule::GetRootDataPath_File_User(ZeString("FavoriteDirectories.xml"), false)
-                                    : filePath)
+    : m_filePath(filePath.IsEmpty() ? ZeModuleUserDataFile(ZeString("FavoriteDirectories.xml")) : filePath)
     , m_tree(std::make_unique<ZeXMLElement>(ZeString(kRootName)))
 {
+    if (filePath.IsEmpty())
+    {
+        const ZeString oldPath = ZeModule::GetRootDataPath_File_User(ZeString("FavoriteDirectories.xml"), false);
+        if (!oldPath.EqualsNoCase(m_filePath))
+            m_oldFilePath = oldPath;
+    }
 }
 
 ZeFavouriteDirectories::~ZeFavouriteDirectories() = default;
@@ -41,11 +47,13 @@ ZeString ZeFavouriteDirectories::Open(const ZeString& currentPath, bool currentC
     m_current = -1;
     m_tree = std::make_unique<ZeXMLElement>(ZeString(kRootName));
     ZeString damage;
-    if (ZeFile::FileExists(m_filePath, false))
+    const ZeString& readPath =
+        ZeFile::FileExists(m_filePath, false) || m_oldFilePath.IsEmpty() ? m_filePath : m_oldFilePath;
+    if (ZeFile::FileExists(readPath, false))
     {
         try
         {
-            m_tree->LoadFromFile(m_filePath);
+            m_tree->LoadFromFile(readPath);
         }
         catch (const ZeException& e)
         {

@@ -53,6 +53,9 @@ private:
     void Save();
 
     ZeString m_filePath;
+    // Where earlier versions kept the file (the data root shared by every product): read while
+    // the application's own file does not exist yet, so existing favourites carry over.
+    ZeString m_oldFilePath;
     ZeString m_currentPath;
     bool m_currentCustomPath = false;
     std::vector<ZeString> m_paths;

@@ -205,8 +205,8 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
         m_harmonics = options.harmonicsParameters;
     }
     const auto* audioPlugin = dynamic_cast<const ZeAudioPlugin*>(plugin);
-    m_v10Layout = audioPlugin != nullptr && audioPlugin->GetAutomationCompatibilityV10() &&
-                  audioPlugin->GetParameterLayoutVersion() < 120600;
+    m_compatibilityV10 = audioPlugin != nullptr && audioPlugin->GetAutomationCompatibilityV10();
+    m_v10Layout = m_compatibilityV10 && audioPlugin->GetParameterLayoutVersion() < 120600;
     m_mainAutomatable = Automatable || m_v10Layout;
     m_blockAutomatable = m_v10Layout;
 
@@ -234,7 +234,8 @@ bool ZeShapeParameters::UpdateParameters()
 {
     if (m_generator == nullptr)
         return false;
-    if (!m_generator->Assignable && !m_v10Layout)
+    // The compatibility mode keeps the block in every layout (automatable only in the old one).
+    if (!m_generator->Assignable && !m_compatibilityV10)
     {
         if (!m_block)
             return false;

@@ -135,6 +135,8 @@ private:
     bool m_transformationShapes = true;
     bool m_shapeHarmonics = true;
     bool m_harmonics = true;
+    /// The plug-in's automation compatibility mode for V10, whatever its layout: it keeps the block.
+    bool m_compatibilityV10 = false;
     bool m_v10Layout = false;
     bool m_mainAutomatable = false;
     bool m_blockAutomatable = false;

@@ -258,6 +258,56 @@ TEST(ZeRotarySpeakerProcessorTest, BlockOutputsOverTheSettings)
     }
 }
 
+// A block is always a stereo pair: a one-channel set-up gives the right channel its own delay
+// line, so the block renders both channels as the stereo set-up does.
+TEST(ZeRotarySpeakerProcessorTest, AOneChannelSetUpStillRendersAStereoBlock)
+{
+    ZeRotarySpeakerProcessor mono, stereo;
+    mono.SetFormat(1, 48000.0);
+    stereo.SetFormat(2, 48000.0);
+    EXPECT_EQ(mono.delays[1].buffer.size(), stereo.delays[1].buffer.size());
+    std::vector<float> in(128), monoOut(256), stereoOut(256);
+    for (int32_t i = 0; i < 128; ++i)
+        in[i] = static_cast<float>(std::sin(i * 0.2));
+    const float* inputs[2] = {in.data(), in.data()};
+    for (float mix : {0.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(mix);
+        mono.mix = stereo.mix = mix;
+        float* a[2] = {monoOut.data(), monoOut.data() + 128};
+        float* b[2] = {stereoOut.data(), stereoOut.data() + 128};
+        mono.Process(inputs, a, 128, false);
+        stereo.Process(inputs, b, 128, false);
+        EXPECT_EQ(monoOut, stereoOut);
+    }
+}
+
+// The interpolation quality is read at every block: switched after the set-up, the next block
+// reads as a processor set up with it does.
+TEST(ZeRotarySpeakerProcessorTest, TheQualitySwitchTakesEffectWithTheNextBlock)
+{
+    std::vector<float> in(200);
+    for (int32_t i = 0; i < 200; ++i)
+        in[i] = static_cast<float>(std::sin(i * 0.3) * std::cos(i * 0.011));
+    const float* inputs[2] = {in.data(), in.data()};
+    auto render = [&](bool qualityAtSetUp, bool qualityAtBlock)
+    {
+        ZeRotarySpeakerProcessor p;
+        p.highQualityInterpolation = qualityAtSetUp;
+        p.SetFormat(2, 48000.0);
+        p.highQualityInterpolation = qualityAtBlock;
+        p.mix = 0.5f;
+        p.speed = 6.0;
+        std::vector<float> out(400);
+        float* outputs[2] = {out.data(), out.data() + 200};
+        p.Process(inputs, outputs, 200, false);
+        return out;
+    };
+    EXPECT_EQ(render(false, true), render(true, true));
+    EXPECT_EQ(render(true, false), render(false, false));
+    EXPECT_NE(render(true, true), render(false, false)) << "the two reads differ at all";
+}
+
 TEST(ZeRotarySpeakerProcessorTest, DelayLineReadsAtNegativeDelays)
 {
     // A ramp: every read lands on its own position's value, also between samples.

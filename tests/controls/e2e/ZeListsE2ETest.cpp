@@ -1,6 +1,7 @@
 // End-to-end test: a real window (Xvfb when no display is set, software drawing) with a list box
-// and a tree; a right click made through XTest opens a menu, a left click chooses an item, and the
-// window's pixels are compared with the picture stored when it was checked by eye.
+// and a tree; a right click made through XTest opens a menu, a left click chooses an item, the
+// window's pixels are compared with the picture stored when it was checked by eye, and a click on
+// the menu's "Close" row cancels it.
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
@@ -98,5 +99,32 @@ TEST(ZeListsE2E, ARightClickOpensAMenuAndALeftClickChoosesItsItem)
         ZeE2ECompareWithStored(shot, std::string(ZE_TEST_DATA_DIR) + "/controls/lists-window.png", "lists-window.png"),
         0)
         << "compare " << ZeE2EOutputPath("lists-window.png") << " with the stored picture";
+
+    // A click on the "Close" row below the items cancels a menu opened again: nothing is chosen.
+    ZeTestInput("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 3");
+    pump(600);
+    auto* again = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(list));
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->flags.visible);
+    ZeControl* closeRow = nullptr;
+    for (ZeControl* child : again->children)
+        if (child->id.ToUTF8() == "Close")
+            closeRow = child;
+    ASSERT_NE(closeRow, nullptr);
+    ZeBitmap menuShot;
+    if (ZeE2EReadWindow(*again, menuShot))
+        menuShot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("lists-menu.png")));
+    const ZePoint rowOrigin = again->GetScreenOrigin();
+    const ZeSize rowSize = closeRow->GetShownSize();
+    const ZePoint onRow{rowOrigin.x + closeRow->windowPosition.x + rowSize.width / 2,
+                        rowOrigin.y + closeRow->windowPosition.y + rowSize.height / 2};
+    ZeTestInput("mousemove " + std::to_string(onRow.x) + " " + std::to_string(onRow.y));
+    pump(200);
+    ZeTestInput("click 1");
+    pump(600);
+    EXPECT_FALSE(again->flags.visible);
+    EXPECT_EQ(again->modalResult, 2);
+    EXPECT_EQ(again->chosenValue, -1);
+    EXPECT_EQ(shared.chosen, 22) << "the cancelled menu chose nothing";
 }
 } // namespace

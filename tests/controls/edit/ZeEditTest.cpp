@@ -11,6 +11,7 @@
 #include "core/ZeEvent.h"
 #include "core/text/search/ZeCharacterFilter.h"
 #include "graphics/fonts/ZeFont.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -383,6 +384,40 @@ TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
     f.edit->SetReadOnly(false);
 }
 
+// A paste that inserts nothing still deleted the selection: that is an edit, and the owner hears of
+// it as of any other.
+TEST(ZeEditTest, APasteThatInsertsNothingStillReportsTheDeletedSelection)
+{
+    struct Case
+    {
+        const char* name;
+        const char* clipboard;
+        const ZeCharacterFilter* filter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty clipboard", "", &ZeCharacterFilter::AnyCharacter(), "3"},
+        {"nothing the filter accepts", "abc", &ZeCharacterFilter::Integer(), "3"},
+        {"something pasted", "7", &ZeCharacterFilter::Integer(), "73"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.edit->SetFilter(c.filter);
+        f.Reset("123", 0);
+        f.edit->SetSelection(0, 2);
+        ZeGlobalEventQueue().Run();
+        int32_t changes = 0;
+        f.edit->ChangeEvent.AddHandler(f.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+        ZeClipboard::SetText(ZeString::FromUTF8(c.clipboard));
+        Key(*f.edit, 'V', kModifierControl);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(changes, 1);
+    }
+}
+
 TEST(ZeEditTest, TheMenuOffersWhatTheStateAllows)
 {
     Fixture f;
@@ -422,6 +457,50 @@ TEST(ZeEditTest, TheMenuOffersWhatTheStateAllows)
     EXPECT_EQ(Utf8(ZeClipboard::GetText()), "bc");
     f.edit->RunMenuCommand(ZeEdit::kMenuClear);
     EXPECT_EQ(Utf8(f.edit->GetText()), "");
+}
+
+// A clipboard out of reach: copying says so in an error box, and a cut keeps the text it could not
+// put anywhere.
+TEST(ZeEditTest, ACutThatCannotReachTheClipboardKeepsTheText)
+{
+    Fixture f;
+    std::vector<std::string> errors;
+    const auto previousHook = GetHelpHooks().showErrorBox;
+    GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { errors.push_back(Utf8(message.GetDisplayText())); };
+    ZeClipboard::SetText(ZeString("before"));
+    f.scope.system.clipboardFailure = ZeString("Error opening system clipboard.");
+    struct Case
+    {
+        const char* name;
+        int32_t command;
+    };
+    const Case cases[] = {{"copy", ZeEdit::kMenuCopy}, {"cut", ZeEdit::kMenuCut}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        f.Reset("abcdef", 0);
+        f.edit->SetSelection(1, 3);
+        ZeGlobalEventQueue().Run();
+        int32_t changes = 0;
+        f.edit->ChangeEvent.AddHandler(f.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+        f.edit->RunMenuCommand(c.command);
+        ZeGlobalEventQueue().Run();
+        f.edit->ChangeEvent.RemoveHandlersOf(f.window.get());
+        EXPECT_EQ(Utf8(f.edit->GetText()), "abcdef");
+        int32_t first = -1;
+        int32_t last = -1;
+        ASSERT_TRUE(f.edit->GetSelection(first, last));
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(last, 2);
+        EXPECT_EQ(changes, 0);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "Error opening system clipboard.");
+    }
+    f.scope.system.clipboardFailure = ZeString();
+    EXPECT_EQ(Utf8(ZeClipboard::GetText()), "before");
+    GetHelpHooks().showErrorBox = previousHook;
 }
 
 TEST(ZeEditTest, EnterGoesToHandlersElseToTheDefaultButton)

@@ -1,10 +1,14 @@
 // Tests of the pop-up menu and the menu bar: separators and headings, hovering and choosing, submenu
-// chains with Escape, Left and Right, closing on deactivation, menus from a description, long menus
-// wrapping into columns, the bar's layout and its menus' results, and the owner slot in both orders.
+// chains with Escape, Left and Right, the "Close" row, closing on deactivation, menus from a
+// description, long menus wrapping into columns, the bar's layout and its menus' results, and the
+// owner slot in both orders.
 #include "controls/menus/ZeMenu.h"
 
+#include "controls/ZeButton.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "core/ZeEvent.h"
+#include "drawing/ZeContent.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -46,6 +50,24 @@ struct MenuScope
         const ZePoint p = RowPoint(menu, index);
         controlstest::Send(menu, Message(ZeControlMessage::LeftDown, p.x, p.y));
         controlstest::Send(menu, Message(ZeControlMessage::LeftUp, p.x, p.y));
+    }
+    /// The menu's own "Close" row, or null.
+    static ZeButton* CloseRow(ZeMenu& menu)
+    {
+        for (ZeControl* child : menu.children)
+            if (auto* button = dynamic_cast<ZeButton*>(child); button != nullptr && button->id.ToUTF8() == "Close")
+                return button;
+        return nullptr;
+    }
+    /// Presses and releases the middle of the menu's "Close" row.
+    static void ClickCloseRow(ZeMenu& menu)
+    {
+        ZeButton* close = CloseRow(menu);
+        ASSERT_NE(close, nullptr);
+        const ZeSize size = close->GetShownSize();
+        const ZePoint p{close->windowPosition.x + size.width / 2, close->windowPosition.y + size.height / 2};
+        controlstest::Send(*close, Message(ZeControlMessage::LeftDown, p.x, p.y));
+        controlstest::Send(*close, Message(ZeControlMessage::LeftUp, p.x, p.y));
     }
     static void Key(ZeMenu& menu, int32_t key)
     {
@@ -183,24 +205,77 @@ TEST(ZeMenu, HasNoResizeBorderSoItsEdgesNeverStartAWindowResize)
     }
 }
 
-TEST(ZeMenu, EscapeInASubmenuClosesTheWholeChain)
+// Every menu ends in a flat "Close" row (the standard close button: its text and icon) kept 8
+// pixels below the items; clicking it cancels the menu, and the keys stay with the items.
+TEST(ZeMenu, AFlatCloseRowBelowTheItemsCancelsTheMenu)
 {
     MenuScope s;
-    ChainMenus m(s.owner.get());
-    m.top->ShowAtCursor();
+    ZeMenu menu(s.owner.get(), ZeString("Menu"));
+    menu.AddMenuItem(ZeString("First"), -1, 1);
+    menu.AddMenuItem(ZeString("Second"), -1, 2);
+    ZeButton* close = MenuScope::CloseRow(menu);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->modalValue, 2);
+    EXPECT_EQ(close->controlType, 1) << "drawn without the button look";
+    EXPECT_FALSE(close->flags.tabStop);
+    const ZeContent* content = close->GetContentHandle()->Get();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->text.ToUTF8(), "Close");
+    EXPECT_EQ(content->pictureKind, 2);
+    EXPECT_EQ(content->pictureIndex, 26);
+
+    menu.ShowAtCursor();
     s.scope.system.ProcessMessages();
-    MenuScope::Hover(*m.top, 1);
-    ZeGlobalEventQueue().Run(); // the highlighted item opens its submenu
-    EXPECT_EQ(m.top->openSubmenu, m.sub);
-    EXPECT_EQ(m.sub->parentMenu, m.top.get());
-    EXPECT_TRUE(m.sub->flags.visible);
-    EXPECT_TRUE(m.top->submenuArrows);
-    MenuScope::Key(*m.sub, VK_ESCAPE);
-    EXPECT_EQ(m.top->modalResult, 2);
-    EXPECT_EQ(m.top->chosenValue, -1);
-    EXPECT_FALSE(m.top->flags.visible);
-    EXPECT_FALSE(m.sub->flags.visible);
-    EXPECT_EQ(m.top->openSubmenu, nullptr);
+    s.scope.system.Frame(&menu);
+    if (ZeBitmap* shot = s.scope.system.GetBackBuffer(&menu))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("menu-close-row.png")));
+    const ZeRect last = menu.GetItemRect(1);
+    const ZeSize closeSize = close->GetShownSize();
+    EXPECT_GE(closeSize.height, 24);
+    EXPECT_GE(close->windowPosition.y, last.y2 + 1 + 8) << "8 pixels between the items and the row";
+    EXPECT_LE(close->windowPosition.y + closeSize.height, menu.size.height) << "the row lies inside the menu";
+    EXPECT_GE(close->windowPosition.y + closeSize.height, menu.size.height - 8) << "the row ends the menu";
+
+    // The keys still walk the items.
+    ASSERT_EQ(menu.GetSelection(), 0);
+    MenuScope::Key(menu, VK_DOWN);
+    EXPECT_EQ(menu.GetSelection(), 1);
+    MenuScope::Key(menu, VK_UP);
+    EXPECT_EQ(menu.GetSelection(), 0);
+    // A click on the row cancels: the menu ends with 2 and nothing is chosen.
+    MenuScope::ClickCloseRow(menu);
+    EXPECT_EQ(menu.modalResult, 2);
+    EXPECT_EQ(menu.chosenValue, -1);
+    EXPECT_EQ(menu.chosenItem, nullptr);
+}
+
+// Escape in a submenu, or a click on the submenu's "Close" row, cancels the whole chain.
+TEST(ZeMenu, EscapeOrTheCloseRowInASubmenuClosesTheWholeChain)
+{
+    for (const bool closeRow : {false, true})
+    {
+        SCOPED_TRACE(closeRow ? "close row" : "Escape");
+        MenuScope s;
+        ChainMenus m(s.owner.get());
+        m.top->ShowAtCursor();
+        s.scope.system.ProcessMessages();
+        MenuScope::Hover(*m.top, 1);
+        ZeGlobalEventQueue().Run(); // the highlighted item opens its submenu
+        EXPECT_EQ(m.top->openSubmenu, m.sub);
+        EXPECT_EQ(m.sub->parentMenu, m.top.get());
+        EXPECT_TRUE(m.sub->flags.visible);
+        EXPECT_TRUE(m.top->submenuArrows);
+        s.scope.system.ProcessMessages();
+        if (closeRow)
+            MenuScope::ClickCloseRow(*m.sub);
+        else
+            MenuScope::Key(*m.sub, VK_ESCAPE);
+        EXPECT_EQ(m.top->modalResult, 2);
+        EXPECT_EQ(m.top->chosenValue, -1);
+        EXPECT_FALSE(m.top->flags.visible);
+        EXPECT_FALSE(m.sub->flags.visible);
+        EXPECT_EQ(m.top->openSubmenu, nullptr);
+    }
 }
 
 TEST(ZeMenu, LeftReturnsToTheParentAndEnterInTheSubmenuChoosesForTheTop)
@@ -297,6 +372,37 @@ TEST(ZeMenu, ALongMenuWrapsIntoColumnsThatFitTheWorkArea)
     EXPECT_EQ(h, 5 * narrow.rowHeight);
 }
 
+// A menu about as tall as the work area wraps into columns early enough that its frame, the
+// "Close" row and its gap fit too: every item stays above the row, inside the shown menu.
+TEST(ZeMenu, AMenuAsTallAsTheWorkAreaKeepsEveryItemAboveTheCloseRow)
+{
+    MenuScope s;
+    const ZeRect area = s.scope.system.workArea;
+    int32_t row = 0;
+    {
+        ZeMenu probe(s.owner.get(), ZeString("Menu"));
+        probe.AddMenuItem(ZeString("Item"), -1, 0);
+        probe.ShowAtCursor();
+        row = probe.rowHeight;
+    }
+    ASSERT_GT(row, 0);
+    const int32_t fill = (area.y2 - area.y1 + 1) / row;
+    for (int32_t n = fill - 3; n <= fill + 1; ++n)
+    {
+        SCOPED_TRACE(n);
+        ZeMenu menu(s.owner.get(), ZeString("Menu"));
+        for (int32_t i = 0; i < n; ++i)
+            menu.AddMenuItem(ZeString("Item"), -1, i);
+        menu.ShowAtCursor();
+        s.scope.system.ProcessMessages();
+        EXPECT_LE(menu.size.height, area.y2 - area.y1 + 1);
+        ZeControl* close = MenuScope::CloseRow(menu);
+        ASSERT_NE(close, nullptr);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_LE(menu.GetItemRect(i).y2 + 8, close->windowPosition.y) << "item " << i << " reaches the gap";
+    }
+}
+
 TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
 {
     MenuScope s;
@@ -335,6 +441,14 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
     EXPECT_EQ(file->owner, bar);
     // Escape in the menu: the bar closes but keeps the hot item; no modal end.
     MenuScope::Key(*file, VK_ESCAPE);
+    EXPECT_FALSE(bar->IsOpen());
+    EXPECT_EQ(bar->GetHotIndex(), 0);
+    EXPECT_FALSE(file->flags.visible);
+    EXPECT_EQ(file->modalResult, 0);
+    // The menu's "Close" row does the same.
+    controlstest::Send(*bar, Message(ZeControlMessage::LeftDown, first.x1 + 2, 5));
+    ASSERT_TRUE(file->flags.visible);
+    MenuScope::ClickCloseRow(*file);
     EXPECT_FALSE(bar->IsOpen());
     EXPECT_EQ(bar->GetHotIndex(), 0);
     EXPECT_FALSE(file->flags.visible);

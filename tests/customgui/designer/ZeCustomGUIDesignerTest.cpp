@@ -27,6 +27,7 @@
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphs/special/ZeFontSelector.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeMemoryStream.h"
@@ -792,6 +793,53 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
 }
 
 // A style that cannot be read is reported, and the canvas is rendered again all the same.
+// "Random style" is a folder window whose button may be pressed again and again; what a press has
+// to say is shown over that window, which is the one the user works in, not over the designer below it.
+TEST_F(ZeCustomGUIDesignerTest, RandomStyleButtonReportsOverTheFolderWindowOnEveryPress)
+{
+    struct Box
+    {
+        ZeControl* owner;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    ZeHelpHooks& hooks = GetHelpHooks();
+    const auto previousBox = hooks.showErrorBox;
+    hooks.showErrorBox = [&boxes](ZeControl* owner, const ZeContentPtr& message, const ZeString&) {
+        boxes.push_back({owner, message.GetDisplayText().ToUTF8()});
+    };
+    ZeDirectorySelectorWindow* seen = nullptr;
+    std::string caption;
+    ZeButton* load = nullptr;
+    ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
+    {
+        seen = w;
+        caption = w->GetCaption().ToUTF8();
+        load = dynamic_cast<ZeButton*>(w->FindControl(ZeString("LoadRandomStyle")));
+        if (load != nullptr)
+            for (int32_t press = 0; press < 2; ++press)
+                load->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        w->EndModal(1);
+    };
+    designer->OnStyleRandomly();
+    ZeGetDirectorySelectorHooks().windowShown = nullptr;
+    hooks.showErrorBox = previousBox;
+
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(caption, "Load style from a random GUI project");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->fontIndex, 4);
+    EXPECT_EQ(load->minimalClientSize.height, 48);
+    // The window starts at the computer view, which holds no projects: each press says so.
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes)
+    {
+        EXPECT_EQ(box.owner, seen);
+        EXPECT_EQ(box.text, "There are no custom GUI projects in ''.");
+    }
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(ZeCustomGUIDesignerTest, AStyleThatFailsIsReportedAndTheCanvasIsRenderedAgain)
 {
     ZeTestTempFolder folder;

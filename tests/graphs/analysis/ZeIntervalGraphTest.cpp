@@ -2,6 +2,7 @@
 // click, cursors, help, and a painted graph.
 #include "graphs/analysis/ZeIntervalGraph.h"
 
+#include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
@@ -171,6 +172,25 @@ TEST(ZeIntervalGraph, DragsWheelAndSelection)
     EXPECT_EQ(b.graph.GetSelected(), -1);
 }
 
+// A fine (Ctrl) drag of an interval puts the pointer back where the step started, so the drag
+// goes on past the screen's edge and each step counts from that point.
+TEST(ZeIntervalGraph, AFineIntervalDragPutsThePointerBack)
+{
+    StyledScope scope;
+    Bands b(scope);
+    const ZePoint centre{(b.X(0.25) + b.X(0.5)) / 2, b.Y(0.0)};
+    ASSERT_EQ(b.Send(ZeControlMessage::LeftDown, centre.x, centre.y), 1);
+    for (int32_t step = 1; step <= 2; ++step)
+    {
+        SCOPED_TRACE(step);
+        b.Send(ZeControlMessage::MouseMove, centre.x + 10, centre.y, kModifierControl);
+        EXPECT_EQ(b.editor->GetCursorPositionInControl(), centre);
+        EXPECT_NEAR(b.limitValues[0], 0.25 + step * 0.002, 1e-9);
+        EXPECT_NEAR(b.limitValues[1], 0.5 + step * 0.002, 1e-9);
+    }
+    b.Send(ZeControlMessage::LeftUp, centre.x + 10, centre.y, kModifierControl);
+}
+
 TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
 {
     StyledScope scope;
@@ -195,6 +215,9 @@ TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->id, ZeString("ValueByText"));
     EXPECT_EQ(dialog->GetCaption(), ZeString("Enter new value"));
+    // The entry takes the characters the limit's value can be written with, as a value control's does.
+    ASSERT_NE(dialog->editor, nullptr);
+    EXPECT_EQ(dialog->editor->GetFilter(), &b.graph.limits[0]->GetInputFilter());
     ZeTextEventArgs args;
     args.text = ZeString("0.3");
     dialog->accepted.ExecuteImmediately(args);

@@ -27,6 +27,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeMenuTestSupport.h"
 #include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
@@ -205,14 +206,7 @@ TEST(ZeStepSequencerWindowTest, GeneratorStepEventsMenuAndIcons)
     auto* menu = dynamic_cast<ZeMenu*>(window->graph.stepMenu);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->GetCount(), 2);
-    const auto rowText = [&](int32_t i)
-    {
-        std::string dump;
-        const ZeContent* content = menu->GetMenuItem(i)->content.Get();
-        if (content != nullptr && content->GetSTML() != nullptr)
-            content->GetSTML()->Dump(dump, 0);
-        return dump;
-    };
+    const auto rowText = [&](int32_t i) { return ZeMenuRowText(*menu, i); };
     EXPECT_NE(rowText(0).find("Default value"), std::string::npos);
     EXPECT_NE(rowText(0).find("Resets the parameter to its default value."), std::string::npos) << rowText(0);
     EXPECT_NE(rowText(1).find("Displays information about the parameter."), std::string::npos) << rowText(1);

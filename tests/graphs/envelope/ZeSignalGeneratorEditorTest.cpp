@@ -931,6 +931,33 @@ TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
     EXPECT_EQ(events, 1);
 }
 
+// Every bar gets the one bar colour, leaning towards the second colour: a plain harmonic (the
+// third) is painted as the labelled octave beside it (the second).
+TEST(ZeBarGraphTest, EveryBarLeansTowardsTheSecondColour)
+{
+    BarGraphScene scene(1.0f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    scene.Show();
+    ZeStyledControlDrawer styled(ed, ed->GetPaintState());
+    ASSERT_GT(styled.GetStyleColor(bars.secondColorIndex).a, 2) << "the style's second colour must tint";
+    const ZeColor background = ZeColor::FromRGBA(0, 0, 0, 255);
+    ZeBitmap shot = controlstest::PaintAlone(*ed, ed->GetShownSize(), background);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("bar-graph-colours.png")));
+    // Just above the baseline, in the middle of each bar: clear of the centred labels.
+    const auto at = [&](double bar)
+    {
+        return shot.GetPixel(static_cast<int32_t>(std::lround(bars.mapping.PixelX(bar))),
+                             static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.05))));
+    };
+    // The bars are blended over the editor's shaded background, which may differ by a step.
+    const auto near = [](ZeColor a, ZeColor b)
+    { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; };
+    EXPECT_NE(at(1.5), background);
+    for (const double bar : {0.5, 2.5, 3.5})
+        EXPECT_TRUE(near(at(bar), at(1.5))) << "bar " << bar << " has the octave bar's colour";
+}
+
 // A right press on a bar opens its menu, held by the editor: "Default value" resets that bar (the
 // value event runs), and "Help" is offered only while the editor has a help text.
 TEST(ZeBarGraphTest, RightPressOpensTheBarMenu)

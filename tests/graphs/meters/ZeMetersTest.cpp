@@ -287,6 +287,32 @@ TEST(ZeMeterDisplays, ValueBoxAndChannelTextsExcludeEachOther)
     EXPECT_NEAR(display->peakZones[1]->boundEnd.Get() - display->peakZones[1]->boundStart.Get(), 1e-5, 1e-12);
 }
 
+// A click on a display's value box starts every meter of the panel afresh; with Ctrl held only
+// that display's own source.
+TEST(ZeMeterDisplays, AValueBoxClickResetsEveryMeterAndCtrlOnlyItsOwn)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    PeakRmsSource* first = w.AddInputLevel(2);
+    PeakRmsSource* second = w.AddInputLevel(2);
+    w.Finish();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    ASSERT_EQ(display->source, first);
+    ASSERT_NE(display->valueBox, nullptr);
+
+    scope.system.modifiers = kModifierControl;
+    Click(display->valueBox);
+    EXPECT_EQ(first->resets, 1);
+    EXPECT_EQ(second->resets, 0) << "Ctrl resets the clicked display only";
+
+    scope.system.modifiers = 0;
+    Click(display->valueBox);
+    EXPECT_GT(first->resets, 1);
+    EXPECT_GT(second->resets, 0) << "a plain click resets the other meters too";
+}
+
 TEST(ZeMeterDisplays, RefreshShowsCurrentValuesOrHeldMaximaInTheChannelTexts)
 {
     StyledScope scope;

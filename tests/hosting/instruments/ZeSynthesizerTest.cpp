@@ -557,6 +557,31 @@ TEST(ZeSynthesizerTest, VoicingModesAndLimits)
         EXPECT_FALSE(s.GetActiveHead()->released);
     }
     {
+        // A retune creates no voice: "Last (same key)" must not take the retuned voice, which now
+        // carries the new key, for a voice of that key that was played before.
+        SCOPED_TRACE("mono retune over a lowered limit keeps the voice it retuned");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kMonophonic);
+        s.restartMode.SetIndex(ZeSynthesizer::kRestartNone);
+        s.allowMultiMono.SetOn(true);
+        s.voiceToKill.SetIndex(1);
+        for (int32_t n : {60, 62})
+        {
+            s.NoteOn(Note(n, true), 0.0);
+            s.NoteOff(Note(n, false), 0.0);
+        }
+        s.NoteOn(Note(67, true), 0.0);
+        ASSERT_EQ(s.GetActiveCount(), 3);
+        ZeSynthesizerVoice* held = s.GetActiveTail();
+        s.maxVoices.SetIndex(0);
+        s.NoteOn(Note(64, true), 0.0);
+        EXPECT_EQ(held->note, 64);
+        EXPECT_FALSE(held->beingKilled);
+        for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != held; v = v->next)
+            EXPECT_TRUE(v->beingKilled) << v->note;
+    }
+    {
         SCOPED_TRACE("the Trigger switch plays note 48");
         auto* plugin = new ZeSineSynthTestPlugin(true);
         ZeTestHost host(plugin, 48000.0, 2);

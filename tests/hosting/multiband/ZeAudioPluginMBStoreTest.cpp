@@ -9,6 +9,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/base/ZeUndoHistory.h"
+#include "plugin/state/ZePluginPresetManager.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
@@ -358,6 +359,44 @@ TEST(ZeAudioPluginMBStoreTest, PresetsKeepTheComparisonSwitches)
     mb.DryWet0 = true;
     mb.LoadPreset(*preset);
     EXPECT_TRUE(mb.DryWet0);
+}
+
+TEST(ZeAudioPluginMBStoreTest, PresetsFromThePresetBarKeepTheComparisonSwitches)
+{
+    // The preset bar loads through the plug-in's own preset manager, which knows it only as a plug-in.
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    std::unique_ptr<ZeXMLElement> preset = Save(mb);
+    mb.DryWet0 = true;
+    auto& manager = static_cast<ZePluginPresetManager&>(mb.GetPluginPresetManager());
+    ASSERT_TRUE(manager.GetPresetObject().LoadPreset(*preset, nullptr));
+    EXPECT_TRUE(mb.DryWet0);
+    EXPECT_FALSE(mb.DryWet100);
+}
+
+TEST(ZeAudioPluginMBStoreTest, AStoreStartsAndALoadEndsWithoutTheOldNotice)
+{
+    struct Case
+    {
+        const char* name;
+        bool saving;
+    };
+    const Case cases[] = {{"save", true}, {"load", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeMBTestPlugin(3, false));
+        ZeMBTestPlugin& mb = MB(host);
+        std::unique_ptr<ZeXMLElement> state = Save(mb);
+        mb.SetNotice("Some bands could not be loaded.", "https://example.com/help");
+        ASSERT_FALSE(mb.GetNoticeText().IsEmpty());
+        if (c.saving)
+            Save(mb);
+        else
+            Load(mb, *state);
+        EXPECT_TRUE(mb.GetNoticeText().IsEmpty());
+        EXPECT_TRUE(mb.GetNoticeLink().IsEmpty());
+    }
 }
 
 TEST(ZeAudioPluginMBStoreTest, RandomSettingsKeepLimitsOrderedAndBandsNeutral)

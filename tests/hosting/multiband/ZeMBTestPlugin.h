@@ -34,6 +34,12 @@ public:
     }
     /// Puts the plug-in below parent (null: below none) without the hosting itself.
     void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
+    /// Sets the notice the plug-in's editor shows at its top, as a load that reported something leaves it.
+    void SetNotice(const char* text, const char* link)
+    {
+        m_noticeText = ZeString::FromUTF8(text);
+        m_noticeLink = ZeString::FromUTF8(link);
+    }
     /// Selects the crossover type and rebuilds as its change does.
     void SetType(int32_t type)
     {

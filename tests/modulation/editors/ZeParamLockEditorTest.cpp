@@ -1,15 +1,18 @@
 // Tests of the parameter lock editor and button: toggling, ending learning by the button, inserting
 // after the selected row in the order picked, deleting with an empty list, retargeting (also by a
 // double click on a row), and an
-// unchecked row that stays listed but no longer locks; the button's state, menu button and place in the
-// editor's toolbar.
+// unchecked row that stays listed but no longer locks; the button's state, its Enable box, menu button
+// and place in the editor's toolbar; the window's icon buttons, learn switch, list caption and help.
 #include "modulation/editors/ZeParamLockEditor.h"
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeEvent.h"
+#include "core/module/ZeFrameworkGlobals.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -18,6 +21,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/ZePluginModulation.h"
+#include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -34,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace lockeditortest
 {
@@ -48,6 +53,16 @@ struct Rig
         lock = plugin->GetParamLock();
     }
     int32_t Extra(int32_t i) { return plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]); }
+    /// Opens the plug-in's editor with its full toolbar and answers the toolbar's lock button (null
+    /// when either is missing).
+    ZeButton* ShowToolbarLockButton()
+    {
+        plugin->GetEditorOptions().showToolbar = true;
+        plugin->GetEditorRecord().pluginToolbarCollapsed = false;
+        plugin->ShowEditor();
+        ZeControl* shown = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+        return shown != nullptr ? dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock"))) : nullptr;
+    }
     std::string Targets()
     {
         std::string s;
@@ -89,6 +104,29 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
     EXPECT_EQ(ZeCreateParamLockButton(plain, window.get()), nullptr);
 }
 
+// A window the user closed (its own close button) is no longer open: the next click on the lock
+// button opens a new one instead of only clearing the closed one away. A deleted window leaves no
+// link in the lock's preset manager.
+TEST(ZeParamLockEditorTest, AWindowClosedByTheUserOpensAgainAtTheNextClick)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor* first = ZeParamLockEditor::OpenEditor(*rig.lock, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->flags.shown);
+    first->CloseWindow();
+    ZeParamLockEditor* second = ZeParamLockEditor::OpenEditor(*rig.lock, true);
+    ASSERT_NE(second, nullptr) << "the click after closing opened nothing";
+    EXPECT_TRUE(second->flags.shown);
+    EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), second);
+    // The lock's preset menu opened at the window acts there; the window's end drops that link.
+    ZePresetMenu::ShowPresetMenu(rig.lock->GetPresets(), second, false);
+    ASSERT_EQ(rig.lock->GetPresets().GetMenuWindow(), second);
+    EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr) << "a click on an open window closes it";
+    EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
+    EXPECT_EQ(rig.lock->GetPresets().GetMenuWindow(), nullptr) << "the preset manager keeps the deleted window";
+}
+
 // The button is pressed while the lock is on and shows its own state while learning; its menu
 // button (and a right click) opens the learn menu or, while learning, ends learning; the plug-in
 // editor's toolbar carries it.
@@ -120,31 +158,128 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
         EXPECT_TRUE(*button->switched.flag);
 
-        rig.plugin->GetEditorOptions().showToolbar = true;
-        rig.plugin->GetEditorRecord().pluginToolbarCollapsed = false;
-        rig.plugin->ShowEditor();
-        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
-        ASSERT_NE(shown, nullptr);
-        auto* toolbarButton = dynamic_cast<ZeButton*>(shown->FindControl(ZeString("ParamLock")));
+        auto* toolbarButton = rig.ShowToolbarLockButton();
         ASSERT_NE(toolbarButton, nullptr);
-        // The lock window's "Learn" box starts and ends learning, and the toolbar button shows it.
+        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
+        // The lock window's "Learn" switch starts and ends learning, and the toolbar button shows it;
+        // the switch shows learning that starts or ends elsewhere (the learn menu, the lock button).
         {
             ZeParamLockEditor editor(rig.plugin, rig.lock);
-            auto* learn = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Learn")));
+            auto* learn = dynamic_cast<ZeButton*>(editor.FindControl(ZeString("Learn")));
             ASSERT_NE(learn, nullptr);
+            EXPECT_TRUE(learn->switchable);
             for (const char* expected : {"REC", "Lock"})
             {
-                learn->Toggle();
+                learn->Click();
                 ZeGlobalEventQueue().Run();
-                EXPECT_EQ(rig.lock->IsLearning(), learn->IsChecked());
+                EXPECT_EQ(rig.lock->IsLearning(), learn->IsSwitched());
                 EXPECT_EQ(toolbarButton->GetContentHandle()->GetText().ToUTF8(), expected);
             }
+            rig.lock->StartLearn(false); // the learn menu's "Learn"
+            ZeActualiseParamLockButton(*rig.plugin, *toolbarButton);
+            EXPECT_TRUE(learn->IsSwitched()) << "learning started from the menu";
+            EXPECT_EQ(ZeParamLockEditor::OpenEditor(*rig.lock, true), nullptr); // the lock button's click
+            ZeActualiseParamLockButton(*rig.plugin, *toolbarButton);
+            EXPECT_FALSE(rig.lock->IsLearning());
+            EXPECT_FALSE(learn->IsSwitched()) << "learning ended by the lock button";
+            EXPECT_EQ(editor.GetList()->GetCaption(), ZeString("Parameters"));
+            EXPECT_FALSE(editor.help.IsEmpty());
+            EXPECT_EQ(editor.help, ZeFrameworkGlobals::Get().GetText(ZeString("F_ParamLock")));
+            // Add and Delete show the standard add and delete icons.
+            for (const auto& [id, icon] : {std::pair{"add", 12}, std::pair{"delete", 13}})
+            {
+                auto* button = dynamic_cast<ZeButton*>(editor.FindControl(ZeString::FromLatin1(id)));
+                ASSERT_NE(button, nullptr) << id;
+                const ZeContent* content = button->GetContentHandle()->Get();
+                ASSERT_NE(content, nullptr) << id;
+                EXPECT_EQ(content->pictureKind, 2) << id;
+                EXPECT_EQ(content->pictureIndex, icon) << id;
+                EXPECT_TRUE(button->GetContentHandle()->GetText().IsEmpty()) << id;
+            }
+            editor.ShowWindow();
+            editor.LayoutWindow();
+            scope.system->Frame(&editor);
+            if (ZeBitmap* painted = scope.system->GetBackBuffer(&editor))
+                painted->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("param-lock-window.png")));
         }
         shown->LayoutWindow();
         shown->Invalidate();
         scope.system->Frame(shown);
         if (ZeBitmap* painted = scope.system->GetBackBuffer(shown))
             painted->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("param-lock-toolbar.png")));
+        rig.plugin->DestroyPluginWindow();
+    }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
+}
+
+// The button's inner "Enable" box and the button itself show the lock's one switch, whichever of
+// them or the lock itself changes it: a click on the button switches the lock (as a switchable
+// button does), the box switches it too, and a reset of the lock switches it off; a window's
+// state does not switch it.
+TEST(ZeParamLockEditorTest, TheEnableBoxAndTheButtonShowTheSameSwitch)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeButton* button = ZeCreateParamLockButton(*rig.plugin, window.get());
+    ASSERT_NE(button, nullptr);
+    auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_FALSE(rig.lock->Enabled);
+
+    // A click on the button opens the lock's window; it does not switch the lock.
+    button->Click();
+    EXPECT_FALSE(rig.lock->Enabled) << "a click to look at the list switched the lock on";
+    rig.lock->Enabled = true;
+    button->Click();
+    EXPECT_TRUE(rig.lock->Enabled) << "a click to look at the list switched the lock off";
+    rig.lock->Enabled = false;
+
+    button->SetSwitched(true); // the pressed look is the lock's own flag
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(enable->IsChecked()) << "the box shows the lock switched on by the button";
+    enable->Toggle();
+    EXPECT_FALSE(rig.lock->Enabled);
+    EXPECT_FALSE(button->IsSwitched());
+    enable->Toggle();
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(button->IsSwitched());
+    // The window's state leaves the switch to the plug-in's settings: a window without a saved
+    // state gives the box no default to write into the lock.
+    button->LoadDefaultState();
+    EXPECT_TRUE(rig.lock->Enabled);
+    rig.lock->Reset();
+    EXPECT_FALSE(rig.lock->Enabled);
+    EXPECT_FALSE(enable->IsChecked()) << "the box shows the reset lock switched off";
+}
+
+// A right click on the toolbar's lock button opens the learn menu; "Clear & Learn" empties the list
+// and the button shows "REC" until learning ends, which a click on the button does.
+TEST(ZeParamLockEditorTest, ClearAndLearnFromTheButtonsMenuShowsRecUntilTheButtonEndsIt)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
+    {
+        Rig rig;
+        rig.lock->Lock(rig.Extra(0));
+        ZeButton* button = rig.ShowToolbarLockButton();
+        ASSERT_NE(button, nullptr);
+
+        ZeControlEventArgs rightClick{0, button, {}};
+        button->RightClickEvent.ExecuteImmediately(rightClick);
+        auto* menu = dynamic_cast<ZeLearnMenu*>(ZeMenuOwnerSlot::Find(button->window));
+        ASSERT_NE(menu, nullptr) << "the learn menu is open";
+        menu->OnItemChosen(ZeLearnMenu::kClearAndLearn);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(rig.lock->IsLearning());
+        EXPECT_EQ(rig.lock->GetLinkCount(), 0) << "the list is emptied";
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "REC");
+
+        ZeControlEventArgs click{0, button, {}};
+        button->clickEvent.ExecuteImmediately(click);
+        EXPECT_FALSE(rig.lock->IsLearning()) << "the click ends learning";
+        EXPECT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr) << "and opens nothing";
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), "Lock");
         rig.plugin->DestroyPluginWindow();
     }
     ZeAudioPluginEditor::s_editorModule = nullptr;

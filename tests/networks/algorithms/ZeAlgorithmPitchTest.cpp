@@ -136,6 +136,23 @@ TEST(ZeAlgorithmFreqShift, AScaledRangeIsAShiftWithinTheShiftsRange)
     }
 }
 
+// Releasing a shifter drops its oscillator with its filter history; the next set-up of the
+// channel gives it back.
+TEST(ZeAlgorithmFreqShift, ReleaseDropsTheOscillatorUntilTheNextSetUp)
+{
+    const double rate = 44100.0;
+    ZeAlgorithmNetwork network;
+    network.Build(ZeString("freqshift(0;100)"), AlgorithmPitchSettings(rate));
+    auto* node = dynamic_cast<ZeAlgorithmFreqShift*>(network.GetRoot());
+    ASSERT_NE(node, nullptr);
+    const double increment = 100.0 * kTwoPi / rate;
+    EXPECT_NEAR(node->GetIncrement(0), increment, 1e-12);
+    node->Release();
+    EXPECT_EQ(node->GetIncrement(0), 0.0);
+    node->Initialize(0, network.GetContext());
+    EXPECT_NEAR(node->GetIncrement(0), increment, 1e-12);
+}
+
 TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
 {
     const double rate = 48000.0;

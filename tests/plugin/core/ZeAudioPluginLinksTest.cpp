@@ -1,7 +1,7 @@
 // The plug-in's upkeep of the links of its parts: targets found again by name when the host list
 // is built again (and the failure on a busy link list), the refresh of the link owners, the
-// multiparameters' formulas compiled again, their values given back by their targets, and the
-// running modulators' step at the set-up.
+// multiparameters' formulas compiled again, their values given back by their targets, the
+// running modulators' step at the set-up, and a load that waits for a busy link list.
 #include "core/ZeException.h"
 #include "core/settings/ZeGlobalDefaults.h"
 #include "modulation/ZeLFO.h"
@@ -17,9 +17,11 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -245,5 +247,79 @@ TEST(ZeAudioPluginLinksTest, ANewChannelCountRunsTheSwitchedOnModulatorsOnceAtTh
             EXPECT_GE(rig.Value("2"), 0.9 - 1e-9);
         else
             EXPECT_NEAR(rig.Value("2"), 0.1, 1e-12);
+    }
+}
+
+// A load empties the link lists first, each under its owner's lock (the blocks read the lists). A
+// list whose lock another thread holds is left as it stands while the load waits for the lock; once
+// the lock is given back the load goes on and ends whole, and it leaves the lock free.
+TEST(ZeAudioPluginLinksTest, ALoadWaitsForABusyLinkListAndThenLoadsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool holdModulator;
+    };
+    for (const Case& c : {Case{"a multiparameter's list", false}, Case{"a modulator's list", true}})
+    {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        const int32_t other = rig.Index("3");
+        rig.Multi(0).Name = ZeString("Tone");
+        rig.Multi(0).AddLink(rig.target);
+        rig.Lfo().AddLink(rig.target);
+        ZeXMLElement tree(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        rig.plugin->StoreSettings(save, true, false);
+        // The lists change after the save; the load brings back one link to "2" in each.
+        rig.Multi(0).AddLink(other);
+        rig.Lfo().GetLink(0)->SetTarget(other);
+
+        ZeCriticalSectionLock& busy = c.holdModulator ? rig.Lfo().GetLock() : rig.Multi(0).GetLock();
+        std::atomic<bool> loaded{false};
+        {
+            ZeLockHeldElsewhere held(busy);
+            std::thread loader(
+                [&]
+                {
+                    ZeStoreContext load{0, &tree};
+                    rig.plugin->StoreSettings(load, true, false);
+                    loaded.store(true);
+                });
+            while (!busy.HasWaiters() && !loaded.load())
+                std::this_thread::yield();
+            EXPECT_FALSE(loaded.load()) << "the load did not wait for the lock";
+            // The busy list is untouched while its lock is held elsewhere.
+            if (c.holdModulator)
+            {
+                ASSERT_EQ(rig.Lfo().GetLinkCount(), 1);
+                EXPECT_EQ(rig.Lfo().GetLink(0)->GetTargetIndex(), other);
+            }
+            else
+            {
+                EXPECT_EQ(rig.Multi(0).GetLinkCount(), 2);
+            }
+            EXPECT_FALSE(held.Finish()) << "the holder gave up before the load took the lock";
+            loader.join();
+        }
+        EXPECT_TRUE(loaded.load());
+        ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+        EXPECT_EQ(rig.Multi(0).GetLink(0)->GetTargetIndex(), rig.target);
+        ASSERT_EQ(rig.Lfo().GetLinkCount(), 1);
+        EXPECT_EQ(rig.Lfo().GetLink(0)->GetTargetIndex(), rig.target);
+        // Both locks are free again: another thread's try (the blocks') takes each at once.
+        bool free = false;
+        std::thread blocks(
+            [&]
+            {
+                free = rig.Multi(0).GetLock().TryLockInline() && rig.Lfo().GetLock().TryLockInline();
+                if (free)
+                {
+                    rig.Lfo().GetLock().UnlockInline();
+                    rig.Multi(0).GetLock().UnlockInline();
+                }
+            });
+        blocks.join();
+        EXPECT_TRUE(free);
     }
 }

@@ -82,4 +82,22 @@ TEST(ZeParameterKeywordsTest, SpeedBindingNamesPositionsAndLayouts)
         binding.Load(layout);
         EXPECT_EQ(speed, expected) << text;
     }
+
+    // Without a "default", a damaged "value" becomes the default only after it is bounded, so a
+    // reset lands on that speed and reads as the default.
+    const std::pair<const char*, int32_t> alone[] = {{"9", 7}, {"-3", 0}, {"4294967297", 7}, {"5", 5}};
+    for (const auto& [text, expected] : alone)
+    {
+        SCOPED_TRACE(text);
+        ZeXMLElement valueOnly(ZeString("Speed"));
+        valueOnly.SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString::FromUTF8(text)));
+        binding.Load(valueOnly);
+        EXPECT_EQ(speed, expected);
+        EXPECT_TRUE(binding.IsDefault());
+        binding.SetText(ZeString::FromUTF8(expected == 2 ? "Slow" : "Medium"));
+        EXPECT_FALSE(binding.IsDefault());
+        binding.ResetToDefault();
+        EXPECT_EQ(speed, expected);
+        EXPECT_TRUE(binding.IsDefault());
+    }
 }

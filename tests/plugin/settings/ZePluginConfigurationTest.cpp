@@ -160,6 +160,20 @@ TEST_F(ZePluginConfigurationTest, TheGlobalConfigurationIsSavedWithoutBandDefaul
     EXPECT_EQ(read.GetAttributeString(ZeHashedString("TutorialURL"), ZeString()).ToUTF8(), "https://127.0.0.1/t");
 }
 
+TEST_F(ZePluginConfigurationTest, ThePluginFormIsReadFromTheFolderOfTheIdentifier)
+{
+    plugin.SetName(ZeString("Gain Display Name"));
+    plugin.SetPluginIdentifier(ZeString("GainIdent"));
+    const ZeString path = plugin.GetGlobalConfigurationPath(true);
+    EXPECT_EQ(std::filesystem::path(path.ToUTF8()).parent_path().filename().string(), "GainIdent");
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path.ToUTF8()).parent_path()))
+        << "the folder is made when missing";
+    WriteBytes(path, "<Configuration TutorialURL=\"https://127.0.0.1/p\"/>");
+    ZeXMLElement read;
+    plugin.LoadGlobalConfiguration(read, true);
+    EXPECT_EQ(read.GetAttributeString(ZeHashedString("TutorialURL"), ZeString()).ToUTF8(), "https://127.0.0.1/p");
+}
+
 TEST(ZePluginSettingsFiles, NumbersAreHeldToTheirRanges)
 {
     struct Case

@@ -1380,8 +1380,16 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
         bool cyclic;
         int32_t index;
     };
-    const Case cases[] = {
-        {4, 1.0, false, 3}, {4, 1.0, true, 0}, {4, 0.5, false, 2}, {3, 0.0, true, 0}, {1, 0.7, false, 0}};
+    const Case cases[] = {{4, 1.0, false, 3},
+                          {4, 1.0, true, 0},
+                          {4, 0.5, false, 2},
+                          {3, 0.0, true, 0},
+                          {1, 0.7, false, 0},
+                          // Halfway between two banks: the even one, the bank the multiparameter plays.
+                          {3, 0.25, false, 0},
+                          {5, 0.625, false, 2},
+                          {4, 0.625, true, 2},
+                          {4, 0.875, true, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ZeEasyScreenBankIndex(c.count, c.value, c.cyclic), c.index) << c.count << " " << c.value;
 

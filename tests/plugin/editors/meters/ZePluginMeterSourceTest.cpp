@@ -548,6 +548,38 @@ TEST(ZePluginMeterSourceTest, WidthOfMonoEqualAndInvertedChannels)
     EXPECT_EQ(width.GetValueText(0.8, true), ZeString("inv"));
 }
 
+// The loudness texts: the display range maps a loudness source's 0..1 value to LU, a loudness
+// range is its LU itself; a value at or below the floor, or one that is no number, reads "silence".
+TEST(ZePluginMeterSourceTest, LoudnessTextsReadSilenceAtTheFloor)
+{
+    ZeLoudnessMeterSource loudness;
+    ZeLoudnessRangeMeterSource range;
+    struct Case
+    {
+        const char* name;
+        const ZePluginMeterSource* source;
+        double value;
+        bool unit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"loudness at the floor", &loudness, 0.0, true, "silence"},
+        {"loudness not a number", &loudness, std::nan(""), true, "silence"},
+        {"loudness mid range", &loudness, 0.5, true, "-9.0 LU"},
+        {"loudness without unit", &loudness, 1.0, false, "18.0"},
+        {"range of nothing", &range, 0.0, true, "silence"},
+        {"range below the floor", &range, 1e-11, false, "silence"},
+        {"range not a number", &range, std::nan(""), true, "silence"},
+        {"range of seven", &range, 7.0, true, "7.0 LU"},
+        {"range without unit", &range, 3.5, false, "3.5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.source->GetValueText(c.value, c.unit).ToUTF8(), c.expected);
+    }
+}
+
 // The mid source measures the channels' sum and the side source their difference: two identical
 // channels give a silent side and inverted ones a silent mid.
 TEST(ZePluginMeterSourceTest, MidAndSideOfEqualAndInvertedChannels)

@@ -2,10 +2,14 @@
 #include "plugin/parameters/kinds/ZeFavouriteDirectories.h"
 
 #include "core/ZeVariant.h"
+#include "core/module/ZeModule.h"
+#include "core/module/ZeModuleRegistry.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -129,4 +133,41 @@ TEST(ZeFavouriteDirectoriesTest, OnlyTheFirst128FavouritesCanBeCurrent)
     EXPECT_EQ(FavouriteDirectoriesTexts(favourites).back(), "Create new favorite");
     favourites.Open(Utf8("/f127"), false);
     EXPECT_EQ(favourites.GetCurrent(), 127);
+}
+
+// Its own suite: registering and removing the application module ends the framework's live period.
+TEST(ZeFavouriteDirectoriesModuleTest, TheFileLivesInTheApplicationsDataFolder)
+{
+    guitest::DataFolderScope data;
+    const bool registered = ZeModuleFind(ZeString()) == nullptr;
+    if (registered)
+    {
+        auto module = std::make_unique<ZeModule>();
+        module->SetApplicationName(Utf8("FavouritesApp"));
+        ZeModuleRegister(ZeString(), std::move(module));
+    }
+    const ZeModule* module = ZeModuleFind(ZeString());
+    ASSERT_NE(module, nullptr);
+    const ZeString expected = module->GetDataPath_File_User(Utf8("FavoriteDirectories.xml"), false);
+    ZeFavouriteDirectories favourites{ZeString()};
+    EXPECT_EQ(favourites.GetFilePath().ToUTF8(), expected.ToUTF8());
+    EXPECT_EQ(std::filesystem::path(expected.ToUTF8()).parent_path().filename().string(),
+              module->GetApplicationName().ToUTF8());
+
+    // Favourites an earlier version kept at the data root are read until the application's own
+    // file exists; the next save writes them to the application's folder.
+    const std::string oldPath = ZeModule::GetRootDataPath_File_User(Utf8("FavoriteDirectories.xml"), false).ToUTF8();
+    ASSERT_NE(oldPath, expected.ToUTF8());
+    Write(oldPath, "<FavoriteDirectories><Dir Path=\"/old/one\" Global=\"0\"/></FavoriteDirectories>");
+    EXPECT_TRUE(favourites.Open(Utf8("/new/two"), true).IsEmpty());
+    EXPECT_EQ(favourites.GetCount(), 1);
+    ZeString path = Utf8("/new/two");
+    bool custom = true;
+    EXPECT_TRUE(favourites.Choose(ZeFavouriteDirectories::kToggleValue, path, custom));
+    EXPECT_NE(FavouriteDirectoriesReadAll(expected.ToUTF8()).find("/old/one"), std::string::npos);
+    EXPECT_NE(FavouriteDirectoriesReadAll(expected.ToUTF8()).find("/new/two"), std::string::npos);
+    favourites.Open(Utf8("/new/two"), true);
+    EXPECT_EQ(favourites.GetCount(), 2);
+    if (registered)
+        ZeModuleUnregister(ZeString());
 }

@@ -103,6 +103,42 @@ TEST(ZeShapeParametersTest, TheFullBlockRegistersItsCountsUnderTheirGroups)
     plugin.ClearParameters();
 }
 
+TEST(ZeShapeParametersTest, TheCompatibilityModeKeepsTheBlockInEveryLayout)
+{
+    struct Case
+    {
+        const char* name;
+        bool compatibility;
+        int32_t layout;
+        bool block;
+        bool automatable;
+    };
+    const Case cases[] = {
+        {"mode off", false, 110000, false, false},
+        {"mode on, old layout", true, 110000, true, true},
+        {"mode on, new layout", true, 130000, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainTestPlugin plugin;
+        plugin.SetAutomationCompatibilityV10(c.compatibility);
+        plugin.SetParameterLayoutVersion(c.layout);
+        ZeSignalGenerator generator;
+        generator.Assignable = false;
+        ZeShapeParameters shape;
+        shape.Attach(&plugin, &generator, ZeString("LFO 1"));
+        ASSERT_EQ(shape.HasBlock(), c.block);
+        EXPECT_EQ(shape.UpdateParameters(), c.block);
+        if (c.block)
+        {
+            const ZeParameter* phase = shape.FindBlockParameter(ZeString("Phase"));
+            ASSERT_NE(phase, nullptr);
+            EXPECT_EQ(phase->HasFlag(ZeParameterFlag::Automatable), c.automatable);
+        }
+    }
+}
+
 TEST(ZeShapeParametersTest, AGroupTextEndingInADashTakesNoSecondSeparator)
 {
     ZeGainTestPlugin plugin;
