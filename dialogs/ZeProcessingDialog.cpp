@@ -74,7 +74,8 @@ ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& fir
     (new ZeSideLayout(this, 3))->AddControl(cancelButton);
     cancelButton->SetVisible(showCancel);
 
-    statisticsContainer = new ZePanel(this, ZeString::Borrow("StatisticsContainer"), true);
+    // A plain grouping without a frame of its own: the statistics sit on the window's background.
+    statisticsContainer = new ZePanel(this, ZeString::Borrow("StatisticsContainer"), false);
     (new ZeSideLayout(this, 3))->AddControl(statisticsContainer);
     ZeContentPtr picture = ZeContentPtr_StdBitmap(kPictureInformation);
     ZeStatic* image = ZeStatic::ZeStatic_Caption(statisticsContainer, ZeString::Borrow("image"), picture, false);

@@ -663,6 +663,11 @@ public:
     bool IsWindowDragging() const noexcept { return flags.moving || resizeEdges != 0; }
     ZeRect GetWindowRect() const noexcept;
     void SetWindowRect(ZeRect rect);
+    /// A window takes the top-left corner of its native window's rectangle, as the desktop has it
+    /// now, as its `position`; with alsoSize also its size (at least `minimalSize`; the collapsed
+    /// size while collapsed), and is then laid out again. Nothing without a native window or when
+    /// the window system does not know the rectangle.
+    void TakeNativeGeometry(bool alsoSize);
     /// The native window was resized to the client size by the system.
     void OnNativeResize(ZeSize clientSize);
     /// The window's display scale changed from oldScale to newScale: the window is rescaled.

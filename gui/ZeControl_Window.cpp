@@ -137,6 +137,14 @@ void ZeControl::ShowWindow()
         return;
     flags.shown = true;
     flags.visible = true;
+    // The layout below applies `position` to the native window, so it starts from where the native
+    // window is, not where it was.
+    {
+        const bool live = flags.layoutLive;
+        flags.layoutLive = false;
+        TakeNativeGeometry(false);
+        flags.layoutLive = live;
+    }
     LayoutWindow();
     if (!focusedControl)
     {
@@ -432,6 +440,25 @@ void ZeControl::SetWindowRect(ZeRect rect)
         system->SetRect(this, GetWindowRect());
 }
 
+void ZeControl::TakeNativeGeometry(bool alsoSize)
+{
+    // The desktop may have placed, moved or sized the native window since the window last heard of
+    // it (a window manager's notice still on its way).
+    ZeWindowSystem* system = SystemOf(this);
+    ZeRect native;
+    if (!system || !IsWindow() || !system->GetNativeScreenRect(this, native))
+        return;
+    position = ZePoint{native.x1, native.y1};
+    if (!alsoSize)
+        return;
+    const ZeSize taken{native.GetWidth(), native.GetHeight()};
+    if (IsCollapsed())
+        collapsedSize = taken;
+    else
+        size = ZeSize{std::max(taken.width, minimalSize.width), std::max(taken.height, minimalSize.height)};
+    RequestRepaint();
+}
+
 void ZeControl::OnNativeResize(ZeSize clientSize)
 {
     // The system reports sizes the framework gave the window itself as well; only a real change
@@ -478,9 +505,7 @@ void ZeControl::RescaleWindow(double oldScale, double newScale)
     const double factor =
         oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale : 1.0;
     size = ZeSize{ScaleTruncated(before.width, factor), ScaleTruncated(before.height, factor)};
-    if (ZeWindowSystem* system = SystemOf(this); system && flags.hasNativeWindow)
-        if (ZePoint at; system->GetNativePosition(this, at))
-            position = at;
+    TakeNativeGeometry(false);
     flags.minimalSizeValid = false;
     RequestRepaint();
     OnSizeChanged(GetShownSize(), before);
@@ -553,6 +578,7 @@ void ZeControl::BeginWindowMove(ZePoint point)
     ReleaseCaptureChain();
     if (IsMaximized() || !IsWindow())
         return;
+    TakeNativeGeometry(false);
     flags.moving = true;
     flags.dragHeld = true;
     dragAnchor = point;
@@ -569,6 +595,8 @@ void ZeControl::BeginWindowDrag(ZePoint point, uint8_t edges)
     ZeWindows::s_resizeOffset = ZePoint{(edges & 3) ? s.width - point.x : 0, (edges & 12) ? s.height - point.y : 0};
     if (IsMaximized() || !IsWindow())
         return;
+    // A resize from the left or top edge moves the window: it starts from where the window is.
+    TakeNativeGeometry(false);
     resizeEdges = edges;
     ComputeResizeRect(point);
     flags.dragHeld = true;

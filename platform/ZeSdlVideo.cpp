@@ -138,11 +138,23 @@ struct Requested
 };
 constexpr uint64_t kEchoWindowMs = 2000;
 constexpr size_t kMaxRequested = 256;
+// A place or size asked of a top-level window that the server did not have right after the
+// request (a window manager carries such requests out when it gets to them): where the window is
+// going, for a short while, or until the server has it there.
+struct Outstanding
+{
+    bool waiting = false;
+    int32_t a = 0;
+    int32_t b = 0;
+    uint64_t time = 0;
+};
 struct Geometry
 {
     std::vector<Requested> sizes;
     std::vector<Requested> positions;
     int32_t limits[4] = {-1, -1, -1, -1};
+    Outstanding move;
+    Outstanding resize;
 };
 std::unordered_map<uint32_t, Geometry> g_geometry;
 
@@ -164,6 +176,26 @@ bool IsEcho(std::vector<Requested>& list, int32_t a, int32_t b)
         if (r.a == a && r.b == b)
             return true;
     return false;
+}
+
+// Notes a request right after it went out, with what the server has now.
+void NoteOutstanding(Outstanding& o, int32_t a, int32_t b, int32_t serverA, int32_t serverB)
+{
+    o = Outstanding{a != serverA || b != serverB, a, b, ZeSdl().SDL_GetTicks64()};
+}
+
+// What the server has (a, b), or the outstanding request while it still waits.
+void ApplyOutstanding(Outstanding& o, int32_t& a, int32_t& b)
+{
+    if (!o.waiting)
+        return;
+    if ((o.a == a && o.b == b) || ZeSdl().SDL_GetTicks64() - o.time > kEchoWindowMs)
+    {
+        o.waiting = false;
+        return;
+    }
+    a = o.a;
+    b = o.b;
 }
 
 // Files dropped on a window arrive one event each; they are collected until the drop completes.
@@ -336,6 +368,26 @@ XWindowOf X11Of(SDL_Window* w) noexcept
     if (!w || !ZeSdl().SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
         return {};
     return {info.info.x11.display, info.info.x11.window};
+}
+
+// The window's place on the screen (its top-left corner translated to the root, inside a host's
+// window too) and its size, as the server has them now.
+bool ServerRect(SDL_Window* w, int32_t& x, int32_t& y, int32_t& width, int32_t& height) noexcept
+{
+    const XWindowOf self = X11Of(w);
+    if (!self.window)
+        return false;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    if (!XGetWindowAttributes(self.display, self.window, &attributes) ||
+        !XTranslateCoordinates(self.display, self.window, attributes.root, 0, 0, &rootX, &rootY, &child))
+        return false;
+    x = rootX;
+    y = rootY;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
 }
 
 // Runs X requests whose errors the caller handles; answers the X error code (0: none). Errors of
@@ -1174,6 +1226,8 @@ void ZeSdlVideo::Resize(uint32_t id, int32_t width, int32_t height) noexcept
     {
         Remember(g_geometry[id].sizes, width, height);
         ZeSdl().SDL_SetWindowSize(w, width, height);
+        if (int32_t sx = 0, sy = 0, sw = 0, sh = 0; ServerRect(w, sx, sy, sw, sh))
+            NoteOutstanding(g_geometry[id].resize, width, height, sw, sh);
     }
 }
 
@@ -1248,26 +1302,21 @@ void ZeSdlVideo::SetTransientFor(uint32_t id, uint32_t ownerId) noexcept
 
 bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
 {
-    const XWindowOf self = X11Of(WindowOf(id));
-    if (!self.window)
-        return false;
-    XWindowAttributes attributes{};
-    Window child = 0;
-    int rootX = 0, rootY = 0;
-    if (!XGetWindowAttributes(self.display, self.window, &attributes) ||
-        !XTranslateCoordinates(self.display, self.window, attributes.root, 0, 0, &rootX, &rootY, &child))
-        return false;
-    x = rootX;
-    y = rootY;
-    return true;
+    int32_t width = 0, height = 0;
+    return ServerRect(WindowOf(id), x, y, width, height);
 }
 
-bool ZeSdlVideo::GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
+bool ZeSdlVideo::GetScreenRect(uint32_t id, int32_t& x, int32_t& y, int32_t& width, int32_t& height) noexcept
 {
-    SDL_Window* w = WindowOf(id);
-    if (!w)
+    if (!ServerRect(WindowOf(id), x, y, width, height))
         return false;
-    ZeSdl().SDL_GetWindowPosition(w, &x, &y);
+    // Inside a host's window nothing comes between a request and the server.
+    if (!g_parented.contains(id))
+    {
+        Geometry& asked = g_geometry[id];
+        ApplyOutstanding(asked.move, x, y);
+        ApplyOutstanding(asked.resize, width, height);
+    }
     return true;
 }
 
@@ -1282,6 +1331,8 @@ void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
         return;
     Remember(g_geometry[id].positions, x, y);
     ZeSdl().SDL_SetWindowPosition(w, x, y);
+    if (int32_t sx = 0, sy = 0, sw = 0, sh = 0; ServerRect(w, sx, sy, sw, sh))
+        NoteOutstanding(g_geometry[id].move, x, y, sx, sy);
 }
 
 void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,

@@ -70,9 +70,12 @@ public:
     /// Where the window's top-left corner is on the screen now, as the server has it (inside a
     /// host's window too); false when it cannot be read.
     static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
-    /// Where SDL has the top-level window: the place it was last moved to, or the desktop reported
-    /// for it since (no round trip to the server, which may not have seen a move yet).
-    static bool GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
+    /// The window's rectangle on the screen now (inside a host's window too): the server's place
+    /// and size of it, except that a place or size the program asked a top-level window to take,
+    /// which the server did not have right after the request and a window manager has not carried
+    /// out yet, is where the window is going and is answered instead (for a short while). False when
+    /// it cannot be read.
+    static bool GetScreenRect(uint32_t id, int32_t& x, int32_t& y, int32_t& width, int32_t& height) noexcept;
 
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
     /// The client sizes the window manager may give the window (a maximum of 0: no bound). A

@@ -280,8 +280,14 @@ void ZeCornerLayout::Measure(ZeControl* control, ZeLayoutMeasure& m, ZeSizeRule)
     auto count = [this](int32_t a, int32_t b) { return int32_t(IsVisible(corners[a])) + IsVisible(corners[b]); };
     const int32_t gx = std::max(count(1, 3), count(0, 2));
     const int32_t gy = std::max(count(2, 3), count(0, 1));
-    const int32_t across = e.left + e.right + gx * s;
-    const int32_t down = e.top + e.bottom + gy * s;
+    // Place puts its spacing after every side that takes room, whether a corner is there or not (an
+    // edge alone, a corner hidden, the layout's own space without corners). Counted by the visible
+    // corners alone, the minimal size would leave the rest less room than Place takes, and what
+    // follows the layout would run into its edges; so never less than Place takes.
+    const int32_t placeSpacing = GetSpacing(false);
+    const auto sides = [](int32_t a, int32_t b) { return int32_t(a > 0) + int32_t(b > 0); };
+    const int32_t across = e.left + e.right + std::max(gx * s, sides(e.left, e.right) * placeSpacing);
+    const int32_t down = e.top + e.bottom + std::max(gy * s, sides(e.top, e.bottom) * placeSpacing);
     m.consumedWidth += across;
     m.consumedHeight += down;
     m.requiredWidth = std::max(0, m.requiredWidth - across);

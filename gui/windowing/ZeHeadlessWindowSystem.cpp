@@ -202,12 +202,12 @@ double ZeHeadlessWindowSystem::MeasureScale(ZeControl* window)
     return displayScale;
 }
 
-bool ZeHeadlessWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+bool ZeHeadlessWindowSystem::GetNativeScreenRect(ZeControl* window, ZeRect& rect)
 {
     NativeWindow* record = Find(window);
-    if (!record || record->nativeRect.x2 < record->nativeRect.x1)
+    if (!record || record->nativeParent || record->nativeRect.x2 < record->nativeRect.x1)
         return false;
-    position = ZePoint{record->nativeRect.x1, record->nativeRect.y1};
+    rect = record->nativeRect;
     return true;
 }
 
@@ -460,6 +460,17 @@ void ZeHeadlessWindowSystem::PostDesktopMove(ZeControl* window, ZePoint point)
     const ZeRect r = record->nativeRect;
     record->nativeRect = ZeRect{point.x, point.y, point.x + r.x2 - r.x1, point.y + r.y2 - r.y1};
     GetQueue().Post(HandleOf(window), WM_MOVE, 0, ZeMakePointParam(point.x, point.y));
+}
+
+void ZeHeadlessWindowSystem::PostDesktopRect(ZeControl* window, ZeRect rect)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    record->nativeRect = rect;
+    GetQueue().Post(HandleOf(window), WM_MOVE, 0, ZeMakePointParam(rect.x1, rect.y1));
+    const int64_t clientSize = (int64_t(rect.y2 - rect.y1 + 1) << 16) | (rect.x2 - rect.x1 + 1);
+    GetQueue().Post(HandleOf(window), WM_SIZE, kSizeRestored, clientSize);
 }
 
 void ZeHeadlessWindowSystem::MinimizeNativeWindow(ZeControl* window)

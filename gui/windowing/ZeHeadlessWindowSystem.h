@@ -64,8 +64,10 @@ public:
     void SetNativeDropTarget(ZeControl* window, bool accept) override;
     /// Whether the native window was last made a drop target; false without a native window.
     bool IsDropTarget(ZeControl* window) noexcept;
-    /// The top-left corner of the rectangle last applied; false before any.
-    bool GetNativePosition(ZeControl* window, ZePoint& position) override;
+    /// The rectangle last applied or given by the desktop (PostDesktopMove, PostDesktopRect); false
+    /// before any, and for a window inside a foreign window, whose place on the screen this system
+    /// does not know.
+    bool GetNativeScreenRect(ZeControl* window, ZeRect& rect) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;
@@ -83,6 +85,9 @@ public:
     /// What the desktop does when the user moves the native window: its rectangle goes to the point
     /// (screen coordinates) and its move message is posted.
     void PostDesktopMove(ZeControl* window, ZePoint point);
+    /// What the desktop does when a window manager places or sizes the native window: its rectangle
+    /// (inclusive, screen coordinates) becomes rect, and its move and size messages are posted.
+    void PostDesktopRect(ZeControl* window, ZeRect rect);
 
     /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
     void Frame(ZeControl* window);

@@ -512,16 +512,15 @@ double ZeSdlWindowSystem::MeasureScale(ZeControl* window)
     return ZeSdlVideo::GetDisplayScale(at.x + (shown.width - 1) / 2, at.y + (shown.height - 1) / 2);
 }
 
-bool ZeSdlWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+bool ZeSdlWindowSystem::GetNativeScreenRect(ZeControl* window, ZeRect& rect)
 {
     const ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     NativeWindow* record = Find(window);
-    if (!record)
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (!record || !ZeSdlVideo::GetScreenRect(record->id, x, y, width, height))
         return false;
-    // A window the framework just moved may not have reached the server yet (the desktop's window
-    // manager comes in between): SDL's position is the one it was given.
-    return record->nativeParent ? ZeSdlVideo::GetScreenPosition(record->id, position.x, position.y)
-                                : ZeSdlVideo::GetPosition(record->id, position.x, position.y);
+    rect = ZeRect{x, y, x + width - 1, y + height - 1};
+    return true;
 }
 
 ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)

@@ -62,7 +62,9 @@ public:
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
     void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
-    bool GetNativePosition(ZeControl* window, ZePoint& position) override;
+    /// Where the X server has the window (ZeSdlVideo::GetScreenRect), or where a top-level window
+    /// goes while a window manager has not carried out the program's request yet.
+    bool GetNativeScreenRect(ZeControl* window, ZeRect& rect) override;
     ZeString GetClipboardText() override;
 
 protected:

@@ -203,6 +203,15 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
         windows->RemoveWindow(window);
 }
 
+bool ZeWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+{
+    ZeRect rect;
+    if (!GetNativeScreenRect(window, rect))
+        return false;
+    position = ZePoint{rect.x1, rect.y1};
+    return true;
+}
+
 ZeControl* ZeWindowSystem::FindTallestProcessWindow()
 {
     if (m_tallestWindow)

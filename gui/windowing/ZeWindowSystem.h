@@ -82,13 +82,18 @@ public:
     /// was resized or reparented, when the desktop reports it on another display, and on the
     /// re-check timer of a window inside a host's window.
     void UpdateWindowScale(ZeControl* window, bool force);
-    /// Where the native window's top-left corner is on the screen; false when that is not known.
-    virtual bool GetNativePosition(ZeControl* window, ZePoint& position)
+    /// The native window's rectangle (inclusive, screen coordinates) as the desktop has it now,
+    /// which may not be the one the window was given last: a window manager may have placed, moved
+    /// or sized it since, and the window may not have been told yet. False when it is not known.
+    virtual bool GetNativeScreenRect(ZeControl* window, ZeRect& rect)
     {
         (void)window;
-        (void)position;
+        (void)rect;
         return false;
     }
+    /// The top-left corner of the native window's rectangle (GetNativeScreenRect); false when that
+    /// is not known.
+    bool GetNativePosition(ZeControl* window, ZePoint& position);
     virtual void SetCaption(ZeControl* window) { (void)window; }
     /// Moves the native window to the position (screen coordinates).
     virtual void Move(ZeControl* window, ZePoint position) = 0;

@@ -5,6 +5,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeProgressBar.h"
 #include "controls/ZeStatic.h"
+#include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -62,6 +63,9 @@ TEST(ZeProcessingDialogTest, BarsShareTheirProgressAndTheEstimateFollows)
     EXPECT_EQ(dialog.captionType, 0);
     EXPECT_TRUE(dialog.bars[1]->flags.visible);
     EXPECT_FALSE(dialog.bars[2]->flags.visible);
+    // The statistics pane is a plain grouping: no frame of its own, the pointer passes through it.
+    EXPECT_EQ(dialog.statisticsContainer->controlType, 0);
+    EXPECT_TRUE(dialog.statisticsContainer->flags.mouseTransparent);
 
     // With two bars, bar 0 at 2 of 10 and bar 1 at half its range, bar 0 shows 2.5.
     dialog.SetProgress(2, 0, true);

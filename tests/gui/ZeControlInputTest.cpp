@@ -592,6 +592,38 @@ TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
     EXPECT_EQ(window.position.y, maximized.y);
 }
 
+// A move or a resize that starts before the window has heard of a move by the desktop starts from
+// where the native window is: a resize from the left edge keeps the native window's right edge
+// instead of taking the window back to its old place.
+TEST_F(Input, AWindowDragStartsFromWhereTheNativeWindowIs)
+{
+    window.flags.resizableWidth = true;
+    struct Case
+    {
+        const char* name;
+        uint8_t edges;
+    };
+    for (const Case& k : {Case{"move", 0}, Case{"left edge", 1}})
+    {
+        SCOPED_TRACE(k.name);
+        const ZeRect before = Sys().GetNativeRect(&window);
+        const ZePoint moved{before.x1 + 70, before.y1 + 40};
+        Sys().PostDesktopMove(&window, moved); // its notice waits in the queue
+        const ZePoint press{0, 20};
+        Sys().cursorScreen = ZePoint{moved.x + press.x, moved.y + press.y};
+        if (k.edges == 0)
+            window.BeginWindowMove(press);
+        else
+            window.BeginWindowDrag(press, k.edges);
+        EXPECT_EQ(window.position, moved);
+        EXPECT_TRUE(window.EndWindowDrag(press));
+        EXPECT_EQ(Sys().GetNativeRect(&window).x1, moved.x);
+        EXPECT_EQ(Sys().GetNativeRect(&window).x2, before.x2 + 70);
+        Pump();
+        EXPECT_EQ(window.position, moved);
+    }
+}
+
 TEST_F(Input, ResizingFromTheEdgesKeepsTheMinimalSize)
 {
     window.flags.resizableWidth = true;

@@ -93,6 +93,127 @@ TEST(ControlVisibility, ANewWindowIsNotVisibleUntilShown)
     }
 }
 
+// A shown window of minimal size 120 x 80 at 40, 30, with content that fills it.
+struct FilledShownWindow
+{
+    HeadlessScope scope;
+    guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+    ZeControl* content = nullptr;
+
+    FilledShownWindow()
+    {
+        window.minimalClientSize = {120, 80};
+        window.flags.autoSaveState = false;
+        window.flags.moveToScreenCenter = false;
+        content = new ZeControl(&window, ZeString("content"));
+        content->layoutPlacement = 16; // fills the window
+        window.SetOverlayControl(content);
+        window.position = {40, 30};
+        scope.system.CreateNativeWindow(&window);
+        window.ShowWindow();
+    }
+};
+
+// A window manager places, moves or sizes a hidden window, and the window hears of it only when
+// the notices are dispatched. Showing the window takes its place from the native window, so the
+// layout before that keeps the window where the desktop put it instead of moving it back; the size
+// follows with the notice, and the window's content with the size.
+TEST(ControlVisibility, ShowingAWindowKeepsItWhereTheDesktopPutIt)
+{
+    struct Case
+    {
+        const char* name;
+        ZeRect desktop;
+    };
+    const Case cases[] = {
+        {"moved", {300, 200, 300 + 119, 200 + 79}},
+        {"moved and resized", {-40, 250, -40 + 159, 250 + 99}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilledShownWindow shown;
+        HeadlessScope& scope = shown.scope;
+        guitest::ColorBox& window = shown.window;
+        window.HideWindow();
+        scope.system.ProcessMessages();
+        ASSERT_EQ(scope.system.GetNativeRect(&window), (ZeRect{40, 30, 159, 109}));
+
+        scope.system.PostDesktopRect(&window, c.desktop);
+        window.ShowWindow();
+        EXPECT_EQ(window.position, (ZePoint{c.desktop.x1, c.desktop.y1})) << "before the notices";
+        EXPECT_EQ(scope.system.GetNativeRect(&window).x1, c.desktop.x1);
+        EXPECT_EQ(scope.system.GetNativeRect(&window).y1, c.desktop.y1);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(scope.system.GetNativeRect(&window), c.desktop);
+        EXPECT_EQ(window.GetWindowRect(), c.desktop);
+        EXPECT_EQ(shown.content->size, window.size);
+    }
+}
+
+// A window takes its native window's geometry as the desktop has it now, before the notices
+// arrive: the place always, the size when asked (never below the window's minimal size), and is
+// laid out to it.
+TEST(ControlVisibility, TakingTheNativeGeometryFollowsTheDesktop)
+{
+    struct Case
+    {
+        const char* name;
+        bool alsoSize;
+        bool collapsed;
+        ZeSize desktopSize;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {"the place only", false, false, {160, 100}, {120, 80}},
+        {"place and size", true, false, {160, 100}, {160, 100}},
+        {"a size below the minimal size", true, false, {60, 40}, {120, 80}},
+        {"collapsed: the collapsed size", true, true, {160, 30}, {120, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilledShownWindow shown;
+        guitest::ColorBox& window = shown.window;
+        ASSERT_EQ(window.size, (ZeSize{120, 80}));
+        window.ownCollapsed = c.collapsed;
+
+        const ZeRect desktop{300, 200, 300 + c.desktopSize.width - 1, 200 + c.desktopSize.height - 1};
+        shown.scope.system.PostDesktopRect(&window, desktop);
+        window.TakeNativeGeometry(c.alsoSize);
+        EXPECT_EQ(window.position, (ZePoint{300, 200}));
+        EXPECT_EQ(window.size, c.expected);
+        if (c.collapsed)
+        {
+            EXPECT_EQ(window.collapsedSize, c.desktopSize);
+        }
+        else
+        {
+            EXPECT_EQ(shown.content->size, c.expected);
+        }
+    }
+}
+
+// A window inside a host's window has no place of its own on the screen that the headless system
+// knows: showing it leaves its position as it was, and it stays at the host window's corner.
+TEST(ControlVisibility, ShowingAWindowInsideAHostKeepsItsPositionAndCorner)
+{
+    HeadlessScope scope;
+    guitest::ColorBox window{&scope.root, "W", ZeColor::FromRGBA(10, 20, 30, 255)};
+    window.minimalClientSize = {120, 80};
+    window.flags.autoSaveState = false;
+    window.flags.moveToScreenCenter = false;
+    window.position = {40, 30};
+    scope.system.CreateNativeWindow(&window);
+    window.SetHostWindow(0x4200001);
+    ASSERT_TRUE(window.flags.embedded);
+    window.ShowWindow();
+    EXPECT_EQ(window.position, (ZePoint{40, 30}));
+    EXPECT_EQ(scope.system.GetNativeRect(&window), (ZeRect{0, 0, 119, 79}));
+    window.SetHostWindow(0);
+    EXPECT_EQ(scope.system.GetNativeRect(&window).x1, 40);
+}
+
 TEST(ControlVisibility, EnableControlsCarriesTheTwin)
 {
     ZeControl root(ZeControl::RootTag::Root, nullptr);

@@ -220,6 +220,52 @@ TEST(ZeSdlWindowE2E, AWindowTakenIntoAFrameKnowsWhereItIs)
     EXPECT_EQ(w.window.position.y, screenY);
 }
 
+// Showing a window reads its place back from the native window: where the server has it after
+// another client moved it behind the program's back, and, while a window manager has not yet
+// carried out a move the program asked for, the place asked for (the server's old place, read
+// back and applied again, would undo the move).
+TEST(ZeSdlWindowE2E, ShowingAWindowReadsItsPlaceBack)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    RealWindow w(ZeSize{60, 40}, true, true);
+    w.window.HideWindow();
+    w.Pump(100);
+    ASSERT_TRUE(ZeX11MoveWindow(w.NativeId(), 250, 160));
+    w.window.ShowWindow(); // before the move's notice is read
+    EXPECT_EQ(w.window.position.x, 250);
+    EXPECT_EQ(w.window.position.y, 160);
+    w.Pump(300);
+    int atX = 0;
+    int atY = 0;
+    ASSERT_TRUE(ZeX11GetScreenPosition(w.NativeId(), atX, atY));
+    EXPECT_EQ(atX, 250);
+    EXPECT_EQ(atY, 160);
+
+    ZeX11LateWindowManager manager;
+    if (!manager.Active())
+        GTEST_SKIP() << "another window manager holds the display";
+    w.window.MoveWindowTo(ZePoint{120, 90});
+    manager.Collect();
+    ASSERT_TRUE(ZeX11GetScreenPosition(w.NativeId(), atX, atY));
+    ASSERT_EQ(atX, 250) << "the manager has not moved the window yet";
+    w.window.ShowWindow();
+    EXPECT_EQ(w.window.position.x, 120);
+    EXPECT_EQ(w.window.position.y, 90);
+    for (int turn = 0; turn < 20; ++turn)
+    {
+        while (manager.AnswerOldest())
+        {
+        }
+        w.Pump(20);
+        manager.Collect();
+    }
+    ASSERT_TRUE(ZeX11GetScreenPosition(w.NativeId(), atX, atY));
+    EXPECT_EQ(atX, 120);
+    EXPECT_EQ(atY, 90);
+    EXPECT_EQ(w.window.position.x, 120);
+    EXPECT_EQ(w.window.position.y, 90);
+}
+
 // An owned window is transient for its owner's X window, which window managers keep it above;
 // without an owner it is again as it was made (a tool window stays transient for the screen).
 TEST(ZeSdlWindowE2E, AnOwnedWindowIsTransientForItsOwner)

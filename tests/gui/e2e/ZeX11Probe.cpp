@@ -21,6 +21,29 @@ bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height)
     return ok;
 }
 
+bool ZeX11GetScreenPosition(unsigned long windowId, int& x, int& y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Window child = 0;
+    const bool ok = XTranslateCoordinates(display, static_cast<Window>(windowId), DefaultRootWindow(display), 0, 0, &x,
+                                          &y, &child) != 0;
+    XCloseDisplay(display);
+    return ok;
+}
+
+bool ZeX11MoveWindow(unsigned long windowId, int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XMoveWindow(display, static_cast<Window>(windowId), x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -5,6 +5,12 @@
 
 /// The window's size as the X server has it; false when it cannot be read.
 bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height);
+/// Where the window's top-left corner is on the screen, as the server has it; false when it cannot
+/// be read.
+bool ZeX11GetScreenPosition(unsigned long windowId, int& x, int& y);
+/// Moves the window on the screen as another client may do behind the program's back (no window
+/// manager in between); false when the display cannot be opened.
+bool ZeX11MoveWindow(unsigned long windowId, int x, int y);
 /// The minimum and maximum size the window advertises to window managers (WM_NORMAL_HINTS); a
 /// missing bound reads as 0. False when the window has no such hints.
 bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);

@@ -6,6 +6,10 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/gui/ZeLayoutTestSupport.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace
 {
 using OverlayLayouts = LayoutFixture;
@@ -104,10 +108,11 @@ TEST_F(CornerLayouts, EdgesShortenNextToCornersAndMeasure)
 
     ZeLayoutMeasure m;
     corner->MeasureMinimal(window.get(), m);
-    EXPECT_EQ(m.consumedWidth, 24);  // 20 + one gap
-    // 10 + the bottom edge's 8, + one gap. An edge is a line, and a line counts only its
-    // thickness across: nothing is ever placed after it, so its spacing would be room no one uses.
-    EXPECT_EQ(m.consumedHeight, 22);
+    EXPECT_EQ(m.consumedWidth, 24); // 20 + one gap
+    // 10 + the bottom edge's 8, + the gap below the corner and the one above the bottom edge that
+    // Place leaves. An edge is a line, and a line counts only its thickness across: nothing is ever
+    // placed after it, so its spacing would be room no one uses.
+    EXPECT_EQ(m.consumedHeight, 26);
     EXPECT_EQ(m.requiredWidth, 40);
     EXPECT_EQ(m.requiredHeight, 30);
 
@@ -117,6 +122,83 @@ TEST_F(CornerLayouts, EdgesShortenNextToCornersAndMeasure)
     EXPECT_RECT(RectOf(left), 0, 14, 19, 91);
     EXPECT_RECT(RectOf(bottom), 20, 92, 199, 99);
     EXPECT_RECT(left0, 24, 14, 199, 87);
+}
+
+// At its minimal size a corner layout leaves what follows it (here content of 50 x 40) the room
+// the measure promised: the rest it returns holds the content and meets none of its own controls,
+// wherever the spacing falls (beside a corner, beside an edge without one, with a hidden corner, or
+// from the layout's own space without corners).
+TEST_F(CornerLayouts, AtTheMinimalSizeTheRestHoldsWhatFollows)
+{
+    enum Part : uint8_t
+    {
+        TopLeft = 1,
+        TopRight = 2,
+        BottomLeft = 4,
+        HiddenTopLeft = 8,
+        LeftEdge = 16,
+        RightEdge = 32,
+        BottomEdge = 64,
+    };
+    struct Case
+    {
+        const char* name;
+        uint8_t parts;
+        int32_t space;
+        int32_t consumedWidth;
+        int32_t consumedHeight;
+    };
+    const Case cases[] = {
+        {"a corner, edges beside it and across", TopLeft | LeftEdge | BottomEdge, 0, 24, 26},
+        {"two corners of one row", TopLeft | TopRight, 0, 48, 18},
+        {"two corners of one column", TopLeft | BottomLeft, 0, 28, 28},
+        {"a hidden corner between two edges", HiddenTopLeft | LeftEdge | RightEdge, 0, 38, 0},
+        {"no corner, the layout's own space", LeftEdge | RightEdge, 6, 42, 0},
+    };
+    const ZeSize content{50, 40};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeControl> holder = Holder();
+        auto* corner = new ZeCornerLayout(holder.get());
+        corner->space = c.space;
+        std::vector<ZeControl*> placed;
+        const auto add = [&](uint8_t part, ZeControl* control, const char* target)
+        {
+            if ((c.parts & part) == 0)
+                return;
+            control->layoutPlacement = 16;
+            Target(corner, control, target);
+            if (part == HiddenTopLeft)
+                control->flags.visible = false;
+            else
+                placed.push_back(control);
+        };
+        add(TopLeft, Child(20, 10, 100, 100, holder.get()), "corner0");
+        add(HiddenTopLeft, Child(20, 10, 100, 100, holder.get()), "corner0");
+        add(TopRight, Child(20, 10, 100, 100, holder.get()), "corner1");
+        add(BottomLeft, Child(20, 10, 100, 100, holder.get()), "corner2");
+        add(LeftEdge, Child(15, 30, 100, 0, holder.get()), "left");
+        add(RightEdge, Child(15, 30, 100, 0, holder.get()), "right");
+        add(BottomEdge, Child(40, 8, 0, 100, holder.get()), "bottom");
+
+        ZeLayoutMeasure m;
+        corner->MeasureMinimal(holder.get(), m);
+        EXPECT_EQ(m.consumedWidth, c.consumedWidth);
+        EXPECT_EQ(m.consumedHeight, c.consumedHeight);
+        // What follows the layout raises what the rest must hold, as an overlay control does.
+        const ZeSize minimal{m.consumedWidth + std::max(m.requiredWidth, content.width),
+                             m.consumedHeight + std::max(m.requiredHeight, content.height)};
+        const ZeRect rest = corner->Place(holder.get(), ZeRect{0, 0, minimal.width - 1, minimal.height - 1});
+        EXPECT_GE(rest.GetWidth(), content.width) << Show(rest);
+        EXPECT_GE(rest.GetHeight(), content.height) << Show(rest);
+        for (const ZeControl* control : placed)
+        {
+            const ZeRect r = RectOf(control);
+            const bool meets = r.x1 <= rest.x2 && rest.x1 <= r.x2 && r.y1 <= rest.y2 && rest.y1 <= r.y2;
+            EXPECT_FALSE(meets) << Show(r) << " meets the rest " << Show(rest);
+        }
+    }
 }
 
 TEST_F(CornerLayouts, TargetsReplaceCornersAndBadTargetsRaise)
