@@ -5,8 +5,11 @@
 #include "core/containers/ZeShortCopy_Internal.h"
 #include "core/text/ZeString.h"
 
+#include <bit>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class ZeStream;
@@ -115,8 +118,7 @@ public:
     static ZeVariant FromPlaced(const char* characters, int32_t length, ze::detail::TextPoolBlock* block) noexcept
     {
         ZeVariant v;
-        v.m_storage = Storage::Pooled8;
-        v.m_length = length;
+        v.SetTextHead(Storage::Pooled8, length);
         v.m_payload.pooled.characters = characters;
         v.m_payload.pooled.block = block;
         return v;
@@ -305,6 +307,19 @@ private:
         m_length = 0;
         m_payload.bits = 0;
     }
+    /// Makes the kind a text of length characters held as storage, not compressed: the readers'
+    /// texts, whose first eight bytes are stored as one word instead of one field at a time.
+    void SetTextHead(Storage storage, int32_t length) noexcept
+    {
+        static_assert(offsetof(ZeVariant, m_type) == 0 && offsetof(ZeVariant, m_storage) == 1 &&
+                          offsetof(ZeVariant, m_compressed) == 2 && offsetof(ZeVariant, m_length) == 4,
+                      "the head word is the kind, the storage, the compressed flag and the length");
+        static_assert(std::endian::native == std::endian::little, "the head word is built little-endian");
+        const uint64_t head = uint64_t{static_cast<uint8_t>(ZeVariantType::Text)} |
+                              uint64_t{static_cast<uint8_t>(storage)} << 8 |
+                              uint64_t{static_cast<uint32_t>(length)} << 32;
+        std::memcpy(static_cast<void*>(this), &head, sizeof head);
+    }
     /// A short 8-bit text (length 0 to kInline8) copied into the object.
     struct ShortLatin1
     {
@@ -322,9 +337,9 @@ private:
     {
     };
     ZeVariant(ShortLatin1InRoom, const char* bytes, int32_t length) noexcept
-        : m_length(length)
     {
         static_assert(sizeof m_payload.narrow == 24, "the inline room is the 24 bytes the copy fills");
+        SetTextHead(Storage::Inline8, length);
         // The zeros after the text fill the room: its zero and the numeric look of the payload.
         ze::detail::CopyShortBytesInto24(m_payload.narrow, bytes, static_cast<size_t>(length));
     }

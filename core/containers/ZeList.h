@@ -113,6 +113,14 @@ public:
         T* const tail = m_tail;
         node->ZeListNode<T>::m_prev = tail;
         node->ZeListNode<T>::m_next = nullptr;
+        LinkBehind(node, tail);
+    }
+
+    /// The list's side of PushBackFresh, for a node its caller has just made and whose links it
+    /// has already set to tail and null (in one store where it builds the node): tail is the
+    /// list's tail, read before the node was built.
+    void LinkBehind(T* node, T* tail) noexcept
+    {
         if (tail != nullptr)
             tail->ZeListNode<T>::m_next = node;
         else

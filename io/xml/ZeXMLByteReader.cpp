@@ -814,8 +814,10 @@ private:
             throw GiveUp();
         m_p += rawLength;
         // The attributes are foretold in the order the last element of the same name slot had.
-        ze::detail::NameGuess* const guesses = m_names->attributesOf[rawGuess.slot];
-        int32_t position = 0;
+        // The guess of the attribute in the next place, and the end of the places guessed: one
+        // pointer walks them.
+        ze::detail::NameGuess* next = m_names->attributesOf[rawGuess.slot];
+        ze::detail::NameGuess* const guessesEnd = next + ze::detail::XMLTextNames::kGuessedAttributes;
         // The element is opened first and takes its attributes as they are read; the parser
         // opens it after the whole tag, so where that order could matter (a declaration, or a
         // tag the builder refuses to open) the attributes wait in a list. A tag found damaged
@@ -832,11 +834,10 @@ private:
             ze::detail::NameGuess* nameGuess;
             // An attribute mostly stands as the one in its place in the last tag of the same name
             // slot did: a blank, the same name, "=" and the same quote, told from one compare.
-            if (position < ze::detail::XMLTextNames::kGuessedAttributes && m_end - p > 16 &&
-                TakesTagGuess(guesses[position], p))
+            if (next < guessesEnd && m_end - p > 16 && TakesTagGuess(*next, p))
             {
-                nameGuess = &guesses[position];
-                ++position;
+                nameGuess = next;
+                ++next;
                 name = p + 1;
                 m_p = name + nameGuess->key.length + 1;
             }
@@ -878,10 +879,10 @@ private:
                 }
                 name = p;
                 m_p = p;
-                const bool guessed = position < ze::detail::XMLTextNames::kGuessedAttributes;
-                nameGuess = guessed ? &guesses[position] : &m_store.noAttributeGuess;
+                const bool guessed = next < guessesEnd;
+                nameGuess = guessed ? next : &m_store.noAttributeGuess;
                 const int64_t nameLength = MeasureName(*nameGuess, m_names->attributes);
-                ++position;
+                next += guessed ? 1 : 0;
                 p += nameLength;
                 m_p = p;
                 if (nameLength == 1 && *name == '?')

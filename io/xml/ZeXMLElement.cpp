@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 #include <utility>
@@ -1161,8 +1163,53 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
     return element;
 }
 
+namespace
+{
+/// An empty value as every new element holds it; its first eight bytes (kind and length) are the
+/// valueHead that RestoreFreshElement stores of a new element's value.
+constinit const ZeVariant s_freshValue;
+
+/// Stores again what the element constructor has just stored into node (a new sub-item of parent,
+/// named name, to be linked after tail), in nine 16-byte stores instead of about eighteen of one
+/// to eight bytes: the compiler drops the constructor's stores these cover. AddSubItem checks the
+/// layout.
+[[gnu::always_inline]] inline void RestoreFreshElement(void* node, const ZeXMLElement* tail, const ZeXMLElement* parent,
+                                                       const ZeString* name, uint8_t inBlock,
+                                                       int64_t valueHead) noexcept
+{
+    char* const bytes = static_cast<char*>(node);
+    // A zero the compiler does not see as one: it would otherwise drop these stores where the
+    // constructor stored zeros already, and keep the constructor's narrower ones.
+    __m128i zero = _mm_setzero_si128();
+    asm("" : "+x"(zero));
+    const auto store = [bytes](int offset, __m128i v)
+    { _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + offset), v); };
+    // The links as the list sets them, the parent, the empty sub-item list, the clear flags and the
+    // block mark, the name, no extra record, the empty value, the empty attribute list and the two
+    // clear caches.
+    store(0, _mm_cvtsi64_si128(reinterpret_cast<int64_t>(tail)));
+    store(16, _mm_cvtsi64_si128(reinterpret_cast<int64_t>(parent)));
+    store(32, _mm_slli_si128(_mm_cvtsi64_si128(static_cast<int64_t>(uint64_t{inBlock} << 56)), 8));
+    store(48, _mm_cvtsi64_si128(reinterpret_cast<int64_t>(name)));
+    store(64, _mm_cvtsi64_si128(valueHead));
+    store(80, zero);
+    store(96, zero);
+    store(112, zero);
+    store(120, zero);
+}
+} // namespace
+
 ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name)
 {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(ZeXMLElement, m_parent) == 16 && offsetof(ZeXMLElement, m_subItems) == 24 &&
+                      offsetof(ZeXMLElement, m_inBlock) == 47 && offsetof(ZeXMLElement, m_name) == 48 &&
+                      offsetof(ZeXMLElement, m_extra) == 56 && offsetof(ZeXMLElement, m_value) == 64 &&
+                      offsetof(ZeXMLElement, m_attributes) == 96 && offsetof(ZeXMLElement, m_subItemCache) == 128 &&
+                      sizeof(ZeXMLElement) == 136,
+                  "RestoreFreshElement stores the node as it is laid out here");
+#pragma GCC diagnostic pop
     // The quick path calls nothing (a shared name and a node from the load's arena or the thread's
     // cache); the rest goes the general way.
     if (name.shared != nullptr) [[likely]]
@@ -1170,10 +1217,24 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name
         uintptr_t flags;
         if (void* const memory = TryLoadNode<ZeXMLElementPool>(t_localElements, flags)) [[likely]]
         {
-            auto* const element = ::new (memory) ZeXMLElement(name.shared, this, static_cast<uint8_t>(flags));
-            // A new element, in no list yet: linked without the checks of AppendSubItem.
-            m_subItems.PushBackFresh(element);
-            return element;
+            // The parent and the new node are told apart (restrict), so that the compiler keeps
+            // only RestoreFreshElement's stores of the node.
+            const auto build = [] [[gnu::always_inline]] (ZeXMLElement* __restrict parent, void* __restrict node,
+                                                          const ZeString* shared, uint8_t inBlock) noexcept
+            {
+                // What the stores take from memory is read first: a read between the
+                // constructor's stores and these could be of the node, and keep them.
+                ZeXMLElement* const tail = parent->m_subItems.GetTail();
+                int64_t valueHead;
+                std::memcpy(&valueHead, &s_freshValue, sizeof valueHead);
+                auto* const element = ::new (node) ZeXMLElement(shared, parent, inBlock);
+                RestoreFreshElement(element, tail, parent, shared, inBlock, valueHead);
+                // A new element, in no list yet: linked without the checks of AppendSubItem, its
+                // links stored above.
+                parent->m_subItems.LinkBehind(element, tail);
+                return element;
+            };
+            return build(this, memory, name.shared, static_cast<uint8_t>(flags));
         }
     }
     return AddSubItemSlow(name);
