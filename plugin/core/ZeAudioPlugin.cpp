@@ -526,17 +526,21 @@ void ZeAudioPlugin::SetupProduct()
         if (m_inputBusCount == 1 && GetModulatorCount() > 0 && m_modulatorSideChain)
             m_inputBusCount = 2;
     }
-    // The optional MIDI parts the configuration asks for, made once.
-    if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
+    // The optional MIDI parts the configuration asks for, made once. A lightweight plug-in stores
+    // none of them, so it makes none either.
+    if (!m_lightweightPlugin)
     {
-        CreateMIDIControllers(m_midiControllerCount);
-        CreateMIDINoteControllers(m_midiControllerCount);
+        if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
+        {
+            CreateMIDIControllers(m_midiControllerCount);
+            CreateMIDINoteControllers(m_midiControllerCount);
+        }
+        if (m_hasArpeggiator && m_arpPart == nullptr)
+            CreateArp();
+        // The parameter lock keeps values across preset loads: a plug-in without presets has none.
+        if (m_hasParameterLock && m_hasPresets && m_lockPart == nullptr)
+            CreateParamLock();
     }
-    if (m_hasArpeggiator && m_arpPart == nullptr)
-        CreateArp();
-    // The parameter lock keeps values across preset loads: a plug-in without presets has none.
-    if (m_hasParameterLock && m_hasPresets && m_lockPart == nullptr)
-        CreateParamLock();
     struct Category
     {
         const char* text;

@@ -1855,6 +1855,21 @@ TEST(ZeAudioPluginTest, APluginThatSetsNothingGetsTheStandardMIDIControllersMult
     }
 }
 
+TEST(ZeAudioPluginTest, ALightweightPluginMakesNoModulationObjects)
+{
+    // A lightweight plug-in stores none of these objects, so it must not make them either: MIDI
+    // controllers it made would answer the host's controllers and forget their assignments.
+    auto* plugin = new ZeDefaultCapabilitiesPlugin();
+    plugin->SetLightweightPlugin(true);
+    plugin->SetHasArpeggiator(true);
+    ZeTestHost host(plugin);
+    EXPECT_EQ(plugin->GetMIDIControllerSet(), nullptr);
+    EXPECT_FALSE(plugin->HasControllers());
+    EXPECT_EQ(plugin->GetParamLock(), nullptr);
+    EXPECT_EQ(plugin->GetArp(), nullptr);
+    EXPECT_EQ(plugin->GetModulatorCount(), 0);
+}
+
 TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
 {
     for (const bool presets : {true, false})
