@@ -458,6 +458,23 @@ TEST(ZeSignalGeneratorEditorTest, ModeButtonsKeepTheHarmonicsAndOnlyConvertCompu
     EXPECT_GT(f.Gen().editedSpectrum.magnitudes[0], 0.5f);
 }
 
+// The assignable box is bound to the generator's flag: it writes it, and shows a change made elsewhere
+// (a preset or a loaded state).
+TEST(ZeSignalGeneratorEditorTest, AssignableBoxIsBoundToTheGeneratorFlag)
+{
+    EditorFixture f;
+    f.Gen().Assignable = false;
+    ZeCheckBox* box = f.editor->AddAssignableCheckBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsChecked());
+    box->Toggle();
+    EXPECT_TRUE(f.Gen().Assignable);
+    f.Gen().Assignable = false;
+    EXPECT_FALSE(box->IsChecked());
+    f.Gen().Assignable = true;
+    EXPECT_TRUE(box->IsChecked());
+}
+
 TEST(ZeSignalGeneratorEditorTest, HarmonicAxisCountAndBars)
 {
     EditorFixture f;
