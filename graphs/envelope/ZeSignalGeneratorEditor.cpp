@@ -702,6 +702,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
         label->layoutPlacement = 0;
         left->AddControl(label);
     }
+    count->layoutBorder.x = 8;
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnHarmonicCountChanged(); });
     left->AddControl(count);
     auto* spacer = new ZeControl(page, ZeString("spacer"));

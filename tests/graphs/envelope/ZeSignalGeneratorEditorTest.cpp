@@ -481,6 +481,8 @@ TEST(ZeSignalGeneratorEditorTest, HarmonicAxisCountAndBars)
     EXPECT_EQ(f.editor->harmonicAxis.GetLineCount(), 33);
     auto* count = f.Find<ZeValueButton>("Harmonics");
     ASSERT_NE(count, nullptr);
+    // The count keeps 8 style units of room on each side in its row.
+    EXPECT_EQ(count->layoutBorder.x, 8);
     f.Gen().harmonicsCount = 1;
     f.editor->OnHarmonicCountChanged();
     ASSERT_EQ(f.editor->harmonicAxis.GetLineCount(), 2);
