@@ -698,8 +698,7 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
     ZeLabel* label = ZeControlBuilder::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
     if (label != nullptr)
     {
-        label->layoutRatio.x = 100;
-        label->layoutPlacement = 0;
+        label->StretchHorizontally();
         left->AddControl(label);
     }
     count->layoutBorder.x = 8;

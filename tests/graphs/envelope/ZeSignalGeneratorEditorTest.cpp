@@ -481,8 +481,14 @@ TEST(ZeSignalGeneratorEditorTest, HarmonicAxisCountAndBars)
     EXPECT_EQ(f.editor->harmonicAxis.GetLineCount(), 33);
     auto* count = f.Find<ZeValueButton>("Harmonics");
     ASSERT_NE(count, nullptr);
-    // The count keeps 8 style units of room on each side in its row.
+    // The count keeps 8 style units of room on each side in its row; its label stretches across
+    // with text alignment code 25.
     EXPECT_EQ(count->layoutBorder.x, 8);
+    auto* label = f.Find<ZeLabel>("HarmonicsLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->layoutRatio.x, 100);
+    EXPECT_EQ(label->layoutPlacement, 0);
+    EXPECT_EQ(label->GetContentHandle()->Get()->textFlags, 25);
     f.Gen().harmonicsCount = 1;
     f.editor->OnHarmonicCountChanged();
     ASSERT_EQ(f.editor->harmonicAxis.GetLineCount(), 2);
