@@ -142,6 +142,20 @@ void ZeEnvelopeGraph::SetEnvelope(ZeEnvelope* envelope)
         SetEnabled(false);
     }
     SubscribeRepaint();
+    BindAssignableBox();
+}
+
+void ZeEnvelopeGraph::BindAssignableBox()
+{
+    // The box shows and writes the flag of the envelope being edited, whoever changes it; a new
+    // envelope takes the box with it, so the box never keeps the flag of one that was replaced.
+    if (assignableBox == nullptr)
+        return;
+    if (curve.envelope != nullptr)
+        assignableBox->SetState(
+            ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&curve.envelope->assignable)));
+    else
+        assignableBox->SetState(ZeCheckStateReference::Own());
 }
 
 void ZeEnvelopeGraph::SubscribeRepaint()
@@ -154,16 +168,9 @@ ZeCheckBox* ZeEnvelopeGraph::AddAssignableSwitch()
 {
     new ZeOccupyBorderLayout(this, 0, 0, 0, 8);
     MoveLastLayoutToFront(*this);
-    ZeEnvelope* envelope = curve.envelope;
-    assignableBox = new ZeCheckBox(this, ZeString(), ZeContentPtr(ZeString("Assignable point parameters"), 0),
-                                   ZeCheckStateReference::Value(envelope && envelope->assignable ? 1 : 0));
+    assignableBox = new ZeCheckBox(this, ZeString(), ZeContentPtr(ZeString("Assignable point parameters"), 0));
     ZeCheckBox* box = assignableBox;
-    box->ChangeEvent.AddHandler(this,
-                                [this, box](ZeControlEventArgs&)
-                                {
-                                    if (curve.envelope != nullptr)
-                                        curve.envelope->assignable = box->IsChecked();
-                                });
+    BindAssignableBox();
     (new ZeSideLayout(this, 3))->AddControl(box);
     MoveLastLayoutToFront(*this);
     box->SetHelp(ZeString("<name>Assignable point parameters</name> allows you to assign points to other subsystems "

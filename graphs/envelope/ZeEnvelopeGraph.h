@@ -70,6 +70,8 @@ public:
 
 private:
     void SubscribeRepaint();
+    /// Binds the assignable box (when there is one) to the attached envelope's flag.
+    void BindAssignableBox();
 };
 
 /// A top-level window editing an envelope in place with Ok and Cancel: Ok keeps the edits, Cancel

@@ -698,10 +698,10 @@ void ZeSignalGeneratorEditor::BuildHarmonicsPage()
     ZeLabel* label = ZeControlBuilder::AddWithLabel(page, ZeContentPtr(ZeString("Harmonics"), 0), count);
     if (label != nullptr)
     {
-        label->layoutRatio.x = 100;
-        label->layoutPlacement = 0;
+        label->StretchHorizontally();
         left->AddControl(label);
     }
+    count->layoutBorder.x = 8;
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnHarmonicCountChanged(); });
     left->AddControl(count);
     auto* spacer = new ZeControl(page, ZeString("spacer"));
@@ -883,8 +883,8 @@ ZeCheckBox* ZeSignalGeneratorEditor::AddAssignableCheckBox()
     new ZeOccupyBorderLayout(this, 0, 0, 0, 8);
     layouts.Move(layouts.Count() - 1, 0);
     auto* box = new ZeCheckBox(this, ZeString(), ZeContentPtr(ZeString("Assignable advanced shape parameters"), 24));
-    box->SetState(ZeCheckStateReference::Value(generator->Assignable ? 1 : 0));
-    box->ChangeEvent.AddHandler(this, [this, box](ZeControlEventArgs&) { generator->Assignable = box->IsChecked(); });
+    // Bound to the flag itself, so the box follows a preset or a state that sets it.
+    box->SetState(ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&generator->Assignable)));
     (new ZeSideLayout(this, 3))->AddControl(box);
     layouts.Move(layouts.Count() - 1, 0);
     box->SetHelp(ZeString(

@@ -503,7 +503,7 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     editor->SetHelp(ZeString("<name>Signal graph</name> defines the low frequency oscillator shape."));
     editor->ChangeEvent.AddHandler(panel, [source](ZeControlEventArgs&) { source->UpdateShape(); });
     // The shape's advanced settings as host parameters of the owner, made or dropped at once (the
-    // editor's own handler has set the generator's flag by then).
+    // box is bound to the generator's flag, so the flag is set by then).
     if (ZeCheckBox* assignable = editor->AddAssignableCheckBox())
         assignable->ChangeEvent.AddHandler(panel,
                                            [source](ZeControlEventArgs&)

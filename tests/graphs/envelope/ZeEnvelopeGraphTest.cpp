@@ -109,8 +109,20 @@ TEST(ZeEnvelopeGraphTest, AssignableSwitchWritesTheEnvelopeFlag)
     box->Toggle();
     EXPECT_TRUE(envelope.assignable);
     EXPECT_NE(box->help.Find(ZeString("Assignable point parameters</name> allows")), -1);
+    // The box is bound to the flag: a change made elsewhere (a preset, a loaded state) shows in it.
+    envelope.assignable = false;
+    EXPECT_FALSE(box->IsChecked());
+    // Another envelope takes the box with it; the first one is left alone.
+    ZeEnvelope other;
+    other.assignable = true;
+    graph->SetEnvelope(&other);
+    EXPECT_TRUE(box->IsChecked());
+    box->Toggle();
+    EXPECT_FALSE(other.assignable);
+    EXPECT_FALSE(envelope.assignable);
     window.reset();
     envelope.events[1].ClearPending();
+    other.events[1].ClearPending();
 }
 
 TEST(ZeEnvelopeGraphTest, LayoutWordMakesAGraphOnItsOwnEnvelope)

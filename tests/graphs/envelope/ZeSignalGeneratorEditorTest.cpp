@@ -458,12 +458,37 @@ TEST(ZeSignalGeneratorEditorTest, ModeButtonsKeepTheHarmonicsAndOnlyConvertCompu
     EXPECT_GT(f.Gen().editedSpectrum.magnitudes[0], 0.5f);
 }
 
+// The assignable box is bound to the generator's flag: it writes it, and shows a change made elsewhere
+// (a preset or a loaded state).
+TEST(ZeSignalGeneratorEditorTest, AssignableBoxIsBoundToTheGeneratorFlag)
+{
+    EditorFixture f;
+    f.Gen().Assignable = false;
+    ZeCheckBox* box = f.editor->AddAssignableCheckBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsChecked());
+    box->Toggle();
+    EXPECT_TRUE(f.Gen().Assignable);
+    f.Gen().Assignable = false;
+    EXPECT_FALSE(box->IsChecked());
+    f.Gen().Assignable = true;
+    EXPECT_TRUE(box->IsChecked());
+}
+
 TEST(ZeSignalGeneratorEditorTest, HarmonicAxisCountAndBars)
 {
     EditorFixture f;
     EXPECT_EQ(f.editor->harmonicAxis.GetLineCount(), 33);
     auto* count = f.Find<ZeValueButton>("Harmonics");
     ASSERT_NE(count, nullptr);
+    // The count keeps 8 style units of room on each side in its row; its label stretches across
+    // with text alignment code 25.
+    EXPECT_EQ(count->layoutBorder.x, 8);
+    auto* label = f.Find<ZeLabel>("HarmonicsLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->layoutRatio.x, 100);
+    EXPECT_EQ(label->layoutPlacement, 0);
+    EXPECT_EQ(label->GetContentHandle()->Get()->textFlags, 25);
     f.Gen().harmonicsCount = 1;
     f.editor->OnHarmonicCountChanged();
     ASSERT_EQ(f.editor->harmonicAxis.GetLineCount(), 2);
