@@ -845,4 +845,5 @@ private:
     void LeaveOwnerLayout() noexcept;
     void DeleteLayouts() noexcept;
     void SetWindowInSubtree(ZeControl* newWindow) noexcept;
+    void ShowWithoutClosingOnDeactivate();
 };

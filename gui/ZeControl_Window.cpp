@@ -275,6 +275,16 @@ ZeControl* ZeControl::FindDeepestModalChild()
 
 // [SECTION] Modal runs and closing
 
+// Showing activates the window, and the owner's deactivation on the way must not close it at
+// once; the flag comes back however the show ends, an exception included.
+void ZeControl::ShowWithoutClosingOnDeactivate()
+{
+    const bool closeOnDeactivate = flags.closeOnDeactivate;
+    flags.closeOnDeactivate = false;
+    auto restore = ZeScopeExit([this, closeOnDeactivate]() noexcept { flags.closeOnDeactivate = closeOnDeactivate; });
+    ShowWindow();
+}
+
 int32_t ZeControl::RunModal()
 {
     ZeWindowSystem* system = SystemOf(this);
@@ -286,10 +296,7 @@ int32_t ZeControl::RunModal()
     flags.modal = true;
     flags.nonBlockingModal = false;
     modalResult = 0;
-    const bool closeOnDeactivate = flags.closeOnDeactivate;
-    flags.closeOnDeactivate = false;
-    ShowWindow();
-    flags.closeOnDeactivate = closeOnDeactivate;
+    ShowWithoutClosingOnDeactivate();
     system->RunModalLoop(this);
     flags.shown = false;
     flags.modal = false;
@@ -307,10 +314,7 @@ void ZeControl::ShowModalNonBlocking()
     flags.modal = true;
     flags.nonBlockingModal = true;
     modalResult = 0;
-    const bool closeOnDeactivate = flags.closeOnDeactivate;
-    flags.closeOnDeactivate = false;
-    ShowWindow();
-    flags.closeOnDeactivate = closeOnDeactivate;
+    ShowWithoutClosingOnDeactivate();
 }
 
 void ZeControl::EndModal(int32_t result)
@@ -720,11 +724,10 @@ void ZeControl::MinimizeWindow()
     ZeWindowSystem* system = SystemOf(this);
     if (!system || !CanMinimize())
         return;
-    // A modal window goes down together with the owners it keeps waiting; one shown modal without
-    // blocking (a preset browser over the editor) keeps nobody waiting and goes down alone.
+    // A modal window goes down together with its owner, and so on up the chain of modal windows,
+    // so that no owner is left on the screen under a dialog that went away with the caption button.
     int32_t steps = 0;
-    for (ZeControl* w = this; w && steps < 1024;
-         w = w->flags.modal && !w->flags.nonBlockingModal ? w->ownerWindow : nullptr, ++steps)
+    for (ZeControl* w = this; w && steps < 1024; w = w->flags.modal ? w->ownerWindow : nullptr, ++steps)
         system->MinimizeNativeWindow(w);
     CancelWindowDrag();
 }

@@ -1135,15 +1135,53 @@ TEST_F(Input, MinimizingAModalDialogTakesItsModalOwnersAlongButNotInAHost)
     EXPECT_FALSE(Sys().IsMinimized(&inner));
     dialog.flags.modal = false; // a host-embedded owner that is not modal does not matter
     EXPECT_TRUE(inner.CanMinimize());
-    // A window shown modal without blocking (a preset browser over the editor) keeps its owner
-    // from nothing: it goes down alone.
+    // A window shown modal without blocking (a preset browser over the editor) takes its owners
+    // down with it all the same, as far as the chain is modal.
     dialog.flags.embedded = false;
     dialog.flags.modal = true;
     inner.flags.nonBlockingModal = true;
     inner.MinimizeWindow();
     EXPECT_TRUE(Sys().IsMinimized(&inner));
-    EXPECT_FALSE(Sys().IsMinimized(&dialog));
-    EXPECT_FALSE(Sys().IsMinimized(&window));
+    EXPECT_TRUE(Sys().IsMinimized(&dialog));
+    EXPECT_TRUE(Sys().IsMinimized(&window));
+}
+
+namespace
+{
+/// A window whose layout fails while armed, so that showing it throws.
+class FailingLayoutWindow : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    void AdjustMinimalSize(ZeSize&) override
+    {
+        if (failLayout)
+            throw ZeException(ZeString(), "Broken layout.");
+    }
+    bool failLayout = false;
+};
+} // namespace
+
+// A show that fails leaves the window closing on deactivation as it was, and the input window too.
+TEST_F(Input, AFailedModalShowKeepsTheWindowsCloseOnDeactivate)
+{
+    for (const bool blocking : {true, false})
+    {
+        SCOPED_TRACE(blocking ? "RunModal" : "ShowModalNonBlocking");
+        FailingLayoutWindow popup{&scope.root, ZeString("P")};
+        Sys().CreateNativeWindow(&popup);
+        popup.minimalClientSize = {20, 20};
+        popup.flags.closeOnDeactivate = true;
+        popup.failLayout = true;
+        ZeControl::s_inputWindow = &window;
+        EXPECT_THROW(blocking ? (void)popup.RunModal() : popup.ShowModalNonBlocking(), ZeException);
+        EXPECT_TRUE(popup.flags.closeOnDeactivate);
+        EXPECT_EQ(ZeControl::s_inputWindow, &window);
+        ZeControl::s_inputWindow = nullptr;
+        popup.failLayout = false;
+        popup.flags.modal = false;
+        popup.HideWindow();
+    }
 }
 
 TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)
