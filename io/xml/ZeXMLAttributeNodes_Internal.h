@@ -28,13 +28,20 @@ template <ZeXMLAttribute::TextRoom room>
         return nullptr;
     const uintptr_t name = reinterpret_cast<uintptr_t>(shared) | flags;
     if (inlineText)
-        return ::new (memory) ZeXMLAttribute(name,
-                                             [&]() noexcept
-                                             {
-                                                 return room == TextRoom::Padded
-                                                            ? ZeVariant::FromShortLatin1InRoom(latin1, length)
-                                                            : ZeVariant::FromShortLatin1(latin1, length);
-                                             });
+    {
+        if constexpr (room == TextRoom::Padded)
+        {
+            // The text's bytes are read before the node is written: read after, they could be the
+            // node's own (a byte read may alias anything) and would wait behind the node's stores.
+            char bytes[ZeVariant::kInlineLatin1 + 1];
+            std::memcpy(bytes, latin1, sizeof bytes);
+            return ::new (memory)
+                ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1InRoom(bytes, length); });
+        }
+        else
+            return ::new (memory)
+                ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
+    }
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
     if ((flags & kInBlock) != 0)

@@ -340,10 +340,12 @@ public:
     /// the list's check that the node is in no list is left out.
     void AppendNewAttribute(ZeXMLAttribute* attribute) noexcept
     {
-        // A node the readers made in this tree's own blocks changes nothing of its shape.
-        if ((attribute->m_name & ZeXMLAttribute::kInBlock) == 0)
-            MarkEdited();
+        // A node the readers made in this tree's own blocks changes nothing of its shape. The
+        // node is linked first, so that its links follow its making with no call between them.
+        const bool fromOwnBlock = (attribute->m_name & ZeXMLAttribute::kInBlock) != 0;
         m_attributes.PushBackFresh(attribute);
+        if (!fromOwnBlock)
+            MarkEdited();
     }
     /// Unlinks the first attribute and hands it to the caller (who appends it elsewhere or
     /// deletes it); null when there is none.
