@@ -62,6 +62,9 @@ struct ZeVirtualFileHooks
     /// The path of the package file whose items a package folder at path lists (uniform form); the
     /// empty text for a folder that no package describes.
     ZeString (*packageFile)(const ZeString& path) = nullptr;
+    /// The size in bytes of the file item at path (uniform form) as its package records it; -1 when
+    /// it cannot be opened. Never throws.
+    int64_t (*fileSize)(const ZeString& path) = nullptr;
     /// Told after the file services deleted, replaced or renamed a package file, or renamed a
     /// folder: forgets what is known of the packages and ordinary paths at or below the folder at
     /// path (uniform form), so that the next look-up there asks the disk again.
@@ -168,10 +171,12 @@ public:
     /// Whether folder trees leave the entry out: an empty name or one starting with '.' (when the
     /// folder text is longer than one character).
     static bool IsHiddenSystemEntry(const ZeString& folder, const ZeString& name);
-    /// The size in bytes of a file that can be opened for reading; -1 otherwise.
+    /// The size in bytes of a file that can be opened for reading, or of a package's file item
+    /// (includeVirtual lookups registered); -1 otherwise.
     static int64_t GetFileSize(const ZeString& path);
     /// The requested times of a file or folder (null pointers skip), as UTC with microseconds 0.
     /// Created is the birth time where the file system records one, else the modification time.
+    /// A package's folder or file item, which has no times of its own, gives all-zero fields.
     /// Throws "Cannot retrieve file time of  \"{0}\"." (two blanks, as it stands).
     static void GetFileTimes(const ZeString& path, ZeDateTime* created, ZeDateTime* modified, ZeDateTime* accessed);
     /// Sets the given times (taken as UTC; null leaves a time as it is; whole seconds). This system

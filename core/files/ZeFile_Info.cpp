@@ -88,7 +88,12 @@ int64_t ZeFile::GetFileSize(const ZeString& path)
         return -1;
     ZeFileHandle file = ZeFileHandle::Open(path.ToUTF8(), ZeFileOpenMode::Read);
     if (!file.IsValid())
+    {
+        // A file item of a package opens as a file stream too; its size is the one the package records.
+        if (s_virtualFileHooks.fileSize && IsVirtualFile(path))
+            return s_virtualFileHooks.fileSize(ZeFile::GetFullPath(path));
         return -1;
+    }
     int64_t size = -1;
     if (file.Seek(0, 2))
         size = file.Tell();
@@ -101,8 +106,20 @@ void ZeFile::GetFileTimes(const ZeString& path, ZeDateTime* created, ZeDateTime*
     ZeFileStatus status;
     const int error = path.IsEmpty() ? ENOENT : ZeDirectory::GetStatus(path.ToUTF8(), status, true);
     if (error != 0)
+    {
+        if (IsVirtualFolder(path) || IsVirtualFile(path))
+        {
+            // Package items carry no times: every field reads 0, not the default date.
+            ZeDateTime zero;
+            zero.date = ZeDate{0, 0, 0};
+            for (ZeDateTime* time : {created, modified, accessed})
+                if (time)
+                    *time = zero;
+            return;
+        }
         ze::detail::ThrowFileError(ZeFormatter("Cannot retrieve file time of  \"{0}\".").AddString(path).GetText(),
                                    error);
+    }
     if (created)
         *created = ze::detail::DateTimeFromStamp(status.created);
     if (modified)

@@ -61,7 +61,7 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
     }
     else
     {
-        ch.power = filterOnePoleFloat(x, x, n, rmsGain, rmsCoefficient, p);
+        ch.power = filterOnePoleBlockFloat(x, x, n, rmsGain, rmsCoefficient, p);
     }
 
     // 2. Power to amplitude.

@@ -135,6 +135,18 @@ void ZePackageFolders::RegisterVirtualFiles() noexcept
     };
     hooks.packageFile = [](const ZeString& path) { return Get().FindPackageFile(path); };
     hooks.forgetFolder = [](const ZeString& path) { Get().ForgetFolder(path); };
+    hooks.fileSize = [](const ZeString& path) -> int64_t
+    {
+        try
+        {
+            ZeFileStream file(path, ZeFileStream::kRead);
+            return file.GetSize();
+        }
+        catch (const ZeException&)
+        {
+            return -1;
+        }
+    };
     hooks.copyFile = [](const ZeString& path, const ZeString& target)
     {
         // The target is written as every replacing file stream writes: complete, then renamed over.

@@ -3,6 +3,7 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeFilterKernels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -269,6 +270,38 @@ TEST(ZeLevelDetectorTest, BlockProcessing)
     loud.assign(8, 9.0f);
     d.ProcessBlock(ch, loud.data(), 8);
     EXPECT_FLOAT_EQ(loud[0], 3.0f);
+}
+
+TEST(ZeLevelDetectorTest, OnePoleAveragingRunsTheBlockKernel)
+{
+    // Averaging without a hold smooths the block in place with the one-pole block kernel and keeps
+    // its last output, bit for bit, as the channel's power. Odd block sizes reach the kernel's group
+    // of four, its pair and its single tail.
+    ZeLevelDetector d;
+    ZeLevelDetectorSettings s = MakeSettings(1000);
+    s.rmsLength = 0.003;
+    s.trueRMS = false;
+    s.peakHold = 0;
+    s.trueHold = false;
+    d.Setup(s);
+    ZeLevelDetectorChannel ch;
+    d.ResetChannel(ch);
+    uint32_t seed = 11;
+    for (int32_t size : {7, 6, 64, 1, 13})
+    {
+        SCOPED_TRACE(size);
+        std::vector<float> block(static_cast<size_t>(size));
+        for (float& v : block)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(seed >> 8) / 16777216.0f;
+        }
+        std::vector<float> expected = block;
+        const double power =
+            filterOnePoleBlockFloat(expected.data(), expected.data(), size, d.rmsGain, d.rmsCoefficient, ch.power);
+        d.ProcessBlock(ch, block.data(), size);
+        EXPECT_EQ(ch.power, power);
+    }
 }
 
 TEST(ZeLevelDetectorTest, TrueHoldHoldsASpikeForHoldPlusOneValues)

@@ -1,4 +1,6 @@
 // Tests of packages: package folders and their virtual files, and packages appended to other files.
+#include "core/ZeDateTime.h"
+#include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "io/ZeFileStream.h"
@@ -245,6 +247,23 @@ TEST_F(ZePackageFoldersTest, FileServicesFindVirtualFilesOnceRegistered)
     EXPECT_FALSE(ZeFile::DirectoryExists(F("a"), false));
     // The package file itself is on disk.
     EXPECT_TRUE(ZeFile::FileExists(F(".zefiles.zefs"), false));
+
+    // Sizes come from the package; its items have no times, so every field reads 0.
+    EXPECT_EQ(ZeFile::GetFileSize(F("a/b/x.png")), static_cast<int64_t>(m_picture.size()));
+    EXPECT_EQ(ZeFile::GetFileSize(F("top.txt")), 8);
+    EXPECT_EQ(ZeFile::GetFileSize(F("a/b/none.png")), -1);
+    ZeDateTime zero;
+    zero.date = ZeDate{0, 0, 0};
+    for (const char* item : {"a/b/x.png", "a/b"})
+    {
+        SCOPED_TRACE(item);
+        ZeDateTime created, modified, accessed;
+        ZeFile::GetFileTimes(F(item), &created, &modified, &accessed);
+        EXPECT_EQ(created, zero);
+        EXPECT_EQ(modified, zero);
+        EXPECT_EQ(accessed, zero);
+    }
+    EXPECT_THROW(ZeFile::GetFileTimes(F("a/b/none.png"), nullptr, nullptr, nullptr), ZeException);
 
     ZeVirtualFileStream::SetProvider(nullptr);
     ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
