@@ -106,6 +106,8 @@ bool ZeRunHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeStri
         root = &localRoot;
     auto dialog =
         std::make_unique<ZeInformationViewer>(root, owner, ZeString("help"), content, title, false, nullptr, nullptr);
+    // A wait cursor of a running operation must not cover the help window.
+    ZeNormalCursorGuard normalCursor;
     dialog->minimalClientSize.width = 400;
     dialog->flags.autoSaveState = false;
     if (frameButtons)

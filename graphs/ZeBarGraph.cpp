@@ -9,6 +9,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeWindows.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,18 +142,34 @@ int32_t ZeBarGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         if (bar < 0)
             return 0;
         m_dragging = true;
-        SetBarValue(ed, bar, ValueAt(at.y));
+        m_pressBar = bar;
+        m_pressY = at.y;
+        // A fine drag starts from the bar's value; a plain press sets the bar where it is.
+        if (!(message.modifiers & kModifierControl))
+            SetBarValue(ed, bar, ValueAt(at.y));
+        m_pressValue = values[bar];
         return 1;
     }
     case ZeControlMessage::MouseMove:
     {
         if (!m_dragging)
             return 0;
+        if (message.modifiers & kModifierControl)
+        {
+            // Fine: the pressed bar moves by a thousandth of the range per pixel of vertical motion.
+            const double moved = (maximum - minimum) * 0.001 * (m_pressY - at.y);
+            SetBarValue(ed, m_pressBar, std::clamp(m_pressValue + moved, minimum, maximum));
+            return 1;
+        }
         const int32_t bar = BarAt(at);
         if (bar >= 0)
             SetBarValue(ed, bar, ValueAt(at.y));
         return 1;
     }
+    case ZeControlMessage::FocusLost:
+        m_dragging = false;
+        m_rightPress = false;
+        return 0;
     case ZeControlMessage::LeftUp:
     case ZeControlMessage::CaptureLost:
     {
@@ -204,7 +221,10 @@ void ZeBarGraph::OnMenuChoice(ZeGraphEditor& ed, int32_t bar, int64_t choice)
         ZeWindows::s_showControlHelp(false, &ed);
 }
 
-int32_t ZeBarGraph::GetCursor(ZeGraphEditor&, ZePoint)
+int32_t ZeBarGraph::GetCursor(ZeGraphEditor& ed, ZePoint)
 {
-    return IsInteractive() ? 6 : 0;
+    if (!IsInteractive())
+        return 0;
+    // Ctrl held: the fine-drag cursor (no native window reads as no key held).
+    return (ed.GetModifierKeys() & kModifierControl) ? 13 : 6;
 }

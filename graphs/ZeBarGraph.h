@@ -12,7 +12,8 @@
 /// value's level to the value's level over minimum..maximum. The first bar is labelled
 /// "Fundamental" and every bar whose number is 2^k "+k oct". Dragging with the left button sets the
 /// bar under the pointer (quantised to the step count when it is above 1) and executes ValueEvent
-/// at once with the bar index as code. A right press on a bar opens its menu ("Default value", and
+/// at once with the bar index as code; with Ctrl held the pressed bar moves from its value by a
+/// thousandth of the range per pixel of vertical motion. A right press on a bar opens its menu ("Default value", and
 /// "Help" when the editor has a help text). The array and the count belong to the caller and must
 /// outlive the graph. GUI thread.
 class ZeBarGraph : public ZeGraph
@@ -54,6 +55,10 @@ public:
 private:
     bool m_dragging = false;
     bool m_rightPress = false;
+    /// The bar, pixel row and value of the last left press: a fine drag moves from there.
+    int32_t m_pressBar = -1;
+    int32_t m_pressY = 0;
+    double m_pressValue = 0.0;
     /// The bar whose menu is open.
     int32_t m_menuBar = -1;
 };

@@ -88,12 +88,8 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
         e.kind = status == kMidiNoteOn && message[2] > 0 ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
         e.value = message[2] / 127.0;
         m_notes.ProcessNotePerformCore(e, false);
-        if (e.kind == ZeMIDINoteEvent::kNoteOff && e.held)
-        {
-            // A pedal keeps the key: the voice is held, its release comes with the pedal's note-off.
-            QueueNote(e);
-            break;
-        }
+        // A note-off that a pedal holds is queued as it is (the voice keeps sounding until the
+        // pedal's note-off) and, as every note-off, brings the channel's initial timbre back.
         QueueNote(e);
         if (e.kind == ZeMIDINoteEvent::kNoteOn)
         {

@@ -311,17 +311,18 @@ double ZeMIDIControllerMapping::MapValue(double x) const noexcept
 namespace
 {
 // The list text of a controller's target: the stored name, and the target's current display name
-// in parentheses when that differs without case (a renamed parameter shows both). A controller
-// without a stored name, or whose target is gone, shows the stored name alone.
+// in parentheses when that differs without case (a renamed parameter shows both). A target that
+// is gone has an empty display name, so its controller shows the stored name and " ()". An
+// unassigned controller (no stored name) shows nothing.
 ZeString TargetListText(ZeAudioPlugin* plugin, const ZeString& name, int32_t target)
 {
     if (name.IsEmpty())
         return ZeString();
     ZeString text = name;
-    if (plugin == nullptr || target < 0 || target >= plugin->GetParameterCount())
-        return text;
-    const ZeString display = plugin->GetParameterName(target, true);
-    if (!display.IsEmpty() && !display.EqualsNoCase(name))
+    const ZeString display = plugin != nullptr && target >= 0 && target < plugin->GetParameterCount()
+                                 ? plugin->GetParameterName(target, true)
+                                 : ZeString();
+    if (!display.EqualsNoCase(name))
     {
         text.Append(ZeString(" ("));
         text.Append(display);

@@ -2,6 +2,7 @@
 #include "networks/algorithms/ZeAlgorithmFDN4.h"
 
 #include "dsp/delays/ZeSampleDelay.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "networks/algorithms/ZeAlgorithmKernels.h"
 #include "networks/algorithms/ZeAlgorithmScratch_Internal.h"
 
@@ -426,16 +427,16 @@ void ZeAlgorithmReverbShelves::Initialize(int32_t channel, const ZeAlgorithmCont
         m_lowStates.resize(a + 1);
         m_highStates.resize(a + 1);
     }
-    m_lowStates[a].resize(static_cast<size_t>(lines), {0, 0, 0, 0});
-    m_highStates[a].resize(static_cast<size_t>(lines), {0, 0, 0, 0});
+    m_lowStates[a].resize(static_cast<size_t>(lines), ZeBiquadSectionState{});
+    m_highStates[a].resize(static_cast<size_t>(lines), ZeBiquadSectionState{});
 }
 
 void ZeAlgorithmReverbShelves::Release()
 {
     for (auto& channel : m_lowStates)
-        std::fill(channel.begin(), channel.end(), std::array<double, 4>{0, 0, 0, 0});
+        std::fill(channel.begin(), channel.end(), ZeBiquadSectionState{});
     for (auto& channel : m_highStates)
-        std::fill(channel.begin(), channel.end(), std::array<double, 4>{0, 0, 0, 0});
+        std::fill(channel.begin(), channel.end(), ZeBiquadSectionState{});
 }
 
 void ZeAlgorithmReverbShelves::ProcessLine(int32_t channel, int32_t line, float* samples, int32_t n)
@@ -443,9 +444,9 @@ void ZeAlgorithmReverbShelves::ProcessLine(int32_t channel, int32_t line, float*
     const size_t a = static_cast<size_t>(channel);
     const size_t l = static_cast<size_t>(line);
     if (lowShelfOn && line % lowShelfInterval == 0 && a < m_lowStates.size() && l < m_lowStates[a].size())
-        lowShelf.Process(m_lowStates[a][l].data(), samples, samples, n);
+        filterBiquadFloat(&lowShelf, &m_lowStates[a][l], samples, samples, n);
     if (highShelfOn && line % highShelfInterval == 0 && a < m_highStates.size() && l < m_highStates[a].size())
-        highShelf.Process(m_highStates[a][l].data(), samples, samples, n);
+        filterBiquadFloat(&highShelf, &m_highStates[a][l], samples, samples, n);
 }
 
 // [SECTION] Reverb kinds

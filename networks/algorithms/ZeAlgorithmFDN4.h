@@ -163,7 +163,8 @@ private:
 };
 
 /// The two shelving filters of the reverbs, run on every line whose number is a multiple of their
-/// interval, with one state per line and channel.
+/// interval, with one state per line and channel, through the section kernel (outputs limited to
+/// +-100000).
 class ZeAlgorithmReverbShelves
 {
 public:
@@ -179,8 +180,8 @@ public:
     ZeBiquad highShelf;
 
 private:
-    std::vector<std::vector<std::array<double, 4>>> m_lowStates;
-    std::vector<std::vector<std::array<double, 4>>> m_highStates;
+    std::vector<std::vector<ZeBiquadSectionState>> m_lowStates;
+    std::vector<std::vector<ZeBiquadSectionState>> m_highStates;
 };
 
 /// A reverberator of N sparse four-line units (N = the settings' size value) with shelving filters

@@ -14,6 +14,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <functional>
@@ -178,6 +179,26 @@ TEST_F(HelpFixture, ShowHelpDialogAnswersTrueOnlyForTheBrowserAndTitlesAnEmptyTi
     EXPECT_FALSE(ShowHelpDialog(window.get(), text, ZeString(), true));
     EXPECT_EQ(caption, "Information");
     EXPECT_EQ(frameButtons, 23);
+}
+
+// A wait cursor forced by a running operation gives way to the controls' own cursors while the
+// help window is open, and is back once it is closed.
+TEST_F(HelpFixture, TheHelpWindowLiftsTheWaitCursorUntilItIsClosed)
+{
+    ZeWindows windows(ZeString::FromUTF8(scope.home.Path() + "/GPU.xml"));
+    int32_t forcedInWindow = 0;
+    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    {
+        forcedInWindow = windows.GetForcedCursor();
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(dialog), WM_CLOSE);
+    };
+    {
+        ZeWaitCursorGuard wait;
+        ASSERT_EQ(windows.GetForcedCursor(), 1);
+        EXPECT_FALSE(ShowHelpDialog(window.get(), ZeContentPtr(ZeString("Help"), 0x18), ZeString(), false));
+        EXPECT_EQ(forcedInWindow, -1);
+        EXPECT_EQ(windows.GetForcedCursor(), 1);
+    }
 }
 
 TEST_F(HelpFixture, TheHelpWindowIsPaintedWithTheBuiltInStyle)

@@ -189,6 +189,9 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     m_lastProcessTime.store(Milliseconds());
     m_midiQueue.reserve(ze::detail::kMIDIQueueLimit + 1);
     m_time.MarkNotSupplied();
+    // A finished set-up may have renamed parameters: the host hears of it, editor or none (the
+    // editor refreshes its controls in a handler of its own).
+    OnSetupFinished.AddHandler(this, [this](ZePluginEventArgs&) { ActualiseParameterNames(false); });
     OnClearParametersRequest.AddHandler(this,
                                         [this](ZePluginEventArgs&)
                                         {

@@ -956,6 +956,77 @@ TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
     EXPECT_EQ(events, 1);
 }
 
+// The cursor: none for a graph that takes no input, the fine-drag cursor while Ctrl is held, else
+// the plain one.
+TEST(ZeBarGraphTest, CursorShowsTheFineDragWhileCtrlIsHeld)
+{
+    BarGraphScene scene(0.0f);
+    scene.Show();
+    struct Case
+    {
+        const char* name;
+        bool interactive;
+        uint8_t modifiers;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"no input", false, kModifierControl, 0},
+        {"plain", true, 0, 6},
+        {"ctrl", true, kModifierControl, 13},
+        {"shift", true, kModifierShift, 6},
+    };
+    const uint8_t saved = scene.bars.flags;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.bars.flags =
+            static_cast<uint8_t>(c.interactive ? saved | ZeGraph::kInteractive : saved & ~ZeGraph::kInteractive);
+        scene.scope.system.modifiers = c.modifiers;
+        EXPECT_EQ(scene.bars.GetCursor(*scene.ed, ZePoint{}), c.expected);
+    }
+    scene.scope.system.modifiers = 0;
+    scene.bars.flags = saved;
+}
+
+// A drag with Ctrl held moves the pressed bar from its value by a thousandth of the range per pixel,
+// whatever bar the pointer crosses; without Ctrl the bar under the pointer follows it.
+TEST(ZeBarGraphTest, CtrlDragMovesThePressedBarFinely)
+{
+    BarGraphScene scene(0.5f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    bars.minimum = -1.0;
+    bars.maximum = 1.0;
+    scene.Show();
+    const auto send = [&](int32_t code, double bar, int32_t y, uint8_t modifiers)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(bar))) + ed->windowPosition.x;
+        m.y = y + ed->windowPosition.y;
+        m.modifiers = modifiers;
+        return bars.OnMessage(*ed, m);
+    };
+    const int32_t y = static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.0)));
+    EXPECT_EQ(send(ZeControlMessage::LeftDown, 1.5, y, kModifierControl), 1);
+    EXPECT_EQ(scene.values[1], 0.5f) << "a fine press leaves the bar where it was";
+    send(ZeControlMessage::MouseMove, 2.5, y - 10, kModifierControl);
+    EXPECT_NEAR(scene.values[1], 0.5 + 2 * 0.001 * 10, 1e-6);
+    EXPECT_EQ(scene.values[2], 0.5f);
+    send(ZeControlMessage::MouseMove, 2.5, y - 2000, kModifierControl);
+    EXPECT_EQ(scene.values[1], 1.0f) << "clamped to the range";
+    EXPECT_EQ(send(ZeControlMessage::LeftUp, 2.5, y, 0), 1);
+
+    // Focus lost ends a drag: a later move is not the graph's.
+    send(ZeControlMessage::LeftDown, 0.5, y, 0);
+    EXPECT_NEAR(scene.values[0], 0.0, 0.05);
+    ZeControlMessage lost;
+    lost.code = ZeControlMessage::FocusLost;
+    bars.OnMessage(*ed, lost);
+    EXPECT_EQ(send(ZeControlMessage::MouseMove, 3.5, y - 10, 0), 0);
+    EXPECT_EQ(scene.values[3], 0.5f);
+}
+
 // Every bar gets the one bar colour, leaning towards the second colour: a plain harmonic (the
 // third) is painted as the labelled octave beside it (the second).
 TEST(ZeBarGraphTest, EveryBarLeansTowardsTheSecondColour)

@@ -685,6 +685,30 @@ TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
     EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
 }
 
+// Every note-off brings the channel's initial timbre back to the middle, also one that a pedal
+// holds: the next timbre controller counts from there.
+TEST(ZeSynthesizerTest, ANoteOffHeldByThePedalResetsTheInitialTimbre)
+{
+    for (const bool pedal : {false, true})
+    {
+        SCOPED_TRACE(pedal ? "held by the sustain pedal" : "plain note-off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.timbreBipolar.SetOn(false);
+        s.timbreInitial64.SetOn(true);
+        s.ProcessControllerValue(0, 74, 0.8);
+        if (pedal)
+            rig.Midi(0, 0xB0, 64, 127);
+        rig.Midi(0, 0x90, 64, 100);
+        rig.host.Process(16);
+        rig.Midi(0, 0x80, 64, 0);
+        rig.host.Process(16);
+        EXPECT_DOUBLE_EQ(s.timbreInitial[0], 0.5);
+        s.ProcessControllerValue(0, 74, 0.9);
+        EXPECT_NEAR(s.timbre[0], 0.9, 1e-9);
+    }
+}
+
 TEST(ZeSynthesizerTest, VolumeAndPanoramaMessagesMoveTheirParametersAndTheirControls)
 {
     Rig rig;

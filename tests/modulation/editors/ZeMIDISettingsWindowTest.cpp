@@ -583,7 +583,8 @@ TEST(ZeMIDISettingsWindowTest, ListTextsAddTheCurrentNameOnlyWhenItDiffers)
         {display, target, display},
         {lower.ToUTF8(), target, lower.ToUTF8()},
         {"Old name", target, "Old name (" + display + ")"},
-        {"Old name", 9999, "Old name"},
+        {"Old name", 9999, "Old name ()"},
+        {"Old name", -1, "Old name ()"},
         {"", target, ""},
     };
     for (const Case& k : cases)

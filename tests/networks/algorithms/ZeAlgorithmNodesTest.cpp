@@ -1,5 +1,6 @@
 // The network nodes: parameters, requirement counts, delays, closed-form impulse responses, block
 // equivalence, the four-line matrices, decay times and the context generation.
+#include "kernels/ZeBiquadKernels.h"
 #include "networks/algorithms/ZeAlgorithmDelay.h"
 #include "networks/algorithms/ZeAlgorithmFDN4.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
@@ -621,6 +622,50 @@ TEST(ZeAlgorithmReverbTest, ReleaseDropsTheHistoryAndReinitialisingFlushesAParti
     for (float v : silence)
         energy += static_cast<double>(v) * v;
     EXPECT_GT(energy, 1e-3);
+}
+
+// The shelving filters run each line's block through the section kernel: the same bits as the
+// kernel on the same section, outputs limited to +-100000, and only the lines of their interval.
+TEST(ZeAlgorithmReverbTest, ShelvesFilterTheLinesThroughTheSectionKernel)
+{
+    ZeAlgorithmNetworkSettings s = AlgorithmNodesSettings(1, 48000.0, 0.5);
+    s.size = 2;
+    s.lowShelf = true;
+    s.lowShelfGain = 6.0;
+    s.lowShelfFrequency = 300.0;
+    s.lowShelfInterval = 2;
+    ZeAlgorithmNetwork network;
+    network.Build(ZeString("reverb"), s);
+    auto* reverb = dynamic_cast<ZeAlgorithmReverb*>(network.GetRoot());
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_TRUE(reverb->Shelves().lowShelfOn);
+    struct Case
+    {
+        const char* name;
+        int32_t line;
+        float value;
+    };
+    const Case cases[] = {
+        {"even line", 0, 0.25f},
+        {"runaway values are held", 2, 1e7f},
+        {"odd line untouched", 1, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> samples(37, c.value);
+        samples[3] = -c.value;
+        std::vector<float> expected = samples;
+        if (c.line % 2 == 0)
+        {
+            ZeBiquadSectionState fresh;
+            filterBiquadFloat(&reverb->Shelves().lowShelf, &fresh, expected.data(), expected.data(), 37);
+        }
+        reverb->ProcessLine(0, c.line, samples.data(), 37);
+        EXPECT_EQ(samples, expected);
+        for (float v : samples)
+            EXPECT_LE(std::fabs(v), 100000.0f);
+    }
 }
 
 TEST(ZeAlgorithmReverbTest, TwoPositionLineReadsAndStretches)

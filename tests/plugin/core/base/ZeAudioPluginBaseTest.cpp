@@ -334,6 +334,37 @@ TEST(ZeAudioPluginBaseTest, BusNames)
     }
 }
 
+// A finished set-up tells the host when a parameter's name changed since it last heard, also
+// without an editor, and only then.
+TEST(ZeAudioPluginBaseTest, ASetUpTellsTheHostOfChangedParameterNamesOnce)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    ZeGlobalEventQueue().Run();
+    const int32_t told = host.adapter.namesChanged;
+
+    plugin.Setup();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(host.adapter.namesChanged, told) << "the names stayed";
+
+    // A list built again under a new name, as a configuration change does before its set-up.
+    plugin.gain.SetNames(ZeString("Volume"), ZeString("Vol"));
+    {
+        ZeLockGuard hostParameters(plugin.GetHostParameterLock(), true, 1);
+        ZeLockGuard pluginLock(plugin.GetPluginLock(), true, 1);
+        ZeLockGuard processLock(plugin.GetProcessLock(), true, 1);
+        plugin.RebuildParameterList();
+    }
+    EXPECT_EQ(host.adapter.namesChanged, told) << "the rebuild alone tells nothing";
+    plugin.Setup();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(host.adapter.namesChanged, told + 1);
+
+    plugin.Setup();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(host.adapter.namesChanged, told + 1) << "the host knows the new name already";
+}
+
 TEST(ZeAudioPluginBaseTest, ChangesReachTheHostOnceAndWithoutEcho)
 {
     ZeTestHost host(new ZeGainTestPlugin());
