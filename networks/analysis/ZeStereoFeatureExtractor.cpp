@@ -4,6 +4,7 @@
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,10 +121,7 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
 
         // Level statistics of the window's signal samples.
         peak = std::max(peak, maxAbsFloat(samples, n));
-        float e = 0.0f;
-        for (int32_t i = 0; i < n; ++i)
-            e += samples[i] * samples[i];
-        energy = std::max(energy, e);
+        energy = std::max(energy, sumAbsProductsFloat(samples, samples, n));
         const int32_t m = std::min(n, m_statsLength);
         double squares = 0.0;
         for (int32_t i = 0; i < m; ++i)
@@ -149,12 +147,11 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
         transient += 2.0 * extremes / m;
 
         // The window's magnitude spectrum, summed over the frame's windows.
-        for (int32_t i = 0; i < N; ++i)
-            block[i] *= window[i];
+        multiplyScaledFloat(block.data(), block.data(), window, N, 1.0f);
         m_fft.ForwardInPlace(block.data());
+        // Perm order: R0 and R(N/2) first, then the pairs of bins 1 .. N/2 - 1.
         magnitudes[0] = std::abs(block[0]);
-        for (int32_t b = 1; b < half; ++b)
-            magnitudes[b] = std::hypot(block[2 * b], block[2 * b + 1]);
+        magnitudesOfPairsFloat(magnitudes.data() + 1, block.data() + 2, half - 1);
         if (windows == 0)
             summed = magnitudes;
         else
