@@ -363,13 +363,15 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
     crossover.Setup(4, frequencies, m_sampleRate, 4);
     std::vector<float> bandLeft(static_cast<size_t>(length)), bandRight(static_cast<size_t>(length));
     std::vector<float> angles(static_cast<size_t>(length));
+    // One extraction state per channel: the bands are taken in order from the same input, each
+    // carrying on from the filter work of the one before.
+    ZeCrossoverState stateLeft, stateRight;
+    stateLeft.SetBandCount(4);
+    stateRight.SetBandCount(4);
     for (int32_t band = 0; band < 4; ++band)
     {
-        ZeCrossoverState stateLeft, stateRight;
-        stateLeft.SetBandCount(4);
-        stateRight.SetBandCount(4);
-        crossover.ProcessBandFromInput(stateLeft, band, L, bandLeft.data(), length);
-        crossover.ProcessBandFromInput(stateRight, band, R, bandRight.data(), length);
+        crossover.ProcessBand(stateLeft, band, L, bandLeft.data(), length);
+        crossover.ProcessBand(stateRight, band, R, bandRight.data(), length);
         double E = 0, F = 0, sides = 0;
         int32_t sideCount = 0;
         for (int32_t i = 0; i < length; ++i)
