@@ -35,14 +35,18 @@ void ZeValueBinding_Color::SetValueString(const ZeString& text)
     SetText(text);
 }
 
+// The reset reports a change even when the colour already was the default: a colour counts as set.
 bool ZeValueBinding_Color::ResetToDefault()
 {
-    return SetValue(m_default);
+    *m_target = m_default;
+    return true;
 }
 
+// Never at its default, so a colour is always saved: a reader that misses it takes another colour
+// than the default (a style reads a missing colour as grey), and the user's colour would be lost.
 bool ZeValueBinding_Color::IsDefault()
 {
-    return *m_target == m_default;
+    return false;
 }
 
 ZeString ZeValueBinding_Color::GetValueText()

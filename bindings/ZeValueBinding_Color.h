@@ -5,8 +5,9 @@
 #include "core/ZeColor.h"
 
 /// A colour binding named "value": its own colour, or an outside colour it was moved to, with a
-/// default of opaque white (all four bytes 255). Saved as the colour's text RRGGBBAA only when it
-/// differs from the default; a typed or stored text is read as ZeColor::FromHexString reads it.
+/// default of opaque white (all four bytes 255). Always saved, as the colour's text RRGGBBAA: it is
+/// never at its default, and its reset always reports a change. A typed or stored text is read as
+/// ZeColor::FromHexString reads it; a missing one on loading resets the colour to the default.
 /// The colour has no position scale: it is edited through colour-select buttons on its storage.
 ///
 /// The outside colour belongs to the caller and must outlive the binding. GUI thread.

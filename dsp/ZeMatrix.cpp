@@ -118,11 +118,13 @@ bool ZeMatrix::Solve(const ZeMatrix& a, const ZeMatrix& b)
         const double inverse = 1.0 / m.At(i, i);
         for (int32_t k = i; k < width; ++k)
             m.At(i, k) *= inverse;
+        // The pivot is divided out again: after the scaling it may sit an ulp off 1 (49 · (1/49) is
+        // not 1), and dividing by it keeps the eliminated entries exact in such cases.
         for (int32_t j = 0; j < i; ++j)
         {
-            const double factor = m.At(j, i);
-            if (factor == 0.0)
+            if (m.At(j, i) == 0.0)
                 continue;
+            const double factor = m.At(j, i) / m.At(i, i);
             for (int32_t k = i; k < width; ++k)
                 m.At(j, k) -= m.At(i, k) * factor;
         }

@@ -81,7 +81,8 @@ public:
     /// The last detected fundamental (frequency in Hz and bin), -1 when none.
     double GetDetectedFrequency() const noexcept { return m_detectedFrequency; }
     int32_t GetDetectedBin() const noexcept { return m_detectedBin; }
-    /// The spectral envelope of the magnitudes (for ShiftPeaksEnvelope), smoothed over width.
+    /// The spectral envelope of the magnitudes (for ShiftPeaksEnvelope): N / 2 bins smoothed with the
+    /// factors 0.7^x, 0.5^x and 0.3^x, x = width / (N / 2) x 0.021333... (width: the sample rate).
     void ComputeEnvelope(double width) noexcept;
 
     /// Sizes a channel's output phases to the set-up's N / 2 bins and zeroes them (on the control

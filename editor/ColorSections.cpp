@@ -78,7 +78,7 @@ ColorsSection::ColorsSection(const ZeString& entryKey, const ZeContentPtr& label
     }
     for (int32_t i = 0; i < kOwnColorCount; ++i)
     {
-        // Starts apart from its default, so a new style always carries the three colours.
+        // A new style starts with the three colours white at alpha 220.
         ownColors[i] = ZeColor::FromRGBA(255, 255, 255, 220);
         auto binding = std::make_unique<ZeValueBinding_Color>();
         binding->SetTarget(&ownColors[i]);
@@ -128,12 +128,10 @@ void ColorsSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
         one[0] = binding;
         StoreBindings(one, target, true);
     };
-    // The style reader takes a missing scheme colour for grey, so white is written too.
+    // Colour bindings are always written, white included: the style reader takes a missing colour
+    // for grey.
     for (const auto& color : m_mainColors)
-    {
         store(color.get(), element);
-        WriteIfMissing(*color, element);
-    }
     ZeXMLElement& colors = *element.FindOrAddSubItem(ZeString("colors"));
     for (ZeValueBinding* binding : bindings)
     {

@@ -38,7 +38,8 @@ void ZeSpectralBlockProcessor::OnSpectrum(int32_t size, float* spectrum)
     const int32_t h = m_detector.m_blockSize / 2;
     m_detector.AnalyseSpectrum(spectrum, 0, h);
     m_detector.FindPeaks(h);
-    m_detector.ComputeEnvelope((m_detector.m_sampleRate / std::max(1, h)) * 0.021333333333333333);
+    // The smoother takes the rate and forms its exponent rate / bins x 0.021333... itself.
+    m_detector.ComputeEnvelope(m_detector.m_sampleRate);
     const bool dry = mix < 1.0;
     if (dry)
         m_dry.assign(spectrum, spectrum + size);

@@ -176,6 +176,8 @@ template <class Node> void ZeTreeControlT<Node>::CollectVisible(Node* node, bool
     // own and no open box, so its children are always listed.
     if (!node->IsOpen() && (node != root || (treeFlags & kShowRoot)))
         return;
+    // An open node whose children are read on demand lists them, not its open marker.
+    node->LoadChildren();
     for (Node* child : node->children)
         CollectVisible(child, foundSelected);
 }
@@ -482,13 +484,15 @@ template <class Node> void ZeTreeControlT<Node>::RemoveNode(Node* node, bool not
     if (below)
     {
         // The previous sibling, or its last descendant when the removed node had children; without
-        // a previous sibling, the parent.
+        // a previous sibling, the parent. Children read on demand are read first, so that the
+        // choice is a real node, never the open marker of a folder not read yet.
         Node* next = node->parent;
         if (Node* p = node->previousSibling)
         {
             next = p;
+            node->LoadChildren();
             if (node->HasChildren())
-                while (next->HasChildren())
+                for (next->LoadChildren(); next->HasChildren(); next->LoadChildren())
                     next = next->children[next->children.Count() - 1];
         }
         SetCurrent(next, notify);

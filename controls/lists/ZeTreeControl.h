@@ -34,6 +34,9 @@ public:
     /// Loads the content, "check", "hascheckbox", "enabled", "open" and the "item" children; answers
     /// the last node marked "selected" in the subtree, or null.
     ZeTreeControlItem* Load(ZeXMLElement& element);
+    /// Reads the children of a node whose children are read on demand, once; a node that holds all
+    /// of its children already does nothing.
+    virtual void LoadChildren() {}
     /// The text the row shows (the node's id in window states).
     ZeString GetText() const { return content.GetText(); }
     bool IsOpen() const noexcept { return (flags & kOpen) != 0; }
@@ -89,7 +92,8 @@ public:
     void SetOpen(Node* node, bool open, bool actualise);
     void ToggleCheck(Node* node);
     /// Removes the node with its subtree (deleted). When the selection lies in it, the previous
-    /// sibling is selected (its last descendant when the node had children), else the parent. Throws
+    /// sibling is selected (its last descendant when the node had children, children read on demand
+    /// read first), else the parent. Throws
     /// ZeException "Index out of range." for a node its parent does not hold, changing nothing.
     void RemoveNode(Node* node, bool notify);
     /// Clears the check state and the open flag of the node and of every descendant.

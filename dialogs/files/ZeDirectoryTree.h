@@ -40,7 +40,7 @@ public:
     /// Reads the children (once): folders that are not hidden, then files with the list-files
     /// option, sorted by priority, files before folders, and names in natural order. Unreadable
     /// folders give fewer or no children.
-    void LoadChildren();
+    void LoadChildren() override;
     /// Drops the children and the loaded flag (the next opening reads them afresh).
     void UnloadChildren();
     /// True when the node is known to have nothing to open.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -27,7 +28,44 @@ namespace
 // The largest point file an import reads.
 constexpr int64_t kMaxCSVBytes = int64_t(64) << 20;
 
-// The longest beginning of the text that forms a decimal number, or 0.
+// Whether the decimal number [p, end) (digits, an optional fraction, an optional exponent) lies
+// above 1 in magnitude: the power of ten of its first significant digit plus its exponent is 0 or
+// more. Only asked of a number too large or too small for a double, far from 1 either way.
+bool AboveOne(const char* p, const char* end) noexcept
+{
+    int64_t integerDigits = 0;
+    int64_t leading = INT64_MIN; // the power of ten of the first digit other than 0
+    bool fraction = false;
+    int64_t fractionDigits = 0;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p)
+    {
+        if (*p == '.')
+        {
+            fraction = true;
+            continue;
+        }
+        if (fraction)
+            ++fractionDigits;
+        else
+            ++integerDigits;
+        if (leading == INT64_MIN && *p != '0')
+            leading = fraction ? -fractionDigits : integerDigits;
+    }
+    if (leading == INT64_MIN)
+        return false;
+    if (leading > 0)
+        leading = integerDigits - leading; // counted from the first integer digit: its place from the point
+    int64_t exponent = 0;
+    bool negative = false;
+    if (p < end && ++p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    for (; p < end && exponent < 100000; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    return leading + (negative ? -exponent : exponent) >= 0;
+}
+
+// The longest beginning of the text that forms a decimal number, or 0. A number beyond the range of
+// a double is infinite (the envelope's range then holds it), one too small for it is 0.
 double ParseNumber(std::string text)
 {
     std::replace(text.begin(), text.end(), ',', '.');
@@ -41,7 +79,9 @@ double ParseNumber(std::string text)
         return 0;
     double value = 0;
     const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc())
+    if (result.ec == std::errc::result_out_of_range)
+        value = AboveOne(text.data() + i, result.ptr) ? HUGE_VAL : 0.0;
+    else if (result.ec != std::errc())
         return 0;
     return negative ? -value : value;
 }

@@ -204,10 +204,10 @@ public:
     /// of the index (pre-order) for which the provider returns a stream, then the index and the
     /// trailer (WriteIndex). Each such item gets "filestart" (its first stored byte minus L) and
     /// "filesize" (its content size). With kCompressedEntries every entry is compressed on its own
-    /// (bzip2 with kBzip2, else zlib, scrambled with kScrambled): on worker pool 0, entries in
-    /// the order their compression ends, unless kSequential asks for pre-order on the caller's
-    /// thread. The provider's errors and any entry's failure raise once the entries under way
-    /// have ended; the output then holds no trailer.
+    /// (bzip2 with kBzip2, else zlib, scrambled with kScrambled): on worker pool 0, unless
+    /// kSequential asks for the caller's thread. Entries lie in pre-order either way, so the same
+    /// content gives the same bytes. The provider's errors and any entry's failure raise once the
+    /// entries under way have ended; the output then holds no trailer.
     static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& output,
                       ZeResourceSourceProvider& provider, uint32_t flags);
     /// Write with a ZeFileResourceProvider.

@@ -9,13 +9,12 @@
 #include "io/resources/ZeResourceCompressTask.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 
-#include <vector>
+#include <algorithm>
+#include <deque>
 
 namespace
 {
 constexpr int32_t kBestQuality = 100;
-/// More waiting entries than this are handed to the pool as one batch.
-constexpr int32_t kBatchSize = 64;
 /// The queue index of entry compression on the pool.
 constexpr int32_t kCompressPriority = 2;
 
@@ -60,93 +59,99 @@ void SetEntryAttributes(ZeXMLElement& item, int64_t start, int64_t size)
     item.SetAttribute(ZeHashedString("filesize"), ZeVariant(size));
 }
 
-/// The tasks of one parallel write: queued in batches, waited for, and their results copied into
-/// the index on the writing thread.
-class CompressBatches
+/// The tasks of one parallel write: each is queued as soon as it is added, and at most a window
+/// of them is under way; the oldest is waited for and its bytes appended to the output, so blocks
+/// lie in the order the tasks were added (tree order) while later ones compress on other workers.
+/// The window also bounds the compressed entries held in memory at once.
+class OrderedCompression
 {
 public:
-    explicit CompressBatches(ZeThreadPool& pool)
+    OrderedCompression(ZeThreadPool& pool, ZeStream& output, int64_t libraryStart)
         : m_pool(pool)
+        , m_output(output)
+        , m_libraryStart(libraryStart)
+        , m_window(std::max(2 * pool.GetWorkerCount(), kMinimumWindow))
     {
     }
-    CompressBatches(const CompressBatches&) = delete;
-    CompressBatches& operator=(const CompressBatches&) = delete;
-    /// Never leaves a task queued or running behind: the tasks reference the output and the lock.
-    ~CompressBatches() { WaitForQueued(); }
+    OrderedCompression(const OrderedCompression&) = delete;
+    OrderedCompression& operator=(const OrderedCompression&) = delete;
+    /// Never leaves a task queued or running behind: the tasks reference the index items.
+    ~OrderedCompression()
+    {
+        for (const auto& task : m_tasks)
+            task->Wait(false);
+    }
 
     void Add(std::unique_ptr<ZeResourceCompressTask> task)
     {
-        m_waiting.push_back(std::move(task));
-        if (static_cast<int32_t>(m_waiting.size()) > kBatchSize)
-            RunWaiting();
+        // Once an entry has failed the write fails: nothing more is started.
+        if (!m_failure.IsEmpty())
+            Finish();
+        m_pool.AddTask(task.get(), kCompressPriority, false);
+        m_tasks.push_back(std::move(task));
+        while (static_cast<int32_t>(m_tasks.size()) > m_window)
+            WriteOldest();
     }
 
-    /// Queues the waiting tasks, waits for all of them and completes their items; the first
-    /// failure among them is raised once all have ended.
-    void RunWaiting()
+    /// Writes every task still under way; the first failure among them is raised once all have
+    /// ended.
+    void Finish()
     {
-        for (const auto& task : m_waiting)
-            m_pool.AddTask(task.get(), kCompressPriority, false);
-        m_queued = true;
-        WaitForQueued();
-        ZeString failure;
-        for (const auto& task : m_waiting)
-        {
-            if (task->IsWritten())
-                SetEntryAttributes(*task->GetItem(), task->GetFileStart(), task->GetFileSize());
-            else if (failure.IsEmpty())
-                failure =
-                    task->GetErrorText().IsEmpty() ? ZeString("An entry could not be written.") : task->GetErrorText();
-        }
-        m_waiting.clear();
-        if (!failure.IsEmpty())
-            throw ZeException("", failure, ZeErrorCode::InvalidContent);
+        while (!m_tasks.empty())
+            WriteOldest();
+        if (!m_failure.IsEmpty())
+            throw ZeException("", m_failure, ZeErrorCode::InvalidContent);
     }
 
 private:
-    void WaitForQueued() noexcept
+    static constexpr int32_t kMinimumWindow = 2;
+
+    void WriteOldest()
     {
-        if (!m_queued)
-            return;
-        for (const auto& task : m_waiting)
-            task->Wait(false);
-        m_queued = false;
+        ZeResourceCompressTask& task = *m_tasks.front();
+        task.Wait(false);
+        if (!task.IsCompressed())
+        {
+            if (m_failure.IsEmpty())
+                m_failure =
+                    task.GetErrorText().IsEmpty() ? ZeString("An entry could not be written.") : task.GetErrorText();
+        }
+        else if (m_failure.IsEmpty())
+        {
+            // After a failure nothing more is written: the output then holds no trailer anyway.
+            const int64_t start = m_output.GetPosition();
+            ZeMemoryStream& bytes = task.GetBuffer();
+            if (bytes.GetSize() > 0)
+                m_output.Write(bytes.GetData(), bytes.GetSize());
+            SetEntryAttributes(*task.GetItem(), start - m_libraryStart, task.GetFileSize());
+        }
+        m_tasks.pop_front();
     }
 
     ZeThreadPool& m_pool;
-    std::vector<std::unique_ptr<ZeResourceCompressTask>> m_waiting;
-    bool m_queued = false;
+    ZeStream& m_output;
+    int64_t m_libraryStart;
+    int32_t m_window;
+    std::deque<std::unique_ptr<ZeResourceCompressTask>> m_tasks;
+    ZeString m_failure;
 };
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Compression tasks
 
-ZeResourceCompressTask::ZeResourceCompressTask(ZeXMLElement* item, std::unique_ptr<ZeStream> source, uint32_t flags,
-                                               ZeStream* output, ZeLock* outputLock, int64_t libraryStart)
+ZeResourceCompressTask::ZeResourceCompressTask(ZeXMLElement* item, std::unique_ptr<ZeStream> source, uint32_t flags)
     : m_item(item)
     , m_source(std::move(source))
     , m_flags(flags)
-    , m_output(output)
-    , m_outputLock(outputLock)
-    , m_libraryStart(libraryStart)
 {
 }
 
 void ZeResourceCompressTask::Execute(ZeThreadPool* /*pool*/, ZeThreadPool::Worker* /*worker*/)
 {
-    const int64_t size = StoreEntry(*m_source, m_buffer, m_flags);
+    m_fileSize = StoreEntry(*m_source, m_buffer, m_flags);
     m_source.reset();
-    {
-        ZeLockGuard guard(*m_outputLock, true, 1);
-        const int64_t start = m_output->GetPosition();
-        if (m_buffer.GetSize() > 0)
-            m_output->Write(m_buffer.GetData(), m_buffer.GetSize());
-        m_fileStart = start - m_libraryStart;
-        m_fileSize = size;
-        m_written = true;
-    }
-    m_buffer.Clear();
+    m_compressed = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,16 +185,14 @@ void ZeLargeResourceLibrary::Write(const ZeString& baseFolder, ZeXMLElement& ind
     {
         ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
         pool.StartWorkersIfNone();
-        ZeCriticalSectionLock outputLock;
-        CompressBatches batches(pool);
+        OrderedCompression entries(pool, output, libraryStart);
         for (ZeXMLTreeIterator walk(index); walk.Next();)
         {
             std::unique_ptr<ZeStream> source = provider.OpenSource(baseFolder, *walk.GetCurrent());
             if (source)
-                batches.Add(std::make_unique<ZeResourceCompressTask>(walk.GetCurrent(), std::move(source), flags,
-                                                                     &output, &outputLock, libraryStart));
+                entries.Add(std::make_unique<ZeResourceCompressTask>(walk.GetCurrent(), std::move(source), flags));
         }
-        batches.RunWaiting();
+        entries.Finish();
     }
     else
     {

@@ -1,4 +1,4 @@
-// ZeResourceCompressTask: compresses one entry of a large resource library on a worker and appends it to the output.
+// ZeResourceCompressTask: compresses one entry of a large resource library on a worker.
 #pragma once
 
 #include "core/threads/ZeThreadPool.h"
@@ -10,23 +10,22 @@
 class ZeXMLElement;
 
 /// One entry of a parallel library write: the body compresses the source into the task's own
-/// buffer, then appends the buffer to the output under the output lock and remembers where it
-/// went. The writer sets the item's "filestart"/"filesize" from GetFileStart/GetFileSize once the
-/// task is idle again, on its own thread, so that workers never touch the index tree.
+/// buffer. The writer appends the buffer to the output and sets the item's "filestart"/"filesize"
+/// once the task is idle again, on its own thread and in tree order, so that workers never touch
+/// the output or the index tree and the same content always gives the same bytes.
 class ZeResourceCompressTask : public ZeTask
 {
 public:
-    /// source is taken over; output, outputLock and item must outlive the task.
-    ZeResourceCompressTask(ZeXMLElement* item, std::unique_ptr<ZeStream> source, uint32_t flags, ZeStream* output,
-                           ZeLock* outputLock, int64_t libraryStart);
+    /// source is taken over; item must outlive the task.
+    ZeResourceCompressTask(ZeXMLElement* item, std::unique_ptr<ZeStream> source, uint32_t flags);
 
     void Execute(ZeThreadPool* pool, ZeThreadPool::Worker* worker) override;
 
     ZeXMLElement* GetItem() const noexcept { return m_item; }
-    /// True once the entry is in the output.
-    bool IsWritten() const noexcept { return m_written; }
-    /// The entry's first stored byte, relative to the library start.
-    int64_t GetFileStart() const noexcept { return m_fileStart; }
+    /// True once the entry's stored bytes are in the buffer.
+    bool IsCompressed() const noexcept { return m_compressed; }
+    /// The entry as the library stores it.
+    ZeMemoryStream& GetBuffer() noexcept { return m_buffer; }
     /// The content size (before compression).
     int64_t GetFileSize() const noexcept { return m_fileSize; }
 
@@ -35,10 +34,6 @@ private:
     std::unique_ptr<ZeStream> m_source;
     ZeMemoryStream m_buffer;
     uint32_t m_flags;
-    ZeStream* m_output;
-    ZeLock* m_outputLock;
-    int64_t m_libraryStart;
-    int64_t m_fileStart = 0;
     int64_t m_fileSize = 0;
-    bool m_written = false;
+    bool m_compressed = false;
 };

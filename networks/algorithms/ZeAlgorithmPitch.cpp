@@ -117,7 +117,8 @@ void ZeSpectralPitchShifter::OnSpectrum(int32_t size, float* spectrum)
     if (m_detector.m_tracking)
         m_detector.Detect();
     m_detector.FindPeaks(h);
-    m_detector.ComputeEnvelope((m_detector.m_sampleRate / std::max(1, h)) * 0.021333333333333333);
+    // The smoother takes the rate and forms its exponent rate / bins x 0.021333... itself.
+    m_detector.ComputeEnvelope(m_detector.m_sampleRate);
     const bool dry = m_mix < 1.0;
     if (dry)
         m_output.assign(spectrum, spectrum + size);

@@ -1,7 +1,9 @@
 // Tests of the sample buffer's analysis through the DSP blocks.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/spectral/ZeSpectralBlockProcessor.h"
 #include "dsp/ZePinkNoise.h"
 #include "dsp/ZePitchDetector.h"
+#include "tests/support/ZeSpectralEnvelopeCheck.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -174,4 +176,31 @@ TEST(ZeSampleBufferAnalysisTest, ProcessSpectral)
     ZeSampleBuffer out;
     out.ProcessSpectral(empty, 2.0, 1.0, 1.0, 1024);
     EXPECT_EQ(out.GetLength(), 0);
+}
+
+// The envelope the second factor moves: the frame's magnitudes smoothed three times with the
+// factors 0.7^x, 0.5^x and 0.3^x, x = rate / (N / 2) x 0.021333..., for several sizes and rates.
+TEST(ZeSampleBufferAnalysisTest, TheSpectralEnvelopeIsSmoothedWithTheFactorsOfTheRateAndBinCount)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t blockSize;
+        double rate;
+    };
+    const Case cases[] = {{"2048 at 48 kHz", 2048, 48000.0}, {"512 at 44.1 kHz", 512, 44100.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSampleBuffer tone;
+        tone.SetFormat(1, c.rate, 4 * c.blockSize, true);
+        FillSine(tone, 0, 330.0, 0.5);
+        ZeSpectralBlockProcessor processor;
+        processor.Setup(c.blockSize, c.rate);
+        processor.m_factor2 = 1.5;
+        std::vector<float> out(static_cast<size_t>(tone.GetLength()));
+        processor.Process(tone.GetChannel(0), out.data(), tone.GetLength());
+
+        ExpectEnvelopeOfRate(processor.GetDetector(), c.blockSize, c.rate);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "bindings/ZeValueBindingEnum.h"
 #include "bindings/ZeValueBindingSpecial.h"
+#include "bindings/ZeValueBinding_Bool.h"
+#include "bindings/ZeValueBinding_Color.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "core/text/format/ZeValueText.h"
@@ -301,6 +303,37 @@ TEST(ZeValueBinding, StoreWritesOnlyNonDefaultValuesAndResetsMissingOnes)
     e.SetAttribute("gain", ZeVariant(Text("12")));
     b.Store(load); // a stored value outside the range is clamped on load
     EXPECT_DOUBLE_EQ(v, 1.0);
+}
+
+// A colour is saved even at its default and its reset reports a change; an on/off setting is saved
+// only away from its default and reports a reset only when it moved.
+TEST(ZeValueBinding, AColourSettingIsAlwaysSavedAndAlwaysReset)
+{
+    ZeXMLElement e;
+    Load(e, "<p/>");
+    ZeStoreContext save{ZeStoreContext::kSaving, &e};
+
+    ZeValueBinding_Color colour;
+    EXPECT_FALSE(colour.IsDefault());
+    colour.Store(save);
+    EXPECT_EQ(e.GetAttributeString("value", ZeString()), Text("FFFFFFFF"));
+    EXPECT_TRUE(colour.ResetToDefault());
+    colour.SetValue(ZeColor::FromRGBA(1, 2, 3, 4));
+    EXPECT_TRUE(colour.ResetToDefault());
+    EXPECT_EQ(colour.GetValue(), ZeColor::FromRGBA(255, 255, 255, 255));
+
+    ZeXMLElement f;
+    Load(f, "<p/>");
+    ZeStoreContext saveFlag{ZeStoreContext::kSaving, &f};
+    ZeValueBinding_Bool flag(true);
+    EXPECT_TRUE(flag.IsDefault());
+    flag.Store(saveFlag);
+    EXPECT_EQ(f.FindAttribute("value"), nullptr);
+    EXPECT_FALSE(flag.ResetToDefault());
+    flag.SetValue(false);
+    flag.Store(saveFlag);
+    EXPECT_EQ(f.GetAttributeString("value", ZeString()), Text("0"));
+    EXPECT_TRUE(flag.ResetToDefault());
 }
 
 TEST(ZeValueBinding, LoadReadsRangeDefaultValueAndFormat)

@@ -204,7 +204,7 @@ protected:
         const int32_t h = size / 2;
         m_detector.AnalyseSpectrum(spectrum, 0, h);
         m_detector.FindPeaks(h);
-        m_detector.ComputeEnvelope(kBlockRate / h * 0.021333333333333333);
+        m_detector.ComputeEnvelope(kBlockRate);
         const bool formants = m_formantRatio != 1.0;
         m_detector.PitchShift(m_ratio, 1.0, formants ? 1.0 : 0.0, m_formantRatio, m_state, spectrum, false);
     }

@@ -84,6 +84,18 @@ TEST(ZeMatrixTest, SolveSwapsRowsForAZeroPivot)
     EXPECT_NEAR(x.At(2, 0), 3.0, 1e-12);
 }
 
+TEST(ZeMatrixTest, BackSubstitutionDividesByTheScaledPivot)
+{
+    // 49 · (1/49) rounds below 1; the rows above are cleared with that scaled pivot divided out,
+    // which leaves the first unknown exactly 0.
+    ZeMatrix a, b, x;
+    Fill(a, 2, 2, {1, 1, 0, 49});
+    Fill(b, 2, 1, {1, 49});
+    EXPECT_FALSE(x.Solve(a, b));
+    EXPECT_EQ(x.At(0, 0), 0.0);
+    EXPECT_EQ(x.At(1, 0), 49.0 * (1.0 / 49.0));
+}
+
 TEST(ZeMatrixTest, SolveReportsSingularAndNonSquareSystems)
 {
     ZeMatrix a, b, x;

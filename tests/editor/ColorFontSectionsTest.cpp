@@ -145,8 +145,9 @@ TEST(ColorsSection, StoredFormCases)
         // Opaque white is written too: a missing scheme colour reads as grey.
         {"white", ZeColor::FromRGBA(255, 255, 255, 255), 1.0f, 1.5f, ZeColor::FromRGBA(255, 0, 0, 255), "FFFFFFFF",
          "1.00000000", "1.50000000", "FF0000FF"},
+        // An own colour of opaque white is written as well: a missing one reads as grey.
         {"changed", ZeColor::FromRGBA(0x12, 0x34, 0x56, 0x78), 2.0f, 0.0f, ZeColor::FromRGBA(255, 255, 255, 255),
-         "12345678", "2.00000000", "0.00000000", "<none>"},
+         "12345678", "2.00000000", "0.00000000", "FFFFFFFF"},
     };
     EditorWorld world;
     StyleEditorWindow& editor = world.Open();
@@ -209,7 +210,7 @@ TEST(ZeValueBinding_Color, StoresHexadecimalTextAndMovesToAnOutsideColour)
     ZeValueBinding_Color binding;
     EXPECT_EQ(Utf8(ZeString(binding.GetId())), "value");
     EXPECT_EQ(binding.GetValue(), ZeColor::FromRGBA(255, 255, 255, 255));
-    EXPECT_TRUE(binding.IsDefault());
+    EXPECT_FALSE(binding.IsDefault());
     ZeColor outside = ZeColor::FromRGBA(1, 2, 3, 4);
     binding.SetTarget(&outside);
     EXPECT_FALSE(binding.IsDefault());

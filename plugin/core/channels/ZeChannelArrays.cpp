@@ -45,7 +45,8 @@ void ZeChannelBlock::Setup(int32_t groups, int32_t channels, int32_t slots, int3
     m_pointers.assign(static_cast<size_t>(groups) * static_cast<size_t>(slots), nullptr);
     if (!m_data)
         return;
-    // Stretches follow each other at the reserved length, so a shorter length keeps the block.
+    // Stretches of length floats follow each other; a block reserved for a longer length is kept
+    // and only its start is used.
     for (int32_t g = 0; g < groups; ++g)
         for (int32_t c = 0; c < channels; ++c)
             m_pointers[static_cast<size_t>(g) * slots + c] =

@@ -284,6 +284,71 @@ TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
     EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(control->GetCurrent())), "a10/sub");
 }
 
+TEST(ZeFileDialogsTest, AnOpenFolderNotReadYetListsItsFoldersAsRows)
+{
+    StyledScope scope;
+    const fs::path base = fs::path(scope.home.Path()) / "tree";
+    fs::create_directories(base / "p" / "a");
+    fs::create_directories(base / "p" / "b");
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), FileDialogsZ(base.string()), false, true);
+    ZeDirectoryTreeDynamic* p = ChildNamed(control->GetRootNode(), "p");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+    // Opened by its bit alone, as the way to a node is opened.
+    p->flags |= ZeTreeControlItem::kOpen;
+    control->Actualise();
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < control->GetVisibleCount(); ++i)
+    {
+        const auto* node = static_cast<ZeDirectoryTreeDynamic*>(control->GetVisibleNode(i));
+        EXPECT_FALSE(node->IsPlaceholder());
+        rows.push_back(FileDialogsU(control->GetRelativePathOf(node)));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"", "p", "p/a", "p/b"}));
+}
+
+TEST(ZeFileDialogsTest, RemovingTheCurrentFolderSelectsTheFolderListedBeforeIt)
+{
+    // Folders not read yet hold only their open marker; the folder chosen after a removal is read
+    // from disk, never that marker.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> folders;
+        const char* removed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first child: the parent", {"p/a/x", "p/b"}, "p/a", "p"},
+        {"a leaf: its previous sibling", {"p/a/x", "p/b"}, "p/b", "p/a"},
+        {"with sub-folders: the last folder below the previous sibling",
+         {"p/a/x/deep", "p/a/y/inner/last", "p/b/sub"},
+         "p/b",
+         "p/a/y/inner/last"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        const fs::path base = fs::path(scope.home.Path()) / "tree";
+        for (const std::string& folder : c.folders)
+            fs::create_directories(base / folder);
+        auto window = scope.MakeWindow("w");
+        auto* control =
+            new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), FileDialogsZ(base.string()), false, true);
+        control->SelectPath(FileDialogsZ((base / c.removed).string()), false);
+        ZeDirectoryTreeDynamic* removed = control->GetCurrent();
+        ASSERT_NE(removed, nullptr);
+        ASSERT_EQ(FileDialogsU(control->GetRelativePathOf(removed)), c.removed);
+        control->RemoveNode(removed, false);
+        ZeDirectoryTreeDynamic* current = control->GetCurrent();
+        ASSERT_NE(current, nullptr);
+        EXPECT_FALSE(current->IsPlaceholder());
+        EXPECT_EQ(FileDialogsU(control->GetRelativePathOf(current)), c.expected);
+    }
+}
+
 TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChildren)
 {
     StyledScope scope;

@@ -477,6 +477,10 @@ TEST(ZeEnvelopeGraphMenuTest, CsvLinesAsRead)
         {";", true, 0, 0},
         {" -1.5e-1 ; +2E1xyz", true, -0.15, 20},
         {"nan;inf", true, 0, 0},
+        // Beyond the range of a double: infinite, for the envelope's range to clamp; below it: 0.
+        {"1e999;-2.5E+400x", true, HUGE_VAL, -HUGE_VAL},
+        {"1e-999;-0.00012e-400", true, 0, 0},
+        {"0.001e312;1000e-330", true, HUGE_VAL, 0},
         {"", false, 0, 0},
     };
     for (const Case& c : cases)

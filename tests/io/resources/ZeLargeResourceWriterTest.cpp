@@ -200,6 +200,33 @@ TEST(ZeLargeResourceWriter, SequentialEntriesLieInTreeOrder)
               0);
 }
 
+TEST(ZeLargeResourceWriter, ParallelEntriesLieInTreeOrderAndRepeatByteForByte)
+{
+    // A slow first entry and many quick ones behind it: the quick ones finish first on other
+    // workers, yet every block must follow the tree, so that the same content gives the same file.
+    Source source;
+    source.File(source.index, "big.bin", Noise(3 * 1048576, 11));
+    for (int i = 0; i < 40; ++i)
+        source.File(source.index, "small" + std::to_string(i) + ".bin", Noise(static_cast<size_t>(200 + i), i));
+    const uint32_t flags = Lib::kCompressedEntries | Lib::kCompressedIndex | Lib::kScrambled;
+    WriteFile(source, source.folder.Path("one.zefs"), flags);
+    WriteFile(source, source.folder.Path("two.zefs"), flags);
+    ExpectEntries(source.folder.Path("one.zefs"), source);
+
+    Lib library;
+    library.OpenFile(source.folder.ZePath("one.zefs"));
+    int64_t previous = -1;
+    for (ZeXMLTreeIterator walk(library.GetIndex()); walk.Next();)
+        if (walk.GetCurrent()->HasAttribute(ZeHashedString("filestart")))
+        {
+            SCOPED_TRACE(Path(*walk.GetCurrent()));
+            const int64_t start = walk.GetCurrent()->GetAttribute().ToInt64();
+            EXPECT_GT(start, previous);
+            previous = start;
+        }
+    EXPECT_TRUE(ZeReadTestFile(source.folder.Path("one.zefs")) == ZeReadTestFile(source.folder.Path("two.zefs")));
+}
+
 TEST(ZeLargeResourceWriter, LibraryStartsAtTheOutputPosition)
 {
     Source source;

@@ -6,6 +6,7 @@
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
 #include "networks/algorithms/ZeAlgorithmTremolo.h"
+#include "tests/support/ZeSpectralEnvelopeCheck.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -254,6 +255,32 @@ TEST(ZeSpectralPitchShifter, SampleRateSetsUpTheAnalysisAndTheHooksRunPerFrame)
     shifter.Process(tone.data(), out.data(), static_cast<int32_t>(tone.size()));
     for (float v : out)
         ASSERT_EQ(v, 0.0f);
+}
+
+// The envelope the formant shift reads: the frame's magnitudes smoothed three times with the factors
+// 0.7^x, 0.5^x and 0.3^x, x = rate / (N / 2) x 0.021333..., for several sizes and rates.
+TEST(ZeSpectralPitchShifter, TheEnvelopeIsSmoothedWithTheFactorsOfTheRateAndBinCount)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t blockSize;
+        double rate;
+    };
+    const Case cases[] = {
+        {"2048 at 48 kHz", 2048, 48000.0}, {"512 at 44.1 kHz", 512, 44100.0}, {"1024 at 96 kHz", 1024, 96000.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralPitchShifter shifter;
+        shifter.SetBlockSize(c.blockSize, c.rate);
+        shifter.m_secondRatio = 1.5;
+        const std::vector<float> tone = Sine(330.0, c.rate, 4 * c.blockSize);
+        std::vector<float> out(tone.size());
+        shifter.Process(tone.data(), out.data(), static_cast<int32_t>(tone.size()));
+
+        ExpectEnvelopeOfRate(shifter.GetDetector(), c.blockSize, c.rate);
+    }
 }
 
 TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
