@@ -48,6 +48,8 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"cc[swap;lc(1)];ca[lc(1);swap];xc[mono;swap;lc(1);lc(0.5)]", 2},
         {"stfb(0.5;20;1)[swap;lc(0.5)]", 2},
         {"fdn(4)[swap;swap;swap;swap];xfdn(3)[lc(1);swap;lc(1)]", 2},
+        {"cn[swap];p[swap;mono];rp[swap;allpass];rpd[swap;allpass;allpass;allpass]", 2},
+        {"p[p[p[swap;mono];cn[swap]];rp[p[swap;lc(1)];allpass]]", 2},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);
