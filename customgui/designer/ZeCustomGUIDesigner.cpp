@@ -1068,15 +1068,34 @@ int32_t ZeCustomGUIDesigner::OnMessage(ZeControlMessage& message)
 
 void ZeCustomGUIDesigner::OnAnimationTimer()
 {
+    // Written this way round, a speed that is not a number (a damaged project) stops the preview
+    // as 0 does instead of spreading into the items' values.
     const double speed = m_project->settings.animate;
-    if (speed < 0.00001)
+    if (!(speed >= 0.00001))
+    {
+        // A still preview shows the items' middle value, not wherever the phases stopped: the
+        // canvas then looks the same however long the designer has been open (a stopped preview
+        // that already shows it is not painted again).
+        ZeCustomGUI& project = *m_project;
+        if (project.previewValue != ZeCustomGUI::kStillPreviewValue ||
+            project.previewValue2 != ZeCustomGUI::kStillPreviewValue)
+        {
+            project.previewValue = project.previewValue2 = ZeCustomGUI::kStillPreviewValue;
+            if (m_canvas != nullptr)
+                m_canvas->Invalidate();
+        }
         return;
+    }
     animationPhase[0] += speed;
     if (animationPhase[0] > 1.1)
         animationPhase[0] = -0.1;
     animationPhase[1] += speed * 0.73987562;
     if (animationPhase[1] > 1.1)
         animationPhase[1] = -0.1;
+    // The items show the phases as their values (clamped to 0..1 where they paint), so each
+    // preview sweeps its range and rests a little at both ends.
+    m_project->previewValue = animationPhase[0];
+    m_project->previewValue2 = animationPhase[1];
     if (m_canvas != nullptr)
         m_canvas->Invalidate();
 }

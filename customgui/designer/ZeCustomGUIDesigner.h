@@ -227,7 +227,9 @@ public:
     /// The base's clip update; when the window's size changed, the design is rendered again at its
     /// full size (no repaint request of its own, a failure kept in the project's renderError).
     void UpdateClipRect() override;
-    /// One tick of the animation timer: advances the two preview phases by the animation speed.
+    /// One tick of the animation timer: advances the two preview phases by the animation speed and
+    /// makes them the values the items show (the second is the Y value of the XY pads); with the
+    /// animation off the items show the still value and the phases stay.
     void OnAnimationTimer();
 
     /// The nine marker colours under the Items list.

@@ -196,9 +196,11 @@ public:
     bool showBoxes = false;
     bool moving = false;
     bool resizing = false;
-    /// The value every item shows in the designer, and the second (Y) value of the XY pads.
-    double previewValue = 0.5;
-    double previewValue2 = 0.5;
+    /// The value every item shows in the designer, and the second (Y) value of the XY pads: the
+    /// designer's animation phases while its animation runs, else the still value.
+    static constexpr double kStillPreviewValue = 0.5;
+    double previewValue = kStillPreviewValue;
+    double previewValue2 = kStillPreviewValue;
     int32_t selectedItem = -1;
     ZeString filePath;
     /// The folder of the devices that "Output" names (the designer's device folder).

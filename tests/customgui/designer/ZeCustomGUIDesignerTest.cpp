@@ -208,6 +208,54 @@ TEST_F(ZeCustomGUIDesignerTest, ANewDesignerShowsABlackBackgroundAndNoItems)
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 0);
 }
 
+// Each tick of the animation timer advances the two phases by the speed (the second at 0.73987562
+// of it), wraps a phase past 1.1 to -0.1, and hands them to the items as the values they show; a
+// speed below 0.00001, or one that is not a number, leaves the phases alone and the items still.
+TEST_F(ZeCustomGUIDesignerTest, TheAnimationTimerSweepsTheItemsPreviewValues)
+{
+    struct Case
+    {
+        const char* name;
+        double speed;
+        int32_t ticks;
+        double phase1;
+        double phase2;
+        double shown1;
+        double shown2;
+    };
+    const Case cases[] = {
+        {"still", 0.0, 5, 0.0, 0.0, 0.5, 0.5},
+        {"below the threshold", 0.000009, 5, 0.0, 0.0, 0.5, 0.5},
+        {"not a number", std::nan(""), 5, 0.0, 0.0, 0.5, 0.5},
+        {"two ticks", 0.25, 2, 0.5, 0.5 * 0.73987562, 0.5, 0.5 * 0.73987562},
+        {"past the top", 0.4, 3, -0.1, 1.2 * 0.73987562, 0.0, 1.2 * 0.73987562},
+    };
+    ZeCustomGUIItem* knob = Project().AddItem(ZeCustomGUIItem::Create(ZeString("Knob")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        designer->animationPhase[0] = designer->animationPhase[1] = 0.0;
+        Project().previewValue = Project().previewValue2 = 0.5;
+        Project().settings.animate = c.speed;
+        for (int32_t i = 0; i < c.ticks; ++i)
+            designer->OnAnimationTimer();
+        EXPECT_NEAR(designer->animationPhase[0], c.phase1, 1e-12);
+        EXPECT_NEAR(designer->animationPhase[1], c.phase2, 1e-12);
+        EXPECT_NEAR(knob->GetShownValue(false), c.shown1, 1e-12);
+        EXPECT_NEAR(knob->GetShownValue(true), c.shown2, 1e-12);
+    }
+    // Stopped after it ran, the phases stay where they are and the items show the still value.
+    designer->animationPhase[0] = designer->animationPhase[1] = 0.0;
+    Project().settings.animate = 0.25;
+    designer->OnAnimationTimer();
+    designer->OnAnimationTimer();
+    Project().settings.animate = 0.0;
+    designer->OnAnimationTimer();
+    EXPECT_NEAR(designer->animationPhase[0], 0.5, 1e-12);
+    EXPECT_EQ(knob->GetShownValue(false), 0.5);
+    EXPECT_EQ(knob->GetShownValue(true), 0.5);
+}
+
 // A first opening shows the column and a wide canvas beside it; the window can be resized (the
 // desktop is given no maximum), the canvas takes what it gains, and the next opening comes back at
 // the size the window was left at (its state "CustomGUIDesigner").

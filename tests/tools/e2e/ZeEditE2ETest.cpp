@@ -1594,6 +1594,8 @@ void PrepareDesignerProject(const std::string& dataRoot, const std::string& home
     tga.Seek(0, ZeSeekOrigin::Begin);
     ZeXMLElement project(ZeString("CustomGUI"));
     project.SetAttribute(ZeHashedString("Output"), ZeVariant(ZeString("Warm.xml")));
+    // The preview stands still, so that the canvas does not depend on how long the designer is open.
+    project.SetAttribute(ZeHashedString("Animate"), ZeVariant(0.0));
     project.AddSubItem(ZeString("Background"))->SetBufferFromStream(tga, false);
     project.SaveToFile(ZeString::FromUTF8(home + "/start.zecustomgui"), true);
 }
