@@ -1611,29 +1611,29 @@ void ZeSetupPitchFollowGroup(ZeAudioPluginBase* owner, ZeChoiceParameter& mode, 
                              ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix)
 {
     static const char* const kModes[] = {"Normal", "Constant", "Ignore glide"};
-    auto prefixed = [&prefix](const char* name)
-    {
-        ZeString text = prefix;
-        text.Append(ZeString::FromLatin1(name));
-        return text;
-    };
     mode.SetupChoice(
-        owner, prefixed("Pitch mode"), ZeString("PitchMode"),
+        owner, ZeString("Pitch mode"), ZeString("PitchMode"),
         ZeString("<name>Mode</name> controls the way the current pitch is determined. <p><value>Normal</value> mode "
                  "follows the current pitch of each voice, including glide.<p><value>Constant</value> mode ignores the "
                  "note pitch and behaves as if an A4 (440Hz) note is received each time.<p><value>Ignore "
                  "glide</value> mode follows the current pitch of each voice, but ignores glide."),
         kModes, 3, 0);
-    octaves.SetupRange_Int(owner, prefixed("Octaves"), ZeString(),
+    octaves.SetupRange_Int(owner, ZeString("Octaves"), ZeString(),
                            ZeString("<name>Octaves</name> defines the oscillator pitch change (in octaves)."), -8, 8,
                            0);
-    semitones.SetupRange(owner, prefixed("Semitones"), ZeString(),
+    semitones.SetupRange(owner, ZeString("Semitones"), ZeString(),
                          ZeString("<name>Semitones</name> defines the oscillator pitch change (in semitones)."), -48.0,
                          48.0, 0.0);
-    cents.SetupRange(owner, prefixed("Cents"), ZeString(),
+    cents.SetupRange(owner, ZeString("Cents"), ZeString(),
                      ZeString("<name>Cents</name> defines the oscillator pitch change (in cents of a semitone). The "
                               "actual pitch change is the sum of these 3 control values."),
                      -100.0, 100.0, 0.0);
+    // The prefix goes in front of the shown names only: the parameters without a short name keep
+    // their plain names as their stored keys.
+    for (ZeValueParameter* parameter :
+         {static_cast<ZeValueParameter*>(&mode), static_cast<ZeValueParameter*>(&octaves),
+          static_cast<ZeValueParameter*>(&semitones), static_cast<ZeValueParameter*>(&cents)})
+        parameter->PrefixName(prefix);
 }
 
 const char* const ZeOscillatorSource::kModeNames[30] = {"Disabled",
@@ -1738,12 +1738,9 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
         "the LFO starts working immediately. However by increasing the fade-in time you can let the LFO "
         "gradually increase its level from 0 to the full level over the specified time period.",
         0.0, 10.0, 0.0);
-    // The pitch-follow group, under the source's group; its short names are the stored keys.
+    // The pitch-follow group, under the source's group.
     ZeSetupPitchFollowGroup(owner, pitchMode, octaves, semitones, cents,
                             group.IsEmpty() ? ZeString() : ze::detail::JoinTexts(group, ZeString(" - ")));
-    octaves.SetNames(octaves.GetNameText(), ZeString("Octaves"));
-    semitones.SetNames(semitones.GetNameText(), ZeString("Semitones"));
-    cents.SetNames(cents.GetNameText(), ZeString("Cents"));
     SetupSourceParameter(depth, owner, group, "Depth", "PWM",
                          "<name>Depth</name> controls the amount/type of the selected transformation and could be "
                          "used for modulation. Its meaning depends on the selected transformation.",

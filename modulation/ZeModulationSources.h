@@ -486,7 +486,8 @@ private:
 
 /// Sets up the pitch-follow group of a pitched oscillator on the owner: "Pitch mode" (items "Normal",
 /// "Constant", "Ignore glide", value "Normal"), "Octaves" (-8 .. 8), "Semitones" (-48 .. 48) and
-/// "Cents" (-100 .. 100), each with its help text, its name after the prefix and no short name.
+/// "Cents" (-100 .. 100), each with its help text; the prefix is joined in front of each name with a
+/// dash, and the plain names of the last three become their short names (their stored keys).
 /// Making Semitones and Cents modulatable is the caller's.
 void ZeSetupPitchFollowGroup(ZeAudioPluginBase* owner, ZeChoiceParameter& mode, ZeValueParameter_Int& octaves,
                              ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix);

@@ -1079,6 +1079,8 @@ bool ZeDevicePresetManagerBase::LoadPreset(ZeXMLElement& preset, ZeControl* /*wi
                 root.m_undoSuspension.fetch_sub(1);
         }
     } undoEnd{root, undoRaised};
+    // A load: what the multiparameters move is the plug-in's own automation, not the user's edit.
+    const ZeAutomationGuard loading(&plugin);
     ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
     ZeLockGuard processLock(root.GetProcessLock(), true, 1);
     // The parameter lock keeps its values over the load, the host plug-in's lock too.

@@ -921,3 +921,23 @@ TEST(ZeDevicesTest, TheDeviceSelectorIsRegisteredLast)
         EXPECT_LT(hold, device);
     }
 }
+
+// A device preset is a load: the parameters its multiparameters move are not sent to the host as
+// the user's edits while it runs.
+TEST(ZeDevicesTest, ADevicePresetLoadSendsNoAutomation)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    plugin.SetupDevicePresets(false);
+    ZeDevicePresetManagerBase& presets = *plugin.GetDevicePresetObject();
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(presets.SavePreset(preset, 0, nullptr, true, ZeString()));
+    const double values[8] = {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2};
+    preset.FindSubItem(ZeString("MP"))->SetBuffer(values, sizeof(values), true);
+    rig.host.adapter.log.clear();
+    ASSERT_TRUE(presets.LoadPreset(preset, nullptr));
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.9, 1e-12);
+    for (const std::string& entry : rig.host.adapter.log)
+        EXPECT_EQ(entry.rfind("automate", 0), std::string::npos) << entry;
+    EXPECT_EQ(plugin.m_automationDepth.load(), 0);
+}

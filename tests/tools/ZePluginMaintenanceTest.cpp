@@ -762,6 +762,36 @@ TEST(ZeProcessingSettingsGuard, GivesBackTheHostChannelCountThatARunChanged)
     EXPECT_DOUBLE_EQ(plugin.GetSampleRate(), rate);
 }
 
+namespace
+{
+/// A look-ahead of one millisecond: its latency in samples follows the sample rate.
+class LookAheadPlugin final : public ZeDelayTestPlugin
+{
+public:
+    int32_t GetProcessingLatency() override { return static_cast<int32_t>(GetSampleRate() / 1000.0); }
+};
+} // namespace
+
+// A run at another rate may have told the host the latency of that rate (a latency check of its
+// blocks); putting the host's rate back reports the latency of the host's rate again.
+TEST(ZeProcessingSettingsGuard, ReportsTheLatencyAgainWhenItPutsTheRateBack)
+{
+    auto* plugin = new LookAheadPlugin();
+    ZeTestHost host(plugin, 48000.0, 2);
+    plugin->UpdateLatency();
+    ASSERT_EQ(host.adapter.latencies.back(), 48);
+    {
+        ZeProcessingSettingsGuard format(*plugin);
+        plugin->SetSampleRate(96000.0);
+        plugin->Setup();
+        ASSERT_TRUE(plugin->CheckLatency(false, false));
+        ASSERT_EQ(host.adapter.latencies.back(), 96);
+    }
+    EXPECT_DOUBLE_EQ(plugin->GetSampleRate(), 48000.0);
+    EXPECT_EQ(host.adapter.latencies.back(), 48);
+    EXPECT_EQ(plugin->GetReportedLatency(), 48);
+}
+
 TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsLeaveOutTheNamesAndPrefixesOfTheSkipList)
 {
     EditorScope scope;

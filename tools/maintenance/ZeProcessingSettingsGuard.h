@@ -8,7 +8,8 @@
 #include <cmath>
 
 /// The plug-in's rate, channel counts and pass-through of unprocessed channels (off for the run),
-/// put back with a set-up when the run left another rate or host channel count. The plug-in must
+/// put back with a set-up and a new latency report when the run left another rate or host channel
+/// count. The plug-in must
 /// outlive the guard; GUI thread.
 class ZeProcessingSettingsGuard
 {
@@ -32,7 +33,9 @@ public:
         m_plugin.SetPassesUnprocessedChannels(m_passUnprocessed);
         try
         {
-            m_plugin.Setup();
+            // A set-up with the latency worked out and reported again: a latency check of the run's
+            // blocks may have told the host the latency of the run's rate.
+            m_plugin.UpdateLatency();
         }
         catch (const ZeException&)
         {

@@ -1241,6 +1241,35 @@ TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
     v.gliding = false;
 }
 
+// The oscillator pitch controls carry the prefix in their shown names only: their stored keys are
+// the plain names, whatever the prefix.
+TEST(ZeSynthesizerTest, PitchControlsPrefixTheirNamesAndKeepPlainKeys)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeChoiceParameter mode;
+    ZeValueParameter_Int octaves;
+    ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
+    ZeDoubleParameter cents{ZeDoubleLaw::Plain};
+    s.SetupPitchControls(mode, octaves, semitones, cents, ZeString("Osc 2"));
+    const struct
+    {
+        const char* name;
+        ZeValueParameter* parameter;
+        const char* shown;
+        const char* key;
+    } cases[] = {{"pitch mode", &mode, "Osc 2 - Pitch mode", "PitchMode"},
+                 {"octaves", &octaves, "Osc 2 - Octaves", "Octaves"},
+                 {"semitones", &semitones, "Osc 2 - Semitones", "Semitones"},
+                 {"cents", &cents, "Osc 2 - Cents", "Cents"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.parameter->GetNameText().ToUTF8(), c.shown);
+        EXPECT_EQ(c.parameter->GetShortName().ToUTF8(), c.key);
+    }
+}
+
 /// A modulation source holding one value.
 class HeldSource : public ZeModulationSource
 {
