@@ -59,11 +59,11 @@ template <typename Shader> int32_t ProfileWeight(const Shader& shader, float d)
 template <typename Shader>
 ZeColor Shade(const Shader& shader, ZeColor plateau, int32_t x, int32_t y, const ZeRoundRectShape& shape)
 {
-    const float d = static_cast<float>(shape.DistanceToBorder(x, y));
+    const float d = static_cast<float>(shape.GetEdgeDistance(x, y));
     if (d >= shader.bevelWidth + 2.0f)
         return plateau;
     float nx, ny;
-    shape.BorderVector(x, y, nx, ny);
+    shape.GetOutwardVector(x, y, nx, ny);
     const float length = std::sqrt(nx * nx + ny * ny);
     if (length > 0.0f)
     {

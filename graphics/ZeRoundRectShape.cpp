@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-double ZeRoundRectShape::DistanceToBorder(int32_t x, int32_t y) const noexcept
+double ZeRoundRectShape::GetEdgeDistance(int32_t x, int32_t y) const noexcept
 {
     const int32_t a = x - left;
     const int32_t b = y - top;
@@ -22,7 +22,7 @@ double ZeRoundRectShape::DistanceToBorder(int32_t x, int32_t y) const noexcept
     return std::min({a, width - 1 - a, b, height - 1 - b});
 }
 
-void ZeRoundRectShape::BorderVector(int32_t x, int32_t y, float& dx, float& dy) const noexcept
+void ZeRoundRectShape::GetOutwardVector(int32_t x, int32_t y, float& dx, float& dy) const noexcept
 {
     const int32_t a = x - left;
     const int32_t b = y - top;

@@ -17,8 +17,8 @@ struct ZeRoundRectShape
     /// The distance of pixel (x, y) to the border: in the corner squares, the radius minus the
     /// distance to the corner circle's centre (negative outside the rounding); elsewhere the distance
     /// to the nearest edge row or column.
-    double DistanceToBorder(int32_t x, int32_t y) const noexcept;
+    double GetEdgeDistance(int32_t x, int32_t y) const noexcept;
     /// The offset from pixel (x, y) toward the border: from the corner circle's centre in the corner
     /// squares, otherwise straight toward the nearer edge (horizontal when both are as near).
-    void BorderVector(int32_t x, int32_t y, float& dx, float& dy) const noexcept;
+    void GetOutwardVector(int32_t x, int32_t y, float& dx, float& dy) const noexcept;
 };

@@ -362,10 +362,10 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
 void ZePresetManager::InstallPackageMergeHook() noexcept
 {
     ZeLargeResourceLibrary::SetPresetMergeHook(
-        [](ZeInstallDisplay*, const ZeString& path, ZeStream& incoming, const ZeDateTime& timeStamp)
+        [](ZeInstallDisplay* owner, const ZeString& path, ZeStream& incoming, const ZeDateTime& timeStamp)
         {
-            // The installer's display is not a window the questions could belong to yet.
+            // The merge's questions belong to the installer's window (its processing dialog).
             ZeString log;
-            MergeIntoPresetFile(nullptr, path, incoming, timeStamp, log);
+            MergeIntoPresetFile(owner != nullptr ? owner->GetQuestionOwner() : nullptr, path, incoming, timeStamp, log);
         });
 }

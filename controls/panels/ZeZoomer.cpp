@@ -116,11 +116,15 @@ void ZeZoomer::LoadProperties(ZeXMLElement& element)
     bool vertical = true;
     if ((v = Attribute(element, "vertical")) != nullptr)
         vertical = v->ToBool();
+    double low = totalMinimum;
+    double high = totalMaximum;
     if ((v = Attribute(element, "mmin")) != nullptr)
-        totalMinimum = v->ToDouble();
+        low = v->ToDouble();
     if ((v = Attribute(element, "mmax")) != nullptr)
-        totalMaximum = v->ToDouble();
-    if ((v = Attribute(element, "minpagesize")) != nullptr)
+        high = v->ToDouble();
+    TakeStoredRange(low, high);
+    // A minimum page that is no number would leave the page size none either.
+    if ((v = Attribute(element, "minpagesize")) != nullptr && std::isfinite(v->ToDouble()))
         minimumPageSize = v->ToDouble();
     if ((v = Attribute(element, "pagesize")) != nullptr)
         *pageSize.target = v->ToDouble();
@@ -135,6 +139,16 @@ void ZeZoomer::LoadProperties(ZeXMLElement& element)
         lockButton = AddZoomButton("ZoomLock", kZeIconLock, kActionLock, !vertical);
     }
     SetViewRange(false);
+}
+
+void ZeZoomer::TakeStoredRange(double low, double high) noexcept
+{
+    // A damaged layout or state must not leave a range that is no interval of numbers: the scroll
+    // bar's integers would be made from values that are none.
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
+        return;
+    totalMinimum = low;
+    totalMaximum = high;
 }
 
 void ZeZoomer::SetViewRange(bool notify)
@@ -455,14 +469,7 @@ void ZeZoomer::LoadState(ZeXMLElement& element)
         high = v->ToDouble();
     if ((v = Attribute(element, "mmin")) != nullptr)
         low = v->ToDouble();
-    // A damaged state must not leave a range that is no interval of numbers.
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
-    {
-        low = totalMinimum;
-        high = totalMaximum;
-    }
-    totalMinimum = low;
-    totalMaximum = high;
+    TakeStoredRange(low, high);
     SetPageSizeValue(page);
     SetPositionValue(pos);
     SetViewRange(false);

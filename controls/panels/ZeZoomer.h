@@ -118,6 +118,8 @@ public:
     ZeControlEvent ZoomOutRequestEvent;
 
 private:
+    /// Takes a total range read from a layout or a state, unless it is no interval of finite numbers.
+    void TakeStoredRange(double low, double high) noexcept;
     void CreateScrollBar(bool horizontal);
     ZeButton* AddZoomButton(const char* id, int32_t icon, int32_t action, bool horizontal);
     void OnScrollBarChanged();

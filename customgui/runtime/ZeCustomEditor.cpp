@@ -604,7 +604,7 @@ ZeControl* ZeCustomEditor::ControlKit::Order()
 
 ZeControl* ZeCustomEditor::ControlKit::Set()
 {
-    auto* set = new ZeCustomGUISetControl(&editor, target, &mp->Value.GetDoubleBinding());
+    auto* set = new ZeCustomGUISetControl(&editor, target, &mp->Value);
     set->LoadProperties(element);
     showHelp = false;
     return set;

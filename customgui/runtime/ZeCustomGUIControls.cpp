@@ -202,9 +202,21 @@ int32_t ZeCustomGUITriggerButton::OnMessage(ZeControlMessage& message)
 
 // [SECTION] set control ------------------------------------------------------------------------------
 
-ZeCustomGUISetControl::ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding)
+ZeParameterSetTarget::ZeParameterSetTarget(ZeParameter* parameter)
+    : ZeValueSetBindingTarget(parameter != nullptr ? parameter->GetBinding() : nullptr)
+    , m_parameter(parameter)
+{
+}
+
+void ZeParameterSetTarget::NotifyChange(bool recompute, bool fireSecond, bool queue)
+{
+    if (m_parameter != nullptr)
+        m_parameter->NotifyChange(recompute, fireSecond, queue);
+}
+
+ZeCustomGUISetControl::ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeParameter* parameter)
     : ZeValueSetButton(parent, id, nullptr)
-    , m_target(binding)
+    , m_target(parameter)
 {
     target = &m_target;
 }

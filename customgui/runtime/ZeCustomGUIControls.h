@@ -17,6 +17,7 @@
 class ZeAudioPlugin;
 class ZeCustomPlugin;
 class ZeMultiParameter;
+class ZeParameter;
 
 /// The analysis of one analyzer display source: the spectrum engine the plug-in's processed output
 /// feeds and the analyzer settings a definition stores with the control. Shared by the display
@@ -117,15 +118,29 @@ private:
     int32_t m_index;
 };
 
-/// The "set" control: a press sets its multiparameter to the element's "value" (or "ratio"), through
-/// a value-set target of its own on the multiparameter's binding (not owned). GUI thread.
+/// A value-set target on a plug-in parameter (not owned): the text and the position go through the
+/// parameter's binding, and the announcement is the parameter's own change notification (applied
+/// to the processing, the edit passed on, OnChange posted).
+class ZeParameterSetTarget final : public ZeValueSetBindingTarget
+{
+public:
+    explicit ZeParameterSetTarget(ZeParameter* parameter);
+    void NotifyChange(bool recompute, bool fireSecond, bool queue) override;
+
+private:
+    ZeParameter* m_parameter;
+};
+
+/// The "set" control: a press sets its multiparameter to the element's "value" (or "ratio") and
+/// announces the change, through a value-set target of its own on the multiparameter's value
+/// parameter (not owned). GUI thread.
 class ZeCustomGUISetControl : public ZeValueSetButton
 {
 public:
-    ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeValueBinding* binding);
+    ZeCustomGUISetControl(ZeControl* parent, const ZeString& id, ZeParameter* parameter);
 
 private:
-    ZeValueSetBindingTarget m_target;
+    ZeParameterSetTarget m_target;
 };
 
 /// What an action button of the custom plug-in window does (its target names it).

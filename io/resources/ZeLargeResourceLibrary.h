@@ -14,6 +14,7 @@
 #include <memory>
 
 struct ZeDateTime;
+class ZeControl;
 
 /// The reader of one entry of a large resource library: stored bytes through a window of the
 /// entry's size, or a zlib or bzip2 stream decompressed on the fly and cut after the content size.
@@ -111,6 +112,9 @@ public:
     /// Sets the progress range 0 … range and the value 0.
     virtual void SetProgressRange(int64_t range) = 0;
     virtual void AdvanceProgress(int64_t amount) = 0;
+    /// The window that owns the questions asked while installing (those of a preset merge), or
+    /// null when the display is no window.
+    virtual ZeControl* GetQuestionOwner() noexcept { return nullptr; }
 };
 
 /// The progress record of an installation; each display may be null. Owns none of them.

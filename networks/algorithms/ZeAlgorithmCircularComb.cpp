@@ -115,6 +115,8 @@ void ZeAlgorithmCircularComb::Initialize(int32_t channel, ZeAlgorithmContext& co
         m_blockChunk = *std::min_element(m_chunk.begin(), m_chunk.begin() + channel + 1);
     else
         m_blockChunk = 0;
+    ze::detail::ReserveLinesBlockBuffers(m_blockBuffers, m_blockPointers, 4,
+                                         std::max(channel + 1, context.settings.channels));
 }
 
 void ZeAlgorithmCircularComb::LineStep(int32_t channel, int32_t i, const float* x, float* d, float* o, int32_t n) const
@@ -297,6 +299,8 @@ void ZeAlgorithmSerialTapFB::Initialize(int32_t channel, ZeAlgorithmContext& con
         sum += static_cast<double>(w * w) * m_children[static_cast<size_t>(i)]->GetPower();
     }
     m_tapNormalisation[a] = static_cast<float>(1.0 / std::max(0.0001, std::sqrt(sum)));
+    ze::detail::ReserveLinesBlockBuffers(m_blockBuffers, m_blockPointers, 2,
+                                         std::max(channel + 1, context.settings.channels));
 }
 
 void ZeAlgorithmSerialTapFB::RunTaps(int32_t channel, float* d, float* w, int32_t n)

@@ -189,9 +189,14 @@ void ZeAlgorithmFDN::Initialize(int32_t channel, ZeAlgorithmContext& context)
     m_inputGains[a].assign(static_cast<size_t>(d), 0.0f);
     m_outputGains[a].assign(static_cast<size_t>(d), 0.0f);
     m_decayGains[a].assign(static_cast<size_t>(d), 0.0f);
-    if (m_scratch.empty())
-        m_scratch.resize(1);
-    m_scratch[0].resize(static_cast<size_t>(d) * kAlgorithmChunk);
+    // Every channel's rows and the block form's buffers are made here, for the network's channels,
+    // so that no block allocates.
+    const int32_t channels = std::max(channel + 1, context.settings.channels);
+    if (m_scratch.size() < static_cast<size_t>(channels))
+        m_scratch.resize(static_cast<size_t>(channels));
+    for (auto& rows : m_scratch)
+        rows.resize(static_cast<size_t>(d) * kAlgorithmChunk);
+    ze::detail::ReserveLinesBlockBuffers(m_blockBuffers, m_blockPointers, 2, channels);
     m_matrix.resize(static_cast<size_t>(d) * static_cast<size_t>(d));
 
     double b2 = 0.0;

@@ -247,6 +247,14 @@ void ZeAlgorithmReverbEngine::Initialize(int32_t channel, ZeAlgorithmContext& co
     }
     // The channel's segments take their length here, so that the first block allocates nothing.
     Segment(channel, 0, 0, block);
+    // The block form of a node that mixes channels runs every channel with the shortest block:
+    // once the last channel is known, every channel's segments take that length instead.
+    if (m_owner.MixesChannels() && channel + 1 == m_channels)
+    {
+        const int32_t shortest = *std::min_element(m_blockLength.begin(), m_blockLength.begin() + channel + 1);
+        for (int32_t c = 0; c <= channel; ++c)
+            Segment(c, 0, 0, shortest);
+    }
 }
 
 float* ZeAlgorithmReverbEngine::Segment(int32_t channel, int32_t unit, int32_t k, int32_t length)

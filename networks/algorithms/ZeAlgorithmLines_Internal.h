@@ -27,13 +27,22 @@ inline int32_t LinesBlockChunk(const std::vector<int32_t>& chunks, int32_t block
     return std::max(1, chunk);
 }
 
-/// Grows the block form's buffers once: count chunk buffers per channel, pointer slot i for buffer i.
+/// Grows the block form's buffers to count chunk buffers per channel. Initialize calls it for the
+/// network's channels, so that the blocks find them in place and never allocate.
+inline void ReserveLinesBlockBuffers(std::vector<float>& buffers, std::vector<float*>& pointers, int32_t count,
+                                     int32_t channels)
+{
+    const size_t slots = static_cast<size_t>(count) * static_cast<size_t>(std::max(channels, 0));
+    buffers.resize(std::max(buffers.size(), slots * kAlgorithmChunk));
+    pointers.resize(std::max(pointers.size(), slots));
+}
+
+/// The block form's buffers: count chunk buffers per channel, pointer slot i for buffer i.
 inline float** LinesBlockBuffers(std::vector<float>& buffers, std::vector<float*>& pointers, int32_t count,
                                  int32_t channels)
 {
+    ReserveLinesBlockBuffers(buffers, pointers, count, channels);
     const size_t slots = static_cast<size_t>(count) * static_cast<size_t>(channels);
-    buffers.resize(std::max(buffers.size(), slots * kAlgorithmChunk));
-    pointers.resize(std::max(pointers.size(), slots));
     for (size_t i = 0; i < slots; ++i)
         pointers[i] = buffers.data() + i * kAlgorithmChunk;
     return pointers.data();

@@ -3,12 +3,30 @@
 
 #include "core/ZeException.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
+#include "networks/algorithms/ZeAlgorithmScratch_Internal.h"
+#include "networks/algorithms/ZeAlgorithmSerial.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace
 {
+/// Nodes on the longest path from node down to a leaf, node included.
+int32_t TreeHeight(const ZeAlgorithmNode* node)
+{
+    int32_t below = 0;
+    if (const auto* serial = dynamic_cast<const ZeAlgorithmSerial*>(node))
+        for (int32_t i = 0; i < serial->GetChildCount(); ++i)
+            below = std::max(below, TreeHeight(serial->GetChild(i)));
+    return below + 1;
+}
+
+// The most scratch buffers per channel that one node's block form takes at a time, and how many
+// scratch levels one node may hold at once (a node whose block form calls another of its own).
+constexpr int32_t kScratchBuffersPerLevel = 4;
+constexpr int32_t kScratchLevelsPerNode = 2;
+
 [[noreturn]] void FailBudget()
 {
     throw ZeException(ZeString(),
@@ -103,6 +121,9 @@ void ZeAlgorithmNetwork::InitializeChannels(const ZeAlgorithmNetworkSettings& se
         m_context.settings.channels = settings.channels;
         m_root->Initialize(c, m_context);
     }
+    if (!m_scratch)
+        m_scratch = std::make_unique<ze::detail::AlgorithmScratchArena>();
+    m_scratch->Reserve(kScratchLevelsPerNode * TreeHeight(m_root.get()), settings.channels, kScratchBuffersPerLevel);
 }
 
 bool ZeAlgorithmNetwork::Update(const ZeAlgorithmNetworkSettings& settings, bool morph)
@@ -125,6 +146,9 @@ void ZeAlgorithmNetwork::Process(float** in, float** out, int32_t samples)
             ze::detail::AlgorithmCopy(in[c], out[c], samples);
         return;
     }
+    std::optional<ze::detail::AlgorithmScratchArena::Use> scratch;
+    if (m_scratch)
+        scratch.emplace(*m_scratch);
     // The nodes take calls of at most one chunk: their scratch room is one chunk long, and a
     // linked node hands its first channel's values of a call to the other channels.
     if (samples <= kAlgorithmChunk)

@@ -3,6 +3,13 @@
 
 #include "networks/algorithms/ZeAlgorithmNode.h"
 
+#include <memory>
+
+namespace ze::detail
+{
+class AlgorithmScratchArena;
+} // namespace ze::detail
+
 /// Owns a network tree and its context and runs the life of the tree in order: the parse, Prepare
 /// and the context (Generate), Initialize channel by channel (the context rewound for each channel
 /// with the channel number as the argument, so channels get decorrelated lists), then blocks.
@@ -41,4 +48,6 @@ private:
     int32_t m_channels = 0;
     /// The channel pointers of one chunk of a longer call, inputs then outputs.
     std::vector<float*> m_pieces;
+    /// The nodes' block scratch, made with the channels so that no block allocates.
+    std::unique_ptr<ze::detail::AlgorithmScratchArena> m_scratch;
 };

@@ -30,4 +30,38 @@ private:
     Level* m_level;
 };
 
+/// The scratch levels of one network, made before its blocks run (on the thread that builds it):
+/// while a network processes, its nodes take their scratch from here instead of growing the
+/// levels of the thread that runs the blocks, so the audio thread never allocates. A node nested
+/// deeper than the levels made falls back to the thread's own levels.
+class AlgorithmScratchArena
+{
+public:
+    AlgorithmScratchArena();
+    ~AlgorithmScratchArena();
+    AlgorithmScratchArena(const AlgorithmScratchArena&) = delete;
+    AlgorithmScratchArena& operator=(const AlgorithmScratchArena&) = delete;
+
+    /// Makes depth levels with room for count chunk buffers of every channel (never shrinks).
+    void Reserve(int32_t depth, int32_t channels, int32_t count);
+
+    /// Routes the scratch that this thread's nodes take to the arena while it lives. No allocation.
+    class Use
+    {
+    public:
+        explicit Use(AlgorithmScratchArena& arena) noexcept;
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        AlgorithmScratchArena* m_previous;
+        size_t m_previousBase;
+    };
+
+private:
+    friend class AlgorithmScratch;
+    std::vector<std::unique_ptr<AlgorithmScratch::Level>> m_levels;
+};
+
 } // namespace ze::detail

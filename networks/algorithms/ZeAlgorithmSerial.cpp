@@ -27,20 +27,61 @@ namespace
 {
 thread_local std::vector<std::unique_ptr<AlgorithmScratch::Level>> t_levels;
 thread_local size_t t_depth = 0;
+// The arena of the network whose blocks this thread runs, and the depth its first level stands at.
+thread_local AlgorithmScratchArena* t_arena = nullptr;
+thread_local size_t t_arenaBase = 0;
 } // namespace
 
 AlgorithmScratch::AlgorithmScratch()
 {
-    if (t_levels.size() <= t_depth)
-        t_levels.push_back(std::make_unique<Level>());
-    // Each level has its own address, so deeper levels may be added while this one is in use.
-    m_level = t_levels[t_depth].get();
+    const size_t depth = t_depth;
+    if (t_arena != nullptr && depth >= t_arenaBase && depth - t_arenaBase < t_arena->m_levels.size())
+        m_level = t_arena->m_levels[depth - t_arenaBase].get();
+    else
+    {
+        // The thread's own levels are indexed by the whole nesting depth, so a level taken inside a
+        // network never meets one that an outer caller holds.
+        while (t_levels.size() <= depth)
+            t_levels.push_back(std::make_unique<Level>());
+        // Each level has its own address, so deeper levels may be added while this one is in use.
+        m_level = t_levels[depth].get();
+    }
     ++t_depth;
 }
 
 AlgorithmScratch::~AlgorithmScratch()
 {
     --t_depth;
+}
+
+AlgorithmScratchArena::AlgorithmScratchArena() = default;
+
+AlgorithmScratchArena::~AlgorithmScratchArena() = default;
+
+void AlgorithmScratchArena::Reserve(int32_t depth, int32_t channels, int32_t count)
+{
+    const size_t buffers = static_cast<size_t>(std::max(channels, 0)) * static_cast<size_t>(std::max(count, 0));
+    while (m_levels.size() < static_cast<size_t>(std::max(depth, 0)))
+        m_levels.push_back(std::make_unique<AlgorithmScratch::Level>());
+    for (auto& level : m_levels)
+    {
+        level->data.resize(std::max(level->data.size(), buffers * kAlgorithmChunk));
+        level->pointers.resize(std::max(level->pointers.size(), buffers + static_cast<size_t>(std::max(channels, 0))));
+    }
+}
+
+AlgorithmScratchArena::Use::Use(AlgorithmScratchArena& arena) noexcept
+    : m_previous(t_arena)
+    , m_previousBase(t_arenaBase)
+{
+    t_arena = &arena;
+    t_arenaBase = t_depth;
+}
+
+AlgorithmScratchArena::Use::~Use()
+{
+    t_arena = m_previous;
+    t_arenaBase = m_previousBase;
 }
 
 float** AlgorithmScratch::Get(int32_t channels, int32_t count, int32_t length)

@@ -1,7 +1,10 @@
 #include "networks/analysis/ZeStereoFeatureExtractor.h"
 
 #include "dsp/filters/ZeCrossoverFilter.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +18,13 @@ double Decibels(double v) noexcept
     return 8.685889638065037 * std::log(std::max(1e-5, v));
 }
 
-float MaxAbs(const float* x, int32_t n) noexcept
+// The largest of n values (0 when n < 1).
+float Largest(const float* x, int32_t n) noexcept
 {
-    float m = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        m = std::max(m, std::abs(x[i]));
-    return m;
+    float low = 0.0f;
+    float high = 0.0f;
+    minMaxFloat(x, n, &low, &high);
+    return high;
 }
 
 /// The index of the sample of largest magnitude among the minimum and the maximum (the minimum on
@@ -116,11 +120,8 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
             position += m_hopSize;
 
         // Level statistics of the window's signal samples.
-        peak = std::max(peak, MaxAbs(samples, n));
-        float e = 0.0f;
-        for (int32_t i = 0; i < n; ++i)
-            e += samples[i] * samples[i];
-        energy = std::max(energy, e);
+        peak = std::max(peak, maxAbsFloat(samples, n));
+        energy = std::max(energy, sumAbsProductsFloat(samples, samples, n));
         const int32_t m = std::min(n, m_statsLength);
         double squares = 0.0;
         for (int32_t i = 0; i < m; ++i)
@@ -131,7 +132,7 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
             if (std::abs(samples[i]) > rms)
                 ++above;
         crest += 3.0 * above / m;
-        const float threshold = std::max(1e-5f, 0.1f * MaxAbs(samples, m));
+        const float threshold = std::max(1e-5f, 0.1f * maxAbsFloat(samples, m));
         int32_t extremes = 0;
         for (int32_t i = 2; i <= m - 1; ++i)
         {
@@ -146,12 +147,11 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
         transient += 2.0 * extremes / m;
 
         // The window's magnitude spectrum, summed over the frame's windows.
-        for (int32_t i = 0; i < N; ++i)
-            block[i] *= window[i];
+        multiplyScaledFloat(block.data(), block.data(), window, N, 1.0f);
         m_fft.ForwardInPlace(block.data());
+        // Perm order: R0 and R(N/2) first, then the pairs of bins 1 .. N/2 - 1.
         magnitudes[0] = std::abs(block[0]);
-        for (int32_t b = 1; b < half; ++b)
-            magnitudes[b] = std::hypot(block[2 * b], block[2 * b + 1]);
+        magnitudesOfPairsFloat(magnitudes.data() + 1, block.data() + 2, half - 1);
         if (windows == 0)
             summed = magnitudes;
         else
@@ -163,7 +163,7 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
         auto frame = std::make_unique<ZeStereoFeatureFrame>();
         frame->peak = peak;
         frame->energyRoot = std::sqrt(energy);
-        frame->maxMagnitude = *std::max_element(summed.begin(), summed.end());
+        frame->maxMagnitude = Largest(summed.data(), half);
         m_mapper.Process(summed.data(), frame->points, false, true);
         frame->transientDensity = transient / m_averageCount;
         frame->crestDensity = crest / m_averageCount;
@@ -200,11 +200,7 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
     const float a = AnalyzeChannel(L, length, f, 0);
     const float b = AnalyzeChannel(R, length, f, 1);
     std::vector<float> mid(static_cast<size_t>(length)), side(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i)
-    {
-        mid[i] = (L[i] + R[i]) * 0.5f;
-        side[i] = (L[i] - R[i]) * 0.5f;
-    }
+    sumDifferenceHalvedFloat(mid.data(), side.data(), L, R, length);
     const float c = AnalyzeChannel(mid.data(), length, f, 2);
     const float d = AnalyzeChannel(side.data(), length, f, 3);
     const float g = std::max({a, b, c, d, 0.0f});
@@ -224,18 +220,17 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
         for (int32_t j = 0; j < frames; ++j)
         {
             ZeStereoFeatureFrame& frame = *channel.frames[j];
-            double sum = 0.0;
             for (float& v : frame.points)
             {
                 v = std::max(std::max(v * gain, 0.001f), 1e-15f);
                 v = std::log(v) * 8.6858892f;
-                v = std::clamp((v + 60.0f) * 0.016666668f, 0.0f, 1.0f);
-                sum += v;
             }
+            offsetScaleClampFloat(frame.points, frame.points, kPoints, 60.0f, 0.016666668f, 0.0f, 1.0f);
+            const double sum = sumFloat(frame.points, kPoints);
             m_smoother.Process(frame.points, frame.smoothed, kPoints, true);
             if (j < A)
             {
-                const float w = 1.0f / std::max(1e-5f, *std::max_element(frame.points, frame.points + kPoints));
+                const float w = 1.0f / std::max(1e-5f, Largest(frame.points, kPoints));
                 for (int32_t k = 0; k < kPoints; ++k)
                 {
                     channel.meanSpectrum[k] += frame.points[k];
@@ -349,7 +344,7 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
     f.meanSpectralDistance = distanceSum / A;
 
     // Peaks of the raw signals.
-    const float threshold = std::max(1e-5f, 0.1f * MaxAbs(L, length));
+    const float threshold = std::max(1e-5f, 0.1f * maxAbsFloat(L, length));
     m_peaksLeft.clear();
     m_peaksRight.clear();
     FindPeaks(L, length, threshold, m_peaksLeft);
@@ -368,13 +363,15 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
     crossover.Setup(4, frequencies, m_sampleRate, 4);
     std::vector<float> bandLeft(static_cast<size_t>(length)), bandRight(static_cast<size_t>(length));
     std::vector<float> angles(static_cast<size_t>(length));
+    // One extraction state per channel: the bands are taken in order from the same input, each
+    // carrying on from the filter work of the one before.
+    ZeCrossoverState stateLeft, stateRight;
+    stateLeft.SetBandCount(4);
+    stateRight.SetBandCount(4);
     for (int32_t band = 0; band < 4; ++band)
     {
-        ZeCrossoverState stateLeft, stateRight;
-        stateLeft.SetBandCount(4);
-        stateRight.SetBandCount(4);
-        crossover.ProcessBandFromInput(stateLeft, band, L, bandLeft.data(), length);
-        crossover.ProcessBandFromInput(stateRight, band, R, bandRight.data(), length);
+        crossover.ProcessBand(stateLeft, band, L, bandLeft.data(), length);
+        crossover.ProcessBand(stateRight, band, R, bandRight.data(), length);
         double E = 0, F = 0, sides = 0;
         int32_t sideCount = 0;
         for (int32_t i = 0; i < length; ++i)

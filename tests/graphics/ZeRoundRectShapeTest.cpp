@@ -12,7 +12,7 @@ constexpr ZeRoundRectShape kShape{2, 3, 10, 8, 3};
 
 } // namespace
 
-TEST(ZeRoundRectShapeTest, DistanceToBorder)
+TEST(ZeRoundRectShapeTest, GetEdgeDistance)
 {
     struct Case
     {
@@ -32,11 +32,11 @@ TEST(ZeRoundRectShapeTest, DistanceToBorder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(kShape.DistanceToBorder(kShape.left + c.a, kShape.top + c.b), c.expected);
+        EXPECT_DOUBLE_EQ(kShape.GetEdgeDistance(kShape.left + c.a, kShape.top + c.b), c.expected);
     }
 }
 
-TEST(ZeRoundRectShapeTest, BorderVector)
+TEST(ZeRoundRectShapeTest, GetOutwardVector)
 {
     struct Case
     {
@@ -58,7 +58,7 @@ TEST(ZeRoundRectShapeTest, BorderVector)
         SCOPED_TRACE(c.name);
         float dx = 99.0f;
         float dy = 99.0f;
-        kShape.BorderVector(kShape.left + c.a, kShape.top + c.b, dx, dy);
+        kShape.GetOutwardVector(kShape.left + c.a, kShape.top + c.b, dx, dy);
         EXPECT_EQ(dx, c.dx);
         EXPECT_EQ(dy, c.dy);
     }

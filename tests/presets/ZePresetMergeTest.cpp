@@ -36,9 +36,11 @@ ZeMemoryStream StreamOf(const ZeXMLElement& tree)
 
 ZePresetAnswer g_answer = ZePresetAnswer::Ignore;
 int g_questions = 0;
-ZePresetAnswer Answer(ZeControl*, const ZeString& text)
+ZeControl* g_questionOwner = nullptr;
+ZePresetAnswer Answer(ZeControl* owner, const ZeString& text)
 {
     ++g_questions;
+    g_questionOwner = owner;
     EXPECT_NE(U(text).find("Preset file seems to be corrupt"), std::string::npos);
     return g_answer;
 }
@@ -397,7 +399,74 @@ public:
     void SetProgressRange(int64_t) override {}
     void AdvanceProgress(int64_t) override {}
 };
+
+/// A display that stands for a window; the merge only hands the window on, never touches it.
+class WindowDisplay : public SilentBar
+{
+public:
+    explicit WindowDisplay(ZeControl* window)
+        : m_window(window)
+    {
+    }
+    ZeControl* GetQuestionOwner() noexcept override { return m_window; }
+
+private:
+    ZeControl* m_window;
+};
 } // namespace
+
+// The question about a damaged preset file met while installing belongs to the installer's dialog,
+// or without one to its progress bar; a display that is no window gives the question no owner.
+TEST_F(ZePresetMergeTest, InstallQuestionsBelongToTheInstallersWindow)
+{
+    ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
+    ZeXMLElement* item = writer.Index().AddSubItem("file");
+    item->SetAttribute("path", ZeVariant(ZeString("zesynth.presets")));
+    writer.AddEntry(*item, "<zesynthpresets><preset name=\"B\" v=\"2\"/></zesynthpresets>");
+    const std::string package = Data("product.zefs");
+    WriteFile(package, writer.Finish());
+    std::string folder = Data("");
+    folder.pop_back();
+
+    // Only compared, never used as a window.
+    int dialogWindow = 0;
+    int barWindow = 0;
+    auto* const dialogOwner = reinterpret_cast<ZeControl*>(&dialogWindow);
+    auto* const barOwner = reinterpret_cast<ZeControl*>(&barWindow);
+    WindowDisplay dialog(dialogOwner);
+    WindowDisplay bar(barOwner);
+    SilentBar plainBar;
+    struct Case
+    {
+        const char* name;
+        ZeInstallDisplay* dialog;
+        ZeInstallDisplay* bar;
+        ZeControl* expected;
+    };
+    const Case cases[] = {
+        {"dialog and bar", &dialog, &bar, dialogOwner},
+        {"bar only", nullptr, &bar, barOwner},
+        {"a bar that is no window", nullptr, &plainBar, nullptr},
+    };
+    ZePresetManager::InstallPackageMergeHook();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(Data("zesynth.presets"), "<zesynthpresets><preset");
+        g_questions = 0;
+        g_questionOwner = reinterpret_cast<ZeControl*>(&g_questions);
+        g_answer = ZePresetAnswer::Ignore;
+        ZeLargeResourceLibrary library;
+        library.OpenFile(Z(package));
+        ZeInstallProgress progress;
+        progress.m_dialog = c.dialog;
+        progress.m_progress = c.bar;
+        library.Install(Z(folder), &progress, nullptr, nullptr, true);
+        EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(g_questionOwner, c.expected);
+    }
+    ZeLargeResourceLibrary::SetPresetMergeHook(nullptr);
+}
 
 // A product package installed over the user's preset file merges into it instead of replacing it.
 TEST_F(ZePresetMergeTest, PackageInstallationMergesPresetFiles)

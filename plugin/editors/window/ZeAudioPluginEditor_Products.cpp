@@ -100,6 +100,7 @@ public:
         m_dialog.SetProgress(0.0, 0, false);
     }
     void AdvanceProgress(int64_t amount) override { m_dialog.AdvanceProgress(static_cast<double>(amount), 0, false); }
+    ZeControl* GetQuestionOwner() noexcept override { return &m_dialog; }
 
 private:
     ZeProcessingDialog m_dialog;

@@ -135,4 +135,41 @@ TEST(ZeZoomer, StateHelpAndLayoutWord)
     EXPECT_DOUBLE_EQ(made->GetPosition(), 1);
     EXPECT_DOUBLE_EQ(made->GetPageSize(), 2);
 }
+TEST(ZeZoomer, DamagedLayoutNumbersKeepTheDefaultRange)
+{
+    // Numbers of a layout that are no interval leave the range as built (0 to 1, minimum page 0.1), so
+    // the scroll bar never takes its integers from values that are none.
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+    };
+    const Case cases[] = {
+        {"minimum not a number", "mmin=\"nan\" mmax=\"1\""},
+        {"minimum overflows", "mmin=\"1e400\""},
+        {"maximum infinite", "mmax=\"-1e400\""},
+        {"minimum above maximum", "mmin=\"5\" mmax=\"1\""},
+        {"minimum page not a number", "minpagesize=\"nan\""},
+    };
+    StyledScope scope;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("L");
+        ZeXMLElement layout;
+        const std::string text =
+            std::string("<window><zoomer id=\"zz\" vertical=\"0\" ") + c.attributes + "/></window>";
+        controlstest::Parse(layout, text.c_str());
+        window->LoadProperties(layout);
+        auto* made = dynamic_cast<ZeZoomer*>(window->FindControl(ZeString("zz")));
+        ASSERT_NE(made, nullptr);
+        EXPECT_DOUBLE_EQ(made->totalMinimum, 0);
+        EXPECT_DOUBLE_EQ(made->totalMaximum, 1);
+        EXPECT_DOUBLE_EQ(made->minimumPageSize, 0.1);
+        EXPECT_DOUBLE_EQ(made->GetPosition(), 0);
+        EXPECT_DOUBLE_EQ(made->GetPageSize(), 1);
+        EXPECT_EQ(made->scrollBar->position, 0);
+        EXPECT_EQ(made->scrollBar->pageSize, 1073741824);
+    }
+}
 } // namespace

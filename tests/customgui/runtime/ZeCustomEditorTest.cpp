@@ -2656,3 +2656,23 @@ TEST(ZeCustomEditorTest, LinkActionsFallBackToThePluginConfiguration)
     ZeSetPluginLinkHooks(previous);
     ze::detail::ResetSpecialPathCache();
 }
+
+// A press on the set control is its multiparameter's change made in code: the value is applied and
+// the host hears the edit, as for any other change the user makes.
+TEST(ZeCustomEditorTest, ASetPressAnnouncesItsMultiparametersChange)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("set.xml", document);
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    ZeControl& set = *rig.editor->children[0];
+    ZeMultiParameter& mp = *ZePluginModulation(*rig.plugin).GetMultiParameter(1);
+    int32_t edits = 0;
+    mp.Value.OnEdited.AddHandler(rig.editor.get(), [&edits](ZeParameterEventArgs&) { ++edits; });
+    ZeControlMessage press = PointerAt(set, ZeControlMessage::LeftDown, ZePoint{1, 1});
+    EXPECT_EQ(set.OnMessage(press), 1);
+    EXPECT_DOUBLE_EQ(mp.GetValue(), 0.75);
+    EXPECT_EQ(edits, 1);
+    const std::vector<std::string>& log = rig.host.adapter.log;
+    EXPECT_NE(std::find(log.begin(), log.end(), "automate 1"), log.end());
+}

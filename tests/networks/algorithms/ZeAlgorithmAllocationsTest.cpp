@@ -45,6 +45,11 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"fdn4;xfdn4;xfdn4d;reverbd;rp[comb;allpass]", 2},
         {"cn[allpass];xn(0.5;20)[delay(3)];cb(0.5;10);xb;x(0.3;7)", 2},
         {"vibrato(1;2);pitch(512;c;3;1);fam;b(0.5)[fdn(3)]", 1},
+        {"cc[swap;lc(1)];ca[lc(1);swap];xc[mono;swap;lc(1);lc(0.5)]", 2},
+        {"stfb(0.5;20;1)[swap;lc(0.5)]", 2},
+        {"fdn(4)[swap;swap;swap;swap];xfdn(3)[lc(1);swap;lc(1)]", 2},
+        {"cn[swap];p[swap;mono];rp[swap;allpass];rpd[swap;allpass;allpass;allpass]", 2},
+        {"p[p[p[swap;mono];cn[swap]];rp[p[swap;lc(1)];allpass]]", 2},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);

@@ -2,8 +2,10 @@
 // one-sided and panned channels, silence, and the peak finder.
 #include "networks/analysis/ZeStereoFeatureExtractor.h"
 
+#include "dsp/filters/ZeCrossoverFilter.h"
 #include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -99,6 +101,58 @@ TEST(ZeStereoFeatureExtractorTest, IdenticalOneSidedAndPannedChannels)
     EXPECT_EQ(f.activeFrames, 0);
     for (double v : All(f))
         EXPECT_EQ(v, 0.0);
+}
+
+namespace
+{
+// The largest energy-weighted mean angle over the four bands, each band of each channel taken in
+// order through one extraction state per channel.
+double ReferenceMaxMeanAngle(const std::vector<float>& left, const std::vector<float>& right)
+{
+    const int32_t n = static_cast<int32_t>(left.size());
+    double frequencies[3];
+    for (int32_t k = 1; k <= 3; ++k)
+        frequencies[k - 1] = std::exp(k * 1.7269388197455344 + 2.9957322735539913);
+    ZeCrossoverFilter bank;
+    bank.Setup(4, frequencies, kStereoFeatureExtractorRate, 4);
+    ZeCrossoverState stateLeft, stateRight;
+    stateLeft.SetBandCount(4);
+    stateRight.SetBandCount(4);
+    std::vector<float> l(left.size()), r(right.size());
+    double largest = 0.0;
+    for (int32_t band = 0; band < 4; ++band)
+    {
+        bank.ProcessBand(stateLeft, band, left.data(), l.data(), n);
+        bank.ProcessBand(stateRight, band, right.data(), r.data(), n);
+        double energySum = 0.0, weighted = 0.0;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float energy = l[i] * l[i] + r[i] * r[i];
+            if (energy < 1e-10f)
+                continue;
+            const float s = l[i] + r[i];
+            const float y = s < 0 ? r[i] - l[i] : l[i] - r[i];
+            const float angle = static_cast<float>(std::atan2(std::abs(s), y) * 0.6366197723675814 - 1.0);
+            energySum += energy;
+            weighted += energy * angle;
+        }
+        largest = std::max(largest, std::abs(weighted / std::max(1e-10, energySum)));
+    }
+    return largest;
+}
+} // namespace
+
+TEST(ZeStereoFeatureExtractorTest, BandAnglesFollowTheCrossoverBandsInOrder)
+{
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
+    const int32_t n = 24000;
+    const std::vector<float> left = Material(n, 3);
+    const std::vector<float> right = Material(n, 4);
+    ZeStereoFeatures f;
+    extractor.Extract(left.data(), right.data(), n, f);
+    ASSERT_GT(f.activeFrames, 0);
+    EXPECT_EQ(f.maxMeanAngle, ReferenceMaxMeanAngle(left, right));
 }
 
 TEST(ZeStereoFeatureExtractorTest, FindPeaks)
