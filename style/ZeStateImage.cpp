@@ -228,7 +228,8 @@ void ZeStateImageLayer::Load(ZeStateImageLayer& layer, ZeXMLElement& element, Ze
     style.LoadBitmapResource(layer.picture, id, false);
     ZeBitmap& picture = layer.picture;
     const int32_t compression = ReadInt(element, "knobcompression", 0);
-    if (compression == 1 && picture.GetWidth() > 0 && picture.GetHeight() % picture.GetWidth() == 0)
+    // Frame deltas run byte by byte from the second frame on, a last frame cut short included.
+    if (compression == 1 && picture.GetWidth() > 0)
         picture.DecodeKnobFrameDeltas(picture.GetWidth());
     else if (compression == 2 && picture.GetWidth() > 0)
     {

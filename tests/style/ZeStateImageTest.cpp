@@ -200,6 +200,33 @@ TEST_F(StateImageTest, KnobStripPaintsTheFrameOfTheValue)
     EXPECT_EQ(image.GetNominalSize().y, 32);
 }
 
+TEST_F(StateImageTest, KnobStripOfFrameDeltasIsDecodedPastItsFirstFrame)
+{
+    // Each byte after the first 4 x 4 frame is stored as its difference to the byte one frame
+    // earlier plus 128; a last frame cut short is decoded as far as it goes.
+    struct Case
+    {
+        int32_t height;
+    };
+    for (const Case c : {Case{8}, Case{6}, Case{12}})
+    {
+        SCOPED_TRACE(c.height);
+        MakeStyle("", "<k><image id=\"strip\" knobcompression=\"1\"/></k>",
+                  {{"strip", MakeTGA(4, c.height, ZeColor::FromRGBA(130, 129, 128, 200))}});
+        ZeStateImage image;
+        LoadImage(image, "k");
+        const ZeBitmap& picture = image.GetLayer(0).picture;
+        ASSERT_EQ(picture.GetHeight(), c.height);
+        EXPECT_EQ(picture.GetPixel(1, 3), ZeColor::FromRGBA(130, 129, 128, 200));
+        EXPECT_EQ(picture.GetPixel(2, 4), ZeColor::FromRGBA(132, 130, 128, 16));
+        EXPECT_EQ(picture.GetPixel(3, 5), ZeColor::FromRGBA(132, 130, 128, 16));
+        if (c.height > 8)
+        {
+            EXPECT_EQ(picture.GetPixel(0, 8), ZeColor::FromRGBA(134, 131, 128, 88));
+        }
+    }
+}
+
 TEST_F(StateImageTest, ContrastAndBrightnessOfPictures)
 {
     ZeBitmap picture;
