@@ -87,8 +87,9 @@ BlendMode ShapeBlendMode(int32_t op) noexcept
 
 ZeColor ze::detail::GradientColor(ZeColor fill, int32_t gradient) noexcept
 {
-    const int32_t gr = gradient & 0xFF;
-    if (gradient <= 0 || gr == 0)
+    // The setting's low byte, as a signed number.
+    const int32_t gr = static_cast<int8_t>(static_cast<uint8_t>(gradient & 0xFF));
+    if (gr <= 0)
         return fill;
     const int32_t v = std::max({fill.r, fill.g, fill.b});
     const int32_t t = v >= 128 ? std::max(v - gr, 0) : std::min(v + gr, 255);

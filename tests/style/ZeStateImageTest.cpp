@@ -329,6 +329,27 @@ TEST_F(StateImageTest, ShapeBlendAndGradient)
     }
 }
 
+TEST(StateImageGradientTest, TheGradientIsTheSignedLowByteOfTheSetting)
+{
+    // Only the low byte counts, as a signed number: 128 to 255 are negative and give no gradient.
+    struct Case
+    {
+        int32_t gradient;
+        uint8_t fill;
+        uint8_t expected;
+    };
+    const Case cases[] = {{40, 200, 160},  {40, 50, 90},    {296, 200, 160}, {-216, 200, 160},
+                          {200, 200, 200}, {200, 50, 50},   {-40, 200, 200}, {256, 200, 200},
+                          {127, 100, 227}, {128, 200, 200}, {255, 100, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gradient);
+        const ZeColor fill = ZeColor::FromRGBA(c.fill, c.fill, c.fill, 77);
+        EXPECT_EQ(ze::detail::GradientColor(fill, c.gradient),
+                  ZeColor::FromRGBA(c.expected, c.expected, c.expected, 77));
+    }
+}
+
 TEST_F(StateImageTest, OpNoneDrawsNeitherShapeNorPicture)
 {
     MakeStyle("",
