@@ -185,6 +185,8 @@ bool ZeValueBindingFrequency::SetFromPeriod(double periodSeconds)
     return true;
 }
 
+ZeNotePianoPanelFactory g_notePianoPanelFactory = nullptr;
+
 ZeValueBindingFrequency::NotePanelFactory ZeValueBindingFrequency::s_notePanelFactory = nullptr;
 
 ZeControl* ZeValueBindingFrequency::AddNotePanel(ZeControl& dialog, double minimumHz, double maximumHz)

@@ -320,6 +320,12 @@ private:
     ZeString m_specialText;
 };
 
+/// Builds the piano-only note panel of the integer note bindings ("NoteToFrequency" with a "Piano" whose
+/// keys type their note number) as a child of an entry dialog; registered by the classes that draw it.
+/// Without one no panel is added. The dialog owns the panel.
+using ZeNotePianoPanelFactory = ZeControl* (*)(ZeControl& dialog);
+extern ZeNotePianoPanelFactory g_notePianoPanelFactory;
+
 /// A MIDI note number shown as "60 (C4)"; negative values show "Off".
 class ZeValueBinding_MIDINote : public ZeValueBindingInt
 {

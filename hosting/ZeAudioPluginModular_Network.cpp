@@ -501,6 +501,11 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         int32_t rowLatency = 0;
         for (LaneState& l : lane)
             l.latency = 0;
+        // What the row's modules write becomes the lanes' signal only after the row: every module
+        // of the row reads what came into it (the input straight from the block while no module
+        // held the lane yet), and its connections are drawn from where that came from.
+        std::vector<int32_t> writtenBy(static_cast<size_t>(lanes), -1);
+        std::vector<double> writtenPosition(static_cast<size_t>(lanes), 0.5);
         Processor* last = nullptr;
         for (int32_t c = 0; c < lanes; ++c)
         {
@@ -568,7 +573,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
                 target.writer = &p;
                 target.writerOutput = o;
                 target.readSinceWritten = false;
-                target.position = (o + 1.0) / (m->OutputCount + 1.0);
+                writtenPosition[static_cast<size_t>(to)] = (o + 1.0) / (m->OutputCount + 1.0);
                 const int32_t parity = 1 - target.parity;
                 for (int32_t k = 0; k < s; ++k)
                     p.outputs[static_cast<size_t>(o * s + k)] = m_laneBuffers.GetArray(to * s + k, parity);
@@ -577,14 +582,21 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
             }
             for (int32_t l = 0; l < lanes; ++l)
                 if (Has(m->MaskOut, l))
-                {
-                    lane[static_cast<size_t>(l)].drawLane = c;
-                    lane[static_cast<size_t>(l)].drawRow = r;
-                    lane[static_cast<size_t>(l)].writtenByModule = true;
-                    lane[static_cast<size_t>(l)].held = true;
-                }
+                    writtenBy[static_cast<size_t>(l)] = c;
             last = &p;
             m_plan.Add(std::move(step));
+        }
+        for (int32_t l = 0; l < lanes; ++l)
+        {
+            const int32_t writer = writtenBy[static_cast<size_t>(l)];
+            if (writer < 0)
+                continue;
+            LaneState& state = lane[static_cast<size_t>(l)];
+            state.drawLane = writer;
+            state.drawRow = r;
+            state.position = writtenPosition[static_cast<size_t>(l)];
+            state.writtenByModule = true;
+            state.held = true;
         }
         for (int32_t l = 0; l < lanes; ++l)
             if (Has(m_writtenLanes[r], l))

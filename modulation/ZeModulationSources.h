@@ -267,8 +267,9 @@ public:
 
     ZeModulationShape transformation;
     /// The note value (0..1) the last voice start evaluated, for the settings window's input marker;
-    /// -1 before any. Written by the audio thread, read by the window.
-    std::atomic<double> inputMarker{-1.0};
+    /// 0 before any, where the marker stands until the first note. Written by the audio thread,
+    /// read by the window.
+    std::atomic<double> inputMarker{0.0};
 
 protected:
     /// Re-evaluates the held value at every request (the key scale following the pitch bend).

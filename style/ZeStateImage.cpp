@@ -74,6 +74,15 @@ ZeColorAdjustment ColorizeAdjustment(ZeColor tint, bool saturation, bool brightn
     return adjustment;
 }
 
+/// The op as a drawer mode: "None" (0) stays None, so that nothing is drawn; anything outside the
+/// name table draws as AlphaBlend.
+BlendMode ShapeBlendMode(int32_t op) noexcept
+{
+    if (op == static_cast<int32_t>(BlendMode::None) || IsDrawingBlendMode(op))
+        return static_cast<BlendMode>(op);
+    return BlendMode::AlphaBlend;
+}
+
 } // namespace
 
 ZeColor ze::detail::GradientColor(ZeColor fill, int32_t gradient) noexcept
@@ -178,8 +187,9 @@ void ZeShapeSettings::Load(ZeShapeSettings& out, ZeXMLElement& element, ZeXMLSty
     out.op = d.op;
     if (!op.IsEmpty())
     {
+        // All 27 names count: "None" (0) is a shape that draws nothing.
         out.op = 1;
-        for (int32_t i = 1; i <= kBlendModeCount; ++i)
+        for (int32_t i = 0; i <= kBlendModeCount; ++i)
             if (op.EqualsNoCase(ZeString::FromUTF8(kBlendModeNames[i])))
                 out.op = i;
     }
@@ -525,7 +535,7 @@ bool ZeStateImage::PaintPicture(ZeStateImage& s, const ZeBitmap& picture, const 
     // A picture without pixels has nothing to divide into frames or corners.
     if (w <= 0 || h <= 0)
         return false;
-    const BlendMode op = IsDrawingBlendMode(s.shape.op) ? static_cast<BlendMode>(s.shape.op) : BlendMode::AlphaBlend;
+    const BlendMode op = ShapeBlendMode(s.shape.op);
     ZeRect source{0, 0, w - 1, h - 1};
     try
     {
@@ -628,7 +638,7 @@ int32_t ZeStateImage::Paint(ZeStateImage& s, const ZeStyleTarget& target, ZeDraw
     {
         if (sh.op == 12 && s.HasLayers() && color.a < 255)
             return BlendMode::AlphaBlend;
-        return IsDrawingBlendMode(sh.op) ? static_cast<BlendMode>(sh.op) : BlendMode::AlphaBlend;
+        return ShapeBlendMode(sh.op);
     };
     shape.borderBlend = blendFor(outline);
     shape.fillBlend = blendFor(fill);

@@ -404,12 +404,15 @@ void ZeSampleBuffer::ReferTo(const ZeSampleBuffer& other, int32_t maxLength, int
     m_name = other.m_name;
     m_length = std::min(maxLength, other.m_length);
     m_flags |= kFlagExternal;
-    const int32_t count = std::min(m_channels, other.m_samples.Count() - offset);
-    SizeTables(std::max(0, count));
+    // The offset is in samples: every channel of other is seen from that sample on. The block
+    // moves with it, so that the channel stays one sample past its block as in owned storage.
+    ZE_ASSERT(offset >= 0 && offset + m_length <= other.m_length && "the view lies inside the other buffer");
+    const int32_t count = other.m_samples.Count();
+    SizeTables(count);
     for (int32_t c = 0; c < count; ++c)
     {
-        m_samples[c] = other.m_samples[c + offset];
-        m_blocks[c] = other.m_blocks[c + offset];
+        m_samples[c] = other.m_samples[c] + offset;
+        m_blocks[c] = static_cast<float*>(other.m_blocks[c]) + offset;
     }
 }
 

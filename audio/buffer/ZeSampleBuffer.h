@@ -72,7 +72,8 @@ public:
 
     /// Borrows arrays[i] + offset as channel i (the caller owns and keeps them alive).
     void AttachExternal(float** arrays, int32_t count, int32_t length, int32_t offset);
-    /// Borrows other's channels offset... and up to maxLength samples (other must outlive the use).
+    /// Borrows every channel of other from sample offset on, up to maxLength samples (other must
+    /// outlive the use; offset + the length stays within other's length).
     void ReferTo(const ZeSampleBuffer& other, int32_t maxLength, int32_t offset);
     /// Forgets the storage without freeing any block.
     void Detach() noexcept;

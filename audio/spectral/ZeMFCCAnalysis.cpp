@@ -1,6 +1,7 @@
 #include "audio/spectral/ZeMFCCAnalysis.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "core/containers/ZeArray.h"
 #include "dsp/spectral/ZeSignalWindow.h"
 
 #include <algorithm>
@@ -168,15 +169,18 @@ void ZeMFCCAnalysis::NormalizeLevels()
 {
     if (m_frames <= 0)
         return;
-    std::vector<float> sorted(static_cast<size_t>(m_frames));
+    ZeArray<float> sorted;
     for (int32_t c = 0; c < m_channels; ++c)
     {
         float* levels = m_levels.data() + static_cast<size_t>(c) * m_frames;
-        std::copy(levels, levels + m_frames, sorted.begin());
-        std::sort(sorted.begin(), sorted.end());
+        sorted.Clear();
+        for (int32_t f = 0; f < m_frames; ++f)
+            sorted.Add(levels[f]);
+        // The framework's sort: levels closer than 1e-10 keep their order.
+        sorted.Sort();
         // With one or two frames the percentile's index lies past the end: take the last one.
         const int32_t at = std::min(static_cast<int32_t>(std::nearbyint(0.75 * m_frames)), m_frames - 1);
-        const float x = sorted[static_cast<size_t>(at)];
+        const float x = sorted[at];
         if (x > 1e-6f)
             for (int32_t f = 0; f < m_frames; ++f)
                 levels[f] *= 1.0f / x;

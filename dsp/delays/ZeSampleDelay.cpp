@@ -211,6 +211,26 @@ void ZeSampleDelay::WriteBlock(const float* src, int32_t n) noexcept
     m_writePosition = (m_writePosition + n) % m_length;
 }
 
+void ZeSampleDelay::ProcessTwoPointer(const float* in, float* out, int32_t n) noexcept
+{
+    // Chunks of at most the length: each chunk's delayed samples are read before its input is
+    // written, so a read never meets samples of the same chunk.
+    constexpr int32_t kChunk = 256;
+    float delayed[kChunk];
+    const bool inPlace = in == out;
+    while (n > 0)
+    {
+        const int32_t count = std::min({n, m_length, kChunk});
+        ReadBlock(inPlace ? delayed : out, count);
+        WriteBlock(in, count);
+        if (inPlace)
+            std::memcpy(out, delayed, static_cast<size_t>(count) * sizeof(float));
+        in += count;
+        out += count;
+        n -= count;
+    }
+}
+
 void ZeSampleDelay::Free()
 {
     m_data = ZeAlignedArray<float, 8>();

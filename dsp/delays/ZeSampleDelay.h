@@ -44,6 +44,9 @@ public:
     void ReadBlock(float* dst, int32_t n) noexcept;
     /// Copies n samples (at most the length) to the write position, wrapping, and advances it.
     void WriteBlock(const float* src, int32_t n) noexcept;
+    /// Delays n samples of in by the length into out through the read and write positions; in may
+    /// be out (in place), otherwise the two do not overlap.
+    void ProcessTwoPointer(const float* in, float* out, int32_t n) noexcept;
     int32_t GetWritePosition() const noexcept { return m_writePosition; }
     /// Frees the samples: length 1 (one zero), positions 0.
     void Free();

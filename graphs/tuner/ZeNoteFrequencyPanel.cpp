@@ -57,6 +57,11 @@ ZeControl* MakeTempoPanel(ZeControl& dialog)
 {
     return new ZeTempoTimePanel(dialog);
 }
+
+ZeControl* MakePianoPanel(ZeControl& dialog)
+{
+    return new ZeNotePianoPanel(dialog);
+}
 } // namespace
 
 ZeNotePianoPanel::ZeNotePianoPanel(ZeControl& dialog)
@@ -174,6 +179,7 @@ void ZeNoteFrequencyPanel::Register() noexcept
 {
     ZeValueBindingFrequency::s_notePanelFactory = &MakeNotePanel;
     ZeValueBindingTime::s_tempoPanelFactory = &MakeTempoPanel;
+    g_notePianoPanelFactory = &MakePianoPanel;
 }
 
 ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)

@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "modulation/ZeModulationSources.h"
+#include "modulation/midi/ZeArp.h"
 #include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -59,8 +60,11 @@ uint32_t ZeSynthesizer::NextRandom() noexcept
 
 int32_t ZeSynthesizer::EffectiveVoicingMode() const noexcept
 {
+    // The arpeggiator plays one voice per note it makes, but only while it is switched on: an
+    // instrument that merely carries one keeps its own "Polyphonic" mode.
     const int32_t m = voicingMode.GetIndex();
-    return m == kPolyphonic && GetArp() != nullptr ? kPolyphonicPerNote : m;
+    const ZeArp* arp = GetArp();
+    return m == kPolyphonic && arp != nullptr && arp->Enabled.IsOn() ? kPolyphonicPerNote : m;
 }
 
 int32_t ZeSynthesizer::GetExpectedNoteOffs(int32_t note, int32_t channel) const noexcept

@@ -721,8 +721,10 @@ bool ZeMultiParameter::NeedsBlockUpdate()
         return true;
     if (Mode == kSwitch || Mode == kTrigger)
     {
-        // The switch time matters only when it is set: otherwise the position follows the value.
-        if (SwitchTime.GetValue() > kEqual && !m_transition && IsSwitchOn() != (GetValue() >= 0.5))
+        // The switch time matters only when it is set: otherwise the position follows the value. A
+        // value written against a running transition turns it round from where it stands, as a
+        // press of the control does.
+        if (SwitchTime.GetValue() > kEqual && IsSwitchOn() != (GetValue() >= 0.5))
             StartTransition(true);
         return m_transition && !m_learning;
     }

@@ -293,16 +293,7 @@ void ZeAlgorithmNestedDelay::Initialize(int32_t channel, ZeAlgorithmContext& con
 
 void ZeAlgorithmNestedDelay::Process(int32_t channel, const float* in, float* out, int32_t samples)
 {
-    ZeSampleDelay& line = *m_lines[static_cast<size_t>(channel)];
-    float d[kAlgorithmChunk];
-    for (int32_t done = 0; done < samples;)
-    {
-        const int32_t n = ChunkFor(line, samples - done);
-        line.ReadBlock(d, n);
-        line.WriteBlock(in + done, n);
-        std::memcpy(out + done, d, static_cast<size_t>(n) * sizeof(float));
-        done += n;
-    }
+    m_lines[static_cast<size_t>(channel)]->ProcessTwoPointer(in, out, samples);
 }
 
 bool ZeAlgorithmNestedDelay::ProcessBlock(float** in, float** out, int32_t samples, int32_t channels)

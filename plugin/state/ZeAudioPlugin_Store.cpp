@@ -184,11 +184,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 GetSharedState().storedVersion = 0;
         }
         if (!IsRestrictedTree(context))
-        {
             StoreGlobal(context);
-            if (!saving)
-                ApplyMPEZones();
-        }
         if (!m_lightweightPlugin)
         {
             // The items' first passes: their settings. The links follow in the second passes, once
@@ -589,6 +585,10 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
     {
         const bool saving = context.IsSaving();
         ZeXMLElement& element = *context.element;
+        // Whichever store loads the record (the whole state or the multiparameter value block),
+        // the settings windows of the multiparameters let go of what the load replaces.
+        if (!saving)
+            ResetMultiParameterEditors();
 
         // Channel mode, by name; names are compared without case and an unknown name gives 0.
         const int32_t defaultMode = m_isSubPlugin ? 11 : 0;
@@ -715,6 +715,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         {
             m_midiOptions.mpeZoneActive = m_midiOptions.mpeZoneActive != 0 ? 1 : 0;
             m_midiOptions.mpeZoneChannels = std::clamp(m_midiOptions.mpeZoneChannels, 1, 15);
+            // The MIDI handling decodes the zones just loaded.
+            ApplyMPEZones();
         }
 
         StoreMainControllers(context);

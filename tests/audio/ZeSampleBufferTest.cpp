@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 TEST(ZeSampleBufferTest, NewBufferHasTheDefaults)
@@ -134,11 +135,39 @@ TEST(ZeSampleBufferTest, BorrowedStorageIsNeverFreedAndCanBeCopied)
     ZeSampleBuffer owner;
     owner.SetFormat(2, 44100, 8, true);
     owner.SetName(ZeString("owner"));
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < 8; ++i)
+            owner.GetChannel(c)[i] = static_cast<float>(10 * c + i);
+    // The offset counts samples: the view sees every channel of the owner from that sample on.
+    struct Case
     {
+        int32_t maxLength;
+        int32_t offset;
+        int32_t length;
+    };
+    const Case cases[] = {{5, 1, 5}, {8, 0, 8}, {20, 0, 8}, {3, 5, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.maxLength) + " from " + std::to_string(c.offset));
         ZeSampleBuffer view;
-        view.ReferTo(owner, 5, 1);
-        EXPECT_EQ(view.GetLength(), 5);
-        EXPECT_EQ(view.GetChannel(0), owner.GetChannel(1));
+        view.ReferTo(owner, c.maxLength, c.offset);
+        EXPECT_TRUE(view.IsExternal());
+        EXPECT_EQ(view.GetLength(), c.length);
+        EXPECT_EQ(view.GetSampleRate(), 44100);
+        EXPECT_EQ(view.GetName().ToUTF8(), "owner");
+        ASSERT_EQ(view.GetChannelCount(), 2);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ(view.GetChannel(ch), owner.GetChannel(ch) + c.offset);
+            EXPECT_EQ(view.GetChannel(ch)[0], static_cast<float>(10 * ch + c.offset));
+        }
+        // Its own copy holds the viewed samples, and the owner's stay where they are.
+        view.MakeOwnCopy();
+        EXPECT_FALSE(view.IsExternal());
+        EXPECT_NE(view.GetChannel(1), owner.GetChannel(1) + c.offset);
+        EXPECT_EQ(view.GetChannel(1)[c.length - 1], static_cast<float>(10 + c.offset + c.length - 1));
+        EXPECT_EQ(view.GetChannel(1)[c.length], 0.0f) << "the copy has its guard samples";
+        view.ReferTo(owner, c.maxLength, c.offset);
         view.Clear();
     }
     owner.GetChannel(1)[7] = 1.0f; // still owned and alive

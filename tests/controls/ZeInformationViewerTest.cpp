@@ -7,15 +7,18 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeScroller.h"
+#include "core/settings/ZeGlobalSettings.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
+#include "style/ZeVellumar.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -291,6 +294,64 @@ TEST_F(HelpFixture, TheTextBoxTakesTheWorkAreasProportionsUpToHalfOfIt)
     const ZeSize large = viewerOf(longText);
     EXPECT_EQ(large.width, 960);
     EXPECT_EQ(large.height, 540);
+}
+
+TEST_F(HelpFixture, TheFittedBoxIsKeptInStyleUnitsSoTheStylesResizeFactorScalesItBack)
+{
+    std::string longText;
+    for (int i = 0; i < 200; ++i)
+        longText += "A text taller than half the screen at half its width, so its box is half the screen. ";
+    struct Case
+    {
+        double resize;
+        ZeSize box; // half of the 1920 x 1080 work area, in style units
+    };
+    const Case cases[] = {{1.0, {960, 540}}, {2.0, {480, 270}}, {1.5, {640, 360}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.resize);
+        scope.style->GetDefinition().GetIndex().SetAttribute(ZeHashedString(ZeString("Resize")), ZeVariant(c.resize));
+        scope.style->PrepareElements(nullptr);
+        ZeInformationViewer viewer(&scope.root, window.get(), ZeString("v"),
+                                   ZeContentPtr(ZeString::FromUTF8(longText), 0x18), ZeString(), false, nullptr,
+                                   nullptr);
+        ZeControl* text = viewer.FindControl(ZeString("static"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->minimalClientSize, c.box);
+        // Scaled back by the style, the box is half the screen in pixels again.
+        EXPECT_EQ(text->ScaleWidth(text->minimalClientSize.width), 960);
+        EXPECT_EQ(text->ScaleHeight(text->minimalClientSize.height), 540);
+    }
+}
+
+TEST_F(HelpFixture, TheWheelScrollsTheTextWithoutAModifierWhateverTheGlobalSetting)
+{
+    std::string longText;
+    for (int i = 0; i < 200; ++i)
+        longText += "A long text that needs the vertical bar of the viewer to be read to its end. ";
+    ZeGlobalSettings& settings = ZeGetGlobalSettings();
+    const bool saved = settings.enableScrollingWithoutCtrl;
+    for (bool setting : {false, true})
+    {
+        SCOPED_TRACE(setting);
+        settings.enableScrollingWithoutCtrl = setting;
+        ZeInformationViewer viewer(&scope.root, window.get(), ZeString("v"),
+                                   ZeContentPtr(ZeString::FromUTF8(longText), 0x18), ZeString(), false, nullptr,
+                                   nullptr);
+        scope.system.CreateNativeWindow(&viewer);
+        viewer.LayoutWindow();
+        viewer.ShowWindow();
+        scope.system.Frame(&viewer);
+        ZeScrollBar* bar = viewer.viewer->verticalBar;
+        ASSERT_TRUE(bar->flags.visible && bar->flags.enabled);
+        ASSERT_EQ(bar->position, 0);
+        ZeControlMessage wheel;
+        wheel.code = ZeControlMessage::Wheel;
+        wheel.wheelDelta = -120;
+        EXPECT_EQ(viewer.viewer->OnMessage(wheel), 1);
+        EXPECT_GT(bar->position, 0);
+    }
+    settings.enableScrollingWithoutCtrl = saved;
 }
 } // namespace
 

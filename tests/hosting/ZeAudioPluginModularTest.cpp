@@ -112,6 +112,48 @@ TEST(ZeAudioPluginModularTest, ALaneWithLatencyIsCompensatedAgainstAParallelLane
     }
 }
 
+TEST(ZeAudioPluginModularTest, ModulesOfOneRowReadTheSignalFromBeforeTheRow)
+{
+    // Lane 0 doubles its signal; the module beside it reads lane 0 in the same row and must hear
+    // what came into the row, not what the first module wrote.
+    struct Case
+    {
+        const char* name;
+        bool earlierRow; // lane 0 is first written by a module of the row above
+        float expected;  // lane 0 doubled plus lane 1 as it came in
+    };
+    const Case cases[] = {
+        {"the lane still carries the input", false, 0.5f * 2.0f + 0.5f},
+        {"the lane was written by the row above", true, 0.5f * 2.0f + 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        const int32_t row = c.earlierRow ? 1 : 0;
+        if (c.earlierRow)
+            modular.PlaceModule(0, 0, ZeGainTestType(), true);
+        modular.PlaceModule(0, row, ZeGainTestType(), true);
+        ZeAudioPluginModular::Module* reader = modular.PlaceModule(1, row, ZeGainTestType(), false);
+        reader->InputIndex[0] = 0;
+        modular.BuildPlan(false);
+        GainAt(modular, 0, row).gain.SetValue(kTwiceDB);
+        const ZeConstantBlockResult r = RunConstantBlocks(test, 3, 128, 0.5f, 0.5f);
+        EXPECT_NEAR(r.left, c.expected, 1e-5);
+        // The designer draws the reader's two inputs (both on lane 0) from above the row, not
+        // from its neighbour.
+        int32_t drawn = 0;
+        for (const ZeAudioPluginModular::Connection& k : modular.GetConnections())
+            if (k.targetLane == 1 && k.targetRow == row)
+            {
+                ++drawn;
+                EXPECT_EQ(k.sourceRow, row - 1);
+            }
+        EXPECT_EQ(drawn, 2);
+    }
+}
+
 TEST(ZeAudioPluginModularTest, LanesFollowTheModulesTable)
 {
     struct Case

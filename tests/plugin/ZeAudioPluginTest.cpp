@@ -2017,6 +2017,42 @@ TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
     }
 }
 
+TEST(ZeAudioPluginTest, DamagedSurroundVolumesLoadWithinTheControlsRange)
+{
+    // A channel gain multiplies the output: a damaged state must not make it silent noise, an
+    // infinite level or a gain the channel controls cannot show (0 to 2).
+    struct Case
+    {
+        const char* text;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5}, {"nan", 1.0}, {"inf", 2.0}, {"-inf", 0.0}, {"1e300", 2.0}, {"-3", 0.0}, {"7", 2.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeXMLElement state(ZeString("state"));
+        state.FindOrAddSubItem(ZeString("SurroundVolume"))
+            ->SetAttribute(ZeHashedString(ZeString("Channel1")), ZeVariant(ZeString::FromLatin1(c.text)));
+        ZeSurroundSettings loaded;
+        loaded.Reset(3);
+        ZeStoreContext load{0, &state};
+        loaded.Store(load);
+        EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, c.loaded, 1.0}));
+    }
+    // A load that fails at a later channel leaves no damaged number in the channels before it.
+    ZeXMLElement state(ZeString("state"));
+    ZeXMLElement* volumes = state.FindOrAddSubItem(ZeString("SurroundVolume"));
+    volumes->SetAttribute(ZeHashedString(ZeString("Channel0")), ZeVariant(ZeString("nan")));
+    volumes->FindOrAddSubItem(ZeString("Channel2"));
+    ZeSurroundSettings loaded;
+    loaded.Reset(3);
+    ZeStoreContext load{0, &state};
+    EXPECT_THROW(loaded.Store(load), ZeException);
+    EXPECT_EQ(loaded.volumes[0], 1.0);
+}
+
 TEST(ZeAudioPluginTest, CategoryColours)
 {
     struct Case

@@ -302,6 +302,32 @@ TEST_F(StateImageTest, ShapeBlendAndGradient)
     }
 }
 
+TEST_F(StateImageTest, OpNoneDrawsNeitherShapeNorPicture)
+{
+    MakeStyle("",
+              "<none op=\"none\" color=\"FF0000FF\" cornertype=\"Normal\" gradient=\"0\"/>"
+              "<nonepic op=\"None\" color=\"FF0000FF\" cornertype=\"Normal\"><image id=\"green\"/></nonepic>"
+              "<plain color=\"FF0000FF\" cornertype=\"Normal\" gradient=\"0\"/>",
+              {{"green", MakeTGA(2, 2, ZeColor::FromRGBA(0, 255, 0))}});
+    struct Case
+    {
+        const char* name;
+        int32_t op;
+        ZeColor centre;
+    };
+    const Case cases[] = {{"none", 0, kStateImageBackground},
+                          {"nonepic", 0, kStateImageBackground},
+                          {"plain", 1, ZeColor::FromRGBA(255, 0, 0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeStateImage image;
+        LoadImage(image, c.name);
+        EXPECT_EQ(image.shape.op, c.op);
+        EXPECT_EQ(Paint(image, 8, 8).GetPixel(4, 4), c.centre);
+    }
+}
+
 TEST_F(StateImageTest, AutomaticInversionByLuminance)
 {
     MakeStyle("AutoColorInvertPhysical=\"255\" AutoColorInvertLimit=\"128\"",

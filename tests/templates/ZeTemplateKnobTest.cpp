@@ -373,6 +373,58 @@ TEST(ZeTemplateKnob, DisabledLayersFillersAndValueText)
     EXPECT_TRUE(empty.PaintStandardLook(drawer));
 }
 
+TEST(ZeTemplateKnob, AFillerPaintsOnlyInsideTheAreaBeingRepaintedAndDisabledValueTextFades)
+{
+    KnobFixture f;
+    ZeBitmap white = templatetest::Solid(40, 40, ZeColor::FromRGBA(255, 255, 255, 255));
+    f.scope.AddToMap("white", white);
+    // At 0.25 the vertical filler reveals rows 29 to 39.
+    struct Case
+    {
+        const char* name;
+        ZeRect repainted;
+        int32_t firstWhiteRow; // -1: nothing painted
+    };
+    const Case cases[] = {
+        {"the repainted rows lie above the revealed part", {0, 0, 39, 20}, -1},
+        {"the repainted rows reach into the revealed part", {0, 0, 39, 30}, 29},
+        {"the whole control", {0, 0, 39, 39}, 29},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTemplateKnob& filled = f.Make("<i image=\"white\" count=\"1\" autofillery=\"2\"/>");
+        f.value = 0.25;
+        filled.size = ZeSize{40, 40};
+        filled.clipRect = ZeRect{0, 0, 39, 39};
+        ZeBitmap target(40, 40);
+        target.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeStyledControlDrawer drawer(&filled, filled.GetPaintState());
+        drawer.SetTarget(&target);
+        drawer.SetClipRect(c.repainted);
+        EXPECT_FALSE(filled.PaintStandardLook(drawer));
+        EXPECT_EQ(drawer.GetClipRect(), c.repainted) << "the drawer's clip is given back";
+        for (int32_t y = 0; y < 40; ++y)
+        {
+            const bool white = c.firstWhiteRow >= 0 && y >= c.firstWhiteRow && y <= c.repainted.y2;
+            ASSERT_EQ(PixelAt(target, 20, y).r, white ? 255 : 0) << "row " << y;
+        }
+        delete f.knob;
+    }
+
+    // The value text's background fades with the disabled alpha (30) as the layers do.
+    const char* item = "<i size=\"80,40\" unitsinside=\"1\" unitsinsidebgcolor=\"FF0000FF\"/>";
+    ZeTemplateKnob& enabled = f.Make(item);
+    const int32_t shown = PixelAt(templatetest::Paint(enabled), 2, 2).r;
+    delete f.knob;
+    ZeTemplateKnob& disabled = f.Make(item);
+    disabled.flags.enabled = false;
+    const int32_t faded = PixelAt(templatetest::Paint(disabled), 2, 2).r;
+    delete f.knob;
+    ASSERT_GT(shown, 200);
+    EXPECT_NEAR(faded, (shown * 31) >> 8, 2);
+}
+
 namespace
 {
 // A knob that counts its repaints.

@@ -62,6 +62,18 @@ void ZeSurroundSettings::Store(ZeStoreContext& context)
         element.HasAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")))
             ? static_cast<int32_t>(std::clamp<int64_t>(element.GetAttribute().ToInt64(), 1, kMaxAmbisonicsChannels))
             : 10;
+    // Each volume multiplies its channel's output: a damaged number is brought into the range the
+    // channel controls offer (0 to 2), and one that is no number at all back to the default; also
+    // for the volumes read before a load fails.
+    struct BoundVolumes
+    {
+        std::vector<double>& volumes;
+        ~BoundVolumes()
+        {
+            for (double& volume : volumes)
+                volume = std::isnan(volume) ? 1.0 : std::clamp(volume, 0.0, 2.0);
+        }
+    } bound{volumes};
     // A channel's sub-element must carry its "value"; one without it fails the load.
     if (ZeXMLElement* volumeItem = element.FindSubItem(ZeString("SurroundVolume")))
         ZeStoreContext{context.flags & 0x03u, volumeItem}.StoreIndexedDoubles(

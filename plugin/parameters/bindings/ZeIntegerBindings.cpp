@@ -1,5 +1,6 @@
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 
+#include "bindings/ZeValueBindingSpecial.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
@@ -19,6 +20,12 @@ ZeString ZeValueBinding_IntMinimumText::GetValueText()
 ZeString ZeValueBinding_Note::NoteText(int32_t note)
 {
     return ZeFormatter(ZeString("{0} ({1})")).AddInteger(note).AddString(FormatNoteName(note)).GetText();
+}
+
+void ZeValueBinding_Note::PrepareEditDialog(ZeControl& dialog)
+{
+    if (g_notePianoPanelFactory)
+        g_notePianoPanelFactory(dialog);
 }
 
 ZeContentPtr ZeValueBinding_Note::GetItemContent(int32_t index)

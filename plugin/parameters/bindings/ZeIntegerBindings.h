@@ -37,6 +37,9 @@ public:
     using ZeValueBindingInt::ZeValueBindingInt;
 
     ZeContentPtr GetItemContent(int32_t index) override;
+    /// Adds the piano panel to the entry dialog (g_notePianoPanelFactory): a key types its number.
+    /// The dialog owns the panel; nothing is added while no panel is registered.
+    void PrepareEditDialog(ZeControl& dialog) override;
     /// "{0} ({1})" with the number and its note name.
     static ZeString NoteText(int32_t note);
 

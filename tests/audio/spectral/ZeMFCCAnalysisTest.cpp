@@ -96,3 +96,21 @@ TEST(ZeMFCCAnalysisTest, LevelsCoefficientsAndNormalisation)
     // The louder copy keeps four times the quieter one's level after the normalisation.
     EXPECT_NEAR(n.GetLevel(1, 0), 4.0f * n.GetLevel(0, 0), 1e-5f);
 }
+
+TEST(ZeMFCCAnalysisTest, ThePercentileLevelIsPickedByTheSortWithTolerance)
+{
+    // Levels closer than 1e-10 count as equal and keep their order, so the 75th percentile of these
+    // four frames is the fourth frame's level, not the larger third one.
+    ZeSampleBuffer b;
+    b.SetFormat(1, 48000.0, 64 + 3 * 64, true);
+    ZeMFCCAnalysis a;
+    a.Setup(b, 0, b.GetLength(), 64, 64, 4);
+    ASSERT_EQ(a.m_frames, 4);
+    const float near = 3e-6f;
+    const float above = near + 5e-11f;
+    ASSERT_NE(near, above);
+    a.m_levels = {1e-6f, 1.5e-6f, above, near};
+    a.NormalizeLevels();
+    EXPECT_EQ(a.GetLevel(3, 0), near * (1.0f / near));
+    EXPECT_EQ(a.GetLevel(2, 0), above * (1.0f / near));
+}

@@ -43,12 +43,21 @@ std::vector<float> RunBlocks(Delay& delay, const std::vector<float>& in, int32_t
     return out;
 }
 
+// The two-position use of a sample delay, run as the other delays are.
+struct TwoPointerDelay
+{
+    ZeSampleDelay line;
+    explicit TwoPointerDelay(int32_t delay) { line.SetLengthTwoPointer(delay); }
+    void Process(const float* in, float* out, int32_t n) { line.ProcessTwoPointer(in, out, n); }
+    void ProcessInPlace(float* buffer, int32_t n) { line.ProcessTwoPointer(buffer, buffer, n); }
+};
+
 } // namespace
 
 TEST(ZeSampleDelayTest, DelaysAreExactAcrossBlockSizes)
 {
     const std::vector<float> in = SampleDelayRamp(1500);
-    for (int32_t delay : {1, 3, 15, 16, 17, 127, 128, 129, 200, 700})
+    for (int32_t delay : {1, 3, 15, 16, 17, 127, 128, 129, 200, 255, 256, 257, 700})
         for (int32_t block : {1, 7, 16, 64, 128, 200, 300, 1024})
             for (bool inPlace : {false, true})
             {
@@ -59,15 +68,18 @@ TEST(ZeSampleDelayTest, DelaysAreExactAcrossBlockSizes)
                 ring.SetSize(1024, delay);
                 ZeCrossfadeDelay crossfade;
                 crossfade.SetDelay(delay);
+                TwoPointerDelay twoPointer(delay);
                 const std::vector<float> a = RunBlocks(sampleDelay, in, block, inPlace);
                 const std::vector<float> b = RunBlocks(ring, in, block, inPlace);
                 const std::vector<float> c = RunBlocks(crossfade, in, block, inPlace);
+                const std::vector<float> d = RunBlocks(twoPointer, in, block, inPlace);
                 for (size_t i = 0; i < in.size(); ++i)
                 {
                     const float expected = i < static_cast<size_t>(delay) ? 0.0f : in[i - static_cast<size_t>(delay)];
                     ASSERT_EQ(a[i], expected) << "sample delay at " << i;
                     ASSERT_EQ(b[i], expected) << "ring at " << i;
                     ASSERT_EQ(c[i], expected) << "crossfade delay at " << i;
+                    ASSERT_EQ(d[i], expected) << "two-position line at " << i;
                 }
             }
 }

@@ -2241,6 +2241,49 @@ TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
     EXPECT_TRUE(plugin->GetActiveHead()->keyReleased);
 }
 
+// "Polyphonic" is played as one voice per note only while the arpeggiator is switched on: an
+// instrument that carries a switched-off one keeps every voice of a repeated key.
+TEST(ZeSynthesizerTest, APolyphonicKeyRepeatsUnlessTheArpeggiatorIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasArp;
+        bool arpOn;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"no arpeggiator", false, false, ZeSynthesizer::kPolyphonic},
+        {"arpeggiator switched off", true, false, ZeSynthesizer::kPolyphonic},
+        {"arpeggiator switched on", true, true, ZeSynthesizer::kPolyphonicPerNote},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeSineSynthTestPlugin();
+        plugin->SetHasArpeggiator(c.hasArp);
+        ZeTestHost host(plugin, 48000.0, 2);
+        plugin->maxVoices.SetIndex(12);
+        plugin->voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        plugin->maxVoicesPerNote.SetValue(1);
+        plugin->Setup();
+        if (c.arpOn)
+            plugin->GetArp()->Enabled.SetOn(true);
+        plugin->PrepareSettings();
+        EXPECT_EQ(plugin->GetRenderSettings().voicingMode, c.mode);
+        if (c.arpOn)
+            continue;
+        const uint8_t on[4] = {0x90, 60, 100, 0};
+        plugin->ScheduleMIDIEvent(0, on);
+        host.Process(256);
+        plugin->ScheduleMIDIEvent(0, on);
+        host.Process(256);
+        ASSERT_EQ(plugin->GetActiveCount(), 2);
+        for (const ZeSynthesizerVoice* v = plugin->GetActiveHead(); v != nullptr; v = v->next)
+            EXPECT_FALSE(v->released) << "the first voice of the key keeps sounding";
+    }
+}
+
 // The glide, controller smoothing and harmony panels keep presets of their own types; the velocity
 // shape and controllers tabs explain themselves.
 TEST(ZeSynthesizerTest, PanelPresetsAndTabHelps)

@@ -848,6 +848,11 @@ TEST(ZeModulationSourcePanelTest, TheRandomNoteAndProcessWindowsTransformTheirVa
         ClickOn(scope, *shown.window, *follow);
         EXPECT_TRUE(key.followPitchBend);
         ASSERT_NE(shown.panel->inputMarker, nullptr);
+        // Before any note the marker stands at the start of the curve.
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        EXPECT_EQ(shown.panel->inputMarker->valueCount, 1);
+        EXPECT_DOUBLE_EQ(shown.panel->inputMarker->GetPosition(), 0.0);
         key.inputMarker.store(0.6);
         shown.window->Invalidate();
         scope.system.Frame(shown.window.get());

@@ -1008,6 +1008,45 @@ TEST(ZeMIDIControllerTest, TheMPESettingsBecomeTheDecodersZonesAfterALoad)
     EXPECT_EQ(rig.set->GetMPEZoneMembers(true), 0);
 }
 
+TEST(ZeMIDIControllerTest, TheGlobalRecordHandsItsZonesOnWhoeverLoadsIt)
+{
+    // The multiparameter value block loads the record without the whole-state store around it:
+    // the record itself must give the MIDI handling its zones.
+    struct Case
+    {
+        const char* name;
+        bool enable;
+        int32_t zone;
+        int32_t channels;
+        int32_t lower;
+        int32_t upper;
+    };
+    const Case cases[] = {
+        {"lower zone", true, 0, 7, 7, 0},
+        {"upper zone", true, 1, 4, 0, 4},
+        {"any zone but 0 is the upper one", true, 9, 3, 0, 3},
+        {"MPE off", false, 0, 7, 0, 0},
+    };
+    ControllerRig rig;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.plugin->GetMIDIOptions().enableMPE = true;
+        rig.plugin->GetMIDIOptions().mpeZoneActive = 1;
+        rig.plugin->GetMIDIOptions().mpeZoneChannels = 15;
+        rig.plugin->ApplyMPEZones();
+        ZeXMLElement element(ZeString("state"));
+        if (c.enable)
+            element.SetAttribute(ZeHashedString(ZeString("EnableMPE")), ZeVariant(true));
+        element.SetAttribute(ZeHashedString(ZeString("MPEZoneActive")), ZeVariant(c.zone));
+        element.SetAttribute(ZeHashedString(ZeString("MPEZoneChannels")), ZeVariant(c.channels));
+        ZeStoreContext load{0, &element};
+        rig.plugin->StoreGlobal(load);
+        EXPECT_EQ(rig.set->GetMPEZoneMembers(false), c.lower);
+        EXPECT_EQ(rig.set->GetMPEZoneMembers(true), c.upper);
+    }
+}
+
 TEST(ZeMIDIControllerTest, ADamagedMPERecordLoadsAZoneTheMIDIPartCanHold)
 {
     // Hand-edited or damaged states: the zone is lower only for 0, a zone has 1 to 15 member

@@ -241,6 +241,54 @@ TEST(ZeMultiParameterTest, SwitchTimeCrossfadesOverOneSecond)
     EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
 }
 
+// A host that writes the other side of 0.5 while a switch or trigger is still moving turns the
+// movement round from where it stands, as a press of the control does; it does not wait for the
+// movement to finish first.
+TEST(ZeMultiParameterTest, AValueWrittenAgainstARunningTransitionTurnsItRound)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t blocksBefore; // 480-sample blocks of a one-second transition before the write
+        double written;
+        double positionBefore;
+        double positionAfter; // one block after the write
+    };
+    const Case cases[] = {
+        {"a switch set back while it rises", ZeMultiParameter::kSwitch, 25, 0.0, 0.25, 0.24},
+        {"a switch set on again while it falls", ZeMultiParameter::kSwitch, 125, 1.0, 0.75, 0.76},
+        {"a trigger pressed again while it falls", ZeMultiParameter::kTrigger, 150, 1.0, 0.5, 0.51},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultiGain g;
+        g.Link(0, 0, 0.2, 0.8);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = c.mode;
+        m.SetValue(0.0);
+        m.SwitchTime.SetValue(1.0);
+        m.ResetTransitionState();
+        m.Value.SetValue(1.0);
+        for (int32_t block = 0; block < c.blocksBefore; ++block)
+        {
+            // The switch is set back at the top, half way through the test's second second.
+            if (c.mode == ZeMultiParameter::kSwitch && block == 100)
+                m.Value.SetValue(0.0);
+            g.Block(480);
+        }
+        ASSERT_TRUE(m.IsTransitionRunning());
+        ASSERT_NEAR(m.GetSwitchPosition(), c.positionBefore, 1e-9);
+        m.Value.SetValue(c.written);
+        g.Block(480);
+        EXPECT_TRUE(m.IsTransitionRunning());
+        EXPECT_NEAR(m.GetSwitchPosition(), c.positionAfter, 1e-9);
+        EXPECT_NEAR(g.Target(0), 0.2 + 0.6 * c.positionAfter, 1e-9);
+        EXPECT_EQ(m.IsSwitchOn(), c.written >= 0.5);
+    }
+}
+
 TEST(ZeMultiParameterTest, TransitionsKeepTimeWhileThePluginSleeps)
 {
     struct Case

@@ -2,6 +2,7 @@
 // nested loops, feedback delay networks, the plain and pitch-shifting reverbs, rings, pitch and
 // level nodes, modulators, filters and crossovers, stereo, noise and transient nodes, taps) run
 // blocks of changing lengths under the allocation counter once built, the first block included.
+#include "networks/algorithms/ZeAlgorithmDelay.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmPitch.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -99,6 +100,31 @@ TEST(ZeAlgorithmAllocationsTest, APitchShifterSetUpAgainAfterItsReleaseRunsWitho
         {
             for (int32_t n : {1024, 64, 17, 512, 1000, 128})
                 shifter.Process(in.data(), out.data(), n);
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+}
+
+TEST(ZeAlgorithmAllocationsTest, TheNestedDelayBaseByItselfRunsWithoutAllocating)
+{
+    ZeAlgorithmNestedDelay node;
+    node.SetParameters(ZeString("7"));
+    ZeAlgorithmContext context;
+    context.settings.channels = 2;
+    context.settings.sampleRate = 48000.0;
+    for (int32_t channel = 0; channel < 2; ++channel)
+        node.Initialize(channel, context);
+    constexpr int32_t kLongest = 1024;
+    std::vector<float> left(kLongest, 0.25f), right(kLongest, -0.5f);
+    float* io[2] = {left.data(), right.data()};
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t n : {1024, 64, 17, 512, 1000, 128})
+            {
+                node.ProcessBlock(io, io, n, 2);
+                node.Process(0, left.data(), right.data(), n);
+            }
         });
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.later, 0);

@@ -7,10 +7,12 @@
 #include "networks/algorithms/ZeAlgorithmParser.h"
 #include "networks/algorithms/ZeAlgorithmSerial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -693,4 +695,57 @@ TEST(ZeAlgorithmReverbTest, TwoPositionLineReadsAndStretches)
     EXPECT_EQ(stretched[8], 5.0f);
     line.SetLengthTwoPointer(0);
     EXPECT_EQ(line.GetLength(), 1);
+}
+
+TEST(ZeAlgorithmNestedDelayTest, ByItselfTheBaseIsAPlainDelayOnEachChannelsLine)
+{
+    struct Case
+    {
+        const char* parameters; // milliseconds; empty: the next length of the context's list
+        double rate;
+        bool fixedRate;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {"5", 1000.0, false, 5},   {"0.4", 1000.0, false, 1}, {"1.4", 1000.0, false, 1},
+        {"1.6", 1000.0, false, 2}, {"5", 8000.0, true, 240},  {"", 1000.0, false, 37},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("\"") + c.parameters + "\" at " + std::to_string(c.rate));
+        ZeAlgorithmNestedDelay node;
+        node.SetParameters(ZeString::FromUTF8(c.parameters));
+        ZeAlgorithmContext context;
+        context.settings = AlgorithmNodesSettings(3, c.rate);
+        context.settings.fixedRate = c.fixedRate;
+        for (int32_t d : {37, 11, 13})
+            context.delays.Add(d);
+        // Channel 2 of a fresh node: lines 0 to 2 exist, only line 2 takes a length (and a list value).
+        node.Initialize(2, context);
+        ASSERT_EQ(node.GetChannelCount(), 3);
+        EXPECT_EQ(node.GetDelay(2), c.length);
+        EXPECT_EQ(context.delayIndex, c.parameters[0] == '\0' ? 1 : 0);
+        node.Initialize(0, context);
+        node.Initialize(1, context);
+
+        // An impulse on each channel comes out after the line's length, in place and across blocks
+        // longer and shorter than the line.
+        const int32_t total = 3 * c.length + 7;
+        std::vector<std::vector<float>> signal(3, std::vector<float>(static_cast<size_t>(total), 0.0f));
+        for (int32_t ch = 0; ch < 3; ++ch)
+            signal[static_cast<size_t>(ch)][static_cast<size_t>(ch)] = 1.0f;
+        for (int32_t at = 0, step = 3; at < total; at += step, step = step * 2 + 1)
+        {
+            const int32_t n = std::min(step, total - at);
+            float* io[3] = {signal[0].data() + at, signal[1].data() + at, signal[2].data() + at};
+            EXPECT_TRUE(node.ProcessBlock(io, io, n, 3));
+        }
+        for (int32_t ch = 0; ch < 3; ++ch)
+            for (int32_t k = 0; k < total; ++k)
+            {
+                const int32_t length = node.GetDelay(ch);
+                ASSERT_EQ(signal[static_cast<size_t>(ch)][static_cast<size_t>(k)], k == ch + length ? 1.0f : 0.0f)
+                    << "channel " << ch << " sample " << k;
+            }
+    }
 }

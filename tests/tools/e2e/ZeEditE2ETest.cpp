@@ -1336,9 +1336,10 @@ TEST(ZeEditE2E, DeviceTestShowsTheFirstDevicesCustomGUI)
 
 // The modular test plug-in: a press on an empty cell opens the processor browser, "gain" typed in
 // its search leaves the gain, whose button places a module in that cell; a right press on the
-// module opens its settings window, where the input "1" connects it to the first lane's module. The
-// editor then matches the stored picture, and the settings saved at the close hold the new module
-// with its input.
+// module opens its settings window, where the input "1" connects it to the first lane. The first
+// lane's module sits in the same row, so the new module reads what comes into the row and no line
+// is drawn between the two. The editor then matches the stored picture, and the settings saved at
+// the close hold the new module with its input.
 TEST(ZeEditE2E, ModularTestPlacesAGainFromTheBrowserAndConnectsIt)
 {
     // A screen wider than the editor with a hosted plug-in's panel, whose caption then shows whole.

@@ -1,8 +1,15 @@
-// Tests of the integer bindings that name their minimum and step in fine positions.
+// Tests of the integer bindings that name their minimum and step in fine positions, and the piano
+// that the note binding adds to its entry dialog.
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 
+#include "controls/edit/ZeEdit.h"
 #include "core/text/format/ZeValueText.h"
+#include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
+#include "graphs/special/ZeSpecialControls.h"
+#include "graphs/tuner/ZeNoteFrequencyPanel.h"
+#include "graphs/tuner/ZePianoKeyboard.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -64,4 +71,26 @@ TEST(ZeIntegerBindingsTest, FineStepsCrossTheRangeIn4000Steps)
     ZeValueBinding_FineInt single(ZeValueRef<int32_t>(&fixed), 3, 3);
     EXPECT_FALSE(single.StepBy(100, 0));
     EXPECT_EQ(fixed, 3);
+}
+
+TEST(ZeIntegerBindingsTest, TheNoteBindingsEntryDialogOffersAPianoWhoseKeysTypeTheNote)
+{
+    controlstest::StyledScope scope;
+    ZeRegisterSpecialControls();
+    int32_t note = 48;
+    ZeValueBinding_Note binding(ZeValueRef<int32_t>(&note), 0, 127, 48);
+    ZeEditDialog dialog(&scope.root, ZeString("ValueByText"), ZeString("Enter new value"), binding.GetValueText(), true,
+                        nullptr, false, 0, false);
+    dialog.style = scope.style.get();
+    binding.PrepareEditDialog(dialog);
+    auto* panel = dynamic_cast<ZeNotePianoPanel*>(dialog.FindControl(ZeString("NoteToFrequency")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->piano->GetSelectedKey(), 48) << "the typed note is preselected";
+    ZeControlEventArgs args;
+    args.control = panel->piano;
+    args.code = 64;
+    panel->piano->PianoKeyEvent.ExecuteImmediately(args);
+    EXPECT_EQ(dialog.editor->GetText(), ZeString("64"));
+    EXPECT_TRUE(binding.SetText(dialog.editor->GetText()));
+    EXPECT_EQ(note, 64);
 }
