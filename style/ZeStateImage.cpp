@@ -87,8 +87,9 @@ BlendMode ShapeBlendMode(int32_t op) noexcept
 
 ZeColor ze::detail::GradientColor(ZeColor fill, int32_t gradient) noexcept
 {
-    const int32_t gr = gradient & 0xFF;
-    if (gradient <= 0 || gr == 0)
+    // The setting's low byte, as a signed number.
+    const int32_t gr = static_cast<int8_t>(static_cast<uint8_t>(gradient & 0xFF));
+    if (gr <= 0)
         return fill;
     const int32_t v = std::max({fill.r, fill.g, fill.b});
     const int32_t t = v >= 128 ? std::max(v - gr, 0) : std::min(v + gr, 255);
@@ -228,7 +229,8 @@ void ZeStateImageLayer::Load(ZeStateImageLayer& layer, ZeXMLElement& element, Ze
     style.LoadBitmapResource(layer.picture, id, false);
     ZeBitmap& picture = layer.picture;
     const int32_t compression = ReadInt(element, "knobcompression", 0);
-    if (compression == 1 && picture.GetWidth() > 0 && picture.GetHeight() % picture.GetWidth() == 0)
+    // Frame deltas run byte by byte from the second frame on, a last frame cut short included.
+    if (compression == 1 && picture.GetWidth() > 0)
         picture.DecodeKnobFrameDeltas(picture.GetWidth());
     else if (compression == 2 && picture.GetWidth() > 0)
     {

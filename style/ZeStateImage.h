@@ -243,7 +243,8 @@ private:
 namespace ze::detail
 {
 /// The second colour of a two-part gradient: the colour's largest channel moved by the low byte
-/// of gradient away from the middle (down from 128 on, else up), the channels scaled to it (black
-/// becomes grey of that value). A gradient of 0 or less gives the colour back.
+/// of gradient, read as a signed byte, away from the middle (down from 128 on, else up), the
+/// channels scaled to it (black becomes grey of that value). A low byte of 0 or less (0 or 128 to
+/// 255) gives the colour back.
 ZeColor GradientColor(ZeColor fill, int32_t gradient) noexcept;
 } // namespace ze::detail

@@ -10,6 +10,7 @@
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -256,7 +257,12 @@ bool ZeFile::CreateDirectory(const ZeString& path)
     if (DirectoryExists(path, false))
         return false;
     if (const int error = ZeFileSystem::CreateDirectory(path.ToUTF8()); error != 0)
+    {
+        // Another thread or program made the folder since the check: it is there as asked.
+        if (error == EEXIST && DirectoryExists(path, false))
+            return false;
         ThrowFileError(Format1("Could not create path \"{0}\".", path), error);
+    }
     return true;
 }
 

@@ -200,6 +200,33 @@ TEST_F(StateImageTest, KnobStripPaintsTheFrameOfTheValue)
     EXPECT_EQ(image.GetNominalSize().y, 32);
 }
 
+TEST_F(StateImageTest, KnobStripOfFrameDeltasIsDecodedPastItsFirstFrame)
+{
+    // Each byte after the first 4 x 4 frame is stored as its difference to the byte one frame
+    // earlier plus 128; a last frame cut short is decoded as far as it goes.
+    struct Case
+    {
+        int32_t height;
+    };
+    for (const Case c : {Case{8}, Case{6}, Case{12}})
+    {
+        SCOPED_TRACE(c.height);
+        MakeStyle("", "<k><image id=\"strip\" knobcompression=\"1\"/></k>",
+                  {{"strip", MakeTGA(4, c.height, ZeColor::FromRGBA(130, 129, 128, 200))}});
+        ZeStateImage image;
+        LoadImage(image, "k");
+        const ZeBitmap& picture = image.GetLayer(0).picture;
+        ASSERT_EQ(picture.GetHeight(), c.height);
+        EXPECT_EQ(picture.GetPixel(1, 3), ZeColor::FromRGBA(130, 129, 128, 200));
+        EXPECT_EQ(picture.GetPixel(2, 4), ZeColor::FromRGBA(132, 130, 128, 16));
+        EXPECT_EQ(picture.GetPixel(3, 5), ZeColor::FromRGBA(132, 130, 128, 16));
+        if (c.height > 8)
+        {
+            EXPECT_EQ(picture.GetPixel(0, 8), ZeColor::FromRGBA(134, 131, 128, 88));
+        }
+    }
+}
+
 TEST_F(StateImageTest, ContrastAndBrightnessOfPictures)
 {
     ZeBitmap picture;
@@ -299,6 +326,27 @@ TEST_F(StateImageTest, ShapeBlendAndGradient)
         const ZeBitmap bitmap = Paint(image, 4, 64);
         EXPECT_EQ(bitmap.GetPixel(2, 0).r, c.top);
         EXPECT_NEAR(bitmap.GetPixel(2, 63).r, c.bottom, 1);
+    }
+}
+
+TEST(StateImageGradientTest, TheGradientIsTheSignedLowByteOfTheSetting)
+{
+    // Only the low byte counts, as a signed number: 128 to 255 are negative and give no gradient.
+    struct Case
+    {
+        int32_t gradient;
+        uint8_t fill;
+        uint8_t expected;
+    };
+    const Case cases[] = {{40, 200, 160},  {40, 50, 90},    {296, 200, 160}, {-216, 200, 160},
+                          {200, 200, 200}, {200, 50, 50},   {-40, 200, 200}, {256, 200, 200},
+                          {127, 100, 227}, {128, 200, 200}, {255, 100, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gradient);
+        const ZeColor fill = ZeColor::FromRGBA(c.fill, c.fill, c.fill, 77);
+        EXPECT_EQ(ze::detail::GradientColor(fill, c.gradient),
+                  ZeColor::FromRGBA(c.expected, c.expected, c.expected, 77));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "core/files/ZeFile_Internal.h"
 #include "tests/core/ZeFileTestSupport.h"
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -44,6 +46,43 @@ TEST_F(ZeFileOperationsTest, CreateDirectoryAndCreatePath)
               "Could not create path \"" + P("file") + "\". File exists");
     EXPECT_EQ(MessageOf([&] { ZeFile::CreateDirectory(ZP("missing/x")); }),
               "Could not create path \"" + P("missing/x") + "\". No such file or directory");
+}
+
+// Programs that start side by side make the same data folders: a folder that another one made
+// between the check and the making is there, which is all that was asked.
+TEST_F(ZeFileOperationsTest, CreatePathTakesAFolderMadeMeanwhileByAnotherCaller)
+{
+    constexpr int32_t kThreads = 4;
+    int32_t failures = 0;
+    for (int32_t round = 0; round < 200 && failures == 0; ++round)
+    {
+        const ZeString path = ZP("race" + std::to_string(round) + "/a/b/c/d");
+        std::atomic<int32_t> waiting{kThreads};
+        std::atomic<int32_t> failed{0};
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    waiting.fetch_sub(1);
+                    while (waiting.load() > 0)
+                    {
+                    }
+                    try
+                    {
+                        ZeFile::CreatePath(path);
+                    }
+                    catch (const ZeException&)
+                    {
+                        failed.fetch_add(1);
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        failures += failed.load();
+        EXPECT_TRUE(Has("race" + std::to_string(round) + "/a/b/c/d"));
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(ZeFileOperationsTest, RenameNeverReplacesAndKeepsCase)
