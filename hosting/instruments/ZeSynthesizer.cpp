@@ -567,6 +567,12 @@ ZeSynthesizer::ZeSynthesizer()
     m_takesMIDI = true;
     // An instrument's banks take plain random values rather than its whole random action.
     m_plainRandomization = true;
+    // The glide always runs from the old pitch to the new one: the glide shape's ends keep their
+    // heights as well as their places.
+    ZeEnvelope& glideEnvelope = m_glideShape.GetEnvelope();
+    for (int32_t i = 0; i < glideEnvelope.GetPointCount(); ++i)
+        glideEnvelope.GetPoint(i).flags |= ZeEnvelopePoint::permanent;
+    glideEnvelope.UpdatePointCache();
     // The records exist from construction on and are never reallocated; a failure while they are
     // built destroys those built so far (the vector's elements, last first).
     m_voices.reserve(kVoiceCount);
