@@ -1481,6 +1481,8 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     other.synth().StoreGroup(&other.synth().glide, loading);
     EXPECT_EQ(e.GetPointCount(), 2);
     EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        EXPECT_TRUE(e.GetPoint(i).Has(ZeEnvelopePoint::permanent)) << "the repaired ends keep their heights " << i;
 }
 
 // A tuning table loaded, reset or read from a state tells the instrument's listeners once per change
