@@ -23,6 +23,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
@@ -406,6 +407,13 @@ struct ZeCustomEditor::ControlKit
     ZeControl* Meter();
     /// The control's help, layout record and its links to the multiparameters.
     void Finish(ZeControl* control, ZePoint pos);
+    /// Makes a value control an editor of the multiparameter's value parameter, as the plug-in's
+    /// own panels do: a move of the control is applied to the processing and reported to the host
+    /// as an edit, its press and release open and close the host's edit gesture.
+    static void Register(ZeMultiParameter& shown, ZeControl* control)
+    {
+        ZeParameterControls::ConnectEditControl(shown.Value, control);
+    }
 
     /// The factory of each kind of multiparameter control; a factory that gives null makes none.
     struct Factory
@@ -514,6 +522,7 @@ ZeControl* ZeCustomEditor::ControlKit::Knob()
         knob->flags.interactive = false;
     scale = &knob->scaleX;
     followable = knob;
+    Register(*mp, knob);
     if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
     {
         knob->Follow(state.previous);
@@ -530,6 +539,8 @@ ZeControl* ZeCustomEditor::ControlKit::Switch()
                        : new ZeTemplateButton(&editor, &mp->Value.GetDoubleBinding(), target);
     button->LoadTemplate(element, &custom.images);
     scale = &button->scaleX;
+    if (mp->Mode != ZeMultiParameter::kTrigger)
+        Register(*mp, button);
     return button;
 }
 
@@ -541,6 +552,7 @@ ZeControl* ZeCustomEditor::ControlKit::Slider()
         slider->flags.interactive = false;
     scale = &slider->scaleX;
     followable = slider;
+    Register(*mp, slider);
     return slider;
 }
 
@@ -582,6 +594,8 @@ ZeControl* ZeCustomEditor::ControlKit::XYPad()
     }
     mp->m_xyPartner = y;
     y->m_xyPartner = mp;
+    Register(*mp, pad);
+    Register(*y, pad);
     return pad;
 }
 
@@ -599,6 +613,7 @@ ZeControl* ZeCustomEditor::ControlKit::Order()
     order->LoadItems(element, &custom.images);
     scale = &order->scaleX;
     editor.AttachOrderEnableParameters(element, *order);
+    Register(*mp, order);
     return order;
 }
 
@@ -613,15 +628,24 @@ ZeControl* ZeCustomEditor::ControlKit::Set()
 ZeControl* ZeCustomEditor::ControlKit::Menu()
 {
     // The menu lists the multiparameter's items (its banks, or the value texts of its steps): a
-    // choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+    // choice sets the multiparameter, announces the change (applied, reported to the host as an
+    // edit) and applies it; the multiparameter's changes move the menu.
     std::unique_ptr<ZeValueBinding_ChoiceList> owned;
     ZeValueBinding_ChoiceList* items = &mp->CreateItemBinding(owned);
     auto* menu = new ZeTemplateMenu(&editor, owned.release(), target, true);
     menu->LoadTemplate(element, &custom.images);
     scale = &menu->scaleX;
     ZeMultiParameter* const shownBy = mp;
-    menu->ChangeEvent.AddHandler(&editor, [shownBy, items](ZeControlEventArgs&)
-                                 { shownBy->SetValue(MenuItemValue(*shownBy, items->GetValue(), items->GetCount())); });
+    menu->ChangeEvent.AddHandler(&editor,
+                                 [shownBy, items](ZeControlEventArgs&)
+                                 {
+                                     auto& value = shownBy->Value;
+                                     const double chosen =
+                                         MenuItemValue(*shownBy, items->GetValue(), items->GetCount());
+                                     value.SetValue(std::clamp(chosen, value.GetMinimum(), value.GetMaximum()));
+                                     value.NotifyChange(true, false, true);
+                                     shownBy->ApplyValue(true, false);
+                                 });
     ZeGlobalEventLock lock;
     mp->Value.OnChange.AddHandler(menu,
                                   [shownBy, menu](ZeParameterEventArgs&)
@@ -654,6 +678,7 @@ ZeControl* ZeCustomEditor::ControlKit::Units()
     auto* units = new ZeUnitsDisplay(&editor, &mp->Value.GetDoubleBinding(), target);
     units->LoadTemplate(element, &custom.images);
     scale = &units->scaleX;
+    Register(*mp, units);
     return units;
 }
 

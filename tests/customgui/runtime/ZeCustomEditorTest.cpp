@@ -2676,3 +2676,135 @@ TEST(ZeCustomEditorTest, ASetPressAnnouncesItsMultiparametersChange)
     const std::vector<std::string>& log = rig.host.adapter.log;
     EXPECT_NE(std::find(log.begin(), log.end(), "automate 1"), log.end());
 }
+
+// Turning a custom GUI control is an edit of its multiparameter, as on the plug-in's own panels:
+// the host hears it (an automation report, the gesture opened and closed around it) and the next
+// block processes the parameter that the multiparameter drives. A table over the kinds that set values, each moved as a
+// user moves it (a drag, a click, a choice from the menu, a value set in code). The block that takes the edit allocates
+// nothing.
+TEST(ZeCustomEditorTest, MovingACustomGUIControlIsAHostEditThatTheNextBlockProcesses)
+{
+    enum class Move
+    {
+        DragUp,
+        DragRight,
+        Click,
+        DragDiagonal,
+        Code,
+        Choose
+    };
+    struct Case
+    {
+        const char* name;
+        const char* fixture;
+        int32_t record;             // the control's layout record
+        std::vector<int32_t> moved; // the multiparameters (0 on) the move changes
+        Move move;
+        ZePoint at; // the press, in the control
+    };
+    const Case cases[] = {
+        {"knob dragged", "knob.xml", 0, {0}, Move::DragUp, ZePoint{20, 30}},
+        {"knob set in code", "knob.xml", 1, {1}, Move::Code, ZePoint{}},
+        {"slider dragged", "slider.xml", 0, {2}, Move::DragUp, ZePoint{10, 60}},
+        {"switch clicked", "switch.xml", 0, {3}, Move::Click, ZePoint{10, 10}},
+        {"xy pad dragged", "xypad.xml", 0, {5, 6}, Move::DragDiagonal, ZePoint{60, 60}},
+        {"units dragged", "units.xml", 0, {0}, Move::DragUp, ZePoint{30, 8}},
+        {"order dragged", "order.xml", 0, {3}, Move::DragRight, ZePoint{10, 10}},
+        {"menu choice", "menu.xml", 0, {4}, Move::Choose, ZePoint{}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZePluginModulation modulation(*rig.plugin);
+        if (c.move == Move::Choose)
+        {
+            ZeMultiParameter& banks = *modulation.GetMultiParameter(4);
+            banks.Mode = ZeMultiParameter::kBanks;
+            banks.BankCount = 3;
+        }
+        ZeXMLElement document;
+        rig.LoadFixture(c.fixture, document);
+        rig.ShowInWindow();
+        ZeControl* control = rig.editor->GetLayoutRecords()[c.record].control;
+        ASSERT_NE(control, nullptr);
+        // The first moved multiparameter drives the gain, which the blocks process.
+        ZeDecibelParameter& gain = rig.plugin->gain;
+        modulation.GetMultiParameter(c.moved[0])->AddLink(rig.plugin->FindParameterObject(&gain));
+        // Sound in, so that the plug-in stays awake and every block runs its processing.
+        rig.host.Process(64);
+        for (std::vector<float>& channel : rig.host.inputs)
+            std::fill(channel.begin(), channel.end(), 0.5f);
+        rig.host.Process(64);
+        const double gainBefore = rig.plugin->lastGain;
+        std::vector<double> before;
+        for (int32_t m : c.moved)
+            before.push_back(modulation.GetMultiParameter(m)->Value.GetNormalisedValue());
+        rig.host.adapter.log.clear();
+
+        using controlstest::Message;
+        const ZePoint at{control->windowPosition.x + c.at.x, control->windowPosition.y + c.at.y};
+        switch (c.move)
+        {
+        case Move::DragUp:
+        case Move::DragRight:
+        case Move::DragDiagonal:
+        {
+            const ZePoint step = c.move == Move::DragUp      ? ZePoint{0, -15}
+                                 : c.move == Move::DragRight ? ZePoint{60, 0}
+                                                             : ZePoint{20, -20};
+            controlstest::Send(*control, Message(ZeControlMessage::LeftDown, at.x, at.y));
+            for (int32_t k = 1; k <= 2; ++k)
+                controlstest::Send(*control,
+                                   Message(ZeControlMessage::MouseMove, at.x + k * step.x, at.y + k * step.y));
+            controlstest::Send(*control, Message(ZeControlMessage::LeftUp, at.x + 2 * step.x, at.y + 2 * step.y));
+            break;
+        }
+        case Move::Click:
+            controlstest::Send(*control, Message(ZeControlMessage::LeftDown, at.x, at.y));
+            controlstest::Send(*control, Message(ZeControlMessage::LeftUp, at.x, at.y));
+            break;
+        case Move::Code: dynamic_cast<ZeValueControl&>(*control).SetNormalizedValue(0.9, false); break;
+        case Move::Choose: dynamic_cast<ZeValueControl&>(*control).SelectChoiceFromMenu(2); break;
+        }
+        ZeGlobalEventQueue().Run();
+        const int32_t blocks = rig.plugin->calls;
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            rig.host.Process(64);
+            allocations = count.Count();
+        }
+        ASSERT_EQ(rig.plugin->calls, blocks + 1);
+        EXPECT_EQ(allocations, 0) << "the block that takes the edit allocates nothing";
+
+        // The multiparameter was applied: the next block processes the gain it drives, as a
+        // factor of its decibels (the banks of the menu's multiparameter hold no link values here,
+        // so a choice moves no gain).
+        EXPECT_DOUBLE_EQ(rig.plugin->lastGain, std::exp(gain.GetValue() * 0.11512925464970228));
+        if (c.move != Move::Choose)
+        {
+            EXPECT_NE(rig.plugin->lastGain, gainBefore) << "the move reached the processing";
+        }
+        const std::vector<std::string>& log = rig.host.adapter.log;
+        for (size_t k = 0; k < c.moved.size(); ++k)
+        {
+            ZeParameter& value = modulation.GetMultiParameter(c.moved[k])->Value;
+            const double now = value.GetNormalisedValue();
+            EXPECT_NE(now, before[k]) << "the control moved multiparameter " << c.moved[k];
+            const std::string index = std::to_string(rig.plugin->FindParameterObject(&value));
+            std::string heard;
+            for (const std::string& line : log)
+                heard += line + "; ";
+            SCOPED_TRACE(heard);
+            EXPECT_NE(std::find(log.begin(), log.end(), "begin " + index), log.end()) << index;
+            EXPECT_NE(std::find(log.begin(), log.end(), "automate " + index), log.end()) << index;
+            // A drag of a knob, slider or units display closes the host's edit at the release
+            // (the other edits end when the host interface finds them idle).
+            if (c.move == Move::DragUp)
+            {
+                EXPECT_NE(std::find(log.begin(), log.end(), "end " + index), log.end()) << index;
+            }
+        }
+    }
+}
