@@ -812,11 +812,12 @@ template <class Node> void ZeTreeControlT<Node>::GetHelp(ZeXMLElement& element) 
 
 template <class Node> bool ZeTreeControlT<Node>::SaveNodeStates(Node* node, ZeXMLElement& element)
 {
-    // A check is stored as 1 whatever its non-zero state, and only where the tree shows check boxes.
+    // A check is stored with its state (a grayed box stays grayed), for a node that has a check box
+    // in a tree that shows them; an unchecked box is what loading gives an absent check.
     bool wrote = false;
-    if (ShowsCheckBoxes() && node->GetCheck() != 0)
+    if (ShowsCheckBoxes() && (node->flags & Node::kCheckBox) && node->GetCheck() != 0)
     {
-        element.SetAttribute("check", ZeVariant(1));
+        element.SetAttribute("check", ZeVariant(node->GetCheck()));
         wrote = true;
     }
     if (node->IsOpen())

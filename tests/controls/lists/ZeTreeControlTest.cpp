@@ -517,6 +517,58 @@ TEST(ZeTreeControl, WindowStateRoundTripsOpenNodesChecksAndTheSelectedPath)
     EXPECT_EQ(back.Rows(), "root A A1 A1x A2 B C");
 }
 
+TEST(ZeTreeControl, SavedChecksKeepTheirStateAndOnlyBoxedNodesStoreOne)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        int32_t check;
+        bool hasBox;
+        int32_t stored; // -1: no "check" attribute
+        int32_t restored;
+    };
+    const Case cases[] = {
+        {"checked", 1, true, 1, 1},    {"grayed", 2, true, 2, 2},   {"both bits", 3, true, 3, 3},
+        {"unchecked", 0, true, -1, 0}, {"no box", 1, false, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ZeXMLElement state;
+        {
+            TreeWindow w(scope, true);
+            w.tree->itemOptions |= ZeItemControl::kItemChecks;
+            ZeTreeControlItem* b = w.Node("B");
+            b->flags = static_cast<uint8_t>((b->flags & ~(3 | ZeTreeControlItem::kCheckBox)) | c.check |
+                                            (c.hasBox ? ZeTreeControlItem::kCheckBox : 0));
+            w.Layout();
+            w.tree->SaveState(state);
+        }
+        ZeXMLElement* saved = nullptr;
+        ZeXMLSubItemIterator items;
+        items.Start(state, ZeString("item"));
+        while (items.Next())
+            if (items.GetCurrent()->GetAttributeString(ZeHashedString(ZeString("id")), ZeString()) == ZeString("B"))
+                saved = items.GetCurrent();
+        if (c.stored < 0)
+        {
+            EXPECT_TRUE(saved == nullptr || !saved->HasAttribute(ZeHashedString(ZeString("check")))) << c.name;
+        }
+        else
+        {
+            ASSERT_NE(saved, nullptr) << c.name;
+            EXPECT_EQ(saved->GetAttributeString(ZeHashedString(ZeString("check")), ZeString()).ToUTF8(),
+                      std::to_string(c.stored))
+                << c.name;
+        }
+        TreeWindow back(scope, true);
+        back.tree->itemOptions |= ZeItemControl::kItemChecks;
+        back.Layout();
+        back.tree->LoadState(state);
+        EXPECT_EQ(back.Node("B")->GetCheck(), c.restored) << c.name;
+    }
+}
+
 TEST(ZeTreeControl, SavedStateKeepsOnlyWhatDiffersAndLoadsByNameIgnoringCase)
 {
     StyledScope scope;
