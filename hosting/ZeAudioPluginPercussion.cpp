@@ -130,6 +130,8 @@ void ZeAudioPluginPercussion::Setup_Locked()
     ZeAudioPlugin::Setup_Locked();
     ResetPlaybackState();
     m_lastTrigger = false;
+    // A trigger edge handed over before the set-up would have started a voice that the set-up ends.
+    m_pendingTriggers.store(0);
     // The voices and their states are made here, so that notes on the audio thread only take one.
     while (static_cast<int32_t>(m_pool.size()) < kMaxVoices)
     {

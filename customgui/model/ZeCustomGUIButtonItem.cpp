@@ -159,7 +159,7 @@ void ZeCustomGUISelectorItem::Store(ZeStoreContext& context, bool withIdentity, 
     keys.Bool("ValueImagesColorizeCollapsed", valueImagesColorizeCollapsed, false);
     ZeStoreContext colorize = keys.Sub(ZeString("ValueImagesColorize"));
     valueImagesColorAdjustment.Store(colorize);
-    keys.Real("NonSelectedAlpha", nonSelectedAlpha, 1.0);
+    keys.RealWithin("NonSelectedAlpha", nonSelectedAlpha, 1.0, 0.0, 1.0);
     ze::detail::StoreValueImages(context, enableValueImages, valueImages, valueImageNames);
 }
 

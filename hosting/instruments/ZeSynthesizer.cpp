@@ -567,6 +567,7 @@ ZeSynthesizer::ZeSynthesizer()
     m_takesMIDI = true;
     // An instrument's banks take plain random values rather than its whole random action.
     m_plainRandomization = true;
+    ResetGlideShape();
     // The records exist from construction on and are never reallocated; a failure while they are
     // built destroys those built so far (the vector's elements, last first).
     m_voices.reserve(kVoiceCount);
@@ -1314,8 +1315,17 @@ bool ZeSynthesizer::StoreGroup(ZeParameter* group, ZeStoreContext& context)
     ZeEnvelope& e = m_glideShape.GetEnvelope();
     if (!context.IsSaving() && (e.GetPointCount() < 2 || std::fabs(e.GetPoint(0).x) >= 1e-10))
     {
-        e.Reset(0.0, 1.0);
+        ResetGlideShape();
         m_glideShape.Rebuild();
     }
     return true;
+}
+
+void ZeSynthesizer::ResetGlideShape()
+{
+    ZeEnvelope& e = m_glideShape.GetEnvelope();
+    e.Reset(0.0, 1.0);
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        e.GetPoint(i).flags |= ZeEnvelopePoint::permanent;
+    e.UpdatePointCache();
 }

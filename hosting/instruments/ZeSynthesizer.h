@@ -450,6 +450,10 @@ public:
     const RenderSettings& GetRenderSettings() const noexcept { return m_renderSettings; }
 
 private:
+    /// The glide shape as a new instrument has it: the straight line from 0 to 1, its ends fixed in
+    /// place and height (a glide always runs from the old pitch to the new one).
+    void ResetGlideShape();
+
     struct PitchRecord
     {
         double current = 1.0;

@@ -222,6 +222,18 @@ TEST(ZeAudioPluginPercussionTest, TriggerEdgesStartOneVoice)
     EXPECT_EQ(plugin.GetVoiceCount(), 1);
 }
 
+// A set-up ends every voice, a trigger edge that has not played yet included.
+TEST(ZeAudioPluginPercussionTest, ASetUpEndsATriggerThatHasNotPlayedYet)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    Trigger(plugin, true);
+    plugin.Setup();
+    test.Process(32);
+    EXPECT_EQ(plugin.GetVoiceCount(), 0);
+    EXPECT_EQ(plugin.starts.load(), 0);
+}
+
 TEST(ZeAudioPluginPercussionTest, VoicesEndAfterTheirOutputWasAdded)
 {
     ZeTestHost test(new ZeClickTestPlugin());

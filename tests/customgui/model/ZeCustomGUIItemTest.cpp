@@ -447,6 +447,11 @@ TEST_F(ZeCustomGUIItemTest, LengthsLoadWithinAMillionPixels)
         {"Panel", "ShadowDiffusion", "-0.5", "0"},
         {"Knob", "ShadowDistance", "7", "1"},
         {"Button", "ShadowDepth", "0.25", "0.25"},
+        // The Selector's non-selected opacity, within 0 to 1 (1, its default, is not written).
+        {"Selector", "NonSelectedAlpha", "7", ""},
+        {"Selector", "NonSelectedAlpha", "1e300", ""},
+        {"Selector", "NonSelectedAlpha", "-0.5", "0"},
+        {"Selector", "NonSelectedAlpha", "0.25", "0.25"},
     };
     for (const Case& c : cases)
     {

@@ -95,6 +95,32 @@ int32_t ListCount(ZeSynthesizerVoice* head)
     return n;
 }
 
+// A fresh instrument's shapes are straight lines from 0 to 1 with fixed ends; the glide shape's
+// ends also keep their heights (the graph editor moves neither end up or down).
+TEST(ZeSynthesizerTest, FreshShapesAreStraightAndTheGlideShapeKeepsItsEndHeights)
+{
+    ZeSynthesizer s;
+    struct Case
+    {
+        const char* name;
+        ZeModulationShape* shape;
+        bool heightsKept;
+    };
+    const Case cases[] = {{"velocity", &s.GetVelocityShape(), false}, {"glide", &s.GetGlideShape(), true}};
+    for (const Case& c : cases)
+    {
+        ZeEnvelope& e = c.shape->GetEnvelope();
+        ASSERT_EQ(e.GetPointCount(), 2) << c.name;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_DOUBLE_EQ(e.GetPoint(i).y, i) << c.name;
+            EXPECT_TRUE(e.GetPoint(i).Has(ZeEnvelopePoint::fixed)) << c.name;
+            EXPECT_EQ(e.GetPoint(i).Has(ZeEnvelopePoint::permanent), c.heightsKept) << c.name << " point " << i;
+            EXPECT_EQ(e.pointCache[i].flags, e.GetPoint(i).flags) << c.name;
+        }
+    }
+}
+
 TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
 {
     ZeSynthesizer s;
@@ -1455,6 +1481,8 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     other.synth().StoreGroup(&other.synth().glide, loading);
     EXPECT_EQ(e.GetPointCount(), 2);
     EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        EXPECT_TRUE(e.GetPoint(i).Has(ZeEnvelopePoint::permanent)) << "the repaired ends keep their heights " << i;
 }
 
 // A tuning table loaded, reset or read from a state tells the instrument's listeners once per change
