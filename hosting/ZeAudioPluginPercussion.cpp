@@ -210,7 +210,12 @@ void ZeAudioPluginPercussion::OnTrigger()
 {
     const bool on = m_trigger.IsOn();
     if (on && !m_lastTrigger)
+    {
         m_pendingTriggers.fetch_add(1);
+        // A generator has no input that would wake it from its sleep on silence: the edge asks the
+        // plug-in (and every plug-in it is nested in) to wake, so that the next block plays it.
+        WakeUp();
+    }
     m_lastTrigger = on;
 }
 

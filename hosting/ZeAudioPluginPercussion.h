@@ -59,8 +59,9 @@ public:
 /// network starts, restarts and renders the voices. A derived StartVoice calls this class's first
 /// (it gives a voice from outside its pitch).
 /// The audio thread never allocates: the voices and their states come from a pool made at set-up,
-/// and a trigger changed on another thread is handed to the next block. Audio thread for notes and
-/// blocks; the parameters are set up on the GUI thread.
+/// and a trigger changed on another thread is handed to the next block (a trigger edge asks a
+/// plug-in asleep on silence to wake for it). Audio thread for notes and blocks; the parameters are
+/// set up on the GUI thread.
 class ZeAudioPluginPercussion : public ZeAudioPlugin
 {
 public:

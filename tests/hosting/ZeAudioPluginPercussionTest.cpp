@@ -1,5 +1,5 @@
 // The percussion generator: its triggering panel by product, the pitch of a note, trigger edges,
-// voices that end, and blocks without allocation.
+// a trigger that wakes the sleeping generator, voices that end, and blocks without allocation.
 #include "hosting/ZeAudioPluginPercussion.h"
 
 #include "io/xml/ZeXMLElement.h"
@@ -69,6 +69,15 @@ void Trigger(ZeClickTestPlugin& plugin, bool on)
     ZeParameterEventArgs args{&plugin.m_trigger};
     plugin.m_trigger.OnChange.ExecuteImmediately(args);
 }
+/// The click generator as a module type of a network.
+ZeProcessorType ClickType()
+{
+    ZeProcessorType click;
+    click.displayName = click.typeName = click.baseName = ZeString("ClickTest");
+    click.inputCount = 0;
+    click.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeClickTestPlugin(); };
+    return click;
+}
 } // namespace
 
 TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
@@ -103,10 +112,7 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
 // it takes the network's inactive mark when it is attached, before its parameters are made.
 TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
 {
-    ZeProcessorType click;
-    click.displayName = click.typeName = click.baseName = ZeString("ClickTest");
-    click.inputCount = 0;
-    click.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeClickTestPlugin(); };
+    const ZeProcessorType click = ClickType();
     for (const bool voiced : {false, true})
     {
         SCOPED_TRACE(voiced ? "voiced network" : "network played by blocks");
@@ -222,6 +228,56 @@ TEST(ZeAudioPluginPercussionTest, TriggerEdgesStartOneVoice)
     EXPECT_EQ(plugin.GetVoiceCount(), 1);
 }
 
+// A generator has no input to wake it: a trigger edge wakes a plug-in that went to sleep on its
+// silence, and its voice plays in the next block; without a trigger the plug-in stays asleep.
+TEST(ZeAudioPluginPercussionTest, ATriggerWakesASleepingGenerator)
+{
+    struct Case
+    {
+        const char* name;
+        bool sleepFirst;
+        bool trigger;
+    };
+    for (const Case& c : {Case{"trigger while asleep", true, true}, Case{"trigger while awake", false, true},
+                          Case{"no trigger", true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new ZeClickTestPlugin());
+        auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+        plugin.m_triggerVelocity.SetValue(0.5);
+        if (c.sleepFirst)
+        {
+            test.Process(32);
+            ASSERT_TRUE(plugin.IsSleeping()) << "silence right after set-up sleeps at once";
+        }
+        if (c.trigger)
+            Trigger(plugin, true);
+        test.Process(32);
+        EXPECT_EQ(plugin.starts.load(), c.trigger ? 1 : 0);
+        EXPECT_FLOAT_EQ(test.outputs[0][5], c.trigger ? 0.5f : 0.0f);
+        test.Process(32);
+        EXPECT_EQ(plugin.starts.load(), c.trigger ? 1 : 0) << "one edge, one voice";
+        EXPECT_EQ(plugin.IsSleeping(), !c.trigger);
+    }
+}
+
+// A generator placed in a network: its trigger wakes the network it sits in as well, which would
+// otherwise sleep on and never run the module's block.
+TEST(ZeAudioPluginPercussionTest, ATriggerWakesTheNetworkAroundTheGenerator)
+{
+    const ZeProcessorType click = ClickType();
+    auto* modular = new ZeVoicedModularTestPlugin();
+    modular->AddProcessorType(&click);
+    ZeTestHost host(modular);
+    auto& plugin = static_cast<ZeClickTestPlugin&>(modular->PlaceModule(0, 0, click, true)->GetPlugin());
+    host.Process(32);
+    ASSERT_TRUE(modular->IsSleeping());
+    Trigger(plugin, true);
+    host.Process(32);
+    EXPECT_FALSE(modular->IsSleeping());
+    EXPECT_EQ(plugin.starts.load(), 1);
+}
+
 // A set-up ends every voice, a trigger edge that has not played yet included.
 TEST(ZeAudioPluginPercussionTest, ASetUpEndsATriggerThatHasNotPlayedYet)
 {
@@ -272,15 +328,35 @@ TEST(ZeAudioPluginPercussionTest, BlocksDoNotAllocate)
     EXPECT_EQ(plugin.GetVoiceCount(), 4);
 }
 
+// Going to sleep, and the blocks a trigger wakes, allocate nothing.
+TEST(ZeAudioPluginPercussionTest, ATriggerWakingTheGeneratorDoesNotAllocate)
+{
+    ZeTestHost test(new ZeClickTestPlugin());
+    auto& plugin = static_cast<ZeClickTestPlugin&>(test.plugin());
+    plugin.length = 100000;
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    const auto countBlocks = [&](int32_t blocks)
+    {
+        ZeAllocationCount count;
+        for (int32_t b = 0; b < blocks; ++b)
+            plugin.ProcessBlock(nullptr, outputs, 256, plugin.GetTimeInfo());
+        return count.Count();
+    };
+    EXPECT_EQ(countBlocks(2), 0) << "going to sleep";
+    ASSERT_TRUE(plugin.IsSleeping());
+    Trigger(plugin, true);
+    EXPECT_EQ(countBlocks(2), 0) << "woken by the trigger";
+    EXPECT_EQ(plugin.starts.load(), 1);
+    EXPECT_FALSE(plugin.IsSleeping());
+}
+
 // In a voiced network the percussion plays the network's voices: the voice's note gives the pitch,
 // the network's restart starts the sound again only with "Auto-restart" on, and the voice blocks
 // allocate nothing.
 TEST(ZeAudioPluginPercussionTest, AVoicedNetworkPlaysItsVoicesThroughThePercussion)
 {
-    ZeProcessorType click;
-    click.displayName = click.typeName = click.baseName = ZeString("ClickTest");
-    click.inputCount = 0;
-    click.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeClickTestPlugin(); };
+    const ZeProcessorType click = ClickType();
     for (const bool autoRestart : {false, true})
     {
         SCOPED_TRACE(autoRestart ? "auto-restart on" : "auto-restart off");
