@@ -37,6 +37,16 @@ void ZeVectorEditor::Normalise() noexcept
     const double sum = v[0] * v[0] + v[1] * v[1];
     if (sum == 0.0)
         return;
+    // Squares of very large components overflow; such a vector still has a direction, so it is
+    // brought into range first by its larger component.
+    if (std::isinf(sum))
+    {
+        const double larger = std::max(std::fabs(v[0]), std::fabs(v[1]));
+        v[0] /= larger;
+        v[1] /= larger;
+        Normalise();
+        return;
+    }
     const double length = std::sqrt(sum);
     v[0] /= length;
     v[1] /= length;

@@ -45,6 +45,8 @@ TEST(ZeVectorEditor, LayoutValuesAreReadWithCommaOrSemicolonAndNormalised)
         {"<window><vector2deditor id=\"V\" value=\"3;4\"/></window>", 0.6, 0.8},
         {"<window><vector2deditor id=\"V\" value=\"0,0\"/></window>", 0.0, 0.0},
         {"<window><vector2deditor id=\"V\" value=\"-2;0\"/></window>", -1.0, 0.0},
+        // Components whose squares overflow still give their direction.
+        {"<window><vector2deditor id=\"V\" value=\"3e200,-4e200\"/></window>", 0.6, -0.8},
         // Values that are no numbers leave the initial vector (0, 0).
         {"<window><vector2deditor id=\"V\" value=\"nan,1\"/></window>", 0.0, 0.0},
         {"<window><vector2deditor id=\"V\" value=\"1;inf\"/></window>", 0.0, 0.0},
