@@ -23,6 +23,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/panel/ZeParameterConnection.h"
 #include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -730,9 +731,10 @@ void ZeCustomEditor::ControlKit::Finish(ZeControl* control, ZePoint pos)
         mp->Visible.OnChange.AddHandlerUnique(&editor, &ZeCustomEditor::OnMultiParameterStateChanged);
     }
     // The control follows its multiparameters' values however they change (automation, a preset,
-    // the A/B slots, undo), not only when it is moved itself.
+    // the A/B slots, undo), not only when it is moved itself. A control registered as an editor of
+    // the value already follows it through its connection.
     for (ZeMultiParameter* shown : {mp, second})
-        if (shown != nullptr)
+        if (shown != nullptr && ZeParameterConnection::Of(*control, shown->Value, ZeParameterRole::Follower) == nullptr)
         {
             ZeGlobalEventLock lock;
             shown->Value.OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
