@@ -161,14 +161,26 @@ TEST(ZeStereoAngleHistogram, DirectionsLandInTheirBins)
     EXPECT_EQ(axis->GetLine(3).position, 0.75);
 }
 
+/// A graph editor in a shown window, for the region graph.
+struct RegionEditor
+{
+    explicit RegionEditor(StyledScope& scope)
+        : window(scope.MakeWindow("Regions"))
+        , editor(new ZeGraphEditor(window.get(), ZeString("Editor")))
+    {
+        window->SetOverlayControl(editor);
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+    }
+    std::unique_ptr<ZeControl> window;
+    ZeGraphEditor* editor;
+};
+
 TEST(ZeRegionGraph, ArrowsStepThroughTheRegionsWithinTheirRange)
 {
     StyledScope scope;
-    std::unique_ptr<ZeControl> window(scope.MakeWindow("Regions"));
-    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
-    window->SetOverlayControl(editor);
-    scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    RegionEditor shown(scope);
+    ZeGraphEditor* editor = shown.editor;
     double positions[] = {0.1, 0.2, 0.4, 0.5, 0.7, 0.9};
     ZeRegionGraph g;
     g.regions = positions;
@@ -207,11 +219,8 @@ TEST(ZeRegionGraph, CountTextTakesTheEditorsOwnFontAndNumbersTheirs)
         }
     };
     StyledScope scope;
-    std::unique_ptr<ZeControl> window(scope.MakeWindow("Regions"));
-    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
-    window->SetOverlayControl(editor);
-    scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    RegionEditor shown(scope);
+    ZeGraphEditor* editor = shown.editor;
     double positions[] = {0.1, 0.2, 0.4, 0.5};
     ZeRegionGraph g;
     g.regions = positions;
