@@ -253,14 +253,16 @@ void ZeCategorizer::LoadCategoryState(ZeCategoryState& state, ZeXMLElement& elem
 
 int32_t ZeCategorizer::CountPresetsInFolder(const ZeString& path) const noexcept
 {
-    int32_t sum = 0;
+    // Counts come from the cache file, so a damaged one may hold any number: the sum stops at the
+    // largest count instead of wrapping round to a negative one.
+    int64_t sum = 0;
     for (const auto& item : m_items)
     {
         const int32_t n = std::min(item->name.Length(), path.Length());
         if (item->name.CompareRange(0, path, 0, n) == 0)
-            sum += item->presetCount <= 0 ? 1 : item->presetCount;
+            sum = std::min<int64_t>(sum + (item->presetCount <= 0 ? 1 : item->presetCount), INT32_MAX);
     }
-    return sum;
+    return static_cast<int32_t>(sum);
 }
 
 ZeString ZeCategorizer::GetPath(const ZeString& name) const
