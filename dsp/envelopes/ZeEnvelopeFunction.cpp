@@ -813,6 +813,27 @@ void ZeEnvelopeFunction::SeekBack(double x) noexcept
     cursor = at;
 }
 
+double ZeEnvelopeFunction::GetValueFrom(double x, int32_t& cursor) const noexcept
+{
+    const int32_t n = segments.Count();
+    if (kind == ZeEnvelope::Bells)
+    {
+        double value = lineSlope * x + lineOffset;
+        for (int32_t i = 0; i < n; ++i)
+            value += segments[i].GetValue(x);
+        return value;
+    }
+    if (n == 0)
+        return 0.0;
+    int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
+    while (at > 0 && x < segments[at - 1].end)
+        --at;
+    while (x >= segments[at].end && at + 1 < n)
+        ++at;
+    cursor = at;
+    return segments[at].GetValue(x);
+}
+
 double ZeEnvelopeFunction::GetLogRatio(double x) noexcept
 {
     if (!(x > 1e-10) || segments.Count() == 0)
@@ -849,7 +870,7 @@ double ZeEnvelopeFunction::FindInverse(double y, double lo, double hi, ZeEnvelop
     return lo;
 }
 
-void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) noexcept
+void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) const noexcept
 {
     if (n <= 0)
         return;
