@@ -786,14 +786,10 @@ void ZeEnvelopeFunction::SmoothCorners()
 
 double ZeEnvelopeFunction::GetValue(double x) noexcept
 {
-    const int32_t n = segments.Count();
+    // The summed kind has no cursor to move.
     if (kind == ZeEnvelope::Bells)
-    {
-        double value = lineSlope * x + lineOffset;
-        for (int32_t i = 0; i < n; ++i)
-            value += segments[i].GetValue(x);
-        return value;
-    }
+        return GetValueFrom(x, cursor);
+    const int32_t n = segments.Count();
     int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
     while (x >= segments[at].end && at + 1 < n)
         ++at;
