@@ -4,6 +4,8 @@
 
 #include "bindings/ZeValueBinding.h"
 
+#include <algorithm>
+
 /// A double snapped to a step (0.01 by default) on every validation.
 class ZeValueBindingStepDouble : public ZeValueBindingDouble
 {
@@ -230,6 +232,16 @@ public:
     {
         for (int32_t i = 0; i < count; ++i)
             positions[i] *= positions[i];
+    }
+    /// Steps of the clamped curves move the position, not the value, so that a step travels the
+    /// same distance along the control wherever the value is (an empty range steps from position 0).
+    bool StepBy(int32_t delta, int32_t accelerationShift) override
+    {
+        if constexpr (!Clamped)
+            return Base::StepBy(delta, accelerationShift);
+        const double start = this->GetMinimum() != this->GetMaximum() ? this->GetNormalized() : 0.0;
+        const double position = std::clamp(start + delta * 2.5e-4, 0.0, 1.0);
+        return this->SetNormalized(position);
     }
 
 private:
