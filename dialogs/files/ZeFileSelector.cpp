@@ -162,8 +162,9 @@ void ZeFileSelector::RandomFile()
 
 void ZeFileSelector::PostFileChosen()
 {
-    ZeControlEventArgs args = ArgsOf(this);
-    FileChosen.ExecuteImmediately(args);
+    // Posted, as the change event before it, so that listeners see the change first and a handler
+    // that ends the window runs outside the list's own message handling.
+    FileChosen.Post(ArgsOf(this));
 }
 
 ZeString ZeFileSelector::GetCurrentFolder() const
