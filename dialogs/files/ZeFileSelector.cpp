@@ -110,7 +110,9 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
         }
         catch (const ZeException&)
         {
-            ZeLogSystemException("ZeFileSelector::ZeFileSelector create root path");
+            ZeString context("ZeFileSelector::ZeFileSelector create root path ");
+            context.Append(basePath);
+            ZeLogSystemException(context);
         }
     }
     Refresh(ZeString());

@@ -4,6 +4,7 @@
 // the file selection window's names, questions, filter index and state.
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/settings/ZeGlobalDefaults.h"
@@ -565,6 +566,31 @@ TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
         EXPECT_EQ(tuning.IsCustom(), accept);
         EXPECT_NEAR(tuning.GetFrequency(0), accept ? 20.0 : ZeMicroTuning::kNote0Frequency, 1e-9);
     }
+}
+
+// A base folder that cannot be made (its parent is a file) is logged with its path; the selector
+// is built all the same, with a disabled, empty list.
+std::vector<std::string> g_selectorLog;
+void RecordSelectorLog(const ZeString& text)
+{
+    g_selectorLog.push_back(text.ToUTF8());
+}
+
+TEST(ZeFileDialogsTest, ABaseFolderThatCannotBeMadeIsLoggedWithItsPath)
+{
+    StyledScope scope;
+    const fs::path blocker = fs::path(scope.home.Path()) / "blocker";
+    Write(blocker, "a file, not a folder");
+    const std::string base = (blocker / "Sub").string();
+    g_selectorLog.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordSelectorLog);
+    auto window = scope.MakeWindow("w");
+    auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), FileDialogsZ(base), nullptr, 62);
+    ZeSetDebugLogFunction(previous);
+    EXPECT_EQ(g_selectorLog,
+              std::vector<std::string>{"SYSTEM EXCEPTION! ZeFileSelector::ZeFileSelector create root path " + base});
+    EXPECT_FALSE(selector->list->flags.enabled);
+    EXPECT_EQ(selector->list->GetCount(), 0);
 }
 
 TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
