@@ -1087,11 +1087,12 @@ TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)
     ZeXMLElement document;
     rig.LoadFixture("knob.xml", document);
     ZeCustomEditor& e = *rig.editor;
-    e.scaleX = e.scaleY = 0.5;
-    e.SetFixedSize(ZeSize{200, 100});
+    e.scaleX = e.scaleY = 0.25;
+    e.SetFixedSize(ZeSize{100, 50});
     e.ReleaseStyleResources();
-    EXPECT_DOUBLE_EQ(e.scaleX, 1.0);
-    EXPECT_DOUBLE_EQ(e.scaleY, 1.0);
+    // GUI images are drawn for twice the standard density: half the display scale.
+    EXPECT_DOUBLE_EQ(e.scaleX, 0.5);
+    EXPECT_DOUBLE_EQ(e.scaleY, 0.5);
     EXPECT_EQ(e.size, (ZeSize{0, 0}));
     EXPECT_EQ(e.minimalSize, (ZeSize{0, 0}));
     // The custom plug-in window keeps its size and scale: it is not fitted to a panel.
@@ -1102,6 +1103,39 @@ TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)
     own.editor->ReleaseStyleResources();
     EXPECT_EQ(own.editor->size, (ZeSize{300, 150}));
     EXPECT_DOUBLE_EQ(own.editor->scaleX, 0.75);
+}
+
+// A GUI's fitting starts at half the display scale of its window, on whatever display it is:
+// its images are drawn for twice the standard density.
+TEST(ZeCustomEditorTest, TheFirstLayoutStartsAtHalfTheWindowsDisplayScale)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    ASSERT_NE(system, nullptr);
+    const bool savedHdpi = ZeGetGlobalSettings().hdpi;
+    const double savedScale = system->displayScale;
+    struct Case
+    {
+        bool hdpi;
+        double display;
+        double first;
+    };
+    const Case cases[] = {{false, 2.0, 0.5}, {true, 1.0, 0.5}, {true, 1.5, 0.75}, {true, 2.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "hdpi " << c.hdpi << ", display " << c.display);
+        ZeGetGlobalSettings().hdpi = c.hdpi;
+        system->displayScale = c.display;
+        system->UpdateWindowScale(rig.scope.window.get(), true);
+        EXPECT_DOUBLE_EQ(rig.editor->GetFirstLayoutScale(), c.first);
+        rig.editor->ReleaseStyleResources();
+        EXPECT_DOUBLE_EQ(rig.editor->scaleX, c.first);
+    }
+    ZeGetGlobalSettings().hdpi = savedHdpi;
+    system->displayScale = savedScale;
+    system->UpdateWindowScale(rig.scope.window.get(), true);
 }
 
 TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
@@ -2314,25 +2348,26 @@ struct KnobPluginWindow
     ZeCustomEditor* window = nullptr;
 };
 
-// A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
-// further, and places its controls at the scale of the size it is given.
+// A resizable custom plug-in window opens at its GUI's first-layout size (half the base image on a
+// standard-density display), may shrink to half of that and no further, and places its controls at
+// the scale of the size it is given.
 TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
 {
     KnobPluginWindow open;
     ZeCustomEditor* window = open.window;
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ZeCustomPlugin::Of(*open.plugin).resizable);
-    EXPECT_EQ(window->size, (ZeSize{400, 200}));
+    EXPECT_EQ(window->size, (ZeSize{200, 100}));
     auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     ASSERT_NE(system, nullptr);
     ZeSize smallest;
     ZeSize largest;
     system->GetSizeLimits(window, smallest, largest);
-    EXPECT_EQ(smallest, (ZeSize{200, 100}));
+    EXPECT_EQ(smallest, (ZeSize{100, 50}));
     EXPECT_EQ(largest, (ZeSize{0, 0})) << "no largest size";
 
     window->SetWindowRect(ZeRect{0, 0, 49, 29});
-    EXPECT_EQ(window->size, (ZeSize{200, 100}));
+    EXPECT_EQ(window->size, (ZeSize{100, 50}));
     window->SetWindowRect(ZeRect{0, 0, 299, 149});
     window->UpdateClipRect();
     ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
@@ -2348,6 +2383,7 @@ TEST(ZeCustomEditorTest, ResizingTheCustomPluginWindowKeepsItsAspectRatio)
     ASSERT_NE(window, nullptr);
     auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     ASSERT_NE(system, nullptr);
+    window->SetWindowRect(ZeRect{0, 0, 399, 199});
     ASSERT_EQ(window->size, (ZeSize{400, 200}));
 
     struct Case
