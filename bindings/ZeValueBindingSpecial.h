@@ -345,6 +345,9 @@ public:
     using ZeValueBindingInt::ZeValueBindingInt;
     /// "Off" outside 0..127, else the note text of the index.
     ZeContentPtr GetItemContent(int32_t index) override;
+    /// Adds the piano-only note panel (g_notePianoPanelFactory) to the entry dialog; nothing while
+    /// no panel is registered. The dialog owns the panel.
+    void PrepareEditDialog(ZeControl& dialog) override;
 
 protected:
     ZeString FormatValue(int32_t value) override;
