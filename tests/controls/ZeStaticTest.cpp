@@ -192,6 +192,48 @@ TEST(ZeStatic, AFramedPanelLeavesOtherMessagesToTheControlBase)
     g_framedHelpMenuFor = nullptr;
 }
 
+ZeControl* g_gradientHelpMenuFor = nullptr;
+
+// A gradient display keeps only the left press for itself (and passes it on); a right click on one
+// with help opens its help menu, and its pointer answer outside the clickable state is the control
+// base's, as is a plain colour box's.
+TEST(ZeStatic, GradientsAndColourBoxesLeaveTheRestToTheControlBase)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* gradient = new ZeGradientDisplay(window.get(), ZeString("g"), ZeContentPtr());
+    gradient->SetHelp(ZeString("Shows the level range."));
+    auto* previous = ZeWindows::s_showHelpMenu;
+    ZeWindows::s_showHelpMenu = [](ZeControl* control) { g_gradientHelpMenuFor = control; };
+    ZeControlMessage right;
+    right.code = ZeControlMessage::RightUp;
+    const int32_t handled = gradient->OnMessage(right);
+    ZeWindows::s_showHelpMenu = previous;
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(g_gradientHelpMenuFor, gradient);
+    g_gradientHelpMenuFor = nullptr;
+    ZeControlMessage left;
+    left.code = ZeControlMessage::LeftDown;
+    EXPECT_EQ(gradient->OnMessage(left), 0);
+
+    // In a caption area the control base answers the caption's code.
+    auto* box = new ZeColorBox(window.get(), ZeString("box"));
+    gradient->flags.captionArea = true;
+    box->flags.captionArea = true;
+    struct Case
+    {
+        const char* name;
+        ZeControl* control;
+        int32_t expected;
+    };
+    const Case cases[] = {{"passive gradient", gradient, 4}, {"plain box", box, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->GetHitTestCode(ZePoint{1, 1}, nullptr), c.expected);
+    }
+}
+
 TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)
 {
     StyledScope scope;
