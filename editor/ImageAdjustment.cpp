@@ -151,8 +151,9 @@ void ImageAdjustSection::RenderImage(ImageAdjustSection& section, ZeBitmap& targ
     target.Fill(ZeColor::FromRGBA(0, 0, 0, 0));
     section.imageEditor->Render(target, ZeRect{0, 0, info.width - 1, info.height - 1});
     AdjustContrastBrightness(target, section.changeContrast, section.changeBrightness);
-    if (section.changeSaturation != 0 || section.multiplySaturation != 1.0f)
-        target.AdjustSaturation(section.changeSaturation, section.multiplySaturation);
+    // Always applied: even at change 0 and multiply 1 the 8-bit hue, saturation and value round
+    // trip is part of the picture the style is exported with.
+    target.AdjustSaturation(section.changeSaturation, section.multiplySaturation);
 }
 
 void ImageAdjustSection::SaveImage(const ZeString& outputFolder, ZeXMLElement& element)

@@ -442,12 +442,12 @@ void ZeXYPad::DragStep(const ZeControlMessage& message)
         x -= dx / wp;
     if (!(options & kYHeld))
         y += (shape & kYUpwards) ? dy / hp : -dy / hp;
+    // A held axis keeps its value unless the circle pulls the position back in; both are set, so
+    // that the pair always stays inside the circle.
     if (shape & kCircular)
         KeepInCircle(x, y);
-    if (!(options & kXHeld))
-        SetAxis(binding, x);
-    if (!(options & kYHeld))
-        SetAxis(maxBinding, y);
+    SetAxis(binding, x);
+    SetAxis(maxBinding, y);
     if (point.x != lastPoint.x || point.y != lastPoint.y)
         lastPoint = SetCursorPosition(lastPoint, point, message.pointerId > 0);
 }
@@ -486,6 +486,9 @@ int32_t ZeXYPad::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::MiddleUp:
         if (message.code == ZeControlMessage::LeftUp && !flags.leftPressed)
             return ZeControl::OnMessage(message);
+        // The drag keeps the pointer at its last point; a release elsewhere puts it back there.
+        if (dragging && (point.x != lastPoint.x || point.y != lastPoint.y))
+            lastPoint = SetCursorPosition(lastPoint, point, message.pointerId > 0);
         if (!dragging && valueFlags.textEntry && shift)
             EnterValueByText(upperLeft);
         clearDragging();

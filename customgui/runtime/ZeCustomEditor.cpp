@@ -17,6 +17,7 @@
 #include "customgui/runtime/ZeGUIDefinition.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZePluginModulation.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
@@ -55,8 +56,6 @@ namespace
 /// The multiparameter editor modes "Meter down horizontal" and "Meter down".
 constexpr int32_t kEditorModeMeterDownHorizontal = 25;
 constexpr int32_t kEditorModeMeterDown = 27;
-/// The scale a GUI starts from before its first fitting: design pixels shown one to one.
-constexpr double kFirstLayoutScale = 1.0;
 
 // Nearest integer, ties to even (the current rounding mode of the process).
 int32_t RoundHalfEven(double value)
@@ -326,13 +325,13 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         resizingBorderSize = static_cast<int8_t>(root.resizingBorderSize);
     const bool firstLayout = scaleX == 0.0;
     if (firstLayout)
-        scaleX = scaleY = kFirstLayoutScale;
+        scaleX = scaleY = GetFirstLayoutScale();
     SortChildren();
     ApplyMultiParameterStates();
     if (!m_embedded && firstLayout && custom.resizable)
     {
-        // A resizable custom plug-in window opens at the GUI's size and shrinks to half of it at
-        // the most (a window that may not be resized is fixed to that size by the fitting).
+        // A resizable custom plug-in window opens at the first-layout size and shrinks to half of
+        // it at the most (a window that may not be resized is fixed to that size by the fitting).
         const ZeSize design = GetDesignSize();
         const ZeSize fitted{RoundHalfEven(design.width * scaleX), RoundHalfEven(design.height * scaleY)};
         SetFixedSize(fitted);
@@ -1055,6 +1054,15 @@ int32_t ZeCustomEditor::GetResizingBorderSize() const
     return RoundHalfEven(resizingBorderSize * displayScaleX);
 }
 
+double ZeCustomEditor::GetFirstLayoutScale() const noexcept
+{
+    // GUI images are drawn for screens of twice the standard density (the designer exports its
+    // smaller variants from them), so a GUI starts at half the display scale of its window.
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    const double display = system != nullptr ? system->GetScale(window) : 1.0;
+    return 0.5 * (display > 0.0 && std::isfinite(display) ? display : 1.0);
+}
+
 void ZeCustomEditor::ReleaseStyleResources() noexcept
 {
     ZeControl::ReleaseStyleResources();
@@ -1062,7 +1070,7 @@ void ZeCustomEditor::ReleaseStyleResources() noexcept
         return;
     // A new style can change the panel around a device's GUI; a size fixed by the old fitting would
     // keep the GUI from taking the space the panel now offers.
-    scaleX = scaleY = kFirstLayoutScale;
+    scaleX = scaleY = GetFirstLayoutScale();
     try
     {
         SetFixedSize(ZeSize{0, 0});

@@ -88,6 +88,9 @@ public:
 
     /// The size of the base (largest) background image; (0, 0) without one.
     ZeSize GetDesignSize() const;
+    /// The scale a GUI's fitting starts from before it has a size of its own: half the display
+    /// scale of the control's window (0.5 on a standard-density display).
+    double GetFirstLayoutScale() const noexcept;
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     bool IsEmbedded() const noexcept { return m_embedded; }
     const ZeArray<ZeCustomGUILayoutRecord>& GetLayoutRecords() const noexcept { return m_records; }

@@ -237,7 +237,8 @@ void ZeRegionGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     const ZeColor color = GetColor(&editor, drawer);
     ZeString countText = ZeString::FromInteger(count / 2);
     countText.Append(ZeString(" samples"));
-    if (ZeFont* font = drawer.GetStyleFont(0))
+    // The count is written in the editor's own font (index -1), the numbers in numberFont.
+    if (ZeFont* font = drawer.GetStyleFont(-1))
         drawer.AlignedTextOut(*font, plot, countText, 0, color, BlendMode::AlphaBlend);
     for (int32_t i = 0; i + 1 < count; i += 2)
     {

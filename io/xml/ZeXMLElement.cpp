@@ -1137,22 +1137,30 @@ ZeXMLElement* ZeXMLElement::GetSubItem()
 
 namespace
 {
-const ZeXMLElement* FindRecursive(const ZeXMLElement& element, const ZeString& name) noexcept
+// The element after e in a document-order walk of root's descendants (each element before its
+// sub-items, those before its next sibling), or null after the last. It follows the sibling and
+// parent links instead of recursing: a tree built in code may be deeper than the stack allows.
+const ZeXMLElement* NextDescendant(const ZeXMLElement& e, const ZeXMLElement& root) noexcept
 {
-    for (const ZeXMLElement* e = element.GetFirstSubItem(); e != nullptr; e = e->GetNext())
+    if (const ZeXMLElement* const first = e.GetFirstSubItem())
+        return first;
+    const ZeXMLElement* at = &e;
+    while (at->GetNext() == nullptr)
     {
-        if (e->GetName().EqualsNoCase(name))
-            return e;
-        if (const ZeXMLElement* found = FindRecursive(*e, name))
-            return found;
+        at = at->GetParent();
+        if (at == &root || at == nullptr)
+            return nullptr;
     }
-    return nullptr;
+    return at->GetNext();
 }
 } // namespace
 
 bool ZeXMLElement::HasSubItemRecursive(const ZeString& name) noexcept
 {
-    m_subItemCache = const_cast<ZeXMLElement*>(FindRecursive(*this, name));
+    const ZeXMLElement* e = GetFirstSubItem();
+    while (e != nullptr && !e->m_name->EqualsNoCase(name))
+        e = NextDescendant(*e, *this);
+    m_subItemCache = const_cast<ZeXMLElement*>(e);
     return m_subItemCache != nullptr;
 }
 

@@ -419,6 +419,22 @@ TEST(ImageAdjustSection, SaturationAndSteps)
     EXPECT_EQ(ZeString(section.bindings[1]->GetId()).ToUTF8(), "minh");
 }
 
+TEST(ImageAdjustSection, DefaultSaturationStillPassesThroughHueSaturationValue)
+{
+    // The saturation step runs on every render, even at change 0 and multiply 1: its 8-bit hue,
+    // saturation and value round trip is part of the exported picture.
+    World world;
+    ImageAdjustSection section(ZeString("normal"), ZeContentPtr(), world.window, false);
+    BackgroundShapeEditor& editor = MakeEditor(world);
+    section.imageEditor = &editor;
+    editor.SetImage(Solid(4, 4, ZeColor::FromRGBA(200, 40, 41, 255)), BackgroundImageInfo{});
+    ZeBitmap rendered;
+    BackgroundImageInfo reported;
+    ImageAdjustSection::RenderImage(section, rendered, reported);
+    ASSERT_EQ(rendered.GetWidth(), 4);
+    EXPECT_EQ(rendered.GetPixel(1, 1), ZeColor::FromRGBA(200, 40, 40, 255));
+}
+
 TEST(ImageAdjustSection, ImageModeWithoutImageGivesAnEmptyTarget)
 {
     World world;

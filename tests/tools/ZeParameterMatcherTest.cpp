@@ -299,7 +299,7 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
 
 // The score's sums over samples are those of the vector kernels, which form each term in single
 // precision and accumulate in double: the norm's difference sum (2, 1, 3 and 4 as plain products,
-// any other norm as powers), the largest difference, and the level compensation's sums and gain.
+// any other norm as powers), the largest difference, and the level compensation's peaks, sums and gain.
 TEST(ZeParameterMatcherTest, ScoresThroughTheVectorKernelsOfTheNorm)
 {
     ZeTestTempFolder folder;
@@ -321,10 +321,10 @@ TEST(ZeParameterMatcherTest, ScoresThroughTheVectorKernelsOfTheNorm)
         double norm;
         int32_t compensation;
     };
-    const Case cases[] = {{2.0, ZeMatcherSettings::kNoCompensation},  {1.0, ZeMatcherSettings::kNoCompensation},
-                          {3.0, ZeMatcherSettings::kNoCompensation},  {4.0, ZeMatcherSettings::kNoCompensation},
-                          {2.5, ZeMatcherSettings::kNoCompensation},  {2.0, ZeMatcherSettings::kAverageLevel},
-                          {2.0, ZeMatcherSettings::kPoweredPeakLevel}};
+    const Case cases[] = {{2.0, ZeMatcherSettings::kNoCompensation},   {1.0, ZeMatcherSettings::kNoCompensation},
+                          {3.0, ZeMatcherSettings::kNoCompensation},   {4.0, ZeMatcherSettings::kNoCompensation},
+                          {2.5, ZeMatcherSettings::kNoCompensation},   {2.0, ZeMatcherSettings::kAverageLevel},
+                          {2.0, ZeMatcherSettings::kPoweredPeakLevel}, {2.0, ZeMatcherSettings::kPeakLevel}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "norm " << c.norm << ", compensation " << c.compensation);
@@ -340,7 +340,9 @@ TEST(ZeParameterMatcherTest, ScoresThroughTheVectorKernelsOfTheNorm)
         const float* d0 = matcher.GetIdeal().GetChannel(0);
         const float* x0 = matcher.GetDry().GetChannel(0);
         double gain = 1.0;
-        if (c.compensation == ZeMatcherSettings::kAverageLevel)
+        if (c.compensation == ZeMatcherSettings::kPeakLevel)
+            gain = maxAbsFloat(d0, m) / std::max(0.00001, double(maxAbsFloat(x0, m)));
+        else if (c.compensation == ZeMatcherSettings::kAverageLevel)
             gain = sumAbsFloat(d0, m) / sumAbsFloat(x0, m);
         else if (c.compensation == ZeMatcherSettings::kPoweredPeakLevel)
         {

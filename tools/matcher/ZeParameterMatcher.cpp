@@ -120,9 +120,7 @@ double PeakCorrelation(const float* o, const float* d, int32_t n)
         a[k + 1] = im;
     }
     fft.InverseInPlace(a.data());
-    float peak = 0.0f;
-    for (float v : a)
-        peak = std::max(peak, std::fabs(v));
+    const float peak = maxAbsFloat(a.data(), size);
     const double scale = fft.GetDivideInverse() ? 1.0 : 1.0 / size;
     return peak * scale / std::sqrt(eo * ed);
 }
@@ -861,16 +859,8 @@ double ZeParameterMatcher::Evaluate(ZeString& description)
     switch (settings.levelCompensation)
     {
     case ZeMatcherSettings::kPeakLevel:
-    {
-        float po = 0.0f, pd = 0.0f;
-        for (int32_t i = 0; i < m; ++i)
-        {
-            po = std::max(po, std::fabs(o0[i]));
-            pd = std::max(pd, std::fabs(d0[i]));
-        }
-        gain = pd / std::max(0.00001, double(po));
+        gain = maxAbsFloat(d0, m) / std::max(0.00001, double(maxAbsFloat(o0, m)));
         break;
-    }
     case ZeMatcherSettings::kAverageLevel: gain = sumAbsFloat(d0, m) / std::max(0.00001, sumAbsFloat(o0, m)); break;
     case ZeMatcherSettings::kPoweredPeakLevel:
     {

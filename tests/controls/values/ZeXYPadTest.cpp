@@ -7,6 +7,7 @@
 #include "graphics/ZeBitmap.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/support/ZeTestWindows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -137,6 +138,66 @@ TEST(ZeXYPad, ACircularDragStopsAtTheCircleAndEscapeRestores)
     p.x = 0.9;
     p.pad->OnMessage(esc);
     EXPECT_EQ(p.x, 0.9);
+}
+
+// A drag step sets both values, each with its own change event, even when one axis is held; on a
+// circular pad the circle pulls a held axis in with the other.
+TEST(ZeXYPad, ADragStepSetsBothValuesAndTheCircleMovesAHeldAxis)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t points;
+        double x;
+        ZePoint from;
+        ZePoint to;
+        double expectedX;
+        double expectedY;
+    };
+    const double u = 0.8 / std::sqrt(0.8 * 0.8 + 1.0);
+    const double v = 1.0 / std::sqrt(0.8 * 0.8 + 1.0);
+    const Case cases[] = {
+        {"square pad, X held", 4, 0.9, {10, 10}, {10, -90}, 0.9, 1.0},
+        {"square pad, Y held", 4, 0.5, {190, 190}, {90, 190}, 0.0, 0.5},
+        {"circular pad, X held, the circle pulls X in", 6, 0.9, {10, 10}, {10, -90}, u / 2 + 0.5, v / 2 + 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pad p(c.points, 200, 200);
+        p.x = c.x;
+        int32_t changes = 0;
+        p.pad->ChangeEvent.AddHandler(p.pad, [&](ZeControlEventArgs&) { ++changes; });
+        Send(*p.pad, Message(ZeControlMessage::LeftDown, c.from.x, c.from.y, kModifierAlt));
+        Send(*p.pad, Message(ZeControlMessage::MouseMove, c.to.x, c.to.y));
+        EXPECT_NEAR(p.x, c.expectedX, 1e-12);
+        EXPECT_NEAR(p.y, c.expectedY, 1e-12);
+        EXPECT_EQ(changes, 2);
+        Send(*p.pad, Message(ZeControlMessage::LeftUp, c.to.x, c.to.y));
+    }
+}
+
+// The drag holds the pointer at its last point; releasing the button elsewhere puts it back there,
+// and a release without a drag leaves the pointer alone.
+TEST(ZeXYPad, ReleasingADragPutsThePointerBackAtItsLastPoint)
+{
+    Pad p(4);
+    ZeTestShowWindow(p.scope.system, *p.window);
+    Send(*p.pad, Message(ZeControlMessage::LeftDown, 20, 140));
+    p.scope.system.cursorScreen = ZePoint{0, 0};
+    Send(*p.pad, Message(ZeControlMessage::MouseMove, 120, 140));
+    // Where the drag step put the pointer: the press point on the screen.
+    const ZePoint held = p.scope.system.cursorScreen;
+    ASSERT_NE(held, (ZePoint{0, 0}));
+    p.scope.system.cursorScreen = ZePoint{0, 0};
+    Send(*p.pad, Message(ZeControlMessage::LeftUp, 60, 140));
+    EXPECT_EQ(p.scope.system.cursorScreen, held);
+
+    // A press that started no drag (as Shift with text entry) leaves the pointer where it is released.
+    p.scope.system.cursorScreen = ZePoint{0, 0};
+    p.pad->flags.leftPressed = true;
+    Send(*p.pad, Message(ZeControlMessage::LeftUp, 60, 140));
+    EXPECT_EQ(p.scope.system.cursorScreen, (ZePoint{0, 0}));
 }
 
 TEST(ZeXYPad, RightClicksResetByTheSettingAndAlwaysFireTheChange)

@@ -33,6 +33,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -1087,11 +1088,12 @@ TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)
     ZeXMLElement document;
     rig.LoadFixture("knob.xml", document);
     ZeCustomEditor& e = *rig.editor;
-    e.scaleX = e.scaleY = 0.5;
-    e.SetFixedSize(ZeSize{200, 100});
+    e.scaleX = e.scaleY = 0.25;
+    e.SetFixedSize(ZeSize{100, 50});
     e.ReleaseStyleResources();
-    EXPECT_DOUBLE_EQ(e.scaleX, 1.0);
-    EXPECT_DOUBLE_EQ(e.scaleY, 1.0);
+    // GUI images are drawn for twice the standard density: half the display scale.
+    EXPECT_DOUBLE_EQ(e.scaleX, 0.5);
+    EXPECT_DOUBLE_EQ(e.scaleY, 0.5);
     EXPECT_EQ(e.size, (ZeSize{0, 0}));
     EXPECT_EQ(e.minimalSize, (ZeSize{0, 0}));
     // The custom plug-in window keeps its size and scale: it is not fitted to a panel.
@@ -1102,6 +1104,39 @@ TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)
     own.editor->ReleaseStyleResources();
     EXPECT_EQ(own.editor->size, (ZeSize{300, 150}));
     EXPECT_DOUBLE_EQ(own.editor->scaleX, 0.75);
+}
+
+// A GUI's fitting starts at half the display scale of its window, on whatever display it is:
+// its images are drawn for twice the standard density.
+TEST(ZeCustomEditorTest, TheFirstLayoutStartsAtHalfTheWindowsDisplayScale)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    ASSERT_NE(system, nullptr);
+    const bool savedHdpi = ZeGetGlobalSettings().hdpi;
+    const double savedScale = system->displayScale;
+    struct Case
+    {
+        bool hdpi;
+        double display;
+        double first;
+    };
+    const Case cases[] = {{false, 2.0, 0.5}, {true, 1.0, 0.5}, {true, 1.5, 0.75}, {true, 2.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "hdpi " << c.hdpi << ", display " << c.display);
+        ZeGetGlobalSettings().hdpi = c.hdpi;
+        system->displayScale = c.display;
+        system->UpdateWindowScale(rig.scope.window.get(), true);
+        EXPECT_DOUBLE_EQ(rig.editor->GetFirstLayoutScale(), c.first);
+        rig.editor->ReleaseStyleResources();
+        EXPECT_DOUBLE_EQ(rig.editor->scaleX, c.first);
+    }
+    ZeGetGlobalSettings().hdpi = savedHdpi;
+    system->displayScale = savedScale;
+    system->UpdateWindowScale(rig.scope.window.get(), true);
 }
 
 TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
@@ -2222,6 +2257,70 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
+// The size items scale the design (400 x 200, drawn at twice the size shown at 100 %) by their
+// percentage at the window's display scale.
+TEST(ZeCustomEditorTest, TheSettingsMenuSizesTheWindowAtTheDisplayScale)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    {
+        // A window the user may resize keeps the size it is given.
+        std::ifstream in(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("resizable=\"0\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, "resizable=\"1\"");
+        std::ofstream(folder.Path() + "/plugin.xml") << text;
+    }
+    SaveCustomPluginImages(folder.Path());
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    const ZeMessageBoxHook previousBox =
+        ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { boxes.push_back(request.text); });
+    const bool hdpi = ZeGetGlobalSettings().hdpi;
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
+        ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetDesignSize(), (ZeSize{400, 200}));
+        struct Case
+        {
+            const char* name;
+            bool hdpi;
+            double scale;
+            int32_t id;
+            ZeSize expected;
+        };
+        const Case cases[] = {
+            {"50 %, scale 1 (HDPI off)", false, 2.0, 0, {100, 50}},
+            {"150 %, scale 1 (HDPI off)", false, 2.0, 3, {300, 150}},
+            {"100 %, scale 2", true, 2.0, 2, {400, 200}},
+            {"150 %, scale 1.5", true, 1.5, 3, {450, 225}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeGetGlobalSettings().hdpi = c.hdpi;
+            scope.system->displayScale = c.scale;
+            ZeCustomEditorWindow::ShowSettingsMenu(*window);
+            auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+            ASSERT_NE(menu, nullptr);
+            ZeControlEventArgs size;
+            size.code = c.id;
+            menu->ChosenEvent.ExecuteImmediately(size);
+            EXPECT_EQ(window->size, c.expected);
+        }
+        ZeGetGlobalSettings().hdpi = hdpi;
+        scope.system->displayScale = 1.0;
+        EXPECT_TRUE(boxes.empty());
+    }
+    ZeMessageBox::SetHook(previousBox);
+    ZeAudioPluginEditor::s_editorModule = nullptr;
+}
+
 // Emptying the Easy screen closes the custom plug-in window: it is forgotten at once and closed and
 // deleted from the global event queue, so that an action of the window itself that rebuilds the
 // Easy screen finishes on a live window. A plug-in that never had a custom part gets none.
@@ -2314,25 +2413,26 @@ struct KnobPluginWindow
     ZeCustomEditor* window = nullptr;
 };
 
-// A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
-// further, and places its controls at the scale of the size it is given.
+// A resizable custom plug-in window opens at its GUI's first-layout size (half the base image on a
+// standard-density display), may shrink to half of that and no further, and places its controls at
+// the scale of the size it is given.
 TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
 {
     KnobPluginWindow open;
     ZeCustomEditor* window = open.window;
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ZeCustomPlugin::Of(*open.plugin).resizable);
-    EXPECT_EQ(window->size, (ZeSize{400, 200}));
+    EXPECT_EQ(window->size, (ZeSize{200, 100}));
     auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     ASSERT_NE(system, nullptr);
     ZeSize smallest;
     ZeSize largest;
     system->GetSizeLimits(window, smallest, largest);
-    EXPECT_EQ(smallest, (ZeSize{200, 100}));
+    EXPECT_EQ(smallest, (ZeSize{100, 50}));
     EXPECT_EQ(largest, (ZeSize{0, 0})) << "no largest size";
 
     window->SetWindowRect(ZeRect{0, 0, 49, 29});
-    EXPECT_EQ(window->size, (ZeSize{200, 100}));
+    EXPECT_EQ(window->size, (ZeSize{100, 50}));
     window->SetWindowRect(ZeRect{0, 0, 299, 149});
     window->UpdateClipRect();
     ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
@@ -2348,6 +2448,7 @@ TEST(ZeCustomEditorTest, ResizingTheCustomPluginWindowKeepsItsAspectRatio)
     ASSERT_NE(window, nullptr);
     auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     ASSERT_NE(system, nullptr);
+    window->SetWindowRect(ZeRect{0, 0, 399, 199});
     ASSERT_EQ(window->size, (ZeSize{400, 200}));
 
     struct Case

@@ -2,6 +2,7 @@
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/analysis/ZePeriodGraph.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
@@ -160,14 +161,26 @@ TEST(ZeStereoAngleHistogram, DirectionsLandInTheirBins)
     EXPECT_EQ(axis->GetLine(3).position, 0.75);
 }
 
+/// A graph editor in a shown window, for the region graph.
+struct RegionEditor
+{
+    explicit RegionEditor(StyledScope& scope)
+        : window(scope.MakeWindow("Regions"))
+        , editor(new ZeGraphEditor(window.get(), ZeString("Editor")))
+    {
+        window->SetOverlayControl(editor);
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+    }
+    std::unique_ptr<ZeControl> window;
+    ZeGraphEditor* editor;
+};
+
 TEST(ZeRegionGraph, ArrowsStepThroughTheRegionsWithinTheirRange)
 {
     StyledScope scope;
-    std::unique_ptr<ZeControl> window(scope.MakeWindow("Regions"));
-    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
-    window->SetOverlayControl(editor);
-    scope.system.CreateNativeWindow(window.get());
-    window->LayoutWindow();
+    RegionEditor shown(scope);
+    ZeGraphEditor* editor = shown.editor;
     double positions[] = {0.1, 0.2, 0.4, 0.5, 0.7, 0.9};
     ZeRegionGraph g;
     g.regions = positions;
@@ -189,6 +202,37 @@ TEST(ZeRegionGraph, ArrowsStepThroughTheRegionsWithinTheirRange)
     g.OnMessage(*editor, key);
     EXPECT_EQ(g.currentRegion, 2);
     EXPECT_DOUBLE_EQ(editor->GetViewXEnd(), 1.0);
+    editor->ForgetGraph(&g);
+}
+TEST(ZeRegionGraph, CountTextTakesTheEditorsOwnFontAndNumbersTheirs)
+{
+    // Font -1 asks for the control's own font; the numbers use the graph's number font.
+    class FontRecorder : public drawertest::PlainDrawer
+    {
+    public:
+        using PlainDrawer::PlainDrawer;
+        std::vector<int32_t> asked;
+        ZeFont* GetStyleFont(int32_t index) override
+        {
+            asked.push_back(index);
+            return nullptr;
+        }
+    };
+    StyledScope scope;
+    RegionEditor shown(scope);
+    ZeGraphEditor* editor = shown.editor;
+    double positions[] = {0.1, 0.2, 0.4, 0.5};
+    ZeRegionGraph g;
+    g.regions = positions;
+    g.count = 4;
+    g.regionFlags = 1;
+    g.numberFont = 5;
+    editor->AddGraph(&g, false);
+    editor->plotRect = ZeRect{0, 0, 199, 99};
+    ZeBitmap target(200, 100);
+    FontRecorder drawer(&target);
+    g.Paint(*editor, drawer);
+    EXPECT_EQ(drawer.asked, (std::vector<int32_t>{-1, 5, 5}));
     editor->ForgetGraph(&g);
 }
 } // namespace

@@ -1285,6 +1285,11 @@ TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
     copied->SetValue(ZeString("changed"));
     EXPECT_NE(copy.Compare(*deep), 0);
 
+    // The recursive search walks the whole depth before it reaches the sub-item after it.
+    ASSERT_TRUE(deep->HasSubItemRecursive(ZeString("after")));
+    EXPECT_EQ(deep->GetSubItem(), deep->GetLastSubItem());
+    EXPECT_FALSE(deep->HasSubItemRecursive(ZeString("missing")));
+
     ZeMemoryStream stored;
     ZeExpectFailure([&] { deep->SaveToStream(stored, false); }, "XML tree is nested too deeply.", 0);
     ZeExpectFailure([&] { deep->SaveXML(stored, false, false); }, "XML tree is nested too deeply.", 0);
