@@ -497,6 +497,12 @@ ZeContentPtr ZeValueBinding_MIDINote::GetItemContent(int32_t index)
     return ZeContentPtr(index > 127 ? ZeString("Off") : FormatValue(index), kValueTextFlags);
 }
 
+void ZeValueBinding_MIDINote::PrepareEditDialog(ZeControl& dialog)
+{
+    if (g_notePianoPanelFactory)
+        g_notePianoPanelFactory(dialog);
+}
+
 bool ze::detail::HasPlainDoubleLaw(const ZeValueBindingDouble& binding) noexcept
 {
     const std::type_info& type = typeid(binding);

@@ -4,6 +4,8 @@
 
 #include "bindings/ZeValueBinding.h"
 
+#include <algorithm>
+
 /// A double snapped to a step (0.01 by default) on every validation.
 class ZeValueBindingStepDouble : public ZeValueBindingDouble
 {
@@ -231,6 +233,16 @@ public:
         for (int32_t i = 0; i < count; ++i)
             positions[i] *= positions[i];
     }
+    /// Steps of the clamped curves move the position, not the value, so that a step travels the
+    /// same distance along the control wherever the value is (an empty range steps from position 0).
+    bool StepBy(int32_t delta, int32_t accelerationShift) override
+    {
+        if constexpr (!Clamped)
+            return Base::StepBy(delta, accelerationShift);
+        const double start = this->GetMinimum() != this->GetMaximum() ? this->GetNormalized() : 0.0;
+        const double position = std::clamp(start + delta * 2.5e-4, 0.0, 1.0);
+        return this->SetNormalized(position);
+    }
 
 private:
     static double SquareRoot(double x) noexcept;
@@ -333,6 +345,9 @@ public:
     using ZeValueBindingInt::ZeValueBindingInt;
     /// "Off" outside 0..127, else the note text of the index.
     ZeContentPtr GetItemContent(int32_t index) override;
+    /// Adds the piano-only note panel (g_notePianoPanelFactory) to the entry dialog; nothing while
+    /// no panel is registered. The dialog owns the panel.
+    void PrepareEditDialog(ZeControl& dialog) override;
 
 protected:
     ZeString FormatValue(int32_t value) override;

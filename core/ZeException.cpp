@@ -195,8 +195,19 @@ void ZeLogSystemException(const char* classAndMethod) noexcept
 {
     try
     {
+        ZeLogSystemException(ZeString::FromLatin1(classAndMethod));
+    }
+    catch (...)
+    {
+    }
+}
+
+void ZeLogSystemException(const ZeString& context) noexcept
+{
+    try
+    {
         ZeString text = "SYSTEM EXCEPTION! ";
-        text.Append(ZeString::FromLatin1(classAndMethod));
+        text.Append(context);
         DebugLog(text);
     }
     catch (...)

@@ -106,3 +106,5 @@ ZeString GetLastErrorText();
 
 /// Catch-all convention: formats "SYSTEM EXCEPTION! {0}" with the method's name for DebugLog.
 void ZeLogSystemException(const char* classAndMethod) noexcept;
+/// The same with a context that holds more than a name (a path that may be any text).
+void ZeLogSystemException(const ZeString& context) noexcept;

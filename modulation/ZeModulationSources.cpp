@@ -30,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 
 // [SECTION] shared helpers
 
@@ -257,32 +258,71 @@ void ZeModulationShape::AfterLoad(bool unusedAfterOldLoad)
         m_envelope->assignable = false;
 }
 
+class ZeModulationShape::WriteScope
+{
+public:
+    explicit WriteScope(ZeModulationShape& shape) noexcept
+        : m_shape(shape)
+    {
+        // A reader holds the shape for one block of one voice at the most.
+        m_shape.m_writing.fetch_add(1, std::memory_order_seq_cst);
+        while (m_shape.m_readers.load(std::memory_order_seq_cst) != 0)
+            std::this_thread::yield();
+    }
+    ~WriteScope() { m_shape.m_writing.fetch_sub(1, std::memory_order_release); }
+
+private:
+    ZeModulationShape& m_shape;
+};
+
 void ZeModulationShape::Rebuild()
 {
     ZeLockGuard guard(m_lock, true, 1);
+    const WriteScope writing(*this);
     m_function->Build(*m_envelope, false, false);
+}
+
+bool ZeModulationShape::BeginRead() noexcept
+{
+    m_readers.fetch_add(1, std::memory_order_seq_cst);
+    if (m_writing.load(std::memory_order_seq_cst) == 0)
+        return true;
+    m_readers.fetch_sub(1, std::memory_order_release);
+    return false;
+}
+
+double ZeModulationShape::EvaluateRead(double x, int32_t& cursor) const noexcept
+{
+    return m_function->GetValueFrom(x, cursor);
+}
+
+void ZeModulationShape::EndRead() noexcept
+{
+    m_readers.fetch_sub(1, std::memory_order_release);
 }
 
 double ZeModulationShape::Evaluate(double x) noexcept
 {
-    if (!m_lock.TryLockInline())
+    // A reader like any other: voices rendered side by side evaluate the same shape.
+    if (!BeginRead())
         return x;
-    m_function->SeekBack(x);
-    const double y = m_function->GetValue(x);
-    m_lock.Unlock(1);
+    int32_t cursor = 0;
+    const double y = m_function->GetValueFrom(x, cursor);
+    EndRead();
     return y;
 }
 
 void ZeModulationShape::EvaluateBuffer(float* out, const float* in, int32_t n) noexcept
 {
-    if (!m_lock.TryLockInline())
+    if (!BeginRead())
     {
         if (out != in)
             std::copy(in, in + n, out);
         return;
     }
+    // The buffer form keeps its segment cursor on the stack: it only reads the function.
     m_function->ProcessBuffer(out, in, n);
-    m_lock.Unlock(1);
+    EndRead();
 }
 
 void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)

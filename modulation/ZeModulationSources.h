@@ -38,8 +38,9 @@ struct ZeRandomVoiceState;
 struct ZeProcessVoiceState;
 
 /// A transfer shape over 0..1 with its evaluable function: the identity line until edited. The
-/// function is rebuilt on the GUI thread (Rebuild) and read on the audio thread under the shape's
-/// lock, only tried there (a refused try leaves the value as it is).
+/// function is rebuilt under the shape's lock (Rebuild, Store) and read on the audio thread and the
+/// voice workers without it, several readers at once; a read that meets a rebuild in progress
+/// leaves the value as it is.
 class ZeModulationShape
 {
 public:
@@ -53,6 +54,13 @@ public:
     double Evaluate(double x) noexcept;
     /// out[i] = shape(in[i]).
     void EvaluateBuffer(float* out, const float* in, int32_t n) noexcept;
+    /// Readers that evaluate the shape side by side, as voices rendered in parallel do: BeginRead
+    /// is refused only while the shape is being rebuilt or loaded (the caller then keeps its input),
+    /// EvaluateRead reads the shape with the caller's own cursor, EndRead ends a granted read.
+    /// No lock is taken and nothing is allocated.
+    bool BeginRead() noexcept;
+    double EvaluateRead(double x, int32_t& cursor) const noexcept;
+    void EndRead() noexcept;
     /// Loads or saves the shape in the sub-item of that name; a shape loaded without points becomes
     /// the identity line again.
     void Store(ZeStoreContext& context, const ZeString& name);
@@ -76,9 +84,15 @@ public:
     ZePointParameters& GetPoints() noexcept { return m_points; }
 
 private:
+    /// Marks the function as being changed and waits for the readers of BeginRead to finish.
+    class WriteScope;
+
     ZeCriticalSectionLock m_lock;
     std::unique_ptr<ZeEnvelope> m_envelope;
     std::unique_ptr<ZeEnvelopeFunction> m_function;
+    std::atomic<int32_t> m_readers{0};
+    /// Writers at work (a rebuild may run inside another's scope).
+    std::atomic<int32_t> m_writing{0};
     ZePointParameters m_points;
     /// Owns the point-change handlers on the envelope's events; it goes before the envelope does.
     ZeEventReceiver m_receiver;

@@ -38,15 +38,6 @@ template <class T> void StoreViewField(ZeStoreContext& context, const char* name
         value = element.GetAttribute().ToString();
 }
 
-ZeString RemoveWhiteSpace(const ZeString& text)
-{
-    ZeString out;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (text[i] > 32)
-            out.AppendChar(text[i]);
-    return out;
-}
-
 // The part after the last "\", or after the last "/" when there is none.
 ZeString FileNameOf(const ZeString& name)
 {
@@ -61,7 +52,8 @@ ZeString FileNameOf(const ZeString& name)
 
 ZeString ZeCategory::GetKey() const
 {
-    ZeString key = RemoveWhiteSpace(name);
+    ZeString key = name;
+    key.RemoveWhiteSpace();
     key.KeepAlphanumeric();
     return key;
 }
@@ -112,7 +104,9 @@ void ZeCategorizer::AddCategory(const ZeString& name, const ZeArray<ZeString>& f
     for (const ZeString& flag : flagNames)
     {
         category->flagNames.Add(flag);
-        category->flagKeys.Add(RemoveWhiteSpace(flag));
+        ZeString key = flag;
+        key.RemoveWhiteSpace();
+        category->flagKeys.Add(key);
     }
     m_categories.push_back(std::move(category));
 }
@@ -253,14 +247,16 @@ void ZeCategorizer::LoadCategoryState(ZeCategoryState& state, ZeXMLElement& elem
 
 int32_t ZeCategorizer::CountPresetsInFolder(const ZeString& path) const noexcept
 {
-    int32_t sum = 0;
+    // Counts come from the cache file, so a damaged one may hold any number: the sum stops at the
+    // largest count instead of wrapping round to a negative one.
+    int64_t sum = 0;
     for (const auto& item : m_items)
     {
         const int32_t n = std::min(item->name.Length(), path.Length());
         if (item->name.CompareRange(0, path, 0, n) == 0)
-            sum += item->presetCount <= 0 ? 1 : item->presetCount;
+            sum = std::min<int64_t>(sum + (item->presetCount <= 0 ? 1 : item->presetCount), INT32_MAX);
     }
-    return sum;
+    return static_cast<int32_t>(sum);
 }
 
 ZeString ZeCategorizer::GetPath(const ZeString& name) const

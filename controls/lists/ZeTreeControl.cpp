@@ -825,8 +825,8 @@ template <class Node> bool ZeTreeControlT<Node>::SaveNodeStates(Node* node, ZeXM
         element.SetAttribute("open", ZeVariant(1));
         wrote = true;
     }
-    else if (!ShowsCheckBoxes())
-        return wrote; // without check boxes nothing below a closed node can differ from a fresh tree
+    // Below a closed node too: loading closes every node first, so a branch opened inside one that
+    // was closed afterwards would otherwise come back closed.
     for (Node* child : node->children)
     {
         const ZeString text = child->GetText();

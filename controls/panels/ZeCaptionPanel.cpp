@@ -194,7 +194,8 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     panelControl->position = {look->contentLeftBorder, look->contentTopBorder};
     panelControl->size = {std::max(0, shown.width - look->contentRightBorder - look->contentLeftBorder),
                           std::max(0, look->captionImageHeight - look->contentBottomBorder - look->contentTopBorder)};
-    panelControl->colorize = captioned->colorize;
+    // The tint the captioned control shows: none where tinting is off for its kind.
+    captioned->GetColorize(panelControl->colorize);
     panelControl->ApplyColorize();
 
     // The text area needs the caption's width in the caption font, plus 8.

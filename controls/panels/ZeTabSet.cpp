@@ -838,7 +838,6 @@ void ZeTabSet::DocumentationHook(void* argument)
 {
     if (!s_documentPage)
         return;
-    const int32_t selected = GetSelection();
     for (int32_t i = 0; i < GetTabCount(); ++i)
     {
         ZeControl* page = m_tabs[static_cast<size_t>(i)]->page;
@@ -848,6 +847,4 @@ void ZeTabSet::DocumentationHook(void* argument)
         Actualise();
         s_documentPage(page, argument);
     }
-    SetSelection(selected, false);
-    Actualise();
 }

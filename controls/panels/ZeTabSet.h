@@ -115,7 +115,7 @@ public:
     void GetHelp(ZeXMLElement& element) const override;
     bool HasBuiltInHelp() const override { return true; }
     /// Selects each tab with a page in turn and hands the page to `s_documentPage` (the
-    /// documentation run's context passes through), then selects the tab selected before.
+    /// documentation run's context passes through); the last of them stays selected.
     void DocumentationHook(void* argument) override;
     /// Documents one shown page inline; installed by the documentation tools (null: pages are not
     /// documented).

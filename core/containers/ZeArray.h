@@ -256,6 +256,26 @@ public:
         m_items[to] = std::move(item);
     }
 
+    /// Rotates the items left by n places: the first n move, in order, to the end and the others
+    /// move n places forward. n <= 0 changes nothing; a larger n than the count wraps around.
+    void RotateLeft(int32_t n)
+    {
+        if (n <= 0 || m_count < 2)
+            return;
+        n %= m_count;
+        if (n == 0)
+            return;
+        // Three reversals: each item is swapped, never copied, so any movable item works.
+        auto reverse = [this](int32_t first, int32_t last)
+        {
+            for (; first < last; ++first, --last)
+                std::swap(m_items[first], m_items[last]);
+        };
+        reverse(0, n - 1);
+        reverse(n, m_count - 1);
+        reverse(0, m_count - 1);
+    }
+
     /// Move for an index that may be outside the array: nothing when from lies outside 0 .. count - 1
     /// or equals to; to is cut to the array.
     void MoveChecked(int32_t from, int32_t to)

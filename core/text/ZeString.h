@@ -248,6 +248,8 @@ public:
     void NormalizeLineBreaks();
     /// Keeps only 'a'-'z', 'A'-'Z' and '0'-'9'.
     void KeepAlphanumeric();
+    /// Drops every character with a code of 32 or less (spaces, tabs, line breaks), wherever it stands.
+    void RemoveWhiteSpace();
     /// Keeps only the space, 'a'-'z', 'A'-'Z' and '0'-'9' ("Bass #1 (new)" becomes "Bass 1 new").
     void KeepAlphanumericAndSpace();
     /// & < > ' " and line feed become &amp; &lt; &gt; &apos; &quot; &#10;.

@@ -542,6 +542,19 @@ template <int N> void ZeStringT<N>::KeepAlphanumeric()
     SetLength(KeepCharacters(WritableData(), m_length, IsAsciiAlphanumeric));
 }
 
+template <int N> void ZeStringT<N>::RemoveWhiteSpace()
+{
+    // A text without blanks stays as it is, shared or borrowed.
+    const ZeTextRef text = Ref();
+    int32_t first = 0;
+    while (first < text.length && text.At(first) > 32)
+        ++first;
+    if (first == text.length)
+        return;
+    MakeWritable();
+    SetLength(KeepCharacters(WritableData(), m_length, [](char16_t c) { return c > 32; }));
+}
+
 template <int N> void ZeStringT<N>::KeepAlphanumericAndSpace()
 {
     MakeWritable();
@@ -691,6 +704,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \
     template void ZeStringT<N>::KeepAlphanumericAndSpace();                                                            \
+    template void ZeStringT<N>::RemoveWhiteSpace();                                                                    \
     template void ZeStringT<N>::EncodeEntities();                                                                      \
     template void ZeStringT<N>::RemoveControlCharacters();                                                             \
     template int32_t ZeStringT<N>::ToLatin1(char*, bool) const noexcept;                                               \

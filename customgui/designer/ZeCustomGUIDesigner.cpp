@@ -887,7 +887,16 @@ void ZeCustomGUIDesigner::OnPasteItems()
     for (int32_t i = 0; i < m_project->GetItemCount(); ++i)
         m_project->GetItem(i)->selected = false;
     ZeStoreContext context{0, &element};
-    m_project->StoreItems(context, true);
+    try
+    {
+        m_project->StoreItems(context, true);
+    }
+    catch (...)
+    {
+        // The items pasted before the one that failed stay: the list and the canvas show them.
+        Rerender();
+        throw;
+    }
     Rerender();
 }
 

@@ -606,7 +606,9 @@ void ZeCustomGUIButtonItem::CreateTextPanel(ZeControl& window, ZeLayout& column)
     section.caption = "Text";
     section.help = "<name>Text</name> sets the rendering of the text placed inside the button.";
     section.collapsed = &textCollapsed;
-    section.enabled = &showText;
+    // The text's show switch is a Button setting, stored for the Button only: the Selector always
+    // shows its entries' texts and offers no switch whose state a reload would drop.
+    section.enabled = buttonOnly ? &showText : nullptr;
     section.presetWord = "ButtonText";
     section.preset = &textPreset;
     section.toAllSection = ZeCustomGUIGroup::kText;

@@ -204,11 +204,19 @@ void ZeCustomGUI::StoreItems(ZeStoreContext& context, bool select)
         }
         return;
     }
-    ZeArray<ZeCustomGUIItem*> loaded = LoadItems(context);
-    for (int32_t i = 0; i < loaded.Count(); ++i)
+    // Items are added one after another: those made before a child that fails (an unknown type)
+    // stay in the GUI, and the error tells which type stopped the rest.
+    static const ZeString kItem("Item");
+    static const ZeHashedString kType("Type");
+    for (ZeXMLElement* sub = context.element->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
     {
-        loaded[i]->selected = select;
-        AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
+        if (!sub->GetName().EqualsNoCase(kItem))
+            continue;
+        const ZeString type = sub->GetRequiredAttribute(kType).ToString();
+        ZeCustomGUIItem* item = AddItem(ZeCustomGUIItem::Create(type));
+        ZeStoreContext itemContext = context.Sub(sub);
+        item->Store(itemContext, true, ZeCustomGUIGroup::kAll);
+        item->selected = select;
     }
 }
 

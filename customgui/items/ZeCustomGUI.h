@@ -72,9 +72,9 @@ public:
     void Store(ZeStoreContext& context);
     /// Loads or saves the eleven text styles in their sub-elements.
     void StoreFonts(ZeStoreContext& context);
-    /// Saves the items as "Item" sub-elements in list order, or loads them: each "Item" makes an
-    /// item of its required "Type" loaded with its identity; all are appended once every one loaded
-    /// (selected in the list when select is set).
+    /// Saves the items as "Item" sub-elements in list order, or loads them: each "Item" appends an
+    /// item of its required "Type" loaded with its identity (selected in the list when select is
+    /// set). A child that fails throws; the items appended before it stay.
     void StoreItems(ZeStoreContext& context, bool select);
 
     /// Makes path the project's file and writes the project there under the root "CustomGUI"

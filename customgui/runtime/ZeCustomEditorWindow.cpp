@@ -122,10 +122,14 @@ void OnSettingsMenuChosen(int32_t id)
     {
         if (id >= 0 && id <= 4)
         {
+            // The design's pixels are shown at the display's scale, so a size of 100 % is the
+            // design drawn at that scale.
             const ZeSize design = editor->GetDesignSize();
+            ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+            const double scale = system != nullptr ? system->GetScale(editor) : 1.0;
             int32_t width = 0;
             int32_t height = 0;
-            ZeCustomEditorSettingsMenu::GetWindowSize(id, design.width, design.height, 1.0, width, height);
+            ZeCustomEditorSettingsMenu::GetWindowSize(id, design.width, design.height, scale, width, height);
             editor->SetSize(ZeSize{width, height});
             editor->RequestLayout();
             return;

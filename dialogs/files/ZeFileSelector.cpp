@@ -110,7 +110,9 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
         }
         catch (const ZeException&)
         {
-            ZeLogSystemException("ZeFileSelector::ZeFileSelector create root path");
+            ZeString context("ZeFileSelector::ZeFileSelector create root path ");
+            context.Append(basePath);
+            ZeLogSystemException(context);
         }
     }
     Refresh(ZeString());
@@ -162,8 +164,9 @@ void ZeFileSelector::RandomFile()
 
 void ZeFileSelector::PostFileChosen()
 {
-    ZeControlEventArgs args = ArgsOf(this);
-    FileChosen.ExecuteImmediately(args);
+    // Posted, as the change event before it, so that listeners see the change first and a handler
+    // that ends the window runs outside the list's own message handling.
+    FileChosen.Post(ArgsOf(this));
 }
 
 ZeString ZeFileSelector::GetCurrentFolder() const

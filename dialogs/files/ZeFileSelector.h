@@ -15,7 +15,8 @@ class ZeSplitter;
 /// The directory tree ("DirectoryTree") and, beside it in a splitter, the list of the files of its
 /// current folder ("FileList"), filtered by the caller's file types. Reports folder changes
 /// (DirectoryChanged), clicks in the list (FileClicked) and chosen files (FileChosen: a double
-/// click on a file, or files dropped on it). Option bits: 0x01 captions, 0x04 file buttons, 0x08
+/// click on a file, a navigation button, or files dropped on it; posted after the change event, so
+/// its handlers run at the next run of the event queue). Option bits: 0x01 captions, 0x04 file buttons, 0x08
 /// tree icons, 0x10 list icons, 0x20 no list icons for a one-extension filter, 0x40 no tree.
 ///
 /// The filter is the caller's and must outlive the selector. GUI thread.

@@ -82,14 +82,7 @@ ZeCategorizerFolderTree::ZeCategorizerFolderTree(ZeControl* parent, const ZeStri
 
 ZeString ZeCategorizerFolderTree::GetNodeCaption(const ZeString& name, const ZeString& relativePath, bool isRoot) const
 {
-    int32_t count = 0;
-    for (int32_t i = 0; i < m_categorizer->GetItemCount(); ++i)
-    {
-        const ZeCategorizerItem* item = m_categorizer->GetItem(i);
-        const int32_t n = std::min(item->name.Length(), relativePath.Length());
-        if (item->name.CompareRange(0, relativePath, 0, n) == 0)
-            count += item->presetCount <= 0 ? 1 : item->presetCount;
-    }
+    const int32_t count = m_categorizer->CountPresetsInFolder(relativePath);
     ZeString shown = isRoot ? ZeString("All") : name;
     shown.EncodeEntities();
     return ZeFormatter("<p singleline=1>{0} <alpha value=120><i>({1})").AddString(shown).AddInteger(count).GetText();

@@ -786,14 +786,10 @@ void ZeEnvelopeFunction::SmoothCorners()
 
 double ZeEnvelopeFunction::GetValue(double x) noexcept
 {
-    const int32_t n = segments.Count();
+    // The summed kind has no cursor to move.
     if (kind == ZeEnvelope::Bells)
-    {
-        double value = lineSlope * x + lineOffset;
-        for (int32_t i = 0; i < n; ++i)
-            value += segments[i].GetValue(x);
-        return value;
-    }
+        return GetValueFrom(x, cursor);
+    const int32_t n = segments.Count();
     int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
     while (x >= segments[at].end && at + 1 < n)
         ++at;
@@ -811,6 +807,27 @@ void ZeEnvelopeFunction::SeekBack(double x) noexcept
     while (at > 0 && x < segments[at - 1].end)
         --at;
     cursor = at;
+}
+
+double ZeEnvelopeFunction::GetValueFrom(double x, int32_t& cursor) const noexcept
+{
+    const int32_t n = segments.Count();
+    if (kind == ZeEnvelope::Bells)
+    {
+        double value = lineSlope * x + lineOffset;
+        for (int32_t i = 0; i < n; ++i)
+            value += segments[i].GetValue(x);
+        return value;
+    }
+    if (n == 0)
+        return 0.0;
+    int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
+    while (at > 0 && x < segments[at - 1].end)
+        --at;
+    while (x >= segments[at].end && at + 1 < n)
+        ++at;
+    cursor = at;
+    return segments[at].GetValue(x);
 }
 
 double ZeEnvelopeFunction::GetLogRatio(double x) noexcept
@@ -849,7 +866,7 @@ double ZeEnvelopeFunction::FindInverse(double y, double lo, double hi, ZeEnvelop
     return lo;
 }
 
-void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) noexcept
+void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) const noexcept
 {
     if (n <= 0)
         return;

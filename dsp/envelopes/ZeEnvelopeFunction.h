@@ -82,6 +82,9 @@ public:
     /// For callers whose x may move backwards: when x lies below the last x evaluated, moves the
     /// cursor back to the last segment whose start is not above x (nothing for the summed kind).
     void SeekBack(double x) noexcept;
+    /// The value at x as SeekBack and GetValue give it, but from a cursor of the caller's own: the
+    /// function is only read, so that several threads can evaluate it at once.
+    double GetValueFrom(double x, int32_t& cursor) const noexcept;
     /// The gain that a transfer curve drawn over the logarithm of the level applies at level x:
     /// exp(f(ln x)) / x; 1 (unity) for x at or below 1e-10 and for a function without segments.
     double GetLogRatio(double x) noexcept;
@@ -91,7 +94,7 @@ public:
     static double FindInverse(double y, double lo, double hi, ZeEnvelopeFunction& function, double dy,
                               double dx) noexcept;
     /// out[i] = f(positions[i]); out may equal positions.
-    void ProcessBuffer(float* out, const float* positions, int32_t n) noexcept;
+    void ProcessBuffer(float* out, const float* positions, int32_t n) const noexcept;
     /// out[i] = f(startX + i x stepX). A piecewise function keeps the x after the last value in its
     /// line offset.
     void Render(float* out, double startX, double stepX, int32_t n) noexcept;

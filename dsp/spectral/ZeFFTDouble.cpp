@@ -1,6 +1,7 @@
 #include "dsp/spectral/ZeFFTDouble.h"
 
 #include "kernels/ZeFFTDoubleKernels.h"
+#include "kernels/ZeLayoutKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +265,5 @@ void ZeFFTDouble::MakeLinearPhase(const double* source, int32_t sourceCount, dou
             destination[i] *= m_inverseScale;
     // The symmetric zero-phase response becomes a causal one centred on count / 2.
     const int32_t half = count / 2;
-    for (int32_t i = 0; i < half; ++i)
-        std::swap(destination[i], destination[i + half]);
+    swapArraysDouble(destination, destination + half, half);
 }

@@ -242,7 +242,15 @@ void ZeSampleLevelAnalyzerWindow::OnLoadFile()
                                        ZeString("SampleLevelAnalyzerLoad"), fileName))
     {
         graphEditor->Invalidate();
-        Analyse();
+        // A conversion that fails is shown; the loaded sample is shown all the same.
+        try
+        {
+            Analyse();
+        }
+        catch (const ZeException& e)
+        {
+            ShowErrorBox(this, ZeContentPtr(e.GetMessage(), 0), ZeString());
+        }
     }
     UpdateGraph();
 }

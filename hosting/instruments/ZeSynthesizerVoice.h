@@ -76,6 +76,8 @@ struct ZeSynthesizerVoice : ZeVoiceModulationState
     double fadeStep = 1.0;
     bool gliding = false;
     double glidePosition = 0.0;
+    /// The glide shape's segment this voice read last (its own, as voices glide side by side).
+    int32_t glideCursor = 0;
     double glideStep = 0.0;
     double glideStart = 0.0;
     double glideDistance = 0.0;

@@ -626,6 +626,7 @@ void ZeSynthesizer::StartGlide(ZeSynthesizerVoice& v, double x)
     v.glideStart = x;
     v.gliding = true;
     v.glidePosition = 0.0;
+    v.glideCursor = 0;
     v.glideDistance = v.logFrequency - x;
     v.glideStep = 1.0 / (time * GetProcessingSampleRate());
     if (glidePerOctave.IsOn())
@@ -646,12 +647,18 @@ void ZeSynthesizer::AdvanceGlide(ZeSynthesizerVoice& v, int32_t n) noexcept
 {
     double* out = v.Glide();
     double position = v.glidePosition;
+    // Voices glide side by side on the worker pool: each reads the shared shape with a cursor of
+    // its own. Only while the shape is being rebuilt does the glide run straight for a block.
+    const bool shaped = m_glideShape.BeginRead();
     for (int32_t i = 0; i < n; ++i)
     {
-        const double shaped = m_glideShape.Evaluate(std::min(position, 1.0));
-        out[i] = std::exp(v.glideStart + v.glideDistance * shaped);
+        const double x = std::min(position, 1.0);
+        const double y = shaped ? m_glideShape.EvaluateRead(x, v.glideCursor) : x;
+        out[i] = std::exp(v.glideStart + v.glideDistance * y);
         position += v.glideStep;
     }
+    if (shaped)
+        m_glideShape.EndRead();
     v.glidePosition = position;
     if (v.glidePosition >= 1.0)
         v.gliding = false;

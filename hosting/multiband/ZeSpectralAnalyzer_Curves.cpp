@@ -44,6 +44,10 @@ void ZeSpectralAnalyzer::StoreSpectrumCurve(float* curve, ZeStoreContext& contex
         return;
     std::vector<float> values(static_cast<size_t>(n));
     std::memcpy(values.data(), stream.GetData(), static_cast<size_t>(n) * 4);
+    // A level that is no finite number is no analysis of ours: the curve stays as it was, as for a
+    // value too short to hold one float.
+    if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
+        return;
     // Stretched or shrunk along the same axis (point i sits at i / 1023 of the stored curve); a
     // curve of 1024 points is copied as it is.
     ResampleLinear(values.data(), static_cast<int32_t>(n), curve, kPoints);

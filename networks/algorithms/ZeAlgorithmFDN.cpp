@@ -2,6 +2,7 @@
 #include "networks/algorithms/ZeAlgorithmFDN.h"
 
 #include "dsp/delays/ZeSampleDelay.h"
+#include "kernels/ZeLayoutKernels.h"
 #include "networks/algorithms/ZeAlgorithmLineKernels.h"
 #include "networks/algorithms/ZeAlgorithmLines_Internal.h"
 
@@ -234,12 +235,12 @@ void ZeAlgorithmFDN::Initialize(int32_t channel, ZeAlgorithmContext& context)
             std::vector<float> second(cells);
             RandomOrthogonal(first.data(), d, context);
             RandomOrthogonal(second.data(), d, context);
-            algorithmMatrixMultiply(m_matrix.data(), first.data(), second.data(), d);
+            multiplySquareMatricesFloat(m_matrix.data(), first.data(), second.data(), d);
             for (uint32_t more = 1; more < m; ++more)
             {
                 first = m_matrix;
                 RandomOrthogonal(second.data(), d, context);
-                algorithmMatrixMultiply(m_matrix.data(), first.data(), second.data(), d);
+                multiplySquareMatricesFloat(m_matrix.data(), first.data(), second.data(), d);
             }
         }
     }

@@ -15,6 +15,3 @@ ZE_KERNEL(void, algorithmLinesWeightedSum,
 ZE_KERNEL(void, algorithmLinesMatrixRow,
           (float* out, const float* x, float b, const float* rows, int32_t stride, const float* m, int32_t d,
            int32_t count));
-/// p = q r for d x d matrices stored row by row: p[i][j] = the sum over k of q[i][k] r[k][j], each
-/// product rounded and added in k order. p overlaps neither q nor r.
-ZE_KERNEL(void, algorithmMatrixMultiply, (float* p, const float* q, const float* r, int32_t d));

@@ -34,20 +34,4 @@ void algorithmLinesMatrixRow(float* out, const float* x, float b, const float* r
     }
 }
 
-void algorithmMatrixMultiply(float* p, const float* q, const float* r, int32_t d) noexcept
-{
-    for (int32_t i = 0; i < d; ++i)
-    {
-        const float* row = q + static_cast<int64_t>(i) * d;
-        float* out = p + static_cast<int64_t>(i) * d;
-        for (int32_t j = 0; j < d; ++j)
-        {
-            float sum = 0.0f;
-            for (int32_t k = 0; k < d; ++k)
-                sum = sum + row[k] * r[static_cast<int64_t>(k) * d + j];
-            out[j] = sum;
-        }
-    }
-}
-
 } // namespace ze::tier::ZE_TIER

@@ -318,23 +318,6 @@ double ZeExpressionTernary::Evaluate(const ZeExpressionVariables& variables) con
 
 // [SECTION] Parser
 
-void ze::detail::RemoveWhiteSpace(ZeString& text)
-{
-    int32_t keep = 0;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (text[i] > 32)
-            ++keep;
-    if (keep == text.Length())
-        return;
-    ZeString compact;
-    char16_t* out = compact.Allocate(keep);
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (text[i] > 32)
-            *out++ = text[i];
-    *out = 0;
-    text = std::move(compact);
-}
-
 const ZeExpressionOperator* ZeExpression::GetOperators() noexcept
 {
     return kOperators;
@@ -342,7 +325,7 @@ const ZeExpressionOperator* ZeExpression::GetOperators() noexcept
 
 ZeExpressionNode* ZeExpression::Parse(ZeString text, const ZeExpressionVariables& variables)
 {
-    ze::detail::RemoveWhiteSpace(text);
+    text.RemoveWhiteSpace();
     int32_t position = 0;
     int32_t treeDepth = 0;
     std::unique_ptr<ZeExpressionNode> root = ParseLevel(text, variables, position, 0, treeDepth);

@@ -345,9 +345,3 @@ private:
     bool m_resultIsLastStep = false;
     bool m_compiled = false;
 };
-
-namespace ze::detail
-{
-/// Deletes every character whose code is 32 or less.
-void RemoveWhiteSpace(ZeString& text);
-} // namespace ze::detail

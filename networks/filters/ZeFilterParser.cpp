@@ -304,7 +304,7 @@ ZeString WithoutComments(const ZeString& text)
 ZeFilterProcessor* ZeFilterParser::Parse(ZeString text, int32_t channels)
 {
     text = WithoutComments(text);
-    ze::detail::RemoveWhiteSpace(text);
+    text.RemoveWhiteSpace();
     if (text.IsEmpty())
         return nullptr;
     FilterCursor cur{&text, 0};

@@ -17,8 +17,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -536,6 +538,54 @@ TEST(ZeValueBindingSpecial, SquareLawCurves)
     d.NormalizedToValues(block, 3);
     EXPECT_DOUBLE_EQ(block[1], 2.0);
     EXPECT_DOUBLE_EQ(block[2], 8.0);
+}
+
+// A step moves the position by 0.00025 wherever the value is; a value step would move a square-law
+// control much further near the bottom of its range than near the top.
+TEST(ZeValueBindingSpecial, SquareLawStepsMoveThePosition)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<ZeValueBinding>(double*)> make;
+        double value;
+        int32_t delta;
+        double expectedPosition;
+    };
+    const Case cases[] = {
+        {"double, 0.81 up one",
+         [](double* v) { return std::make_unique<ZeValueBinding_DoubleQuadratic>(ZeValueRef<double>(v), 0.0, 1.0); },
+         0.81, 1, 0.90025},
+        {"percent, 0 up four",
+         [](double* v) { return std::make_unique<ZeValueBinding_PercentQuadratic>(ZeValueRef<double>(v), 0.0, 1.0); },
+         0.0, 4, 0.001},
+        {"milliseconds, 0.25 down two",
+         [](double* v)
+         { return std::make_unique<ZeValueBinding_MillisecondsQuadratic>(ZeValueRef<double>(v), 0.0, 1.0); },
+         0.25, -2, 0.4995},
+        {"decibels on 0..4, 1 up one",
+         [](double* v) { return std::make_unique<ZeValueBinding_DecibelsQuadratic>(ZeValueRef<double>(v), 0.0, 4.0); },
+         1.0, 1, 0.50025},
+        {"at the top, held there",
+         [](double* v) { return std::make_unique<ZeValueBinding_DoubleQuadratic>(ZeValueRef<double>(v), 0.0, 1.0); },
+         1.0, 3, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double value = c.value;
+        std::unique_ptr<ZeValueBinding> binding = c.make(&value);
+        binding->StepBy(c.delta, 4);
+        EXPECT_NEAR(binding->GetNormalized(), c.expectedPosition, 1e-12);
+    }
+    int32_t count = 250000;
+    ZeValueBinding_IntRangeQuadratic attempts(ZeValueRef<int32_t>(&count), 0, 1000000);
+    EXPECT_TRUE(attempts.StepBy(1, 0));
+    EXPECT_EQ(count, 250250) << "position 0.5 + 0.00025, squared";
+    double empty = 3.0;
+    ZeValueBinding_DoubleQuadratic none(ZeValueRef<double>(&empty), 3.0, 3.0);
+    EXPECT_FALSE(none.StepBy(1, 0));
+    EXPECT_DOUBLE_EQ(empty, 3.0);
 }
 
 // ---- named items ---------------------------------------------------------------------------------

@@ -22,13 +22,7 @@ namespace
 {
 using controlstest::StyledScope;
 
-// A lock that can never be taken.
-class RefusingLock final : public ZeLock
-{
-public:
-    bool Lock(bool, int32_t, bool) override { return false; }
-    void Unlock(int32_t) override {}
-};
+using graphstest::RefusingLock;
 
 // An editor of 400 by 300 with one curve over an envelope of six points.
 struct CurveFixture

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/threads/ZeLock.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
@@ -18,6 +19,14 @@
 
 namespace graphstest
 {
+/// A lock that can never be taken: code that must take it fails as it would under contention.
+class RefusingLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+
 /// Shows a window built on the scope's root headless: the built-in style, no saved state, its
 /// native window, shown (so laid out) and painted once.
 inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)

@@ -1,16 +1,20 @@
 // Tests of the value-entry aids: the note panel's key for a typed frequency, piano keys and octave
 // buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
+#include "bindings/ZeValueBindingSpecial.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/settings/ZeHostTempo.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
+#include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -124,6 +128,42 @@ TEST(ZeNoteFrequencyPanel, FrequencyAndTimeBindingsAddTheirPanels)
     EXPECT_NE(dynamic_cast<ZeNoteFrequencyPanel*>(a.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
     EXPECT_EQ(b.dialog->FindControl(ZeString("NoteToFrequency")), nullptr);
     EXPECT_NE(dynamic_cast<ZeTempoTimePanel*>(c.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
+}
+
+// The note bindings of the editors (the MIDI reset editor's and the LFO's note range, the tuner's
+// string notes) give the entry dialog the piano, on the typed note; a key types its number.
+TEST(ZeNoteFrequencyPanel, NoteBindingsAddThePianoOnTheTypedNote)
+{
+    StyledScope scope;
+    ZeRegisterSpecialControls();
+    int32_t note = 0;
+    struct Case
+    {
+        const char* name;
+        std::function<ZeValueBinding*()> make;
+        const char* text;
+        int32_t key;
+    };
+    const Case cases[] = {
+        {"note range", [&] { return new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&note), 0, 127); }, "60 (C4)", 60},
+        {"note or off", [&] { return new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&note), -1, 127); }, "Off", 0},
+        {"string note", [&] { return new ZeValueBinding_NoteNumber(&note); }, "40 (E2)", 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZeValueBinding> binding(c.make());
+        Dialog d(scope, c.text);
+        binding->PrepareEditDialog(*d.dialog);
+        auto* panel = dynamic_cast<ZeNotePianoPanel*>(d.dialog->FindControl(ZeString("NoteToFrequency")));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->piano->GetSelectedKey(), c.key);
+        ZeControlEventArgs args;
+        args.control = panel->piano;
+        args.code = 64;
+        panel->piano->PianoKeyEvent.ExecuteImmediately(args);
+        EXPECT_EQ(d.Text(), ZeString("64"));
+    }
 }
 
 TEST(ZeNoteFrequencyPanel, Log10FrequencyBindingsAddThePanelForTheirRangeInHertz)

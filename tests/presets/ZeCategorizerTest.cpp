@@ -302,3 +302,22 @@ TEST_F(ZeCategorizerTest, FindResolveAndCountInFolder)
     EXPECT_EQ(m_categorizer.CountPresetsInFolder("New"), 6);
     EXPECT_EQ(m_categorizer.CountPresetsInFolder(""), 7);
 }
+
+// Preset counts come from the cache file; counts a damaged cache makes huge add up to the largest
+// count instead of wrapping round to a negative one.
+TEST_F(ZeCategorizerTest, CountInFolderStopsAtTheLargestCount)
+{
+    Store("New/Lead.dev");
+    Store("New/Bass.dev");
+    struct Case
+    {
+        int32_t lead, bass, expected;
+    };
+    for (const Case& c : {Case{INT32_MAX, INT32_MAX, INT32_MAX}, Case{INT32_MAX, 0, INT32_MAX},
+                          Case{INT32_MAX - 1, 1, INT32_MAX}, Case{INT32_MIN, -5, 2}, Case{3, 4, 7}})
+    {
+        m_categorizer.FindItem("New/Lead.dev")->presetCount = c.lead;
+        m_categorizer.FindItem("New/Bass.dev")->presetCount = c.bass;
+        EXPECT_EQ(m_categorizer.CountPresetsInFolder("New"), c.expected) << c.lead << " + " << c.bass;
+    }
+}

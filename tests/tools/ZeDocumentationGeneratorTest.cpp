@@ -600,7 +600,7 @@ TEST(ZeDocumentationGeneratorTest, ATabSetDocumentsEveryPageInline)
     auto* layout = new ZeLineLayout(window.get(), 1);
     auto* tabs = new ZeTabSet(window.get(), ZeString("Tabs"), true);
     layout->AddControl(tabs);
-    const char* const names[] = {"First", "Second"};
+    const char* const names[] = {"First", "Second", "Third"};
     for (const char* name : names)
     {
         auto* page = new ZeControl(window.get(), ZeString::FromUTF8(name));
@@ -615,10 +615,14 @@ TEST(ZeDocumentationGeneratorTest, ATabSetDocumentsEveryPageInline)
     const std::string html = ReadFile(ZeDocumentationGenerator::WriteIndexPage(window.get()).ToUTF8());
     const size_t first = html.find(">First page</h");
     const size_t second = html.find(">Second page</h");
+    const size_t third = html.find(">Third page</h");
     EXPECT_NE(first, std::string::npos) << html;
     EXPECT_NE(second, std::string::npos) << html;
+    EXPECT_NE(third, std::string::npos) << html;
+    EXPECT_LT(first, second) << "in tab order";
+    EXPECT_LT(second, third) << "in tab order";
     EXPECT_EQ(html.find("subwindow"), std::string::npos) << "pages are written inline";
-    EXPECT_EQ(tabs->GetSelection(), 0);
+    EXPECT_EQ(tabs->GetSelection(), 2) << "the run leaves the last page shown";
 }
 
 TEST(ZeDocumentationGeneratorTest, IdsThatWouldLeaveTheirFolderAreRefused)

@@ -132,8 +132,13 @@ int32_t ZePointGraph::FindPointAt(int32_t x, int32_t y) const noexcept
 {
     const int32_t r = 3 * handleRadius / 2;
     for (int32_t i = 0; i < Points.Count(); ++i)
-        if (Near(PointPixel(*Points[i]), ZePoint{x, y}, r))
+    {
+        // The reach is measured from the position cut to whole pixels, not from the drawn one.
+        const ZePointGraphPoint& p = *Points[i];
+        const ZePoint at{static_cast<int32_t>(mapping.PixelX(p.X)), static_cast<int32_t>(mapping.PixelY(p.Y))};
+        if (Near(at, ZePoint{x, y}, r))
             return i;
+    }
     return -1;
 }
 

@@ -104,8 +104,9 @@ public:
     /// The point under a position in editor coordinates (inside the plot only), or -1. A press asks
     /// with its pointer index; the cursor and the right button with -1.
     virtual int32_t HitTestPoint(ZeGraphEditor& editor, ZePoint at, int32_t pointer);
-    /// The first point in list order whose drawn position lies within r = 3 x handleRadius / 2
-    /// pixels of (x, y) on both axes, or -1. Uses the mapping and radius of the last UpdateTransform.
+    /// The first point in list order whose mapped position, cut to whole pixels, lies within
+    /// r = 3 x handleRadius / 2 pixels of (x, y) on both axes, or -1. Uses the mapping and radius of
+    /// the last UpdateTransform.
     int32_t FindPointAt(int32_t x, int32_t y) const noexcept;
     /// The point whose width handle or second handle lies under the position, or -1. With a pointer
     /// index (0 to 15) a derived graph may set that pointer state's direction flag, which reverses

@@ -380,7 +380,12 @@ void ZePointParameters::Attach(ZeAudioPluginBase* plugin, ZeEnvelope* envelope, 
 
 bool ZePointParameters::UpdateParameters()
 {
-    const bool wanted = (m_envelope != nullptr && m_envelope->assignable) || CompatibilityMode;
+    // The plug-in's automation compatibility option keeps the points in the host's list even
+    // while the envelope does not offer them, so that automation recorded with them still lands.
+    const auto* audioPlugin = dynamic_cast<const ZeAudioPlugin*>(m_plugin);
+    const bool compatibility =
+        CompatibilityMode || (audioPlugin != nullptr && audioPlugin->GetAutomationCompatibilityV10());
+    const bool wanted = (m_envelope != nullptr && m_envelope->assignable) || compatibility;
     if (!wanted)
     {
         const bool had = !m_parameters.empty();

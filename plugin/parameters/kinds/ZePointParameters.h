@@ -114,7 +114,8 @@ public:
     bool Automatable = false;
     int32_t MaximumPoints = 32;
     int32_t AutomatablePoints = 0;
-    /// The global "automation compatibility" option: parameters exist even without the envelope's.
+    /// Parameters exist even without the envelope's option; the plug-in's automation compatibility
+    /// option has the same effect.
     bool CompatibilityMode = false;
     ZeString GroupText;
 

@@ -575,8 +575,8 @@ TEST(ZeTreeControl, SavedStateKeepsOnlyWhatDiffersAndLoadsByNameIgnoringCase)
     ZeXMLElement state;
     state.SetAttribute("stale", ZeVariant(1));
     {
-        // Without a current node no path is written, and without check boxes no check and nothing below a closed
-        // node; what the element held before is dropped.
+        // Without a current node no path is written, and without check boxes no check; a closed node
+        // keeps the open branches below it; what the element held before is dropped.
         TreeWindow w(scope, true);
         w.Node("A")->flags = static_cast<uint8_t>(w.Node("A")->flags & ~ZeTreeControlItem::kOpen);
         w.Node("A1")->flags |= 1;
@@ -586,15 +586,25 @@ TEST(ZeTreeControl, SavedStateKeepsOnlyWhatDiffersAndLoadsByNameIgnoringCase)
         EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("open")), ZeString()), ZeString("1"));
         ZeXMLSubItemIterator items;
         items.Start(state, ZeString("item"));
-        int32_t saved = 0;
+        std::vector<std::string> saved;
         while (items.Next())
         {
-            ++saved;
-            EXPECT_FALSE(items.GetCurrent()->GetAttributeString(ZeHashedString(ZeString("id")), ZeString()) ==
-                         ZeString("A"))
-                << "a closed node without check boxes is not saved";
+            ZeXMLElement& item = *items.GetCurrent();
+            saved.push_back(item.GetAttributeString(ZeHashedString(ZeString("id")), ZeString()).ToUTF8());
+            EXPECT_FALSE(item.HasAttribute(ZeHashedString(ZeString("check")))) << saved.back();
+            EXPECT_EQ(item.HasAttribute(ZeHashedString(ZeString("open"))), saved.back() != "A") << saved.back();
         }
-        EXPECT_EQ(saved, 2); // B and C, open
+        EXPECT_EQ(saved, (std::vector<std::string>{"A", "B", "C"}));
+
+        // Loaded into a fresh tree, A stays closed and opens onto A1 as it was left open.
+        TreeWindow back(scope, true);
+        back.Layout();
+        back.tree->LoadState(state);
+        EXPECT_FALSE(back.Node("A")->IsOpen());
+        EXPECT_TRUE(back.Node("A1")->IsOpen());
+        back.tree->ToggleOpen(back.Node("A"));
+        EXPECT_EQ(back.Rows(), "root A A1 A1x A2 B C C1");
+        ZeGlobalEventQueue().Run();
     }
     {
         // With the root current the path is empty and counts for nothing.

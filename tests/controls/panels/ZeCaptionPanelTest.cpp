@@ -113,6 +113,37 @@ TEST_F(CaptionPanel, WindowRowShowsTheStandardButtonsInOrder)
     }
 }
 
+// The caption row takes the tint the captioned control shows: none when tinting is off for the
+// control's kind, even where it is on for the kind of the row's buttons.
+TEST_F(CaptionPanel, TheRowTakesTheTintOfTheCaptionedControlsKind)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherKinds;
+        bool kindsAbove6;
+        uint8_t alpha;
+    } const cases[] = {
+        {"tinting on", true, true, 200},
+        {"off for the window's kind", false, true, 0},
+        {"off for the buttons' kind only", true, false, 200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system.colorizeOtherTypes = c.otherKinds;
+        scope.system.colorizeTypesAbove6 = c.kindsAbove6;
+        window->colorize = ZeColor::FromRGBA(200, 40, 40, 200);
+        Layout();
+        const ZeCaptionPanel* caption = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(caption->closeButton, nullptr);
+        EXPECT_EQ(caption->panelControl->colorize.a, c.alpha);
+        EXPECT_EQ(caption->closeButton->colorize.a, c.alpha);
+    }
+    scope.system.colorizeOtherTypes = scope.system.colorizeTypesAbove6 = true;
+}
+
 TEST_F(CaptionPanel, OnlyAYieldingWindowsTitleGivesWayToItsCaptionButtons)
 {
     const ZeString title("A caption far longer than everything the window holds, to be cut or to widen it");

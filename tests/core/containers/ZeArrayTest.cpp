@@ -544,6 +544,37 @@ TEST(ZeArrayMembers, MoveShiftsTheItemsBetween)
     EXPECT_TRUE(empty.IsEmpty());
 }
 
+TEST(ZeArrayMembers, RotateLeftMovesTheFirstItemsToTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t n;
+        std::vector<int> expected;
+    } cases[] = {
+        {"by two", 2, {3, 4, 5, 1, 2}},  {"by one", 1, {2, 3, 4, 5, 1}},    {"by the count", 5, {1, 2, 3, 4, 5}},
+        {"by none", 0, {1, 2, 3, 4, 5}}, {"negative", -2, {1, 2, 3, 4, 5}}, {"by all but one", 4, {5, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<int> items;
+        for (int v = 1; v <= 5; ++v)
+            items.Add(v);
+        items.RotateLeft(c.n);
+        EXPECT_EQ(std::vector<int>(items.begin(), items.end()), c.expected);
+    }
+    // Items that own storage are moved, not copied: every string keeps its text.
+    ZeArray<ZeString> texts;
+    for (const char* s : {"a", "b", "c"})
+        texts.Add(ZeString::FromUTF8(s));
+    texts.RotateLeft(1);
+    EXPECT_EQ(texts[0].ToUTF8() + texts[1].ToUTF8() + texts[2].ToUTF8(), "bca");
+    ZeArray<int> empty;
+    empty.RotateLeft(3);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
 TEST(ZeArrayMembers, MoveAllToTakesOverOrAppends)
 {
     ZeArray<int> source;

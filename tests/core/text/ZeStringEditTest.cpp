@@ -523,6 +523,35 @@ TEST(ZeStringEditTest, KeepAlphanumericAndSpace)
     }
 }
 
+TEST(ZeStringEditTest, RemoveWhiteSpace)
+{
+    struct Case
+    {
+        const char* name;
+        ZeString text;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"space, tab and line breaks", ZeString::Borrow(" a\tb\r\n"), u"ab"},
+        {"every code up to 32, 0 included", ZeString::FromUTF16(u"\x01x\x00y\x1F z", 7), u"xyz"},
+        {"no-break space and 33 stay", StringEditWide(u"a\u00A0!b"), u"a\u00A0!b"},
+        {"nothing to remove", ZeString::Borrow("peak(1000)"), u"peak(1000)"},
+        {"only blanks", ZeString::Borrow(" \t "), u""},
+        {"empty", ZeString(), u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString s = c.text;
+        const ZeString kept = s;
+        s.RemoveWhiteSpace();
+        EXPECT_EQ(s.ToUTF16(), c.expected);
+        EXPECT_EQ(s[s.Length()], 0);
+        // A copy made before is left as it was.
+        EXPECT_EQ(kept.Length(), c.text.Length());
+    }
+}
+
 TEST(ZeStringEditTest, EncodeEntities)
 {
     struct Case

@@ -417,6 +417,30 @@ TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
     EXPECT_EQ(menu.templateList->GetCaption().ToUTF8(), "Template");
 }
 
+// The text's show switch is a Button setting: the Selector neither stores nor offers it, so its
+// "Text" section has no "Enable" button whose setting a reload would drop.
+TEST_F(ZeCustomGUIControlEditorsTest, OnlyTheButtonOffersTheTextSwitch)
+{
+    struct Case
+    {
+        const char* kind;
+        bool textSwitch;
+    };
+    for (const Case& c : {Case{"Button", true}, Case{"Selector", false}})
+    {
+        SCOPED_TRACE(c.kind);
+        Project().ClearItems();
+        Add<ZeCustomGUIItem>(c.kind);
+        ZeControl& window = Open();
+        ZeControl* text = window.FindControl(ZeString("Text"));
+        ASSERT_NE(text, nullptr);
+        bool found = false;
+        for (const ZeCaptionButton* b : text->captionButtons)
+            found = found || b->id.ToUTF8() == "Enable";
+        EXPECT_EQ(found, c.textSwitch);
+    }
+}
+
 // Every labelled control of these editors explains itself in a help text that starts with its
 // name in a name tag.
 TEST_F(ZeCustomGUIControlEditorsTest, LabelledControlsHaveTheirHelp)

@@ -360,6 +360,55 @@ TEST_F(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)
     EXPECT_EQ(project.GetItemCount(), 0);
 }
 
+// Loading items appends them one by one: a child that fails stops the rest and leaves those made
+// before it in the GUI.
+TEST_F(ZeCustomGUITest, ItemsLoadedBeforeAFailingChildStay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> types; // null: an "Item" without a "Type"
+        std::vector<const char*> kept;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"all known", {"knob", "Text"}, {"Knob", "Text"}, nullptr},
+        {"unknown in the middle", {"Knob", "Dial", "Text"}, {"Knob"}, "Unknown item type: Dial"},
+        {"no type second", {"Slider", nullptr, "Knob"}, {"Slider"}, "Could not find required attribute (Type)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCustomGUI project;
+        project.AddItem(ZeCustomGUIItem::Create(ZeString("Image")));
+        ZeXMLElement items(ZeString("Items"));
+        for (const char* type : c.types)
+        {
+            ZeXMLElement* item = items.AddSubItem(ZeString("Item"));
+            if (type != nullptr)
+                item->SetAttribute(ZeHashedString("Type"), ZeVariant(ZeString::FromUTF8(type)));
+        }
+        ZeStoreContext context{0, &items};
+        std::string message;
+        try
+        {
+            project.StoreItems(context, true);
+        }
+        catch (const ZeException& error)
+        {
+            message = error.GetMessage().ToUTF8();
+        }
+        EXPECT_EQ(message, c.message != nullptr ? c.message : "");
+        ASSERT_EQ(project.GetItemCount(), 1 + static_cast<int32_t>(c.kept.size()));
+        EXPECT_FALSE(project.GetItem(0)->selected);
+        for (size_t i = 0; i < c.kept.size(); ++i)
+        {
+            EXPECT_EQ(project.GetItem(1 + static_cast<int32_t>(i))->typeName.ToUTF8(), c.kept[i]);
+            EXPECT_TRUE(project.GetItem(1 + static_cast<int32_t>(i))->selected);
+        }
+    }
+}
+
 TEST_F(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
 {
     FontScope fonts;

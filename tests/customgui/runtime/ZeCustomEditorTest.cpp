@@ -33,6 +33,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -2253,6 +2254,70 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window))->ChosenEvent.ExecuteImmediately(clearDefaults);
         EXPECT_FALSE(std::filesystem::exists(defaults));
     }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
+}
+
+// The size items scale the design (400 x 200, drawn at twice the size shown at 100 %) by their
+// percentage at the window's display scale.
+TEST(ZeCustomEditorTest, TheSettingsMenuSizesTheWindowAtTheDisplayScale)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    {
+        // A window the user may resize keeps the size it is given.
+        std::ifstream in(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("resizable=\"0\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, "resizable=\"1\"");
+        std::ofstream(folder.Path() + "/plugin.xml") << text;
+    }
+    SaveCustomPluginImages(folder.Path());
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    const ZeMessageBoxHook previousBox =
+        ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { boxes.push_back(request.text); });
+    const bool hdpi = ZeGetGlobalSettings().hdpi;
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
+        ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetDesignSize(), (ZeSize{400, 200}));
+        struct Case
+        {
+            const char* name;
+            bool hdpi;
+            double scale;
+            int32_t id;
+            ZeSize expected;
+        };
+        const Case cases[] = {
+            {"50 %, scale 1 (HDPI off)", false, 2.0, 0, {100, 50}},
+            {"150 %, scale 1 (HDPI off)", false, 2.0, 3, {300, 150}},
+            {"100 %, scale 2", true, 2.0, 2, {400, 200}},
+            {"150 %, scale 1.5", true, 1.5, 3, {450, 225}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeGetGlobalSettings().hdpi = c.hdpi;
+            scope.system->displayScale = c.scale;
+            ZeCustomEditorWindow::ShowSettingsMenu(*window);
+            auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+            ASSERT_NE(menu, nullptr);
+            ZeControlEventArgs size;
+            size.code = c.id;
+            menu->ChosenEvent.ExecuteImmediately(size);
+            EXPECT_EQ(window->size, c.expected);
+        }
+        ZeGetGlobalSettings().hdpi = hdpi;
+        scope.system->displayScale = 1.0;
+        EXPECT_TRUE(boxes.empty());
+    }
+    ZeMessageBox::SetHook(previousBox);
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 

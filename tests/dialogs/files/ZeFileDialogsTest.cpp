@@ -4,6 +4,7 @@
 // the file selection window's names, questions, filter index and state.
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/settings/ZeGlobalDefaults.h"
@@ -25,8 +26,10 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestWindows.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -565,6 +568,31 @@ TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
     }
 }
 
+// A base folder that cannot be made (its parent is a file) is logged with its path; the selector
+// is built all the same, with a disabled, empty list.
+std::vector<std::string> g_selectorLog;
+void RecordSelectorLog(const ZeString& text)
+{
+    g_selectorLog.push_back(text.ToUTF8());
+}
+
+TEST(ZeFileDialogsTest, ABaseFolderThatCannotBeMadeIsLoggedWithItsPath)
+{
+    StyledScope scope;
+    const fs::path blocker = fs::path(scope.home.Path()) / "blocker";
+    Write(blocker, "a file, not a folder");
+    const std::string base = (blocker / "Sub").string();
+    g_selectorLog.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordSelectorLog);
+    auto window = scope.MakeWindow("w");
+    auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), FileDialogsZ(base), nullptr, 62);
+    ZeSetDebugLogFunction(previous);
+    EXPECT_EQ(g_selectorLog,
+              std::vector<std::string>{"SYSTEM EXCEPTION! ZeFileSelector::ZeFileSelector create root path " + base});
+    EXPECT_FALSE(selector->list->flags.enabled);
+    EXPECT_EQ(selector->list->GetCount(), 0);
+}
+
 TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
 {
     StyledScope scope;
@@ -587,6 +615,7 @@ TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
     EXPECT_TRUE(selector->AcceptFiles(inside));
     EXPECT_EQ(FileDialogsU(selector->GetCurrentRelativeFolder()), "Zeta/inner");
     EXPECT_EQ(FileDialogsU(selector->list->GetSelectedFileName()), "x.wav");
+    ZeGlobalEventQueue().Run();
     EXPECT_EQ(chosen, 1);
     EXPECT_FALSE(selector->AcceptFiles(ZeArray<ZeString>()));
 }
@@ -1195,6 +1224,7 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
     selector->list->SelectIndex(3, false);
     selector->StepFile(1);
     EXPECT_EQ(selector->list->GetSelection(), 3);
+    ZeGlobalEventQueue().Run();
     EXPECT_EQ(chosen, 3);
     for (int32_t i = 0; i < 20; ++i)
     {
@@ -1202,6 +1232,7 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
         EXPECT_GE(selector->list->GetSelection(), 0);
         EXPECT_LT(selector->list->GetSelection(), 4);
     }
+    ZeGlobalEventQueue().Run();
     EXPECT_EQ(chosen, 23);
 
     // Each draw steps the process-wide generator once, whichever selector draws, so a session
@@ -1220,6 +1251,61 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
         EXPECT_EQ(ZeRandom::GetState(), x2) << seed;
     }
     ZeRandom::SetState(saved);
+}
+
+// A chosen file is announced on the next run of the event queue, whichever way it was chosen, and
+// after the selector's change event where the choice changes the selection; nothing reaches the
+// listeners before the queue runs.
+TEST(ZeFileDialogsTest, AChosenFileIsPostedAfterTheChangeEvent)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    ZeFileTypeFilterList wav;
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeFileSelector&)> choose;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"double click on a file",
+         [](ZeFileSelector& s)
+         {
+             s.list->SelectIndex(1, false);
+             ZeControlEventArgs args;
+             args.control = s.list;
+             s.list->DoubleClickEvent.ExecuteImmediately(args);
+         },
+         {"chosen"}},
+        {"Next", [](ZeFileSelector& s) { s.StepFile(1); }, {"change", "chosen"}},
+        {"Previous", [](ZeFileSelector& s) { s.StepFile(-1); }, {"change", "chosen"}},
+        {"Random", [](ZeFileSelector& s) { s.RandomFile(); }, {"change", "chosen"}},
+        {"dropped file",
+         [&](ZeFileSelector& s)
+         {
+             ZeArray<ZeString> files;
+             files.Add(FileDialogsZ((tree.root / "Kick 9.wav").string()));
+             EXPECT_TRUE(s.AcceptFiles(files));
+         },
+         {"change", "chosen"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto window = scope.MakeWindow("w");
+        auto* selector = new ZeFileSelector(window.get(), FileDialogsZ("fs"), tree.Path(), &wav, 0x80);
+        ZeGlobalEventQueue().Run();
+        std::vector<std::string> seen;
+        selector->ChangeEvent.AddHandler(window.get(), [&](ZeControlEventArgs&) { seen.push_back("change"); });
+        selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { seen.push_back("chosen"); });
+        c.choose(*selector);
+        EXPECT_TRUE(seen.empty());
+        ZeGlobalEventQueue().Run();
+        // A draw that selects another item posts the list's change too; one change is one here.
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        EXPECT_EQ(seen, c.seen);
+    }
 }
 
 TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)

@@ -127,6 +127,32 @@ TEST(ZeEnvelopeFunctionTest, LogRatioIsTheCurvesGainAndSeeksBack)
     EXPECT_EQ(unbuilt.GetLogRatio(2.0), 1.0);
 }
 
+// A reader with a cursor of its own gets, bit for bit, what SeekBack and GetValue give, forwards and
+// backwards, and leaves the function's own cursor alone.
+TEST(ZeEnvelopeFunctionTest, ACursorOfTheCallersOwnReadsAsTheFunctionDoes)
+{
+    ZeEnvelope e;
+    e.Reset(0, 1);
+    e.InsertPoint(1, ZeEnvelopePoint(0.25, 0.8, 0.3)).flags = 0;
+    e.InsertPoint(2, ZeEnvelopePoint(0.6, 0.2, -0.5)).flags = 0;
+    e.Changed();
+    ZeEnvelopeFunction f(e);
+    ASSERT_GE(f.GetSegmentCount(), 3);
+    const double xs[] = {0.0, 0.1, 0.3, 0.7, 1.0, 0.65, 0.2, 0.05, 0.9, 0.25, 0.6, -1.0, 2.0};
+    int32_t cursor = 0;
+    int32_t stale = 99; // a cursor from a build with more segments
+    for (double x : xs)
+    {
+        SCOPED_TRACE(x);
+        const int32_t own = f.cursor;
+        const double read = f.GetValueFrom(x, cursor);
+        EXPECT_EQ(f.cursor, own);
+        f.SeekBack(x);
+        EXPECT_EQ(read, f.GetValue(x));
+        EXPECT_EQ(f.GetValueFrom(x, stale), read);
+    }
+}
+
 TEST(ZeEnvelopeFunctionTest, FindInverseBisectsToTheCrossing)
 {
     // Rising through (0, 0), (0.25, 0.6), (1, 1); and the same falling through (0, 1), (1, 0).

@@ -6,6 +6,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/settings/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -20,6 +21,7 @@
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -484,6 +486,45 @@ TEST(ZeSampleLevelAnalyzerTest, WindowWaitsForASample)
     window.Analyse();
     EXPECT_EQ(curve.envelope->GetPointCount(), 2);
     curve.envelope->events[1].ClearPending();
+}
+
+// A file that loads while its conversion fails: the failure is shown in an error box, and the
+// loaded sample is still shown with its duration on the markers.
+TEST(ZeSampleLevelAnalyzerTest, AFailedConversionStillShowsTheLoadedSample)
+{
+    StyledScope scope;
+    const std::string file = scope.home.Path() + "/level.wav";
+    MakeSample(1000, {0.5f, 1.0f}, 250).SaveWAVE(ZeString::FromUTF8(file), ZeString());
+    ZeEnvelopeCurve curve;
+    curve.envelope->AddPoint(ZeEnvelopePoint(0, 0.5, 0));
+    graphstest::RefusingLock refusing;
+    curve.envelope->lock = &refusing;
+    ZeSampleLevelAnalyzerWindow window(&scope.root, &curve);
+    graphstest::ShowHeadless(scope, window);
+    std::vector<std::string> errors;
+    const auto previousHook = GetHelpHooks().showErrorBox;
+    GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { errors.push_back(message.GetText().ToUTF8()); };
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* selector)
+    {
+        selector->SetFullFilePath(ZeString::FromUTF8(file), false);
+        selector->ConfirmAndAccept(1);
+    };
+    auto* load = dynamic_cast<ZeButton*>(window.FindControl(ZeString("File")));
+    ASSERT_NE(load, nullptr);
+    load->Click();
+    ZeGlobalEventQueue().Run();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    GetHelpHooks().showErrorBox = previousHook;
+    curve.envelope->lock = nullptr;
+
+    EXPECT_EQ(window.fileName.ToUTF8(), file);
+    EXPECT_EQ(errors, std::vector<std::string>{"Could not acquire lock."});
+    EXPECT_TRUE(window.graphEditor->flags.visible);
+    EXPECT_DOUBLE_EQ(window.endMarker.mapping.maxX, 0.5);
+    EXPECT_EQ(curve.envelope->GetPointCount(), 1);
+    curve.envelope->events[1].ClearPending();
+    ZeGlobalEventQueue().Run();
 }
 
 // [SECTION] Pictures

@@ -539,6 +539,39 @@ TEST(ZeSynthesizerTest, GlideTimePerOctaveAndItsFloor)
     EXPECT_NEAR(1.0 / v->glideStep, 48.0, 1e-6);
 }
 
+// A gliding voice follows the glide shape while another thread holds the shape's lock, as another
+// voice rendered beside it or an edit of the shape's points does; a refused try would glide straight.
+TEST(ZeSynthesizerTest, AGlideFollowsItsShapeWhileTheShapeIsHeldElsewhere)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.glide.SetOn(true);
+    s.glidePerOctave.SetOn(false);
+    s.glideTime.SetValue(0.001); // 48 samples at 48 kHz
+    ZeModulationShape& shape = s.GetGlideShape();
+    shape.GetEnvelope().InsertPoint(1, ZeEnvelopePoint(0.5, 0.1, 0.0)).flags = 0;
+    shape.GetEnvelope().AdvanceChangeCounter();
+    shape.Rebuild();
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(81, true), 0.0, false);
+    ASSERT_NE(v, nullptr);
+    const auto glide = [&]
+    {
+        s.StartGlide(*v, std::log(s.GetTuning()[57]));
+        s.AdvanceGlide(*v, 32);
+        return std::vector<double>(v->glideBuffer, v->glideBuffer + 32);
+    };
+    const std::vector<double> free = glide();
+    // Half-way the shape gives 0.1 of the distance, not the straight line's 0.5.
+    const double start = std::log(s.GetTuning()[57]);
+    const double distance = v->logFrequency - start;
+    EXPECT_NEAR(std::log(free[24]), start + 0.1 * distance, 1e-9);
+
+    ZeLockHeldElsewhere holder(*shape.GetEnvelope().lock);
+    const std::vector<double> held = glide();
+    EXPECT_FALSE(holder.Finish());
+    EXPECT_EQ(held, free);
+}
+
 TEST(ZeSynthesizerTest, VoicingModesAndLimits)
 {
     {
@@ -1131,6 +1164,34 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     EXPECT_NEAR(held(s.srcTimeFromRelease), std::tanh(1.0), 1e-12);
     s.srcTimeFromRelease.ClearLastValues();
     EXPECT_NEAR(held(s.srcTimeFromRelease), std::tanh(7.0), 1e-12);
+}
+
+// The time sources' clock follows the host's position only while its transport plays (a stopped
+// host holds its position, and notes played live would see no time pass), counted in host samples.
+TEST(ZeSynthesizerTest, TheSourceClockFollowsThePlayingTransport)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        double position;
+        double hostRate;
+        double expected;
+    };
+    const Case cases[] = {
+        {"playing", ZeAudioTimeInfo::kPlaying, 96000.0, 48000.0, 2.0},
+        {"stopped at a position", 0, 96000.0, 48000.0, 7.5},
+        {"playing before a sample rate", ZeAudioTimeInfo::kPlaying, 96000.0, 0.0, 7.5},
+        {"playing at the start", ZeAudioTimeInfo::kPlaying, 0.0, 44100.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioTimeInfo host;
+        host.flags = c.flags;
+        host.samplePosition = static_cast<int64_t>(c.position);
+        EXPECT_EQ(ZeSynthesizer::SourceClockSeconds(host, c.hostRate, 7.5), c.expected);
+    }
 }
 
 TEST(ZeSynthesizerTest, EveryVoiceKeepsTheControllerRandomAndSequenceRecords)

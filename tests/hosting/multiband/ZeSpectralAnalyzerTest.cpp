@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -492,6 +493,26 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     ZeSpectralAnalyzer::StoreSpectrumCurve(curve, load);
     EXPECT_FLOAT_EQ(curve[5], 7.0f);
 
+    // A curve holding a value that is no finite number is refused whole; the curve stays.
+    struct Damaged
+    {
+        const char* name;
+        float bad;
+        int32_t at;
+    } damaged[] = {{"NaN first", std::numeric_limits<float>::quiet_NaN(), 0},
+                   {"infinity inside", std::numeric_limits<float>::infinity(), 200},
+                   {"minus infinity last", -std::numeric_limits<float>::infinity(), 511}};
+    for (const Damaged& d : damaged)
+    {
+        SCOPED_TRACE(d.name);
+        std::vector<float> bad(512, 0.25f);
+        bad[static_cast<size_t>(d.at)] = d.bad;
+        element.SetBuffer(bad.data(), 512 * 4, false);
+        ZeSpectralAnalyzer::StoreSpectrumCurve(curve, load);
+        EXPECT_FLOAT_EQ(curve[5], 7.0f);
+        EXPECT_FLOAT_EQ(curve[1023], 511.0f);
+    }
+
     // Copy and paste: the comparison takes the curve; a clipboard without one keeps it.
     std::vector<float> values(1024);
     for (size_t i = 0; i < values.size(); ++i)
@@ -506,6 +527,13 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     analyzer.ComparisonEnable = false;
     ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
     EXPECT_TRUE(analyzer.ComparisonEnable);
+    EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
+    // A pasted analysis with a NaN level keeps the comparison as it was.
+    std::vector<float> withNaN(values);
+    withNaN[3] = std::numeric_limits<float>::quiet_NaN();
+    ZeAnalyzerSettingsWindow::CopySpectrum(withNaN.data());
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[3], values[3]);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }
 

@@ -3,6 +3,7 @@
 #include "networks/algorithms/ZeAlgorithmFDN.h"
 
 #include "core/numeric/ZeGlobalRandom.h"
+#include "kernels/ZeLayoutKernels.h"
 #include "networks/algorithms/ZeAlgorithmCircularComb.h"
 #include "networks/algorithms/ZeAlgorithmLineKernels.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
@@ -256,12 +257,12 @@ TEST(ZeAlgorithmFDN, MatrixProductKernel)
 {
     const float q[4] = {1.0f, 2.0f, 3.0f, 4.0f}, r[4] = {5.0f, 6.0f, 7.0f, 8.0f};
     float p[4];
-    algorithmMatrixMultiply(p, q, r, 2);
+    multiplySquareMatricesFloat(p, q, r, 2);
     EXPECT_EQ(p[0], 19.0f);
     EXPECT_EQ(p[1], 22.0f);
     EXPECT_EQ(p[2], 43.0f);
     EXPECT_EQ(p[3], 50.0f);
-    ZeExpectSameOnEveryTier(algorithmMatrixMultiply,
+    ZeExpectSameOnEveryTier(multiplySquareMatricesFloat,
                             [](auto entry, std::mt19937& rng, int32_t count)
                             {
                                 const int32_t d = count > 0 ? count % 13 : 0;

@@ -71,6 +71,13 @@ struct PointWindow
         Send(ZeControlMessage::LeftUp, b, modifiers);
     }
     ZePoint At(int32_t i) const { return graph.PointPixel(points[static_cast<size_t>(i)]); }
+    /// Where the hit test measures from: the mapped position cut to whole pixels.
+    ZePoint Cut(int32_t i) const
+    {
+        const ZePointGraphPoint& p = points[static_cast<size_t>(i)];
+        return ZePoint{static_cast<int32_t>(graph.mapping.PixelX(p.X)),
+                       static_cast<int32_t>(graph.mapping.PixelY(p.Y))};
+    }
     ZePoint Plus(ZePoint p, int32_t dx, int32_t dy) const { return ZePoint{p.x + dx, p.y + dy}; }
 };
 
@@ -550,6 +557,32 @@ TEST(ZePointGraphTest, PaintDrawsTheGuidesOfEveryPoint)
     EXPECT_NE(shot->GetPixel(plot.x1, w.At(0).y + origin.y), guide);
 }
 
+// The hit test measures from the point's position cut to whole pixels: a point mapped to
+// (200.75, 150.75) counts as (200, 150), so the reach of 15 pixels ends at 185 and 215.
+TEST(ZePointGraphTest, FindPointAtMeasuresFromTheTruncatedPosition)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.5, 0.5)});
+    w.graph.handleRadius = 10;
+    w.points[0].X = w.graph.mapping.DataX(200.75);
+    w.points[0].Y = w.graph.mapping.DataY(150.75);
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        int32_t expected;
+    } cases[] = {
+        {"on the spot", 200, 150, 0},          {"left reach", 185, 150, 0},  {"past the right reach", 216, 150, -1},
+        {"right reach", 215, 150, 0},          {"upper reach", 200, 135, 0}, {"past the lower reach", 200, 166, -1},
+        {"past the left reach", 184, 150, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.graph.FindPointAt(c.x, c.y), c.expected);
+    }
+}
+
 TEST(ZePointGraphTest, SavePointsWritesOnePointElementPerPoint)
 {
     for (int32_t count : {0, 1, 3})
@@ -581,7 +614,7 @@ TEST(ZePointGraphTest, FindPointAtReachesHalfAgainTheHandleRadiusAndTakesTheFirs
     w.graph.UpdateTransform(*w.editor);
     ASSERT_EQ(w.graph.handleRadius, w.editor->ScaleWidth(20) / 2);
     w.graph.handleRadius = 10;
-    const ZePoint c = w.At(0);
+    const ZePoint c = w.Cut(0);
     // Two points on one spot: the first in list order answers.
     EXPECT_EQ(w.graph.FindPointAt(c.x, c.y), 0);
     // r = 3 x 10 / 2 = 15 on both axes.
@@ -589,7 +622,7 @@ TEST(ZePointGraphTest, FindPointAtReachesHalfAgainTheHandleRadiusAndTakesTheFirs
     EXPECT_EQ(w.graph.FindPointAt(c.x - 15, c.y + 15), 0);
     EXPECT_EQ(w.graph.FindPointAt(c.x + 16, c.y), -1);
     EXPECT_EQ(w.graph.FindPointAt(c.x, c.y - 16), -1);
-    const ZePoint d = w.At(2);
+    const ZePoint d = w.Cut(2);
     EXPECT_EQ(w.graph.FindPointAt(d.x, d.y), 2);
     // An odd radius rounds r down: 3 x 7 / 2 = 10.
     w.graph.handleRadius = 7;

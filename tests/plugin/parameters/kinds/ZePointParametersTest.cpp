@@ -63,6 +63,36 @@ TEST(ZePointParametersTest, CountsNamesAndAutomatableBits)
     EXPECT_EQ(e.group.GetParameterCount(), 32);
 }
 
+TEST(ZePointParametersTest, ThePluginsAutomationCompatibilityKeepsThePointsWithoutTheOption)
+{
+    struct Case
+    {
+        const char* name;
+        bool assignable;
+        bool compatibility;
+        int32_t parameters;
+    };
+    const Case cases[] = {
+        {"neither", false, false, 0},
+        {"compatibility only", false, true, 32},
+        {"option only", true, false, 32},
+        {"both", true, true, 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainTestPlugin plugin;
+        plugin.SetAutomationCompatibilityV10(c.compatibility);
+        ZeEnvelope envelope;
+        envelope.AddPoint(ZeEnvelopePoint(0.0, 0.0, 0.0));
+        envelope.assignable = c.assignable;
+        ZePointParameters group;
+        group.MaximumPoints = 8;
+        group.Attach(&plugin, &envelope, ZeString());
+        EXPECT_EQ(group.GetParameterCount(), c.parameters);
+    }
+}
+
 TEST(ZePointParametersTest, ComponentsStayBetweenNeighboursAndRespectLocks)
 {
     Envelope e;
