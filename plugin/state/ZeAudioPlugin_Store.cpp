@@ -909,7 +909,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         StoreBool<"MIDIThru">(context, m_midiThru, false);
     if (m_offersSinc)
         StoreBool<"Sinc">(context, GetSharedState().sinc, false);
-    if (m_keepsPhaseSynchronised)
+    // A plug-in that hides the switch keeps no value of it either.
+    if (m_keepsPhaseSynchronised && !m_editorOptions.hidePhaseSynchronisation)
     {
         const ZeHashedString& key = Key<"SynchronizePhase">();
         bool& value = GetSharedState().synchronizePhase;
