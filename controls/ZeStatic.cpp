@@ -325,9 +325,7 @@ ZeSize ZeColorBox::GetContentMinimalSize(ZeSize size)
 
 int32_t ZeColorBox::GetHitTestCode(ZePoint point, ZeObject** cursor)
 {
-    (void)point;
-    (void)cursor;
-    return clickable ? 4 : 0;
+    return clickable ? 4 : ZeControl::GetHitTestCode(point, cursor);
 }
 
 void ZeColorBox::PaintContents(ZeDrawer& drawer)
@@ -374,16 +372,18 @@ void ZeGradientDisplay::OnClick()
 
 int32_t ZeGradientDisplay::OnMessage(ZeControlMessage& message)
 {
+    // The press is not consumed: it goes on to the next handlers.
     if (message.code == ZeControlMessage::LeftDown)
+    {
         OnClick();
-    return 0;
+        return 0;
+    }
+    return ZeControl::OnMessage(message);
 }
 
 int32_t ZeGradientDisplay::GetHitTestCode(ZePoint point, ZeObject** cursor)
 {
-    (void)point;
-    (void)cursor;
-    return passive ? 0 : 4;
+    return passive ? ZeControl::GetHitTestCode(point, cursor) : 4;
 }
 
 void ZeGradientDisplay::PaintContents(ZeDrawer& drawer)
@@ -462,7 +462,7 @@ void ZeColoredStatic::PaintContents(ZeDrawer& drawer)
     }
     c.a = ZeWeighAlpha(c.a, alpha);
     const ZeRect r = ControlRect(*this);
-    const int32_t t = std::max(1, drawer.ScaleY(thickness));
+    const int32_t t = std::max(1, drawer.ScaleX(thickness));
     int32_t y = (r.y1 + r.y2 - t) / 2;
     ZeLockGuard guard(m_lock, true, kExclusive);
     ZeContentPtr content = m_content;

@@ -161,8 +161,7 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
         {
             // The decimated block goes to the front of the processing buffer, then is added.
             PolyphaseDown(state, block, block, kept, work);
-            for (int32_t i = 0; i < kept; ++i)
-                destination[i] += block[i];
+            addToFloat(destination, block, kept);
         }
         else
         {

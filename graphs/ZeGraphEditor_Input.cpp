@@ -124,8 +124,7 @@ int32_t ZeGraphEditor::OnZoomMessage(ZeControlMessage& message, ZePoint point, b
             }
             return 1;
         }
-        if (dragging)
-            return 1;
+        // The end of a view drag is not the editor's alone: the graphs and the control base see it.
         break;
     }
     case ZeControlMessage::LeftDoubleClick:

@@ -147,8 +147,8 @@ void ZeCrossoverFilter::Setup(int32_t newBandCount, const double* frequencies, d
     auto highs = std::make_unique<ZeCrossoverSectionSet[]>(static_cast<size_t>(std::max(points, 1)));
     auto lows = std::make_unique<ZeCrossoverSectionSet[]>(static_cast<size_t>(std::max(points, 1)));
     auto alls = std::make_unique<ZeCrossoverSectionSet[]>(static_cast<size_t>(newBandCount));
-    // Butterworth sections for the Linkwitz-Riley orders: each set applied twice squares the
-    // Butterworth response, whose low- and high-pass squares add up to the all-pass of the same poles.
+    // Butterworth sections for the Linkwitz-Riley orders, largest Q first: each set applied twice squares
+    // the Butterworth response, whose low- and high-pass squares add up to the all-pass of the same poles.
     const int32_t sections = newOrder >= 3 ? std::min(newOrder - 2, ZeCrossoverSectionSet::kCapacity) : 1;
     for (int32_t k = 0; k < points; ++k)
     {
@@ -157,7 +157,7 @@ void ZeCrossoverFilter::Setup(int32_t newBandCount, const double* frequencies, d
         {
             double q = 0.5; // order 2: the square of a first-order pair, whose difference is an all-pass
             if (newOrder >= 3)
-                q = 1 / (2 * std::cos((2 * i + 1) * kPi / (4 * sections)));
+                q = 1 / (2 * std::sin((2 * i + 1) * kPi / (4 * sections)));
             switch (newOrder)
             {
             case 0:

@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
+#include "graphics/ZePalette.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
@@ -315,7 +316,7 @@ void ZeBitmap::SaveTGA(ZeStream& stream)
     const int64_t pixelCount = static_cast<int64_t>(GetWidth()) * GetHeight();
     if (palette)
     {
-        stream.Write(GetPalette(), kPaletteBytes);
+        WritePalette(GetPalette(), stream);
         stream.Write(GetIndexPlane(), pixelCount);
     }
     else

@@ -256,6 +256,9 @@ public:
     /// The clock the time sources read (seconds); the block start's transport time or the system's.
     double GetNowSeconds() const noexcept { return m_now; }
     void SetNowSeconds(double seconds) noexcept { m_now = seconds; }
+    /// The time sources' clock for a block: the host's position in seconds while its transport
+    /// plays, else the given system time.
+    static double SourceClockSeconds(const ZeAudioTimeInfo& host, double hostSampleRate, double systemSeconds) noexcept;
     bool m_multiThreaded = false;
     /// The blocks rendered on the audio thread because the pool's lock was busy.
     int32_t GetPoolFallbacks() const noexcept { return m_poolFallbacks; }

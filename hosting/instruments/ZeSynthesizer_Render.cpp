@@ -552,9 +552,9 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
     time.tempo = host.tempo;
     time.playing = (host.flags & ZeAudioTimeInfo::kPlaying) != 0;
     time.beatPosition = host.beatPosition;
-    m_now = host.samplePosition >= 0 && GetProcessingSampleRate() > 0.0
-                ? host.samplePosition / GetProcessingSampleRate()
-                : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_now =
+        SourceClockSeconds(host, GetSampleRate(),
+                           std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
 
     if (hasTriggerSwitch && trigger.IsOn() != m_lastTrigger)
     {
@@ -1042,4 +1042,15 @@ void ZeSynthesizer::SettleVoice(ZeSynthesizerVoice& v) noexcept
         if (v.generatorVoice == nullptr || m_generator == nullptr)
             ClearVoiceForStart(v);
     }
+}
+
+double ZeSynthesizer::SourceClockSeconds(const ZeAudioTimeInfo& host, double hostSampleRate,
+                                         double systemSeconds) noexcept
+{
+    // A stopped transport holds its position still, and the time sources would see no time pass
+    // between notes played live: they follow the host only while it plays. The position counts
+    // the host's samples, whatever the plug-in's oversampling.
+    if ((host.flags & ZeAudioTimeInfo::kPlaying) != 0 && hostSampleRate > 0.0)
+        return host.samplePosition / hostSampleRate;
+    return systemSeconds;
 }

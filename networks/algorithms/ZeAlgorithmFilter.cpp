@@ -5,6 +5,7 @@
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "dsp/spectral/ZeLinearPhaseCrossover.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,15 +378,13 @@ void ZeAlgorithmCrossover::ExtractBand(int32_t channel, int32_t band, const floa
 {
     double x[kAlgorithmChunk];
     double y[kAlgorithmChunk];
-    for (int32_t k = 0; k < n; ++k)
-        x[k] = in[k];
+    convertScaleFloatToDouble(x, in, n, 1.0);
     const size_t c = static_cast<size_t>(channel);
     if (m_phase == Phase::Linear)
         m_linear->ProcessBand(*m_linearStates[c], band, x, y, n);
     else
         m_bank->ProcessBandDouble(*m_states[c], band, x, y, n);
-    for (int32_t k = 0; k < n; ++k)
-        out[k] = static_cast<float>(y[k]);
+    convertScaleDoubleToFloat(out, y, n, 1.0f);
 }
 
 void ZeAlgorithmCrossover::Process(int32_t channel, const float* in, float* out, int32_t samples)
@@ -414,8 +413,7 @@ void ZeAlgorithmCrossover::Process(int32_t channel, const float* in, float* out,
             else
             {
                 GetChild(j)->Process(channel, band, band, n);
-                for (int32_t k = 0; k < n; ++k)
-                    acc[k] += band[k];
+                addToFloat(acc, band, n);
             }
         }
         std::memcpy(out + done, acc, static_cast<size_t>(n) * sizeof(float));
@@ -456,8 +454,7 @@ bool ZeAlgorithmCrossover::ProcessBlock(float** in, float** out, int32_t samples
             {
                 GetChild(j)->ProcessBlock(band, band, n, channels);
                 for (int32_t c = 0; c < channels; ++c)
-                    for (int32_t k = 0; k < n; ++k)
-                        acc[c][k] += band[c][k];
+                    addToFloat(acc[c], band[c], n);
             }
         }
         for (int32_t c = 0; c < channels; ++c)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -171,7 +172,22 @@ TEST(ZeStatic, ARuleBesideATitleFollowsTheFontsVerticalShift)
     EXPECT_NE(b.GetPixel(2, (0 + 23 - 1) / 2), grey);
 }
 
-ZeControl* g_framedHelpMenuFor = nullptr;
+ZeControl* g_staticHelpMenuFor = nullptr;
+
+// Sends a right release to the control with the help menu caught; the answer, and whether the menu
+// opened for the control.
+std::pair<int32_t, bool> RightReleaseOpensHelp(ZeControl& control)
+{
+    auto* previous = ZeWindows::s_showHelpMenu;
+    ZeWindows::s_showHelpMenu = [](ZeControl* shown) { g_staticHelpMenuFor = shown; };
+    ZeControlMessage right;
+    right.code = ZeControlMessage::RightUp;
+    const int32_t handled = control.OnMessage(right);
+    ZeWindows::s_showHelpMenu = previous;
+    const bool opened = g_staticHelpMenuFor == &control;
+    g_staticHelpMenuFor = nullptr;
+    return {handled, opened};
+}
 
 TEST(ZeStatic, AFramedPanelLeavesOtherMessagesToTheControlBase)
 {
@@ -180,16 +196,40 @@ TEST(ZeStatic, AFramedPanelLeavesOtherMessagesToTheControlBase)
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
     auto* framed = new ZeFramedPanel(window.get(), ZeString("f"), true);
     framed->SetHelp(ZeString("Groups the filter settings."));
-    auto* previous = ZeWindows::s_showHelpMenu;
-    ZeWindows::s_showHelpMenu = [](ZeControl* control) { g_framedHelpMenuFor = control; };
-    ZeControlMessage right;
-    right.code = ZeControlMessage::RightUp;
-    const int32_t handled = framed->OnMessage(right);
-    ZeWindows::s_showHelpMenu = previous;
-    EXPECT_EQ(handled, 1);
-    EXPECT_EQ(g_framedHelpMenuFor, framed);
+    EXPECT_EQ(RightReleaseOpensHelp(*framed), std::make_pair(1, true));
     EXPECT_FALSE(framed->selected);
-    g_framedHelpMenuFor = nullptr;
+}
+
+// A gradient display keeps only the left press for itself (and passes it on); a right click on one
+// with help opens its help menu, and its pointer answer outside the clickable state is the control
+// base's, as is a plain colour box's.
+TEST(ZeStatic, GradientsAndColourBoxesLeaveTheRestToTheControlBase)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* gradient = new ZeGradientDisplay(window.get(), ZeString("g"), ZeContentPtr());
+    gradient->SetHelp(ZeString("Shows the level range."));
+    EXPECT_EQ(RightReleaseOpensHelp(*gradient), std::make_pair(1, true));
+    ZeControlMessage left;
+    left.code = ZeControlMessage::LeftDown;
+    EXPECT_EQ(gradient->OnMessage(left), 0);
+
+    // In a caption area the control base answers the caption's code.
+    auto* box = new ZeColorBox(window.get(), ZeString("box"));
+    gradient->flags.captionArea = true;
+    box->flags.captionArea = true;
+    struct Case
+    {
+        const char* name;
+        ZeControl* control;
+        int32_t expected;
+    };
+    const Case cases[] = {{"passive gradient", gradient, 4}, {"plain box", box, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->GetHitTestCode(ZePoint{1, 1}, nullptr), c.expected);
+    }
 }
 
 TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)

@@ -296,6 +296,53 @@ TEST(ZeGraphEditorInput, ZoomRectangleDragWheelAndKeys)
     EXPECT_GT(e.GetViewXStart(), x0);
 }
 
+// Counts the left releases that reach it.
+class ReleaseCountingGraph : public ZeGraph
+{
+public:
+    int32_t OnMessage(ZeGraphEditor&, ZeControlMessage& message) override
+    {
+        if (message.code == ZeControlMessage::LeftUp)
+            ++releases;
+        return 0;
+    }
+    int32_t releases = 0;
+};
+
+// The editor keeps a release only when it ends a zoom rectangle; the release that ends a view drag
+// goes on to the graphs like any other.
+TEST(ZeGraphEditorInput, OnlyAZoomRectanglesReleaseIsKeptFromTheGraphs)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    ReleaseCountingGraph graph;
+    e.AddGraph(&graph, false);
+    const ZePoint from = w.Middle();
+    const ZePoint to{from.x + 30, from.y + 20};
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        int32_t expectedReleases;
+    };
+    const Case cases[] = {
+        {"zoom rectangle", kModifierAlt, 0},
+        {"view drag", kModifierAlt | kModifierControl, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        graph.releases = 0;
+        w.Send(ZeControlMessage::LeftDown, from, c.modifiers);
+        w.Send(ZeControlMessage::MouseMove, to, c.modifiers);
+        w.Send(ZeControlMessage::LeftUp, to, c.modifiers);
+        EXPECT_EQ(graph.releases, c.expectedReleases);
+        EXPECT_FALSE(e.flagsA & (ZeGraphEditor::kA_DragRectangle | ZeGraphEditor::kA_ScrollDrag));
+    }
+    e.RemoveGraph(&graph, false);
+}
+
 TEST(ZeGraphEditorInput, WheelOverTheAxisStripsZoomsOneAxisEvenWhenLocked)
 {
     StyledScope scope;

@@ -418,6 +418,39 @@ TEST(ZePluginOfflineTools, TheAnalysisPassLoopsItsRegionAndTheWriteSwitchLeavesF
     EXPECT_FLOAT_EQ(unchanged.GetChannel(0)[99], 99 / 200.0f);
 }
 
+// An analysis region without samples (a maximum length that rounds to no sample) is not fed to
+// the analysis: the batch goes on with the file instead of looping over nothing.
+TEST(ZePluginOfflineTools, AnAnalysisRegionWithoutSamplesIsNotFed)
+{
+    struct Case
+    {
+        const char* name;
+        double start;
+        double maximumLength;
+    };
+    const Case cases[] = {
+        {"no maximum length", 0.0, 0.0},
+        {"a maximum length below one sample", 0.0, 0.00001},
+        {"a start beyond a maximum length of nothing", 4.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestTempFolder folder;
+        auto plugin = MakeOffline<AnalysingGainPlugin>();
+        plugin->analysisSeconds = 3.0;
+        const ZeString path = OfflinePath(folder, "one.wav");
+        WriteRamp(path, 8000, 8000.0, 32);
+        ZeArray<ZeString> files;
+        files.Add(path);
+        const std::string result =
+            ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, false, true, c.start, c.maximumLength).ToUTF8();
+        EXPECT_EQ(result, "1 files have been processed successfully.\n");
+        EXPECT_EQ(plugin->heard, 0);
+        EXPECT_FALSE(plugin->analysing);
+    }
+}
+
 TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndReportsAFailureAsMinusOneSecond)
 {
     auto plugin = MakeOffline<FailingSetupPlugin>();

@@ -113,16 +113,19 @@ void AnalyseFile(ZeAudioPlugin& plugin, ZeSampleBuffer& buffer, double startSeco
     const double t = plugin.GetAnalysisLength();
     if (t <= 0.0 || buffer.GetLength() <= 0)
         return;
-    plugin.SetAnalysisMode(true);
     const double rate = buffer.GetSampleRate();
     const int32_t length = buffer.GetLength();
     int32_t start = static_cast<int32_t>(std::rint(rate * startSeconds));
     const int32_t limit =
         maximumSeconds < 3600.0 - 1e-10 ? static_cast<int32_t>(std::rint(rate * maximumSeconds)) : length;
     const int32_t end = std::min(limit, length);
+    // A maximum length of no sample leaves nothing to loop over: the file is not analysed.
+    if (end < 1)
+        return;
     if (start >= end)
         start = end - 1;
     start = std::max(start, 0);
+    plugin.SetAnalysisMode(true);
     int64_t remaining = std::max<int64_t>(static_cast<int64_t>(std::rint(rate * t)), length);
     std::vector<float> scratch(kOfflineBlock, 0.0f);
     std::vector<float*> inputs = OfflinePointers(plugin, buffer, scratch.data(), false);

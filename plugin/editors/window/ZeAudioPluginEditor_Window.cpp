@@ -404,9 +404,10 @@ void ZeAudioPluginEditor::RefreshAfterLoad()
         m_plugin.FindPluginPresetManager()->UpdatePresetBar();
     if (m_editorWindow == nullptr)
         return;
-    // A size the state brought along replaces the window's.
+    // A size the state brought along replaces the window's, as it was saved: the window's minimal
+    // size is not forced on it.
     if (m_plugin.GetEditorRecord().editorSizeLoaded)
-        ApplyEditorSize(true);
+        ApplyEditorSize(false);
     m_plugin.GetEditorRecord().editorSizeLoaded = false;
     RepaintEditor();
 }

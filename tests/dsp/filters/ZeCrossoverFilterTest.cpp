@@ -3,6 +3,8 @@
 // blocks, and the two-chain network.
 #include "dsp/filters/ZeCrossoverFilter.h"
 
+#include "dsp/filters/ZeCrossoverFilterBank.h"
+
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
@@ -251,5 +253,37 @@ TEST(ZeCrossoverFilterTest, SectionChainPairBlockAndSampleFormsAgree)
         const double chainB = RunSectionChainPairSample(sections, sampleStates, sample);
         ASSERT_NEAR(sample, a[i], 1e-5) << i;
         ASSERT_NEAR(chainB, b[i], 1e-5) << i;
+    }
+}
+
+// The filter that processes the bands is designed section for section as the bank's design says:
+// same types, same Qs in the same order (the Butterworth sections largest Q first).
+TEST(ZeCrossoverFilterTest, SectionsFollowTheBankDesignInOrder)
+{
+    const double frequencies[2] = {300, 3000};
+    for (int32_t mode = 0; mode <= 7; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        ZeCrossoverFilter filter;
+        filter.Setup(3, frequencies, kCrossoverFilterRate, mode);
+        ZeCrossoverFilterBank bank;
+        bank.Design(3, frequencies, kCrossoverFilterRate, mode);
+        for (int32_t point = 0; point < 2; ++point)
+        {
+            const ZeCrossoverSectionSet* sets[3] = {&filter.highPassSets[point], &filter.lowPassSets[point],
+                                                    &filter.allPassSets[point]};
+            const ZeCrossoverFilterBank::Cascade* cascades[3] = {bank.highPass[point].get(), bank.lowPass[point].get(),
+                                                                 bank.allPass[point].get()};
+            for (int32_t kind = 0; kind < 3; ++kind)
+            {
+                ASSERT_EQ(sets[kind]->sectionCount, cascades[kind]->count) << "kind " << kind;
+                for (int32_t j = 0; j < sets[kind]->sectionCount; ++j)
+                {
+                    EXPECT_EQ(sets[kind]->sections[j].type, cascades[kind]->sections[j].type);
+                    EXPECT_NEAR(sets[kind]->sections[j].q, cascades[kind]->sections[j].q, 1e-12)
+                        << "kind " << kind << " section " << j;
+                }
+            }
+        }
     }
 }

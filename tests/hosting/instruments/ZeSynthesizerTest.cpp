@@ -1166,6 +1166,34 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     EXPECT_NEAR(held(s.srcTimeFromRelease), std::tanh(7.0), 1e-12);
 }
 
+// The time sources' clock follows the host's position only while its transport plays (a stopped
+// host holds its position, and notes played live would see no time pass), counted in host samples.
+TEST(ZeSynthesizerTest, TheSourceClockFollowsThePlayingTransport)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        double position;
+        double hostRate;
+        double expected;
+    };
+    const Case cases[] = {
+        {"playing", ZeAudioTimeInfo::kPlaying, 96000.0, 48000.0, 2.0},
+        {"stopped at a position", 0, 96000.0, 48000.0, 7.5},
+        {"playing before a sample rate", ZeAudioTimeInfo::kPlaying, 96000.0, 0.0, 7.5},
+        {"playing at the start", ZeAudioTimeInfo::kPlaying, 0.0, 44100.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioTimeInfo host;
+        host.flags = c.flags;
+        host.samplePosition = static_cast<int64_t>(c.position);
+        EXPECT_EQ(ZeSynthesizer::SourceClockSeconds(host, c.hostRate, 7.5), c.expected);
+    }
+}
+
 TEST(ZeSynthesizerTest, EveryVoiceKeepsTheControllerRandomAndSequenceRecords)
 {
     const uint64_t before = ZeClock::MonotonicMilliseconds();

@@ -1298,6 +1298,16 @@ TEST(ZeAudioPluginEditorTest, ALoadedEditorSizeIsAppliedToTheOpenWindow)
     EXPECT_EQ(window->size.width, stored.width);
     EXPECT_EQ(window->size.height, stored.height);
     EXPECT_FALSE(plugin.GetEditorRecord().editorSizeLoaded);
+
+    // A loaded size below the window's minimal size is applied as it was saved.
+    const ZeSize small{window->minimalSize.width - 20, window->minimalSize.height - 10};
+    window->SetSize(small);
+    ZeString smallSnapshot;
+    plugin.SettingsToText(smallSnapshot);
+    window->SetSize(moved);
+    plugin.SettingsFromText(smallSnapshot);
+    EXPECT_EQ(window->size.width, small.width) << "the loaded size is not raised to the minimum";
+    EXPECT_EQ(window->size.height, small.height);
 }
 
 TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
