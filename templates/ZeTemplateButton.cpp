@@ -38,11 +38,23 @@ const ZeTemplateItem& FindButtonTemplate(const ZeString& id, ZeString& folder)
     return buttons.GetItem(index);
 }
 
+// The largest position or size of an item, in pixels either way: what a damaged file names beyond
+// it is taken as this, so that the item's rectangle (position + size - 1) stays inside int. The
+// same bound as a GUI definition's positions.
+constexpr int32_t kMaxItemLength = 1000000;
+
+int32_t ClampItemLength(int32_t length)
+{
+    return std::clamp(length, -kMaxItemLength, kMaxItemLength);
+}
+
 ZeRect ItemRect(ZeXMLElement& item)
 {
     const ZePoint pos = ZeXMLElement::ParsePointText(item.GetRequiredAttribute(ZeHashedString("pos")).ToString());
     const ZePoint extent = ZeXMLElement::ParsePointText(item.GetRequiredAttribute(ZeHashedString("size")).ToString());
-    return ZeRect{pos.x, pos.y, pos.x + extent.x - 1, pos.y + extent.y - 1};
+    const ZePoint p{ClampItemLength(pos.x), ClampItemLength(pos.y)};
+    const ZePoint e{ClampItemLength(extent.x), ClampItemLength(extent.y)};
+    return ZeRect{p.x, p.y, p.x + e.x - 1, p.y + e.y - 1};
 }
 } // namespace
 

@@ -5,7 +5,9 @@
 #include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -59,7 +61,12 @@ ZePoint GetNominalSize(const ZeImageVariants& set) noexcept
 
 int32_t RoundTemplate(double value) noexcept
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    // Sizes and positions come from template files: a value beyond int (or not a number) must not
+    // reach the conversion, whose result would be undefined.
+    const double rounded = std::nearbyint(value);
+    if (std::isnan(rounded))
+        return 0;
+    return static_cast<int32_t>(std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 bool ReadTemplateFlag(ZeXMLElement& element, const char* key, bool defaultValue)
@@ -77,5 +84,9 @@ int32_t ReadTemplateInt(ZeXMLElement& element, const char* key, int32_t defaultV
 double ReadTemplateDouble(ZeXMLElement& element, const char* key, double defaultValue)
 {
     const ZeHashedString name(ZeString::FromLatin1(key));
-    return element.HasAttribute(name) ? element.GetAttribute().ToDouble() : defaultValue;
+    if (!element.HasAttribute(name))
+        return defaultValue;
+    // A damaged file's "nan" or "inf" would carry on into every size the template derives.
+    const double value = element.GetAttribute().ToDouble();
+    return std::isfinite(value) ? value : defaultValue;
 }

@@ -21,13 +21,14 @@ void LoadTemplateImageKey(ZeImageVariants& set, ZeXMLElement& element, const cha
 /// The size of the set's named (largest) image, (0, 0) for an empty set.
 ZePoint GetNominalSize(const ZeImageVariants& set) noexcept;
 
-/// The attribute as a number (ZeVariant::ToInt, non-zero for a flag), or the default when missing.
+/// The attribute as a number (ZeVariant::ToInt, non-zero for a flag), or the default when missing
+/// (and, for a double, when not a finite number).
 bool ReadTemplateFlag(ZeXMLElement& element, const char* key, bool defaultValue);
 int32_t ReadTemplateInt(ZeXMLElement& element, const char* key, int32_t defaultValue);
 double ReadTemplateDouble(ZeXMLElement& element, const char* key, double defaultValue);
 
 /// Rounds to the nearest integer, halves to the even neighbour (the rounding of every template
-/// painter).
+/// painter); beyond int the nearest int, not a number 0.
 int32_t RoundTemplate(double value) noexcept;
 
 /// The alpha product of two bytes: ((a + 1) x b) >> 8.

@@ -6,8 +6,12 @@
 #include "ZeTemplateTestSupport.h"
 #include "bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"
+#include "templates/ZeTemplateImages.h"
 
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -277,6 +281,41 @@ TEST(ZeTemplateButton, RefusesUnknownTemplatesAndEscapingImagesAndIncompleteItem
         {
             EXPECT_EQ(e.GetMessage().ToUTF8(), std::string(c.error));
         }
+    }
+}
+
+// Numbers of a damaged template file stay inside what the painters can take: item rectangles keep
+// within int, a size factor that is not finite reads as its default, and a rounding beyond int
+// gives the nearest int rather than an undefined conversion.
+TEST(ZeTemplateButton, DamagedNumbersStayInsideInt)
+{
+    ButtonFixture f;
+    ZeTemplateButton& areas = f.Make("<i rectenable=\"1\" size=\"90,20\" text=\"A;B\">"
+                                     "<item value=\"1\" pos=\"2147483647,0\" size=\"2147483647,10\"/>"
+                                     "<item value=\"0\" pos=\"-2147483648,-5\" size=\"10,-2147483648\"/></i>",
+                                     1);
+    ASSERT_EQ(areas.items.Count(), 2);
+    EXPECT_EQ(areas.items[0].rect, (ZeRect{1000000, 0, 1999999, 9}));
+    EXPECT_EQ(areas.items[1].rect, (ZeRect{-1000000, -5, -999991, -1000006}));
+    delete &areas;
+
+    for (const char* text : {"nan", "inf", "-inf", "1e999"})
+    {
+        SCOPED_TRACE(text);
+        ZeXMLElement element;
+        controlstest::Parse(element, (std::string("<i resize=\"") + text + "\"/>").c_str());
+        EXPECT_EQ(ReadTemplateDouble(element, "resize", 1.0), 1.0);
+    }
+    struct Rounding
+    {
+        double value;
+        int32_t rounded;
+    };
+    for (const Rounding& r : {Rounding{2.5, 2}, Rounding{-3.5, -4}, Rounding{1e300, INT32_MAX},
+                              Rounding{-1e300, INT32_MIN}, Rounding{std::nan(""), 0}})
+    {
+        SCOPED_TRACE(r.value);
+        EXPECT_EQ(RoundTemplate(r.value), r.rounded);
     }
 }
 
