@@ -139,7 +139,11 @@ void ZeGrainPool::Record(const ZeGrainRecorderSettings& settings, const float* c
         finished.Append(g);
         g->offset = consumed;
         NewGrain(settings, channelCount);
-        const int32_t overlap = std::min(settings.crossfade, g->length);
+        // Every grain takes at least one new sample, or the input would never be used up: a grain
+        // of no length gets one sample, and an overlap that would fill the new grain (grain lengths
+        // of 0, or a randomness of 2 and above) is kept one sample short of it.
+        current->length = std::max(current->length, 1);
+        const int32_t overlap = std::min({settings.crossfade, g->length, current->length - 1});
         position = overlap;
         for (int32_t c = 0; c < channelCount; ++c)
         {

@@ -2,6 +2,7 @@
 #include "dsp/ZeSaturator.h"
 
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeWaveshaperKernels.h"
 
 #include <algorithm>
@@ -475,11 +476,7 @@ void ZeSaturator::ProcessChannels(ZeSaturatorState* states, const float* const* 
         if (std::abs(inputGainStep) >= 1e-10)
             applyGainRampFloat(out, in, n, inputGain, inputGainStep);
         else if (std::abs(inputGain - 1) >= 1e-10)
-        {
-            const float g = static_cast<float>(inputGain);
-            for (int32_t i = 0; i < n; ++i)
-                out[i] = in[i] * g;
-        }
+            scaleConvertFloatToFloat(out, in, n, static_cast<float>(inputGain));
         else if (in != out && n > 0)
             std::memmove(out, in, static_cast<size_t>(n) * sizeof(float));
         blockRoutine(*this, states[c], out, out, n);

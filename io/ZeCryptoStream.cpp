@@ -46,7 +46,7 @@ inline uint32_t F(const uint32_t* s, uint32_t x) noexcept
 
 // The 16 Feistel rounds on (left, right), unrolled: a block is a chain of dependent table lookups,
 // so loop overhead shows directly in the speed.
-inline void Encipher(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
+inline void EncipherRounds(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
 {
     uint32_t l = left;
     uint32_t r = right;
@@ -63,7 +63,7 @@ inline void Encipher(const uint32_t* p, const uint32_t* s, uint32_t& left, uint3
 }
 
 // The rounds with the P-array in reverse order.
-inline void Decipher(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
+inline void DecipherRounds(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
 {
     uint32_t l = left;
     uint32_t r = right;
@@ -157,14 +157,14 @@ void ZeBlowfishStream::SetKeyBytes(const uint8_t* key, int32_t length)
     uint32_t right = 0;
     for (int32_t i = 0; i < 18; i += 2)
     {
-        EncryptBlock(left, right);
+        Encipher(left, right);
         m_p[i] = left;
         m_p[i + 1] = right;
     }
     uint32_t* s = m_sboxes.get();
     for (int32_t i = 0; i < 4 * 256; i += 2)
     {
-        EncryptBlock(left, right);
+        Encipher(left, right);
         s[i] = left;
         s[i + 1] = right;
     }
@@ -212,14 +212,14 @@ void ZeBlowfishStream::ReadKey(ZeStream& source, int32_t)
     ScheduleStoredKey();
 }
 
-void ZeBlowfishStream::EncryptBlock(uint32_t& left, uint32_t& right) const noexcept
+void ZeBlowfishStream::Encipher(uint32_t& left, uint32_t& right) const noexcept
 {
-    Encipher(m_p, m_sboxes.get(), left, right);
+    EncipherRounds(m_p, m_sboxes.get(), left, right);
 }
 
-void ZeBlowfishStream::DecryptBlock(uint32_t& left, uint32_t& right) const noexcept
+void ZeBlowfishStream::Decipher(uint32_t& left, uint32_t& right) const noexcept
 {
-    Decipher(m_p, m_sboxes.get(), left, right);
+    DecipherRounds(m_p, m_sboxes.get(), left, right);
 }
 
 bool ZeBlowfishStream::PadBlock(uint8_t* block, int32_t position) const noexcept
@@ -233,7 +233,7 @@ void ZeBlowfishStream::EncodeBlock(const uint8_t* input, uint8_t* output)
 {
     uint32_t left = LoadLittle(input);
     uint32_t right = LoadLittle(input + 4);
-    Encipher(m_p, m_sboxes.get(), left, right);
+    EncipherRounds(m_p, m_sboxes.get(), left, right);
     StoreLittle(output, left);
     StoreLittle(output + 4, right);
 }
@@ -253,7 +253,7 @@ bool ZeBlowfishStream::EncodeChainedBlocks(const uint8_t* input, int32_t blocks,
         uint8_t* out = output + static_cast<int64_t>(b) * kBlockSize;
         left ^= LoadLittle(in);
         right ^= LoadLittle(in + 4);
-        Encipher(p, s, left, right);
+        EncipherRounds(p, s, left, right);
         StoreLittle(out, left);
         StoreLittle(out + 4, right);
     }
@@ -264,7 +264,7 @@ void ZeBlowfishStream::DecodeBlock(const uint8_t* output, uint8_t* input)
 {
     uint32_t left = LoadLittle(output);
     uint32_t right = LoadLittle(output + 4);
-    Decipher(m_p, m_sboxes.get(), left, right);
+    DecipherRounds(m_p, m_sboxes.get(), left, right);
     StoreLittle(input, left);
     StoreLittle(input + 4, right);
 }

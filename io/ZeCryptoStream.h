@@ -65,9 +65,9 @@ public:
     bool EncodeChainedBlocks(const uint8_t* input, int32_t blocks, uint8_t* output, const uint8_t* previous) override;
 
     /// Enciphers the block (L, R) in place: 16 Feistel rounds.
-    void EncryptBlock(uint32_t& left, uint32_t& right) const noexcept;
+    void Encipher(uint32_t& left, uint32_t& right) const noexcept;
     /// Deciphers the block (L, R) in place: the rounds with the P-array in reverse order.
-    void DecryptBlock(uint32_t& left, uint32_t& right) const noexcept;
+    void Decipher(uint32_t& left, uint32_t& right) const noexcept;
     /// Zeroes block[position .. 7]; the position is not changed. Answers true.
     bool PadBlock(uint8_t* block, int32_t position) const noexcept;
 

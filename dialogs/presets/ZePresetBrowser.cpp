@@ -276,7 +276,7 @@ void ZePresetBrowser::BuildControls()
         ->ClickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&)
                                 {
-                                    if (!m_tree->OpenBelowCurrent())
+                                    if (!m_tree->OpenAllFolders())
                                         return;
                                     m_tree->Actualise();
                                     m_tree->Invalidate();
@@ -287,7 +287,7 @@ void ZePresetBrowser::BuildControls()
         ->ClickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&)
                                 {
-                                    m_tree->CloseBelowCurrent();
+                                    m_tree->CloseFirstLevel();
                                     m_tree->Actualise();
                                     m_tree->Invalidate();
                                 });

@@ -116,37 +116,14 @@ void ZePresetTreeControl::CloseFirstLevel() noexcept
     }
 }
 
-namespace
+bool ZePresetTreeControl::OpenAllFolders() noexcept
 {
-/// Opens the node and every node above it; answers whether any was closed.
-bool OpenUpwards(ZeTreeControlItem* node) noexcept
-{
-    bool changed = false;
-    for (; node; node = node->parent)
-    {
-        changed = changed || !node->IsOpen();
-        SetOpenBit(node, true);
-    }
-    return changed;
-}
-} // namespace
-
-bool ZePresetTreeControl::OpenBelowCurrent() noexcept
-{
-    Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
-    if (!current)
+    Node* root = GetRootNode();
+    if (!root)
         return false;
-    const bool changed = SetOpenRecursive(current, true);
-    return OpenUpwards(current) || changed;
-}
-
-void ZePresetTreeControl::CloseBelowCurrent() noexcept
-{
-    Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
-    if (!current)
-        return;
-    SetOpenRecursive(current, false);
-    OpenUpwards(current);
+    const bool changed = !root->IsOpen();
+    SetOpenBit(root, true);
+    return SetOpenRecursive(root, true) || changed;
 }
 
 void ZePresetTreeControl::SetAutoOpen(bool on) noexcept

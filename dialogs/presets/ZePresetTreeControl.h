@@ -54,12 +54,8 @@ public:
     bool SetOpenRecursive(Node* node, bool open) noexcept;
     /// Closes every first-level folder and keeps the root open.
     void CloseFirstLevel() noexcept;
-    /// "Open all": every folder below the current one (the root when none is current) opens, and so
-    /// do the current folder and every folder above it. Answers whether anything changed.
-    bool OpenBelowCurrent() noexcept;
-    /// "Close all": the folders directly below the current one (the root when none is current)
-    /// close; the current folder and every folder above it stay open.
-    void CloseBelowCurrent() noexcept;
+    /// "Open all": the root and every folder of the tree open. Answers whether anything changed.
+    bool OpenAllFolders() noexcept;
     /// Makes the node current without the selection event: its ancestors are opened, its row
     /// scrolled into view and the tree repainted.
     void MakeCurrent(Node* node);

@@ -1,6 +1,10 @@
 // ZeDelayLine: the moving-sum window.
 #include "dsp/delays/ZeDelayLine.h"
 
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -115,10 +119,7 @@ void ZeDelayLine::Free() noexcept
 
 void ZeDelayLine::SumWindow() noexcept
 {
-    double total = 0.0;
-    for (float v : window)
-        total += v;
-    sum = static_cast<float>(total);
+    sum = static_cast<float>(sumFloat(window.Items(), window.Count()));
 }
 
 void ZeDelayLine::Append(float value) noexcept
@@ -245,9 +246,9 @@ void ZeDelayLine::ProcessMean(const float* source, float* destination, int32_t n
         Append(source[i]);
         destination[i] = static_cast<float>(sum);
     }
-    const float scale = static_cast<float>(reciprocal);
-    for (int32_t i = 0; i < n; ++i)
-        destination[i] = std::max(destination[i] * scale, 0.0f);
+    // Rounding residue of the running sum must not make a mean (or a mean square) negative.
+    scaleConvertFloatToFloat(destination, destination, n, static_cast<float>(reciprocal));
+    zeroBelowFloat(destination, destination, n, 0.0f);
 }
 
 void ZeDelayLine::ProcessRMS(const float* source, float* destination, int32_t n) noexcept

@@ -3,6 +3,8 @@
 #include "dsp/ZeGainRamps.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -262,20 +264,17 @@ void ZeConvolutionNoise::GenerateResponse(std::vector<float>& out) const
             factor *= m;
         }
     }
-    float peak = 0.0f, energy = 0.0f;
+    const float peak = maxAbsFloat(out.data(), n);
+    float energy = 0.0f;
     for (float v : out)
-    {
-        peak = std::max(peak, std::fabs(v));
         energy += v * v;
-    }
     float gain = 2.0f;
     if (peak >= 1e-10f)
     {
         const float w = std::sqrt(energy) / (peak * peak);
         gain = w > 1.0f ? peak / std::sqrt(energy) : 1.0f / peak;
     }
-    for (float& v : out)
-        v *= gain;
+    scaleConvertFloatToFloat(out.data(), out.data(), n, gain);
 
     auto sweep = [&](int32_t type, double q, auto frequencyAt)
     {

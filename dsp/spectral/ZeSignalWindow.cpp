@@ -1,6 +1,7 @@
 #include "dsp/spectral/ZeSignalWindow.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <cmath>
 
@@ -89,14 +90,11 @@ void ZeSignalWindow::Build(int32_t size, int32_t type, bool complement)
             for (int32_t i = 0; i < n / 2; ++i)
                 w[i] = 1.0f - w[i + n / 2];
     }
-    double sum = 0.0, squares = 0.0;
     const float* w = m_table.Items();
+    double squares = 0.0;
     for (int32_t i = 0; i < n; ++i)
-    {
-        sum += w[i];
         squares += static_cast<double>(w[i]) * w[i];
-    }
-    m_sum = static_cast<float>(sum);
+    m_sum = static_cast<float>(sumFloat(w, n));
     m_sumOfSquares = static_cast<float>(squares);
 }
 

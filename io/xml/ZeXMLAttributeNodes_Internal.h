@@ -44,9 +44,9 @@ template <ZeXMLAttribute::TextRoom room>
     }
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
+    // A node carved from the load's arena (the flags say so) counts its text there.
     if ((flags & kInBlock) != 0)
-        ze::detail::CountText(ze::detail::BlockOf(memory, (flags & kInLargeBlock) != 0),
-                              ze::detail::NodeKind::Attribute, block);
+        ze::detail::t_loadArena->CountAttributeText(block);
     if (length > kTwoMoves)
     {
         // The first and the last 32 bytes, overlapping in the middle.

@@ -240,7 +240,10 @@ inline Block64 ScanBlock64(const uint8_t* r, __m128i (&v)[4]) noexcept
 /// readable bytes up to end (at least one: the "<" after the text), and joins each run of whitespace in them into one
 /// space, written to scratch (room for the bytes and 64 more) from the first run on. One pass, sixteen bytes at a time
 /// where they can be read: a byte loop would branch on every blank between the words.
-TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, char* scratch) noexcept
+/// It starts on a cache line: long texts spend most of their reading in its loop, whose speed
+/// otherwise moves with the size of whatever code the compiler places before it.
+[[gnu::aligned(64)]] TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end,
+                                        char* scratch) noexcept
 {
     const __m128i ampersand = _mm_set1_epi8('&');
     __m128i marks = _mm_setzero_si128();

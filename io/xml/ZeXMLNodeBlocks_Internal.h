@@ -262,15 +262,16 @@ inline NodeBlock* BlockOf(const void* node, bool large) noexcept
     return static_cast<NodeBlock*>(ze::detail::NodeBlockOf(node, large));
 }
 
-/// Counts one pooled-text reference that a node of the block took while loading. Calls nothing:
-/// the readers' quick paths count here.
-[[gnu::always_inline]] inline void CountText(NodeBlock* block, NodeKind kind, ze::detail::TextPoolBlock* text) noexcept
+/// Counts count pooled-text references of one pool block that nodes of the block took while
+/// loading. Calls nothing: the readers' quick paths count here.
+[[gnu::always_inline]] inline void CountTexts(NodeBlock* block, NodeKind kind, ze::detail::TextPoolBlock* text,
+                                              int32_t count) noexcept
 {
     TextRuns& texts = block->texts[static_cast<int>(kind)];
     const int32_t n = texts.count;
     if (n > 0 && texts.runs[n - 1].block == text) [[likely]]
     {
-        ++texts.runs[n - 1].count;
+        texts.runs[n - 1].count += count;
         return;
     }
     if (n == kTextRuns) [[unlikely]]
@@ -279,8 +280,14 @@ inline NodeBlock* BlockOf(const void* node, bool large) noexcept
         block->Touch(kind);
         return;
     }
-    texts.runs[n] = {text, 1};
+    texts.runs[n] = {text, count};
     texts.count = n + 1;
+}
+
+/// Counts one pooled-text reference that a node of the block took while loading.
+[[gnu::always_inline]] inline void CountText(NodeBlock* block, NodeKind kind, ze::detail::TextPoolBlock* text) noexcept
+{
+    CountTexts(block, kind, text, 1);
 }
 
 /// Counts what a value just given to a node of the block holds: a pooled text's reference, or
@@ -367,6 +374,11 @@ struct NodeArena
     uintptr_t attributeFlags = 0;
     /// Set when the shape of the root's own lists changed (nodes of blocks mark their blocks).
     bool edited = false;
+    /// The pooled-text references that attribute nodes carved from the block being carved took
+    /// through CountAttributeText and that are not yet in the block's runs: the readers' quick
+    /// paths count here, beside the carving they have just done, without finding the block and
+    /// its last run for every value. Seal puts them into the block.
+    TextRun attributeTexts = {nullptr, 0};
 
     NodeArena() noexcept = default;
     NodeArena(const NodeArena&) = delete;
@@ -420,6 +432,18 @@ struct NodeArena
         Reset();
     }
 
+    /// Counts one pooled-text reference that the attribute node carved last took.
+    [[gnu::always_inline]] void CountAttributeText(ze::detail::TextPoolBlock* text) noexcept
+    {
+        if (attributeTexts.block == text) [[likely]]
+        {
+            ++attributeTexts.count;
+            return;
+        }
+        FlushAttributeTexts();
+        attributeTexts = {text, 1};
+    }
+
     template <bool Element> bool HasRoom() const noexcept
     {
         return down - up >= (Element ? kElementSize : kAttributeSize);
@@ -471,11 +495,21 @@ private:
         return true;
     }
 
-    /// The block being carved is done with: its count of nodes is final.
+    /// Puts the references counted in attributeTexts into the block being carved.
+    void FlushAttributeTexts() noexcept
+    {
+        if (attributeTexts.count != 0)
+            CountTexts(blocks, NodeKind::Attribute, attributeTexts.block, attributeTexts.count);
+        attributeTexts = {nullptr, 0};
+    }
+
+    /// The block being carved is done with: its count of nodes is final, and so are the
+    /// references counted for it.
     void Seal() noexcept
     {
         if (blocks == nullptr)
             return;
+        FlushAttributeTexts();
         const std::byte* const base = blocks->Base();
         blocks->elements = static_cast<int32_t>((up - (base + sizeof(NodeBlock))) / kElementSize);
         blocks->attributes = static_cast<int32_t>((base + blocks->Size() - down) / kAttributeSize);
@@ -487,6 +521,7 @@ private:
         up = nullptr;
         down = nullptr;
         edited = false;
+        attributeTexts = {nullptr, 0};
     }
 };
 

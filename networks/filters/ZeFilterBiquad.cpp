@@ -315,6 +315,9 @@ void ZeFilterBiquad::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
             ZeRunPlainSection(section, in + start, out + start, end - start);
             return;
         }
+        // The per-sample step's own arithmetic, so that a block gives the samples a run of steps
+        // gives: the saturating section kernel's fused sums round differently and now and then move
+        // a sample by one unit in the last place.
         double y1 = r.y1, x1 = r.x1, y2 = r.y2, x2 = r.x2;
         for (int32_t i = start; i < end; ++i)
         {

@@ -59,6 +59,39 @@ TEST(ZeGrainTest, RecordingCompletesGrainsWithTheirOverlap)
         EXPECT_EQ(pool.finished[i]->length, 10240);
 }
 
+TEST(ZeGrainTest, RecordingGetsThroughTheInputWhenTheOverlapWouldFillAGrain)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t length;
+        double randomness;
+    };
+    // Grains of no length, and a crossfade as long as the grains: each new grain still takes input.
+    const Case cases[] = {{"zero length", 0, 1.0}, {"randomness 2", 100, 2.0}, {"randomness 3", 100, 3.0}};
+    const std::vector<float> x = Ramp(1000);
+    const float* in[1] = {x.data()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGrainRecorderSettings s;
+        s.randomness = c.randomness;
+        s.SetLength(c.length);
+        ZeGrainPool pool;
+        pool.Reset(s, 1, false);
+        pool.Record(s, in, 1000, 1, 0);
+        ASSERT_GT(pool.finished.Count(), 0);
+        ASSERT_NE(pool.current, nullptr);
+        EXPECT_LT(pool.position, pool.current->length);
+        // The whole input went in: its last sample ends the grain being recorded (recorded or
+        // copied as its overlap) or, when that grain has just begun, the last finished one.
+        const ZeGrain& last = *pool.finished[pool.finished.Count() - 1];
+        const float end =
+            pool.position > 0 ? pool.current->channels[0][pool.position - 1] : last.channels[0][last.length - 1];
+        EXPECT_EQ(end, 999.0f);
+    }
+}
+
 TEST(ZeGrainTest, CutsEndTheGrainOnceWhenTheyFit)
 {
     ZeGrainRecorderSettings s;

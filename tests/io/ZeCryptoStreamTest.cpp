@@ -216,10 +216,10 @@ TEST(ZeBlowfishStreamTest, PublishedVectors)
         stream.ReadKey(keySource, 0);
         uint32_t left = BigEndian(plain.data());
         uint32_t right = BigEndian(plain.data() + 4);
-        stream.EncryptBlock(left, right);
+        stream.Encipher(left, right);
         EXPECT_EQ(left, BigEndian(cipher.data()));
         EXPECT_EQ(right, BigEndian(cipher.data() + 4));
-        stream.DecryptBlock(left, right);
+        stream.Decipher(left, right);
         EXPECT_EQ(left, BigEndian(plain.data()));
         EXPECT_EQ(right, BigEndian(plain.data() + 4));
     }

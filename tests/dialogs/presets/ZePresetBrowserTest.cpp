@@ -552,7 +552,7 @@ TEST_F(ZePresetBrowserTest, OpeningSelectsTheCurrentPresetsFolderAndRow)
     EXPECT_EQ(List().GetSelection(), 1);
 }
 
-TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkBelowTheCurrentFolder)
+TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkOnTheWholeTree)
 {
     Open("<Presets><Directory Name=\"A\"><Directory Name=\"A1\"><Directory Name=\"A11\"/></Directory></Directory>"
          "<Directory Name=\"B\"><Directory Name=\"B1\"/></Directory></Presets>");
@@ -577,25 +577,21 @@ TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkBelowTheCurrentFolder)
     Tree().CloseFirstLevel();
     Tree().MakeCurrent(a1);
     a->flags &= static_cast<uint8_t>(~ZeTreeControlItem::kOpen);
-    // With "A1" current: its subtree opens and so do "A1", "A" and the root; "B" stays closed.
+    a1->flags &= static_cast<uint8_t>(~ZeTreeControlItem::kOpen);
+    // "Open all" expands the whole tree, whichever folder is current: "B" beside the current
+    // folder's branch opens too.
     click("OpenAll");
-    EXPECT_TRUE(a1->Child(0)->IsOpen());
-    EXPECT_TRUE(a1->IsOpen());
-    EXPECT_TRUE(a->IsOpen());
-    EXPECT_FALSE(b->IsOpen());
+    const ZeTreeControlItem* const everyFolder[] = {Tree().GetRootNode(), a, a1, a1->Child(0), b, b->Child(0)};
+    for (const ZeTreeControlItem* node : everyFolder)
+        EXPECT_TRUE(node->IsOpen());
     // A second "Open all" finds everything open: nothing to lay out again.
-    EXPECT_FALSE(Tree().OpenBelowCurrent());
-    // "Close all" closes only what lies directly below the current folder.
-    click("CloseAll");
-    EXPECT_FALSE(a1->Child(0)->IsOpen());
-    EXPECT_TRUE(a1->IsOpen());
-    EXPECT_TRUE(a->IsOpen());
-    // With the root current "Close all" closes the root's folders and keeps the root open.
-    Tree().MakeCurrent(Tree().GetRootNode());
-    b->flags |= ZeTreeControlItem::kOpen;
+    EXPECT_FALSE(Tree().OpenAllFolders());
+    // "Close all" closes every first-level folder, with "A1" still current; the folders below
+    // keep their own flags and the root stays open.
     click("CloseAll");
     EXPECT_FALSE(a->IsOpen());
     EXPECT_FALSE(b->IsOpen());
+    EXPECT_TRUE(a1->IsOpen());
     EXPECT_TRUE(Tree().GetRootNode()->IsOpen());
 }
 

@@ -63,6 +63,8 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
         "delay(0.01*d);comb(1;0;20;f;q;f*2;q)",
         "srredu(1;f*0.5;0.5);bitredu(1;d*8;0.1);level(d*-3);levelc(c+0.5)",
         "peak(f;q;c*6;0.2;0.1);lpfast(f*2;q;0;0.3;0.2)[hp(50)]",
+        // Sections with drive, constant and read per interval: the saturating block path.
+        "lp(1000;0.5;0;1);peak(f;q;c*6;d)",
         // Ten smooth segments: more than the curve keeps room for inline.
         "shaper(1;0;0;0;0;6;0;0.1;0.2;6;0;0.2;0.3;6;0;0.3;0.5;7;0;0.4;0.55;6;0;0.5;0.6;7;0;0.6;0.7;6;0;0.7;0.75;7;0;"
         "0.8;0.9;6;0;0.9;0.95;7;0;1;1;6;0)",

@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -274,6 +275,56 @@ TEST(ZeFilterNodes, SoftSaturationAndDrive)
     const std::vector<float> dc(20000, 3.0f);
     EXPECT_NEAR(FilterRun("lp(1000;0.2;0;0)").Samples(dc).back(), 3.0f, 1e-3);
     EXPECT_LT(FilterRun("lp(1000;0.2;0;1)").Samples(dc).back(), 2.9f);
+}
+
+// A section with drive, run in blocks, gives the per-sample step's samples bit for bit, whatever the
+// block length and however the histories carry over from block to block. The input is a 3.0 sine
+// with noise and a few samples far past the limit. (The saturating section kernel, with its fused
+// sums, differs from the step by one unit in the last place at one sample of these in the band-pass
+// and the high-pass, so the block path keeps the step's own arithmetic.)
+TEST(ZeFilterNodes, SaturatingSectionsInBlocksGiveThePerSampleSignal)
+{
+    const char* const texts[] = {
+        "lp(1000;0.5;0;1)", "lp(1000;0.8;0;0.6)", "peak(2000;0.4;6;0.9)", "bp(1500;1;0;1)",      "hp(200;0.7;0;0.8)",
+        "ls(300;0.6;12;1)", "lp6(500;0;0;1)",     "ap(1000;0.9;0;0.5)",   "lp(1000;0.5;0;0.01)",
+    };
+    constexpr int32_t kCount = 400000;
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> in(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+        in[static_cast<size_t>(i)] =
+            static_cast<float>(3.0 * std::sin(2 * 3.141592653589793 * 440 * i / 48000.0)) + noise(rng);
+    for (int32_t i : {1000, 1001, 250000})
+        in[static_cast<size_t>(i)] = 1e6f;
+    in[120000] = -1e6f;
+    // Where two signals first differ, as a message naming both samples.
+    const auto difference = [](const std::vector<float>& got, const std::vector<float>& want) -> std::string
+    {
+        for (size_t i = 0; i < want.size(); ++i)
+            if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0)
+            {
+                char text[96];
+                std::snprintf(text, sizeof(text), "sample %zu: %.9g for %.9g", i, got[i], want[i]);
+                return text;
+            }
+        return "";
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        const std::vector<float> want = FilterRun(text).Samples(in);
+        for (int32_t piece : {1, 3, 64, 257})
+        {
+            SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+            FilterRun blocks(text);
+            std::vector<float> got(kCount);
+            for (int32_t start = 0; start < kCount; start += piece)
+                blocks.root->ProcessBlock(blocks.context, blocks.state.get(), blocks.Channel(0), in.data() + start,
+                                          got.data() + start, std::min(piece, kCount - start));
+            EXPECT_EQ(difference(got, want), "");
+        }
+    }
 }
 
 TEST(ZeFilterNodes, CompressorGainsFollowTheirFormula)
