@@ -1371,7 +1371,11 @@ public:
     bool HasPresetTriggers() const noexcept { return m_hasPresetTriggers; }
     void SetHasPresetTriggers(bool value) noexcept { m_hasPresetTriggers = value; }
     bool OffersSinc() const noexcept { return m_offersSinc; }
+    void SetOffersSinc(bool value) noexcept { m_offersSinc = value; }
+    bool OffersParallelization() const noexcept { return m_offersParallelization; }
+    void SetOffersParallelization(bool value) noexcept { m_offersParallelization = value; }
     bool KeepsPhaseSynchronised() const noexcept { return m_keepsPhaseSynchronised; }
+    void SetKeepsPhaseSynchronised(bool value) noexcept { m_keepsPhaseSynchronised = value; }
     bool HasDeviceOnlyView() const noexcept { return m_hasDeviceOnlyView; }
     void SetHasDeviceOnlyView(bool value) noexcept { m_hasDeviceOnlyView = value; }
     bool HasAHSlots() const noexcept { return m_hasAHSlots; }

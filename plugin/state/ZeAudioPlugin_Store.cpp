@@ -79,22 +79,15 @@ template <size_t N> void StorePart(ZeStoreContext& context, const char (&name)[N
     StoreBlock(context, name, [&](ZeStoreContext& sub) { part.Store(sub); });
 }
 
-/// The index of the first oversampling factor that is not smaller than the stored one (0 above 1024).
-int32_t FactorToIndex(int32_t factor)
-{
-    for (int32_t i = 0; i < 15; ++i)
-        if (ZeAudioPlugin::kOversamplingFactors[i] >= factor)
-            return i;
-    return 0;
-}
-
+/// An oversampling choice stored as its factor; a loaded factor selects the first choice that is not
+/// smaller (the first one above 1024).
 template <KeyText K> void StoreUpsampling(ZeStoreContext& context, ZeChoiceParameter& choice)
 {
     int32_t factor = ZeAudioPlugin::kOversamplingFactors[std::clamp(choice.GetIndex(), 0, 14)];
     StoreInt<K>(context, factor, 1);
     if (context.IsSaving())
         return;
-    choice.SetIndex(FactorToIndex(factor));
+    choice.SetIndex(FindUpsamplingIndex(factor));
     choice.PostChangeEvent();
 }
 
@@ -909,7 +902,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         StoreBool<"MIDIThru">(context, m_midiThru, false);
     if (m_offersSinc)
         StoreBool<"Sinc">(context, GetSharedState().sinc, false);
-    if (m_keepsPhaseSynchronised)
+    // A plug-in that hides the switch keeps no value of it either.
+    if (m_keepsPhaseSynchronised && !m_editorOptions.hidePhaseSynchronisation)
     {
         const ZeHashedString& key = Key<"SynchronizePhase">();
         bool& value = GetSharedState().synchronizePhase;

@@ -128,3 +128,47 @@ TEST(ZeEditorRecordTest, AbsentSectionsAndPanelsStayOutOfTheRecord)
     plugin.StoreEditorState(saveLight);
     EXPECT_EQ(light.FindSubItem(ZeString("Meters2")), nullptr) << "a lightweight plug-in keeps no meters";
 }
+
+TEST(ZeEditorRecordTest, ProcessingOptionsTakePartOnlyWhereThePluginOffersThem)
+{
+    struct Case
+    {
+        bool sinc, parallel, keepsPhase, hidesPhase;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {false, false, false, false, {}},
+        {true, false, false, false, {"Sinc"}},
+        {false, true, false, false, {"Parallelization"}},
+        {false, false, true, false, {"SynchronizePhase"}},
+        {false, false, true, true, {}},
+        {true, true, true, false, {"Parallelization", "Sinc", "SynchronizePhase"}},
+    };
+    for (const Case& c : cases)
+    {
+        ZeGainTestPlugin plugin;
+        plugin.SetLightweightPlugin(true);
+        plugin.GetSharedState().maxLFOBlockSize = 256;
+        plugin.SetOffersSinc(c.sinc);
+        plugin.SetOffersParallelization(c.parallel);
+        plugin.SetKeepsPhaseSynchronised(c.keepsPhase);
+        plugin.GetEditorOptions().hidePhaseSynchronisation = c.hidesPhase;
+        plugin.GetSharedState().sinc = true;
+        plugin.GetPluginSettings().parallelization = true;
+        plugin.GetSharedState().synchronizePhase = true;
+        ZeXMLElement element(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &element};
+        plugin.StoreEditorState(save);
+        EXPECT_EQ(RecordKeys(element), c.written) << c.sinc << c.parallel << c.keepsPhase << c.hidesPhase;
+
+        // Loading the record back sets only the options that took part.
+        plugin.GetSharedState().sinc = false;
+        plugin.GetPluginSettings().parallelization = false;
+        plugin.GetSharedState().synchronizePhase = false;
+        ZeStoreContext load{0, &element};
+        plugin.StoreEditorState(load);
+        EXPECT_EQ(plugin.GetSharedState().sinc, c.sinc);
+        EXPECT_EQ(plugin.GetPluginSettings().parallelization, c.parallel);
+        EXPECT_EQ(plugin.GetSharedState().synchronizePhase, c.keepsPhase && !c.hidesPhase);
+    }
+}

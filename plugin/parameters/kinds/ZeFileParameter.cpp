@@ -38,6 +38,13 @@ bool ClimbsOut(const ZeString& path)
     return false;
 }
 
+// True when a loaded path stands alone: an absolute one, or none. A stored path that was kept under
+// the base folder is relative to it, and nothing else marks it so after a load.
+bool StandsAlone(const ZeString& path)
+{
+    return path.IsEmpty() || path[0] == u'/';
+}
+
 ZeString Substring(const ZeString& text, int32_t start)
 {
     ZeString out;
@@ -233,6 +240,7 @@ void ZeFileParameter::Store(ZeStoreContext& context, bool force)
             return;
         }
         m_path = element.HasAttribute(hashedKey) ? element.GetAttribute().ToString() : ZeString();
+        m_absolute = StandsAlone(m_path);
         return;
     }
 
@@ -272,6 +280,7 @@ void ZeFileParameter::Store(ZeStoreContext& context, bool force)
         }
     }
     m_path = loaded;
+    m_absolute = StandsAlone(m_path);
     m_customPath = element.HasAttribute(hashedCustomKey) && element.GetAttribute().ToInt() != 0 ? 1 : 0;
     RefreshList();
 }

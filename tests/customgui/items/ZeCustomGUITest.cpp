@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,43 @@ TEST_F(ZeCustomGUITest, SettingsAreWrittenOnlyWhenOffTheirDefaults)
     EXPECT_EQ(ZeCustomGUI::GetSizeFactor(3, 4), 0.5);
     EXPECT_EQ(ZeCustomGUI::GetSizeFactor(4, 4), 0.25);
     EXPECT_EQ(ZeCustomGUI::GetSizeFactor(2, 3), 0.75);
+}
+
+TEST_F(ZeCustomGUITest, DamagedRealSettingsLoadWithinTheirRanges)
+{
+    // The opacity factors scale every item's alpha and the disabled opacity is exported as a
+    // byte: a damaged project file must not carry a NaN or an endless value into them.
+    FontScope fonts;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* key;
+        double stored;
+        double expected;
+        double ZeCustomGUISettings::*field;
+    } cases[] = {
+        {"GlobalShadows", nan, 1.0, &ZeCustomGUISettings::globalShadows},
+        {"GlobalShadows", 7.0, 2.0, &ZeCustomGUISettings::globalShadows},
+        {"GlobalKnobBorders", -3.0, 0.0, &ZeCustomGUISettings::globalKnobBorders},
+        {"GlobalText", inf, 2.0, &ZeCustomGUISettings::globalText},
+        {"GridAlpha", 1e300, 1.0, &ZeCustomGUISettings::gridAlpha},
+        {"DisabledAlpha", nan, 0.12, &ZeCustomGUISettings::disabledAlpha},
+        {"DisabledAlpha", -inf, 0.0, &ZeCustomGUISettings::disabledAlpha},
+        {"JPQQuality", 1.5, 1.0, &ZeCustomGUISettings::jpqQuality},
+        {"Animate", nan, 0.01, &ZeCustomGUISettings::animate},
+        {"Animate", 0.5, 0.5, &ZeCustomGUISettings::animate},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        ZeXMLElement element;
+        element.SetName(ZeString("CustomGUI"));
+        element.SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(c.stored));
+        ZeCustomGUI project;
+        LoadProject(project, element);
+        EXPECT_EQ(project.settings.*c.field, c.expected);
+    }
 }
 
 TEST_F(ZeCustomGUITest, TextStylesLiveUnderTheirFixedElementNames)

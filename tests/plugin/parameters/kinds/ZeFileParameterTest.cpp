@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace
@@ -185,4 +186,45 @@ TEST(ZeFileParameterTest, DocumentsFolderComesFromTheUserDirsElseHome)
     EXPECT_EQ(parameter.GetDocumentsFolder(), Text(temp.Path() + "/Docs"));
     std::filesystem::remove(temp.Path() + "/config/user-dirs.dirs");
     EXPECT_EQ(parameter.GetDocumentsFolder(), ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile));
+}
+
+// A stored path reloads to the same full path, whatever the parameter held before the load: a path
+// kept under the base folder is relative to it, any other stands alone.
+TEST(ZeFileParameterTest, AReloadedPathKeepsItsFullPath)
+{
+    const struct
+    {
+        const char* name;
+        const char* before;
+        const char* saved;
+    } cases[] = {
+        {"under the base, into a fresh parameter", "", "/data/base/sub/x.txt"},
+        {"outside the base, into one that held a path under it", "/data/base/a.txt", "/other/x.txt"},
+        {"under the base, into one that held a path outside it", "/other/a.txt", "/data/base/sub/x.txt"},
+        {"no path", "/data/base/a.txt", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto make = []
+        {
+            auto parameter = std::make_unique<ZeFileParameter>();
+            parameter->Setup(nullptr, Text("Folder"), Text("folder"), ZeString(), ZeString(),
+                             ZeFilePresentation::EditBox, nullptr);
+            parameter->SetBaseFolder(Text("/data/base"));
+            return parameter;
+        };
+        const auto source = make();
+        source->SetPath(Text(c.saved));
+        ZeXMLElement record(Text("Plugin"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &record};
+        source->Store(save, false);
+
+        const auto target = make();
+        if (*c.before != '\0')
+            target->SetPath(Text(c.before));
+        ZeStoreContext load{ZeStoreContext::kCompactNames, &record};
+        target->Store(load, false);
+        EXPECT_EQ(target->GetFullPath().ToUTF8(), source->GetFullPath().ToUTF8());
+    }
 }
