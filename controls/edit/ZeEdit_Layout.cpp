@@ -498,6 +498,7 @@ void ZeEdit::CopyFrom(const ZeEdit& source)
         return;
     *text = *source.text;
     textTouched = true;
+    fontIndex = source.fontIndex;
     maxLength = source.maxLength;
     filter = source.filter;
     showChar = source.showChar;

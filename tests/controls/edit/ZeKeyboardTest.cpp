@@ -247,11 +247,17 @@ TEST(ZeKeyboardTest, TheKeyboardWindowsEditTakesTheEditsSettings)
         uint8_t flags;
         int32_t rows;
         ZeSize minimalClientSize;
+        int32_t fontIndex;
     };
+    // The font index goes to the keyboard window's edit as well: it shows the text in the edit's font.
     const Case cases[] = {
-        {"one line, no clipboard", 0, 1, {0, 0}},
-        {"multi-line, wrapped, clipboard", ZeEdit::kMultiLine | ZeEdit::kWrapLines | ZeEdit::kClipboard, 4, {30, 12}},
-        {"centred, read-only", ZeEdit::kCenterText | ZeEdit::kReadOnly, 2, {0, 20}},
+        {"one line, no clipboard", 0, 1, {0, 0}, 0},
+        {"multi-line, wrapped, clipboard",
+         ZeEdit::kMultiLine | ZeEdit::kWrapLines | ZeEdit::kClipboard,
+         4,
+         {30, 12},
+         3},
+        {"centred, read-only", ZeEdit::kCenterText | ZeEdit::kReadOnly, 2, {0, 20}, 6},
     };
     for (const Case& c : cases)
     {
@@ -266,6 +272,7 @@ TEST(ZeKeyboardTest, TheKeyboardWindowsEditTakesTheEditsSettings)
         edit->rows = c.rows;
         edit->minimalClientSize = c.minimalClientSize;
         edit->placeholder = ZeString("hint");
+        edit->fontIndex = c.fontIndex;
         window->ShowWindow();
         edit->ShowKeyboardWindow();
         ZeGlobalEventQueue().Run();
@@ -277,12 +284,14 @@ TEST(ZeKeyboardTest, TheKeyboardWindowsEditTakesTheEditsSettings)
         EXPECT_EQ(copy->minimalClientSize.width, c.minimalClientSize.width);
         EXPECT_EQ(copy->minimalClientSize.height, c.minimalClientSize.height);
         EXPECT_EQ(KeyboardUtf8(copy->placeholder), "hint");
+        EXPECT_EQ(copy->fontIndex, c.fontIndex);
         // Closing copies the same settings back: the edit keeps what it had.
         edit->keyboardWindow->CloseWindow();
         ZeGlobalEventQueue().Run();
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(edit->editFlags, c.flags);
         EXPECT_EQ(edit->rows, c.rows);
+        EXPECT_EQ(edit->fontIndex, c.fontIndex);
         EXPECT_EQ(KeyboardUtf8(edit->GetText()), "secret");
         window->HideWindow();
     }
