@@ -344,17 +344,6 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
     new ZeSideLayout(editorPage, 2);
     ZeControlBuilder::AddWithLabel(editorPage, Text(ZeString("Oversampling")), factor);
 
-    // The whole set in one picture file, for editing the images together elsewhere.
-    auto* fileRow = new ZeSideLayout(editorPage, 3);
-    auto* exportAll =
-        new ZeButton(editorPage, ZeString("ExportImage"), Text(ZeString("Export an image file with all images")));
-    exportAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ExportAllImages(*this); });
-    fileRow->AddControl(exportAll);
-    auto* importAll =
-        new ZeButton(editorPage, ZeString("ImportImage"), Text(ZeString("Import an image file with all images")));
-    importAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ImportAllImages(*this); });
-    fileRow->AddControl(importAll);
-
     auto* grid = new ZeLayoutGrid(editorPage, 6);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -371,6 +360,18 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
         buttons.push_back(button);
         button->UpdatePreview();
     }
+
+    // The whole set in one picture file, for editing the images together elsewhere: a row right
+    // under the cells.
+    auto* fileRow = new ZeSideLayout(editorPage, 2);
+    auto* exportAll =
+        new ZeButton(editorPage, ZeString("ExportImage"), Text(ZeString("Export an image file with all images")));
+    exportAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ExportAllImages(*this); });
+    fileRow->AddControl(exportAll);
+    auto* importAll =
+        new ZeButton(editorPage, ZeString("ImportImage"), Text(ZeString("Import an image file with all images")));
+    importAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ImportAllImages(*this); });
+    fileRow->AddControl(importAll);
 }
 
 ImageSetSection::~ImageSetSection() = default;

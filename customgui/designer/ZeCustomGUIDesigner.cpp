@@ -651,7 +651,7 @@ void ZeCustomGUIDesigner::ImportStyle(const ZeString& path)
         for (ZeXMLElement* sub = root.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
         {
             if (!sub->GetName().EqualsNoCase(kItem) ||
-                !sub->GetAttributeString(kType, ZeString()).EqualsNoCase(item.typeName) || !item.MatchesElement(*sub))
+                !sub->GetAttributeString(kType, ZeString()).EqualsNoCase(item.typeName) || !item.MatchesStyleItem(*sub))
                 continue;
             // The stored size is "width,height": its leading number is the width, a length held
             // within the lengths' range as the item's own size is when it loads.

@@ -117,7 +117,7 @@ void ZeCustomGUIButtonItem::InvertColors()
     rectColor1.InvertBrightness();
 }
 
-bool ZeCustomGUIButtonItem::MatchesElement(ZeXMLElement& element)
+bool ZeCustomGUIButtonItem::MatchesStyleItem(ZeXMLElement& element)
 {
     static const ZeHashedString kLock("Lock");
     const int32_t value = element.HasAttribute(kLock) ? element.GetAttribute().ToInt() : 0;

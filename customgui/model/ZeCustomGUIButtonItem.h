@@ -38,7 +38,7 @@ public:
     void ApplyImageAspect() override;
     void InvertColors() override;
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
-    bool MatchesElement(ZeXMLElement& element) override;
+    bool MatchesStyleItem(ZeXMLElement& element) override;
     /// A switch, modulation, lock or note button control, drawn by the run time or from the
     /// rendered strip of the size variant (saved for every size).
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,

@@ -14,7 +14,7 @@ public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
     /// A style project never styles it: its look is the display's own.
-    bool MatchesElement(ZeXMLElement& element) override
+    bool MatchesStyleItem(ZeXMLElement& element) override
     {
         (void)element;
         return false;
@@ -149,7 +149,7 @@ public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
     /// A style project never styles it: its look is the display's own.
-    bool MatchesElement(ZeXMLElement& element) override
+    bool MatchesStyleItem(ZeXMLElement& element) override
     {
         (void)element;
         return false;

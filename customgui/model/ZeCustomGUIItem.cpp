@@ -121,7 +121,7 @@ void ZeCustomGUIItem::NotifyChanged()
     changedEvent.ExecuteImmediately(args);
 }
 
-bool ZeCustomGUIItem::MatchesElement(ZeXMLElement& element)
+bool ZeCustomGUIItem::MatchesStyleItem(ZeXMLElement& element)
 {
     (void)element;
     return true;

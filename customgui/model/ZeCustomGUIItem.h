@@ -241,7 +241,7 @@ public:
     void ClearTarget2();
 
     /// Whether a stored item element describes an item like this one (true in the base).
-    virtual bool MatchesElement(ZeXMLElement& element);
+    virtual bool MatchesStyleItem(ZeXMLElement& element);
     /// Draws what the item gives the background of a size variant (0 and 1 the full size) into
     /// target and builds the kind's working images. The base draws the drop shadow when it goes into
     /// the background. Throws "Requested template does not exist." for a template index outside

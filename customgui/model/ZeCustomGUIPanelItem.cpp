@@ -178,7 +178,7 @@ void ZeCustomGUITextItem::InvertColors()
     outlineColor.InvertBrightness();
 }
 
-bool ZeCustomGUITextItem::MatchesElement(ZeXMLElement& element)
+bool ZeCustomGUITextItem::MatchesStyleItem(ZeXMLElement& element)
 {
     static const ZeHashedString kFont("Font");
     const int32_t role = element.HasAttribute(kFont)

@@ -107,7 +107,7 @@ public:
     void Scale(double factor) override;
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.
-    bool MatchesElement(ZeXMLElement& element) override;
+    bool MatchesStyleItem(ZeXMLElement& element) override;
     /// The four layer panels ("Background", "Main", "Outer glow", "Outline") and the multi-line
     /// edit of the text, which fills the rest of the window. The blend modes are clamped first.
     void CreateEditor(ZeControl& window) override;

@@ -20,9 +20,9 @@ inline ZeRect ClipRect(const ZeRect& rect, const ZeRect& bounds) noexcept
                   std::min(rect.y2, bounds.y2)};
 }
 
-/// Clears the sample, asks for an audio file in the window "dialogId" and loads it as floats; a
-/// ZeException is shown in the error box with the owner. Answers whether a file was loaded (its path
-/// then in fileName).
+/// Asks for an audio file in the window "dialogId" and loads it into the sample as floats; a
+/// ZeException is shown in the error box with the owner. A cancelled question leaves the sample as it
+/// was. Answers whether a file was loaded (its path then in fileName).
 bool LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, const ZeString& title, const ZeString& dialogId,
                         ZeString& fileName);
 

@@ -447,6 +447,8 @@ void ZeSampleHarmonicAnalyzerWindow::Analyse()
 
 void ZeSampleHarmonicAnalyzerWindow::OnLoadFile()
 {
+    // The old sample goes before the question, also when it is cancelled.
+    sample.Clear();
     if (ze::detail::LoadAnalysedSample(this, sample, ZeString("Analyse harmonics from a sample"),
                                        ZeString("AudioFileAnalysis"), fileName))
         Analyse();

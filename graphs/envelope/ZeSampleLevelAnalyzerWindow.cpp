@@ -219,7 +219,6 @@ void ZeSampleLevelAnalyzerWindow::Analyse()
 bool ze::detail::LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, const ZeString& title,
                                     const ZeString& dialogId, ZeString& fileName)
 {
-    sample.Clear();
     try
     {
         ZeString path;
@@ -238,6 +237,8 @@ bool ze::detail::LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, co
 
 void ZeSampleLevelAnalyzerWindow::OnLoadFile()
 {
+    // The old sample goes before the question, also when it is cancelled.
+    sample.Clear();
     if (ze::detail::LoadAnalysedSample(this, sample, ZeString("Convert audio level into graph"),
                                        ZeString("SampleLevelAnalyzerLoad"), fileName))
     {

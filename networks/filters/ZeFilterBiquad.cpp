@@ -51,8 +51,9 @@ struct SectionControl
     }
 };
 
-// The sections sum their terms with the previous output last, so that the recursion waits on one
-// multiply and one add per sample; the per-sample and block paths use the same order.
+// The plain sections sum their terms with the previous output last, so that the recursion waits on
+// one multiply and one add per sample; the per-sample and block paths use the same order. The
+// feedback form, which has no block path, sums in the order of the difference equation.
 // Reads the parameters at a control point of the per-sample path (and before the first sample);
 // setup(m) renews the coefficients when the shape changed.
 template <class Setup>
@@ -214,7 +215,7 @@ double ZeFilterBiquad::ProcessFeedbackSample(const ZeFilterContext& context, Sta
     BiquadRecord& r = s.records[static_cast<size_t>(channel.channel)];
     const ZeBiquad& b = s.section;
     const double u = x + r.fb;
-    double t = b.b0 * u + b.b1 * r.x1 + b.b2 * r.x2 + b.c2 * r.y2 + b.c1 * r.y1;
+    double t = b.b0 * u + b.b1 * r.x1 + b.b2 * r.x2 + b.c1 * r.y1 + b.c2 * r.y2;
     r.x2 = r.x1;
     r.x1 = u;
     r.y2 = r.y1;

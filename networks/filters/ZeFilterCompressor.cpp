@@ -94,7 +94,8 @@ float ZeFilterCompressor::ProcessKernel(const Gains& g, double& peak, double& le
     peak = std::max(g.peakDecay * peak, static_cast<double>(x) * x);
     const double e = std::sqrt(peak);
     const double c = e > level ? g.attack : g.release;
-    level = e + c * (level - e);
+    // The follower moves from its level towards the envelope by the weights c and 1 - c.
+    level = level * c + e * (1 - c);
     if (level <= g.threshold)
         return x;
     const double gain = std::exp((std::log(level) * 8.685889638065037 - g.thresholdDb) * g.slope * 0.11512925464970228);

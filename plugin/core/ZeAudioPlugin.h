@@ -855,7 +855,9 @@ public:
     /// a missing or damaged file leaves the element as it was.
     static void LoadPluginConfiguration(ZeXMLElement& element);
     /// Saves the element (named "Configuration") as "ZePluginConfiguration.xml", through a
-    /// temporary file; the file's failures pass to the caller.
+    /// temporary file; the file's failures pass to the caller. A file there that holds data but
+    /// cannot be read is kept: ZeException "The settings file ... could not be read, so it is not
+    /// replaced." (the element was read from it as empty).
     static void SavePluginConfigurationFile(ZeXMLElement& element);
     /// The six process-wide switches from the file (defaults when absent); called at construction.
     void ReadPluginConfiguration();
@@ -865,7 +867,8 @@ public:
     /// "GlobalConfiguration.xml" of the module's user folder, or with pluginForm of the plug-in's.
     ZeString GetGlobalConfigurationPath(bool pluginForm) const;
     void LoadGlobalConfiguration(ZeXMLElement& element, bool pluginForm) const;
-    /// Always the module form; "BandPluginDefaultSettings" sub-items are dropped first.
+    /// Always the module form; "BandPluginDefaultSettings" sub-items are dropped first. An existing
+    /// file that cannot be read is kept, as SavePluginConfigurationFile keeps its file.
     void SaveGlobalConfiguration(ZeXMLElement& element) const;
     /// The first of the plug-in, module and band defaults files that exists, loaded into the
     /// plug-in's whole state; false when none exists or it did not load.

@@ -7,6 +7,7 @@
 #include "core/files/ZeFile.h"
 #include "core/module/ZeModule.h"
 #include "core/module/ZeModuleRegistry.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
@@ -46,6 +47,38 @@ void LoadSwallowing(ZeXMLElement& element, const ZeString& path, const char* roo
     element.SetName(ZeString::FromLatin1(root));
 }
 
+/// Before a configuration file is replaced: callers save what they read from it, and a file that
+/// holds something but does not load was read as an empty element, so writing it would drop all it
+/// holds. Such a file is kept and the save fails naming it; no file, or an empty one, holds nothing.
+void KeepUnreadableFile(const ZeString& path)
+{
+    bool holdsData = true;
+    try
+    {
+        holdsData = ZeFile::FileExists(path, false) ? ZeFile::GetFileSize(path) > 0 : ZeFile::Exists(path, false);
+    }
+    catch (const ZeException&)
+    {
+    }
+    if (!holdsData)
+        return;
+    try
+    {
+        ZeFileStream::CheckUserFile(path, ze::detail::kMaxSettingsFileBytes);
+        ZeXMLElement probe;
+        probe.LoadFromFile(path);
+    }
+    catch (const ZeException& e)
+    {
+        throw ZeException(
+            ZeString(),
+            ZeFormatter("The settings file \"{0}\" could not be read, so it is not replaced.\n\nError: {1}")
+                .AddString(path)
+                .AddString(e.GetMessage()),
+            e.GetCode());
+    }
+}
+
 void LogUnexpected(const char* where, const std::exception&)
 {
     ZeLogSystemException(where);
@@ -66,8 +99,10 @@ void ZeAudioPlugin::LoadPluginConfiguration(ZeXMLElement& element)
 
 void ZeAudioPlugin::SavePluginConfigurationFile(ZeXMLElement& element)
 {
+    const ZeString path = GetPluginConfigurationPath();
+    KeepUnreadableFile(path);
     element.SetName(ZeString("Configuration"));
-    element.SaveToFile(GetPluginConfigurationPath(), true);
+    element.SaveToFile(path, true);
 }
 
 void ZeAudioPlugin::ReadPluginConfiguration()
@@ -119,9 +154,11 @@ void ZeAudioPlugin::LoadGlobalConfiguration(ZeXMLElement& element, bool pluginFo
 
 void ZeAudioPlugin::SaveGlobalConfiguration(ZeXMLElement& element) const
 {
+    const ZeString path = GetGlobalConfigurationPath(false);
+    KeepUnreadableFile(path);
     element.SetName(ZeString("Configuration"));
     element.RemoveSubItems(ZeString("BandPluginDefaultSettings"));
-    element.SaveToFile(GetGlobalConfigurationPath(false), true);
+    element.SaveToFile(path, true);
 }
 
 // ---- default settings ---------------------------------------------------------------------------

@@ -375,6 +375,40 @@ MessageImagesSection* ShowBitmapsPage(StyleEditorWindow& editor)
     return dynamic_cast<MessageImagesSection*>(entry);
 }
 
+// The two whole-set buttons stand in a row right under the cells, side by side, not at the foot of
+// the page; on both image pages.
+TEST(AllImagesFile, TheWholeSetButtonsStandRightUnderTheCells)
+{
+    for (const char* key : {"bitmap", "controlcheckbox"})
+    {
+        SCOPED_TRACE(key);
+        EditorWorld world;
+        StyleEditorWindow& editor = world.Open();
+        auto* section = dynamic_cast<ImageSetSection*>(editor.FindEntry(key));
+        ASSERT_NE(section, nullptr);
+        editor.GetTree()->SelectNode(section, false);
+        editor.ShowSelectedPage();
+        SavePicture(world, editor, (std::string("images-page-") + key + ".png").c_str());
+        ASSERT_TRUE(section->page && section->page->flags.visible);
+        ZeControl* exportAll = section->page->FindControl(ZeString("ExportImage"));
+        ZeControl* importAll = section->page->FindControl(ZeString("ImportImage"));
+        ASSERT_TRUE(exportAll && importAll);
+        int32_t cellsBottom = 0;
+        const auto lower = [&cellsBottom](const ZeControl* cell)
+        { cellsBottom = std::max(cellsBottom, cell->GetPositionInParent().y + cell->GetShownSize().height - 1); };
+        for (const ZeStatic* cell : section->previews)
+            lower(cell);
+        for (const ImageItemButton* button : section->buttons)
+            lower(button);
+        const int32_t top = exportAll->GetPositionInParent().y;
+        EXPECT_GT(top, cellsBottom);
+        EXPECT_LT(top - cellsBottom, exportAll->GetShownSize().height);
+        EXPECT_EQ(importAll->GetPositionInParent().y, top);
+        EXPECT_GT(importAll->GetPositionInParent().x, exportAll->GetPositionInParent().x);
+        EXPECT_TRUE(world.Boxes().empty());
+    }
+}
+
 // A picture far larger than a cell is shown scaled to the cell's largest size: the page and the
 // window keep their sizes, and the image itself stays whole for the export.
 TEST(AllImagesFile, AHugePictureInACellShowsScaledAndKeepsTheWindowsSize)

@@ -764,7 +764,7 @@ void ContainersTest(int gpuEnable, int32_t allowed)
 
     // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
     ZeE2EShell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
-    ZeE2EShell("xdotool mousemove --window " + id + " 365 574 click 1");
+    ZeE2EShell("xdotool mousemove --window " + id + " 365 168 click 1");
     ASSERT_TRUE(AnswerFileQuestion("Export an image file with all images", "marks"))
         << "the question of the image export did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
@@ -1070,11 +1070,11 @@ namespace
 // Places in the editor's window at 800 x 600 while its tree shows its top rows: "Global style
 // settings"; "Bitmaps", "Control checkbox" and "Colors" are at the heights 82, 99 and 133.
 const std::string kGlobalRow = "90 65";
-// The load button of the first image ("Yes") on "Bitmaps"; the two buttons at the foot of an image
-// set's page.
+// The load button of the first image ("Yes") on "Bitmaps"; the two whole-set buttons of "Control
+// checkbox", in the row under its cells.
 const std::string kYesImageButton = "261 133";
-const std::string kExportAllImages = "365 574";
-const std::string kImportAllImages = "647 574";
+const std::string kExportAllImages = "365 168";
+const std::string kImportAllImages = "647 168";
 // The page right of the tree, below the menu bar.
 constexpr ZeRect kPageArea{kPageLeft, 52, kScreenWidth - 1, kScreenHeight - 1};
 // In a file selection window: the "Home" button and the first file of the list; "Ok" sits 21 pixels

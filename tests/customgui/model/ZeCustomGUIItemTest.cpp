@@ -820,21 +820,21 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
 
     ZeXMLElement e;
     ZeCustomGUIButtonItem button;
-    EXPECT_TRUE(button.MatchesElement(e));
+    EXPECT_TRUE(button.MatchesStyleItem(e));
     e.SetAttribute(ZeHashedString("Lock"), ZeVariant(2));
-    EXPECT_FALSE(button.MatchesElement(e));
+    EXPECT_FALSE(button.MatchesStyleItem(e));
     ZeCustomGUITextItem text;
-    EXPECT_TRUE(text.MatchesElement(e));
+    EXPECT_TRUE(text.MatchesStyleItem(e));
     e.SetAttribute(ZeHashedString("Font"), ZeVariant(ZeString("title")));
-    EXPECT_FALSE(text.MatchesElement(e));
+    EXPECT_FALSE(text.MatchesStyleItem(e));
     // The analyzer and the tuner are never styled, whatever the element holds; they still take
     // styles in principle, so only the matching keeps "Load style" off them.
     ZeXMLElement empty;
     ZeCustomGUIAnalyzerItem analyzer;
     ZeCustomGUITunerItem tuner;
-    EXPECT_FALSE(analyzer.MatchesElement(empty));
-    EXPECT_FALSE(tuner.MatchesElement(empty));
-    EXPECT_TRUE(ZeCustomGUIMeterItem().MatchesElement(empty));
+    EXPECT_FALSE(analyzer.MatchesStyleItem(empty));
+    EXPECT_FALSE(tuner.MatchesStyleItem(empty));
+    EXPECT_TRUE(ZeCustomGUIMeterItem().MatchesStyleItem(empty));
 
     // Frame size of a knob with its own images.
     knob.custom = 1;

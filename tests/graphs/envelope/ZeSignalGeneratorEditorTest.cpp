@@ -17,6 +17,7 @@
 #include "core/module/ZeFrameworkGlobals.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/settings/ZeGlobalSettings.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeBarGraph.h"
 #include "graphs/ZeGraphEditor.h"
@@ -1461,6 +1462,29 @@ TEST(ZeHarmonicsGeneratorWindowTest, ALoadedSampleGrowsTheShownWindow)
     f.generator.analysedSample.Clear();
     window.UpdateControls();
     EXPECT_EQ(window.minimalSize.height, empty.height);
+}
+
+// Cancelling the file question changes nothing: the loaded sample, its path and the shown analysis
+// rows stay.
+TEST(ZeHarmonicsGeneratorWindowTest, ACancelledFileQuestionKeepsTheLoadedSample)
+{
+    WindowOnGenerator<ZeHarmonicsGeneratorWindow> f;
+    ZeHarmonicsGeneratorWindow& window = f.window;
+    f.generator.analysedSample.SetFormat(1, 48000, 4800, true);
+    f.generator.sampleFilePath = ZeString("/kept.wav");
+    window.UpdateControls();
+    bool asked = false;
+    ZeGetFileSelectorWindowHooks().windowShown = [&asked](ZeFileSelectorWindow* w)
+    {
+        asked = true;
+        w->EndModal(2);
+    };
+    window.OnLoadFile();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(f.generator.analysedSample.GetLength(), 4800);
+    EXPECT_EQ(f.generator.sampleFilePath, ZeString("/kept.wav"));
+    EXPECT_TRUE(window.sampleEditor->flags.visible);
 }
 } // namespace
 

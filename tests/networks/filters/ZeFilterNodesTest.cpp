@@ -341,13 +341,65 @@ TEST(ZeFilterNodes, CompressorGainsFollowTheirFormula)
     // A block call accepts a ratio below 1 (an expander); a per-sample call holds it at 1.
     EXPECT_GT(FilterRun("compressor(0;0.5;0;0)").Block({4.0f})[0], 4.0f);
     EXPECT_EQ(FilterRun("compressor(0;0.5;0;0)").Samples({4.0f})[0], 4.0f);
-    // Attack smoothing: the level rises as e + c (level - e).
+    // Attack smoothing: the level rises as level c + e (1 - c).
     const double c = std::exp(-1.0 / (0.001 * 48000));
     const float first = FilterRun("compressor(0;1000000;0.001;1)").Samples({4.0f})[0];
-    const double level = 4 + c * (0 - 4);
+    const double level = 0 * c + 4 * (1 - c);
     EXPECT_NEAR(first,
                 level > 1 ? 4 * std::exp(std::log(level) * 8.685889638065037 * (1e-6 - 1) * 0.11512925464970228) : 4.0,
                 1e-4);
+}
+
+TEST(ZeFilterNodes, CompressorLevelFollowsByItsTwoWeights)
+{
+    // level c + e (1 - c), with the attack coefficient while the envelope e lies above the level and
+    // the release coefficient otherwise, to the bit (e + c (level - e) rounds differently).
+    struct Case
+    {
+        const char* name;
+        double level;
+        float sample;
+    };
+    const Case cases[] = {
+        {"rising from silence", 0.0, 1.5f},
+        {"rising", 0.1, 12.5f},
+        {"falling", 0.9, 0.3f},
+        {"falling far", 100.0, 0.01f},
+    };
+    const ZeFilterCompressor::Gains gains;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double peak = 0;
+        double level = c.level;
+        ZeFilterCompressor::ProcessKernel(gains, peak, level, c.sample);
+        const double e = std::sqrt(static_cast<double>(c.sample) * c.sample);
+        const double w = c.level < e ? gains.attack : gains.release;
+        EXPECT_EQ(level, c.level * w + e * (1 - w));
+    }
+}
+
+TEST(ZeFilterNodes, FeedbackBiquadSumsItsTermsInEquationOrder)
+{
+    // u = x + fb; t = b0 u + b1 u1 + b2 u2 + c1 y1 + c2 y2 summed left to right; fb = t x feedback
+    // limited to -10..10. Inputs whose terms nearly cancel show the order of the sum in the output.
+    const std::vector<float> in = {-1.493e12f, 1.43299995e12f, 1203.0f, -1078000.0f};
+    ZeBiquad b;
+    b.Setup(0, 6, 1000, 48000, 0.05 + 99.95 * 0.0625);
+    std::vector<float> expected;
+    double u1 = 0, u2 = 0, y1 = 0, y2 = 0, fb = 0;
+    for (float x : in)
+    {
+        const double u = x + fb;
+        const double t = b.b0 * u + b.b1 * u1 + b.b2 * u2 + b.c1 * y1 + b.c2 * y2;
+        u2 = u1;
+        u1 = u;
+        y2 = y1;
+        y1 = t;
+        fb = std::clamp(t * 0.5, -10.0, 10.0);
+        expected.push_back(static_cast<float>(t));
+    }
+    EXPECT_EQ(FilterRun("peak(1000;0.5;6;0;0.5)").Samples(in), expected);
 }
 
 TEST(ZeFilterNodes, ReductionNodes)

@@ -131,6 +131,61 @@ TEST_F(ZePluginConfigurationTest, ASaveThatCannotBeWrittenLeavesTheOldFile)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file stays";
 }
 
+TEST_F(ZePluginConfigurationTest, ADamagedFileIsNotReplacedBySavingWhatWasReadFromIt)
+{
+    // A damaged file reads as an empty element; saving that element back would drop all it holds.
+    // Both configuration files refuse, name themselves and keep their bytes, and save again once
+    // the damaged file is gone.
+    struct Case
+    {
+        const char* name;
+        std::function<ZeString()> path;
+        std::function<void(ZeXMLElement&)> load;
+        std::function<void(ZeXMLElement&)> save;
+    };
+    const Case cases[] = {
+        {"plug-in configuration", [] { return ZeAudioPlugin::GetPluginConfigurationPath(); },
+         [](ZeXMLElement& e) { ZeAudioPlugin::LoadPluginConfiguration(e); },
+         [](ZeXMLElement& e) { ZeAudioPlugin::SavePluginConfigurationFile(e); }},
+        {"switches of the plug-in configuration", [] { return ZeAudioPlugin::GetPluginConfigurationPath(); },
+         [](ZeXMLElement& e) { ZeAudioPlugin::LoadPluginConfiguration(e); },
+         [this](ZeXMLElement&) { plugin.SavePluginConfiguration(); }},
+        {"product configuration", [this] { return plugin.GetGlobalConfigurationPath(false); },
+         [this](ZeXMLElement& e) { plugin.LoadGlobalConfiguration(e, false); },
+         [this](ZeXMLElement& e) { plugin.SaveGlobalConfiguration(e); }},
+    };
+    const std::string damaged = "\x78\x9c damaged beyond repair";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeString path = c.path();
+        WriteBytes(path, damaged);
+        ZeXMLElement element;
+        c.load(element);
+        element.SetAttribute(ZeHashedString("PlatformReportEnabled"), ZeVariant(int32_t(1)));
+        try
+        {
+            c.save(element);
+            ADD_FAILURE() << "the damaged file was replaced";
+        }
+        catch (const ZeException& e)
+        {
+            const std::string message = e.GetMessage().ToUTF8();
+            EXPECT_NE(message.find("could not be read, so it is not replaced"), std::string::npos) << message;
+            EXPECT_NE(message.find(path.ToUTF8()), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadBytes(path), damaged);
+
+        // An empty file holds nothing to keep.
+        WriteBytes(path, "");
+        c.save(element);
+        ZeXMLElement read;
+        c.load(read);
+        EXPECT_GT(read.GetAttributeList().GetCount(), 0);
+        std::filesystem::remove(path.ToUTF8());
+    }
+}
+
 TEST_F(ZePluginConfigurationTest, ADamagedGlobalConfigurationLoadsAsAnEmptyElement)
 {
     ZeTestMessageBoxes::Clear();
