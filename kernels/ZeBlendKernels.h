@@ -1,4 +1,4 @@
-// Products, ramped mixes, crossfades, cubic blends, two-in two-out matrices and modulation blends of
+// Products, quotients, ramped mixes, crossfades, cubic blends, two-in two-out matrices and modulation blends of
 // float and double arrays.
 #pragma once
 
@@ -10,6 +10,8 @@
 // inputs are read before it is written); partially overlapping arrays are not supported. count <= 0
 // reads and writes nothing. fma(a, b, c) below is a·b + c rounded once.
 
+/// out[i] = numerator[i] / denominator[i], rounded once (IEEE: x / 0 is ±inf, 0 / 0 NaN).
+ZE_KERNEL(void, divideFloat, (float* out, const float* numerator, const float* denominator, int32_t count));
 /// out[i] = round(in1[i]·in2[i])·gain.
 ZE_KERNEL(void, multiplyScaledFloat, (float* out, const float* in1, const float* in2, int32_t count, float gain));
 ZE_KERNEL(void, multiplyScaledDouble, (double* out, const double* in1, const double* in2, int32_t count, double gain));

@@ -1,4 +1,4 @@
-// Products, ramped mixes, crossfades, cubic blends, pair matrices and modulation blends, once per
+// Products, quotients, ramped mixes, crossfades, cubic blends, pair matrices and modulation blends, once per
 // kernel tier.
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeKernelLanes.inl"
@@ -313,6 +313,12 @@ template <class T, class Op> ZE_LANE_INLINE void BlendExtreme(T* x, const T* y, 
 ZE_BLEND_KERNELS(Float, float)
 ZE_BLEND_KERNELS(Double, double)
 #undef ZE_BLEND_KERNELS
+
+void divideFloat(float* out, const float* numerator, const float* denominator, int32_t count) noexcept
+{
+    MapLanes(
+        out, count, [](auto a, auto b) { return a / b; }, numerator, denominator);
+}
 
 void scaleRampConvertFloatToFloat(float* out, const float* in, int32_t count, float g, float step) noexcept
 {

@@ -7,6 +7,8 @@
 
 // count and len <= 0 write nothing; out may be the very same array as in.
 
+/// out[i] = in[i]·in[i], rounded once.
+ZE_KERNEL(void, squareFloat, (float* out, const float* in, int32_t count));
 /// out[i] = (in[i]·in[i])·in[i].
 ZE_KERNEL(void, cubeFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, cubeDouble, (double* out, const double* in, int32_t count));
@@ -31,6 +33,8 @@ ZE_KERNEL(void, sumSquaresScaledDouble,
 /// stays NaN).
 ZE_KERNEL(void, sqrtSignedFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, sqrtSignedDouble, (double* out, const double* in, int32_t count));
+/// out[i] = the correctly rounded square root of in[i]: -0 gives -0, +inf +inf, a negative value NaN.
+ZE_KERNEL(void, sqrtFloat, (float* out, const float* in, int32_t count));
 /// out[i] = sqrt(x) when x > 0, else +0 (zero, negative and NaN inputs).
 ZE_KERNEL(void, sqrtNonNegativeFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, sqrtNonNegativeDouble, (double* out, const double* in, int32_t count));

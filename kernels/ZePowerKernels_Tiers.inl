@@ -185,6 +185,16 @@ template <class T> void ExponentialArray(T* out, const T* in, int32_t count) noe
 }
 } // namespace
 
+void squareFloat(float* out, const float* in, int32_t count) noexcept
+{
+    MapLanes(
+        out, count, [](auto x) { return x * x; }, in);
+}
+void sqrtFloat(float* out, const float* in, int32_t count) noexcept
+{
+    MapLanes(
+        out, count, [](auto x) { return Sqrt(x); }, in);
+}
 void cubeFloat(float* out, const float* in, int32_t count) noexcept
 {
     Cube(out, in, count);

@@ -3,6 +3,7 @@
 
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePowerKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
@@ -176,12 +177,8 @@ void ZeDelayLine::PushSquares(const float* samples, int32_t n) noexcept
         return;
     if (n >= length)
     {
-        const float* last = samples + (n - length);
-        for (int32_t i = 0; i < length; ++i)
-        {
-            const double x = last[i];
-            window[i] = static_cast<float>(x * x);
-        }
+        // A float square rounds the exact product once, as squaring in double and rounding does.
+        squareFloat(window.Items(), samples + (n - length), length);
         position = 0;
         SumWindow();
         return;
@@ -255,11 +252,9 @@ void ZeDelayLine::ProcessRMS(const float* source, float* destination, int32_t n)
 {
     if (window.Count() == 0)
         return;
-    for (int32_t i = 0; i < n; ++i)
-        destination[i] = source[i] * source[i];
+    squareFloat(destination, source, n);
     ProcessMean(destination, destination, n);
-    for (int32_t i = 0; i < n; ++i)
-        destination[i] = std::sqrt(destination[i]);
+    sqrtFloat(destination, destination, n);
 }
 
 double ZeTransientRange(double w) noexcept

@@ -7,10 +7,12 @@
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -512,12 +514,8 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
                 S[i] = std::abs(in[0][i]);
             for (int32_t c = 1; c < channels; ++c)
                 holdPeakMagnitudeFloat(S, in[c], n);
-            const float kf = static_cast<float>(k);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float v = S[i] * kf;
-                S[i] = v * v;
-            }
+            scaleConvertFloatToFloat(S, S, n, static_cast<float>(k));
+            squareFloat(S, S, n);
         }
         else
         {
@@ -546,9 +544,8 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
         {
             if (detectorOn)
             {
-                const float g = static_cast<float>(k * k);
-                for (int32_t i = 0; i < n; ++i)
-                    S[i] = g * (x[i] * x[i]);
+                squareFloat(S, x, n);
+                scaleConvertFloatToFloat(S, S, n, static_cast<float>(k * k));
             }
             else
             {
@@ -587,11 +584,8 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
                     if (j != c)
                         holdPeakMagnitudeFloat(T, in[j] + offset, m);
                 mixInPlaceFloat(sp, T, m, keep, share);
-                for (int32_t i = 0; i < m; ++i)
-                {
-                    const float v = sp[i] * kf;
-                    sp[i] = v * v;
-                }
+                scaleConvertFloatToFloat(sp, sp, m, kf);
+                squareFloat(sp, sp, m);
             }
         }
         else
@@ -648,11 +642,9 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
         {
         case 0: shapeFunction.ProcessBuffer(S, xp, m); break;
         case 1:
-            for (int32_t i = 0; i < m; ++i)
-                S[i] = std::sqrt(xp[i]);
+            sqrtFloat(S, xp, m);
             shapeFunction.ProcessBuffer(S, S, m);
-            for (int32_t i = 0; i < m; ++i)
-                S[i] *= S[i];
+            squareFloat(S, S, m);
             break;
         default:
             for (int32_t i = 0; i < m; ++i)
@@ -662,8 +654,7 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
                 S[i] = std::exp(S[i]);
             break;
         }
-        for (int32_t i = 0; i < m; ++i)
-            xp[i] = S[i] / xp[i];
+        divideFloat(xp, S, xp, m);
     }
     if (keepGain)
     {

@@ -233,7 +233,13 @@ void ZeFFTFilter::DesignLowpass(double cutoff, double rate, int32_t length, doub
     m_kernel.assign(n, 0.0f);
     int32_t taps = n;
     if (transitionWidth > 0.0)
-        taps = std::min(n, static_cast<int32_t>(12.537369696516919 / (transitionWidth / rate)) | 1);
+    {
+        // Compared before it becomes an integer: a very narrow transition asks for more taps than
+        // an int holds, and then simply for all of them.
+        const double wanted = std::trunc(12.537369696516919 / (transitionWidth / rate));
+        if (wanted < static_cast<double>(n))
+            taps = static_cast<int32_t>(wanted) | 1;
+    }
     m_tapsInUse = taps;
     const int32_t centre = n / 2;
     m_kernel[centre] = static_cast<float>(2.0 * cutoff / rate);

@@ -46,6 +46,34 @@ TEST(ZeBlendKernelsTest, ProductCases)
     EXPECT_EQ(accd[1], std::fma(3.0, 0.2, 0.5));
 }
 
+TEST(ZeBlendKernelsTest, QuotientCases)
+{
+    struct Case
+    {
+        const char* name;
+        float numerator, denominator, quotient;
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 3.0f, 1.0f / 3.0f},         {"by positive zero", -2.0f, 0.0f, -kInf},
+        {"by negative zero", 2.0f, -0.0f, -kInf},   {"zero by zero", 0.0f, 0.0f, kNaN},
+        {"infinity by infinity", kInf, kInf, kNaN}, {"by infinity", -5.0f, kInf, -0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float out = 7;
+        divideFloat(&out, &c.numerator, &c.denominator, 1);
+        EXPECT_TRUE(Same(out, c.quotient)) << out;
+    }
+    // In place over either input, and nothing written past the count.
+    std::vector<float> a{6, 9, 1}, b{3, -3, 5};
+    divideFloat(a.data(), a.data(), b.data(), 2);
+    EXPECT_EQ(a, (std::vector<float>{2, -3, 1}));
+    divideFloat(b.data(), a.data(), b.data(), 2);
+    EXPECT_EQ(b, (std::vector<float>{2.0f / 3.0f, 1, 5}));
+    ZeExpectScalarBitsOnEveryTier<float, 2>(divideFloat, [](float x, float y) { return x / y; });
+}
+
 TEST(ZeBlendKernelsTest, RampCases)
 {
     const float ones[] = {1, 1, 1, 1, 1};
@@ -296,6 +324,18 @@ TEST(ZeBlendKernelsTest, EveryTierComputesTheSameBits)
                                 (void)c;                                                                               \
                                 return bytes;                                                                          \
                             })
+    ZeExpectSameOnEveryTier(divideFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n),
+                                     out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), a.data(), b.data(), n);
+                                e(b.data(), a.data(), b.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                bytes.Add(b);
+                                return bytes;
+                            });
     ZE_THREE_IN(multiplyScaledFloat, float, 0.7f);
     ZE_THREE_IN(multiplyScaledAddDouble, double, -0.7);
     ZE_THREE_IN(multiplyScaledAddFloat, float, 1.3f);

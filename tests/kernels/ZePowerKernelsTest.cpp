@@ -35,6 +35,37 @@ TEST(ZePowerKernelsTest, PowersAndRoots)
     EXPECT_FALSE(std::signbit(out[2]));
 }
 
+TEST(ZePowerKernelsTest, SquareAndRootAreTheScalarOperations)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float in, square, root;
+    };
+    const Case cases[] = {
+        {"negative zero", -0.0f, 0.0f, -0.0f},
+        {"negative", -4.0f, 16.0f, nan},
+        {"overflowing square", 0x1p80f, inf, 0x1p40f},
+        {"underflowing square", 0x1p-100f, 0.0f, 0x1p-50f},
+        {"infinity", -inf, inf, nan},
+        {"not a number", nan, nan, nan},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float square = 7, root = 7;
+        squareFloat(&square, &c.in, 1);
+        sqrtFloat(&root, &c.in, 1);
+        EXPECT_TRUE(std::isnan(c.square) ? std::isnan(square) : square == c.square && !std::signbit(square));
+        EXPECT_TRUE(std::isnan(c.root) ? std::isnan(root)
+                                       : root == c.root && std::signbit(root) == std::signbit(c.root));
+    }
+    ZeExpectScalarBitsOnEveryTier<float, 1>(squareFloat, [](float x) { return x * x; });
+    ZeExpectScalarBitsOnEveryTier<float, 1>(sqrtFloat, [](float x) { return std::sqrt(x); });
+}
+
 TEST(ZePowerKernelsTest, FourthPowerRoundsByGroup)
 {
     // A value whose two groupings round differently.
@@ -107,6 +138,8 @@ TEST(ZePowerKernelsTest, NonPositiveCountTouchesNothing)
         cubeFloat(out.data(), in.data(), count);
         raiseToFourthFloat(out.data(), in.data(), count);
         sqrtSignedFloat(out.data(), in.data(), count);
+        squareFloat(out.data(), in.data(), count);
+        sqrtFloat(out.data(), in.data(), count);
         for (int32_t channels : {0, 1, 2, 3})
         {
             sumSquaresFloat(out.data(), inputs, channels, count);
@@ -155,6 +188,10 @@ template <class T, class E> ZeKernelBytes Channels(E e, std::mt19937& r, int32_t
 
 TEST(ZePowerKernelsTest, EveryTierComputesTheSameBits)
 {
+    ZeExpectSameOnEveryTier(squareFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtFloat,
+                            [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(cubeFloat,
                             [](auto e, std::mt19937& r, int32_t n) { return PowerKernelsOneInput<float>(e, r, n); });
     ZeExpectSameOnEveryTier(cubeDouble,

@@ -3,12 +3,14 @@
 
 #include "kernels/ZeKernelDispatch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 /// Counts every kernel test runs through: non-positive, around every block size, and long.
@@ -142,4 +144,54 @@ template <class T> std::vector<T> ZeKernelBuffer(std::mt19937& rng, int32_t coun
         return ZeRandomValues<T>(rng, n);
     else
         return ZeRandomIntegers<T>(rng, n);
+}
+
+/// For an element-wise kernel kernel(out, in..., count) that computes one correctly rounded IEEE
+/// operation on kInputs arrays, and so must give the very bits of the plain scalar expression on every tier: for every
+/// tier this processor runs and every count from 0 to 33 (each vector tail) and a long one, seeded inputs with the
+/// awkward values mixed in give out[i] == reference(in[i]...) bit for bit (any NaN for a NaN), into a
+/// separate array and in place over the first input, and the guards after the last element stay.
+template <class T, size_t kInputs, class Sig, class Reference>
+void ZeExpectScalarBitsOnEveryTier(const ZeKernel<Sig>& kernel, Reference reference)
+{
+    auto same = [](T a, T b) { return (a != a && b != b) || std::memcmp(&a, &b, sizeof(T)) == 0; };
+    for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        const auto entry = kernel.TierEntry(tier);
+        for (int32_t step = 0; step <= 34; ++step)
+        {
+            const int32_t count = step <= 33 ? step : 259;
+            std::mt19937 rng(static_cast<uint32_t>(4099 + count));
+            std::vector<T> in[kInputs];
+            for (auto& v : in)
+                v = ZeKernelBuffer<T>(rng, count);
+            std::vector<T> out = ZeKernelBuffer<T>(rng, count);
+            const std::vector<T> guards(out.begin() + count, out.end());
+            std::vector<T> inPlace = in[0];
+            auto call = [&]<size_t... k>(T * o, T * first, std::index_sequence<k...>)
+            {
+                entry(o, (k == 0 ? first : in[k].data())..., count);
+            };
+            call(out.data(), in[0].data(), std::make_index_sequence<kInputs>());
+            call(inPlace.data(), inPlace.data(), std::make_index_sequence<kInputs>());
+            auto expected = [&]<size_t... k>(size_t i, std::index_sequence<k...>)
+            {
+                return reference(in[k][i]...);
+            };
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const T want = expected(static_cast<size_t>(i), std::make_index_sequence<kInputs>());
+                if (!same(out[i], want) || !same(inPlace[i], want))
+                {
+                    ADD_FAILURE() << "tier " << static_cast<int>(tier) << ", count " << count << ", element " << i
+                                  << ": " << out[i] << " (in place " << inPlace[i] << "), expected " << want;
+                    return;
+                }
+            }
+            EXPECT_TRUE(std::equal(guards.begin(), guards.end(), out.begin() + count, same))
+                << "tier " << static_cast<int>(tier) << ", count " << count;
+        }
+    }
 }

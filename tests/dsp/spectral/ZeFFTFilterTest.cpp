@@ -513,6 +513,38 @@ TEST(ZeFFTFilterTest, TransitionWidthLimitsTapsInUse)
     EXPECT_FLOAT_EQ(h[100], static_cast<float>(2.0 * 5000 / 48000));
 }
 
+TEST(ZeFFTFilterTest, TransitionWidthOfAnySizeGivesTapsWithinTheDesign)
+{
+    // A transition so narrow that its tap count passes any integer still uses the whole design; a
+    // transition wider than the rate keeps the centre tap alone.
+    struct Case
+    {
+        const char* name;
+        double width;
+        int32_t taps;
+    };
+    const Case cases[] = {
+        {"narrow", 1e-9, 201},
+        {"narrower than one tap of the count", 1e-300, 201},
+        {"ordinary", 6000, 101},
+        {"wide", 1e12, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeFFTFilter filter;
+        filter.DesignLowpass(5000, 48000, 200, c.width, false);
+        EXPECT_EQ(filter.GetTapsInUse(), c.taps);
+        const std::vector<float>& h = filter.Kernel();
+        ASSERT_EQ(h.size(), 201u);
+        if (c.taps > 1)
+        {
+            EXPECT_NE(h[100 - c.taps / 2], 0.0f);
+            EXPECT_NE(h[100 + c.taps / 2], 0.0f);
+        }
+    }
+}
+
 TEST(ZeFFTFilterTest, BlockSizeSetsTheFFTLengthAndKeepsTheFilterExact)
 {
     ZeFFTFilter filter;
