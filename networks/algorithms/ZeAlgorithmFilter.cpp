@@ -233,6 +233,10 @@ void ZeAlgorithmFilterAMod::Initialize(int32_t channel, ZeAlgorithmContext& cont
         rate = 0.1 + v * v;
     }
     m_increment[a] = rate * kTwoPi / m_sampleRate;
+    // A rate near the largest double overflows the step; the oscillator only sees the step modulo a
+    // whole turn, which is the rate's part beyond whole multiples of the sample rate.
+    if (!std::isfinite(m_increment[a]))
+        m_increment[a] = kTwoPi * std::fmod(rate / m_sampleRate, 1.0);
     Grow(channel);
 }
 

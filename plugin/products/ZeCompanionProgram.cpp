@@ -87,10 +87,8 @@ ZeCompanionStart ZeStartCompanionProgram()
 
 bool ZeLoadCompanionProductList(ZeXMLElement& list)
 {
-    const ZeString program = ZeGetCompanionProgramPath();
-    if (program.IsEmpty())
-        return false;
-    const ZeString path = ZeFile::CombinePath(ZeFile::GetDirectory(program), Text("PRODUCTSX.xml"));
+    // The companion keeps its product list where it reads the requests, wherever it is installed.
+    const ZeString path = ZeFile::CombinePath(ZeFile::GetDirectory(ZeGetAddonRequestPath()), Text("PRODUCTSX.xml"));
     try
     {
         ZeXMLElement loaded;

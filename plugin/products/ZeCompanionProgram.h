@@ -38,8 +38,8 @@ enum class ZeCompanionStart
 /// page opens in the browser. Throws "Could not execute file \"{0}\"." when the start fails.
 ZeCompanionStart ZeStartCompanionProgram();
 
-/// The companion's product list: "PRODUCTSX.xml" beside the companion program when one is set;
-/// false (list untouched) when there is none or it cannot be read.
+/// The companion's product list: "PRODUCTSX.xml" in the "Downloader" folder of the per-user data
+/// folder, beside the request file; false (list untouched) when it is missing or cannot be read.
 bool ZeLoadCompanionProductList(ZeXMLElement& list);
 
 /// What the requirement check after a device load decided.

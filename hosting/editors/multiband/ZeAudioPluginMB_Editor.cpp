@@ -448,9 +448,10 @@ void ZeAudioPluginMBEditor::ResetBandSettings(int32_t band)
             m_plugin.SavePluginConfiguration();
         }
     }
+    // As a hosted plug-in's settings load: under the host's locks (the audio thread keeps
+    // processing the band meanwhile), with the after-load set-up and refresh.
     ZeStoreContext load{0, &m_plugin.DefaultBandState};
-    m_plugin.BandPlugins[band]->Store(load);
-    m_plugin.BandPlugins[band]->RefreshAfterLoad();
+    m_plugin.BandPlugins[band]->StoreSettingsFull(load);
 }
 
 void ZeAudioPluginMBEditor::OnDryWetCompareClicked(bool hundred)

@@ -40,7 +40,7 @@ constexpr size_t AlignedStateSize(int32_t size) noexcept
 
 ZeModulationSource::ZeModulationSource()
 {
-    m_lastValues.reserve(16);
+    m_lastValues.reserve(kReservedLastValues);
 }
 
 ZeModulationSource::~ZeModulationSource() = default;
@@ -88,7 +88,15 @@ void ZeModulationSource::ClearLastValues()
     ZeLockGuard guard(m_lock, true, 1);
     m_lastValues.clear();
     m_lastValues.shrink_to_fit();
-    m_lastValues.reserve(16);
+    m_lastValues.reserve(kReservedLastValues);
+}
+
+void ZeModulationSource::ReserveLastValues(int32_t targets)
+{
+    const size_t wanted = std::bit_ceil(static_cast<size_t>(std::max(targets, kReservedLastValues)));
+    ZeLockGuard guard(m_lock, true, 1);
+    if (m_lastValues.capacity() < wanted)
+        m_lastValues.reserve(wanted);
 }
 
 int32_t ZeModulationSource::InitVoiceState(void* /*memory*/)
@@ -238,8 +246,13 @@ int32_t ZeModulationSource::StoreLastValue(ZeVoiceModulationState* voice, ZePara
             index = static_cast<int32_t>(i);
     if (index < 0)
     {
+        // The room was made on the set-up side, one entry per use; a block never grows it, so a
+        // target beyond it goes without a shown value of its own.
         if (m_lastValues.size() == m_lastValues.capacity())
-            m_lastValues.reserve(m_lastValues.size() < 2 ? 2 : std::bit_ceil(m_lastValues.size() + 1));
+        {
+            m_lock.Unlock(1);
+            return 0;
+        }
         m_lastValues.push_back({target, 0.0});
         index = static_cast<int32_t>(m_lastValues.size() - 1);
     }
@@ -454,6 +467,8 @@ void ZeModulatorSet::UpdateActiveModulators()
     for (ZeModulationSource* source : m_sources)
     {
         source->m_useCount = source->m_useAccumulator;
+        // Every use may be a target of its own: the audio side then finds room for its last value.
+        source->ReserveLastValues(source->m_useCount);
         if (source->m_useCount > 0 || source->HasFlag(kModulationSourceAlwaysActive))
             m_active.push_back(source);
     }

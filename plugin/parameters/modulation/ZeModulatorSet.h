@@ -155,6 +155,7 @@ public:
     bool IsEnabled() const noexcept;
     /// Reports a rendered value for display when the voice carries its reporting flag: the shared
     /// last value, or (per-target sources) the target's entry under the lock, whose index is returned.
+    /// Never allocates: a new target finds the room its use made, or is not kept (0).
     int32_t StoreLastValue(ZeVoiceModulationState* voice, ZeParameter* target, double value);
 
     const ZeString& GetName() const noexcept { return m_name; }
@@ -202,6 +203,11 @@ private:
     std::unique_ptr<ZeGroupParameter> m_spare;
     ZeCriticalSectionLock m_lock;
     std::vector<LastValue> m_lastValues;
+    /// The room for per-target last values that a cleared list starts with.
+    static constexpr int32_t kReservedLastValues = 16;
+    /// Makes room for the last values of that many targets (at least the first room, a power of
+    /// two); set-up side only, as the blocks never grow the list.
+    void ReserveLastValues(int32_t targets);
     double m_lastValue = 0.0;
     ZeString m_name;
     ZeString m_description;

@@ -60,6 +60,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace modulargridtest
@@ -626,6 +627,75 @@ TEST(ZeMultibandEditorTest, PreviousAndNextBand)
         ZeAudioPluginMBEditor::Of(e.mb).SelectPreviousBand();
         EXPECT_EQ(e.mb.SelectedBand, c.previous);
     }
+}
+
+namespace
+{
+// A band plug-in that, while its settings load, asks from another thread whether the processing
+// lock of its host could be taken: a load the audio thread may overlap would let it.
+class LockProbeBand : public ZeGainTestPlugin
+{
+public:
+    void Store(ZeStoreContext& context) override
+    {
+        if (!context.IsSaving() && m_parent != nullptr)
+        {
+            ++loads;
+            ZeLock& process = GetRoot().GetProcessLock();
+            std::thread probe(
+                [&]
+                {
+                    if (process.Lock(false, 1, false))
+                    {
+                        process.Unlock(1);
+                        ++unlockedLoads;
+                    }
+                });
+            probe.join();
+        }
+        ZeGainTestPlugin::Store(context);
+    }
+    int32_t loads = 0;
+    int32_t unlockedLoads = 0;
+};
+
+class LockProbeMB : public ZeMBTestPlugin
+{
+public:
+    LockProbeMB()
+        : ZeMBTestPlugin(0, false)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            AddBandPlugin(new LockProbeBand());
+    }
+    LockProbeBand& probe(int32_t i) { return static_cast<LockProbeBand&>(*BandPlugins[static_cast<size_t>(i)]); }
+};
+} // namespace
+
+// The Reset caption button loads the default band state the way a hosted plug-in's settings load:
+// under its host's locks, so the audio thread never meets half-loaded settings, and only that band.
+TEST(ZeMultibandEditorTest, ResettingABandLoadsItsDefaultsUnderTheHostLocks)
+{
+    ZeHostEditorScope scope;
+    const bool confirmations = ZeAudioPlugin::s_confirmationEnabled;
+    const ZeMessageBoxHook previous = ZeMessageBox::SetHook(&MBEditor::Record);
+    ZeTestHost host(new LockProbeMB());
+    auto& mb = static_cast<LockProbeMB&>(host.plugin());
+    mb.SetBandCount(4, false);
+    mb.ShowEditor();
+    // The host's set-up reads the configuration; the reset is asked without a question here.
+    ZeAudioPlugin::s_confirmationEnabled = false;
+    mb.probe(1).gain.SetValue(6.0);
+    mb.probe(2).gain.SetValue(-3.0);
+    const int32_t before = mb.probe(1).loads;
+    ZeAudioPluginMBEditor::Of(mb).ResetBandSettings(1);
+    EXPECT_GT(mb.probe(1).loads, before);
+    EXPECT_EQ(mb.probe(1).unlockedLoads, 0) << "the load ran with the processing lock free";
+    EXPECT_DOUBLE_EQ(mb.probe(1).gain.GetValue(), 0.0) << "the band's defaults";
+    EXPECT_DOUBLE_EQ(mb.probe(2).gain.GetValue(), -3.0) << "other bands are not touched";
+    mb.DestroyPluginWindow();
+    ZeMessageBox::SetHook(previous);
+    ZeAudioPlugin::s_confirmationEnabled = confirmations;
 }
 
 TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)

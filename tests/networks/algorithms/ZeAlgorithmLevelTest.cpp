@@ -202,6 +202,26 @@ TEST(ZeAlgorithmFilters, ModulatedAllpassIsLimitedBelowNyquist)
     EXPECT_NEAR(node->GetSection(0).frequency, 3999.92, 1e-9);
 }
 
+// A rate too large for its phase step to be a number still gives a sound: the output never turns
+// into NaN for good.
+TEST(ZeAlgorithmFilters, ModulatedAllpassStaysFiniteAtAnyGivenRate)
+{
+    for (const char* text : {"fam(1;1;1e308)", "fam(1;1;-1e308)", "fam(1;1;3e307;500)", "fam(1;1;1)"})
+    {
+        SCOPED_TRACE(text);
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(text), AlgorithmLevelSettings(1, 48000.0));
+        std::vector<float> x(256);
+        for (size_t k = 0; k < x.size(); ++k)
+            x[k] = k % 7 == 0 ? 0.5f : -0.25f;
+        float* io[1] = {x.data()};
+        network.Process(io, io, 256);
+        network.Process(io, io, 256);
+        for (float v : x)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST(ZeAlgorithmCrossovers, DefaultPointsModesAndBandSums)
 {
     {

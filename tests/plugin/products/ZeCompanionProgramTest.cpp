@@ -200,3 +200,42 @@ TEST(ZeCompanionProgram, AddonRequirementDecisions)
     list.AddSubItem(ZeString("item"));
     EXPECT_THROW(ZeDecideAddonRequirements(ZeString("X.zedevice"), ZeString(), {}, &list), ZeException);
 }
+
+TEST(ZeCompanionProgram, TheProductListIsReadBesideTheRequestFile)
+{
+    // No companion program is set: the list still comes from the companion's "Downloader" folder.
+    CompanionScope scope;
+    const std::string folder = scope.home.Path() + "/.local/share/KorvantaProduction/Downloader";
+    fs::create_directories(folder);
+    struct Case
+    {
+        const char* name;
+        const char* content; // nullptr: no file
+        bool listed;
+        const char* firstItem;
+    };
+    const Case cases[] = {
+        {"a readable list", "<PRODUCTS><item name=\"GrandPiano\" name2=\"Concert\"/></PRODUCTS>", true, "GrandPiano"},
+        {"no list", nullptr, false, ""},
+        {"a damaged list", "<PRODUCTS><item name=", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder + "/PRODUCTSX.xml");
+        if (c.content != nullptr)
+            std::ofstream(folder + "/PRODUCTSX.xml") << c.content;
+        ZeXMLElement list(ZeString("untouched"));
+        EXPECT_EQ(ZeLoadCompanionProductList(list), c.listed);
+        if (c.listed)
+        {
+            ASSERT_NE(list.GetFirstSubItem(), nullptr);
+            EXPECT_EQ(list.GetFirstSubItem()->GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8(),
+                      c.firstItem);
+        }
+        else
+        {
+            EXPECT_EQ(list.GetName().ToUTF8(), "untouched");
+        }
+    }
+}

@@ -629,6 +629,44 @@ TEST(ZeModulatorSetTest, TheBlockRoadAllocatesNothing)
     EXPECT_EQ(refused, 0) << "every block up to the capacity renders into the voice's own buffers";
 }
 
+TEST(ZeModulatorSetTest, PerTargetLastValuesOfManyTargetsAreKeptWithoutAllocating)
+{
+    // A per-target source that more parameters use than the first room for last values holds: the
+    // room is made when the uses are counted, so the blocks only fill it.
+    TestSource source(0.5f, false);
+    source.perTarget = true;
+    ZeGainTestPlugin plugin(24);
+    ZeModulatorSet set;
+    set.Add(&source, ZeString("LFO 1"), ZeString());
+    set.RebuildNameIndex();
+    for (ZeDoubleParameter* extra : plugin.extras)
+        extra->SetModulatable(&set, true);
+    set.BindEngine(&plugin);
+    for (ZeDoubleParameter* extra : plugin.extras)
+        extra->GetModulation()->AddSlot(0, 1.0, 1.0);
+    ASSERT_EQ(source.GetUseCount(), 24);
+    ZeVoiceModulationState voice;
+    set.AllocateVoiceState(voice);
+    voice.reporting = true;
+
+    std::vector<int32_t> indices;
+    indices.reserve(plugin.extras.size());
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        for (size_t i = 0; i < plugin.extras.size(); ++i)
+            indices.push_back(source.StoreLastValue(&voice, plugin.extras[i], 0.01 * static_cast<double>(i)));
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (size_t i = 0; i < plugin.extras.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(indices[i], static_cast<int32_t>(i));
+        EXPECT_DOUBLE_EQ(source.GetLastValue(plugin.extras[i]), 0.01 * static_cast<double>(i));
+    }
+}
+
 TEST(ZeModulatorSetTest, VoiceBuffersAreMadeOnTheSetUpSideAndABlockOnlyTakesThem)
 {
     TestSource used(0.5f, true), always(0.25f, false), full(0.75f, false), unused(0.125f, false);
