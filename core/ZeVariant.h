@@ -331,7 +331,19 @@ private:
         // The bytes past the zero are never read: only the first eight are cleared, for the
         // numeric look of the payload.
         ze::detail::CopyShortBytes(m_payload.narrow, bytes, static_cast<size_t>(length));
+        // Callers reach this only with a length that fits the inline room. Inlined into a
+        // FromLatin1 call that a longer text takes, GCC 12 follows the longer length into this
+        // dead branch and reports a write past the room; the pragmas only quiet that report
+        // (clang knows no -Wstringop-overflow and reports nothing here).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
         m_payload.narrow[length] = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     struct ShortLatin1InRoom
     {
