@@ -20,7 +20,6 @@
 #include "io/xml/ZeXMLNameInterner_Internal.h"
 #include "io/xml/ZeXMLNodeBlocks_Internal.h"
 #include "io/xml/ZeXMLReading_Internal.h"
-#include "io/xml/ZeXMLTreeWalk_Internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1136,11 +1135,31 @@ ZeXMLElement* ZeXMLElement::GetSubItem()
     return m_subItemCache;
 }
 
+namespace
+{
+// The element after e in a document-order walk of root's descendants (each element before its
+// sub-items, those before its next sibling), or null after the last. It follows the sibling and
+// parent links instead of recursing: a tree built in code may be deeper than the stack allows.
+const ZeXMLElement* NextDescendant(const ZeXMLElement& e, const ZeXMLElement& root) noexcept
+{
+    if (const ZeXMLElement* const first = e.GetFirstSubItem())
+        return first;
+    const ZeXMLElement* at = &e;
+    while (at->GetNext() == nullptr)
+    {
+        at = at->GetParent();
+        if (at == &root || at == nullptr)
+            return nullptr;
+    }
+    return at->GetNext();
+}
+} // namespace
+
 bool ZeXMLElement::HasSubItemRecursive(const ZeString& name) noexcept
 {
     const ZeXMLElement* e = GetFirstSubItem();
     while (e != nullptr && !e->m_name->EqualsNoCase(name))
-        e = ze::detail::NextDescendant(*e, *this);
+        e = NextDescendant(*e, *this);
     m_subItemCache = const_cast<ZeXMLElement*>(e);
     return m_subItemCache != nullptr;
 }

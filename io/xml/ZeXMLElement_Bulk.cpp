@@ -4,7 +4,6 @@
 
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/text/search/ZeSearchPattern.h"
-#include "io/xml/ZeXMLTreeWalk_Internal.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,12 +15,14 @@ bool StartsWithNoCase(const ZeString& name, const ZeString& prefix) noexcept
     return name.Length() >= prefix.Length() && name.CompareNoCase(0, prefix, 0, prefix.Length()) == 0;
 }
 
-// Visits element's descendants named name in document order, along the links (no recursion).
 template <class Visit> void VisitDescendants(const ZeXMLElement& element, const ZeString& name, Visit&& visit)
 {
-    for (ZeXMLElement* e = element.GetFirstSubItem(); e != nullptr; e = ze::detail::NextDescendant(*e, element))
+    for (ZeXMLElement* e = element.GetFirstSubItem(); e != nullptr; e = e->GetNext())
+    {
         if (e->GetName().EqualsNoCase(name))
             visit(*e);
+        VisitDescendants(*e, name, visit);
+    }
 }
 } // namespace
 
@@ -241,70 +242,43 @@ void ZeXMLElement::SortSubItems(const ZeString& attribute)
 
 void ZeXMLElement::InheritAttribute(const ZeString& name, const ZeString& text)
 {
-    // In document order, as a recursion would go, but along the links: an element that has the
-    // attribute keeps it and passes nothing to its sub-items, whose walk is skipped.
     const ZeHashedString key(name);
-    for (ZeXMLElement* e = this; e != nullptr;)
-    {
-        if (e->FindAttribute(key) != nullptr)
-        {
-            e = ze::detail::NextAfterSubItems(*e, *this);
-            continue;
-        }
-        e->m_attributes.PushBack(new ZeXMLAttribute(key, ZeVariant(text)));
-        e->MarkEdited();
-        e = ze::detail::NextDescendant(*e, *this);
-    }
+    if (FindAttribute(key) != nullptr)
+        return;
+    m_attributes.PushBack(new ZeXMLAttribute(key, ZeVariant(text)));
+    MarkEdited();
+    for (ZeXMLElement& e : m_subItems)
+        e.InheritAttribute(name, text);
 }
 
 void ZeXMLElement::InheritAttributes(bool includeOwnLevel)
 {
-    // Each element passes its attributes on after all its sub-items have passed theirs: the
-    // deepest first, the sub-items in order, this one last. The walk follows the links.
-    const auto passOn = [](ZeXMLElement& element)
+    for (ZeXMLElement& e : m_subItems)
+        e.InheritAttributes(true);
+    if (!includeOwnLevel)
+        return;
+    for (const ZeXMLAttribute& a : m_attributes)
     {
-        if (element.m_subItems.GetHead() == nullptr)
-            return;
-        for (const ZeXMLAttribute& a : element.m_attributes)
-        {
-            const ZeString name(a.GetName().Text());
-            const ZeString text = a.GetValue().ToString();
-            for (ZeXMLElement& e : element.m_subItems)
-                e.InheritAttribute(name, text);
-        }
-    };
-    const auto firstLeaf = [](ZeXMLElement* e)
-    {
-        while (e->m_subItems.GetHead() != nullptr)
-            e = e->m_subItems.GetHead();
-        return e;
-    };
-    if (m_subItems.GetHead() != nullptr)
-    {
-        for (ZeXMLElement* e = firstLeaf(m_subItems.GetHead()); e != this;)
-        {
-            passOn(*e);
-            e = e->GetNext() != nullptr ? firstLeaf(e->GetNext()) : e->GetParent();
-        }
+        const ZeString name(a.GetName().Text());
+        const ZeString text = a.GetValue().ToString();
+        for (ZeXMLElement& e : m_subItems)
+            e.InheritAttribute(name, text);
     }
-    if (includeOwnLevel)
-        passOn(*this);
 }
 
 void ZeXMLElement::MakeNamesLower()
 {
-    for (ZeXMLElement* e = this; e != nullptr; e = ze::detail::NextDescendant(*e, *this))
+    ZeString lower = GetName();
+    lower.MakeLower();
+    SetName(lower);
+    for (ZeXMLAttribute& a : m_attributes)
     {
-        ZeString lower = e->GetName();
-        lower.MakeLower();
-        e->SetName(lower);
-        for (ZeXMLAttribute& a : e->m_attributes)
-        {
-            ZeString name(a.GetName().Text());
-            name.MakeLower();
-            a.SetName(name);
-        }
+        ZeString name(a.GetName().Text());
+        name.MakeLower();
+        a.SetName(name);
     }
+    for (ZeXMLElement& e : m_subItems)
+        e.MakeNamesLower();
 }
 
 void ZeXMLElement::StripNamePrefix(const ZeString& prefix)

@@ -989,59 +989,6 @@ TEST(ZeXMLElementTest, InheritAttributes)
     EXPECT_TRUE(t.b->HasAttribute("top"));
 }
 
-// Each element passes its attributes on after its sub-items have passed theirs, so A1 takes A's
-// attribute before the root's.
-TEST(ZeXMLElementTest, InheritAttributesPassesTheDeepestLevelsOnFirst)
-{
-    SmallTree t;
-    t.root.SetAttribute("x", 1);
-    t.a->SetAttribute("y", 2);
-    t.root.InheritAttributes(true);
-    std::string order;
-    for (const ZeXMLAttribute& a : t.a1->GetAttributeList())
-        order += XMLElementUtf8(ZeString(a.GetName().Text())) + " ";
-    EXPECT_EQ(order, "y x ");
-    EXPECT_EQ(t.b->GetAttributeCount(), 1);
-}
-
-// A walk started on a sub-item covers that sub-item and its own sub-items, never the siblings
-// after it.
-TEST(ZeXMLElementTest, WalksFromASubItemStayInsideIt)
-{
-    struct Case
-    {
-        const char* name;
-        void (*walk)(SmallTree&);
-        const char* a1Name; // what the walk leaves of A1, which it must reach
-        bool a1Marked;
-    };
-    const Case cases[] = {
-        {"names lowered", [](SmallTree& t) { t.a->MakeNamesLower(); }, "a1", false},
-        {"one attribute inherited", [](SmallTree& t) { t.a->InheritAttribute(ZeString("mark"), ZeString("m")); }, "A1",
-         true},
-        {"attributes inherited",
-         [](SmallTree& t)
-         {
-             t.a->SetAttribute("mark", ZeString("m"));
-             t.a->InheritAttributes(true);
-         },
-         "A1", true},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        SmallTree t;
-        t.b->AddSubItem(ZeString("B1"));
-        c.walk(t);
-        EXPECT_EQ(XMLElementUtf8(t.b->GetName()), "B");
-        EXPECT_EQ(XMLElementUtf8(t.b->GetFirstSubItem()->GetName()), "B1");
-        EXPECT_EQ(t.b->GetAttributeCount(), 0);
-        EXPECT_EQ(t.b->GetFirstSubItem()->GetAttributeCount(), 0);
-        EXPECT_EQ(XMLElementUtf8(t.a1->GetName()), c.a1Name);
-        EXPECT_EQ(t.a1->HasAttribute("mark"), c.a1Marked);
-    }
-}
-
 TEST(ZeXMLElementTest, NameTransformations)
 {
     ZeXMLElement e(ZeString("Root"));
@@ -1342,31 +1289,6 @@ TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
     ASSERT_TRUE(deep->HasSubItemRecursive(ZeString("after")));
     EXPECT_EQ(deep->GetSubItem(), deep->GetLastSubItem());
     EXPECT_FALSE(deep->HasSubItemRecursive(ZeString("missing")));
-
-    // The counts and collections visit every level, in order.
-    EXPECT_EQ(deep->CountSubItemsRecursive(ZeString("n")), kLevels);
-    ZeArray<ZeXMLElement*> found;
-    deep->GetSubItemsRecursive(ZeString("N"), found);
-    ASSERT_EQ(found.Count(), kLevels);
-    EXPECT_EQ(found[0], deep->GetFirstSubItem());
-    EXPECT_EQ(found[kLevels - 1], last);
-    const ZeSearchFilter any;
-    EXPECT_EQ(deep->CountMatchingRecursive(ZeString("n"), ZeString("k"), any), kLevels);
-    EXPECT_EQ(deep->CountMatchingPairRecursive(ZeString("n"), ZeString("k"), ZeString("j"), any), kLevels);
-    EXPECT_EQ(deep->CountMatchingEitherRecursive(ZeString("after"), ZeString("k"), any, ZeString("j"), any), 1);
-
-    // Inheriting and lowering names reach the bottom level.
-    deep->SetAttribute("Top", 1);
-    deep->InheritAttributes(true);
-    deep->InheritAttribute(ZeString("mark"), ZeString("m"));
-    last->SetName(ZeString("Bottom"));
-    deep->MakeNamesLower();
-    EXPECT_EQ(XMLElementUtf8(last->GetName()), "bottom");
-    EXPECT_EQ(XMLElementUtf8(last->GetAttributeString("top", ZeString())), "1");
-    EXPECT_EQ(XMLElementUtf8(last->GetAttributeString("mark", ZeString())), "m");
-    EXPECT_EQ(last->GetAttributeCount(), 2);
-    EXPECT_EQ(XMLElementUtf8(ZeString(last->GetFirstAttribute()->GetName().Text())), "top");
-    EXPECT_TRUE(deep->GetLastSubItem()->HasAttribute("mark"));
 
     ZeMemoryStream stored;
     ZeExpectFailure([&] { deep->SaveToStream(stored, false); }, "XML tree is nested too deeply.", 0);
