@@ -499,8 +499,7 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
         if (analysisOnly)
             Copy(out, S, n);
         else
-            for (int32_t i = 0; i < n; ++i)
-                out[i] *= S[i];
+            multiplyScaledFloat(out, out, S, n, 1.0f);
     };
 
     if (FullyLinked(link))
@@ -631,8 +630,7 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
         ze::detail::GrowFloats(ch.envelope, n);
         std::memcpy(ch.envelope.Items(), x, sizeof(float) * static_cast<size_t>(n));
     }
-    for (int32_t i = 0; i < n; ++i)
-        x[i] += 1e-15f;
+    addRampInPlaceFloat(x, n, 1e-15f, 0.0f);
     // The shape runs through stack scratch a piece at a time (each value reads only its own level).
     alignas(32) float S[ZeScratchBlock::kStackFloats];
     for (int32_t offset = 0; offset < n; offset += ZeScratchBlock::kStackFloats)
