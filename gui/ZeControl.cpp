@@ -457,7 +457,6 @@ void ZeControl::PostChangeOnEvent(ZeControlEvent& event)
 
 void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
 {
-    (void)fullRelayout;
     if (!target || target == this)
         return;
     target->DeleteChildren(0);
@@ -479,8 +478,20 @@ void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
     layouts.Clear();
     ResetInteractionState(true);
     target->ResetInteractionState(true);
-    window->flags.minimalSizeValid = false;
-    target->window->flags.minimalSizeValid = false;
+    // Both windows changed shape: lay them out again, or at least repaint both ends of the move.
+    if (fullRelayout)
+    {
+        window->RequestLayout();
+        if (target->window != window)
+            target->window->RequestLayout();
+    }
+    else
+    {
+        window->flags.minimalSizeValid = false;
+        target->window->flags.minimalSizeValid = false;
+        RequestRepaint();
+        target->RequestRepaint();
+    }
     // Controls that take dropped files may have come into the target's window.
     target->PropagateAcceptFiles();
 }
