@@ -395,8 +395,9 @@ void ZeControl::FireChangeEvent() noexcept
 
 bool ZeControl::DeleteChildren(int32_t start)
 {
+    // A capture below this control goes with the children: the chain above and the window system let go.
     if (captureChild && !IsWindow())
-        captureChild = nullptr;
+        ReleaseCaptureChain();
     if (overlayControl)
     {
         overlayControl->flags.layoutManaged = false;
@@ -425,7 +426,7 @@ bool ZeControl::DeleteChildren(int32_t start)
     {
         ZeControl* child = children[children.Count() - 1];
         if (captureChild == child && !child->captureChild)
-            captureChild = nullptr;
+            ReleaseCaptureChain();
         for (const ZeControl* c = focused; c && !focusDeleted; c = c->parent)
             focusDeleted = c == child;
         child->DeleteChildren(0);

@@ -180,6 +180,34 @@ TEST_F(Input, ShowingFocusesTheFirstTabStopAndActivates)
     EXPECT_EQ(Sys().activeWindow, &window);
 }
 
+// Deleting the control that holds the mouse capture gives the capture back, up the chain and to
+// the window system, whether the capture lay below the deleting control or at its own level.
+TEST_F(Input, DeletingTheCapturingControlReleasesTheCapture)
+{
+    {
+        SCOPED_TRACE("capture inside a child's subtree");
+        auto* inner = new Probe(b, "inner");
+        inner->SetCapture();
+        ASSERT_EQ(window.captureChild, b);
+        ASSERT_EQ(Sys().captureWindow, &window);
+        b->DeleteChildren(0);
+        EXPECT_EQ(b->children.Count(), 0);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+    }
+    {
+        SCOPED_TRACE("capture held by a child of the window");
+        c->SetCapture();
+        ASSERT_EQ(window.captureChild, c);
+        ASSERT_EQ(Sys().captureWindow, &window);
+        window.DeleteChildren(2);
+        EXPECT_EQ(window.children.Count(), 2);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+        c = nullptr;
+    }
+}
+
 TEST_F(Input, ClickFocusesCapturesAndPostsOneClick)
 {
     const EventCounts& counts = Watch(b);
