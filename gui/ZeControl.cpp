@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -202,13 +203,37 @@ ZeControl::~ZeControl()
             flags.hasNativeWindow = false;
         }
         flags.autoSaveState = false;
-        for (ZeControl* owned : ownedWindows)
-            owned->ownerWindow = nullptr;
+        EndOwnedWindows();
         if (ownerWindow)
             RemoveFrom(ownerWindow->ownedWindows, this);
     }
     if (win != this)
         win->flags.layoutLive = wasLive;
+}
+
+void ZeControl::EndOwnedWindows()
+{
+    // Closing and hiding can change the lists walked here: the walks go over copies.
+    const std::vector<ZeControl*> owned(ownedWindows.begin(), ownedWindows.end());
+    ownedWindows.Clear();
+    for (ZeControl* w : owned)
+    {
+        w->ownerWindow = nullptr;
+        for (ZeControl* inner : std::vector<ZeControl*>(w->ownedWindows.begin(), w->ownedWindows.end()))
+            inner->CloseWindow();
+        if (!w->flags.modal)
+            w->HideWindow();
+        else if (w->flags.hasNativeWindow)
+        {
+            if (w->flags.nonBlockingModal)
+            {
+                w->modalResult = 2;
+                w->HideWindow();
+            }
+            else if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+                system->EndModalLoop(w, 2);
+        }
+    }
 }
 
 void ZeControl::ForgetInputLinks() noexcept

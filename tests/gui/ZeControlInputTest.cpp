@@ -884,6 +884,45 @@ TEST_F(Input, AWindowWhoseNativeWindowGoesLeavesItsOwner)
     EXPECT_EQ(dialog.ownerWindow, nullptr);
 }
 
+// A window that goes takes its owned windows off the screen: a plain one is hidden, a non-blocking
+// modal one ends with result 2, and the windows they own in turn are closed.
+TEST_F(Input, DeletingAWindowHidesTheWindowsItOwns)
+{
+    for (const bool modal : {false, true})
+    {
+        SCOPED_TRACE(modal ? "non-blocking modal" : "plain");
+        auto owner = std::make_unique<Probe>(&scope.root, "O");
+        Sys().CreateNativeWindow(owner.get());
+        owner->minimalClientSize = {80, 60};
+        owner->ShowWindow();
+        Probe dialog{&scope.root, "D"};
+        Probe inner{&scope.root, "I"};
+        for (Probe* w : {&dialog, &inner})
+        {
+            Sys().CreateNativeWindow(w);
+            w->minimalClientSize = {40, 30};
+        }
+        dialog.SetOwnerWindow(owner.get());
+        inner.SetOwnerWindow(&dialog);
+        if (modal)
+            dialog.ShowModalNonBlocking();
+        else
+            dialog.ShowWindow();
+        inner.ShowWindow();
+        Pump();
+        ASSERT_TRUE(Sys().IsNativeWindowVisible(&dialog));
+        ASSERT_TRUE(Sys().IsNativeWindowVisible(&inner));
+        owner.reset();
+        EXPECT_EQ(dialog.ownerWindow, nullptr);
+        EXPECT_FALSE(Sys().IsNativeWindowVisible(&dialog));
+        EXPECT_FALSE(Sys().IsNativeWindowVisible(&inner));
+        EXPECT_FALSE(dialog.flags.visible);
+        EXPECT_EQ(dialog.modalResult, modal ? 2 : 0);
+        inner.SetOwnerWindow(nullptr);
+    }
+    ZeGlobalEventQueue().Run();
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
