@@ -89,11 +89,7 @@ ZeMeters::ZeMeters()
 ZeMeters::~ZeMeters()
 {
     UnsubscribeAll();
-    if (settingsWindow)
-    {
-        delete settingsWindow;
-        settingsWindow = nullptr;
-    }
+    DeleteSettingsWindow();
     // An open pop-up holds the panel's controls; it goes with the panel.
     delete popupWindow;
     popupWindow = nullptr;
@@ -388,13 +384,30 @@ void ZeMeters::FinishBuild()
     Relayout();
 }
 
+void ZeMeters::DeleteSettingsWindow() noexcept
+{
+    ZeControl* const w = settingsWindow;
+    if (!w)
+        return;
+    settingsWindow = nullptr;
+    // A window still on the screen is hidden first, while it is whole, so that it saves its state
+    // file as a closed one does; its destructor saves nothing.
+    if (w->flags.visible)
+    {
+        try
+        {
+            w->HideWindow();
+        }
+        catch (...)
+        {
+        }
+    }
+    delete w;
+}
+
 void ZeMeters::DestroyGUI()
 {
-    if (settingsWindow)
-    {
-        delete settingsWindow;
-        settingsWindow = nullptr;
-    }
+    DeleteSettingsWindow();
     hostControl = nullptr;
     externalEditor = nullptr;
     if (built)
