@@ -8,6 +8,7 @@
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "gui/ZeControl.h"
@@ -390,18 +391,7 @@ void ZeMeters::DeleteSettingsWindow() noexcept
     if (!w)
         return;
     settingsWindow = nullptr;
-    // A window still on the screen is hidden first, while it is whole, so that it saves its state
-    // file as a closed one does; its destructor saves nothing.
-    if (w->flags.visible)
-    {
-        try
-        {
-            w->HideWindow();
-        }
-        catch (...)
-        {
-        }
-    }
+    ze::detail::HideShownWindow(w);
     delete w;
 }
 
