@@ -360,6 +360,28 @@ TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdere
     EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
 }
 
+// "Process side-chain" is a check box showing the plug-in's switch as the menu opens; each toggle
+// writes it.
+TEST(ZeMultibandEditorTest, TheBandMenuSwitchesTheSideChainFilteringWithACheckBox)
+{
+    MBEditor e(6, 3);
+    for (const bool before : {false, true})
+    {
+        SCOPED_TRACE(before ? "on before" : "off before");
+        e.mb.FilterSideChain = before;
+        ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(1));
+        ZeBandMenu* menu = ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+        ASSERT_NE(menu, nullptr);
+        auto* box = dynamic_cast<ZeCheckBox*>(menu->FindControl("FilterSideChain"));
+        ASSERT_NE(box, nullptr) << "a check box, not a switch button";
+        EXPECT_EQ(box->IsChecked(), before);
+        box->Toggle();
+        EXPECT_EQ(e.mb.FilterSideChain, !before);
+        box->Toggle();
+        EXPECT_EQ(e.mb.FilterSideChain, before);
+    }
+}
+
 TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
 {
     MBEditor e(6, 4);

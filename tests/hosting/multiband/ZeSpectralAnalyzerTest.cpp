@@ -403,6 +403,18 @@ TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSmoothedAlongTheSmoothnessCurve)
     EXPECT_GT(Level(lines[505]), -200.0);
 }
 
+TEST(ZeSpectralAnalyzerTest, ANewAnalyzerSmoothsByItsDefaultSmoothness)
+{
+    // Smoothness 0.05 of 1024 bins, the narrowest width 1.0 times that: before any load or edit.
+    const ZeSpectralAnalyzer analyzer;
+    EXPECT_NEAR(analyzer.SmoothingWidth, 51.2, 1e-9);
+    EXPECT_NEAR(analyzer.SmoothingMinWidth, 51.2, 1e-9);
+    std::vector<float> curve(1024, 0.0f);
+    curve[500] = 1.0f;
+    analyzer.SmoothCurve(curve.data());
+    EXPECT_LT(curve[500], 1.0f) << "a spike spreads without any set-up";
+}
+
 // A wide smoothing spreads a spike only as far as its widths reach: the exported file shows the
 // floor of -200 dB beyond them, with no rounding noise of a fast convolution.
 TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSilentBeyondTheSmoothingWidths)
