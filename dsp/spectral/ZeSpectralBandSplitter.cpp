@@ -2,8 +2,10 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
 #include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeTransformLoops.h"
 
 #include <algorithm>
@@ -31,6 +33,7 @@ void ZeSpectralBandSplitter::Setup(ZeSpectralBandSplitterSettings& settings)
     m_phase.resize(bins + 1);
     m_level.resize(bins + 1);
     m_smoothed.resize(bins + 1);
+    m_levelDb.resize(bins + 1);
     m_bandMagnitude.resize(bins + 1);
     m_widePhase.resize(bins + 1);
     m_followers.clear();
@@ -154,14 +157,16 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
                 m_level[k] = static_cast<float>(std::min(1.0, f.envelope));
             }
         }
+        // The levels in dB: the natural logarithm of the level (at least 1e-15) times 20 / ln 10.
+        for (int32_t k = 0; k <= bins; ++k)
+            m_levelDb[k] = std::max(m_level[k], 1e-15f);
+        logFloat(m_levelDb.data(), m_levelDb.data(), bins + 1);
+        scaleConvertFloatToFloat(m_levelDb.data(), m_levelDb.data(), bins + 1, 8.68588924407959f);
         for (int32_t b = 0; b < s.bands; ++b)
         {
             float* y = outputSpectra[c + b * s.channelStride];
             for (int32_t k = 0; k <= bins; ++k)
-            {
-                const double levelDb = 20.0 * std::log10(std::max<double>(m_level[k], 1e-15));
-                m_bandMagnitude[k] = m_magnitude[k] * std::exp(BandGainDb(b, levelDb) * 0.115129254758358);
-            }
+                m_bandMagnitude[k] = m_magnitude[k] * std::exp(BandGainDb(b, m_levelDb[k]) * 0.115129254758358);
             // The real bins keep their sign; the complex ones come back from polar form in one pass.
             y[0] = static_cast<float>(m_bandMagnitude[0] * std::cos(m_widePhase[0]));
             if (bins > 0)

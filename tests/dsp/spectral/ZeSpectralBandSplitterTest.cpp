@@ -3,7 +3,9 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
 #include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +262,7 @@ TEST(ZeSpectralBandSplitterTest, SmoothingAveragesOverAFixedWidthOfBins)
     }
 }
 
-TEST(ZeSpectralBandSplitterTest, ComplexBinsGoThroughThePolarKernels)
+TEST(ZeSpectralBandSplitterTest, BinsGoThroughThePolarAndLogarithmKernels)
 {
     // Split at +40 dB, every bin of a quiet spectrum lies far below the crossover: band 0 takes it
     // whole (gain 0 dB), so its output is the input taken to magnitude and phase and back, with
@@ -292,4 +294,18 @@ TEST(ZeSpectralBandSplitterTest, ComplexBinsGoThroughThePolarKernels)
     EXPECT_FLOAT_EQ(out0[1], 0.5f);
     for (int32_t i = 2; i < n; ++i)
         ASSERT_EQ(out0[i], expected[i]) << i;
+
+    // Band 1 takes each bin at levelDb - lower[0] dB, the level in dB being the float logarithm of
+    // the level times 20 / ln 10 in single precision.
+    std::vector<float> levelDb(bins - 1);
+    for (int32_t b = 0; b < bins - 1; ++b)
+        levelDb[b] = std::max(static_cast<float>(magnitudes[b] * std::sqrt(1.0 / n)), 1e-15f);
+    logFloat(levelDb.data(), levelDb.data(), bins - 1);
+    scaleConvertFloatToFloat(levelDb.data(), levelDb.data(), bins - 1, 8.68588924407959f);
+    std::vector<double> bandMagnitudes(bins - 1);
+    for (int32_t b = 0; b < bins - 1; ++b)
+        bandMagnitudes[b] = magnitudes[b] * std::exp((levelDb[b] - probe.GetLower()[0]) * 0.115129254758358);
+    polarToComplexDouble(expected.data() + 2, bandMagnitudes.data(), widePhases.data(), bins - 1, false);
+    for (int32_t i = 2; i < n; ++i)
+        ASSERT_EQ(out1[i], expected[i]) << i;
 }
