@@ -2557,3 +2557,32 @@ TEST(ZeAudioPluginEditorTest, AModulationSourceDroppedOnAParameterModulatesIt)
     EXPECT_EQ(boxes[0].text, "All additive modulation slots are full.");
     EXPECT_EQ(m.count, ZeParameterModulation::kSlotCount);
 }
+
+// The editor built again, with or without taking the focus, keeps its caption row: the title and
+// the Help button, however many times it is rebuilt.
+TEST(ZeAudioPluginEditorTest, TheCaptionRowSurvivesEveryRebuild)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        const char* name;
+        bool refocus;
+    } cases[] = {{"rebuilt", true}, {"rebuilt again", true}, {"rebuilt without refocus", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(c.refocus);
+        window->LayoutWindow();
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->textPanel, nullptr);
+        EXPECT_TRUE(panel->textPanel->flags.visible);
+        ASSERT_NE(panel->helpButton, nullptr);
+        EXPECT_TRUE(panel->helpButton->flags.visible);
+    }
+}
