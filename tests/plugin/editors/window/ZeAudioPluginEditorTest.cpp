@@ -2586,3 +2586,36 @@ TEST(ZeAudioPluginEditorTest, TheCaptionRowSurvivesEveryRebuild)
         EXPECT_TRUE(panel->helpButton->flags.visible);
     }
 }
+
+// The host frames and owns the editor's window: of the standard caption buttons only Help shows,
+// when the editor opens and after it is built again.
+TEST(ZeAudioPluginEditorTest, TheHostFramedEditorShowsOnlyTheHelpButton)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [](const ZeCaptionPanelButton* button) { return button != nullptr && button->flags.visible; };
+    for (const char* step : {"opened", "rebuilt", "rebuilt without refocus"})
+    {
+        SCOPED_TRACE(step);
+        if (std::string(step) != "opened")
+            ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(std::string(step) == "rebuilt");
+        // A rebuild without refocus leaves the laying out to its caller.
+        window->LayoutWindow();
+        window->Invalidate();
+        scope.system->Frame(window);
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(window->captionButtonSet, 8);
+        EXPECT_TRUE(shown(panel->helpButton));
+        EXPECT_FALSE(shown(panel->minimizeButton));
+        EXPECT_FALSE(shown(panel->maximizeButton));
+        EXPECT_FALSE(shown(panel->closeButton));
+        EXPECT_FALSE(shown(panel->collapseButton));
+    }
+    scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("plugin-editor-caption-help-only.png")));
+}
