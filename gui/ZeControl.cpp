@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -202,13 +203,37 @@ ZeControl::~ZeControl()
             flags.hasNativeWindow = false;
         }
         flags.autoSaveState = false;
-        for (ZeControl* owned : ownedWindows)
-            owned->ownerWindow = nullptr;
+        EndOwnedWindows();
         if (ownerWindow)
             RemoveFrom(ownerWindow->ownedWindows, this);
     }
     if (win != this)
         win->flags.layoutLive = wasLive;
+}
+
+void ZeControl::EndOwnedWindows()
+{
+    // Closing and hiding can change the lists walked here: the walks go over copies.
+    const std::vector<ZeControl*> owned(ownedWindows.begin(), ownedWindows.end());
+    ownedWindows.Clear();
+    for (ZeControl* w : owned)
+    {
+        w->ownerWindow = nullptr;
+        for (ZeControl* inner : std::vector<ZeControl*>(w->ownedWindows.begin(), w->ownedWindows.end()))
+            inner->CloseWindow();
+        if (!w->flags.modal)
+            w->HideWindow();
+        else if (w->flags.hasNativeWindow)
+        {
+            if (w->flags.nonBlockingModal)
+            {
+                w->modalResult = 2;
+                w->HideWindow();
+            }
+            else if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+                system->EndModalLoop(w, 2);
+        }
+    }
 }
 
 void ZeControl::ForgetInputLinks() noexcept
@@ -395,8 +420,9 @@ void ZeControl::FireChangeEvent() noexcept
 
 bool ZeControl::DeleteChildren(int32_t start)
 {
+    // A capture below this control goes with the children: the chain above and the window system let go.
     if (captureChild && !IsWindow())
-        captureChild = nullptr;
+        ReleaseCaptureChain();
     if (overlayControl)
     {
         overlayControl->flags.layoutManaged = false;
@@ -425,7 +451,7 @@ bool ZeControl::DeleteChildren(int32_t start)
     {
         ZeControl* child = children[children.Count() - 1];
         if (captureChild == child && !child->captureChild)
-            captureChild = nullptr;
+            ReleaseCaptureChain();
         for (const ZeControl* c = focused; c && !focusDeleted; c = c->parent)
             focusDeleted = c == child;
         child->DeleteChildren(0);
@@ -457,7 +483,6 @@ void ZeControl::PostChangeOnEvent(ZeControlEvent& event)
 
 void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
 {
-    (void)fullRelayout;
     if (!target || target == this)
         return;
     target->DeleteChildren(0);
@@ -479,8 +504,20 @@ void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
     layouts.Clear();
     ResetInteractionState(true);
     target->ResetInteractionState(true);
-    window->flags.minimalSizeValid = false;
-    target->window->flags.minimalSizeValid = false;
+    // Both windows changed shape: lay them out again, or at least repaint both ends of the move.
+    if (fullRelayout)
+    {
+        window->RequestLayout();
+        if (target->window != window)
+            target->window->RequestLayout();
+    }
+    else
+    {
+        window->flags.minimalSizeValid = false;
+        target->window->flags.minimalSizeValid = false;
+        RequestRepaint();
+        target->RequestRepaint();
+    }
     // Controls that take dropped files may have come into the target's window.
     target->PropagateAcceptFiles();
 }

@@ -839,6 +839,9 @@ public:
 
 private:
     void ForgetInputLinks() noexcept;
+    /// For a window that goes: its owned windows lose their owner and leave the screen (closing
+    /// what they own, a modal one ending with result 2).
+    void EndOwnedWindows();
     /// Clears the hover, capture and focus pointers that lead into the control's subtree.
     void ForgetHiddenInputLinks();
     void LoadWindowGeometry(ZeXMLElement& element);

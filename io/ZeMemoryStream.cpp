@@ -142,8 +142,10 @@ ZeLineResult ZeMemoryStream::ReadLineRaw(char* buffer, int64_t capacity)
 {
     if (capacity < 0)
         throw ZeException("", "Trying to read a string of negative size.", ZeErrorCode::General);
+    // No room at all: nothing is read, and the call reports no continuing line, so a caller that loops
+    // while the line goes on cannot spin on an empty buffer.
     if (capacity == 0)
-        return ZeLineResult::Continues;
+        return ZeLineResult::Complete;
     if (m_position >= m_size)
     {
         buffer[0] = 0;

@@ -78,3 +78,10 @@ ZE_KERNEL(void, approximateTanhDouble, (double* out, const double* in, int32_t c
 /// ±0 gives -inf, +inf gives +inf, a negative value gives NaN and a NaN stays NaN; subnormals are
 /// scaled into the normal range first. out may be the very array in.
 ZE_KERNEL(void, logDouble, (double* out, const double* in, int32_t count));
+/// Natural logarithm of floats: each value widened to double (exactly), the logarithm of logDouble
+/// taken there and rounded once to float, so the result is the correctly rounded ln x but where the
+/// true value lies within a double's ulp of a midpoint between two floats. Every tier gives the same
+/// bits (the last count mod 4 values run through the same lanes on a padded copy). ±0 gives -inf,
+/// +inf +inf, a negative value NaN, a NaN stays NaN; subnormals are ordinary doubles. out may be the
+/// very array in.
+ZE_KERNEL(void, logFloat, (float* out, const float* in, int32_t count));

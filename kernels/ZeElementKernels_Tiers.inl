@@ -300,6 +300,32 @@ void logDouble(double* out, const double* in, int32_t count) noexcept
         out, count, [](auto x) { return NaturalLog(x); }, in);
 }
 
+void logFloat(float* out, const float* in, int32_t count) noexcept
+{
+    typedef float Quad __attribute__((vector_size(16)));
+    const auto logOfFour = [](const float* from, float* to)
+    {
+        Quad q;
+        __builtin_memcpy(&q, from, sizeof(q));
+        const Quad r = __builtin_convertvector(NaturalLog(__builtin_convertvector(q, Vec<double>)), Quad);
+        __builtin_memcpy(to, &r, sizeof(r));
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        logOfFour(in + i, out + i);
+    if (i < count)
+    {
+        // The last few go through the lanes too: a scalar tail is free to be fused or vectorised by
+        // the compiler in a way of its own, and must not round differently from the lanes.
+        float tail[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (int32_t k = 0; k < count - i; ++k)
+            tail[k] = in[i + k];
+        logOfFour(tail, tail);
+        for (int32_t k = 0; k < count - i; ++k)
+            out[i + k] = tail[k];
+    }
+}
+
 void roundFloat(float* out, const float* in, int32_t count) noexcept
 {
     roundToInteger(out, in, count);

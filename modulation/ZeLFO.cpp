@@ -450,6 +450,13 @@ void ZeLFO::SetupParameters()
     ValueButton(TransientModulation);
     if (HasAudioInput())
     {
+        // A detector made earlier goes back to its defaults with the rest, so a reset modulator
+        // does not keep the advanced settings and shapes it had (the audio thread reads them too).
+        if (m_detectors != nullptr)
+        {
+            ZeLockGuard guard(m_lock, true, 1);
+            m_detectors->ResetLevelDefaults();
+        }
         ResetFollower();
         m_follower.FollowerMode = 2;
         m_follower.Project = false;

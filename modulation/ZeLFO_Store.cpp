@@ -108,15 +108,6 @@ void StoreMeterPanel(ZeStoreContext& context, ZeLFOMeterFeed& meters)
     meters.Store(sub);
 }
 
-// The level detector's own settings, custom shapes and side-chain filter back to their defaults.
-void ResetDetector(ZeModulatorDetectors& detectors)
-{
-    detectors.GetAdvancedSettings().SetDefaults();
-    detectors.GetLevelDetector().ResetShapes();
-    detectors.GetFilter().ResetSettings();
-    detectors.InvalidateLevel();
-}
-
 // One custom shape of the detector in its sub-item; a shape that is not stored loads as the flat
 // default (the caller reset both first).
 void StoreShape(ZeStoreContext& context, const char* name, ZeEnvelope& shape)
@@ -140,7 +131,7 @@ void StoreAdvancedDetector(ZeStoreContext& envelope, ZeModulatorDetectors& detec
                                 : envelope.element->FindSubItem(ZeString("Advanced"));
     if (item == nullptr)
     {
-        ResetDetector(detectors);
+        detectors.ResetLevelDefaults();
         return;
     }
     ZeStoreContext advanced = envelope.Sub(item);
@@ -226,7 +217,7 @@ void ZeLFO::Store(ZeStoreContext& context)
             if (m_detectors != nullptr)
             {
                 ZeLockGuard guard(m_lock, true, 1);
-                ResetDetector(*m_detectors);
+                m_detectors->ResetLevelDefaults();
             }
         }
     }

@@ -141,6 +141,14 @@ void ZeModulatorDetectors::ConfigurePitch(const PitchSettings& settings)
     m_pitchReady = settings.sampleRate >= 1.0;
 }
 
+void ZeModulatorDetectors::ResetLevelDefaults()
+{
+    m_advanced.SetDefaults();
+    m_level.ResetShapes();
+    m_filter.ResetSettings();
+    InvalidateLevel();
+}
+
 void ZeModulatorDetectors::ClearPitch()
 {
     if (!m_pitchReady)

@@ -101,6 +101,10 @@ public:
     /// The next ConfigureLevel sets the detector up again although its settings are the same (its
     /// custom shapes changed). Under the owner's lock.
     void InvalidateLevel() noexcept { m_levelReady = false; }
+    /// The level detector's own settings, its custom shapes and the side-chain filter's settings
+    /// back to their defaults; the next ConfigureLevel sets the detector up again. Under the
+    /// owner's lock.
+    void ResetLevelDefaults();
     bool HasPitch() const noexcept { return m_pitchReady; }
 
     /// Audio thread. The mean power of the channels' samples per sample (each channel through the

@@ -78,8 +78,8 @@ ZeButton* ZePopupPanel::AddButton(const ZeContentPtr& content, int64_t value)
         return nullptr;
     ZeContentPtr shown = content;
     ZeContent& edited = shown.Edit();
-    edited.borderX = static_cast<uint16_t>(buttonMarginX);
-    edited.borderY = static_cast<uint16_t>(buttonMarginY);
+    // The content's own border, not the style's, so the margins are what the button measures and paints with.
+    edited.SetBorder(ZePoint{buttonMarginX, buttonMarginY});
     auto* button = new ZeButton(currentRow, content.GetText(), shown);
     button->controlType = 1;
     button->layoutRatio.y = 0;

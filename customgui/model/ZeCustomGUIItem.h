@@ -86,7 +86,8 @@ struct ZeCustomGUIBorderImage
 };
 
 /// Where an exported image of a size variant goes: folder/name, then the variant's number in decimal
-/// (left out for the first, full-size variant), then ".zimg" ("Knob.zimg", "Knob2.zimg" ...).
+/// (left out for the first, full-size variant), then ".zimg" ("Knob.zimg", "Knob2.zimg" ...). Throws
+/// ZeException (invalid content) for a name with a '/', which would leave the folder.
 ZeString MakeExportImagePath(const ZeString& folder, const ZeString& name, int32_t number);
 
 /// One item of a custom GUI project: a Panel, Text, Knob ... kept in the project's item list, which

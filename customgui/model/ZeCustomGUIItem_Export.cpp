@@ -290,6 +290,15 @@ void ZeCustomGUIItem::ExportPosAndHelp(ZeXMLElement& control) const
 
 ZeString MakeExportImagePath(const ZeString& folder, const ZeString& name, int32_t number)
 {
+    // Image names come from the project file (image ids, the prefix, the tab name): one that holds a
+    // folder separator would write outside the image folder, where a failed export leaves it.
+    if (name.FindChar(u'/') >= 0)
+        throw ZeException(ZeString(),
+                          ZeFormatter(ZeString("The name \"{0}\" does not stay inside the folder \"{1}\"."))
+                              .AddString(name)
+                              .AddString(folder)
+                              .GetText(),
+                          ZeErrorCode::InvalidContent);
     ZeString fileName = name;
     if (number != 1)
         fileName.Append(ZeString::FromInteger(number));

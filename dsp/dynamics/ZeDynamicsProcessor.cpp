@@ -9,6 +9,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeElementKernels.h"
+#include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZePowerKernels.h"
@@ -498,8 +499,7 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
         if (analysisOnly)
             Copy(out, S, n);
         else
-            for (int32_t i = 0; i < n; ++i)
-                out[i] *= S[i];
+            multiplyScaledFloat(out, out, S, n, 1.0f);
     };
 
     if (FullyLinked(link))
@@ -630,8 +630,7 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
         ze::detail::GrowFloats(ch.envelope, n);
         std::memcpy(ch.envelope.Items(), x, sizeof(float) * static_cast<size_t>(n));
     }
-    for (int32_t i = 0; i < n; ++i)
-        x[i] += 1e-15f;
+    addRampInPlaceFloat(x, n, 1e-15f, 0.0f);
     // The shape runs through stack scratch a piece at a time (each value reads only its own level).
     alignas(32) float S[ZeScratchBlock::kStackFloats];
     for (int32_t offset = 0; offset < n; offset += ZeScratchBlock::kStackFloats)
@@ -647,11 +646,9 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
             squareFloat(S, S, m);
             break;
         default:
-            for (int32_t i = 0; i < m; ++i)
-                S[i] = std::log(xp[i]);
+            logFloat(S, xp, m);
             shapeFunction.ProcessBuffer(S, S, m);
-            for (int32_t i = 0; i < m; ++i)
-                S[i] = std::exp(S[i]);
+            exponentialFloat(S, S, m);
             break;
         }
         divideFloat(xp, S, xp, m);
@@ -661,9 +658,9 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
         ze::detail::GrowFloats(ch.gain, n);
         scaleOffsetFloat(ch.gain.Items(), x, n, static_cast<float>(dryWet), static_cast<float>(dryPart));
     }
-    const float a = static_cast<float>(wetFactor), b = static_cast<float>(dryPart);
-    for (int32_t i = 0; i < n; ++i)
-        x[i] = a * x[i] + b;
+    // The product is rounded before the dry part is added (two roundings, not one fused step).
+    scaleConvertFloatToFloat(x, x, n, static_cast<float>(wetFactor));
+    addRampInPlaceFloat(x, n, static_cast<float>(dryPart), 0.0f);
 }
 
 double ZeDynamicsProcessor::ProcessSample(ZeDynamicsChannel& ch, double power, double depth) noexcept

@@ -2,7 +2,9 @@
 
 #include "core/ZeException.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 double BesselI0(double x) noexcept
@@ -91,9 +93,18 @@ void ZeSignalWindow::Build(int32_t size, int32_t type, bool complement)
                 w[i] = 1.0f - w[i + n / 2];
     }
     const float* w = m_table.Items();
+    // The table with itself, a piece at a time widened to double, where the square of a float is
+    // exact: only the additions round, in double, so the sum rounded to float is the exact dot
+    // product rounded but for sums that lie right at the midpoint between two floats.
     double squares = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-        squares += static_cast<double>(w[i]) * w[i];
+    constexpr int32_t kPiece = 256;
+    double wide[kPiece];
+    for (int32_t at = 0; at < n; at += kPiece)
+    {
+        const int32_t m = std::min(kPiece, n - at);
+        convertScaleFloatToDouble(wide, w + at, m, 1.0);
+        squares += sumAbsProductsDouble(wide, wide, m);
+    }
     m_sum = static_cast<float>(sumFloat(w, n));
     m_sumOfSquares = static_cast<float>(squares);
 }

@@ -33,6 +33,20 @@ const char* const* ShapeModeNames()
     return names;
 }
 
+// A detector shape mode: one of the eight names, a stored mode out of range clamped and written back,
+// and "Fast" (3) as the default that the switcher's reset brings back, whatever mode the window opened with.
+class ShapeModeBinding final : public ZeValueBinding_NameList
+{
+public:
+    static constexpr int32_t kDefaultMode = 3;
+
+    explicit ShapeModeBinding(int32_t* mode)
+        : ZeValueBinding_NameList(ZeValueRef<int32_t>(mode), ShapeModeNames(), 8)
+    {
+        m_default = kDefaultMode;
+    }
+};
+
 // The framework's text of the key, or the fallback while the key has none.
 ZeString HelpText(const char* key, const char* fallback)
 {
@@ -128,8 +142,7 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
     const auto addSwitcher =
         [&](const char* label, const char* id, int32_t* mode, const char* helpKey, const char* fallback)
     {
-        // The binding clamps a stored mode into 0 .. 7 and writes it back.
-        auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(mode), ShapeModeNames(), 8);
+        auto* binding = new ShapeModeBinding(mode);
         auto* switcher = new ZeSwitcher(envelope, ZeString::FromUTF8(id), binding, true, true);
         ZeControlBuilder::AddWithLabel(envelope, ZeContentPtr(ZeString::FromUTF8(label), 24), switcher);
         switcher->SetHelp(HelpText(helpKey, fallback));

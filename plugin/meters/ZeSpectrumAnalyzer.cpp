@@ -10,7 +10,12 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <bitset>
@@ -684,31 +689,43 @@ void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l
 {
     const int32_t half = m_size / 2;
     float* bins = m_bins.data();
+    MagnitudeSpectrum(bins, fft, m_size, m_scale, peakDetection, peakDetectionThreshold, channel.exponentialOutput,
+                      m_scratch.data());
+    for (auto& averager : channel.levels[l].averagers)
+        if (averager)
+            averager->Accumulate(bins, half);
+}
+
+void ZeSpectrumAnalyzer::MagnitudeSpectrum(float* bins, float* fft, int32_t size, float scale, double peakAmount,
+                                           double peakThreshold, bool logarithm, float* scratch) noexcept
+{
+    const int32_t half = size / 2;
+    if (half < 1)
+        return;
     fft[1] = 0.0f; // the Nyquist term packed beside DC
-    bins[0] = std::fabs(fft[0]) * m_scale;
-    for (int32_t k = 1; k < half; ++k)
-        bins[k] = std::sqrt(fft[2 * k] * fft[2 * k] + fft[2 * k + 1] * fft[2 * k + 1]) * m_scale;
-    if (peakDetection > 1e-10)
+    magnitudesOfPairsFloat(bins, fft, half);
+    bins[0] = std::fabs(fft[0]); // exact, where the root of the square could overflow or underflow
+    scaleConvertFloatToFloat(bins, bins, half, scale);
+    if (peakAmount > 1e-10)
     {
-        const float c =
-            *std::max_element(bins, bins + half) * float(std::exp(peakDetectionThreshold * 0.11512925464970228));
-        const float d = float(std::pow(1e-6, peakDetection));
+        const float c = *std::max_element(bins, bins + half) * float(std::exp(peakThreshold * 0.11512925464970228));
+        const float d = float(std::pow(1e-6, peakAmount));
         // Marks first, then scaling, so that a scaled bin never changes a later neighbour test.
         for (int32_t j = 0; j < half; ++j)
         {
             const bool peak = j >= 2 && j <= half - 3 && bins[j] > c && bins[j] > bins[j - 1] &&
                               bins[j] > bins[j + 1] && bins[j - 1] > bins[j - 2] && bins[j + 1] > bins[j + 2];
-            m_scratch[size_t(j)] = peak ? 1.0f : d;
+            scratch[j] = peak ? 1.0f : d;
         }
-        for (int32_t j = 0; j < half; ++j)
-            bins[j] *= m_scratch[size_t(j)];
+        multiplyScaledFloat(bins, bins, scratch, half, 1.0f);
     }
-    if (channel.exponentialOutput)
-        for (int32_t k = 0; k < half; ++k)
-            bins[k] = std::log(std::max(bins[k], 1e-10f));
-    for (auto& averager : channel.levels[l].averagers)
-        if (averager)
-            averager->Accumulate(bins, half);
+    if (logarithm)
+    {
+        // Magnitudes are never negative, so raising the small ones to the floor is max(x, 1e-10), a
+        // NaN kept.
+        replaceSmallFloat(bins, bins, half, 1e-10f, 1e-10f);
+        logFloat(bins, bins, half);
+    }
 }
 
 // [SECTION] display ---------------------------------------------------------------------------------
@@ -947,11 +964,7 @@ void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& sha
     if (shaping.gain)
         level *= std::exp(*shaping.gain * 0.11512925464970228);
     if (level != 1.0)
-    {
-        const auto g = static_cast<float>(level);
-        for (int32_t i = 0; i < kPoints; ++i)
-            p[i] *= g;
-    }
+        scaleConvertFloatToFloat(p, p, kPoints, static_cast<float>(level));
     const int32_t h = shaping.smoothingHalfWidth;
     if (h > 1)
     {

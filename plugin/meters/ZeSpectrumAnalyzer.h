@@ -237,6 +237,15 @@ public:
     static double BandWeight(int32_t band, int32_t point) noexcept;
     /// What each further resolution band adds to the logarithm of its points (band i: i times this).
     static constexpr double kBandOffset = 0.3162277638912201;
+    /// The spectrum of one forward real FFT of `size` values (packed: DC and Nyquist first, then
+    /// size / 2 - 1 complex pairs) into size / 2 bins: the Nyquist term cleared (fft[1] = 0), the
+    /// magnitudes times scale, then with peakAmount above 1e-10 every bin that is not a peak (above
+    /// the largest bin lowered by peakThreshold dB, above both neighbours, which rise and fall
+    /// strictly from their outer neighbours) multiplied by (1e-6)^peakAmount, and with logarithm the
+    /// bins floored at 1e-10 and replaced by their natural logarithms. scratch holds size / 2 floats.
+    /// Never allocates.
+    static void MagnitudeSpectrum(float* bins, float* fft, int32_t size, float scale, double peakAmount,
+                                  double peakThreshold, bool logarithm, float* scratch) noexcept;
     /// Slope, gain, maximised smoothing and band maxima of a 1024-point curve.
     static void ShapeDisplayCurve(float* curve, const ZeDisplayShaping& shaping) noexcept;
     /// Frames processed at level 0 by a channel.

@@ -180,6 +180,34 @@ TEST_F(Input, ShowingFocusesTheFirstTabStopAndActivates)
     EXPECT_EQ(Sys().activeWindow, &window);
 }
 
+// Deleting the control that holds the mouse capture gives the capture back, up the chain and to
+// the window system, whether the capture lay below the deleting control or at its own level.
+TEST_F(Input, DeletingTheCapturingControlReleasesTheCapture)
+{
+    {
+        SCOPED_TRACE("capture inside a child's subtree");
+        auto* inner = new Probe(b, "inner");
+        inner->SetCapture();
+        ASSERT_EQ(window.captureChild, b);
+        ASSERT_EQ(Sys().captureWindow, &window);
+        b->DeleteChildren(0);
+        EXPECT_EQ(b->children.Count(), 0);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+    }
+    {
+        SCOPED_TRACE("capture held by a child of the window");
+        c->SetCapture();
+        ASSERT_EQ(window.captureChild, c);
+        ASSERT_EQ(Sys().captureWindow, &window);
+        window.DeleteChildren(2);
+        EXPECT_EQ(window.children.Count(), 2);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+        c = nullptr;
+    }
+}
+
 TEST_F(Input, ClickFocusesCapturesAndPostsOneClick)
 {
     const EventCounts& counts = Watch(b);
@@ -854,6 +882,45 @@ TEST_F(Input, AWindowWhoseNativeWindowGoesLeavesItsOwner)
     // The owner goes first: the dialog is left with no pointer to it, and its own end is quiet.
     owner.reset();
     EXPECT_EQ(dialog.ownerWindow, nullptr);
+}
+
+// A window that goes takes its owned windows off the screen: a plain one is hidden, a non-blocking
+// modal one ends with result 2, and the windows they own in turn are closed.
+TEST_F(Input, DeletingAWindowHidesTheWindowsItOwns)
+{
+    for (const bool modal : {false, true})
+    {
+        SCOPED_TRACE(modal ? "non-blocking modal" : "plain");
+        auto owner = std::make_unique<Probe>(&scope.root, "O");
+        Sys().CreateNativeWindow(owner.get());
+        owner->minimalClientSize = {80, 60};
+        owner->ShowWindow();
+        Probe dialog{&scope.root, "D"};
+        Probe inner{&scope.root, "I"};
+        for (Probe* w : {&dialog, &inner})
+        {
+            Sys().CreateNativeWindow(w);
+            w->minimalClientSize = {40, 30};
+        }
+        dialog.SetOwnerWindow(owner.get());
+        inner.SetOwnerWindow(&dialog);
+        if (modal)
+            dialog.ShowModalNonBlocking();
+        else
+            dialog.ShowWindow();
+        inner.ShowWindow();
+        Pump();
+        ASSERT_TRUE(Sys().IsNativeWindowVisible(&dialog));
+        ASSERT_TRUE(Sys().IsNativeWindowVisible(&inner));
+        owner.reset();
+        EXPECT_EQ(dialog.ownerWindow, nullptr);
+        EXPECT_FALSE(Sys().IsNativeWindowVisible(&dialog));
+        EXPECT_FALSE(Sys().IsNativeWindowVisible(&inner));
+        EXPECT_FALSE(dialog.flags.visible);
+        EXPECT_EQ(dialog.modalResult, modal ? 2 : 0);
+        inner.SetOwnerWindow(nullptr);
+    }
+    ZeGlobalEventQueue().Run();
 }
 
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)

@@ -4,6 +4,7 @@
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "gui/layouts/ZeLayout.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -283,6 +284,33 @@ TEST_F(Tree, SetParentAndMoveChildren)
     EXPECT_TRUE(floating->IsWindow());
     EXPECT_EQ(w1.children.Count(), 1);
     delete floating;
+}
+
+// Moving children into a window that is already laid out places them there at once, with or
+// without the full relayout; before, they kept the size they had (none) until something else moved.
+TEST(TreeMoves, MoveChildrenToLaysTheTargetWindowOut)
+{
+    for (const bool fullRelayout : {true, false})
+    {
+        SCOPED_TRACE(fullRelayout ? "full relayout" : "repaint only");
+        guitest::HeadlessScope scope;
+        ZeControl w1(&scope.root, ZeString("W1"));
+        ZeControl w2(&scope.root, ZeString("W2"));
+        w1.minimalClientSize = {40, 30};
+        w2.minimalClientSize = {20, 10};
+        w1.LayoutWindow();
+        w2.LayoutWindow();
+        ASSERT_TRUE(w1.flags.layoutLive);
+        auto* p = new ZeControl(&w2, ZeString("P"));
+        w2.SetOverlayControl(p);
+        ASSERT_EQ(p->size.width, 0);
+        w2.MoveChildrenTo(&w1, fullRelayout);
+        ASSERT_EQ(w1.children.Count(), 1);
+        EXPECT_EQ(w1.overlayControl, p);
+        EXPECT_EQ(p->size.width, w1.clientRect.GetWidth());
+        EXPECT_EQ(p->size.height, w1.clientRect.GetHeight());
+        EXPECT_GT(p->size.width, 0);
+    }
 }
 
 TEST_F(Tree, SortChildrenByLayerIsStable)

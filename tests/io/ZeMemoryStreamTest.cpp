@@ -111,10 +111,11 @@ TEST(ZeMemoryStreamTest, NegativeCountsRaiseCodeZero)
     MemoryStreamExpectFailure([&] { stream.Seek(0, static_cast<ZeSeekOrigin>(3)); }, "Invalid seek origin.", 2);
     EXPECT_EQ(stream.GetPosition(), 3);
     EXPECT_EQ(stream.GetSize(), 3);
-    // A capacity of 0 leaves the buffer untouched.
+    // A capacity of 0 leaves the buffer and the position untouched and reports no continuing line.
     stream.Seek(0, ZeSeekOrigin::Begin);
-    EXPECT_EQ(stream.ReadLineRaw(buffer, 0), ZeLineResult::Continues);
+    EXPECT_EQ(stream.ReadLineRaw(buffer, 0), ZeLineResult::Complete);
     EXPECT_EQ(buffer[0], 'q');
+    EXPECT_EQ(stream.GetPosition(), 0);
 }
 
 TEST(ZeMemoryStreamTest, OverwritingInsideAndBeyondTheSize)

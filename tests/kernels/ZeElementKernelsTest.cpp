@@ -285,6 +285,46 @@ TEST(ZeElementKernelsTest, LogIsWithinAnUlpWithItsSpecialValues)
     EXPECT_TRUE(std::isnan(result[5]));
 }
 
+TEST(ZeElementKernelsTest, FloatLogIsTheRoundedLogWithItsSpecialValues)
+{
+    // Positive floats over the whole exponent range (subnormals included), the neighbours of 1 and of
+    // the mantissas where the reduction switches, and the extremes; 4099 values, so the last three
+    // run through the padded tail.
+    std::vector<float> in;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 4080; ++i)
+        in.push_back(std::bit_cast<float>(static_cast<uint32_t>(1 + rng() % 0x7f7fffffu)));
+    for (float m : {1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f), 0.70710677f, 0.70710683f, 1.4142135f,
+                    1.4142137f, 2.0f, 0.5f, 2.7182817f, 1e-10f, 1e-38f, std::numeric_limits<float>::denorm_min(),
+                    std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 3.0f, 10.0f, 1e30f, 0.1f})
+        in.push_back(m);
+    ASSERT_EQ(in.size(), 4099u);
+    std::vector<float> out(in.size());
+    logFloat(out.data(), in.data(), static_cast<int32_t>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        SCOPED_TRACE(in[i]);
+        // The correctly rounded value: a long double logarithm rounded once more.
+        EXPECT_TRUE(SameBits(out[i], static_cast<float>(std::log(static_cast<long double>(in[i]))))) << out[i];
+    }
+    EXPECT_TRUE(SameBits(out[4080], 0.0f)); // ln 1
+
+    // Special values in a whole group of four and in the tail alike; in place.
+    std::vector<float> special = {0.0f,
+                                  -0.0f,
+                                  kElementKernelsInf,
+                                  -1.0f,
+                                  -kElementKernelsInf,
+                                  kElementKernelsNaN,
+                                  -std::numeric_limits<float>::denorm_min()};
+    logFloat(special.data(), special.data(), static_cast<int32_t>(special.size()));
+    EXPECT_EQ(special[0], -kElementKernelsInf);
+    EXPECT_EQ(special[1], -kElementKernelsInf);
+    EXPECT_EQ(special[2], kElementKernelsInf);
+    for (size_t i = 3; i < special.size(); ++i)
+        EXPECT_TRUE(std::isnan(special[i])) << i;
+}
+
 TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_UNARY(kernel, T, ...)                                                                                       \
@@ -323,7 +363,21 @@ TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
     ZE_UNARY(approximateTanhFloat, float);
     ZE_UNARY(approximateTanhDouble, double);
     ZE_UNARY(logDouble, double);
+    ZE_UNARY(logFloat, float);
 #undef ZE_UNARY
+    ZeExpectSameOnEveryTier(logFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                // Positive floats of every size, subnormals included.
+                                std::vector<float> in(static_cast<size_t>(std::max(n, 0)));
+                                for (float& v : in)
+                                    v = std::bit_cast<float>(static_cast<uint32_t>(1 + r() % 0x7f7fffffu));
+                                std::vector<float> out(in.size());
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
     ZeExpectSameOnEveryTier(logDouble,
                             [](auto e, std::mt19937& r, int32_t n)
                             {

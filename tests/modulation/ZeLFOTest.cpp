@@ -41,6 +41,21 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 256;
 
+/// The two kinds of plug-in a modulator lives in: the gain plug-in has audio input, the sine
+/// instrument has none.
+struct InputCase
+{
+    const char* name;
+    bool audio;
+};
+constexpr InputCase kInputCases[] = {{"with audio input", true}, {"without audio input", false}};
+
+ZeAudioPlugin* NewPluginFor(const InputCase& c)
+{
+    return c.audio ? static_cast<ZeAudioPlugin*>(new ZeGainTestPlugin())
+                   : static_cast<ZeAudioPlugin*>(new ZeSineTestPlugin());
+}
+
 /// A gain plug-in on a null host with one modulator linked to its gain over the whole range.
 struct ModulatedGain
 {
@@ -583,6 +598,37 @@ TEST(ZeLFOTest, TheAdvancedDetectorSettingsRoundTripAndOlderStatesLoadDefaults)
     loaded.Store(plain);
     EXPECT_EQ(loaded.Mode, 0);
     EXPECT_FALSE(back.GetAdvancedSettings().limitLevel);
+}
+
+// Resetting a modulator (the learn menu's "Reset", a state or bank preset without its element)
+// puts a level detector it made earlier back to its defaults along with its parameters, when the
+// plug-in has audio input; without audio input the detector is left as it is.
+TEST(ZeLFOTest, AResetPutsTheLevelDetectorBackToItsDefaultsOnlyWithAudioInput)
+{
+    for (const InputCase& c : kInputCases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin* plugin = NewPluginFor(c);
+        ZeTestHost host(plugin);
+        plugin->CreateModulators(1);
+        ZeLFO& lfo = *ZePluginModulation(*plugin).GetModulator(0);
+        lfo.Mode = 1;
+        ZeModulatorDetectors& detectors = lfo.EnsureLevelDetector();
+        detectors.GetAdvancedSettings().attackMode = 6;
+        detectors.GetAdvancedSettings().limitLevel = true;
+        detectors.GetLevelDetector().attackShape.Reset(0.5, 2.0);
+        detectors.GetFilter().psychoAcoustic = true;
+
+        lfo.Reset();
+        EXPECT_EQ(lfo.Mode, 0);
+        ASSERT_EQ(lfo.GetDetectors(), &detectors) << "the detector itself stays";
+        EXPECT_EQ(detectors.GetAdvancedSettings().attackMode, c.audio ? 3 : 6);
+        EXPECT_EQ(detectors.GetAdvancedSettings().limitLevel, !c.audio);
+        EXPECT_EQ(detectors.GetFilter().psychoAcoustic, !c.audio);
+        const ZeEnvelope& shape = detectors.GetLevelDetector().attackShape;
+        ASSERT_GE(shape.GetPointCount(), 1);
+        EXPECT_DOUBLE_EQ(shape.GetPoint(0).y, c.audio ? 1.0 : 0.5);
+    }
 }
 
 TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
@@ -2368,17 +2414,10 @@ TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
 {
     // The gain plug-in has audio input; the sine instrument has none, so it has no follower, no
     // pitch rows, no side-chain switch and no audio-trigger rows.
-    struct Case
-    {
-        const char* name;
-        bool audio;
-    };
-    const Case cases[] = {{"with audio input", true}, {"without audio input", false}};
-    for (const Case& c : cases)
+    for (const InputCase& c : kInputCases)
     {
         SCOPED_TRACE(c.name);
-        ZeAudioPlugin* plugin = c.audio ? static_cast<ZeAudioPlugin*>(new ZeGainTestPlugin())
-                                        : static_cast<ZeAudioPlugin*>(new ZeSineTestPlugin());
+        ZeAudioPlugin* plugin = NewPluginFor(c);
         ZeTestHost host(plugin);
         const int32_t automatableBefore = plugin->GetParameterCount();
         const int32_t recordsBefore = plugin->GetRecordCount();

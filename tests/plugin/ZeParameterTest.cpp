@@ -231,6 +231,29 @@ TEST(ZeParameterTest, FourthPowerTimeBinding)
     time.SetNormalized(1.0);
     EXPECT_FALSE(time.StepFine(3)) << "the top of the range does not move";
 
+    // A control's step (the binding's StepBy) moves the position the same way, whatever the
+    // acceleration, on both fourth-power classes.
+    double offSeconds = 0.0;
+    ZeValueBinding_TimeQuarticOff withOff(ZeValueRef<double>(&offSeconds), 0.0, 1.0);
+    struct StepCase
+    {
+        const char* name;
+        ZeValueBinding* binding;
+        int32_t ticks;
+        int32_t shift;
+        double from;
+        double to;
+    };
+    for (const StepCase& c :
+         {StepCase{"up", &time, 4, 0, 0.5, 0.501}, StepCase{"accelerated", &time, 4, 3, 0.1, 0.101},
+          StepCase{"down", &time, -8, 0, 0.1, 0.098}, StepCase{"with an off text", &withOff, 2, 0, 0.2, 0.2005}})
+    {
+        SCOPED_TRACE(c.name);
+        c.binding->SetNormalized(c.from);
+        EXPECT_TRUE(c.binding->StepBy(c.ticks, c.shift));
+        EXPECT_NEAR(c.binding->GetNormalized(), c.to, 1e-9);
+    }
+
     double off = 0.0;
     ZeValueBinding_TimeQuarticOff auto_(ZeValueRef<double>(&off), 0.0, 1.0);
     EXPECT_EQ(auto_.GetValueText(), "Off");

@@ -50,6 +50,12 @@ bool ZeValueBinding_TimeQuartic::StepFine(int32_t ticks)
     return WriteAndValidate(NormalizedToValue(p));
 }
 
+bool ZeValueBinding_TimeQuartic::StepBy(int32_t delta, int32_t accelerationShift)
+{
+    (void)accelerationShift;
+    return StepFine(delta);
+}
+
 ZeValueBinding_TimeQuarticOff::ZeValueBinding_TimeQuarticOff(const ZeValueRef<double>& ref, double minimum,
                                                              double maximum)
     : ZeValueBinding_TimeQuartic(ref, minimum, maximum)

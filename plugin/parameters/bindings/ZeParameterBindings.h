@@ -17,6 +17,9 @@ public:
     void UnwarpPositions(float* positions, int32_t count) override;
     /// Moves the position by ticks x 2.5e-4 (clamped to 0..1); true when the value changed.
     bool StepFine(int32_t ticks);
+    /// The controls' fine steps go through StepFine: an even step in value would jump across
+    /// the short times at the bottom of the law. The acceleration shift is not used.
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
 };
 
 /// A fourth-power time whose minimum shows a text of its own ("Off" at first).

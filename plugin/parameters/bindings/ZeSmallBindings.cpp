@@ -106,7 +106,8 @@ double ZeSmallIntValue::ToPosition(int32_t value) const noexcept
 
 int32_t ZeSmallIntValue::FromPosition(double position) const noexcept
 {
-    const double value = std::rint(m_minimum + position * (m_maximum - m_minimum));
+    // Rounded half up from the minimum: an on/off value turns on at the half-way position.
+    const double value = m_minimum + std::trunc(position * (m_maximum - m_minimum) + 0.5);
     if (!(value >= m_minimum))
         return m_minimum;
     return value > m_maximum ? m_maximum : static_cast<int32_t>(value);

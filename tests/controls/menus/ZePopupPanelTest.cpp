@@ -5,6 +5,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeEvent.h"
+#include "gui/ZePaintDispatch.h"
 #include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -70,6 +71,13 @@ TEST(ZePopupPanel, RowsOfLabelledButtonsFinishThePanelWithTheirValue)
     EXPECT_EQ(small->layoutRatio.y, 0);
     // The margins go on the button's copy of the content, not on the caller's.
     EXPECT_EQ(smallText.Get()->borderX, 0);
+    // The button measures and paints with those margins in place of the style's content border.
+    {
+        ZeScopedControlDrawer measuring(small);
+        const ZeContentPtr shownSmall = *small->GetContentHandle();
+        EXPECT_EQ(shownSmall.Get()->GetBorderX(measuring.Get()), 8);
+        EXPECT_EQ(shownSmall.Get()->GetBorderY(measuring.Get()), 2);
+    }
     ZeControl* gap = panel->AddSpacer();
     ASSERT_NE(gap, nullptr);
     EXPECT_EQ(gap->minimalClientSize.width, 8);

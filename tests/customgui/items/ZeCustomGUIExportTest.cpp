@@ -232,6 +232,50 @@ TEST(ZeCustomGUIExportTest, AFailingItemLeavesTheDevicesGUIAsItWas)
     EXPECT_EQ(after.GetPixel(2, 2), before.GetPixel(2, 2));
 }
 
+TEST(ZeCustomGUIExportTest, AnImageNameThatLeavesTheImageFolderWritesNothing)
+{
+    // Names from the project file that climb out of the image folder into the device's folder.
+    struct Case
+    {
+        const char* name;
+        const char* imageId;
+        const char* prefix;
+        const char* tab;
+        const char* refused;
+    } cases[] = {
+        {"image id", "../Escaped", "", "", "../Escaped_bg"},
+        {"prefix", "Logo", "../Escaped", "", "../EscapedSynth"},
+        {"tab name", "Logo", "", "../Escaped", "Synth_../Escaped"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExportWorld world;
+        ASSERT_EQ(Message(world.project), "");
+        const std::string definition = world.DefinitionText();
+        const std::vector<std::string> images = world.Files(".Synth");
+        auto& logo = static_cast<ZeCustomGUIImageItem&>(*world.project.GetItem(0));
+        logo.imageId = ZeString::FromLatin1(c.imageId);
+        world.project.settings.prefix = ZeString::FromLatin1(c.prefix);
+        world.project.settings.tabName = ZeString::FromLatin1(c.tab);
+        try
+        {
+            world.project.Export();
+            ADD_FAILURE() << "the export went through";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetCode(), static_cast<int32_t>(ZeErrorCode::InvalidContent));
+            EXPECT_NE(error.GetMessage().ToUTF8().find(std::string("\"") + c.refused + "\""), std::string::npos)
+                << error.GetMessage().ToUTF8();
+        }
+        // Nothing lands beside the device, and the device keeps its GUI.
+        EXPECT_EQ(world.Files(""), (std::vector<std::string>{".Synth", "Synth.dev", "Synth.xml"}));
+        EXPECT_EQ(world.Files(".Synth"), images);
+        EXPECT_EQ(world.DefinitionText(), definition);
+    }
+}
+
 TEST(ZeCustomGUIExportTest, TabsOfOtherProjectsAreKept)
 {
     ExportWorld world;

@@ -63,6 +63,26 @@ TEST(ZeSignalWindowTest, ValuesOfEveryType)
     }
 }
 
+TEST(ZeSignalWindowTest, TheSumOfSquaresIsTheExactDotProductRounded)
+{
+    // Every type at sizes around and past the pieces the dot product runs in, both ways of the
+    // complement: the stored float is the exact sum of the squares (long double holds each square of
+    // a float exactly and these sums to far more bits than a float) rounded once.
+    for (int32_t type = 0; type <= 8; ++type)
+        for (int32_t size : {1, 3, 7, 64, 255, 256, 257, 1000, 1024, 4096, 8192, 10000, 65536})
+            for (bool complement : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "type " << type << ", size " << size << ", complement " << complement);
+                ZeSignalWindow w;
+                w.Build(size, type, complement);
+                long double exact = 0;
+                for (float v : Table(w))
+                    exact += static_cast<long double>(v) * v;
+                EXPECT_EQ(w.GetSumOfSquares(), static_cast<float>(exact));
+            }
+}
+
 TEST(ZeSignalWindowTest, KaiserAtLowAttenuationIsFlat)
 {
     ZeSignalWindow w;

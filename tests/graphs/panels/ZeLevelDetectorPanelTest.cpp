@@ -54,6 +54,33 @@ TEST(ZeLevelDetectorPanel, ShapeEditorsFollowTheModes)
     panel.ChangeEvent.RemoveHandlersOf(&scope.root);
 }
 
+TEST(ZeLevelDetectorPanel, ShapeSwitchersResetToFast)
+{
+    StyledScope scope;
+    Detector d;
+    d.settings.attackMode = 6;  // "Custom"
+    d.settings.releaseMode = 0; // the first mode
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    struct Case
+    {
+        const char* name;
+        ZeSwitcher* switcher;
+        const int32_t* mode;
+    };
+    for (const Case& c : {Case{"attack", panel.attackModeSwitcher, &d.settings.attackMode},
+                          Case{"release", panel.releaseModeSwitcher, &d.settings.releaseMode}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeValueBinding* binding = c.switcher->GetBinding(false);
+        ASSERT_NE(binding, nullptr);
+        EXPECT_FALSE(binding->IsDefault());
+        EXPECT_TRUE(binding->ResetToDefault());
+        EXPECT_EQ(*c.mode, 3);
+        EXPECT_EQ(binding->GetText(), ZeString("Fast"));
+        EXPECT_TRUE(binding->IsDefault());
+    }
+}
+
 TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
 {
     StyledScope scope;

@@ -249,6 +249,46 @@ TEST(ZeSpectrumAnalyzerTest, PeakDetectionLowersEveryOtherBinBy120dB)
     EXPECT_NEAR(Db(b[PointOf(1000.0)]), Db(a[PointOf(1000.0)]), 0.5) << "the peaks keep their values";
 }
 
+TEST(ZeSpectrumAnalyzerTest, TheMagnitudeSpectrumSquaresTheRealPartAndFusesTheImaginarys)
+{
+    // A packed transform of 4096 values with parts of every size: each magnitude is
+    // sqrt(im·im + round(re·re)) rounded once, times the scale, and its logarithm rounded once.
+    constexpr int32_t kSize = 4096, kHalf = kSize / 2;
+    const float scale = 0.37f;
+    std::vector<float> fft(kSize);
+    uint32_t seed = 5;
+    for (float& v : fft)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = std::ldexp(float(seed >> 8) / float(1 << 24) - 0.5f, int32_t(seed % 40) - 30);
+    }
+    fft[1] = 123.0f; // the Nyquist term, which is cleared
+    std::vector<float> magnitudes(kHalf), logarithms(kHalf), scratch(kHalf);
+    std::vector<float> input = fft;
+    ZeSpectrumAnalyzer::MagnitudeSpectrum(magnitudes.data(), input.data(), kSize, scale, 0.0, -40.0, false,
+                                          scratch.data());
+    EXPECT_EQ(input[1], 0.0f);
+    input = fft;
+    ZeSpectrumAnalyzer::MagnitudeSpectrum(logarithms.data(), input.data(), kSize, scale, 0.0, -40.0, true,
+                                          scratch.data());
+    int32_t unfusedDiffers = 0, libraryLogDiffers = 0;
+    for (int32_t k = 0; k < kHalf; ++k)
+    {
+        SCOPED_TRACE(k);
+        const float re = fft[size_t(2 * k)], im = k == 0 ? 0.0f : fft[size_t(2 * k + 1)];
+        const float m = (k == 0 ? std::fabs(re) : std::sqrt(std::fma(im, im, re * re))) * scale;
+        ASSERT_EQ(magnitudes[size_t(k)], m);
+        const float floored = std::max(m, 1e-10f);
+        ASSERT_EQ(logarithms[size_t(k)], float(std::log(static_cast<long double>(floored))));
+        const float reSquare = re * re, imSquare = im * im;
+        unfusedDiffers += std::sqrt(reSquare + imSquare) * scale != m;
+        libraryLogDiffers += std::log(floored) != logarithms[size_t(k)];
+    }
+    // The fixture tells the fused magnitude and the rounded logarithm from the plain formulas.
+    EXPECT_GT(unfusedDiffers, 0);
+    EXPECT_GT(libraryLogDiffers, 0);
+}
+
 TEST(ZeSpectrumAnalyzerTest, AveragerKinds)
 {
     // The factory's kinds; an unknown kind is the window.

@@ -453,6 +453,8 @@ TEST(ZeModulationTemplateButton, ClickOpensTheEditorAndCtrlClickOrRightClickSwit
     w.Click(0);
     EXPECT_EQ(w.button->GetEditor(), editor);
     EXPECT_FALSE(editor->IsShown());
+    // Later than a double click after the second.
+    scope.system->clockMs += 1000;
     w.Click(0);
     EXPECT_EQ(w.button->GetEditor(), editor);
     EXPECT_TRUE(editor->IsShown());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(ZeSmallBindingsTest, ByteWithoutPatternIsAnOnOffValue)
 {
@@ -35,6 +36,34 @@ TEST(ZeSmallBindingsTest, ByteWithoutPatternIsAnOnOffValue)
     EXPECT_FALSE(binding.StepBy(1, 0)) << "clamped at the maximum";
     EXPECT_TRUE(binding.SetNormalized(0.2));
     EXPECT_EQ(value, 0);
+}
+
+TEST(ZeSmallBindingsTest, PositionsRoundHalfUpFromTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        int8_t minimum;
+        int8_t maximum;
+        double position;
+        int8_t expected;
+    };
+    const Case cases[] = {
+        {"on/off at half way", 0, 1, 0.5, 1},     {"on/off below half way", 0, 1, 0.49, 0},
+        {"half a step above 0", 0, 4, 0.125, 1},  {"half a step above -4", -4, 4, 0.0625, -3},
+        {"centre of -12..12", -12, 12, 0.5, 0},   {"bottom of -12..12", -12, 12, 0.0, -12},
+        {"top of -12..12", -12, 12, 1.0, 12},     {"past the top", -12, 12, 3.0, 12},
+        {"below the bottom", -12, 12, -3.0, -12}, {"not a number", -12, 12, std::nan(""), -12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int8_t value = c.maximum;
+        ZeSmallIntValue binding(ZeValueRef<int8_t>(&value), c.minimum, c.maximum, 0);
+        binding.SetNormalized(c.position);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(binding.NormalizedToText(c.position).ToUTF8(), std::to_string(c.expected));
+    }
 }
 
 TEST(ZeSmallBindingsTest, ByteWithPattern)
