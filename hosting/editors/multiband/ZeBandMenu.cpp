@@ -529,12 +529,9 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
     auto* paste = new ZeButton(panel, Text("Paste analysis"), Caption("Paste analysis", kZeIconClipboardPaste));
     paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste analysis</name> button shows the analysis from the "
                         "system clipboard as a comparison."));
-    paste->ClickEvent.AddHandler(this,
-                                 [this](ZeControlEventArgs&)
-                                 {
-                                     ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer);
-                                     ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
-                                 });
+    // The crossover target's set-up also hands the new comparison to the band graph.
+    paste->ClickEvent.AddHandler(this, [this, crossover = &target](ZeControlEventArgs&)
+                                 { ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer, crossover); });
     line->AddControl(paste);
     // The sonogram's colours, as the analyzer settings' sonogram page edits them.
     auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);

@@ -532,19 +532,19 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     ZeAnalyzerSettingsWindow::CopySpectrum(values.data());
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$") << "the compact form";
     ZeSpectralAnalyzer analyzer;
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
     ZeClipboard::SetText(ZeString("no curve here"));
     analyzer.ComparisonEnable = false;
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
     // A pasted analysis with a NaN level keeps the comparison as it was.
     std::vector<float> withNaN(values);
     withNaN[3] = std::numeric_limits<float>::quiet_NaN();
     ZeAnalyzerSettingsWindow::CopySpectrum(withNaN.data());
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[3], values[3]);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }
