@@ -2,7 +2,6 @@
 #include "dsp/ZePinkNoise.h"
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -26,10 +25,8 @@ double KaiserI0(double x) noexcept
     return sum;
 }
 
-std::vector<double> BuildTable()
+void BuildTable(double* table) noexcept
 {
-    // One entry beyond the last so that the linear step never reads past the end.
-    std::vector<double> table(kBandLimitedTableSize + 1, 0.0);
     const double norm = KaiserI0(kWindowBeta);
     for (int32_t i = 0; i < kBandLimitedTableSize - 1; ++i)
     {
@@ -38,10 +35,17 @@ std::vector<double> BuildTable()
         const double w = KaiserI0(kWindowBeta * std::sqrt(1.0 - r * r)) / norm;
         const double x = M_PI * kCutoff * d;
         const double sinc = i == 0 ? 1.0 : std::sin(x) / x;
-        table[static_cast<size_t>(i)] = kCutoff * sinc * w;
+        table[i] = kCutoff * sinc * w;
     }
-    return table;
+    // The last entry, and one beyond it so that the linear step never reads past the end, are 0.
+    table[kBandLimitedTableSize - 1] = 0.0;
+    table[kBandLimitedTableSize] = 0.0;
 }
+
+// Built while the library loads, never on first use: the first band-limited read may come on the
+// audio thread, which must neither allocate nor wait on a first-use guard there.
+double g_bandLimitedTable[kBandLimitedTableSize + 1];
+const bool g_bandLimitedTableBuilt = (BuildTable(g_bandLimitedTable), true);
 
 inline double Lookup(const double* table, double scaled) noexcept
 {
@@ -76,8 +80,7 @@ void GeneratePinkNoise(ZePinkNoiseState& s, float* out, int32_t count) noexcept
 
 const double* BandLimitedKernelTable() noexcept
 {
-    static const std::vector<double> table = BuildTable();
-    return table.data();
+    return g_bandLimitedTable;
 }
 
 double BandLimitedKernel(double distance) noexcept

@@ -640,9 +640,8 @@ void ZeAudioPluginModular::Setup_Locked()
     EnsureSharedSlotTable();
     ZeAudioPluginProcessorHost::Setup_Locked();
     SizeGrid();
-    const int32_t channels = std::max(2, GetActiveChannelCount());
+    SizeLaneBuffers(m_laneBuffers);
     const int32_t length = std::max(1024, GetMaxBlockSize());
-    m_laneBuffers.Prepare(LaneCount, channels, std::max(1, GetStride()), length);
     if (m_monoScratch.Count() < length)
     {
         m_monoScratch.Reserve(length);

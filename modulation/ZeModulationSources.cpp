@@ -437,11 +437,44 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
     return sizeof(ZeEnvelopeVoiceState);
 }
 
+template <class Function> void ZeEnvelopeSource::ForEachStartModulation(Function function) noexcept
+{
+    // Level on trigger and the shape values a start takes for its voice (the tremolo's and the hold
+    // level are read block by block).
+    static constexpr int32_t kStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
+                                               ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
+                                               ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
+                                               ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
+                                               ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
+    if (ZeParameterModulation* modulation = levelOnTrigger.GetModulation())
+        function(*modulation);
+    for (int32_t index : kStartShapes)
+        if (ZeDoubleParameter* parameter = shapeParameters.GetMember(index))
+            if (ZeParameterModulation* modulation = parameter->GetModulation())
+                function(*modulation);
+}
+
 void ZeEnvelopeSource::TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept
 {
     if (state != nullptr)
         static_cast<ZeEnvelopeVoiceState*>(state)->levelOnTrigger =
             static_cast<float>(VoiceValue(levelOnTrigger, voice, 0));
+    // The values the start took show on their modulation displays: each modulated value was noted
+    // as it was worked out for the voice; a modulation that moves nothing shows none.
+    const ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    ForEachStartModulation(
+        [context](ZeParameterModulation& modulation)
+        {
+            if (!modulation.IsActive())
+                modulation.NotePrimaryVoiceValue(context, ZeParameterModulation::kNoValue);
+        });
+}
+
+void ZeEnvelopeSource::ClearShownValues(ZeVoiceModulationState* voice) noexcept
+{
+    const ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    ForEachStartModulation([context](ZeParameterModulation& modulation)
+                           { modulation.NotePrimaryVoiceValue(context, ZeParameterModulation::kNoValue); });
 }
 
 void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
@@ -466,7 +499,10 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
         }
     }
     if (Option(customRun))
-        return; // the envelope waits for the Retrigger gate
+    {
+        ClearShownValues(voice); // the envelope waits for the Retrigger gate
+        return;
+    }
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
     // The tempo first: the voice's stage times are quantised to it as the voice builds them.
     adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), context, 0);
@@ -483,6 +519,7 @@ void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationV
         return;
     adsr.ReleaseVoice(static_cast<ZeEnvelopeVoiceState*>(state)->adsr, 0.0, true,
                       voice != nullptr ? &voice->context : nullptr);
+    ClearShownValues(voice);
 }
 
 void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
@@ -491,6 +528,7 @@ void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationV
         return;
     adsr.ReleaseVoice(static_cast<ZeEnvelopeVoiceState*>(state)->adsr, 0.0, true,
                       voice != nullptr ? &voice->context : nullptr);
+    ClearShownValues(voice);
 }
 
 void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
@@ -540,6 +578,7 @@ bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulation
     if (!running)
         return false;
     adsr.ReleaseVoice(s->adsr, 0.0, true, context);
+    ClearShownValues(voice);
     return true;
 }
 

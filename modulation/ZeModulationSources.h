@@ -143,8 +143,13 @@ public:
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
     /// One gate change in custom-run mode: true when it started or released the envelope.
     bool CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept;
-    /// Takes the voice's Level on trigger for the rest of the envelope.
+    /// Takes the voice's Level on trigger for the rest of the envelope; for the primary voice the
+    /// modulation displays of Level on trigger and of the ten shape values a start takes show what
+    /// it took (none where a modulation moves nothing).
     void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
+    /// Those displays show no value of the primary voice any more (it was released, or waits for
+    /// its gate).
+    void ClearShownValues(ZeVoiceModulationState* voice) noexcept;
     /// Whether the sustain pedal lets the envelope release now.
     bool IsReleasePermitted() const noexcept;
     /// Custom run on or off: outside custom-run mode the shape parameters are read when a note
@@ -185,6 +190,9 @@ public:
     }
 
 private:
+    /// Runs the function on the modulation of Level on trigger and of each shape value that a start
+    /// takes (those that have one).
+    template <class Function> void ForEachStartModulation(Function function) noexcept;
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
     double HostTempo() const noexcept;

@@ -45,8 +45,8 @@ const ZeBitmap& ChooseFrameVariant(ZeImageVariants& set, int32_t cornerX, double
 }
 
 double PaintTemplateFrame(ZeDrawer& drawer, ZeRect target, ZeImageVariants& normal, ZeImageVariants& disabled,
-                          bool enabled, uint8_t disabledAlpha, ZePoint corner, uint8_t bitmapAlpha,
-                          double scale) noexcept
+                          bool enabled, uint8_t disabledAlpha, ZePoint corner, uint8_t bitmapAlpha, double scale,
+                          int32_t variantWidth) noexcept
 {
     if (normal.IsEmpty())
         return 0.0;
@@ -54,7 +54,8 @@ double PaintTemplateFrame(ZeDrawer& drawer, ZeRect target, ZeImageVariants& norm
     {
         uint8_t state = 255;
         ZeImageVariants& set = ChooseTemplateSet(normal, disabled, enabled, disabledAlpha, state);
-        const ZeBitmap& variant = ChooseFrameVariant(set, corner.x, scale, target.x2 - target.x1 + 1);
+        const ZeBitmap& variant =
+            ChooseFrameVariant(set, corner.x, scale, variantWidth >= 0 ? variantWidth : target.x2 - target.x1 + 1);
         return PaintTemplateImageScaled(drawer, target, variant, GetNominalSize(set), corner,
                                         MultiplyAlpha(bitmapAlpha, state), BlendMode::AlphaBlend, scale);
     }

@@ -25,10 +25,13 @@ const ZeBitmap& ChooseFrameVariant(ZeImageVariants& set, int32_t cornerX, double
 
 /// Paints the frame of an image set pair into the target (the variant chosen as above, the alpha
 /// the product of the bitmap alpha and the state alpha) and answers the corner scale, 0 when
-/// nothing was painted. Images that cannot be read paint nothing. Never throws.
+/// nothing was painted. Images that cannot be read paint nothing. Never throws. The variant is
+/// chosen for variantWidth, or for the target's width when it is negative: a frame drawn into a
+/// part of its control (a slider's shrunk background) still takes the variant of the control's
+/// width, the one its highlight takes.
 double PaintTemplateFrame(ZeDrawer& drawer, ZeRect target, ZeImageVariants& normal, ZeImageVariants& disabled,
-                          bool enabled, uint8_t disabledAlpha, ZePoint corner, uint8_t bitmapAlpha,
-                          double scale) noexcept;
+                          bool enabled, uint8_t disabledAlpha, ZePoint corner, uint8_t bitmapAlpha, double scale,
+                          int32_t variantWidth = -1) noexcept;
 
 /// The element a display's images and keys come from: with an image map and "template", the
 /// display template of that name ("DISPLAYS.xml", its folder written to folder), else the item

@@ -47,7 +47,7 @@ bool ZeTemplateSlider::PaintStandardLook(ZeDrawer& drawer)
         double k = 1.0;
         if (!backgroundImages.IsEmpty())
             k = PaintTemplateFrame(drawer, b, backgroundImages, disabledBackgroundImages, enabled, g, bgCorner,
-                                   backgroundBitmapAlpha, scaleX);
+                                   backgroundBitmapAlpha, scaleX, w);
         const int32_t m = RoundTemplate(start * k);
 
         ZeRect range;

@@ -151,6 +151,13 @@ void ZeCaptionPanel::Prepare(ZeControl& control, ZeVellumar& style)
         return;
     ZeCaptionLook* look = style.GetCaptionLook(control.controlType, control.captionType);
     ZeCaptionPanel* panel = Find(control);
+    if (panel && !panel->panelControl)
+    {
+        // The row's controls went with the control's children (a rebuild deleting them from the
+        // first on): the row is made afresh rather than left empty for good.
+        Release(control);
+        panel = nullptr;
+    }
     if (!panel)
     {
         if (!look)

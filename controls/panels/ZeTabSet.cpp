@@ -102,9 +102,8 @@ ZeTabItem* ZeTabSet::AddTab(const ZeContentPtr& content, ZeControl* page, int32_
 
 void ZeTabSet::SetTabsFromBinding(ZeValueBinding* binding)
 {
-    if (!binding)
-        return;
-    const int32_t count = binding->GetCount();
+    // No binding has no choices: no tab is added and the first tab is selected.
+    const int32_t count = binding ? binding->GetCount() : 0;
     for (int32_t i = 0; i < count; ++i)
         AddTab(binding->GetItemContent(i), nullptr, 0);
     *m_selection = count >= 2 ? static_cast<int32_t>(std::nearbyint(binding->GetNormalized() * (count - 1))) : 0;

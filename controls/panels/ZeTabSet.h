@@ -67,7 +67,8 @@ public:
 
     /// Appends a tab; its page is made visible only when it is the first tab.
     ZeTabItem* AddTab(const ZeContentPtr& content, ZeControl* page, int32_t size);
-    /// One tab per choice of the binding; the selection from its value.
+    /// One tab per choice of the binding; the selection from its value (the first tab without a
+    /// binding or with fewer than two choices).
     void SetTabsFromBinding(ZeValueBinding* binding);
     /// Binds the selection to an outside int (outside not null) or assigns a value, then shows the
     /// selected page; with notify the change event is posted.

@@ -39,10 +39,12 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
             if (withIdentity)
             {
                 keys.Text("LockSet", lockSet, ZeString());
-                keys.Int("GenerateNote", generateNote, -1);
-                keys.Real("Alpha0", alpha0, 1.0);
-                keys.Real("Alpha1", alpha1, 1.0);
-                keys.Real("MinClickAlpha", minClickAlpha, 0.0);
+                // A MIDI note or -1 (off); the opacities are fractions. Out of range values from a
+                // hand-edited file would otherwise wrap in the exported note byte and in the paint.
+                keys.IntWithin("GenerateNote", generateNote, -1, -1, 127);
+                keys.RealWithin("Alpha0", alpha0, 1.0, 0.0, 1.0);
+                keys.RealWithin("Alpha1", alpha1, 1.0, 0.0, 1.0);
+                keys.RealWithin("MinClickAlpha", minClickAlpha, 0.0, 0.0, 1.0);
             }
         }
         keys.Bool("ControlIfPossible", controlIfPossible, true);
@@ -78,8 +80,8 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
         keys.Bool("RectCollapsed", rectCollapsed, true);
         keys.Color("RectColor0", rectColor0, ZeColor::FromRGBA(0, 0, 0, 255));
         keys.Color("RectColor1", rectColor1, ZeColor::FromRGBA(128, 0, 0, 255));
-        keys.Real("RectFilled0", rectFilled0, 1.0);
-        keys.Real("RectFilled1", rectFilled1, 1.0);
+        keys.RealWithin("RectFilled0", rectFilled0, 1.0, 0.0, 1.0);
+        keys.RealWithin("RectFilled1", rectFilled1, 1.0, 0.0, 1.0);
         keys.Length("RectRound", rectRound, 0);
     }
     if (group == kAll || group == kImages)

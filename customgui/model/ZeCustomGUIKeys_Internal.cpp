@@ -53,6 +53,13 @@ void ZeCustomGUIKeys::Int(const char* key, int32_t& value, int32_t defaultValue)
         value = Has(key) ? m_element.GetAttribute().ToInt() : defaultValue;
 }
 
+void ZeCustomGUIKeys::IntWithin(const char* key, int32_t& value, int32_t defaultValue, int32_t low, int32_t high)
+{
+    Int(key, value, defaultValue);
+    if (!m_saving)
+        value = std::clamp(value, low, high);
+}
+
 void ZeCustomGUIKeys::Length(const char* key, int32_t& value, int32_t defaultValue)
 {
     Int(key, value, defaultValue);

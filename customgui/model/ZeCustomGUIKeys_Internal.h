@@ -57,6 +57,8 @@ public:
 
     void Bool(const char* key, bool& value, bool defaultValue);
     void Int(const char* key, int32_t& value, int32_t defaultValue);
+    /// An int key with a range: read within low..high.
+    void IntWithin(const char* key, int32_t& value, int32_t defaultValue, int32_t low, int32_t high);
     /// An int key that is a length in pixels: read within -kMaxDesignLength..kMaxDesignLength.
     void Length(const char* key, int32_t& value, int32_t defaultValue);
     void Real(const char* key, double& value, double defaultValue);

@@ -4,8 +4,12 @@
 
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeFilterKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +48,7 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
         }
         else
         {
-            const float gain = static_cast<float>(rmsGain);
-            for (int32_t i = 0; i < n; ++i)
-                x[i] *= gain;
+            scaleConvertFloatToFloat(x, x, n, static_cast<float>(rmsGain));
             for (int32_t i = 0; i < n; ++i)
             {
                 p = std::max(x[i] + rmsCoefficient * p, peakCoefficient * p);
@@ -66,7 +68,8 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
 
     // 2. Power to amplitude.
     for (int32_t i = 0; i < n; ++i)
-        x[i] = std::sqrt(std::max(x[i], 1e-20f));
+        x[i] = std::max(x[i], 1e-20f);
+    sqrtFloat(x, x, n);
 
     // 3. The exact hold.
     if (trueHold)
@@ -96,8 +99,10 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
         const int32_t piece = std::min(kPiece, n - offset);
         float* xp = x + offset;
         if (anyLog)
-            for (int32_t i = 0; i < piece; ++i)
-                lx[i] = std::log(xp[i] + 1e-15f);
+        {
+            scaleOffsetFloat(lx, xp, piece, 1.0f, 1e-15f);
+            logFloat(lx, lx, piece);
+        }
         for (int32_t i = 0; i < piece; ++i)
         {
             const double xi = xp[i];
@@ -133,9 +138,9 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
     ch.runningLog = runningLog;
 
     // 5. The block's peak.
-    float peak = x[0];
-    for (int32_t i = 1; i < n; ++i)
-        peak = std::max(peak, x[i]);
+    float lowest = 0.0f;
+    float peak = 0.0f;
+    minMaxFloat(x, n, &lowest, &peak);
     ch.blockPeak = ch.continuesBlock ? std::max(ch.blockPeak, static_cast<double>(peak)) : peak;
 }
 
@@ -244,8 +249,7 @@ void ZeLevelDetector::ProcessChannels(const float* const* inputs, float* const* 
     {
         const float* in = inputs[c];
         float* out = outputs[c];
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = in[i] * in[i];
+        squareFloat(out, in, n);
         ProcessBlock(*states[c], out, n);
     }
 }

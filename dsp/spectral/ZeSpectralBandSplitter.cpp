@@ -2,7 +2,10 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
 #include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeTransformLoops.h"
 
 #include <algorithm>
@@ -30,6 +33,9 @@ void ZeSpectralBandSplitter::Setup(ZeSpectralBandSplitterSettings& settings)
     m_phase.resize(bins + 1);
     m_level.resize(bins + 1);
     m_smoothed.resize(bins + 1);
+    m_levelDb.resize(bins + 1);
+    m_bandMagnitude.resize(bins + 1);
+    m_widePhase.resize(bins + 1);
     m_followers.clear();
     if (s.mode == 1)
     {
@@ -102,23 +108,21 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
     for (int32_t c = 0; c < s.channels; ++c)
     {
         const float* x = inputSpectra[c];
-        // Bins 0 (0 Hz) and n / 2 are real in the packed layout; their phase is their sign.
+        // Bins 0 (0 Hz) and n / 2 are real in the packed layout; their phase is their sign. The
+        // complex bins between them go through the pair kernels.
+        m_magnitude[0] = std::abs(x[0]);
+        m_phase[0] = static_cast<float>(std::atan2(0.0, static_cast<double>(x[0])));
+        if (bins > 0)
+        {
+            m_magnitude[bins] = std::abs(x[1]);
+            m_phase[bins] = static_cast<float>(std::atan2(0.0, static_cast<double>(x[1])));
+            magnitudesOfPairsFloat(m_magnitude.data() + 1, x + 2, bins - 1);
+            phasesOfPairsFloat(m_phase.data() + 1, x + 2, bins - 1);
+        }
         for (int32_t k = 0; k <= bins; ++k)
         {
-            double re, im;
-            if (k == 0 || k == bins)
-            {
-                re = x[k == 0 ? 0 : 1];
-                im = 0.0;
-            }
-            else
-            {
-                re = x[2 * k];
-                im = x[2 * k + 1];
-            }
-            m_magnitude[k] = static_cast<float>(std::hypot(re, im));
-            m_phase[k] = static_cast<float>(std::atan2(im, re));
             m_level[k] = static_cast<float>(m_magnitude[k] * levelScale);
+            m_widePhase[k] = m_phase[k];
         }
         if (std::abs(s.tilt) >= 1e-10 && bins > 0)
         {
@@ -153,24 +157,22 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
                 m_level[k] = static_cast<float>(std::min(1.0, f.envelope));
             }
         }
+        // The levels in dB: the natural logarithm of the level (at least 1e-15) times 20 / ln 10.
+        for (int32_t k = 0; k <= bins; ++k)
+            m_levelDb[k] = std::max(m_level[k], 1e-15f);
+        logFloat(m_levelDb.data(), m_levelDb.data(), bins + 1);
+        scaleConvertFloatToFloat(m_levelDb.data(), m_levelDb.data(), bins + 1, 8.68588924407959f);
         for (int32_t b = 0; b < s.bands; ++b)
         {
             float* y = outputSpectra[c + b * s.channelStride];
             for (int32_t k = 0; k <= bins; ++k)
+                m_bandMagnitude[k] = m_magnitude[k] * std::exp(BandGainDb(b, m_levelDb[k]) * 0.115129254758358);
+            // The real bins keep their sign; the complex ones come back from polar form in one pass.
+            y[0] = static_cast<float>(m_bandMagnitude[0] * std::cos(m_widePhase[0]));
+            if (bins > 0)
             {
-                const double levelDb = 20.0 * std::log10(std::max<double>(m_level[k], 1e-15));
-                const double magnitude = m_magnitude[k] * std::exp(BandGainDb(b, levelDb) * 0.115129254758358);
-                const double re = magnitude * std::cos(m_phase[k]);
-                const double im = magnitude * std::sin(m_phase[k]);
-                if (k == 0)
-                    y[0] = static_cast<float>(re);
-                else if (k == bins)
-                    y[1] = static_cast<float>(re);
-                else
-                {
-                    y[2 * k] = static_cast<float>(re);
-                    y[2 * k + 1] = static_cast<float>(im);
-                }
+                y[1] = static_cast<float>(m_bandMagnitude[bins] * std::cos(m_widePhase[bins]));
+                polarToComplexDouble(y + 2, m_bandMagnitude.data() + 1, m_widePhase.data() + 1, bins - 1, false);
             }
         }
     }

@@ -81,4 +81,7 @@ private:
     std::vector<float> m_phase;
     std::vector<float> m_level;
     std::vector<float> m_smoothed;
+    std::vector<float> m_levelDb;
+    std::vector<double> m_bandMagnitude; ///< one band's magnitudes, handed to the polar kernel
+    std::vector<double> m_widePhase;     ///< the phases widened for the polar kernel
 };

@@ -275,6 +275,8 @@ ZeSpectralAnalyzer::ZeSpectralAnalyzer()
     PrefilterEnvelope.maxY = 20.0;
     PrefilterEnvelope.Reset(0.0, 0.0);
     SmoothnessEnvelope.Reset(1.0, 0.0);
+    // A new analyzer smooths by its default smoothness at once, not only after its first load.
+    SetupSmoothing();
 }
 
 int32_t ZeSpectralAnalyzer::GetOfferedSourceCount() const noexcept

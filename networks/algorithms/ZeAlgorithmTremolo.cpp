@@ -2,6 +2,7 @@
 #include "networks/algorithms/ZeAlgorithmTremolo.h"
 
 #include "dsp/filters/ZeBiquad.h"
+#include "kernels/ZeMixKernels.h"
 #include "networks/algorithms/ZeAlgorithmLevel.h"
 
 #include <algorithm>
@@ -299,6 +300,8 @@ void ZeAlgorithmFreqShift::Process(int32_t channel, const float* in, float* out,
     const size_t a = static_cast<size_t>(channel);
     float t[kAlgorithmChunk];
     float q[kAlgorithmChunk];
+    float sine[kAlgorithmChunk];
+    float cosine[kAlgorithmChunk];
     for (int32_t done = 0; done < samples;)
     {
         const int32_t n = std::min(kAlgorithmChunk, samples - done);
@@ -318,10 +321,12 @@ void ZeAlgorithmFreqShift::Process(int32_t channel, const float* in, float* out,
         {
             const float o = static_cast<float>(p);
             p = ze::detail::AlgorithmAdvancePhase(p, step);
-            const float qs = q[k] * std::sin(o);
-            out[done + k] = std::fma(t[k], std::cos(o), qs);
+            sine[k] = std::sin(o);
+            cosine[k] = std::cos(o);
         }
         m_phase[a] = p;
+        // I x C + Q x S in one pass: the product Q x S rounded first, then one fused multiply-add.
+        mixWithGainArraysFloat(out + done, t, q, n, cosine, sine);
         done += n;
     }
 }

@@ -1082,6 +1082,104 @@ TEST(ZeModulationSourcesTest, AnEnvelopeWithAModulatedShapeStartsAndRendersItsVo
     EXPECT_EQ(allocations, 0);
 }
 
+// A start of the primary voice's envelope shows, on Level on trigger and on the ten shape values a
+// start takes, the values the voice took (a parameter whose modulation does nothing shows none);
+// its release clears them, and so does a start in custom-run mode. Another voice leaves them.
+TEST(ZeModulationSourcesTest, AnEnvelopeStartShowsTheValuesItTookUntilItsRelease)
+{
+    ModulatedEnvelope f;
+    ZeEnvelopeSource& envelope = f.envelope;
+    const int32_t kStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
+                                    ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
+                                    ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
+                                    ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
+                                    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
+    std::vector<ZeDoubleParameter*> shown{&envelope.levelOnTrigger};
+    for (int32_t index : kStartShapes)
+        shown.push_back(&f.Shape(index));
+    // The key scale moves Level on trigger, Attack and Decay; the others are left without drift, so
+    // that their modulations do nothing.
+    for (ZeDoubleParameter* parameter : shown)
+        parameter->GetModulation()->SetDriftDepth(0.0);
+    envelope.levelOnTrigger.GetModulation()->AddSlot(1, -0.5, 1.0);
+    f.Shape(ZeADSRParameters::Attack).GetModulation()->AddSlot(1, 1.0, 1.0);
+    f.Shape(ZeADSRParameters::Decay).GetModulation()->AddSlot(1, -0.5, 1.0);
+    envelope.SetFlags(static_cast<uint8_t>(envelope.GetFlags() | kModulationSourceAlwaysActive));
+    f.set.BindEngine(nullptr);
+    // A value left from an earlier modulated start.
+    f.Shape(ZeADSRParameters::Hold).GetModulation()->NotePrimaryVoiceValue(nullptr, 0.25);
+    ZeVoiceModulationState voice;
+    f.set.AllocateVoiceState(voice);
+    voice.note = 96;
+    const auto expectNone = [&shown](const char* when)
+    {
+        for (ZeDoubleParameter* parameter : shown)
+            EXPECT_EQ(parameter->GetModulation()->GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue)
+                << when << ": " << parameter->GetNameText().ToUTF8();
+    };
+
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope scope;
+        f.set.StartVoice(voice);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    const auto* state = voice.GetSourceState(0);
+    ASSERT_NE(state, nullptr);
+    std::vector<double> started;
+    for (ZeDoubleParameter* parameter : shown)
+    {
+        SCOPED_TRACE(parameter->GetNameText().ToUTF8());
+        const double value = parameter->GetModulation()->GetPrimaryVoiceValue();
+        started.push_back(value);
+        if (parameter == &envelope.levelOnTrigger || parameter == &f.Shape(ZeADSRParameters::Attack) ||
+            parameter == &f.Shape(ZeADSRParameters::Decay))
+        {
+            ASSERT_NE(value, ZeParameterModulation::kNoValue);
+            if (parameter != &envelope.levelOnTrigger)
+            {
+                EXPECT_DOUBLE_EQ(value, parameter->GetLastModulatedPosition()) << "the value the voice took";
+            }
+        }
+        else
+        {
+            EXPECT_EQ(value, ZeParameterModulation::kNoValue);
+        }
+    }
+    // Blocks leave them; another voice's start does too.
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        f.set.ProcessGlobal(256);
+        f.set.ProcessVoice(voice, 256);
+        (void)f.set.GetBuffer(&voice, nullptr, 0, 256);
+    }
+    ZeVoiceModulationState other;
+    f.set.AllocateVoiceState(other);
+    other.context.voice = 1;
+    other.note = 30;
+    f.set.StartVoice(other);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i]->GetModulation()->GetPrimaryVoiceValue(), started[i]) << shown[i]->GetNameText().ToUTF8();
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope scope;
+        f.set.ReleaseVoice(voice);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    expectNone("released");
+
+    // A custom-run start waits for the gate and shows nothing.
+    f.set.StartVoice(voice);
+    ASSERT_NE(f.Shape(ZeADSRParameters::Attack).GetModulation()->GetPrimaryVoiceValue(),
+              ZeParameterModulation::kNoValue);
+    envelope.SetCustomRun(true);
+    f.set.StartVoice(voice);
+    expectNone("custom run");
+}
+
 TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
 {
     ZeEnvelopeSource envelope;

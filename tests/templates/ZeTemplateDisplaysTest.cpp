@@ -97,6 +97,38 @@ TEST(ZeTemplateSliderPaint, FillsTheValueRangeAndPaintsTheThumb)
     EXPECT_NO_THROW(templatetest::Paint(emptySlider));
 }
 
+TEST(ZeTemplateSliderPaint, BackgroundTakesTheVariantOfTheControlWidth)
+{
+    TemplateScope scope;
+    // 40 pixels wide with even sides: drawn at a width of 22 or less, a half-size copy is made.
+    ZeBitmap back = templatetest::Solid(40, 20, ZeColor::FromRGBA(0, 0, 255, 255));
+    scope.AddToMap("back", back);
+    struct Case
+    {
+        const char* item;
+        int32_t variants;
+    };
+    const Case cases[] = {
+        // The background is shrunk to 20 columns, but the control is 24 wide: no half-size copy, as
+        // for the highlight, which takes the control's width as well.
+        {"<i size=\"24,20\" imagebg=\"back\" bgsmaller=\"2,0\"/>", 1},
+        {"<i size=\"24,20\" imagebg=\"back\"/>", 1},
+        {"<i size=\"20,20\" imagebg=\"back\" bgsmaller=\"2,0\"/>", 2},
+        {"<i size=\"20,20\" imagebg=\"back\"/>", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        double value = 0.5;
+        ZeXMLElement item;
+        controlstest::Parse(item, c.item);
+        ZeTemplateSlider slider(scope.window.get(), MakeBinding(value, 0.0), ZeString("s"), true);
+        slider.LoadTemplate(item, &scope.map);
+        templatetest::Paint(slider);
+        EXPECT_EQ(slider.backgroundImages.Count(), c.variants);
+    }
+}
+
 TEST(ZeUnitsDisplay, LoadsFromItemsAndTemplatesAndPaintsTheHighlight)
 {
     TemplateScope scope;

@@ -849,8 +849,7 @@ void ZeAnalyzerSettingsWindow::OnCopyAnalysis(int32_t graph, bool ctrl)
 
 void ZeAnalyzerSettingsWindow::OnPasteAnalysis()
 {
-    PasteSpectrum(*m_analyzer);
-    RunSetup(ZeAnalyzerSetup::Tuning);
+    PasteSpectrum(*m_analyzer, m_target);
     if (m_target != nullptr)
         m_target->ApplyGraphSettings();
     Invalidate();
@@ -924,7 +923,7 @@ void ZeAnalyzerSettingsWindow::CopySpectrum(const float* values)
     ZeClipboard::SetXML(root, true);
 }
 
-void ZeAnalyzerSettingsWindow::PasteSpectrum(ZeSpectralAnalyzer& analyzer)
+void ZeAnalyzerSettingsWindow::PasteSpectrum(ZeSpectralAnalyzer& analyzer, ZeAnalyzerSettingsTarget* target)
 {
     ZeXMLElement root;
     try
@@ -939,4 +938,7 @@ void ZeAnalyzerSettingsWindow::PasteSpectrum(ZeSpectralAnalyzer& analyzer)
     ZeStoreContext load{0, &root};
     ZeSpectralAnalyzer::StoreSpectrumCurve(analyzer.ComparisonCurve, load);
     analyzer.ComparisonEnable = true;
+    // The analysis takes the comparison at its next set-up, whoever pasted it.
+    if (target != nullptr)
+        target->SetupAnalysis(ZeAnalyzerSetup::Tuning);
 }

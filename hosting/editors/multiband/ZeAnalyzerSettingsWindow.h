@@ -92,9 +92,10 @@ public:
     /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form),
     /// saved as the analyzer's StoreSpectrumCurve saves it.
     static void CopySpectrum(const float* values);
-    /// Reads the clipboard into the analyzer's comparison curve (StoreSpectrumCurve) and switches the
-    /// comparison on (a clipboard without a curve keeps the previous one).
-    static void PasteSpectrum(ZeSpectralAnalyzer& analyzer);
+    /// Reads the clipboard into the analyzer's comparison curve (StoreSpectrumCurve), switches the
+    /// comparison on (a clipboard without a curve keeps the previous one) and has the target (when
+    /// given) set the analysis up again without rebuilding it.
+    static void PasteSpectrum(ZeSpectralAnalyzer& analyzer, ZeAnalyzerSettingsTarget* target);
 
     // ---- reactions of the controls ----
     void OnAnalyzerEnableChanged();

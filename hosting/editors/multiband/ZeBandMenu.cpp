@@ -4,6 +4,7 @@
 
 #include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -484,9 +485,13 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
         m_crossoverControls[i] = ZeParameterControls::CreateLabel(*crossover[i], params, grid, true, false);
         keyedHelp(m_crossoverControls[i], kHelpKeys[i]);
     }
-    auto* sideChain = new ZeButton(window, Text("FilterSideChain"), Caption("Process side-chain"));
-    sideChain->switchable = true;
-    sideChain->BindSwitched(&mb.FilterSideChain);
+    // The box shares the plug-in's switch (a two-state box writes only 0 and 1 into its byte), so it
+    // shows what a load changes while the menu is open; the menu's saved window state must not
+    // switch it.
+    static_assert(sizeof(bool) == 1);
+    auto* sideChain = new ZeCheckBox(window, Text("FilterSideChain"), Caption("Process side-chain"),
+                                     ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&mb.FilterSideChain)));
+    sideChain->flags.enableSaveState = false;
     sideChain->SetHelp(Text(
         "<name>Process side-chain</name> option makes sure the side-chain is processed by the crossover as well as "
         "the main input. If you disable this option, main input will be processed of course, but side-chain will "
@@ -524,12 +529,9 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
     auto* paste = new ZeButton(panel, Text("Paste analysis"), Caption("Paste analysis", kZeIconClipboardPaste));
     paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste analysis</name> button shows the analysis from the "
                         "system clipboard as a comparison."));
-    paste->ClickEvent.AddHandler(this,
-                                 [this](ZeControlEventArgs&)
-                                 {
-                                     ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer);
-                                     ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
-                                 });
+    // The crossover target's set-up also hands the new comparison to the band graph.
+    paste->ClickEvent.AddHandler(this, [this, crossover = &target](ZeControlEventArgs&)
+                                 { ZeAnalyzerSettingsWindow::PasteSpectrum(m_plugin->CrossoverAnalyzer, crossover); });
     line->AddControl(paste);
     // The sonogram's colours, as the analyzer settings' sonogram page edits them.
     auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);

@@ -77,15 +77,18 @@ ZeModulationDepthBar* AttachModulationBehaviour(Button& button, ZeParameterModul
 void ZeToggleModulationEditor(ZeControl& button, ZeParameterModulation* modulation,
                               std::unique_ptr<ZeModulationEditor>& editor)
 {
-    if (editor && editor->flags.visible)
+    // A shown editor is hidden and kept: the next click shows it again where the user left it.
+    if (editor && editor->IsShown())
     {
-        editor.reset();
+        editor->HideWindow();
         return;
     }
-    editor.reset();
-    if (modulation == nullptr)
-        return;
-    editor = std::make_unique<ZeModulationEditor>(&button, modulation);
+    if (!editor)
+    {
+        if (modulation == nullptr)
+            return;
+        editor = std::make_unique<ZeModulationEditor>(&button, modulation);
+    }
     editor->ShowWindow();
 }
 

@@ -202,7 +202,8 @@ void ZePaintModulationDragHighlight(ZeControl& control, ZeDrawer& drawer);
 /// clamped to 0..255 (truncated).
 uint8_t ZeModulationDragPulseAlpha(uint8_t alpha, uint64_t milliseconds) noexcept;
 
-/// Opens the modulation's editor under the button into editor, or closes (deletes) it when it is
-/// shown: the plain click of both modulation buttons.
+/// Shows the modulation's editor under the button (made into editor the first time), or hides it
+/// when it is shown; a hidden editor is kept for the next show. The plain click of the modulation
+/// buttons.
 void ZeToggleModulationEditor(ZeControl& button, ZeParameterModulation* modulation,
                               std::unique_ptr<ZeModulationEditor>& editor);

@@ -275,6 +275,9 @@ void ZeAudioPluginEditor::FinishEditorWindow()
     window->flags.moveToScreenCenter = false;
     window->flags.autoSaveState = false;
     window->flags.closeOnEscape = false;
+    // The host frames the window and owns its minimising and closing: of the standard caption
+    // buttons only Help is left.
+    window->captionButtonSet = 8;
     window->SetFocus();
     // A plug-in keeps a style configuration of its own; a window too big for the screen may
     // switch to a smaller style (room left for the host's frame).

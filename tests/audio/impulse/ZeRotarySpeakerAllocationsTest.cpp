@@ -48,3 +48,25 @@ TEST(ZeRotarySpeakerAllocationsTest, BlocksThroughBothPathsAllocateNothing)
         }
     }
 }
+
+TEST(ZeRotarySpeakerAllocationsTest, TheFirstBandLimitedReadAllocatesNothing)
+{
+    // The band-limited read's kernel table is ready before any block: switching the high-quality
+    // read on between blocks builds nothing on the audio thread.
+    ZeRotarySpeakerProcessor p;
+    p.SetFormat(2, 44100.0);
+    p.mix = 0.0f;
+    std::vector<float> inL(256, 0.25f), inR(256, -0.25f), outL(256), outR(256);
+    const float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    p.Process(in, out, 256, false);
+    p.highQualityInterpolation = true;
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t repeat = 0; repeat < 4; ++repeat)
+                p.Process(in, out, 256, false);
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+}

@@ -179,6 +179,28 @@ TEST_F(CaptionPanel, OnlyAYieldingWindowsTitleGivesWayToItsCaptionButtons)
     }
 }
 
+// A window whose contents are built again deletes its children from the first on; once the caption
+// row stands first it goes with them, and the next layout makes the row afresh, with the window's
+// own caption buttons.
+TEST_F(CaptionPanel, TheRowComesBackAfterTheChildrenAreDeletedFromTheFirstOn)
+{
+    window->SetHelp(ZeString("The mixer."));
+    window->captionButtonSet = 0x09;
+    window->AddCaptionButton(Item("Presets", nullptr, 5, 30));
+    Layout();
+    const std::string row = Row(*window);
+    EXPECT_EQ(row, "Dummy,Presets,Help,Close");
+    for (const char* rebuild : {"first rebuild", "second rebuild", "third rebuild"})
+    {
+        SCOPED_TRACE(rebuild);
+        window->DeleteChildren(0);
+        auto* layout = new ZeSideLayout(window.get(), 2);
+        layout->AddControl(new ZeStatic(window.get(), ZeString("inside"), ZeContentPtr(ZeString("Reverb"), 24)));
+        Layout();
+        EXPECT_EQ(Row(*window), row);
+    }
+}
+
 TEST_F(CaptionPanel, ChildPanelGetsNoWindowButtons)
 {
     panel->captionButtonSet = 0x07;

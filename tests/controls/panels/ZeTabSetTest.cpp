@@ -2,6 +2,7 @@
 // scrolling geometry, reordering by drag, keys at the ends, pop-out windows and enable switches.
 #include "controls/panels/ZeTabSet.h"
 
+#include "bindings/ZeValueBindingEnum.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeRepeaterButton.h"
 #include "core/ZeEvent.h"
@@ -86,6 +87,35 @@ TEST(ZeTabSet, TheSelectionShowsItsPageAndIsClamped)
     t.tabs->SetSelection(&outside, 0, false);
     EXPECT_EQ(t.tabs->GetSelection(), 1);
     EXPECT_TRUE(t.pages[1]->flags.visible);
+}
+
+TEST(ZeTabSet, TabsFromABindingTakeItsChoicesAndItsValue)
+{
+    // One tab per choice, selected as the binding's value; a binding of one choice, or none at all,
+    // selects the first tab.
+    static const char* const kNames[3] = {"Low", "Mid", "High"};
+    struct Case
+    {
+        const char* name;
+        int32_t choices; ///< 0: no binding
+        int32_t value;
+        int32_t tabs;
+        int32_t selected;
+    };
+    const Case cases[] = {{"three choices", 3, 2, 5, 2}, {"one choice", 1, 0, 3, 0}, {"no binding", 0, 0, 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tabs t(true, 2);
+        t.tabs->SetSelection(1, false);
+        int32_t value = c.value;
+        std::unique_ptr<ZeValueBinding_NameList> binding;
+        if (c.choices > 0)
+            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&value), kNames, c.choices);
+        t.tabs->SetTabsFromBinding(binding.get());
+        EXPECT_EQ(t.tabs->GetTabCount(), c.tabs);
+        EXPECT_EQ(t.tabs->GetSelection(), c.selected);
+    }
 }
 
 TEST(ZeTabSet, FitTabsShareTheWidthEqually)

@@ -452,6 +452,17 @@ TEST_F(ZeCustomGUIItemTest, LengthsLoadWithinAMillionPixels)
         {"Selector", "NonSelectedAlpha", "1e300", ""},
         {"Selector", "NonSelectedAlpha", "-0.5", "0"},
         {"Selector", "NonSelectedAlpha", "0.25", "0.25"},
+        // The Button's played note is a MIDI note or -1 (off, not written); its opacities and the
+        // fillings of its rectangle lie within 0 to 1.
+        {"Button", "GenerateNote", "200", "127"},
+        {"Button", "GenerateNote", "-5", ""},
+        {"Button", "GenerateNote", "64", "64"},
+        {"Button", "Alpha0", "7", ""},
+        {"Button", "Alpha1", "-0.5", "0"},
+        {"Button", "Alpha0", "0.25", "0.25"},
+        {"Button", "MinClickAlpha", "1e300", "1"},
+        {"Button", "RectFilled0", "-3", "0"},
+        {"Selector", "RectFilled1", "2.5", ""},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,9 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
 #include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,4 +260,52 @@ TEST(ZeSpectralBandSplitterTest, SmoothingAveragesOverAFixedWidthOfBins)
         const float m = 0.1f * std::sqrt(512.0f);
         EXPECT_NEAR(probe.LevelDbOfBin(c.bin, m), 20.0 * std::log10(0.025), 1e-3);
     }
+}
+
+TEST(ZeSpectralBandSplitterTest, BinsGoThroughThePolarAndLogarithmKernels)
+{
+    // Split at +40 dB, every bin of a quiet spectrum lies far below the crossover: band 0 takes it
+    // whole (gain 0 dB), so its output is the input taken to magnitude and phase and back, with
+    // exactly the bits of the pair kernels. Bins 0 and n / 2 are real and keep their values.
+    SpectrumProbe probe;
+    ZeSpectralBandSplitterSettings s = ProbeSettings(0);
+    probe.Setup(s);
+    const int32_t n = s.fftSize;
+    const int32_t bins = n / 2;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> part(-1.0f, 1.0f);
+    std::vector<float> in(n), out0(n), out1(n);
+    for (float& v : in)
+        v = part(random);
+    in[0] = -0.75f;
+    in[1] = 0.5f;
+    const float* inputs[1] = {in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    probe.ProcessSpectrum(const_cast<float* const*>(inputs), outputs, n);
+
+    std::vector<float> magnitudes(bins - 1), phases(bins - 1);
+    magnitudesOfPairsFloat(magnitudes.data(), in.data() + 2, bins - 1);
+    phasesOfPairsFloat(phases.data(), in.data() + 2, bins - 1);
+    const std::vector<double> wideMagnitudes(magnitudes.begin(), magnitudes.end());
+    const std::vector<double> widePhases(phases.begin(), phases.end());
+    std::vector<float> expected(n);
+    polarToComplexDouble(expected.data() + 2, wideMagnitudes.data(), widePhases.data(), bins - 1, false);
+    EXPECT_FLOAT_EQ(out0[0], -0.75f);
+    EXPECT_FLOAT_EQ(out0[1], 0.5f);
+    for (int32_t i = 2; i < n; ++i)
+        ASSERT_EQ(out0[i], expected[i]) << i;
+
+    // Band 1 takes each bin at levelDb - lower[0] dB, the level in dB being the float logarithm of
+    // the level times 20 / ln 10 in single precision.
+    std::vector<float> levelDb(bins - 1);
+    for (int32_t b = 0; b < bins - 1; ++b)
+        levelDb[b] = std::max(static_cast<float>(magnitudes[b] * std::sqrt(1.0 / n)), 1e-15f);
+    logFloat(levelDb.data(), levelDb.data(), bins - 1);
+    scaleConvertFloatToFloat(levelDb.data(), levelDb.data(), bins - 1, 8.68588924407959f);
+    std::vector<double> bandMagnitudes(bins - 1);
+    for (int32_t b = 0; b < bins - 1; ++b)
+        bandMagnitudes[b] = magnitudes[b] * std::exp((levelDb[b] - probe.GetLower()[0]) * 0.115129254758358);
+    polarToComplexDouble(expected.data() + 2, bandMagnitudes.data(), widePhases.data(), bins - 1, false);
+    for (int32_t i = 2; i < n; ++i)
+        ASSERT_EQ(out1[i], expected[i]) << i;
 }

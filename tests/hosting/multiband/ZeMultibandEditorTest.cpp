@@ -360,6 +360,28 @@ TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdere
     EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
 }
 
+// "Process side-chain" is a check box showing the plug-in's switch as the menu opens; each toggle
+// writes it.
+TEST(ZeMultibandEditorTest, TheBandMenuSwitchesTheSideChainFilteringWithACheckBox)
+{
+    MBEditor e(6, 3);
+    for (const bool before : {false, true})
+    {
+        SCOPED_TRACE(before ? "on before" : "off before");
+        e.mb.FilterSideChain = before;
+        ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(1));
+        ZeBandMenu* menu = ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+        ASSERT_NE(menu, nullptr);
+        auto* box = dynamic_cast<ZeCheckBox*>(menu->FindControl("FilterSideChain"));
+        ASSERT_NE(box, nullptr) << "a check box, not a switch button";
+        EXPECT_EQ(box->IsChecked(), before);
+        box->Toggle();
+        EXPECT_EQ(e.mb.FilterSideChain, !before);
+        box->Toggle();
+        EXPECT_EQ(e.mb.FilterSideChain, before);
+    }
+}
+
 TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
 {
     MBEditor e(6, 4);
@@ -545,6 +567,30 @@ TEST(ZeMultibandEditorTest, LimitsComeFromTheFirstShownGraph)
     const double first = e.mb.BandLimits[0]->GetValue();
     EXPECT_GT(first, kLog20 + 150 * 3.0 / 1024) << "the limit reaches the tone";
     EXPECT_LT(first, kLog20 + 330 * 3.0 / 1024) << "and stops there";
+}
+
+// The band menu's "Paste analysis" shows the clipboard's curve as the comparison and sets the
+// crossover analysis up again, as the analyzer settings window's paste does: settings changed
+// since the last set-up reach the analysis.
+TEST(ZeMultibandEditorTest, PastingAnAnalysisFromTheBandMenuSetsTheAnalysisUpAgain)
+{
+    MBEditor e(6, 4);
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    e.mb.SetupCrossoverAnalysis();
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
+    std::vector<float> curve(ZeSpectrumAnalyzer::kPoints, 0.25f);
+    ZeAnalyzerSettingsWindow::CopySpectrum(curve.data());
+    settings.ComparisonEnable = false;
+    settings.ComparisonCurve[100] = 0.0f;
+    // Changed behind the analysis's back: only a set-up hands them over.
+    settings.Freeze = !e.mb.CrossoverAnalysis->freeze;
+    settings.FFTSizePow = e.mb.CrossoverAnalysis->fftOrder == 12 ? 13 : 12;
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Paste analysis"));
+    EXPECT_TRUE(settings.ComparisonEnable);
+    EXPECT_FLOAT_EQ(settings.ComparisonCurve[100], 0.25f);
+    EXPECT_EQ(e.mb.CrossoverAnalysis->freeze, settings.Freeze);
+    EXPECT_EQ(e.mb.CrossoverAnalysis->fftOrder, settings.FFTSizePow);
 }
 
 TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)

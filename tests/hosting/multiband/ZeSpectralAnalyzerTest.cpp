@@ -403,6 +403,18 @@ TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSmoothedAlongTheSmoothnessCurve)
     EXPECT_GT(Level(lines[505]), -200.0);
 }
 
+TEST(ZeSpectralAnalyzerTest, ANewAnalyzerSmoothsByItsDefaultSmoothness)
+{
+    // Smoothness 0.05 of 1024 bins, the narrowest width 1.0 times that: before any load or edit.
+    const ZeSpectralAnalyzer analyzer;
+    EXPECT_NEAR(analyzer.SmoothingWidth, 51.2, 1e-9);
+    EXPECT_NEAR(analyzer.SmoothingMinWidth, 51.2, 1e-9);
+    std::vector<float> curve(1024, 0.0f);
+    curve[500] = 1.0f;
+    analyzer.SmoothCurve(curve.data());
+    EXPECT_LT(curve[500], 1.0f) << "a spike spreads without any set-up";
+}
+
 // A wide smoothing spreads a spike only as far as its widths reach: the exported file shows the
 // floor of -200 dB beyond them, with no rounding noise of a fast convolution.
 TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSilentBeyondTheSmoothingWidths)
@@ -520,19 +532,19 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     ZeAnalyzerSettingsWindow::CopySpectrum(values.data());
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$") << "the compact form";
     ZeSpectralAnalyzer analyzer;
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
     ZeClipboard::SetText(ZeString("no curve here"));
     analyzer.ComparisonEnable = false;
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
     // A pasted analysis with a NaN level keeps the comparison as it was.
     std::vector<float> withNaN(values);
     withNaN[3] = std::numeric_limits<float>::quiet_NaN();
     ZeAnalyzerSettingsWindow::CopySpectrum(withNaN.data());
-    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer);
+    ZeAnalyzerSettingsWindow::PasteSpectrum(analyzer, nullptr);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[3], values[3]);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }

@@ -965,7 +965,7 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
 // The editor with the standard meters and two modulators: its "MIDI" caption button, from the
 // window's right edge (the caption's buttons keep to the right); in the MIDI settings window, the
 // first controller's row.
-constexpr int kWideMIDIButtonFromRight = 574;
+constexpr int kWideMIDIButtonFromRight = 531;
 constexpr int kWideMIDIButtonY = 15;
 constexpr int kWideMIDIFirstRowX = 100;
 constexpr int kWideMIDIFirstRowY = 137;

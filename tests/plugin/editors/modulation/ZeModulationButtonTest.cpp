@@ -443,14 +443,21 @@ TEST(ZeModulationTemplateButton, ClickOpensTheEditorAndCtrlClickOrRightClickSwit
         EXPECT_EQ(modulation.enabled, s.enabledAfter);
         EXPECT_EQ(w.button->GetEditor(), nullptr) << "switching opens no editor";
     }
-    // A plain click opens the modulation's editor under the button, a second closes it; the
-    // parameter's value stays as it was.
+    // A plain click opens the modulation's editor under the button, a second hides it and keeps
+    // it, a third shows that same editor again; the parameter's value stays as it was.
     const double value = w.p.parameter.GetValue();
     w.Click(0);
-    ASSERT_NE(w.button->GetEditor(), nullptr);
-    EXPECT_TRUE(w.button->GetEditor()->flags.visible);
+    ZeModulationEditor* editor = w.button->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsShown());
     w.Click(0);
-    EXPECT_EQ(w.button->GetEditor(), nullptr);
+    EXPECT_EQ(w.button->GetEditor(), editor);
+    EXPECT_FALSE(editor->IsShown());
+    // Later than a double click after the second.
+    scope.system->clockMs += 1000;
+    w.Click(0);
+    EXPECT_EQ(w.button->GetEditor(), editor);
+    EXPECT_TRUE(editor->IsShown());
     EXPECT_EQ(w.p.parameter.GetValue(), value);
     EXPECT_EQ(modulation.enabled, before);
 }

@@ -491,16 +491,30 @@ TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
     ASSERT_NE(button, nullptr);
     f.window->LayoutWindow();
     button->Click();
-    ASSERT_NE(button->GetEditor(), nullptr);
-    EXPECT_EQ(button->GetEditor()->GetModulation(), &f.Modulation());
+    ZeModulationEditor* editor = button->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetModulation(), &f.Modulation());
+    EXPECT_TRUE(editor->IsShown());
+    // The user moves it; a click hides it and keeps it, the next shows it again where it was.
+    editor->MoveWindowTo(ZePoint{37, 41});
+    const ZePoint moved = editor->position;
     button->Click();
-    EXPECT_EQ(button->GetEditor(), nullptr);
-    // Ctrl+click switches the modulation without opening the editor.
+    EXPECT_EQ(button->GetEditor(), editor);
+    EXPECT_FALSE(editor->IsShown());
+    button->Click();
+    ASSERT_EQ(button->GetEditor(), editor) << "the same editor";
+    EXPECT_TRUE(editor->IsShown());
+    EXPECT_EQ(editor->position.x, moved.x);
+    EXPECT_EQ(editor->position.y, moved.y);
+    button->Click();
+    EXPECT_FALSE(editor->IsShown());
+    // Ctrl+click switches the modulation without showing the editor.
     f.scope.system.modifiers = 16;
     button->Click();
     f.scope.system.modifiers = 0;
     EXPECT_FALSE(f.Modulation().enabled);
-    EXPECT_EQ(button->GetEditor(), nullptr);
+    EXPECT_EQ(button->GetEditor(), editor);
+    EXPECT_FALSE(editor->IsShown());
     delete button;
 }
 
@@ -540,17 +554,21 @@ TEST(ZeModulationEditorTest, AnOpenEditorShowsSettingsLoadedFromElsewhere)
     EXPECT_EQ(editor->sourceButtons[1][0]->GetContentHandle()->GetText(), ZeString("Env 1"));
     EXPECT_EQ(ModEditorAvailability(*editor), "###.|##..|#...|....");
 
-    // Saving touches nothing on screen; a closed editor is simply not there to refresh.
+    // Saving touches nothing on screen; a hidden editor is kept and follows a load too, so that it
+    // shows the loaded settings when it opens again.
     editor->OpenSourceSelector(2, 0);
     ZeXMLElement saved(ZeString("MOD"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     m.Store(save);
     EXPECT_NE(editor->GetSourceSelector(), nullptr);
     button->Click();
-    ASSERT_EQ(button->GetEditor(), nullptr);
+    ASSERT_EQ(button->GetEditor(), editor);
+    EXPECT_FALSE(editor->IsShown());
     ZeStoreContext again{0, &saved};
     m.Store(again);
     EXPECT_EQ(m.GetSource(0, 0).index, 1);
+    EXPECT_EQ(editor->GetSourceSelector(), nullptr);
+    EXPECT_EQ(editor->sourceButtons[0][0]->GetContentHandle()->GetText(), ZeString("LFO 1"));
     delete button;
 }
 

@@ -2557,3 +2557,65 @@ TEST(ZeAudioPluginEditorTest, AModulationSourceDroppedOnAParameterModulatesIt)
     EXPECT_EQ(boxes[0].text, "All additive modulation slots are full.");
     EXPECT_EQ(m.count, ZeParameterModulation::kSlotCount);
 }
+
+// The editor built again, with or without taking the focus, keeps its caption row: the title and
+// the Help button, however many times it is rebuilt.
+TEST(ZeAudioPluginEditorTest, TheCaptionRowSurvivesEveryRebuild)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        const char* name;
+        bool refocus;
+    } cases[] = {{"rebuilt", true}, {"rebuilt again", true}, {"rebuilt without refocus", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(c.refocus);
+        window->LayoutWindow();
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->textPanel, nullptr);
+        EXPECT_TRUE(panel->textPanel->flags.visible);
+        ASSERT_NE(panel->helpButton, nullptr);
+        EXPECT_TRUE(panel->helpButton->flags.visible);
+    }
+}
+
+// The host frames and owns the editor's window: of the standard caption buttons only Help shows,
+// when the editor opens and after it is built again.
+TEST(ZeAudioPluginEditorTest, TheHostFramedEditorShowsOnlyTheHelpButton)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [](const ZeCaptionPanelButton* button) { return button != nullptr && button->flags.visible; };
+    for (const char* step : {"opened", "rebuilt", "rebuilt without refocus"})
+    {
+        SCOPED_TRACE(step);
+        if (std::string(step) != "opened")
+            ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(std::string(step) == "rebuilt");
+        // A rebuild without refocus leaves the laying out to its caller.
+        window->LayoutWindow();
+        window->Invalidate();
+        scope.system->Frame(window);
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(window->captionButtonSet, 8);
+        EXPECT_TRUE(shown(panel->helpButton));
+        EXPECT_FALSE(shown(panel->minimizeButton));
+        EXPECT_FALSE(shown(panel->maximizeButton));
+        EXPECT_FALSE(shown(panel->closeButton));
+        EXPECT_FALSE(shown(panel->collapseButton));
+    }
+    scope.system->GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("plugin-editor-caption-help-only.png")));
+}
