@@ -101,11 +101,12 @@ ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHel
     : ZeControl(parent, id)
 {
     flags.tabStop = false;
+    // Passive in both forms: the parent chooses the cursor over the panel.
+    flags.transparent = true;
     controlType = 1;
     layoutBorder = {4, 4};
     if (!withHelp)
     {
-        flags.transparent = true;
         flags.useParentHelp = true;
         return;
     }

@@ -30,6 +30,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/envelope/ZeADSRVoiceMarker.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
@@ -448,6 +449,7 @@ ZeADSREditor::~ZeADSREditor()
     ZeMenuOwnerSlot::Close(this);
     if (ZeWindows* windows = ZeWindows::Get())
         windows->TickEvent.RemoveHandlersOf(this);
+    ze::detail::HideShownWindow(tremoloWindow.get());
     tremoloWindow.reset();
     for (ZeEnvelope* part : {&adsr->customAttack, &adsr->customRelease})
         part->events[0].RemoveHandlersOf(this);

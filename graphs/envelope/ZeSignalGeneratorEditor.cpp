@@ -32,6 +32,7 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
@@ -434,6 +435,10 @@ ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
     // The open shape menu goes while the editor is whole: its destruction handler writes shapeMenu.
     ZeMenuOwnerSlot::Close(this);
     // The windows refer to the generator and to this editor: they go first.
+    for (ZeControl* w :
+         {static_cast<ZeControl*>(settingsWindow.get()), static_cast<ZeControl*>(customShapeWindow.get()),
+          static_cast<ZeControl*>(stepSequencerWindow.get()), static_cast<ZeControl*>(harmonicsWindow.get())})
+        ze::detail::HideShownWindow(w);
     settingsWindow.reset();
     customShapeWindow.reset();
     stepSequencerWindow.reset();

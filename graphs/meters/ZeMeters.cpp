@@ -8,6 +8,7 @@
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "gui/ZeControl.h"
@@ -89,11 +90,7 @@ ZeMeters::ZeMeters()
 ZeMeters::~ZeMeters()
 {
     UnsubscribeAll();
-    if (settingsWindow)
-    {
-        delete settingsWindow;
-        settingsWindow = nullptr;
-    }
+    DeleteSettingsWindow();
     // An open pop-up holds the panel's controls; it goes with the panel.
     delete popupWindow;
     popupWindow = nullptr;
@@ -388,13 +385,19 @@ void ZeMeters::FinishBuild()
     Relayout();
 }
 
+void ZeMeters::DeleteSettingsWindow() noexcept
+{
+    ZeControl* const w = settingsWindow;
+    if (!w)
+        return;
+    settingsWindow = nullptr;
+    ze::detail::HideShownWindow(w);
+    delete w;
+}
+
 void ZeMeters::DestroyGUI()
 {
-    if (settingsWindow)
-    {
-        delete settingsWindow;
-        settingsWindow = nullptr;
-    }
+    DeleteSettingsWindow();
     hostControl = nullptr;
     externalEditor = nullptr;
     if (built)

@@ -132,6 +132,8 @@ public:
     ZeLayout* BuildInto(ZeControl* container, ZeGraphEditor* editor, bool hideEditorOptions, int32_t side);
     void FinishBuild();
     void DestroyGUI();
+    /// Deletes the settings window, hiding it first when it is shown (it then saves its state).
+    void DeleteSettingsWindow() noexcept;
     void MoveTo(ZeControl* control);
     ZeCollapsiblePanel* BeginGroup(const ZeString& caption);
     void EndGroup();

@@ -87,10 +87,7 @@ void ZeSpectralPitchShifter::SetupAnalysis(ZePitchDetector& detector, double ove
                                            int32_t blockSize)
 {
     detector.Setup(overlap, sampleRate, blockSize);
-    const size_t bins = static_cast<size_t>(std::max(blockSize / 2, 0));
     detector.PrepareState(m_synthesis);
-    // The dry copy of a spectrum: kept at its size so that a mix below 1 does not allocate per block.
-    m_output.reserve(2 * bins);
 }
 
 void ZeSpectralPitchShifter::Reset()
@@ -103,10 +100,8 @@ void ZeSpectralPitchShifter::Reset()
 
 void ZeSpectralPitchShifter::FreeOutput()
 {
-    m_output.clear();
-    m_output.shrink_to_fit();
-    // Without phases the shifter counts as not set up, so the next SetBlockSize makes both again
-    // rather than leaving the dry copy to grow on the audio thread.
+    // Without phases the shifter counts as not set up, so the next SetBlockSize makes them again
+    // rather than leaving them to grow on the audio thread.
     m_synthesis = ZePitchDetector::SynthesisState();
 }
 
@@ -119,18 +114,8 @@ void ZeSpectralPitchShifter::OnSpectrum(int32_t size, float* spectrum)
     m_detector.FindPeaks(h);
     // The smoother takes the rate and forms its exponent rate / bins x 0.021333... itself.
     m_detector.ComputeEnvelope(m_detector.m_sampleRate);
-    const bool dry = m_mix < 1.0;
-    if (dry)
-        m_output.assign(spectrum, spectrum + size);
     ClearSpectrum(size, spectrum);
     ShiftSpectrum(size, spectrum);
-    if (dry)
-    {
-        const float wet = static_cast<float>(m_mix);
-        const float keep = static_cast<float>(1.0 - m_mix);
-        for (int32_t k = 0; k < size; ++k)
-            spectrum[k] = wet * spectrum[k] + keep * m_output[static_cast<size_t>(k)];
-    }
 }
 
 void ZeSpectralPitchShifter::ClearSpectrum(int32_t count, float* spectrum)
@@ -141,9 +126,10 @@ void ZeSpectralPitchShifter::ClearSpectrum(int32_t count, float* spectrum)
 
 void ZeSpectralPitchShifter::ShiftSpectrum(int32_t, float* spectrum)
 {
-    // The second ratio moves the formants: 1 keeps the plain peak shift.
-    const bool formants = std::fabs(m_secondRatio - 1.0) >= 1e-10;
-    m_detector.PitchShift(m_pitchRatio, 1.0, formants ? 1.0 : 0.0, m_secondRatio, m_synthesis, spectrum, false);
+    // The second ratio is how far each moved bin follows the envelope to its new place (1 keeps the
+    // formants where they are) and the mix scales the envelope; the shifted peaks are added to the
+    // cleared spectrum.
+    m_detector.PitchShift(m_pitchRatio, 1.0, m_secondRatio, m_mix, m_synthesis, spectrum, true);
 }
 
 // [SECTION] Pitch

@@ -12,8 +12,9 @@ class ZeConvolutionNoise;
 
 /// The pitch node's per-channel engine: a short-time FFT processor with resynthesis (overlap 0.75)
 /// whose spectrum hook analyses the spectrum with a pitch detector and replaces it by the spectrum
-/// with every peak moved by the pitch ratio (formants moved by the second ratio), mixed with the dry
-/// spectrum by the mix. One thread at a time; throws std::bad_alloc only.
+/// with every peak moved by the pitch ratio, each moved bin weighted by the spectral envelope: the
+/// second ratio is how far the envelope follows the bin to its new place, the mix scales the
+/// envelope. One thread at a time; throws std::bad_alloc only.
 class ZeSpectralPitchShifter : public ZeSpectralProcessor
 {
 public:
@@ -29,7 +30,7 @@ public:
     /// rate, and sizes the shifter's per-bin arrays to blockSize / 2 bins (output phases zeroed).
     void SetupAnalysis(ZePitchDetector& detector, double overlap, double sampleRate, int32_t blockSize);
     void Reset() override;
-    /// Frees the output spectrum and the output phases; the next SetBlockSize makes them again, at
+    /// Frees the output phases; the next SetBlockSize makes them again, at
     /// any size and rate, before blocks run.
     void FreeOutput();
 
@@ -52,7 +53,6 @@ private:
 
     ZePitchDetector m_detector;
     ZePitchDetector::SynthesisState m_synthesis;
-    std::vector<float> m_output;
     double m_sampleRate = 48000.0;
 };
 

@@ -200,6 +200,23 @@ TEST(ZeStatic, AFramedPanelLeavesOtherMessagesToTheControlBase)
     EXPECT_FALSE(framed->selected);
 }
 
+TEST(ZeStatic, AFramedPanelLeavesItsCursorToItsParentWithOrWithoutHelp)
+{
+    // Only a panel without the Help button uses its parent's help; both leave the pointer's
+    // answer to the parent, here a caption area.
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* holder = new ZePanel(window.get(), ZeString("holder"), true);
+    holder->flags.captionArea = true;
+    for (const bool withHelp : {false, true})
+    {
+        SCOPED_TRACE(withHelp);
+        auto* framed = new ZeFramedPanel(holder, ZeString("f"), withHelp);
+        EXPECT_EQ(framed->GetHitTestCode(ZePoint{1, 1}, nullptr), 4);
+        EXPECT_EQ(framed->flags.useParentHelp, !withHelp);
+    }
+}
+
 // A gradient display keeps only the left press for itself (and passes it on); a right click on one
 // with help opens its help menu, and its pointer answer outside the clickable state is the control
 // base's, as is a plain colour box's.

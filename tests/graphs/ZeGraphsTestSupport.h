@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -35,6 +36,20 @@ inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
     window.flags.autoSaveState = false;
     ZeTestShowWindow(scope.system, window);
     scope.system.Frame(&window);
+}
+
+/// Shows an owner's tool window as a user's (its state saved when hidden), runs deleteOwner and
+/// expects the window's state file to have been written on the way.
+template <class DeleteOwner>
+void ExpectStateSavedWhenOwnerGoes(controlstest::StyledScope& scope, ZeControl& window, DeleteOwner deleteOwner)
+{
+    ShowHeadless(scope, window);
+    window.flags.autoSaveState = true;
+    ASSERT_TRUE(window.flags.visible);
+    const std::string path = window.GetStateFilePath().ToUTF8();
+    std::filesystem::remove(path);
+    deleteOwner();
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 /// The first control of class T in the subtree (depth first) whose help text begins with prefix: a

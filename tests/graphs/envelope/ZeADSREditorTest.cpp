@@ -56,6 +56,19 @@ struct AdsrFixture
     }
 };
 
+TEST(ZeADSREditorTest, AnOpenTremoloWindowSavesItsStateWhenTheEditorGoes)
+{
+    AdsrFixture f;
+    f.editor->ToggleTremoloWindow();
+    ASSERT_NE(f.editor->tremoloWindow, nullptr);
+    graphstest::ExpectStateSavedWhenOwnerGoes(f.scope, *f.editor->tremoloWindow,
+                                              [&f]()
+                                              {
+                                                  delete f.editor;
+                                                  f.editor = nullptr;
+                                              });
+}
+
 TEST(ZeADSREditorTest, StandardPageValuesReachTheADSR)
 {
     AdsrFixture f;

@@ -550,6 +550,19 @@ TEST(ZeSignalGeneratorEditorTest, ResetStateAndSavedState)
     EXPECT_NEAR(f.Gen().active.Phase, -0.5, 1e-9);
 }
 
+TEST(ZeSignalGeneratorEditorTest, AnOpenSettingsWindowSavesItsStateWhenTheEditorGoes)
+{
+    EditorFixture f;
+    f.editor->ToggleSettingsWindow();
+    ASSERT_NE(f.editor->settingsWindow, nullptr);
+    graphstest::ExpectStateSavedWhenOwnerGoes(f.scope, *f.editor->settingsWindow,
+                                              [&f]()
+                                              {
+                                                  delete f.editor;
+                                                  f.editor = nullptr;
+                                              });
+}
+
 TEST(ZeSignalGeneratorEditorTest, SecondaryWindowsToggle)
 {
     EditorFixture f;

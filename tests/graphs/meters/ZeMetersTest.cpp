@@ -947,6 +947,25 @@ TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
     EXPECT_EQ(w.meters.settingsWindow, nullptr) << "the second toggle closes it";
 }
 
+TEST(ZeTimeGraphSettingsWindow, AnOpenWindowSavesItsStateWhenTheMetersGo)
+{
+    // Taken down with the meters while on the screen, the window saves its state as a closed one
+    // does.
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.AddGraphMeter(new RecordingGraphMeter(ZeString("In meter")));
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    ASSERT_NE(w.meters.settingsWindow, nullptr);
+    ASSERT_TRUE(w.meters.settingsWindow->flags.visible);
+    const std::string path = w.meters.settingsWindow->GetStateFilePath().ToUTF8();
+    std::filesystem::remove(path);
+    w.meters.DestroyGUI();
+    EXPECT_EQ(w.meters.settingsWindow, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
 {
     StyledScope scope;

@@ -47,25 +47,31 @@ std::vector<float> AlgorithmPitchRunText(const char* text, std::vector<float> x,
     return x;
 }
 
+// The power of the last 8192 samples, Hann-windowed, at one frequency.
+double PowerAt(const std::vector<float>& y, double rate, double f)
+{
+    const size_t n = 8192;
+    const size_t start = y.size() - n;
+    double re = 0.0, im = 0.0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double w = 0.5 - 0.5 * std::cos(kTwoPi * k / n);
+        const double phase = kTwoPi * f * k / rate;
+        re += w * y[start + k] * std::cos(phase);
+        im += w * y[start + k] * std::sin(phase);
+    }
+    return re * re + im * im;
+}
+
 // The frequency (on a 1 Hz grid from low to high) of the strongest component of the last 8192
 // samples, Hann-windowed.
 double StrongestFrequency(const std::vector<float>& y, double rate, double low, double high)
 {
-    const size_t n = 8192;
-    const size_t start = y.size() - n;
     double best = 0.0;
     double bestFrequency = 0.0;
     for (double f = low; f <= high; f += 1.0)
     {
-        double re = 0.0, im = 0.0;
-        for (size_t k = 0; k < n; ++k)
-        {
-            const double w = 0.5 - 0.5 * std::cos(kTwoPi * k / n);
-            const double phase = kTwoPi * f * k / rate;
-            re += w * y[start + k] * std::cos(phase);
-            im += w * y[start + k] * std::sin(phase);
-        }
-        const double power = re * re + im * im;
+        const double power = PowerAt(y, rate, f);
         if (power > best)
         {
             best = power;
@@ -157,10 +163,12 @@ TEST(ZeAlgorithmFreqShift, ReleaseDropsTheOscillatorUntilTheNextSetUp)
 TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
 {
     const double rate = 48000.0;
+    // With the envelope scaled by one half each moved bin reads the envelope where it came from, so
+    // the tone itself moves rather than being held under its old envelope.
     for (const double frequency : {440.0, 700.0})
     {
         SCOPED_TRACE(frequency);
-        const auto y = AlgorithmPitchRunText("pitch(2048;12;0;1)", Sine(frequency, rate, 48000), rate);
+        const auto y = AlgorithmPitchRunText("pitch(2048;12;0;0.5)", Sine(frequency, rate, 48000), rate);
         EXPECT_NEAR(StrongestFrequency(y, rate, 200.0, 3000.0), 2.0 * frequency, 2.0 * frequency * 0.01);
     }
     // Block sizes, the default shift marker and the spread.
@@ -186,6 +194,33 @@ TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
     auto* pitch = dynamic_cast<ZeAlgorithmPitch*>(network.GetRoot());
     EXPECT_NEAR(pitch->GetShifter(0).m_pitchRatio, 2.0, 1e-12);
     EXPECT_NEAR(pitch->GetShifter(0).m_secondRatio, 1.0, 1e-12);
+}
+
+// The second ratio is how far a moved bin follows the spectral envelope to its new place: with no
+// spread (ratio 1) the formants stay where they were. The mix scales the envelope rather than
+// blending in the dry signal, so nothing of the unshifted tone is left.
+TEST(ZeAlgorithmPitch, NoSpreadKeepsTheFormantsAndTheMixScalesTheEnvelope)
+{
+    const double rate = 48000.0;
+    // Harmonics of 150 Hz under one formant around 1200 Hz.
+    std::vector<float> voice(48000, 0.0f);
+    for (int32_t h = 1; h * 150.0 < 6000.0; ++h)
+    {
+        const double f = h * 150.0;
+        const double a = 0.1 * std::exp(-0.5 * std::pow((f - 1200.0) / 200.0, 2.0)) + 0.002;
+        for (size_t k = 0; k < voice.size(); ++k)
+            voice[k] += static_cast<float>(a * std::sin(kTwoPi * f * static_cast<double>(k) / rate));
+    }
+    const auto up = AlgorithmPitchRunText("pitch(2048;12;0;1)", voice, rate);
+    EXPECT_NEAR(StrongestFrequency(up, rate, 300.0, 5000.0), 1200.0, 150.0);
+
+    // An octave up with the envelope scaled by one half reads each moved bin's envelope where it came
+    // from: the tone keeps its level an octave up, and no dry tone is left at its old pitch.
+    const std::vector<float> tone = Sine(440.0, rate, 48000);
+    const auto y = AlgorithmPitchRunText("pitch(2048;12;0;0.5)", tone, rate);
+    const double moved = PowerAt(y, rate, 880.0);
+    EXPECT_NEAR(moved / PowerAt(tone, rate, 440.0), 1.0, 0.5);
+    EXPECT_LT(PowerAt(y, rate, 440.0), 1e-3 * moved);
 }
 
 namespace
