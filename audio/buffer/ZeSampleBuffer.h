@@ -203,6 +203,8 @@ public:
     void ExportChannel24(char* out, int32_t channel, bool clip) const noexcept;
     void ExportChannel32(int32_t* out, int32_t channel, bool clip) const noexcept;
     void Resample(int32_t newLength, bool highQuality, bool compensateGain);
+    /// Resamples to newRate. Raises "Invalid sample rate." for a rate that is not a positive finite
+    /// number and "Out of memory." when the resampled length passes the int range, before anything changes.
     void ChangeSampleRate(double newRate, bool highQuality, bool compensateGain);
 
     // [Spectra] audio/spectral/ZeSampleBuffer_Spectra.cpp
@@ -298,12 +300,17 @@ public:
     /// Picks the reader by extension, or tries WAVE, AIFF, ZAF, FLAC (and MP3 for mpg/mpeg).
     void LoadFile(const ZeString& path);
     /// Loads resampled to rate, reading and refreshing the hidden cache file beside the source.
+    /// A rate that is not a positive finite number raises "Invalid sample rate." before anything is read.
     void LoadFileAtRate(const ZeString& path, double rate, bool highQuality);
     /// The "StoreResampledFiles" setting (default on): whether LoadFileAtRate writes cache files.
     static void SetStoreResampledFiles(bool store) noexcept;
     static bool GetStoreResampledFiles() noexcept;
 
 private:
+    /// Raises "Invalid sample rate." unless rate is a positive finite number.
+    static void CheckSampleRate(double rate);
+    /// The length this buffer takes at newRate; raises "Out of memory." past the int range.
+    int32_t LengthAtRate(double newRate) const;
     void SizeTables(int32_t count);
     void FreeChannelBlock(int32_t channel) noexcept;
     /// Bytes of a block holding samples samples (with guards) in the current storage width.

@@ -454,12 +454,32 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
     TakeStorageFrom(temporary);
 }
 
+void ZeSampleBuffer::CheckSampleRate(double rate)
+{
+    // Rates come from callers' settings and files: NaN, infinity, zero or a negative rate would give an
+    // undefined length, or an empty buffer passed off as a resampled one.
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        throw ZeException("", "Invalid sample rate.");
+}
+
+int32_t ZeSampleBuffer::LengthAtRate(double newRate) const
+{
+    const double length = static_cast<double>(m_length) * newRate / m_sampleRate;
+    if (!(length < 2147483648.0))
+        throw ZeException("", "Out of memory.");
+    return static_cast<int32_t>(length);
+}
+
 void ZeSampleBuffer::ChangeSampleRate(double newRate, bool highQuality, bool compensateGain)
 {
+    // A buffer already at the rate stays as it is, whatever the rate (a buffer without one included).
+    if (newRate == m_sampleRate)
+        return;
+    CheckSampleRate(newRate);
     if (std::llround(m_sampleRate) == std::llround(newRate))
         return;
     if (m_length <= 0)
         return;
-    Resample(static_cast<int32_t>(static_cast<double>(m_length) * newRate / m_sampleRate), highQuality, compensateGain);
+    Resample(LengthAtRate(newRate), highQuality, compensateGain);
     m_sampleRate = newRate;
 }

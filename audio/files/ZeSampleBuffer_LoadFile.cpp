@@ -110,6 +110,7 @@ void ZeSampleBuffer::LoadFile(const ZeString& path)
 
 void ZeSampleBuffer::LoadFileAtRate(const ZeString& path, double rate, bool highQuality)
 {
+    CheckSampleRate(rate);
     ZeString cacheName = ".";
     cacheName.Append(ZeFile::GetFileName(path));
     cacheName.Append(ZeString::FromLatin1(std::to_string(std::llround(rate) / 1000).c_str()));
@@ -148,7 +149,7 @@ void ZeSampleBuffer::LoadFileAtRate(const ZeString& path, double rate, bool high
         return;
     if (m_length >= 1)
     {
-        Resample(static_cast<int32_t>(static_cast<double>(m_length) * rate / m_sampleRate), highQuality, false);
+        Resample(LengthAtRate(rate), highQuality, false);
         m_sampleRate = rate;
     }
     if (!GetStoreResampledFiles() || !haveStamp)

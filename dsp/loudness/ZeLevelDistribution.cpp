@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -39,8 +40,10 @@ void ZeLevelDistribution::Accumulate(const float* levels, int32_t n)
         if (!(v >= -80.5f && v <= 0.5f))
             continue;
         const int32_t k = static_cast<int32_t>(std::lround(v)) + 80;
+        // A count stops at the int range instead of wrapping: an analysis left running for many hours,
+        // or loaded with large counts, keeps its largest bin the largest.
         if (k >= 0 && k < kBins)
-            ++counts[k];
+            counts[k] += counts[k] < std::numeric_limits<int32_t>::max() ? 1 : 0;
     }
 }
 
@@ -157,7 +160,9 @@ void ZeLevelDistribution::Store(ZeStoreContext& context)
         uint32_t v = 0;
         for (int32_t b = 0; b < 4; ++b)
             v |= static_cast<uint32_t>(bytes[k * 4 + b]) << (8 * b);
-        counts[k] = static_cast<int32_t>(v);
+        // A stored count is never negative: a damaged one counts nothing rather than turning the
+        // logarithmic curve into NaN.
+        counts[k] = std::max(static_cast<int32_t>(v), 0);
     }
     if (newCount)
         count = *newCount;

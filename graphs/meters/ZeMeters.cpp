@@ -92,8 +92,7 @@ ZeMeters::~ZeMeters()
     UnsubscribeAll();
     DeleteSettingsWindow();
     // An open pop-up holds the panel's controls; it goes with the panel.
-    delete popupWindow;
-    popupWindow = nullptr;
+    DeletePopupWindow();
     DeleteLists();
 }
 
@@ -385,6 +384,18 @@ void ZeMeters::FinishBuild()
     Relayout();
 }
 
+void ZeMeters::DeletePopupWindow() noexcept
+{
+    ZeControl* w = popupWindow;
+    if (!w)
+        return;
+    popupWindow = nullptr;
+    // Hiding a pop-up would close it into the panel; taken down, it only saves its state file.
+    w->NotifyEvent.RemoveHandlersOf(this);
+    ze::detail::HideShownWindow(w);
+    delete w;
+}
+
 void ZeMeters::DeleteSettingsWindow() noexcept
 {
     ZeControl* const w = settingsWindow;
@@ -412,8 +423,7 @@ void ZeMeters::DestroyGUI()
     built = false;
     if (popupWindow)
     {
-        delete popupWindow;
-        popupWindow = nullptr;
+        DeletePopupWindow();
         popupView = nullptr;
     }
     m_closedPopup.reset();

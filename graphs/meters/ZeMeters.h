@@ -134,6 +134,9 @@ public:
     void DestroyGUI();
     /// Deletes the settings window, hiding it first when it is shown (it then saves its state).
     void DeleteSettingsWindow() noexcept;
+    /// Deletes the pop-up window with the controls it holds, hiding it first when it is shown (it
+    /// then saves its state).
+    void DeletePopupWindow() noexcept;
     void MoveTo(ZeControl* control);
     ZeCollapsiblePanel* BeginGroup(const ZeString& caption);
     void EndGroup();

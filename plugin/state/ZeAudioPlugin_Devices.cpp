@@ -36,6 +36,12 @@ using ze::detail::Key;
 
 namespace
 {
+/// The device selector's grid takes at most this many columns: a few more than any screen shows, and far
+/// enough from the int range that the selector's cell and row arithmetic cannot overflow.
+constexpr int32_t kMaxDeviceColumns = 256;
+/// The Easy screen's minimal client size stays within what a screen can show.
+constexpr int32_t kMaxEasyScreenExtent = 16384;
+
 bool DevicesIsPartialTree(const ZeStoreContext& context)
 {
     return context.element->GetRootFlag() != 0;
@@ -224,9 +230,12 @@ bool ZeAudioPlugin::ReadDeviceList(ZeXMLElement& list)
         const ZeString k = ZeString::FromLatin1(key);
         return list.HasAttribute(k) ? list.GetAttribute().ToInt() : fallback;
     };
-    m_editorOptions.deviceMinWidth = readInt("MinX", m_editorOptions.deviceMinWidth);
-    m_editorOptions.deviceMinHeight = readInt("MinY", m_editorOptions.deviceMinHeight);
-    m_editorOptions.deviceColumns = readInt("Columns", 1);
+    // The list file is outside input: its sizes are kept to what the selector and the Easy screen can lay out.
+    m_editorOptions.deviceMinWidth =
+        std::clamp(readInt("MinX", m_editorOptions.deviceMinWidth), 0, kMaxEasyScreenExtent);
+    m_editorOptions.deviceMinHeight =
+        std::clamp(readInt("MinY", m_editorOptions.deviceMinHeight), 0, kMaxEasyScreenExtent);
+    m_editorOptions.deviceColumns = std::clamp(readInt("Columns", 1), 1, kMaxDeviceColumns);
     m_deviceLockSwitch = readInt("LockSwitch", 0) != 0;
     m_editorOptions.swapPanelAndControl = readInt("SwapPanelAndControl", 0) != 0;
     m_defaultDevice = readInt("Default", 0);

@@ -181,6 +181,41 @@ TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)
     EXPECT_EQ(ZeParseDeviceNumberList(ZeString("7")), std::vector<int32_t>{7});
 }
 
+// The list's grid columns and the Easy screen's minimal size are kept to what the selector and the
+// screen can lay out: huge values would overflow the selector's cell arithmetic.
+TEST(ZeDevicesTest, DamagedSizesOfTheDeviceListAreKeptInRange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+        int32_t columns;
+        int32_t minWidth;
+        int32_t minHeight;
+    };
+    const Case cases[] = {
+        {"as given", "Columns=\"3\" MinX=\"640\" MinY=\"240\"", 3, 640, 240},
+        {"none given", "", 1, 600, 200},
+        {"largest int", "Columns=\"2147483647\" MinX=\"2147483647\" MinY=\"2147483647\"", 256, 16384, 16384},
+        {"smallest int", "Columns=\"-2147483648\" MinX=\"-2147483648\" MinY=\"-2147483648\"", 1, 0, 0},
+        {"zero and negative", "Columns=\"0\" MinX=\"-1\" MinY=\"0\"", 1, 0, 0},
+        {"just past the bounds", "Columns=\"257\" MinX=\"16385\" MinY=\"16384\"", 256, 16384, 16384},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DevicesScope scope;
+        ZeGainTestPlugin plugin;
+        const std::string text = std::string("<List ") + c.attributes + "><preset Name=\"A\"/></List>";
+        const std::unique_ptr<ZeXMLElement> list = DevicesParse(text.c_str());
+        ASSERT_TRUE(plugin.ReadDeviceList(*list));
+        EXPECT_EQ(plugin.GetEditorOptions().deviceColumns, c.columns);
+        EXPECT_EQ(plugin.GetEditorOptions().deviceMinWidth, c.minWidth);
+        EXPECT_EQ(plugin.GetEditorOptions().deviceMinHeight, c.minHeight);
+        EXPECT_EQ(plugin.GetDeviceCount(), 1) << "the devices are read all the same";
+    }
+}
+
 TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
 {
     DeviceRig rig;

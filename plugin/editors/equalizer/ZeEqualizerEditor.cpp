@@ -45,6 +45,27 @@ constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 // A press that moves no further than this (pixels) before its release is a click.
 constexpr int32_t kPickSlop = 2;
 
+/// Lets a band window go with the editor: its handlers of the editor first, so that hiding it does not
+/// call back into the editor being taken down; then, still shown, it is hidden while whole, so that it
+/// saves its state file as a closed one does (its destructor saves nothing); a failure leaves it as it is.
+void LetBandWindowGo(ZeEqBandSettingsWindow* window, ZeEventReceiver* editor) noexcept
+{
+    if (window == nullptr)
+        return;
+    window->NotifyEvent.RemoveHandlersOf(editor);
+    window->SwitchBandEvent.RemoveHandlersOf(editor);
+    window->ChangeEvent.RemoveHandlersOf(editor);
+    if (!window->IsWindow() || !window->flags.visible)
+        return;
+    try
+    {
+        window->HideWindow();
+    }
+    catch (...)
+    {
+    }
+}
+
 int32_t Round(double v) noexcept
 {
     return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9)));
@@ -1180,6 +1201,8 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
 {
     delete m_menu;
     m_menu = nullptr;
+    LetBandWindowGo(m_bandWindow.get(), this);
+    LetBandWindowGo(m_retiredBandWindow.get(), this);
     m_bandWindow.reset();
     m_retiredBandWindow.reset();
     for (ZeGraph* graph :

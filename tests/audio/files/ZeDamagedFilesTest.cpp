@@ -410,6 +410,48 @@ TEST(ZeDamagedFilesTest, ADamagedResampledCacheGivesWayToTheSource)
     }
 }
 
+// A target rate that is no rate is refused before anything changes: no undefined resampled length, no
+// buffer emptied by a rate of 0 passed off as loaded, and no cache file named after it.
+TEST(ZeDamagedFilesTest, ARateThatIsNoRateIsRefusedAndChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NaN", std::nan(""), "Invalid sample rate."},         {"infinity", HUGE_VAL, "Invalid sample rate."},
+        {"minus infinity", -HUGE_VAL, "Invalid sample rate."}, {"zero", 0.0, "Invalid sample rate."},
+        {"negative", -44100.0, "Invalid sample rate."},        {"a length past the int range", 1e300, "Out of memory."},
+    };
+    ZeTestFolder folder;
+    ZeSampleBuffer source = MakeSignal(2, 4800, 48000.0, 13);
+    source.SetBits(16);
+    source.SaveWAVE(folder.ZePath("a.wav"), ZeString());
+    ZeSampleBuffer::SetStoreResampledFiles(true);
+    ZeSampleBuffer original;
+    original.LoadFile(folder.ZePath("a.wav"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSampleBuffer changed;
+        changed.LoadFile(folder.ZePath("a.wav"));
+        ExpectZeFailure([&] { changed.ChangeSampleRate(c.rate, true, false); }, c.message, 0);
+        ASSERT_EQ(changed.GetLength(), original.GetLength());
+        EXPECT_EQ(changed.GetSampleRate(), 48000.0);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            for (int32_t i = 0; i < changed.GetLength(); i += 53)
+                EXPECT_EQ(changed.GetChannel(ch)[i], original.GetChannel(ch)[i]) << ch << " " << i;
+        }
+
+        ZeSampleBuffer at;
+        ExpectZeFailure([&] { at.LoadFileAtRate(folder.ZePath("a.wav"), c.rate, true); }, c.message, 0);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.wav"}) << "no cache file is written";
+    }
+}
+
 // What the user names as an audio file may be a pipe, a device or a folder: each is refused with
 // its own message before a reader opens it, instead of a load that blocks for ever on the pipe.
 TEST(ZeDamagedFilesTest, APipeADeviceOrAFolderIsNoAudioFile)

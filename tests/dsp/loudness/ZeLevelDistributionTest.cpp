@@ -194,3 +194,55 @@ TEST(ZeLevelDistributionTest, StoreAndProcessGates)
     loaded.ProcessUnlocked(in, 10, 1);
     EXPECT_EQ(la.counts[74], 20);
 }
+
+// Stored counts come from a file: a damaged one is never negative, and a count at the top of the int
+// range stops there when the analysis adds to it, so the curve stays a curve.
+TEST(ZeLevelDistributionTest, DamagedStoredCountsStayCountsAndTheCurveStaysFinite)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t stored;
+        int32_t loaded;
+        int32_t afterOneMore;
+    };
+    const Case cases[] = {
+        {"plain", 1000, 1000, 1001},
+        {"minus one", 0xFFFFFFFFu, 0, 1},
+        {"smallest int", 0x80000000u, 0, 1},
+        {"largest int", 0x7FFFFFFFu, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"one below the largest", 0x7FFFFFFEu, 0x7FFFFFFE, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Bin 40 holds the damaged count, bin 41 a plain one.
+        uint8_t bytes[81 * 4] = {};
+        for (int32_t b = 0; b < 4; ++b)
+        {
+            bytes[40 * 4 + b] = static_cast<uint8_t>(c.stored >> (8 * b));
+            bytes[41 * 4 + b] = static_cast<uint8_t>(500u >> (8 * b));
+        }
+        ZeXMLElement state(ZeString("State"));
+        state.SetBuffer(bytes, sizeof bytes, false);
+        state.SetAttribute(ZeHashedString("Logarithmic"), ZeVariant(true));
+        ZeLevelDistribution d;
+        ZeStoreContext load{0, &state};
+        d.Store(load);
+        EXPECT_EQ(d.counts[40], c.loaded);
+        EXPECT_EQ(d.counts[41], 500);
+
+        const float level = -40.0f;
+        d.Accumulate(&level, 1);
+        EXPECT_EQ(d.counts[40], c.afterOneMore);
+
+        double curve[83];
+        d.ComputeCurve(curve);
+        for (int32_t k = 0; k < 81; ++k)
+        {
+            ASSERT_TRUE(std::isfinite(curve[k])) << k;
+            EXPECT_GE(curve[k], 0.0) << k;
+            EXPECT_LE(curve[k], 1.0) << k;
+        }
+    }
+}

@@ -966,6 +966,37 @@ TEST(ZeTimeGraphSettingsWindow, AnOpenWindowSavesItsStateWhenTheMetersGo)
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
+TEST(ZeMetersViews, AnOpenPopupSavesItsStateWhenTheMetersGo)
+{
+    // Taken down with the panel's GUI or with the meters themselves while on the screen, the pop-up
+    // saves its state as a closed one does, and does not close back into the panel on the way.
+    for (const bool wholeMeters : {false, true})
+    {
+        SCOPED_TRACE(wholeMeters ? "the meters' destructor" : "DestroyGUI");
+        StyledScope scope;
+        PanelWindow w(scope);
+        auto own = std::make_unique<ZeMeters>();
+        ZeMeters& meters = wholeMeters ? *own : w.meters;
+        meters.Build(w.host, 1);
+        meters.FinishBuild();
+        w.window->ShowWindow();
+        meters.TogglePopup();
+        ASSERT_TRUE(meters.IsPopupOpen());
+        ZeControl* popup = meters.popupWindow;
+        ASSERT_TRUE(popup->flags.visible);
+        const std::string path = popup->GetStateFilePath().ToUTF8();
+        std::filesystem::remove(path);
+        if (wholeMeters)
+            own.reset();
+        else
+        {
+            meters.DestroyGUI();
+            EXPECT_FALSE(meters.IsPopupOpen());
+        }
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+}
+
 TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
 {
     StyledScope scope;

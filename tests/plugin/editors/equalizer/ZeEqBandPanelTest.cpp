@@ -260,6 +260,20 @@ TEST(ZeEqBandPanel, AClickOnABandOpensItsPanelAndASecondClickClosesIt)
     EXPECT_FALSE(rig.eq.bandPanelOpen);
 }
 
+TEST(ZeEqBandPanel, AnOpenPanelSavesItsStateWhenTheEditorGoes)
+{
+    PanelRig rig;
+    rig.ClickBand(1);
+    ZeEqBandSettingsWindow* panel = rig.editor->GetBandSettingsWindow();
+    ASSERT_NE(panel, nullptr);
+    graphstest::ExpectStateSavedWhenOwnerGoes(rig.scope, *panel,
+                                              [&rig]()
+                                              {
+                                                  delete rig.editor;
+                                                  rig.editor = nullptr;
+                                              });
+}
+
 TEST(ZeEqBandPanel, ADragMovesTheBandWithoutOpeningItsPanel)
 {
     PanelRig rig;
