@@ -25,9 +25,8 @@ void ZeControl::PlaceBelow(const ZeControl* anchor)
                                                             : system->GetDefaultWorkArea();
     int32_t x = origin.x + (other.width - own.width) / 2;
     int32_t y = origin.y + other.height;
-    // Kept inside the work area: a window that would leave it at the bottom goes above the anchor.
-    if (y + own.height - 1 > area.y2)
-        y = std::max(area.y1, origin.y - own.height);
+    // Kept inside the work area: moved left or up onto its right or bottom edge first, then right or
+    // down onto its left or top edge, which win for a window larger than the area.
     x = std::clamp(x, area.x1, std::max(area.x1, area.x2 - own.width + 1));
     y = std::clamp(y, area.y1, std::max(area.y1, area.y2 - own.height + 1));
     if (!flags.hasNativeWindow)

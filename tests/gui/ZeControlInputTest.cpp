@@ -821,6 +821,45 @@ TEST_F(Input, MovingAWindowToAnotherMonitorKeepsItInsideThatMonitor)
     }
 }
 
+// A popup placed below a control is centred on it and kept inside the work area: past the bottom
+// or right edge it is moved back onto that edge, past the left edge onto the left edge.
+TEST_F(Input, APopupPlacedBelowAControlStaysInsideTheWorkArea)
+{
+    Probe popup{&scope.root, "P"};
+    popup.minimalClientSize = {120, 60};
+    Sys().workArea = ZeRect{-4000, -4000, 4000, 4000};
+    popup.PlaceBelow(b);
+    const ZeSize p = popup.GetShownSize();
+    ASSERT_GT(p.width, 0);
+    const ZeSize anchor = b->GetShownSize();
+    const ZePoint origin{window.position.x + b->windowPosition.x, window.position.y + b->windowPosition.y};
+    const ZePoint below{origin.x + (anchor.width - p.width) / 2, origin.y + anchor.height};
+    struct Case
+    {
+        const char* name;
+        ZeRect area;
+        ZePoint expected;
+    };
+    const Case cases[] = {
+        {"room below", {-4000, -4000, 4000, 4000}, below},
+        {"past the bottom edge",
+         {-4000, -4000, 4000, below.y + p.height / 2},
+         {below.x, below.y + p.height / 2 - p.height + 1}},
+        {"past the right edge",
+         {-4000, -4000, below.x + p.width / 2, 4000},
+         {below.x + p.width / 2 - p.width + 1, below.y}},
+        {"before the left edge", {below.x + 10, -4000, 4000, 4000}, {below.x + 10, below.y}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sys().workArea = c.area;
+        popup.PlaceBelow(b);
+        EXPECT_EQ(popup.position, c.expected);
+        EXPECT_EQ(Sys().GetNativeRect(&popup).y1, c.expected.y);
+    }
+}
+
 // The desktop learns who owns a window: when the owner is set, when it changes or goes, and when
 // the native window of a window that already had an owner is made later.
 TEST_F(Input, TheWindowSystemIsToldEachWindowsOwner)
