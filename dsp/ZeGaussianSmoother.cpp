@@ -2,6 +2,8 @@
 #include "dsp/ZeGaussianSmoother.h"
 
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,21 +45,17 @@ void ZeGaussianSmoother::SetWidth(double width, double blend)
         taps[n - k] = -static_cast<float>(d * d);
         d += step;
     }
-    for (int32_t i = 0; i < n; ++i)
-        taps[i] = std::exp(taps[i]);
+    // The vector exponential and sum give the same bits on every processor.
+    exponentialFloat(taps, taps, n);
     if (std::fabs(blend) >= 1e-10)
     {
         scaleOffsetFloat(taps, taps, n, static_cast<float>(1.0 - blend), static_cast<float>(blend));
     }
-    double s = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-        s += taps[i];
+    const double s = sumFloat(taps, n);
     for (int32_t k = 1; k <= n; ++k)
         taps[n + k] = taps[n - k];
     m_kernelSum = 2.0 * s + 1.0;
-    const float scale = static_cast<float>(1.0 / m_kernelSum);
-    for (int32_t i = 0; i <= 2 * n; ++i)
-        taps[i] *= scale;
+    scaleOffsetFloat(taps, taps, 2 * n + 1, static_cast<float>(1.0 / m_kernelSum), 0.0f);
 }
 
 void ZeGaussianSmoother::Process(const float* input, float* output, int32_t count, bool allowFFT)

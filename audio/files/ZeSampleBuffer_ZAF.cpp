@@ -5,6 +5,7 @@
 #include "core/streams/ZeStream.h"
 #include "io/ZeFileStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,27 @@ constexpr int32_t kHeaderBytes = 60;
 constexpr double kReadScale = 4.656613428188905e-10; // 2^-31 + 2^-54
 // Samples are read and written in runs of this many, one channel at a time.
 constexpr int64_t kRunSamples = 16384;
+
+float FinitePeak(const ZeSampleBuffer& buffer) noexcept
+{
+    float peak = 0.0f;
+    for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+    {
+        const float* samples = buffer.GetChannel(c);
+        for (int64_t i = 0; i < buffer.GetLength(); ++i)
+            if (std::isfinite(samples[i]))
+                peak = std::max(peak, std::fabs(samples[i]));
+    }
+    return peak;
+}
+
+// A sample scaled to the stored range; a NaN stores as silence, a value past full scale as full scale.
+int32_t StoredSample(double scaled) noexcept
+{
+    if (std::isnan(scaled))
+        return 0;
+    return static_cast<int32_t>(std::clamp(scaled, -2147483647.0, 2147483647.0));
+}
 } // namespace
 
 void ZeSampleBuffer::ReadZAF(ZeStream& stream)
@@ -75,7 +97,11 @@ void ZeSampleBuffer::WriteZAF(ZeStream& stream)
 {
     if (m_channels <= 0 || m_length <= 0 || !HasStorage())
         throw ZeException("", "The stream contains no data.");
-    const float peak = static_cast<float>(FindPeak());
+    float peak = static_cast<float>(FindPeak());
+    // An infinite sample would make the stored peak infinite and the file unreadable; the peak is
+    // then that of the finite samples, and the infinite ones store as its full scale.
+    if (!std::isfinite(peak))
+        peak = FinitePeak(*this);
     uint8_t header[kHeaderBytes] = {};
     std::memcpy(header, "ZAF1", 4);
     static const char kTitle[] = "KorvantaProduction Audio File";
@@ -93,8 +119,7 @@ void ZeSampleBuffer::WriteZAF(ZeStream& stream)
         {
             const int64_t n = std::min<int64_t>(m_length - done, kRunSamples);
             for (int64_t i = 0; i < n; ++i)
-                run[static_cast<size_t>(i)] =
-                    peak > 0.0f ? static_cast<int32_t>(in[done + i] / peak * 2147483647.0) : 0;
+                run[static_cast<size_t>(i)] = peak > 0.0f ? StoredSample(in[done + i] / peak * 2147483647.0) : 0;
             stream.Write(run.data(), n * 4);
             done += n;
         }

@@ -58,7 +58,11 @@ void ApplyLines(const ZeArray<ZeString>& lines, double* frequencies)
             const int32_t note = key.Mid(5, key.Length() - 5).ToInt(10, &used);
             if (used == 0 || note < 0 || note >= ZeMicroTuning::kNoteCount)
                 continue;
-            frequencies[note] = baseFrequency * std::exp(value * std::log(2.0) / 1200.0);
+            // A value past any frequency (an overflowing cents value or base) would hand the
+            // oscillators an infinite pitch; such a line is malformed and the note keeps its value.
+            const double frequency = baseFrequency * std::exp(value * std::log(2.0) / 1200.0);
+            if (std::isfinite(frequency))
+                frequencies[note] = frequency;
         }
     }
 }

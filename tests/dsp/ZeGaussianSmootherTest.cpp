@@ -1,6 +1,10 @@
 // Tests of ZeGaussianSmoother: the kernel for a width and blend, and the edge-extended smoothing.
 #include "dsp/ZeGaussianSmoother.h"
 
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePowerKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -116,6 +120,43 @@ TEST(ZeGaussianSmootherTest, PeriodicSmoothingWrapsAroundThePeriod)
                 plain += s.GetTaps()[i + n] * in[static_cast<size_t>(((j + i) % count + count) % count)];
             ASSERT_NEAR(direct[static_cast<size_t>(j)], plain, 1e-5) << j;
             ASSERT_NEAR(viaFFT[static_cast<size_t>(j)], plain, 1e-5) << j;
+        }
+    }
+}
+
+TEST(ZeGaussianSmootherTest, TheBellComesFromTheVectorExponential)
+{
+    // The side taps are e^-(2k/width)^2 as the vector exponential gives them (every processor the
+    // same bits), blended and normalised in float.
+    struct Case
+    {
+        double width, blend;
+    };
+    const Case cases[] = {{2.0, 0.0}, {2.5, 0.0}, {7.3, 0.3}, {40.0, 0.0}, {333.3, 0.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        ZeGaussianSmoother s;
+        s.SetWidth(c.width, c.blend);
+        const int32_t n = s.GetHalfWidth();
+        std::vector<float> side(static_cast<size_t>(n));
+        const double step = 2.0 / c.width;
+        double d = step;
+        for (int32_t k = 1; k <= n; ++k, d += step)
+            side[static_cast<size_t>(n - k)] = -static_cast<float>(d * d);
+        exponentialFloat(side.data(), side.data(), n);
+        if (c.blend != 0.0)
+            scaleOffsetFloat(side.data(), side.data(), n, static_cast<float>(1.0 - c.blend),
+                             static_cast<float>(c.blend));
+        const double sum = 2.0 * sumFloat(side.data(), n) + 1.0;
+        EXPECT_EQ(s.GetKernelSum(), sum);
+        const float scale = static_cast<float>(1.0 / sum);
+        const float* taps = s.GetTaps();
+        EXPECT_EQ(taps[n], scale);
+        for (int32_t k = 1; k <= n; ++k)
+        {
+            ASSERT_EQ(taps[n - k], side[static_cast<size_t>(n - k)] * scale) << k;
+            ASSERT_EQ(taps[n + k], taps[n - k]) << k;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -384,6 +385,25 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
         back.ReadWAVE(copy);
         EXPECT_EQ(back.GetLength(), 0);
     }
+}
+
+TEST(ZeAudioFileLayoutTest, ZafOfSamplesThatAreNoNumbersStaysReadable)
+{
+    // A NaN stores as silence and an infinity as full scale of the finite peak, so the file
+    // reads back instead of carrying a peak that no reader takes.
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    ZeSampleBuffer b = MakeBuffer({{0.5f, kNaN, -kInf, 0.25f}, {kInf, 0.125f, 0.0f, -0.5f}}, 44100);
+    ZeMemoryStream stream;
+    b.WriteZAF(stream);
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeSampleBuffer back;
+    back.ReadZAF(stream);
+    EXPECT_EQ(back.GetPeak(), 0.5f);
+    const std::vector<std::vector<float>> expected = {{0.5f, 0.0f, -0.5f, 0.25f}, {0.5f, 0.125f, 0.0f, -0.5f}};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(back.GetChannel(c)[i], expected[c][i], 1e-7) << c << " " << i;
 }
 
 TEST(ZeAudioFileLayoutTest, ZafRoundTripAndAudioStream)

@@ -69,6 +69,8 @@ TEST(ZeMicroTuningTest, FileCases)
         {"unknown key ignored", "[Tuning]\nnotes 69=0\nnote69=0\n", 69, 440.0},
         {"note number read up to other character", "[Tuning]\nnote 12abc = 0\n", 12, kNote0},
         {"unmentioned notes keep equal temperament", "[Tuning]\nnote 0=0\n", 70, 440.0 * std::pow(2.0, 1 / 12.0)},
+        {"cents past any frequency ignored", "[Tuning]\nnote 69=1e300\n", 69, 440.0},
+        {"infinite base frequency ignored", "[Tuning]\nbasefreq=1e400\nnote 69=0\n", 69, 440.0},
     };
     ZeTestTempFolder folder;
     for (const Case& c : cases)
