@@ -309,18 +309,26 @@ float ZeTruePeakDetector::Process(int32_t channel, const float* samples, int32_t
     // of many inputs side by side (each sum in the plain order of its taps, so every output is the
     // same to the bit); a compiler left to vectorise the plain loop itself turned the sums into
     // in-order reductions at -O3, twice as slow as -O2's code.
+    // Past the first T - 1 inputs of the block, the block itself holds every window in that order,
+    // so the kernel reads it where it lies; only the first chunk is copied behind the kept window.
     float line[T - 1 + kChunk];
     for (int32_t done = 0; done < n; done += kChunk)
     {
         const int32_t length = std::min(kChunk, n - done);
-        for (int32_t j = 0; j < T - 1; ++j)
-            line[T - 2 - j] = h[at + j];
-        std::copy(samples + done, samples + done + length, line + T - 1);
-        peak = polyphasePeakFloat(line, length, m_coefficients.data(), m_factor, T, peak);
+        const float* inputs = line;
+        if (done >= T - 1)
+            inputs = samples + (done - (T - 1));
+        else
+        {
+            for (int32_t j = 0; j < T - 1; ++j)
+                line[T - 2 - j] = h[at + j];
+            std::copy(samples + done, samples + done + length, line + T - 1);
+        }
+        peak = polyphasePeakFloat(inputs, length, m_coefficients.data(), m_factor, T, peak);
         // The newest input goes in front of the kept window again: h[j] is the j-th newest.
         at = 0;
         for (int32_t j = 0; j < T; ++j)
-            h[j] = h[j + T] = line[T - 2 + length - j];
+            h[j] = h[j + T] = inputs[T - 2 + length - j];
     }
     return peak;
 }

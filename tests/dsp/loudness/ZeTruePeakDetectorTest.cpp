@@ -74,9 +74,14 @@ TEST(ZeTruePeakDetectorTest, PeaksEqualAPlainPolyphaseFilterToTheBit)
         std::mt19937 random(1234);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         std::uniform_int_distribution<int32_t> length(1, 300);
+        // Random lengths, then blocks of several chunks (read where they lie past the first).
+        std::vector<int32_t> lengths;
         for (int32_t block = 0; block < 40; ++block)
+            lengths.push_back(length(random));
+        lengths.insert(lengths.end(), {256, 257, 1100, 31, 2049});
+        for (size_t block = 0; block < lengths.size(); ++block)
         {
-            const int32_t n = length(random);
+            const int32_t n = lengths[block];
             for (int32_t channel = 0; channel < 2; ++channel)
             {
                 std::vector<float> samples(static_cast<size_t>(n));
