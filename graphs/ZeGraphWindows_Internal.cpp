@@ -13,17 +13,4 @@ ZeControl* WindowRootFor(const ZeControl* owner)
         return w->parent;
     return DialogRootFor(owner);
 }
-
-void HideShownWindow(ZeControl* window) noexcept
-{
-    if (window == nullptr || !window->IsWindow() || !window->flags.visible)
-        return;
-    try
-    {
-        window->HideWindow();
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace ze::detail

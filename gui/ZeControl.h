@@ -638,6 +638,10 @@ public:
     bool HostKeepsInput() const noexcept;
     void ShowWindow();
     virtual void HideWindow();
+    /// Hides the window if it is a window still shown, while it is whole, so that it saves its state
+    /// file as a closed one does (a window's destructor saves nothing): what an owner calls before it
+    /// deletes a tool window. A failure leaves it as it is.
+    void HideShownWindow() noexcept;
     void ActivateWindow();
     bool AcceptsInput();
     bool IsNativeWindowVisible() const;

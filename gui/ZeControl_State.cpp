@@ -300,3 +300,16 @@ int32_t ZeControl::LoadStateFile()
         return 1;
     }
 }
+
+void ZeControl::HideShownWindow() noexcept
+{
+    if (!IsWindow() || !flags.visible)
+        return;
+    try
+    {
+        HideWindow();
+    }
+    catch (...)
+    {
+    }
+}

@@ -30,7 +30,6 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
-#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/envelope/ZeADSRVoiceMarker.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
@@ -449,7 +448,8 @@ ZeADSREditor::~ZeADSREditor()
     ZeMenuOwnerSlot::Close(this);
     if (ZeWindows* windows = ZeWindows::Get())
         windows->TickEvent.RemoveHandlersOf(this);
-    ze::detail::HideShownWindow(tremoloWindow.get());
+    if (tremoloWindow)
+        tremoloWindow->HideShownWindow();
     tremoloWindow.reset();
     for (ZeEnvelope* part : {&adsr->customAttack, &adsr->customRelease})
         part->events[0].RemoveHandlersOf(this);

@@ -32,7 +32,6 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
-#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 #include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
@@ -438,7 +437,8 @@ ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
     for (ZeControl* w :
          {static_cast<ZeControl*>(settingsWindow.get()), static_cast<ZeControl*>(customShapeWindow.get()),
           static_cast<ZeControl*>(stepSequencerWindow.get()), static_cast<ZeControl*>(harmonicsWindow.get())})
-        ze::detail::HideShownWindow(w);
+        if (w)
+            w->HideShownWindow();
     settingsWindow.reset();
     customShapeWindow.reset();
     stepSequencerWindow.reset();

@@ -8,7 +8,6 @@
 #include "dsp/ZePitchDetector.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphStore_Internal.h"
-#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeterSource.h"
 #include "gui/ZeControl.h"
@@ -392,7 +391,7 @@ void ZeMeters::DeletePopupWindow() noexcept
     popupWindow = nullptr;
     // Hiding a pop-up would close it into the panel; taken down, it only saves its state file.
     w->NotifyEvent.RemoveHandlersOf(this);
-    ze::detail::HideShownWindow(w);
+    w->HideShownWindow();
     delete w;
 }
 
@@ -402,7 +401,7 @@ void ZeMeters::DeleteSettingsWindow() noexcept
     if (!w)
         return;
     settingsWindow = nullptr;
-    ze::detail::HideShownWindow(w);
+    w->HideShownWindow();
     delete w;
 }
 

@@ -46,8 +46,7 @@ constexpr BlendMode kBlend = BlendMode::AlphaBlend;
 constexpr int32_t kPickSlop = 2;
 
 /// Lets a band window go with the editor: its handlers of the editor first, so that hiding it does not
-/// call back into the editor being taken down; then, still shown, it is hidden while whole, so that it
-/// saves its state file as a closed one does (its destructor saves nothing); a failure leaves it as it is.
+/// call back into the editor being taken down; then, still shown, it is hidden so that it saves its state.
 void LetBandWindowGo(ZeEqBandSettingsWindow* window, ZeEventReceiver* editor) noexcept
 {
     if (window == nullptr)
@@ -55,15 +54,7 @@ void LetBandWindowGo(ZeEqBandSettingsWindow* window, ZeEventReceiver* editor) no
     window->NotifyEvent.RemoveHandlersOf(editor);
     window->SwitchBandEvent.RemoveHandlersOf(editor);
     window->ChangeEvent.RemoveHandlersOf(editor);
-    if (!window->IsWindow() || !window->flags.visible)
-        return;
-    try
-    {
-        window->HideWindow();
-    }
-    catch (...)
-    {
-    }
+    window->HideShownWindow();
 }
 
 int32_t Round(double v) noexcept
