@@ -246,3 +246,40 @@ TEST(ZeLevelDistributionTest, DamagedStoredCountsStayCountsAndTheCurveStaysFinit
         }
     }
 }
+
+#include <random>
+TEST(ZzProbe, Level)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f), e(-5.0f, 0.0f);
+    for (int ch : {1, 2, 3})
+    {
+        ZeLevelDistribution d;
+        std::vector<std::vector<float>> x(ch, std::vector<float>(20000));
+        for (auto& c : x)
+            for (float& v : c)
+                v = u(rng) * std::pow(10.0f, e(rng));
+        std::vector<float*> p;
+        for (auto& c : x)
+            p.push_back(c.data());
+        d.Process(p.data(), 20000, ch);
+        printf("C%d", ch);
+        for (int k = 0; k < 81; ++k)
+            printf(" %d", d.counts[k]);
+        printf("\n");
+        for (int lg : {0, 1})
+        {
+            d.logarithmic = lg;
+            double curve[83];
+            d.ComputeCurve(curve);
+            uint64_t h = 1469598103934665603ull;
+            for (double v : curve)
+            {
+                uint64_t b;
+                memcpy(&b, &v, 8);
+                h = (h ^ b) * 1099511628211ull;
+            }
+            printf("H%d %d %llx\n", ch, lg, (unsigned long long)h);
+        }
+    }
+}
