@@ -14,6 +14,7 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -452,4 +453,52 @@ TEST(ZeImpulseResponseToolsTest, GainsOfSeededBlocksKeepTheirBits)
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t i = 0; i < 257; ++i)
             ASSERT_EQ(b.GetChannel(c)[i], channels[c][i] * g) << c << " " << i;
+}
+
+// A seeded noise through a seeded decaying filter, extracted with a loose and a strict regularisation
+// and post-processed at the defaults: the conversions, the test magnitudes and their largest, the peak
+// and its scaling run through the vector kernels, and the bits of the result are stored (as the
+// first sample and an FNV-1a digest taken over their 32-bit words).
+TEST(ZeImpulseResponseExtractorTest, SeededExtractionKeepsItsBits)
+{
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> test(1000), filter(64);
+    for (float& v : test)
+        v = uniform(rng) * 0.5f;
+    for (size_t j = 0; j < filter.size(); ++j)
+        filter[j] = uniform(rng) * std::exp(-0.05f * static_cast<float>(j));
+    std::vector<float> recorded(1300, 0.0f);
+    for (size_t i = 0; i < test.size(); ++i)
+        for (size_t j = 0; j < filter.size(); ++j)
+            recorded[i + j] += test[i] * filter[j];
+    struct Case
+    {
+        double regularization;
+        float first;
+        uint64_t digest;
+    } cases[] = {
+        {0.001, 0x1.44e98p-1f, 0xc9ee0828407b1617ull},
+        {0.2, 0x1.35d7acp-1f, 0x47519667eb44544cull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.regularization);
+        ZeSampleBuffer recording = ImpulseResponseMakeBuffer({recorded}, 44100.0);
+        ZeSampleBuffer testSignal = ImpulseResponseMakeBuffer({test}, 44100.0);
+        ZeSampleBuffer out;
+        ZeImpulseResponseExtractor extractor;
+        extractor.Regularization = c.regularization;
+        extractor.Extract(recording, testSignal, out);
+        ASSERT_EQ(out.GetLength(), 300);
+        EXPECT_EQ(out.GetChannel(0)[0], c.first);
+        uint64_t digest = 1469598103934665603ull;
+        for (int32_t i = 0; i < out.GetLength(); ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &out.GetChannel(0)[i], sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ull;
+        }
+        EXPECT_EQ(digest, c.digest);
+    }
 }
