@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -161,4 +162,36 @@ TEST(ZeStereoFeatureExtractorTest, FindPeaks)
     std::vector<int32_t> positions;
     ZeStereoFeatureExtractor::FindPeaks(x, 10, 0.1f, positions);
     EXPECT_EQ(positions, (std::vector<int32_t>{2, 4})) << "a flat top is no peak; 0.05 is below the threshold";
+}
+
+// Two different channels of material: the display spectra are floored, taken to dB and averaged
+// through the vector kernels, and their bits are stored (an FNV-1a digest over the 32-bit words of
+// the mean spectrum and the normalised detail of the four signals, in order), with the mean spectral
+// distance that is computed from them. Against the C library's logf, 5 of these 4096 values move by
+// one unit in the last place (8.9e-8 at the most) and the distance by 3.2e-12.
+TEST(ZeStereoFeatureExtractorTest, DisplaySpectraKeepTheirBits)
+{
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
+    const int32_t n = 48000;
+    const std::vector<float> left = Material(n, 2), right = Material(n, 5);
+    ZeStereoFeatures f;
+    extractor.Extract(left.data(), right.data(), n, f);
+    uint64_t digest = 1469598103934665603ull;
+    const auto add = [&](const float* values)
+    {
+        for (int32_t k = 0; k < ZeStereoFeatures::kPoints; ++k)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &values[k], sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ull;
+        }
+    };
+    for (const ZeStereoFeatures::Channel& channel : f.channels)
+    {
+        add(channel.meanSpectrum);
+        add(channel.normalizedDetail);
+    }
+    EXPECT_EQ(digest, 0x4abf2df9e31fc882ull);
+    EXPECT_EQ(f.meanSpectralDistance, 0x1.a396019135bdfp-5);
 }
