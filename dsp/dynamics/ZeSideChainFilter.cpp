@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeMixKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -387,16 +388,13 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
                 out[i] += std::abs(A[i]);
             for (int32_t i = 0; i < m; ++i)
                 out[i] += std::abs(B[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] *= 0.35355338f;
+            scaleConvertFloatToFloat(out, out, m, 0.35355338f);
         }
         current = output;
     }
     if (std::abs(gain - 1.0) >= 1e-10)
     {
-        const float g = static_cast<float>(gain);
-        for (int32_t i = 0; i < n; ++i)
-            output[i] = current[i] * g;
+        scaleConvertFloatToFloat(output, current, n, static_cast<float>(gain));
     }
     else
     {
