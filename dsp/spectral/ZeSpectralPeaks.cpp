@@ -3,6 +3,7 @@
 #include "core/containers/ZeBufferPool.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,8 +190,7 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
     fft.InverseInPlace(r);
     const float scale = fft.GetInverseScale();
     if (std::fabs(scale - 1.0) >= 1e-10)
-        for (int32_t i = 0; i < size; ++i)
-            r[i] *= scale;
+        scaleConvertFloatToFloat(r, r, size, scale);
 
     int32_t period = -1;
     if (r[0] > 1e-5f)
