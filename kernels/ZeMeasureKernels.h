@@ -52,6 +52,11 @@ ZE_KERNEL(float, sumAbsProductsFloat, (const float* a, const float* b, int32_t c
 ZE_KERNEL(double, sumAbsProductsDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(double, sumAbsProductsWideFloat, (const float* a, const float* b, int32_t count));
 ZE_KERNEL(double, sumAbsProductsWideDouble, (const double* a, const double* b, int32_t count));
+/// The signed sum of a[i]·b[i] (the dot product), in the lanes of the sums above.
+ZE_KERNEL(float, dotProductFloat, (const float* a, const float* b, int32_t count));
+ZE_KERNEL(double, dotProductDouble, (const double* a, const double* b, int32_t count));
+ZE_KERNEL(double, dotProductWideFloat, (const float* a, const float* b, int32_t count));
+ZE_KERNEL(double, dotProductWideDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(float, sumAbsDifferencesFloat, (const float* a, const float* b, int32_t count));
 ZE_KERNEL(double, sumAbsDifferencesDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(double, sumAbsDifferencesWideFloat, (const float* a, const float* b, int32_t count));

@@ -400,6 +400,14 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     {                                                                                                                  \
         return SumInEightLanes(count, [=](int32_t i) { return Abs(a[i] * b[i]); });                                    \
     }                                                                                                                  \
+    T dotProduct##Suffix(const T* a, const T* b, int32_t count) noexcept                                               \
+    {                                                                                                                  \
+        return SumInElementType<T>(count, [=](int32_t i) { return a[i] * b[i]; });                                     \
+    }                                                                                                                  \
+    double dotProductWide##Suffix(const T* a, const T* b, int32_t count) noexcept                                      \
+    {                                                                                                                  \
+        return SumInEightLanes(count, [=](int32_t i) { return a[i] * b[i]; });                                         \
+    }                                                                                                                  \
     T sumAbsDifferences##Suffix(const T* a, const T* b, int32_t count) noexcept                                        \
     {                                                                                                                  \
         return SumInElementType<T>(count, [=](int32_t i) { return Abs(a[i] - b[i]); });                                \

@@ -109,6 +109,9 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_TRUE(std::isinf(maxRatioDouble(a3[0] == 1 ? std::vector<double>{1}.data() : nullptr, zero, 1)));
     const float p1[] = {1, -2}, p2[] = {3, 4};
     EXPECT_EQ(sumAbsProductsFloat(p1, p2, 2), 11.0f);
+    EXPECT_EQ(dotProductFloat(p1, p2, 2), -5.0f);
+    EXPECT_EQ(dotProductWideFloat(p1, p2, 2), -5.0);
+    EXPECT_EQ(dotProductDouble(nullptr, nullptr, 0), 0.0);
     const float d1[] = {1, 2}, d2[] = {0, 0};
     EXPECT_EQ(sumSquaredDifferencesFloat(d1, d2, 2), 5.0);
     EXPECT_EQ(sumCubedAbsDifferencesFloat(d1, d2, 2), 9.0);
@@ -138,6 +141,10 @@ TEST(ZeMeasureKernelsTest, ReductionsMatchSlowReference)
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i]); })));
         EXPECT_TRUE(SameValue(sumAbsDifferencesWideFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(std::fabs(diff(i))); })));
+        EXPECT_TRUE(SameValue(dotProductWideFloat(a.data(), b.data(), count),
+                              ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i] * b[i]); })));
+        EXPECT_TRUE(SameValue(dotProductWideDouble(ad.data(), bd.data(), count),
+                              ReferenceEightLaneSum(count, [&](int32_t i) { return ad[i] * bd[i]; })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(diff(i) * diff(i)); })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesDouble(ad.data(), bd.data(), count),
@@ -164,6 +171,21 @@ TEST(ZeMeasureKernelsTest, ReductionsMatchSlowReference)
         for (int32_t i = whole; i < count; ++i)
             fs += std::fabs(diff(i));
         EXPECT_TRUE(SameValue(sumAbsDifferencesFloat(a.data(), b.data(), count), fs));
+        // The dot product in the same sixteen float lanes, signed.
+        float dot = 0;
+        if (whole > 0)
+        {
+            float p[16] = {};
+            for (int32_t i = 0; i < whole; ++i)
+                p[i % 16] += a[i] * b[i];
+            float s[8];
+            for (int j = 0; j < 8; ++j)
+                s[j] = p[j + 8] + p[j];
+            dot = ((s[4] + s[5]) + (s[6] + s[7])) + ((s[0] + s[1]) + (s[2] + s[3]));
+        }
+        for (int32_t i = whole; i < count; ++i)
+            dot += a[i] * b[i];
+        EXPECT_TRUE(SameValue(dotProductFloat(a.data(), b.data(), count), dot));
         // Floored sums one by one.
         double floored = 0;
         for (int32_t i = 0; i < count; ++i)
@@ -321,6 +343,10 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
     ZE_TWO_ARRAYS(sumAbsProductsFloat, float);
     ZE_TWO_ARRAYS(sumAbsProductsDouble, double);
     ZE_TWO_ARRAYS(sumAbsProductsWideFloat, float);
+    ZE_TWO_ARRAYS(dotProductFloat, float);
+    ZE_TWO_ARRAYS(dotProductDouble, double);
+    ZE_TWO_ARRAYS(dotProductWideFloat, float);
+    ZE_TWO_ARRAYS(dotProductWideDouble, double);
     ZE_TWO_ARRAYS(sumAbsDifferencesFloat, float);
     ZE_TWO_ARRAYS(sumAbsDifferencesDouble, double);
     ZE_TWO_ARRAYS(sumSquaredDifferencesFloat, float);
