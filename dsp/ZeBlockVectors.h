@@ -3,6 +3,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
 #include <cstdint>
@@ -62,14 +63,11 @@ inline void AddProductFloats(float* acc, const float* a, const float* b, int32_t
     multiplyScaledAddFloat(acc, a, b, n, 1.0f);
 }
 
-/// The sum of a[i] × b[i], accumulated in single precision in index order (the measure kernels sum
-/// magnitudes in lanes, so a signed dot product in this order stays a loop).
+/// The sum of a[i] × b[i] in single precision, through the dot-product kernel (its sixteen float
+/// lanes, then the rest in order).
 inline float DotFloats(const float* a, const float* b, int32_t n) noexcept
 {
-    float sum = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        sum += a[i] * b[i];
-    return sum;
+    return dotProductFloat(a, b, n);
 }
 
 /// x[i] *= scale.
