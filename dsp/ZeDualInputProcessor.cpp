@@ -8,6 +8,7 @@
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
@@ -183,10 +184,8 @@ void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* 
             s.carrier.values[s.carrier.position] = b[i];
             s.magnitudes.position = (s.magnitudes.position + 1) % size;
             s.carrier.position = (s.carrier.position + 1) % size;
-            double dot = 0.0;
-            if (length > 1)
-                for (int32_t j = 0; j < size; ++j)
-                    dot += static_cast<double>(s.magnitudes.values[j]) * s.carrier.values[j];
+            const double dot =
+                length > 1 ? dotProductWideFloat(s.magnitudes.values.data(), s.carrier.values.data(), size) : 0.0;
             wet[i] = static_cast<float>(scale * dot);
         }
         break;
