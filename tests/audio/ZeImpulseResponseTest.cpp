@@ -14,7 +14,6 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -458,7 +457,7 @@ TEST(ZeImpulseResponseToolsTest, GainsOfSeededBlocksKeepTheirBits)
 // A seeded noise through a seeded decaying filter, extracted with a loose and a strict regularisation
 // and post-processed at the defaults: the conversions, the test magnitudes and their largest, the peak
 // and its scaling run through the vector kernels, and the bits of the result are stored (as the
-// first sample and an FNV-1a digest taken over their 32-bit words).
+// first sample and a digest of their bytes).
 TEST(ZeImpulseResponseExtractorTest, SeededExtractionKeepsItsBits)
 {
     std::mt19937 rng(21);
@@ -476,10 +475,10 @@ TEST(ZeImpulseResponseExtractorTest, SeededExtractionKeepsItsBits)
     {
         double regularization;
         float first;
-        uint64_t digest;
+        const char* digest;
     } cases[] = {
-        {0.001, 0x1.44e98p-1f, 0xc9ee0828407b1617ull},
-        {0.2, 0x1.35d7acp-1f, 0x47519667eb44544cull},
+        {0.001, 0x1.44e98p-1f, "784a1fe8dcf27164"},
+        {0.2, 0x1.35d7acp-1f, "0d045a18fca91b38"},
     };
     for (const Case& c : cases)
     {
@@ -492,13 +491,6 @@ TEST(ZeImpulseResponseExtractorTest, SeededExtractionKeepsItsBits)
         extractor.Extract(recording, testSignal, out);
         ASSERT_EQ(out.GetLength(), 300);
         EXPECT_EQ(out.GetChannel(0)[0], c.first);
-        uint64_t digest = 1469598103934665603ull;
-        for (int32_t i = 0; i < out.GetLength(); ++i)
-        {
-            uint32_t bits;
-            std::memcpy(&bits, &out.GetChannel(0)[i], sizeof bits);
-            digest = (digest ^ bits) * 1099511628211ull;
-        }
-        EXPECT_EQ(digest, c.digest);
+        EXPECT_EQ(ZeTestFloatDigest(out.GetChannel(0), static_cast<size_t>(out.GetLength())), c.digest);
     }
 }

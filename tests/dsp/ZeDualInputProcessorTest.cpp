@@ -3,10 +3,10 @@
 #include "dsp/ZeDualInputProcessor.h"
 
 #include "dsp/dynamics/ZeSideChainFilter.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -196,18 +196,11 @@ TEST(ZeDualInputProcessorTest, MixAdvancesPerChunkOrPerSample)
 }
 
 // Type 6 with a window of 121 samples: each output is the windows' dot product through the kernel
-// (float products, double lane sums), and its bits are stored (an FNV-1a digest over the 32-bit words
+// (float products, double lane sums), and its bits are stored (a digest of the bytes
 // of the 300 outputs). Against the plain sum of double products, 152 of them move, by 6e-8 at most.
 TEST(ZeDualInputProcessorTest, SlidingDotProductKeepsItsBits)
 {
     const std::vector<float> a = Noise(300, 1), b = Noise(300, 2);
     const std::vector<float> out = RunType(6, a, b, 2.0, 0.6, 0, 44100.0);
-    uint64_t digest = 1469598103934665603ull;
-    for (float v : out)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        digest = (digest ^ bits) * 1099511628211ull;
-    }
-    EXPECT_EQ(digest, 0x5910a09d1f95eae5ull);
+    EXPECT_EQ(ZeTestFloatDigest(out.data(), out.size()), "3de1eb6412d3a32e");
 }

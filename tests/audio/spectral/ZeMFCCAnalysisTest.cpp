@@ -3,10 +3,10 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "dsp/ZePinkNoise.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -119,7 +119,7 @@ TEST(ZeMFCCAnalysisTest, ThePercentileLevelIsPickedByTheSortWithTolerance)
 
 // Seeded noise growing in level: the windowing and the power spectrum (complex magnitudes, then
 // squared) run through the vector kernels, and the bits of every frame's 20 coefficients and level
-// are stored (an FNV-1a digest over their 32-bit words, frame by frame). Against the plain
+// are stored (a digest of their bytes, frame by frame). Against the plain
 // square-root loop, 109 of these 231 values move, by 4.8e-7 at the most.
 TEST(ZeMFCCAnalysisTest, SeededFramesKeepTheirBits)
 {
@@ -133,18 +133,11 @@ TEST(ZeMFCCAnalysisTest, SeededFramesKeepTheirBits)
     a.Setup(b, 0, b.GetLength(), 1024, 512, 20);
     ASSERT_TRUE(a.Analyze());
     ASSERT_EQ(a.GetFrameCount(), 11);
-    uint64_t digest = 1469598103934665603ull;
-    const auto add = [&](float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        digest = (digest ^ bits) * 1099511628211ull;
-    };
+    std::vector<float> values;
     for (int32_t frame = 0; frame < a.GetFrameCount(); ++frame)
     {
-        for (int32_t j = 0; j < 20; ++j)
-            add(a.GetCoefficients(frame, 0)[j]);
-        add(a.GetLevel(frame, 0));
+        values.insert(values.end(), a.GetCoefficients(frame, 0), a.GetCoefficients(frame, 0) + 20);
+        values.push_back(a.GetLevel(frame, 0));
     }
-    EXPECT_EQ(digest, 0xb354cb467b884908ull);
+    EXPECT_EQ(ZeTestFloatDigest(values.data(), values.size()), "48d50b8f56a141b8");
 }

@@ -7,9 +7,9 @@
 #include "dsp/filters/ZeCorrelator.h"
 #include "dsp/filters/ZeLatticeFilter.h"
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
@@ -384,7 +384,7 @@ TEST(ZeSegmentExtenderTest, PeakySpectrumAndClearPeriod)
 
 // Noise over a sine: the aligner's dot products (the head's energy and the first scores) and the
 // extender's norms run through the dot-product kernel. The aligned places and the bits of an extended
-// rendering are stored (an FNV-1a digest over the 32-bit words of the 8000 samples). Against the
+// rendering are stored (a digest of the bytes of the 8000 samples). Against the
 // plain in-order float sum, the places stay and 1896 of the samples move, by 1.8e-7 at the most.
 TEST(ZeSegmentRenderingTest, SeededAlignmentAndExtensionKeepTheirBits)
 {
@@ -406,12 +406,5 @@ TEST(ZeSegmentRenderingTest, SeededAlignmentAndExtensionKeepTheirBits)
     plan.indices = {0, 1, 1, 1, 1, 5, 6, 6, 6, 9, 10, 11, 12, 12, 12, 12, 16, 17, 18, 19, 20, 21, 22};
     Rendered target(1, 8000);
     ASSERT_TRUE(RenderSegmentsWithExtension(target.pointers.data(), recording.source, plan));
-    uint64_t digest = 1469598103934665603ull;
-    for (float v : target.channels[0])
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        digest = (digest ^ bits) * 1099511628211ull;
-    }
-    EXPECT_EQ(digest, 0xe0a8ca693cf0e5d8ull);
+    EXPECT_EQ(ZeTestFloatDigest(target.channels[0].data(), target.channels[0].size()), "62d139efbafc7c1c");
 }

@@ -2,13 +2,13 @@
 
 #include "dsp/spectral/ZeIRConvolver.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <memory>
@@ -553,16 +553,9 @@ TEST(ZeIRConvolverTest, NoiseResponseIsSeededDecayingAndNormalised)
     EXPECT_LT(peak, 1.0f);
     EXPECT_LT(late, early * 0.01f); // about 54 dB down over the last tenth
     // The peak and the energy (a float dot product) come from the vector kernels: the response's bits
-    // are stored (an FNV-1a digest over its 32-bit words). Against the in-order float sum of the
+    // are stored (a digest of their bytes). Against the in-order float sum of the
     // squares, the gain moves by 2.1e-6 of itself.
-    uint64_t digest = 1469598103934665603ull;
-    for (float v : a)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        digest = (digest ^ bits) * 1099511628211ull;
-    }
-    EXPECT_EQ(digest, 0xb27e053729f758b6ull);
+    EXPECT_EQ(ZeTestFloatDigest(a.data(), a.size()), "ece2fb00c0f47496");
     noise.seed = 4;
     noise.GenerateResponse(b);
     EXPECT_NE(a, b);

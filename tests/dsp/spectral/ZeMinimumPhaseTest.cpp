@@ -3,9 +3,9 @@
 #include "core/ZeException.h"
 #include "dsp/spectral/ZeFFTDouble.h"
 #include "dsp/spectral/ZeFFTFilterBank.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -119,7 +119,7 @@ TEST(ZeFFTFilterBankTest, EachChannelUsesItsOwnKernelAndStatesFollowTheCount)
 
 // A seeded decaying response whose first sample is 0: the magnitudes, their floor and logarithm, the
 // folding and the conversions run through the vector kernels, and the bits of the result are stored
-// (an FNV-1a digest taken over the 32-bit words of the 256 samples). Against the C library's hypot and
+// (a digest of the bytes of the 256 samples). Against the C library's hypot and
 // log, 4 of these samples move by one unit in the last place, 1.1e-16 at the most.
 TEST(ZeMinimumPhaseTest, SeededConversionKeepsItsBits)
 {
@@ -132,13 +132,6 @@ TEST(ZeMinimumPhaseTest, SeededConversionKeepsItsBits)
     std::vector<float> destination(256);
     ZeMinimumPhase converter;
     converter.Convert(source.data(), 200, destination.data(), 256);
-    uint64_t digest = 1469598103934665603ull;
-    for (float v : destination)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        digest = (digest ^ bits) * 1099511628211ull;
-    }
     EXPECT_EQ(destination[0], 0x1.04d158p+1f);
-    EXPECT_EQ(digest, 0xc464ccf7908aaf1aull);
+    EXPECT_EQ(ZeTestFloatDigest(destination.data(), destination.size()), "3842bd0190f0a189");
 }

@@ -4,10 +4,10 @@
 
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -165,7 +165,7 @@ TEST(ZeStereoFeatureExtractorTest, FindPeaks)
 }
 
 // Two different channels of material: the display spectra are floored, taken to dB and averaged
-// through the vector kernels, and their bits are stored (an FNV-1a digest over the 32-bit words of
+// through the vector kernels, and their bits are stored (a digest of the bytes of
 // the mean spectrum and the normalised detail of the four signals, in order), with the mean spectral
 // distance that is computed from them. Against the C library's logf, 5 of these 4096 values move by
 // one unit in the last place (8.9e-8 at the most) and the distance by 3.2e-12.
@@ -177,21 +177,12 @@ TEST(ZeStereoFeatureExtractorTest, DisplaySpectraKeepTheirBits)
     const std::vector<float> left = Material(n, 2), right = Material(n, 5);
     ZeStereoFeatures f;
     extractor.Extract(left.data(), right.data(), n, f);
-    uint64_t digest = 1469598103934665603ull;
-    const auto add = [&](const float* values)
-    {
-        for (int32_t k = 0; k < ZeStereoFeatures::kPoints; ++k)
-        {
-            uint32_t bits;
-            std::memcpy(&bits, &values[k], sizeof bits);
-            digest = (digest ^ bits) * 1099511628211ull;
-        }
-    };
+    std::vector<float> spectra;
     for (const ZeStereoFeatures::Channel& channel : f.channels)
     {
-        add(channel.meanSpectrum);
-        add(channel.normalizedDetail);
+        spectra.insert(spectra.end(), std::begin(channel.meanSpectrum), std::end(channel.meanSpectrum));
+        spectra.insert(spectra.end(), std::begin(channel.normalizedDetail), std::end(channel.normalizedDetail));
     }
-    EXPECT_EQ(digest, 0x4abf2df9e31fc882ull);
+    EXPECT_EQ(ZeTestFloatDigest(spectra.data(), spectra.size()), "e75af34d021649de");
     EXPECT_EQ(f.meanSpectralDistance, 0x1.a396019135bdfp-5);
 }
