@@ -110,9 +110,7 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelI
                 }
                 if (eq.mode != 2)
                 {
-                    const float scale = 1.0f / static_cast<float>(count);
-                    for (int32_t k = 0; k < m; ++k)
-                        sum[k] *= scale;
+                    scaleConvertFloatToFloat(sum, sum, m, 1.0f / static_cast<float>(count));
                 }
                 std::memcpy(output + offset, sum, sizeof(float) * static_cast<size_t>(m));
             }
