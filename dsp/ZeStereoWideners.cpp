@@ -42,8 +42,7 @@ void ChannelMean(float* s, float* const* channels, int32_t offset, int32_t n, in
 {
     std::fill(s, s + n, 0.0f);
     for (int32_t c = 0; c < channelCount; ++c)
-        for (int32_t i = 0; i < n; ++i)
-            s[i] += channels[c][offset + i];
+        addToFloat(s, channels[c] + offset, n);
     scaleConvertFloatToFloat(s, s, n, 1.0f / static_cast<float>(channelCount));
 }
 

@@ -143,8 +143,7 @@ bool ZeAlgorithmMono::ProcessBlock(float** in, float** out, int32_t samples, int
     if (channels == 1)
         return false;
     for (int32_t c = 1; c < channels; ++c)
-        for (int32_t k = 0; k < samples; ++k)
-            out[0][k] += in[c][k];
+        addToFloat(out[0], in[c], samples);
     scaleConvertFloatToFloat(out[0], out[0], samples, static_cast<float>(1.0 / channels));
     for (int32_t c = 1; c < channels; ++c)
         ze::detail::AlgorithmCopy(out[0], out[c], samples);
