@@ -262,25 +262,42 @@ TEST(ZeAudioPluginAGCTest, ForTwoSecondsAfterASetUpTheCompensationOnlyAttenuates
 }
 
 // A pure delay with latency: the input measurement waits the latency, so both windows see the same
-// material and the gain stays at 1 however the input's level jumps. Measured undelayed, each jump
-// would swing it by decibels.
+// material and the gain stays at 1 however the input's level jumps; a latency changed after the
+// set-up reaches it through the latency check. Measured undelayed, each jump would swing it by
+// decibels.
 TEST(ZeAudioPluginAGCTest, TheInputMeasurementWaitsThePluginsLatency)
 {
-    auto* plugin = new ZeDelayTestPlugin(4800);
-    auto host = Hosted(plugin, true);
-    ASSERT_EQ(plugin->GetLatency(), 4800);
-    uint32_t state = 5;
-    const int32_t n = 480;
-    double widest = 0.0;
-    for (int32_t b = 0; b < 5 * 48000 / n; ++b)
+    struct Case
     {
-        // A quarter of a second loud, a quarter 20 dB quieter.
-        FeedNoise(*host, state, n, (b / 25) % 2 == 0 ? 0.5f : 0.05f);
-        host->Process(n);
-        if (b * n > 3 * 48000)
-            widest = std::max(widest, std::fabs(20.0 * std::log10(plugin->GetLiveAGCFactor())));
+        const char* name;
+        int32_t delayAtSetUp;
+        bool recheck; // the delay becomes 4800 after the set-up, and the latency is checked again
+    } cases[] = {{"the latency of the set-up", 4800, false}, {"a latency changed after the set-up", 480, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeDelayTestPlugin(c.delayAtSetUp);
+        plugin->room = 4800;
+        auto host = Hosted(plugin, true);
+        if (c.recheck)
+        {
+            plugin->delay = 4800;
+            ASSERT_TRUE(plugin->CheckLatency(true, false));
+        }
+        ASSERT_EQ(plugin->GetLatency(), 4800);
+        uint32_t state = 5;
+        const int32_t n = 480;
+        double widest = 0.0;
+        for (int32_t b = 0; b < 5 * 48000 / n; ++b)
+        {
+            // A quarter of a second loud, a quarter 20 dB quieter.
+            FeedNoise(*host, state, n, (b / 25) % 2 == 0 ? 0.5f : 0.05f);
+            host->Process(n);
+            if (b * n > 3 * 48000)
+                widest = std::max(widest, std::fabs(20.0 * std::log10(plugin->GetLiveAGCFactor())));
+        }
+        EXPECT_LT(widest, 0.05) << "dB";
     }
-    EXPECT_LT(widest, 0.05) << "dB";
 }
 
 // Without an input bus the output is held at the fixed mean power 0.05 (K-weighted, averaged over
