@@ -69,9 +69,13 @@ void ZeBandLimitedTable::Build(const ZeSignalGenerator& owner, const float* sour
         fft.Inverse(t);
     }
     const float peak = ze::detail::PeakOf(t, N);
+    // Scaled by the reciprocal of the peak, as the generator's own table is.
     if (owner.Normalize && peak > 1e-10f)
+    {
+        const float scale = 1.0f / peak;
         for (int32_t i = 0; i < N; ++i)
-            t[i] /= peak;
+            t[i] *= scale;
+    }
     if (owner.Invert)
         for (int32_t i = 0; i < N; ++i)
             t[i] = -t[i];

@@ -262,14 +262,20 @@ ZeString ZeProcessorClipboardText::TypeNameOf(const ZeString& text)
     return text.Mid(0, p);
 }
 
-const ZeProcessorType* ZeProcessorClipboardText::FindType(const ZeAudioPluginProcessorHost& host, const ZeString& text)
+ZeString ZeProcessorClipboardText::AliasedTypeNameOf(const ZeAudioPluginProcessorHost& host, const ZeString& text)
 {
     ZeString name = TypeNameOf(text);
     if (name.IsEmpty())
-        return nullptr;
+        return name;
     if (const ZeString* alias = host.FindTypeAlias(name))
         name = *alias;
-    return host.FindTypeWithAliases(name);
+    return name;
+}
+
+const ZeProcessorType* ZeProcessorClipboardText::FindType(const ZeAudioPluginProcessorHost& host, const ZeString& text)
+{
+    const ZeString name = AliasedTypeNameOf(host, text);
+    return name.IsEmpty() ? nullptr : host.FindTypeWithAliases(name);
 }
 
 void ZeProcessorClipboardText::ReadSettings(const ZeString& text, ZeXMLElement& settings)
@@ -299,7 +305,7 @@ ZeProcessorPasteBrowser::ZeProcessorPasteBrowser(ZeControl* parent, const ZeAudi
     if (m_pasteType == nullptr)
         return;
     ZeString caption = BrowserText("Paste ");
-    caption.Append(m_pasteType->displayName);
+    caption.Append(ZeProcessorClipboardText::AliasedTypeNameOf(host, m_clipboard));
     m_pasteButton = new ZeButton(m_tabsPanel, BrowserText("Paste"), ZeContentPtr(caption, 0));
     m_pasteButton->SetClickTarget(this, kPasteChoice);
     m_pasteButton->SetFont(4);

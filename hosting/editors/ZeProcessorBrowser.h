@@ -87,6 +87,9 @@ struct ZeProcessorClipboardText
     /// The text's type name (before the first ';'), empty when the text holds none that may be
     /// one: only letters, digits, blanks, ',', '-' and '.'.
     static ZeString TypeNameOf(const ZeString& text);
+    /// The text's type name replaced by the host's alias for it when there is one (the name the
+    /// Paste button shows).
+    static ZeString AliasedTypeNameOf(const ZeAudioPluginProcessorHost& host, const ZeString& text);
     /// The host's type named by the text (through its aliases), null when there is none.
     static const ZeProcessorType* FindType(const ZeAudioPluginProcessorHost& host, const ZeString& text);
     /// Reads the settings after the ';' into the element, without its "FullName" attribute (so that

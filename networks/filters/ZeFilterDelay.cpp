@@ -205,7 +205,11 @@ void ZeFilterComb::SetParameters(const ZeArray<ZeString>& parameters)
     m_saturation = std::move(saturation);
     m_lowest = 20.0;
     if (parameters.Count() > 2 && !parameters[2].IsEmpty())
-        m_lowest = std::max(parameters[2].ToDouble(), 0.01);
+    {
+        // At least 0.01 Hz; a text that reads as NaN takes the floor too.
+        const double lowest = parameters[2].ToDouble();
+        m_lowest = lowest >= 0.01 ? lowest : 0.01;
+    }
     m_weight = 1.0 / lineCount;
 }
 

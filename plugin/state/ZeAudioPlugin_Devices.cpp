@@ -700,17 +700,20 @@ void ZeAudioPlugin::SelectDefaultDevice(bool fromList)
 
 void ZeAudioPlugin::SelectDeviceFromSelector()
 {
-    const int32_t count = GetDeviceCount();
-    if (count == 0 || m_deviceSwitchRunning)
+    if (m_deviceSwitchRunning)
         return;
-    const int32_t index = std::clamp(m_deviceParameter.GetValue(), 0, count - 1);
-    if (m_deviceView.currentDevice >= 0 && index != m_deviceView.currentDevice)
+    const int32_t count = GetDeviceCount();
+    if (count > 0)
     {
-        m_deviceView.currentDevice = index;
-        SelectDevice(true, true);
+        const int32_t index = std::clamp(m_deviceParameter.GetValue(), 0, count - 1);
+        if (m_deviceView.currentDevice >= 0 && index != m_deviceView.currentDevice)
+        {
+            m_deviceView.currentDevice = index;
+            SelectDevice(true, true);
+        }
     }
     // The multiparameters above a hosted plug-in may target what its device has just changed:
-    // each ancestor pushes its values down again.
+    // each ancestor pushes its values down again, also when the plug-in offers no device.
     for (ZeAudioPlugin* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent)
         if (ancestor->m_multiParameterPart != nullptr)
             ancestor->m_multiParameterPart->ReapplyItems();

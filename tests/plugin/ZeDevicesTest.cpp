@@ -361,6 +361,15 @@ TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedA
     EXPECT_EQ(rig.plugin->GetDeviceView().currentDevice, 1);
     EXPECT_NEAR(value("2"), 0.8, 1e-9) << "the parent's multiparameter gave its target its value again";
     EXPECT_NEAR(value("3"), 0.1, 1e-9) << "a multiparameter that drives others is not pushed";
+    // A hosted plug-in without devices pushes its parent's values again all the same.
+    auto* plain = new ZeGainTestPlugin(3, 2);
+    ZeTestHost plainHost(plain, 48000.0);
+    ASSERT_EQ(plain->GetDeviceCount(), 0);
+    parent->SetParameterValue(index("2"), 0.1);
+    plain->SetParentPlugin(parent);
+    plain->SelectDeviceFromSelector();
+    plain->SetParentPlugin(nullptr);
+    EXPECT_NEAR(value("2"), 0.8, 1e-9);
 }
 
 TEST(ZeDevicesTest, TheUsersDeviceSwitchIsAnnouncedWhenThePluginAsksForIt)

@@ -94,6 +94,9 @@ public:
     /// How often the device hook ran (the device test plug-ins).
     int32_t devicesLoaded = 0;
     void OnDeviceLoaded() override { ++devicesLoaded; }
+    /// Puts the plug-in below parent (null: below none), as a hosted plug-in stands below its host,
+    /// without the hosting itself.
+    void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
 };
 
 /// A fixed delay of every channel by delay samples (set before the set-up), reported as its
@@ -161,9 +164,6 @@ class ZeDeviceTestPlugin : public ZeGainTestPlugin
 public:
     ZeDeviceTestPlugin();
     void StorePresetContent(ZeStoreContext& context) override;
-    /// Puts the plug-in below parent (null: below none), as a hosted plug-in stands below its host,
-    /// without the hosting itself.
-    void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
 };
 /// Copies the device test plug-in's list into the machine-wide data root and writes its device
 /// presets (two per device) into the per-user one (both under the current HOME or XDG_DATA_HOME).

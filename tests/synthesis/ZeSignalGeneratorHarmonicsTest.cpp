@@ -3,8 +3,10 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -224,6 +226,32 @@ TEST(ZeSignalGeneratorHarmonicsTest, RandomizerAndSpectrumTools)
     EXPECT_EQ(h.activeSpectrum.phases[0], 0.0f);
     h.RemoveFundamental();
     EXPECT_EQ(h.activeSpectrum.magnitudes[0], 0.0f);
+}
+
+// A copy is the inverse transform of the kept spectrum values, scaled by the reciprocal of its peak.
+TEST(ZeSignalGeneratorHarmonicsTest, ABandLimitedCopyIsScaledByTheReciprocalOfItsPeak)
+{
+    constexpr int32_t N = ZeSignalGenerator::kLength;
+    ZeSignalGenerator g;
+    g.bandLimited = true;
+    g.edited.value = ZeSignalShapeTables::kSawPosition;
+    g.ApplySettings();
+    g.CreateBandLimitedTables();
+    for (const int32_t index : {0, 9})
+    {
+        const ZeBandLimitedTable* copy = g.GetBandLimitedTable(index);
+        std::vector<float> expected(N, 0.0f);
+        std::copy_n(g.GetSourceSpectrum(), copy->GetKeptCount(), expected.begin());
+        {
+            ze::detail::GeneratorFFT fft;
+            fft.Inverse(expected.data());
+        }
+        const float scale = 1.0f / ze::detail::PeakOf(expected.data(), N);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < N; ++i)
+            differing += copy->GetTable()[i] != expected[static_cast<size_t>(i)] * scale ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "copy " << index;
+    }
 }
 
 TEST(ZeSignalGeneratorHarmonicsTest, BandLimitedLadder)

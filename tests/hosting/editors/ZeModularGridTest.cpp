@@ -527,10 +527,10 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     host.DestroyPluginWindow();
 }
 
-TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsDisplayName)
+TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsTypeNameAfterItsAlias)
 {
     ZeHostEditorScope scope;
-    // A processor whose display name differs from its identifier.
+    // A processor whose display name differs from its identifier, and an old name of it.
     class EchoHost : public ZeAudioPluginModular
     {
     public:
@@ -543,6 +543,7 @@ TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsDispl
                 return type;
             }();
             AddProcessorType(&echo);
+            AddTypeAlias(ZeString("OldEcho"), ZeString("EchoTest"));
         }
     };
     ZeTestHost test(new EchoHost());
@@ -555,8 +556,9 @@ TEST(ZeProcessorBrowserTest, ThePasteButtonNamesTheClipboardsProcessorByItsDispl
         const char* caption; // null: no "Paste" button
     };
     const Case cases[] = {
-        {"identifier and settings", "EchoTest;$", "Paste Echo delay"},
-        {"identifier alone", "EchoTest;", "Paste Echo delay"},
+        {"identifier and settings", "EchoTest;$", "Paste EchoTest"},
+        {"identifier alone", "EchoTest;", "Paste EchoTest"},
+        {"an old identifier: its alias", "OldEcho;$", "Paste EchoTest"},
         {"no separator", "EchoTest", nullptr},
         {"separator first", ";EchoTest", nullptr},
         {"unknown identifier", "Chorus;$", nullptr},

@@ -450,6 +450,7 @@ TEST(ZeFilterNodes, CombAndFeedbackLoops)
     EXPECT_EQ(node->GetLowestFrequency(), 20.0);
     EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0;1;1;2;1)").root.get())->GetLineCount(), 2);
     EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;0)").root.get())->GetLowestFrequency(), 0.01);
+    EXPECT_EQ(dynamic_cast<ZeFilterComb*>(FilterRun("comb(1;0;nan)").root.get())->GetLowestFrequency(), 0.01);
     // A comb at 480 Hz with full level and feedback echoes an impulse every 100 samples.
     const auto echoes = FilterRun("comb(1;0;20;480;1)").Samples(FilterNodesImpulse(250));
     EXPECT_NEAR(echoes[100], 1.0f, 1e-5);
