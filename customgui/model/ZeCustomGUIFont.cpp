@@ -12,6 +12,19 @@
 
 using ze::detail::ZeCustomGUIKeys;
 
+namespace
+{
+// Rounded to the nearest integer, ties to even, held within the int range; NaN (a huge scale met
+// in single precision as infinity times 0) gives 0.
+int32_t RoundedToInt(double value) noexcept
+{
+    const double r = std::nearbyint(value);
+    if (!(r == r))
+        return 0;
+    return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(r);
+}
+} // namespace
+
 ZeCustomGUIFont::ZeCustomGUIFont() = default;
 ZeCustomGUIFont::~ZeCustomGUIFont() = default;
 
@@ -72,40 +85,41 @@ void ZeCustomGUIFont::PrepareFonts(int32_t sizeCount, ZeString& errors)
     const int32_t count = sizeCount < 1 ? 1 : (sizeCount > 4 ? 4 : sizeCount);
     for (int32_t sizeIndex = 1; sizeIndex <= count; ++sizeIndex)
     {
-        const double factor = ZeCustomGUI::GetSizeFactor(sizeIndex, count);
-        ZeFontDescription description = Describe(factor);
-        description.fallback = false;
-        try
-        {
-            m_fonts[sizeIndex - 1].SetDescription(description);
-        }
-        catch (const ZeException&)
+        if (!ApplyShadowStyle(m_fonts[sizeIndex - 1], ZeCustomGUI::GetSizeFactor(sizeIndex, count)))
         {
             // One line per style and load: the sizes after a face that cannot be made are not built.
             errors.Append(ZeFormatter("Could not load font {0}.\n").AddString(face).GetText());
             return;
         }
-        const size_t i = static_cast<size_t>(sizeIndex - 1);
-        m_spacing[i] = static_cast<int32_t>(
-            std::nearbyint(static_cast<float>(spaceBetweenChars) * static_cast<float>(factor) * 64.0f));
-        m_shift[i] = static_cast<int32_t>(std::nearbyint(verticalShift * factor));
-        m_space[i] = static_cast<int32_t>(std::nearbyint(verticalSpace * factor));
     }
 }
 
 void ZeCustomGUIFont::PrepareCanvasFont(double scale)
 {
-    ZeFontDescription description = Describe(scale);
-    description.fallback = true;
+    // A face that cannot be made leaves the previous canvas font.
+    ApplyShadowStyle(m_canvasFont, scale);
+}
+
+bool ZeCustomGUIFont::ApplyShadowStyle(ZeFont& font, double scale) const
+{
+    const ZeFontDescription description = Describe(scale);
+    // NaN or infinity would reach the face as a size it refuses only after dropping the old one,
+    // and the spacing below as an integer conversion of no value; such a scale describes no face.
+    if (!std::isfinite(scale) || !std::isfinite(description.height) || !std::isfinite(description.width))
+        return false;
     try
     {
         // SetDescription itself does nothing when the description is the one the font has.
-        m_canvasFont.SetDescription(description);
+        font.SetDescription(description);
     }
     catch (const ZeException&)
     {
-        // The previous canvas font stays.
+        return false;
     }
+    font.SetCharacterSpacing(RoundedToInt(static_cast<float>(spaceBetweenChars) * static_cast<float>(scale) * 64.0f));
+    font.SetVerticalShift(RoundedToInt(verticalShift * scale));
+    font.SetVerticalSpace(RoundedToInt(verticalSpace * scale));
+    return true;
 }
 
 bool ZeCustomGUIFontsPreset::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,

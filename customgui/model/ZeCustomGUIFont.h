@@ -43,8 +43,8 @@ public:
     /// 1000 and the height within 1 to 1000. After loading, the faces are prepared and the owner's
     /// background rendered again.
     void Store(ZeStoreContext& context);
-    /// Makes the canvas font: the face at the height and width times the canvas scale (nothing
-    /// changes when that is the font it has); a face that cannot be made keeps the previous one.
+    /// Makes the canvas font for the canvas scale through ApplyShadowStyle (the face is kept when
+    /// it already is the one asked for); a face that cannot be made keeps the previous font.
     void PrepareCanvasFont(double scale);
     ZeFont& GetCanvasFont() noexcept { return m_canvasFont; }
     /// Writes "font", "fontbold", "fontitalic", "fontheight", "fontwidth", "fontspacebetweenchars",
@@ -53,15 +53,22 @@ public:
     void ExportAttributes(ZeXMLElement& control) const;
     /// Copies the stored settings (not the faces, owner or name) of another record.
     void CopySettings(const ZeCustomGUIFont& other);
-    /// Prepares the faces of the size variants 1 to sizeCount (height and width times each variant's
-    /// factor) with their spacing in 1/64 pixel, vertical shift and vertical space, each scaled and
-    /// rounded. A face that cannot be created appends "Could not load font {0}.\n" to errors and
-    /// ends the preparation: that variant and the ones after it keep what they had.
+    /// Prepares the faces of the size variants 1 to sizeCount, each through ApplyShadowStyle with
+    /// the variant's factor. A face that cannot be created appends "Could not load font {0}.\n" to
+    /// errors and ends the preparation: that variant and the ones after it keep what they had.
     void PrepareFonts(int32_t sizeCount, ZeString& errors);
-    /// The prepared spacing (1/64 pixel), vertical shift and vertical space of a size variant.
-    int32_t GetSpacing64(int32_t sizeIndex) const noexcept { return m_spacing[Slot(sizeIndex)]; }
-    int32_t GetVerticalShift(int32_t sizeIndex) const noexcept { return m_shift[Slot(sizeIndex)]; }
-    int32_t GetVerticalSpace(int32_t sizeIndex) const noexcept { return m_space[Slot(sizeIndex)]; }
+    /// Rebuilds a font of this style for a scale: the face, bold and italic at the height and width
+    /// times the scale (a missing bold or italic face is made synthetically), then its character
+    /// spacing round(scale x spacing x 64) in 1/64 pixel (single precision), its vertical shift
+    /// round(shift x scale) and its vertical space round(space x scale), ties to even. When the face
+    /// cannot be made (a ZeException, absorbed here) or the scale is not a finite number, the spacing
+    /// and shifts stay as they were and the answer is false.
+    bool ApplyShadowStyle(ZeFont& font, double scale) const;
+    /// The prepared spacing (1/64 pixel), vertical shift and vertical space of a size variant: those
+    /// its font carries.
+    int32_t GetSpacing64(int32_t sizeIndex) const noexcept { return m_fonts[Slot(sizeIndex)].GetCharacterSpacing(); }
+    int32_t GetVerticalShift(int32_t sizeIndex) const noexcept { return m_fonts[Slot(sizeIndex)].GetVerticalShift(); }
+    int32_t GetVerticalSpace(int32_t sizeIndex) const noexcept { return m_fonts[Slot(sizeIndex)].GetVerticalSpace(); }
     /// The face prepared for a size variant (1 to 4).
     ZeFont& GetFont(int32_t sizeIndex) noexcept { return m_fonts[Slot(sizeIndex)]; }
 
@@ -108,9 +115,6 @@ private:
     static int32_t Slot(int32_t sizeIndex) noexcept { return sizeIndex >= 1 && sizeIndex <= 4 ? sizeIndex - 1 : 0; }
 
     ZeFont m_fonts[4];
-    int32_t m_spacing[4] = {};
-    int32_t m_shift[4] = {};
-    int32_t m_space[4] = {};
     ZeFont m_canvasFont;
 };
 

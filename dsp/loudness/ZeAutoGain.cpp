@@ -56,11 +56,12 @@ void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t offset, 
     if (!kWeighting && !delayed)
     {
         const float scale = 1.0f / static_cast<float>(channels);
-        if (offset == 0)
+        const bool every = std::find(blocks, blocks + channels, nullptr) == blocks + channels;
+        if (every && offset == 0)
         {
             sumSquaresScaledFloat(power, blocks, channels, n, scale);
         }
-        else if (channels <= kMaxPieceChannels)
+        else if (every && channels <= kMaxPieceChannels)
         {
             const float* shifted[kMaxPieceChannels];
             for (int32_t c = 0; c < channels; ++c)
@@ -69,10 +70,11 @@ void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t offset, 
         }
         else
         {
-            // More channels than the stack's pointers: the sum one channel after another.
+            // More channels than the stack's pointers, or a missing one (silent): the sum one
+            // channel after another.
             std::fill(power, power + n, 0.0f);
             for (int32_t c = 0; c < channels; ++c)
-                for (int32_t i = 0; i < n; ++i)
+                for (int32_t i = 0; i < n && blocks[c] != nullptr; ++i)
                     power[i] += blocks[c][offset + i] * blocks[c][offset + i];
             for (int32_t i = 0; i < n; ++i)
                 power[i] *= scale;
@@ -82,7 +84,13 @@ void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t offset, 
     alignas(32) float scratch[kPiece];
     for (int32_t c = 0; c < channels; ++c)
     {
-        const float* x = blocks[c] + offset;
+        const float* x = blocks[c] != nullptr ? blocks[c] + offset : nullptr;
+        if (x == nullptr)
+        {
+            // A missing channel is silent; its delay and filter run on through the silence.
+            std::fill(scratch, scratch + n, 0.0f);
+            x = scratch;
+        }
         if (delayed && c < static_cast<int32_t>(inputDelays.size()))
         {
             inputDelays[c].Process(x, scratch, n);
@@ -145,6 +153,8 @@ void ZeAutoGain::ApplyToOutput(float* const* outputs, int32_t n, int32_t channel
     for (int32_t c = 0; c < channels; ++c)
     {
         float* x = outputs[c];
+        if (x == nullptr)
+            continue;
         if (std::abs(step) >= 1e-10f)
             applyGainRampFloat(x, x, n, start, step);
         else if (std::abs(previousGain - 1.0) >= 1e-10)

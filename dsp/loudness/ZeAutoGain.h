@@ -12,8 +12,9 @@
 /// K-weighting pre-filter by default) and multiplies the output by the square root of their ratio,
 /// ramped linearly over each block, limited to +-40 dB; for two seconds after Setup it only
 /// attenuates. The owner sets `inputDelay` (its latency) before Setup, measures each input block
-/// before processing and compensates each output block after. Audio thread, no lock; Setup may
-/// throw std::bad_alloc, the block calls allocate nothing.
+/// before processing and compensates each output block after; a missing (null) channel counts as
+/// silence and is left alone. Audio thread, no lock; Setup may throw std::bad_alloc, the block calls
+/// allocate nothing.
 class ZeAutoGain
 {
 public:

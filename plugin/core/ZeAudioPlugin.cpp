@@ -19,7 +19,6 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
 #include "plugin/core/ZeEditorKit.h"
-#include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -336,11 +335,6 @@ ZeString ZeAudioPlugin::GetParameterListFolder()
     if (!s_automationCompatibility)
         folder.Append(ZeString("_V11"));
     return folder;
-}
-
-double ZeAudioPlugin::GetLiveAGCFactor() const noexcept
-{
-    return m_liveAGC ? m_liveAGC->GetFactor() : 1.0;
 }
 
 void ZeAudioPlugin::OnAutoGainSet()

@@ -39,6 +39,7 @@ class ZeCustomPlugin;
 class ZeContentPtr;
 class ZeControl;
 class ZeArp;
+class ZeAutoGain;
 class ZeLayout;
 class ZeMenu;
 class ZeMIDIControllerSet;
@@ -52,7 +53,6 @@ class ZeOversampler;
 class ZePluginEditorPanel;
 class ZePluginPiano;
 class ZeProcessingDialog;
-class ZeLiveAGC;
 class ZeThread;
 class ZeVoiceState;
 struct ZeVoiceNote;
@@ -1702,9 +1702,10 @@ public:
     bool WritesProcessedFiles() const noexcept { return m_writeProcessedFiles; }
 
     // ---- auto-gain (its measurements: modulation/ZePluginModulation_AutoGain.cpp) ----
-    /// The live AGC's current factor (1 while it has measured nothing).
-    double GetLiveAGCFactor() const noexcept;
-    /// The live AGC's measuring window in seconds.
+    /// The live AGC's current factor: the gain its last block reached (0 right after a set-up with
+    /// "AGC" on, 1 while it has never run). Readable from any thread.
+    double GetLiveAGCFactor() const noexcept { return m_agcFactor.load(std::memory_order_relaxed); }
+    /// The live AGC's measuring window in seconds; the next set-up takes it.
     double GetAGCWindowSeconds() const noexcept { return m_agcWindowSeconds; }
     void SetAGCWindowSeconds(double value) noexcept { m_agcWindowSeconds = value; }
 
@@ -2054,9 +2055,11 @@ protected:
     std::vector<float*> m_subBlockInputs;
     std::vector<float*> m_subBlockOutputs;
     bool m_limiterActive = false;
-    /// The live AGC while "AGC" is on (made at the set-up).
+    /// The live AGC while "AGC" is on (made when the delay lines are sized), and the gain of its
+    /// last block for other threads.
     bool m_agcActive = false;
-    std::unique_ptr<ZeLiveAGC> m_liveAGC;
+    std::unique_ptr<ZeAutoGain> m_agc;
+    std::atomic<double> m_agcFactor{1.0};
     double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
     std::vector<double> m_limiterEnvelope;
     std::vector<double> m_limiterGain;

@@ -12,10 +12,10 @@
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZeSaturator.h"
+#include "dsp/loudness/ZeAutoGain.h"
 #include "graphics/ZeBitmap.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
-#include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -712,6 +712,22 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     }
     UpdateBlockLimits(n);
 
+    // The live AGC measures the host's input as it came, before a mode or the processing rewrites
+    // it. Without an input bus there is nothing to hold the output to: a fixed input power of 0.05
+    // (the window's sum with a reciprocal length of 1) stands in for it.
+    if (m_agcActive)
+    {
+        if (m_inputBusCount == 0)
+        {
+            m_agc->inputWindow.sum = 0.05;
+            m_agc->inputWindow.reciprocal = 1.0;
+        }
+        else if (ib > 0)
+        {
+            m_agc->MeasureInput(inputs, n, p);
+        }
+    }
+
     // The dry signal must survive the processing when the host works in place or a mode rewrites it:
     // modes 3 to 10 encode, negate or clear input channels in their buffers. The others only move
     // pointers on arrays of their own (swapped channels, surround channels compacted), so their
@@ -750,7 +766,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
         ProcessOversampled(processInputs, outputs, n);
 
     if (m_agcActive)
-        m_liveAGC->Process(ib > 0 ? processInputs : nullptr, outputs, p, n);
+    {
+        m_agc->ApplyToOutput(outputs, n, p);
+        m_agcFactor.store(m_agc->previousGain, std::memory_order_relaxed);
+    }
 
     if (m_limiterActive)
     {

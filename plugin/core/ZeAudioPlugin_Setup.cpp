@@ -10,10 +10,10 @@
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
 #include "dsp/ZeSaturator.h"
+#include "dsp/loudness/ZeAutoGain.h"
 #include "graphics/ZeBitmap.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
-#include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"
@@ -94,20 +94,6 @@ void ZeAudioPlugin::Setup_Locked()
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_pluginSettings.limiter;
-    // The live AGC holds an effect's output at its input's loudness, an instrument's at a fixed
-    // reference. It measures the host-rate blocks (after downsampling), so it is set up for the
-    // host rate.
-    m_agcActive = m_pluginSettings.agc;
-    if (m_agcActive)
-    {
-        if (!m_liveAGC)
-            m_liveAGC = std::make_unique<ZeLiveAGC>();
-        m_liveAGC->Prepare(m_hostSampleRate, m_processedChannels, m_agcWindowSeconds);
-        if (m_inputBusCount == 0)
-            m_liveAGC->SetFixedInput(0.05, 1.0);
-        else
-            m_liveAGC->ClearFixedInput();
-    }
     UpdateRoadLayout();
     if (m_limiterActive)
     {
@@ -259,6 +245,19 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
     ze::detail::SizeLines(m_channelModeLines, modeLines, lp);
     ze::detail::SizeLines(m_dryLines, (!m_pluginSettings.auditionDifference || lp == 0) ? 0 : b * p, lp);
     ze::detail::SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
+    // The live AGC measures the host's input before processing and compensates the host-rate output
+    // (after downsampling); its input measurement waits the total latency, so that both windows see
+    // the same material.
+    m_agcActive = m_pluginSettings.agc;
+    if (m_agcActive)
+    {
+        if (!m_agc)
+            m_agc = std::make_unique<ZeAutoGain>();
+        m_agc->windowLength = m_agcWindowSeconds;
+        m_agc->inputDelay = l;
+        m_agc->Setup(p, m_hostSampleRate, 0.0f);
+        m_agcFactor.store(m_agc->previousGain, std::memory_order_relaxed);
+    }
     // The input meters wait for the output they are compared with.
     m_meterLatency = lp;
     const int32_t meterChannels = std::min(8, m_activeChannels);

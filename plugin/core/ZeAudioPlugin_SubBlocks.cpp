@@ -14,7 +14,6 @@
 #include "kernels/ZePrecisionKernels.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeAudioPlugin_Internal.h"
-#include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/base/ZeAudioPluginBase_Internal.h"

@@ -345,17 +345,23 @@ TEST(ZeLoudnessTest, ShortTermLoudnessTakesLongBlocksWithoutAllocatingAsWholeBlo
     }
 }
 
+namespace
+{
+/// The auto-gain's forms: with and without the weighting and the input delay.
+struct AutoGainCase
+{
+    bool kWeighting;
+    int32_t inputDelay;
+};
+constexpr AutoGainCase kAutoGainCases[] = {{false, 0}, {true, 0}, {true, 300}, {false, 300}};
+} // namespace
+
 // Auto-gain on blocks of 17, 1024 and 3000 samples allocates nothing, with and without the
 // weighting and the input delay; its windows hold what calls of at most 1000 samples put there.
 TEST(ZeLoudnessTest, AutoGainTakesLongBlocksWithoutAllocating)
 {
-    struct Case
-    {
-        bool kWeighting;
-        int32_t inputDelay;
-    } cases[] = {{false, 0}, {true, 0}, {true, 300}, {false, 300}};
     const int32_t lengths[] = {17, 1024, 3000, 3000, 1024};
-    for (const Case& c : cases)
+    for (const AutoGainCase& c : kAutoGainCases)
     {
         SCOPED_TRACE(c.inputDelay);
         SCOPED_TRACE(c.kWeighting);
@@ -404,6 +410,49 @@ TEST(ZeLoudnessTest, AutoGainTakesLongBlocksWithoutAllocating)
             }
         }
         EXPECT_EQ(allocations, 0);
+    }
+}
+
+// A missing (null) channel measures as silence and is left alone: the windows and the other
+// channel come out as with a silent channel in its place, with and without the weighting and the
+// input delay, in blocks past the stack scratch too.
+TEST(ZeLoudnessTest, AutoGainTakesAMissingChannelAsSilence)
+{
+    for (const AutoGainCase& c : kAutoGainCases)
+    {
+        SCOPED_TRACE(c.inputDelay);
+        SCOPED_TRACE(c.kWeighting);
+        ZeAutoGain missing, silent;
+        for (ZeAutoGain* g : {&missing, &silent})
+        {
+            g->kWeighting = c.kWeighting;
+            g->inputDelay = c.inputDelay;
+            g->Setup(2, kRate, 0.0f);
+            g->warmUp = 0; // past the attenuate-only start
+        }
+        std::vector<float> in(3000), zeros(3000, 0.0f), outA(3000), outB(3000), zeroOut(3000, 0.0f);
+        uint32_t seed = 4;
+        for (int32_t n : {512, 3000, 17, 3000})
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in[static_cast<size_t>(i)] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                outA[static_cast<size_t>(i)] = outB[static_cast<size_t>(i)] = 0.1f * in[static_cast<size_t>(i)];
+            }
+            float* missingInputs[2] = {in.data(), nullptr};
+            float* silentInputs[2] = {in.data(), zeros.data()};
+            float* missingOutputs[2] = {nullptr, outA.data()};
+            float* silentOutputs[2] = {zeroOut.data(), outB.data()};
+            missing.MeasureInput(missingInputs, n, 2);
+            silent.MeasureInput(silentInputs, n, 2);
+            missing.ApplyToOutput(missingOutputs, n, 2);
+            silent.ApplyToOutput(silentOutputs, n, 2);
+            ASSERT_EQ(missing.inputWindow.sum, silent.inputWindow.sum) << n;
+            ASSERT_EQ(missing.outputWindow.sum, silent.outputWindow.sum) << n;
+            ASSERT_EQ(outA, outB) << n;
+        }
+        EXPECT_GT(missing.previousGain, 1.0) << "the quieter output was raised";
     }
 }
 

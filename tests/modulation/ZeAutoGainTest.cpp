@@ -1,13 +1,12 @@
 // Tests of auto-gain: the effect measurement brings pink noise to one loudness, the instrument
 // measurement its held notes to one level (a second measurement changes next to nothing), silence
 // and a bypass change nothing, the live AGC holds the output at the input's loudness without
-// allocating, and with "AGC" on the "Set" button takes its factor at once.
+// allocating and within 40 dB, and with "AGC" on the "Set" button takes its factor at once.
 #include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "kernels/ZePowerKernels.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZePluginModulation.h"
-#include "plugin/core/ZeLiveAGC.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -307,25 +306,23 @@ TEST(ZeAutoGain, AnInstrumentsLiveAGCHoldsItsOutputAtOneLoudness)
     EXPECT_NEAR(levels[0], levels[1], 0.5) << "both settle at the same loudness";
 }
 
+// An instrument 48 dB below the fixed reference is raised by no more than 40 dB, and the live AGC's
+// blocks allocate nothing.
 TEST(ZeAutoGain, TheLiveAGCNeverAllocatesAndKeepsItsFactorInRange)
 {
-    ZeLiveAGC agc;
-    agc.Prepare(48000.0, 2, 0.4);
-    std::vector<float> quiet(300, 0.001f), loud(300, 0.0f);
-    for (size_t i = 0; i < loud.size(); ++i)
-        loud[i] = static_cast<float>(std::sin(0.3 * double(i)));
-    std::vector<float> a = quiet, b = quiet;
-    float* in[2] = {loud.data(), loud.data()};
+    auto plugin = MakeAutoGained<ZeSineTestPlugin>();
+    plugin->frequency = 997.0;
+    plugin->amplitude = 0.001;
+    plugin->GetPluginSettings().agc = true;
+    plugin->GetPluginSettings().sleepOnSilence = false;
+    plugin->Setup();
+    std::vector<float> a(300), b(300);
     float* out[2] = {a.data(), b.data()};
     {
         ZeAllocationCount count;
-        for (int32_t i = 0; i < 2000; ++i)
-        {
-            std::fill(a.begin(), a.end(), 0.001f);
-            std::fill(b.begin(), b.end(), 0.001f);
-            agc.Process(in, out, 2, 300);
-        }
+        for (int32_t i = 0; i < 600; ++i)
+            plugin->ProcessBlock(nullptr, out, 300, plugin->GetTimeInfo());
         EXPECT_EQ(count.Count(), 0);
     }
-    EXPECT_DOUBLE_EQ(agc.GetFactor(), ZeLiveAGC::kMaximumFactor);
+    EXPECT_DOUBLE_EQ(plugin->GetLiveAGCFactor(), 100.0);
 }

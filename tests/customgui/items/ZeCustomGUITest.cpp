@@ -340,6 +340,110 @@ TEST_F(ZeCustomGUITest, TextStyleFacesFollowTheSizeVariantsAndStopAtAFaceThatFai
         EXPECT_FALSE(missing.GetFont(size).HasFace()) << size;
 }
 
+// The canvas font of a style at a scale: the face at the scaled height, the spacing in 1/64 pixel
+// and the two shifts scaled and rounded with ties to even; past the int range they are held.
+TEST_F(ZeCustomGUITest, CanvasFontScalesTheSpacingAndShiftsRoundingTiesToEven)
+{
+    struct Case
+    {
+        const char* name;
+        double spacing;
+        int32_t shift;
+        int32_t space;
+        double scale;
+        int32_t spacing64;
+        int32_t scaledShift;
+        int32_t scaledSpace;
+    };
+    const Case cases[] = {
+        {"full size", 0.5, 3, -2, 1.0, 32, 3, -2},
+        {"doubled", 0.5, 3, -2, 2.0, 64, 6, -4},
+        {"halves rounding down to even", 1.0 / 128, 5, -5, 0.5, 0, 2, -2},
+        {"halves rounding up to even", 3.0 / 128, 3, -3, 0.5, 1, 2, -2},
+        {"three quarters", 0.5, 3, -2, 0.75, 24, 2, -2},
+        {"a quarter of a negative spacing", -1.0, 7, 2, 0.25, -16, 2, 0},
+        {"a huge scale", 0.5, 3, -2, 1e300, INT32_MAX, INT32_MAX, INT32_MIN},
+    };
+    FontScope fonts;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCustomGUIFont style;
+        style.face = ZeString("DejaVu Sans");
+        style.spaceBetweenChars = c.spacing;
+        style.verticalShift = c.shift;
+        style.verticalSpace = c.space;
+        style.PrepareCanvasFont(c.scale);
+        const ZeFont& font = style.GetCanvasFont();
+        EXPECT_TRUE(font.HasFace());
+        EXPECT_DOUBLE_EQ(std::fabs(font.GetDescription().height), 20.0 * c.scale);
+        EXPECT_EQ(font.GetCharacterSpacing(), c.spacing64);
+        EXPECT_EQ(font.GetVerticalShift(), c.scaledShift);
+        EXPECT_EQ(font.GetVerticalSpace(), c.scaledSpace);
+    }
+}
+
+// A face that cannot be made, or a scale that is not a number, leaves the font as it was: its face,
+// spacing and shifts.
+TEST_F(ZeCustomGUITest, AFontThatCannotBeRebuiltKeepsItsFaceSpacingAndShifts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* face;
+        double scale;
+    };
+    const Case cases[] = {
+        {"unknown face", "No Such Face Anywhere", 2.0},
+        {"NaN", "DejaVu Sans", std::numeric_limits<double>::quiet_NaN()},
+        {"infinity", "DejaVu Sans", std::numeric_limits<double>::infinity()},
+        {"minus infinity", "DejaVu Sans", -std::numeric_limits<double>::infinity()},
+    };
+    FontScope fonts;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCustomGUIFont style;
+        style.face = ZeString("DejaVu Sans");
+        style.spaceBetweenChars = 0.5;
+        style.verticalShift = 3;
+        style.verticalSpace = -2;
+        style.PrepareCanvasFont(1.0);
+        ZeFont& font = style.GetCanvasFont();
+        const ZeFontFace* face = font.GetFace();
+        ASSERT_NE(face, nullptr);
+
+        style.face = ZeString::FromLatin1(c.face);
+        style.spaceBetweenChars = 2.0;
+        style.verticalShift = 9;
+        style.verticalSpace = 9;
+        EXPECT_FALSE(style.ApplyShadowStyle(font, c.scale));
+        EXPECT_EQ(font.GetFace(), face);
+        EXPECT_EQ(font.GetCharacterSpacing(), 32);
+        EXPECT_EQ(font.GetVerticalShift(), 3);
+        EXPECT_EQ(font.GetVerticalSpace(), -2);
+    }
+}
+
+// A face name without a bold italic file of its own still gives every size variant a face, made
+// bold and italic synthetically, instead of a load error.
+TEST_F(ZeCustomGUITest, ABoldItalicStyleOfAFamilyWithoutThatFileStillPreparesItsFaces)
+{
+    FontScope fonts;
+    ZeCustomGUIFont style;
+    style.face = ZeString("Roboto");
+    style.bold = true;
+    style.italic = true;
+    ZeString errors;
+    style.PrepareFonts(2, errors);
+    EXPECT_EQ(errors.ToUTF8(), "");
+    for (int32_t size = 1; size <= 2; ++size)
+    {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(style.GetFont(size).HasFace());
+    }
+}
+
 // A project that does not load leaves the open one as it was: settings, text styles, background and
 // items.
 TEST_F(ZeCustomGUITest, AFailedLoadLeavesTheOpenProjectUntouched)

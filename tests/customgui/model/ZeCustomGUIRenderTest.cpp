@@ -298,6 +298,59 @@ TEST(ZeCustomGUIRenderTest, TextIsLiveOnlyWithoutDecorations)
     EXPECT_EQ(text.textLayer.GetWidth(), 100);
 }
 
+// The rendered text follows its style's character spacing and vertical shift, as the exported
+// text control does: three extra pixels after each character move the fourth glyph 9 pixels on,
+// a shift of 4 raises every glyph by 4.
+TEST(ZeCustomGUIRenderTest, RenderedTextTakesItsStylesSpacingAndShift)
+{
+    struct Case
+    {
+        const char* name;
+        double spacing;
+        int32_t shift;
+        int32_t dx;
+        int32_t dy;
+    };
+    const Case cases[] = {{"spacing", 3.0, 0, 9, 0}, {"shift", 0.0, 4, 0, -4}};
+    FontScope fonts;
+    // The ink box of a text layer: left, top, right, bottom.
+    const auto ink = [](const ZeBitmap& layer)
+    {
+        ZeRect box{INT32_MAX, INT32_MAX, -1, -1};
+        for (int32_t y = 0; y < layer.GetHeight(); ++y)
+            for (int32_t x = 0; x < layer.GetWidth(); ++x)
+                if (layer.GetPixel(x, y).a != 0)
+                    box = ZeRect{std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+        return box;
+    };
+    const auto render = [&](double spacing, int32_t shift)
+    {
+        ZeCustomGUI project;
+        project.background.SetSize(160, 40);
+        project.GetFont(2).spaceBetweenChars = spacing;
+        project.GetFont(2).verticalShift = shift;
+        PrepareFonts(project);
+        auto& text = Add<ZeCustomGUITextItem>(project, 0, 0, 160, 40);
+        text.text = ZeString("MMMM");
+        text.layout = 0;
+        text.renderToBackground = false;
+        project.RenderBackground(1);
+        EXPECT_FALSE(text.live);
+        return ink(text.textLayer);
+    };
+    const ZeRect plain = render(0.0, 0);
+    ASSERT_GE(plain.x2, plain.x1) << "the text drew nothing";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeRect styled = render(c.spacing, c.shift);
+        EXPECT_EQ(styled.x1, plain.x1);
+        EXPECT_EQ(styled.x2, plain.x2 + c.dx);
+        EXPECT_EQ(styled.y1, plain.y1 + c.dy);
+        EXPECT_EQ(styled.y2, plain.y2 + c.dy);
+    }
+}
+
 TEST(ZeCustomGUIRenderTest, AProjectWithEveryKindRendersAsStored)
 {
     FontScope fonts;

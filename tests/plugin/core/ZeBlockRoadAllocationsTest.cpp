@@ -206,6 +206,38 @@ const RoadCase kRoadCases[] = {
          plugin->Setup();
          return Blocks(road);
      }},
+    {"auto-gain measuring its input through the latency, in a mode that rewrites the input",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         plugin->latency = 4800;
+         plugin->SetChannelMode(9);
+         plugin->GetPluginSettings().agc = true;
+         auto road = std::make_shared<RoadHost>(plugin);
+         plugin->Setup();
+         return Blocks(road);
+     }},
+    {"an instrument's auto-gain",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeSineTestPlugin();
+         plugin->frequency = 440.0;
+         plugin->amplitude = 0.1;
+         plugin->GetPluginSettings().agc = true;
+         auto road = std::make_shared<RoadHost>(plugin);
+         plugin->Setup();
+         return Blocks(road);
+     }},
+    {"auto-gain oversampled 4x",
+     []() -> RoadBlock
+     {
+         auto* plugin = new RoadCopyPlugin();
+         plugin->GetPluginSettings().agc = true;
+         auto road = std::make_shared<RoadHost>(plugin);
+         plugin->GetOversamplingNormalParameter().SetIndex(3);
+         plugin->Setup();
+         return Blocks(road);
+     }},
     {"audition difference",
      []() -> RoadBlock
      {
