@@ -7,6 +7,7 @@
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMixKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
@@ -377,15 +378,11 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
             RunSectionChainPair(threePhaseNetwork, ch.threePhase, current + offset, A, B, m);
             constexpr float k = 0.70710677f;
             mixFloat(C, A, B, m, k, k);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] = std::abs(C[i]);
+            absFloat(out, C, m);
             mixFloat(C, A, B, m, k, -k);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(C[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(A[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(B[i]);
+            addAbsFloat(out, C, m);
+            addAbsFloat(out, A, m);
+            addAbsFloat(out, B, m);
             scaleConvertFloatToFloat(out, out, m, 0.35355338f);
         }
         current = output;
