@@ -281,6 +281,24 @@ TEST(ZeLoudnessTest, AutoGain)
     }
 }
 
+// A set-up after a very long latency gives the input delays' storage back: more than 1,249,999
+// samples shrink to the new delay, and the delayed content is silence.
+TEST(ZeLoudnessTest, AutoGainGivesBackTheStorageOfAVeryLongInputDelay)
+{
+    ZeAutoGain g;
+    g.inputDelay = 2000000;
+    g.Setup(2, kRate, 0.0f);
+    ASSERT_EQ(g.inputDelays.size(), 2u);
+    g.inputDelay = 1000;
+    g.Setup(2, kRate, 0.0f);
+    for (const ZeBlockDelay& d : g.inputDelays)
+    {
+        EXPECT_EQ(d.length, 1000);
+        EXPECT_EQ(d.buffer.capacity(), 1000u);
+        EXPECT_TRUE(std::all_of(d.buffer.begin(), d.buffer.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
 // Blocks longer than the stack scratch go through the weighting and into the window in pieces:
 // blocks of 17, 1024 and 3000 samples allocate nothing and leave the window as one push of each
 // whole block's power leaves it, with a window shorter than a block (summed anew) and a longer one.
