@@ -437,15 +437,19 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
     return sizeof(ZeEnvelopeVoiceState);
 }
 
+namespace
+{
+// The shape values a start takes for its voice (the tremolo's and the hold level are read block by
+// block).
+constexpr int32_t kStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
+                                    ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
+                                    ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
+                                    ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
+                                    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
+} // namespace
+
 template <class Function> void ZeEnvelopeSource::ForEachStartModulation(Function function) noexcept
 {
-    // Level on trigger and the shape values a start takes for its voice (the tremolo's and the hold
-    // level are read block by block).
-    static constexpr int32_t kStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
-                                               ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
-                                               ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
-                                               ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
-                                               ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
     if (ZeParameterModulation* modulation = levelOnTrigger.GetModulation())
         function(*modulation);
     for (int32_t index : kStartShapes)
@@ -462,12 +466,29 @@ void ZeEnvelopeSource::TriggerLevels(ZeVoiceModulationState* voice, ZeModulation
     // The values the start took show on their modulation displays: each modulated value was noted
     // as it was worked out for the voice; a modulation that moves nothing shows none.
     const ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    const bool ownValues = state != nullptr && static_cast<ZeEnvelopeVoiceState*>(state)->adsr.ownValues;
+    if (!ownValues && (context == nullptr || context->voice == 0))
+        ShowVoiceShapeValues(voice);
     ForEachStartModulation(
         [context](ZeParameterModulation& modulation)
         {
             if (!modulation.IsActive())
                 modulation.NotePrimaryVoiceValue(context, ZeParameterModulation::kNoValue);
         });
+}
+
+void ZeEnvelopeSource::ShowVoiceShapeValues(ZeVoiceModulationState* voice) noexcept
+{
+    // Working a value out draws the voice's analog drift from its random stream; the stream is put
+    // back afterwards, so that the voice draws the same drift next as it would without the display.
+    const uint64_t seed = voice != nullptr ? voice->seed : 0;
+    const ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    for (int32_t index : kStartShapes)
+        if (ZeDoubleParameter* parameter = shapeParameters.GetMember(index))
+            if (ZeParameterModulation* modulation = parameter->GetModulation(); modulation && modulation->IsActive())
+                (void)parameter->GetVoiceValue(context); // noted for the display as it is worked out
+    if (voice != nullptr)
+        voice->seed = seed;
 }
 
 void ZeEnvelopeSource::ClearShownValues(ZeVoiceModulationState* voice) noexcept

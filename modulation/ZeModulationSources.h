@@ -144,8 +144,9 @@ public:
     /// One gate change in custom-run mode: true when it started or released the envelope.
     bool CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept;
     /// Takes the voice's Level on trigger for the rest of the envelope; for the primary voice the
-    /// modulation displays of Level on trigger and of the ten shape values a start takes show what
-    /// it took (none where a modulation moves nothing).
+    /// modulation displays of Level on trigger and of the ten shape values a start takes show their
+    /// values modulated for the voice (none where a modulation moves nothing): those the start took,
+    /// or, after a start from the shared settings (a retrigger), those worked out here.
     void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
     /// Those displays show no value of the primary voice any more (it was released, or waits for
     /// its gate).
@@ -193,6 +194,11 @@ private:
     /// Runs the function on the modulation of Level on trigger and of each shape value that a start
     /// takes (those that have one).
     template <class Function> void ForEachStartModulation(Function function) noexcept;
+    /// Works out the voice's modulated values of the ten shape values a start takes, for their
+    /// displays only. The voice's random stream is left as it was, so that its analog drift goes on
+    /// as without the display; the sources the modulations use are read once more, as a start reads
+    /// them.
+    void ShowVoiceShapeValues(ZeVoiceModulationState* voice) noexcept;
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
     double HostTempo() const noexcept;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -827,6 +828,13 @@ TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
     }
 }
 
+// The ten shape values an envelope start takes for its voice.
+constexpr int32_t kEnvelopeStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
+                                            ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
+                                            ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
+                                            ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
+                                            ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
+
 /// An envelope source whose set (with a key source after it) is known at its set-up, as an
 /// instrument's is: its output and shape parameters are modulatable.
 struct ModulatedEnvelope
@@ -1089,13 +1097,8 @@ TEST(ZeModulationSourcesTest, AnEnvelopeStartShowsTheValuesItTookUntilItsRelease
 {
     ModulatedEnvelope f;
     ZeEnvelopeSource& envelope = f.envelope;
-    const int32_t kStartShapes[] = {ZeADSRParameters::Delay,      ZeADSRParameters::Attack,
-                                    ZeADSRParameters::Hold,       ZeADSRParameters::Decay,
-                                    ZeADSRParameters::Release,    ZeADSRParameters::Sustain,
-                                    ZeADSRParameters::Smoothing,  ZeADSRParameters::AttackShape,
-                                    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape};
     std::vector<ZeDoubleParameter*> shown{&envelope.levelOnTrigger};
-    for (int32_t index : kStartShapes)
+    for (int32_t index : kEnvelopeStartShapes)
         shown.push_back(&f.Shape(index));
     // The key scale moves Level on trigger, Attack and Decay; the others are left without drift, so
     // that their modulations do nothing.
@@ -1178,6 +1181,129 @@ TEST(ZeModulationSourcesTest, AnEnvelopeStartShowsTheValuesItTookUntilItsRelease
     envelope.SetCustomRun(true);
     f.set.StartVoice(voice);
     expectNone("custom run");
+}
+
+// A retrigger starts the envelope from the shared settings and works none of the voice's shape values
+// out for the sound; for the primary voice it still shows their values modulated for the voice. The
+// display draws nothing from the voice's random stream that the voice would notice: a voice that
+// shows (voice 0) and one that does not (voice 1) render bit for bit alike, through the retrigger
+// and through the next start, which takes exactly the values the retrigger showed.
+TEST(ZeModulationSourcesTest, ARetriggerShowsTheVoiceValuesWithoutChangingTheSound)
+{
+    struct Rig
+    {
+        explicit Rig(int32_t index)
+        {
+            ZeEnvelopeSource& envelope = f.envelope;
+            // The key scale moves Delay and Attack; Attack, Decay, Release, Sustain and the three
+            // shapes drift by default; Hold is left without drift, so that its modulation does
+            // nothing.
+            f.Shape(ZeADSRParameters::Delay).GetModulation()->AddSlot(1, 0.5, 1.0);
+            f.Shape(ZeADSRParameters::Attack).GetModulation()->AddSlot(1, 1.0, 1.0);
+            f.Shape(ZeADSRParameters::Hold).GetModulation()->SetDriftDepth(0.0);
+            // The times a little way up their ranges, so that no modulated one is clamped at 0 (the
+            // delay stays short, so that the envelope sounds in every block).
+            for (int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Decay, ZeADSRParameters::Release})
+            {
+                f.Shape(index).SetNormalizedValue(0.25);
+                f.Shape(index).Snapshot();
+            }
+            envelope.SetFlags(static_cast<uint8_t>(envelope.GetFlags() | kModulationSourceAlwaysActive));
+            f.set.BindEngine(nullptr);
+            f.set.GetDriftSettings() = {true, false, 0.5, 0.5};
+            f.set.AllocateVoiceState(voice);
+            voice.SetSeed(0x1234567);
+            voice.context.voice = index;
+            voice.note = 90;
+        }
+        void Render(std::vector<float>& out, int32_t n)
+        {
+            f.set.ProcessGlobal(n);
+            f.set.ProcessVoice(voice, n);
+            const float* buffer = f.set.GetBuffer(&voice, nullptr, 0, n);
+            ASSERT_NE(buffer, nullptr);
+            out.insert(out.end(), buffer, buffer + n);
+        }
+        std::vector<double> Shown()
+        {
+            std::vector<double> values;
+            for (int32_t index : kEnvelopeStartShapes)
+                values.push_back(f.Shape(index).GetModulation()->GetPrimaryVoiceValue());
+            return values;
+        }
+        ModulatedEnvelope f;
+        ZeVoiceModulationState voice;
+        std::vector<float> out;
+    };
+    Rig shown(0);
+    Rig hidden(1);
+    const auto none = ZeParameterModulation::kNoValue;
+    const std::vector<double> moved = {1, 1, 0, 1, 1, 1, 0, 1, 1, 1}; // 1: the modulation moves it
+
+    for (Rig* rig : {&shown, &hidden})
+    {
+        rig->f.set.StartVoice(rig->voice);
+        rig->Render(rig->out, 512);
+        rig->f.set.ReleaseVoice(rig->voice);
+        rig->Render(rig->out, 512);
+    }
+    for (double value : shown.Shown())
+        ASSERT_EQ(value, none) << "the release cleared them";
+
+    // A retrigger call, then a rising Retrigger gate inside a block.
+    int32_t allocations = -1;
+    std::vector<double> afterRetrigger;
+    for (Rig* rig : {&shown, &hidden})
+    {
+        {
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig->f.set.RetriggerVoice(rig->voice);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        if (rig == &shown)
+            afterRetrigger = shown.Shown();
+        rig->Render(rig->out, 256);
+        rig->f.set.ReleaseVoice(rig->voice);
+        rig->Render(rig->out, 256);
+        SetValue(rig->f.envelope.retrigger, 1.0);
+        {
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig->Render(rig->out, 256);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+    }
+    const std::vector<double> afterGate = shown.Shown();
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(afterRetrigger[i] != none, moved[i] != 0);
+        EXPECT_EQ(afterGate[i] != none, moved[i] != 0);
+    }
+    EXPECT_EQ(afterRetrigger, afterGate) << "nothing drew from the stream between the two";
+
+    for (double value : hidden.Shown())
+        EXPECT_EQ(value, none) << "another voice shows nothing";
+
+    // The next start takes what the gate's retrigger showed: the display left the stream as it was.
+    // (The gate goes off first, so that the start renders from the values it took.)
+    for (Rig* rig : {&shown, &hidden})
+    {
+        SetValue(rig->f.envelope.retrigger, 0.0);
+        rig->Render(rig->out, 256);
+    }
+    shown.f.set.StartVoice(shown.voice);
+    EXPECT_EQ(shown.Shown(), afterGate);
+    hidden.f.set.StartVoice(hidden.voice);
+    for (Rig* rig : {&shown, &hidden})
+        rig->Render(rig->out, 512);
+    EXPECT_EQ(shown.voice.seed, hidden.voice.seed);
+    ASSERT_EQ(shown.out.size(), hidden.out.size());
+    for (size_t i = 0; i < shown.out.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(shown.out[i]), std::bit_cast<uint32_t>(hidden.out[i])) << "sample " << i;
 }
 
 TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
