@@ -107,6 +107,33 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_EQ(maxRatioFloat(r1, r2, 2), 2.0);
     const double zero[] = {0};
     EXPECT_TRUE(std::isinf(maxRatioDouble(a3[0] == 1 ? std::vector<double>{1}.data() : nullptr, zero, 1)));
+    // The first places of the extremes, as a scan that moves only to a strictly smaller or larger
+    // value: ties keep the first, NaNs are passed over, a NaN at 0 keeps 0, ±0 count as equal.
+    struct IndexCase
+    {
+        const char* name;
+        std::vector<float> values;
+        int32_t minIndex, maxIndex;
+    } indexCases[] = {
+        {"ties keep the first", {2, -1, 3, -1, 3}, 1, 2},
+        {"NaN passed over", {1, kMeasureKernelsNaN, -4, 9, kMeasureKernelsNaN}, 2, 3},
+        {"NaN first stays", {kMeasureKernelsNaN, -4, 9}, 0, 0},
+        {"signed zeros", {1, 0.0f, -0.0f, 2}, 1, 3},
+        {"one value", {5}, 0, 0},
+        {"empty", {}, -1, -1},
+    };
+    for (const IndexCase& c : indexCases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t lowAt = 7, highAt = 7;
+        minMaxIndexFloat(c.values.data(), static_cast<int32_t>(c.values.size()), &lowAt, &highAt);
+        EXPECT_EQ(lowAt, c.minIndex);
+        EXPECT_EQ(highAt, c.maxIndex);
+        const std::vector<double> wide(c.values.begin(), c.values.end());
+        minMaxIndexDouble(wide.data(), static_cast<int32_t>(wide.size()), &lowAt, &highAt);
+        EXPECT_EQ(lowAt, c.minIndex);
+        EXPECT_EQ(highAt, c.maxIndex);
+    }
     const float p1[] = {1, -2}, p2[] = {3, 4};
     EXPECT_EQ(sumAbsProductsFloat(p1, p2, 2), 11.0f);
     EXPECT_EQ(dotProductFloat(p1, p2, 2), -5.0f);
@@ -337,6 +364,17 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
                                 bytes.Add(e(a.data(), b.data(), n __VA_OPT__(, ) __VA_ARGS__));                        \
                                 return bytes;                                                                          \
                             })
+    ZeExpectSameOnEveryTier(minMaxIndexFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                int32_t lowAt = 0, highAt = 0;
+                                e(a.data(), n, &lowAt, &highAt);
+                                ZeKernelBytes bytes;
+                                bytes.Add(lowAt);
+                                bytes.Add(highAt);
+                                return bytes;
+                            });
     ZE_TWO_ARRAYS(minAbsDifferenceFloat, float);
     ZE_TWO_ARRAYS(maxAbsDifferenceDouble, double);
     ZE_TWO_ARRAYS(maxRatioFloat, float);
