@@ -409,7 +409,7 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     {                                                                                                                  \
         MinMax(data, count, low, high);                                                                                \
     }                                                                                                                  \
-    void minMaxIndex##Suffix(const T* data, int32_t count, int32_t* minIndex, int32_t* maxIndex) noexcept             \
+    void minMaxIndex##Suffix(const T* data, int32_t count, int32_t* minIndex, int32_t* maxIndex) noexcept              \
     {                                                                                                                  \
         MinMaxIndex(data, count, minIndex, maxIndex);                                                                  \
     }                                                                                                                  \
