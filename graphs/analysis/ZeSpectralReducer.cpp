@@ -12,10 +12,13 @@
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
 #include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -128,11 +131,12 @@ void ZeSpectralReducer::ProcessSpectrum(int32_t size, float* x) noexcept
         return;
     float* bins = m_binValues.data();
     float* points = m_pointValues.data();
-    for (int32_t k = 0; k < n; ++k)
-        bins[k] = std::sqrt(x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]);
+    // Magnitudes of the pairs (the first holds DC and Nyquist), then the points' natural logarithms
+    // above the floor of 1e-15.
+    magnitudesOfPairsFloat(bins, x, n);
     m_mapper.Process(bins, points, false, false);
-    for (int32_t i = 0; i < n; ++i)
-        points[i] = std::log(std::max(1e-15f, points[i]));
+    clampFloat(points, points, n, 1e-15f, std::numeric_limits<float>::infinity());
+    logFloat(points, points, n);
     m_smoother.Process(points, points, n, false);
 
     --m_warmUpFrames;
