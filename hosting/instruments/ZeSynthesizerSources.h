@@ -61,6 +61,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the voice's value or the one drawn at the key press.
+    bool ReadMovesState() const noexcept override { return false; }
     /// A new value of "Random on note" from its own generator (at every key press).
     void DrawOnNote() noexcept;
 
@@ -97,6 +99,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the value the voice's start drew or counted (the counting is the start's).
+    bool ReadMovesState() const noexcept override { return false; }
     /// The value a starting voice keeps.
     double Generate(ZeVoiceModulationState& voice) noexcept;
 
@@ -128,6 +132,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// True: each read moves the voice's accumulator on by the rate.
+    bool ReadMovesState() const noexcept override { return true; }
 };
 
 /// "Sequence": every block start sets the voice's generator to the seed, each request draws the
@@ -145,6 +151,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// True: each read draws the next value from the voice's generator.
+    bool ReadMovesState() const noexcept override { return true; }
 
     uint32_t seed;
 };
@@ -160,6 +168,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read draws only from the voice's random stream, which a reader can put back.
+    bool ReadMovesState() const noexcept override { return false; }
 
 private:
     bool m_perTarget;
@@ -173,6 +183,8 @@ public:
     explicit ZeGateSource(bool ignoreSustain);
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the voice's gate.
+    bool ReadMovesState() const noexcept override { return false; }
 
 private:
     bool m_ignoreSustain;
@@ -188,5 +200,7 @@ public:
                 int32_t samples) noexcept override;
     /// False: the generator writes the voice's custom channels while it renders the voice.
     bool IsSettledBeforeTheVoiceRenders() override { return false; }
+    /// False: a read copies what the generator wrote.
+    bool ReadMovesState() const noexcept override { return false; }
     int32_t channel = 0;
 };
