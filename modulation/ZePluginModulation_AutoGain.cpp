@@ -117,6 +117,28 @@ private:
     ZeSampleBuffer m_block;
 };
 
+/// Holds the live AGC off while an offline measurement renders: the measurement weighs the
+/// plug-in's own output, which the compensation would bring to its reference level whatever the
+/// plug-in plays. The option comes back before the measurement's closing set-up, and on a failure.
+class LiveAGCHeldOff
+{
+public:
+    explicit LiveAGCHeldOff(ZeAudioPlugin& plugin)
+        : m_plugin(plugin)
+        , m_agc(plugin.GetPluginSettings().agc)
+    {
+        plugin.GetPluginSettings().agc = false;
+    }
+    ~LiveAGCHeldOff() { Restore(); }
+    LiveAGCHeldOff(const LiveAGCHeldOff&) = delete;
+    LiveAGCHeldOff& operator=(const LiveAGCHeldOff&) = delete;
+    void Restore() noexcept { m_plugin.GetPluginSettings().agc = m_agc; }
+
+private:
+    ZeAudioPlugin& m_plugin;
+    bool m_agc;
+};
+
 /// The host time record of the measurements: tempo 120, positions 0, 4/4, no transport flags.
 ZeAudioTimeInfo MeasurementTime()
 {
@@ -145,6 +167,7 @@ void ZePluginModulation::MeasureInstrumentGain()
         ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
         ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     }
+    LiveAGCHeldOff heldOff(plugin);
     plugin.Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
     const int32_t channels = std::max(1, plugin.GetStride());
@@ -207,6 +230,7 @@ void ZePluginModulation::MeasureInstrumentGain()
         if (ApplyOutputGain(factor))
             log.Finish(factor);
     }
+    heldOff.Restore();
     plugin.Setup();
 }
 
@@ -216,6 +240,7 @@ void ZePluginModulation::MeasureEffectGain()
     // The plug-in lock first, as set-up takes them.
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
+    LiveAGCHeldOff heldOff(plugin);
     plugin.Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
     const int32_t stride = std::max(1, plugin.GetStride());
@@ -247,6 +272,7 @@ void ZePluginModulation::MeasureEffectGain()
     const double power = meter.GetIntegratedPower();
     const double factor = std::exp(-1.1512925464970227 * std::log10(std::max(1e-20, power)) - 1.0717382315340784);
     ApplyOutputGain(factor);
+    heldOff.Restore();
     plugin.Setup();
 }
 

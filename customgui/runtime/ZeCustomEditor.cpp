@@ -1025,17 +1025,19 @@ bool ZeCustomEditor::PaintStandardLook(ZeDrawer& drawer)
             ? 0
             : static_cast<int32_t>(std::clamp<int64_t>(int64_t{ih} * bottomStretch / design.height, 1, INT32_MAX));
     const int32_t below = h - 1 - contentRect.y2;
+    // The background replaces what the window held (a translucent one is not laid over the last
+    // frame): the image and its fill are copied, not blended.
     if (filled || strip == 0 || below <= 0)
     {
-        drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
+        drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::Copy);
         if (!filled && bottomColor.a != 0 && below > 0)
-            drawer.FillRectangle(ZeRect{0, contentRect.y2 + 1, w - 1, h - 1}, bottomColor, BlendMode::AlphaBlend);
+            drawer.FillRectangle(ZeRect{0, contentRect.y2 + 1, w - 1, h - 1}, bottomColor, BlendMode::Copy);
         return true;
     }
     // The image over the content rectangle, then its bottom strip stretched down to the edge.
-    drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
+    drawer.StretchBlt(contentRect, image, ZeRect{0, 0, iw - 1, ih - 1}, 255, BlendMode::Copy);
     drawer.StretchBlt(ZeRect{contentRect.x1, contentRect.y2 + 1, contentRect.x2, h - 1}, image,
-                      ZeRect{0, ih - strip, iw - 1, ih - 1}, 255, BlendMode::AlphaBlend);
+                      ZeRect{0, ih - strip, iw - 1, ih - 1}, 255, BlendMode::Copy);
     return true;
 }
 

@@ -4,12 +4,21 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+constexpr size_t kLargeRing = 1249999;
+} // namespace
+
 void ZeBlockDelay::SetLength(int32_t samples)
 {
     samples = std::max(1, samples);
     if (samples == length && static_cast<int32_t>(buffer.size()) == samples)
         return;
     buffer.assign(static_cast<size_t>(samples), 0.0f);
+    // A very long ring is given back at once when the delay shortens; shorter ones keep their
+    // storage for the next change.
+    if (buffer.capacity() > kLargeRing && buffer.capacity() > buffer.size())
+        buffer.shrink_to_fit();
     length = samples;
     position = 0;
 }

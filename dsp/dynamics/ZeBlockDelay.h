@@ -14,7 +14,8 @@ struct ZeBlockDelay
     int32_t position = 0;
 
     /// Sets the delay (at least 1 sample) and zeroes the ring when the length changes; the delayed
-    /// content stays while the length does.
+    /// content stays while the length does. Storage of more than 1,249,999 samples shrinks to a
+    /// shorter new length.
     void SetLength(int32_t samples);
     /// dst = src delayed by the length (dst may be src); a copy while no length is set.
     void Process(const float* src, float* dst, int32_t n) noexcept;

@@ -134,11 +134,28 @@ void ZeAutoGain::MeasureInput(float* const* inputs, int32_t n, int32_t channels)
     PushPower(inputWindow, inputs, n, channels, inputStates, inputDelay > 0);
 }
 
+void ZeAutoGain::RestartMeasurement() noexcept
+{
+    // A sample that is not a number (or a power beyond float) would stay in a running sum and in
+    // the filters for good. Both sides measure again from silence, as after a set-up, so their
+    // ratio stays honest while the windows fill; the gain goes on from where it was, and for the
+    // warm-up only attenuates, as the windows' first samples are not yet a whole window's mean.
+    inputWindow.Clear();
+    outputWindow.Clear();
+    std::fill(inputStates.begin(), inputStates.end(), ZeKWeightingState{});
+    std::fill(outputStates.begin(), outputStates.end(), ZeKWeightingState{});
+    for (ZeBlockDelay& d : inputDelays)
+        d.Clear();
+    warmUp = static_cast<int32_t>(2.0 * sampleRate);
+}
+
 void ZeAutoGain::ApplyToOutput(float* const* outputs, int32_t n, int32_t channels)
 {
     if (n < 1 || channels < 1)
         return;
     PushPower(outputWindow, outputs, n, channels, outputStates, false);
+    if (!std::isfinite(inputWindow.sum) || !std::isfinite(outputWindow.sum))
+        RestartMeasurement();
     const double in = std::max(0.0, inputWindow.sum * inputWindow.reciprocal);
     const double out = std::max(0.0, outputWindow.sum * outputWindow.reciprocal);
     double g = out >= 1e-10 ? std::sqrt(in / out) : 1.0;

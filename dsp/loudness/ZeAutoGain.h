@@ -13,8 +13,9 @@
 /// ramped linearly over each block, limited to +-40 dB; for two seconds after Setup it only
 /// attenuates. The owner sets `inputDelay` (its latency) before Setup, measures each input block
 /// before processing and compensates each output block after; a missing (null) channel counts as
-/// silence and is left alone. Audio thread, no lock; Setup may throw std::bad_alloc, the block calls
-/// allocate nothing.
+/// silence and is left alone. A measurement spoilt by a sample that is not a number (or a power
+/// beyond float) starts again as after Setup, keeping the gain reached. Audio thread, no lock; Setup may throw
+/// std::bad_alloc, the block calls allocate nothing.
 class ZeAutoGain
 {
 public:
@@ -40,6 +41,9 @@ public:
     bool kWeighting = true;
 
 private:
+    // Clears both windows, the filter states and the input delays and starts the warm-up again:
+    // the way back from a measurement that a sample that is not a number has spoilt.
+    void RestartMeasurement() noexcept;
     // The mean power of samples offset to offset + n - 1 (n at most 1024) of the blocks.
     void BlockPower(float* power, float* const* blocks, int32_t offset, int32_t n, int32_t channels,
                     std::vector<ZeKWeightingState>& states, bool delayed);

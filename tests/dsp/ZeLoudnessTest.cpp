@@ -10,6 +10,7 @@
 #include <cmath>
 #include <ebur128.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -278,6 +279,75 @@ TEST(ZeLoudnessTest, AutoGain)
             }
             EXPECT_NEAR(observed, c.expectedGain, c.expectedGain * 0.02) << block;
         }
+    }
+}
+
+// A set-up after a very long latency gives the input delays' storage back: more than 1,249,999
+// samples shrink to the new delay, and the delayed content is silence.
+TEST(ZeLoudnessTest, AutoGainGivesBackTheStorageOfAVeryLongInputDelay)
+{
+    ZeAutoGain g;
+    g.inputDelay = 2000000;
+    g.Setup(2, kRate, 0.0f);
+    ASSERT_EQ(g.inputDelays.size(), 2u);
+    g.inputDelay = 1000;
+    g.Setup(2, kRate, 0.0f);
+    for (const ZeBlockDelay& d : g.inputDelays)
+    {
+        EXPECT_EQ(d.length, 1000);
+        EXPECT_EQ(d.buffer.capacity(), 1000u);
+        EXPECT_TRUE(std::all_of(d.buffer.begin(), d.buffer.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
+// One sample that is not a number (or an infinite power) in the input or the output would stay in
+// the windows' running sums and the filters for good, holding the gain at 0.01 or 1 until the next
+// set-up; the compensation measures again from silence, without allocating, and is back at the
+// level once the warm-up and the window have passed.
+TEST(ZeLoudnessTest, AutoGainRecoversFromASampleThatIsNotANumber)
+{
+    struct Case
+    {
+        const char* name;
+        bool input;
+        float bad;
+        int32_t inputDelay;
+    } cases[] = {
+        {"NaN in the output", false, std::numeric_limits<float>::quiet_NaN(), 0},
+        {"NaN in the input", true, std::numeric_limits<float>::quiet_NaN(), 0},
+        {"NaN in the input, through the input delay", true, std::numeric_limits<float>::quiet_NaN(), 1000},
+        {"an output too loud for a float power", false, 1e30f, 0},
+        {"an infinite input", true, std::numeric_limits<float>::infinity(), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAutoGain g;
+        g.inputDelay = c.inputDelay;
+        g.Setup(1, kRate, 0.0f);
+        std::vector<float> in(512), out(512);
+        double before = 0.0;
+        for (int32_t b = 0; b < 600; ++b)
+        {
+            for (int32_t i = 0; i < 512; ++i)
+            {
+                in[size_t(i)] = 0.5f * std::sin(0.05f * static_cast<float>(b * 512 + i));
+                out[size_t(i)] = 0.1f * in[size_t(i)];
+            }
+            if (b == 300)
+                (c.input ? in : out)[7] = c.bad;
+            float* inputs[1] = {in.data()};
+            float* outputs[1] = {out.data()};
+            const ZeAllocationCount count;
+            g.MeasureInput(inputs, 512, 1);
+            g.ApplyToOutput(outputs, 512, 1);
+            ASSERT_EQ(count.Count(), 0) << "block " << b;
+            if (b == 299)
+                before = g.previousGain;
+        }
+        ASSERT_NEAR(before, 10.0, 0.2) << "the output is 20 dB below the input";
+        EXPECT_NEAR(g.previousGain, before, before * 0.02);
+        EXPECT_TRUE(std::isfinite(g.inputWindow.sum) && std::isfinite(g.outputWindow.sum));
     }
 }
 

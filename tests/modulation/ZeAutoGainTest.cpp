@@ -214,6 +214,52 @@ TEST(ZeAutoGain, TheInstrumentMeasurementWeighsItsBlocksThroughTheKernels)
     EXPECT_NEAR(moved, 20.0 * std::log10(0.2 / std::sqrt(overall)), 1e-9);
 }
 
+// The offline measurements weigh the plug-in's own output: with "AGC" on, the live compensation
+// would hold every level at its reference and the measured gain would no longer depend on the
+// plug-in. An instrument's "Set" and an effect's measurement move the gain as with "AGC" off, and
+// the option is still on afterwards.
+TEST(ZeAutoGain, TheOfflineMeasurementsIgnoreTheLiveAGC)
+{
+    struct Case
+    {
+        const char* name;
+        double level; // an instrument's note amplitude; below 0 the gain effect at -12 dB
+    };
+    for (const Case& c : {Case{"quiet instrument", 0.05}, Case{"loud instrument", 0.3}, Case{"effect", -1.0}})
+    {
+        SCOPED_TRACE(c.name);
+        double gains[2] = {};
+        for (const bool agc : {false, true})
+        {
+            std::unique_ptr<ZeAudioPlugin> plugin;
+            ZeDecibelParameter* gain = nullptr;
+            if (c.level >= 0.0)
+            {
+                auto instrument = MakeAutoGained<AutoGainSineInstrument>(c.level);
+                gain = &instrument->outputGain;
+                plugin = std::move(instrument);
+            }
+            else
+            {
+                auto effect = MakeAutoGained<ZeGainTestPlugin>();
+                effect->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+                effect->gain.SetValue(-12.0);
+                gain = &effect->gain;
+                plugin = std::move(effect);
+            }
+            plugin->GetPluginSettings().agc = agc;
+            plugin->Setup();
+            if (c.level >= 0.0)
+                plugin->OnAutoGainSet();
+            else
+                ZePluginModulation(*plugin).MeasureEffectGain();
+            gains[agc ? 1 : 0] = gain->GetValue();
+            EXPECT_EQ(plugin->GetPluginSettings().agc, agc) << "the option is as it was";
+        }
+        EXPECT_DOUBLE_EQ(gains[1], gains[0]);
+    }
+}
+
 // Only an instrument is auto-gained: an effect keeps its output gain.
 TEST(ZeAutoGain, AutoGainIfInstrumentMeasuresAnInstrumentAndLeavesAnEffect)
 {

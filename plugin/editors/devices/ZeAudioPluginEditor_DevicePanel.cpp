@@ -360,14 +360,16 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
         m_editScreen->SetVisible(m_plugin.GetDeviceView().deviceEditMode);
     m_easyScreen->SetVisible(!m_plugin.GetDeviceView().deviceEditMode);
     ForgetMultiParameterControls();
-    if (m_editViewShown)
+    // The hidden view is built too, so that switching shows it ready: the edit view unless the
+    // Easy screen is detached (the edit view is shown then), and the Easy screen while it stays in
+    // the editor. A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
+    const bool detached = m_easyScreenDetachment != nullptr;
+    if (m_editViewShown || !detached)
         EnsurePluginEditor();
     // The meters move before the Easy screen is built, which shares the room with them by what
     // the device meters panel holds.
     AttachMetersToView();
-    // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
-    const bool detached = m_easyScreenDetachment != nullptr;
-    if (!m_editViewShown || (detached && m_plugin.GetDeviceDetachRequest()))
+    if (!m_editViewShown || !detached || m_plugin.GetDeviceDetachRequest())
         BuildEasyScreen(imagesKept);
     if (m_deviceSelector != nullptr)
         m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.GetDeviceView().currentDevice), false);

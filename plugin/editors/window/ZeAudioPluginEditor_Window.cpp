@@ -708,6 +708,10 @@ void ZeAudioPluginEditor::BuildPluginEditor(ZeControl* client)
     if (ZeControl* next = panel->GetNextTabStop())
         next->SetFocus();
     ZeLineLayout::ZeLineLayout_Vertical(client)->AddControl(panel);
+    // Unless the left panel is the one that stretches (a fixed right panel) or a host plug-in places
+    // the editor, the parameter editor keeps its own width.
+    if (!m_plugin.GetEditorOptions().rightPanelFixed && m_plugin.GetParent() == nullptr)
+        panel->layoutRatio.x = 0;
 }
 
 // [SECTION] caption buttons -------------------------------------------------------------------------------

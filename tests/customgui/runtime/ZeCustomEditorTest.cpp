@@ -913,7 +913,54 @@ TEST(ZeCustomEditorTest, HugeLengthsOfADefinitionAreFittedPlacedAndPaintedWithin
         {
             const ZeBitmap painted =
                 controlstest::PaintAlone(*rig.editor, rig.editor->size, ZeColor::FromRGBA(0, 0, 0));
-            EXPECT_EQ(ZeColor::FromUInt32(painted.GetPixels()[300 * 640 + 5]), ZeColor::FromRGBA(40, 60, 90));
+            EXPECT_EQ(ZeColor::FromUInt32(painted.GetPixels()[300 * 640 + 5]), ZeColor::FromRGBA(38, 58, 88, 253));
+        }
+    }
+}
+
+// The background is copied, not laid over what the window held: a translucent image leaves its own
+// colour and alpha, also in the fill colour's area and in the bottom strip stretched below it.
+TEST(ZeCustomEditorTest, ATranslucentBackgroundReplacesWhatTheWindowHeld)
+{
+    struct Case
+    {
+        const char* name;
+        const char* gui;
+        int32_t belowY; // a row under the content rectangle, -1 when the content reaches the bottom
+        ZeColor below;
+    };
+    // The 400 by 200 glass at the scale 1.6: every sample mixes two equal neighbours each way, which
+    // takes one off each channel per step (40, 60, 90 and alpha 128 become 38, 58, 88 and 126).
+    const ZeColor glass = ZeColor::FromRGBA(38, 58, 88, 126);
+    const Case cases[] = {
+        {"over the whole window", "<GUI Background=\"glass\"/>", -1, ZeColor()},
+        {"with a bottom strip", "<GUI Background=\"glass\" BottomStretch=\"20\"/>", 400, glass},
+        {"with a bottom strip, its fill colour unused",
+         "<GUI Background=\"glass\" BottomStretch=\"20\" BottomColor=\"00FF00FF\"/>", 400, glass},
+        // The fill colour is laid over the window first; the glass replaces it in the content rectangle.
+        {"over the fill colour", "<GUI Background=\"glass\" BottomColor=\"00FF00FF\"/>", 400,
+         ZeColor::FromRGBA(0, 255, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        rig.SaveImage("glass.png", 400, 200, ZeColor::FromRGBA(40, 60, 90, 128));
+        ZeCustomPlugin::Of(*rig.plugin).LoadFolderImages(ZeString::FromUTF8(rig.images.Path()), true);
+        ASSERT_EQ(rig.LoadFailure(c.gui), "");
+        rig.editor->size = ZeSize{640, 480};
+        rig.editor->UpdateClipRect();
+        // The last frame left the window opaque red.
+        const ZeBitmap painted = controlstest::PaintAlone(*rig.editor, rig.editor->size, ZeColor::FromRGBA(255, 0, 0));
+        const int32_t width = rig.editor->size.width;
+        const auto pixel = [&](int32_t x, int32_t y)
+        { return ZeColor::FromUInt32(painted.GetPixels()[y * width + x]); };
+        EXPECT_EQ(pixel(5, 5), glass);
+        EXPECT_EQ(pixel(600, 300), glass);
+        if (c.belowY >= 0)
+        {
+            ASSERT_GT(rig.editor->size.height, c.belowY);
+            EXPECT_EQ(pixel(5, c.belowY), c.below);
         }
     }
 }
@@ -1150,13 +1197,16 @@ TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
     ZeBitmap painted = PaintWithChildren(*rig.editor, ZeSize{200, 100});
     painted.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-knobs.png")));
     const auto pixel = [&](int32_t x, int32_t y) { return ZeColor::FromUInt32(painted.GetPixels()[y * 200 + x]); };
-    // The background is stretched over the whole content rectangle.
-    EXPECT_EQ(pixel(5, 5), ZeColor::FromRGBA(40, 60, 90));
+    // The background is copied stretched over the whole content rectangle: where a pixel falls
+    // between source pixels both ways, the bilinear mix takes one off each channel per step; the
+    // last pixel falls on the last source pixel exactly.
+    EXPECT_EQ(pixel(5, 5), ZeColor::FromRGBA(38, 58, 88, 253));
     EXPECT_EQ(pixel(199, 99), ZeColor::FromRGBA(40, 60, 90));
     // The first knob (at its default, the low frame) and the second (top of its range) at half
-    // their design rectangles: (50, 50) and (100, 20), 20 by 20.
-    EXPECT_EQ(pixel(58, 64), ZeColor::FromRGBA(220, 130, 40));
-    EXPECT_EQ(pixel(108, 34), ZeColor::FromRGBA(120, 190, 240));
+    // their design rectangles: (50, 50) and (100, 20), 20 by 20, blended over the background (whose
+    // alpha they keep).
+    EXPECT_EQ(pixel(58, 64), ZeColor::FromRGBA(220, 130, 40, 253));
+    EXPECT_EQ(pixel(108, 34), ZeColor::FromRGBA(120, 190, 240, 253));
     EXPECT_EQ(PlacedRect(*rig.editor->children[1]), (ZeRect{50, 50, 69, 69}));
     EXPECT_EQ(PlacedRect(*rig.editor->children[0]), (ZeRect{100, 20, 119, 39}));
 }

@@ -45,6 +45,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/base/ZeUndoHistory.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/products/ZeProductFiles.h"
@@ -520,6 +521,30 @@ TEST(ZeDevicePanelTest, TheEasyScreenAndTheEditViewOverlayOneShownAtATime)
         EXPECT_GT(shown->size.width, 0);
         EXPECT_GT(shown->size.height, 0);
     }
+    plugin->DestroyPluginWindow();
+}
+
+// The view that is not shown is built too: the parameter editor behind the Easy screen, and the
+// Easy screen behind the edit view at every refresh there (a multiparameter renamed in the edit
+// view), so that the edit button shows either view up to date.
+TEST(ZeDevicePanelTest, TheHiddenViewIsBuiltTooSoThatEitherShowsUpToDate)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ASSERT_FALSE(editor.IsEditViewShown());
+    ASSERT_NE(editor.GetParameterEditor(), nullptr) << "the edit view is built behind the Easy screen";
+    EXPECT_EQ(editor.GetParameterEditor()->parent, editor.GetLeftPanel());
+    EXPECT_FALSE(editor.GetParameterEditor()->IsVisibleWithParents(true));
+    ClickEditButton(scope, plugin, 0);
+    ASSERT_TRUE(editor.IsEditViewShown());
+    ZePluginModulation(*plugin).GetMultiParameter(0)->Name = ZeString("Boost");
+    editor.ActualiseDevicePanel(false);
+    EXPECT_FALSE(editor.m_easyScreen->flags.visible);
+    EXPECT_NE(DevicePanelFind(editor.m_deviceEditors, "Boost"), nullptr) << "the hidden Easy screen is rebuilt";
     plugin->DestroyPluginWindow();
 }
 

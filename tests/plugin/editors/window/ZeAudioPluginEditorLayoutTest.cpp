@@ -134,6 +134,8 @@ public:
     int32_t QueryBatchAnalysis() override { return batchAnalysis; }
     void OnAutoGainSet() override { ++autoGainSets; }
     int32_t GetModulatorCount() const override { return modulators; }
+    /// Puts the plug-in below parent, as a hosted plug-in stands below its host.
+    void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
     int32_t batchAnalysis = -1;
     int32_t autoGainSets = 0;
     int32_t setups = 0;
@@ -634,6 +636,58 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
         raw->DestroyPluginWindow();
         EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetLeftPanel(), nullptr);
         EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetRightPanel(), nullptr);
+    }
+}
+
+// The parameter editor keeps its own width (it does not take the width the caption bar or the panel
+// beside it leaves) unless a fixed right panel makes the left panel the one that stretches, or a host
+// plug-in places it.
+TEST(ZeAudioPluginEditorLayoutTest, TheParameterEditorKeepsItsWidthUnlessTheRightPanelIsFixedOrAHostPlacesIt)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool rightPanel;
+        bool fixed;
+        bool hosted;
+        int32_t ratio;
+    };
+    const Case cases[] = {
+        {"no right panel", false, false, false, 0},
+        {"the left panel keeps its width", true, false, false, 0},
+        {"the right panel keeps its width", true, true, false, 100},
+        {"below a host plug-in", false, false, true, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainTestPlugin host;
+        auto* raw = new ToolbarGainPlugin();
+        ZeTestHost testHost(raw);
+        raw->GetEditorOptions().showToolbar = false;
+        raw->GetEditorOptions().hasRightPanel = c.rightPanel;
+        raw->GetEditorOptions().rightPanelFixed = c.fixed;
+        if (c.hosted)
+            raw->SetParentPlugin(&host);
+        raw->ShowEditor();
+        ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->layoutRatio.x, c.ratio);
+        // Kept at its least width, at the left of its cell; otherwise it fills the cell.
+        const ZeControl* cell = editor->parent;
+        const int32_t cellWidth = cell->layoutRect.GetWidth();
+        EXPECT_EQ(editor->position.x, cell->layoutRect.x1);
+        if (c.ratio == 0)
+        {
+            EXPECT_EQ(editor->GetShownSize().width, editor->minimalSize.width);
+        }
+        else
+        {
+            EXPECT_EQ(editor->GetShownSize().width, cellWidth);
+        }
+        raw->SetParentPlugin(nullptr);
+        raw->DestroyPluginWindow();
     }
 }
 
