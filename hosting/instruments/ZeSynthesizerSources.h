@@ -136,14 +136,16 @@ public:
     bool ReadMovesState() const noexcept override { return true; }
 };
 
-/// "Sequence": every block start sets the voice's generator to the seed, each request draws the
-/// next value, so every note gives its targets the same values. Per target. The voice's record is a
-/// ZeTimedVoiceState: its generator starts from the time the record was made.
+/// "Sequence": a voice's start and every block start set the voice's generator to the seed, each
+/// request draws the next value, so every note gives its targets the same values. Per target. The
+/// voice's record is a ZeTimedVoiceState: its generator starts from the time the record was made.
 class ZeSequenceSource : public ZeModulationSource
 {
 public:
     explicit ZeSequenceSource(uint32_t seed = 1239764);
     int32_t InitVoiceState(void* memory) override;
+    /// The values read at the note's start (before its first block) come from the seed too.
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
     bool IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t) override { return true; }
     bool IsPerTarget() override { return true; }

@@ -1154,6 +1154,14 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     s.srcSequence1.ProcessVoice(&v, st, 16);
     EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 16), x1);
     EXPECT_NE(x1, x2);
+    // A voice's start takes the seed too: a value read at the note's start, before its first block,
+    // is the same for every note, whenever its record was made.
+    for (uint64_t made : {uint64_t{77}, uint64_t{123456789}})
+    {
+        static_cast<ZeTimedVoiceState*>(st)->startTime = made;
+        s.srcSequence1.VoiceStart(&v, st);
+        EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 1), x1) << made;
+    }
     // Time from previous press: after a reset (-1) tanh(t + 1), then 0 for a second press at once.
     s.SetNowSeconds(2.0);
     EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
@@ -2881,11 +2889,6 @@ RetriggerRender RenderSequenceRetrigger(bool shown)
     // The brightness's last slot follows the sequence instead of the velocity.
     s.bright.GetModulation()->GetSource(3, 0).index = sequence;
     s.Setup();
-    // A sequence's voice generator starts from the clock until its first block: the note start
-    // reads it before that, so every voice starts from the same word here.
-    for (ZeSynthesizerVoice* voice = s.GetFreeHead(); voice != nullptr; voice = voice->next)
-        if (voice->HasState())
-            static_cast<ZeTimedVoiceState*>(voice->GetSourceState(sequence))->startTime = 77;
     RetriggerRender render;
     auto blocks = [&](int32_t count, bool counted = false)
     {
