@@ -2,6 +2,9 @@
 #pragma once
 
 #include "core/containers/ZeArray.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,41 +42,38 @@ inline void ZeroFloats(float* dst, int32_t n) noexcept
         std::memset(dst, 0, sizeof(float) * static_cast<size_t>(n));
 }
 
+// The element-wise steps go through the vector kernels; each is one or two rounded IEEE operations
+// per element, so the kernels give the bits of the plain loop.
+
 /// out[i] = a[i] × b[i]; out may be a or b.
 inline void MultiplyFloats(float* out, const float* a, const float* b, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
+    multiplyScaledFloat(out, a, b, n, 1.0f);
 }
 
 /// acc[i] += in[i].
 inline void AddFloats(float* acc, const float* in, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        acc[i] += in[i];
+    addToFloat(acc, in, n);
 }
 
-/// acc[i] += a[i] × b[i].
+/// acc[i] += a[i] × b[i], the product rounded before the sum.
 inline void AddProductFloats(float* acc, const float* a, const float* b, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        acc[i] += a[i] * b[i];
+    multiplyScaledAddFloat(acc, a, b, n, 1.0f);
 }
 
-/// The sum of a[i] × b[i], accumulated in single precision.
+/// The sum of a[i] × b[i] in single precision, through the dot-product kernel (its sixteen float
+/// lanes, then the rest in order).
 inline float DotFloats(const float* a, const float* b, int32_t n) noexcept
 {
-    float sum = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        sum += a[i] * b[i];
-    return sum;
+    return dotProductFloat(a, b, n);
 }
 
 /// x[i] *= scale.
 inline void ScaleFloats(float* x, float scale, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        x[i] *= scale;
+    scaleConvertFloatToFloat(x, x, n, scale);
 }
 
 /// Copies n floats between arrays that do not overlap; nothing for n <= 0.

@@ -5,8 +5,11 @@
 #include "dsp/delays/ZeDelayReaders.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +142,7 @@ void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* 
                 depth += depthStep;
         }
         break;
-    case 3:
-        for (int32_t i = 0; i < n; ++i)
-            wet[i] = a[i] * b[i];
-        break;
+    case 3: multiplyScaledFloat(wet, a, b, n, 1.0f); break;
     case 4:
     {
         // Each input through both branches of the network: sections 0, 2, 4, 6 give I, 1, 3, 5, 7 Q.
@@ -184,10 +184,8 @@ void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* 
             s.carrier.values[s.carrier.position] = b[i];
             s.magnitudes.position = (s.magnitudes.position + 1) % size;
             s.carrier.position = (s.carrier.position + 1) % size;
-            double dot = 0.0;
-            if (length > 1)
-                for (int32_t j = 0; j < size; ++j)
-                    dot += static_cast<double>(s.magnitudes.values[j]) * s.carrier.values[j];
+            const double dot =
+                length > 1 ? dotProductWideFloat(s.magnitudes.values.data(), s.carrier.values.data(), size) : 0.0;
             wet[i] = static_cast<float>(scale * dot);
         }
         break;
@@ -230,8 +228,7 @@ void ZeDualInputProcessor::Mix(const float* const* wet, float* const* destinatio
             continue;
         if (std::abs(mix - 1.0) < 1e-10)
         {
-            for (int32_t i = 0; i < n; ++i)
-                d[i] += w[i];
+            addToFloat(d, w, n);
             continue;
         }
         if (std::abs(mix - 2.0) < 1e-10)
@@ -242,8 +239,7 @@ void ZeDualInputProcessor::Mix(const float* const* wet, float* const* destinatio
         const float dry = static_cast<float>(std::min(1.0, 2.0 - std::abs(mix)));
         const float gain = static_cast<float>(std::clamp(mix, -1.0, 1.0));
         if (dry != 1.0f)
-            for (int32_t i = 0; i < n; ++i)
-                d[i] *= dry;
+            scaleConvertFloatToFloat(d, d, n, dry);
         addScaledFloat(d, w, n, gain);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,10 @@
 namespace
 {
 
+/// dst[i] = src[i] · gain, one single-precision product (in place when dst = src).
 void MultiplyConstant(float* dst, const float* src, int32_t count, float gain) noexcept
 {
-    for (int32_t i = 0; i < count; ++i)
-        dst[i] = src[i] * gain;
+    scaleConvertFloatToFloat(dst, src, count, gain);
 }
 
 } // namespace
@@ -101,26 +102,25 @@ void ApplyHarmonicShaper(const double coefficients[6], float* buffer, int32_t co
         std::memset(buffer, 0, static_cast<size_t>(count) * sizeof(float));
         return;
     }
+    // The coefficients work in single precision, as in the higher orders: the first-order gain is the
+    // float product of the float drive and the float amount.
+    const float c[6] = {static_cast<float>(coefficients[0]), static_cast<float>(coefficients[1]),
+                        static_cast<float>(coefficients[2]), static_cast<float>(coefficients[3]),
+                        static_cast<float>(coefficients[4]), static_cast<float>(coefficients[5])};
     if (order == 1)
     {
-        MultiplyConstant(buffer, buffer, count, static_cast<float>(coefficients[0] * coefficients[1]));
+        MultiplyConstant(buffer, buffer, count, c[0] * c[1]);
         return;
     }
     // Samples are independent, so the scratch blocks stay on the stack whatever the count.
     constexpr int32_t kChunk = 512;
     alignas(32) float x[kChunk], acc[kChunk], previous[kChunk], current[kChunk], next[kChunk];
-    const float c[6] = {static_cast<float>(coefficients[0]), static_cast<float>(coefficients[1]),
-                        static_cast<float>(coefficients[2]), static_cast<float>(coefficients[3]),
-                        static_cast<float>(coefficients[4]), static_cast<float>(coefficients[5])};
     for (int32_t done = 0; done < count; done += kChunk)
     {
         const int32_t n = std::min(kChunk, count - done);
         float* data = buffer + done;
-        for (int32_t i = 0; i < n; ++i)
-        {
-            x[i] = c[0] * data[i];
-            acc[i] = c[1] * x[i];
-        }
+        MultiplyConstant(x, data, n, c[0]);
+        MultiplyConstant(acc, x, n, c[1]);
         clampFloat(x, x, n, -1.0f, 1.0f);
         // P = 2X·X; the second harmonic adds c2·P, which is T2 + 1.
         for (int32_t i = 0; i < n; ++i)

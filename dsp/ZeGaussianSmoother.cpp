@@ -4,6 +4,7 @@
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,7 @@ void ZeGaussianSmoother::Run(const float* input, float* output, int32_t count, b
         m_fft.InverseInPlace(work);
         const float scale = m_fft.GetInverseScale();
         if (std::fabs(scale - 1.0f) >= 1e-10f)
-            for (int32_t i = 0; i < length; ++i)
-                work[i] *= scale;
+            scaleConvertFloatToFloat(work, work, length, scale);
         // The circular product places output j at index j + 2n.
         std::memmove(output, work + 2 * n, static_cast<size_t>(count) * sizeof(float));
         return;

@@ -5,6 +5,7 @@
 #include "dsp/ZeOversampler.h"
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,6 @@ void ZeOversampledSaturator::ProcessPiece(ZeOversampledSaturatorState& state, co
         for (int32_t i = 0; i < n; ++i)
             destination[i] = work[i * kFactor];
     }
-    for (int32_t i = 0; i < n; ++i)
-        destination[i] *= compensationGain;
+    scaleConvertFloatToFloat(destination, destination, n, compensationGain);
     filterBiquadFloat(&highPass, &state.highPass, destination, destination, n);
 }

@@ -4,6 +4,7 @@
 #include "dsp/ZeGainRamps.h"
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +42,8 @@ void ChannelMean(float* s, float* const* channels, int32_t offset, int32_t n, in
 {
     std::fill(s, s + n, 0.0f);
     for (int32_t c = 0; c < channelCount; ++c)
-        for (int32_t i = 0; i < n; ++i)
-            s[i] += channels[c][offset + i];
-    const float scale = 1.0f / static_cast<float>(channelCount);
-    for (int32_t i = 0; i < n; ++i)
-        s[i] *= scale;
+        addToFloat(s, channels[c] + offset, n);
+    scaleConvertFloatToFloat(s, s, n, 1.0f / static_cast<float>(channelCount));
 }
 
 // Saturates the side signal, ramps its gain and spreads it over samples offset to offset + n - 1 of

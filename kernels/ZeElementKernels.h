@@ -14,6 +14,12 @@ ZE_KERNEL(void, negateInPlaceFloat, (float* data, int32_t count));
 ZE_KERNEL(void, negateInPlaceDouble, (double* data, int32_t count));
 ZE_KERNEL(void, negateFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, negateDouble, (double* out, const double* in, int32_t count));
+/// out[i] = |in[i]|, the sign bit cleared.
+ZE_KERNEL(void, absFloat, (float* out, const float* in, int32_t count));
+ZE_KERNEL(void, absDouble, (double* out, const double* in, int32_t count));
+/// acc[i] = acc[i] + |in[i]|, one rounded sum; acc may be in.
+ZE_KERNEL(void, addAbsFloat, (float* acc, const float* in, int32_t count));
+ZE_KERNEL(void, addAbsDouble, (double* acc, const double* in, int32_t count));
 /// data[i] = 1 - data[i].
 ZE_KERNEL(void, complementInPlaceFloat, (float* data, int32_t count));
 ZE_KERNEL(void, complementInPlaceDouble, (double* data, int32_t count));

@@ -203,6 +203,15 @@ template <class V> ZE_LANE_INLINE V NaturalLog(V x) noexcept
     {                                                                                                                  \
         Map(out, in, count, [](T x) { return FlipSign(x); });                                                          \
     }                                                                                                                  \
+    void abs##Suffix(T* out, const T* in, int32_t count) noexcept                                                      \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return Abs(x); });                                                               \
+    }                                                                                                                  \
+    void addAbs##Suffix(T* acc, const T* in, int32_t count) noexcept                                                   \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+            acc[i] = acc[i] + Abs(in[i]);                                                                              \
+    }                                                                                                                  \
     void complementInPlace##Suffix(T* data, int32_t count) noexcept                                                    \
     {                                                                                                                  \
         Map(data, data, count, [](T x) { return T(1) - x; });                                                          \

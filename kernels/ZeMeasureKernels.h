@@ -44,6 +44,11 @@ ZE_KERNEL(double, maxAbsDouble, (const double* data, int32_t count));
 /// only NaNs) gives 0 for both.
 ZE_KERNEL(void, minMaxFloat, (const float* data, int32_t count, float* low, float* high));
 ZE_KERNEL(void, minMaxDouble, (const double* data, int32_t count, double* low, double* high));
+/// The first indexes of the smallest and the largest data[i], as a scan from data[0] that moves only
+/// to a strictly smaller or larger value finds them (a NaN is passed over; a NaN at 0 gives 0 for
+/// both); count <= 0 gives -1 for both.
+ZE_KERNEL(void, minMaxIndexFloat, (const float* data, int32_t count, int32_t* minIndex, int32_t* maxIndex));
+ZE_KERNEL(void, minMaxIndexDouble, (const double* data, int32_t count, int32_t* minIndex, int32_t* maxIndex));
 ZE_KERNEL(double, sumFloat, (const float* data, int32_t count));
 ZE_KERNEL(double, sumDouble, (const double* data, int32_t count));
 ZE_KERNEL(double, sumAbsFloat, (const float* data, int32_t count));
@@ -52,6 +57,11 @@ ZE_KERNEL(float, sumAbsProductsFloat, (const float* a, const float* b, int32_t c
 ZE_KERNEL(double, sumAbsProductsDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(double, sumAbsProductsWideFloat, (const float* a, const float* b, int32_t count));
 ZE_KERNEL(double, sumAbsProductsWideDouble, (const double* a, const double* b, int32_t count));
+/// The signed sum of a[i]·b[i] (the dot product), in the lanes of the sums above.
+ZE_KERNEL(float, dotProductFloat, (const float* a, const float* b, int32_t count));
+ZE_KERNEL(double, dotProductDouble, (const double* a, const double* b, int32_t count));
+ZE_KERNEL(double, dotProductWideFloat, (const float* a, const float* b, int32_t count));
+ZE_KERNEL(double, dotProductWideDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(float, sumAbsDifferencesFloat, (const float* a, const float* b, int32_t count));
 ZE_KERNEL(double, sumAbsDifferencesDouble, (const double* a, const double* b, int32_t count));
 ZE_KERNEL(double, sumAbsDifferencesWideFloat, (const float* a, const float* b, int32_t count));

@@ -171,6 +171,35 @@ template <class T> ZE_LANE_INLINE void MinMax(const T* data, int32_t count, T* l
     *high = hi;
 }
 
+/// The first places of the smallest and the largest value, as a scan from data[0] that moves only to
+/// a strictly smaller (larger) value finds them: the values first, then their first places.
+template <class T>
+ZE_LANE_INLINE void MinMaxIndex(const T* data, int32_t count, int32_t* minIndex, int32_t* maxIndex) noexcept
+{
+    if (count <= 0)
+    {
+        *minIndex = *maxIndex = -1;
+        return;
+    }
+    T lo = data[0], hi = data[0];
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const T t = data[i];
+        lo = t < lo ? t : lo;
+        hi = t > hi ? t : hi;
+    }
+    // A NaN never wins a comparison: the extremes are NaN only when data[0] is, and the scan stays there.
+    int32_t l = 0, h = 0;
+    if (lo == lo)
+        while (!(data[l] == lo))
+            ++l;
+    if (hi == hi)
+        while (!(data[h] == hi))
+            ++h;
+    *minIndex = l;
+    *maxIndex = h;
+}
+
 template <class T> ZE_LANE_INLINE double MaxRatio(const T* a, const T* b, int32_t count) noexcept
 {
     if (count <= 0)
@@ -380,6 +409,10 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     {                                                                                                                  \
         MinMax(data, count, low, high);                                                                                \
     }                                                                                                                  \
+    void minMaxIndex##Suffix(const T* data, int32_t count, int32_t* minIndex, int32_t* maxIndex) noexcept              \
+    {                                                                                                                  \
+        MinMaxIndex(data, count, minIndex, maxIndex);                                                                  \
+    }                                                                                                                  \
     double maxRatio##Suffix(const T* a, const T* b, int32_t count) noexcept                                            \
     {                                                                                                                  \
         return MaxRatio(a, b, count);                                                                                  \
@@ -399,6 +432,14 @@ void Amdf(T* values, int32_t lagCount, const T* signal, int32_t length, const T*
     double sumAbsProductsWide##Suffix(const T* a, const T* b, int32_t count) noexcept                                  \
     {                                                                                                                  \
         return SumInEightLanes(count, [=](int32_t i) { return Abs(a[i] * b[i]); });                                    \
+    }                                                                                                                  \
+    T dotProduct##Suffix(const T* a, const T* b, int32_t count) noexcept                                               \
+    {                                                                                                                  \
+        return SumInElementType<T>(count, [=](int32_t i) { return a[i] * b[i]; });                                     \
+    }                                                                                                                  \
+    double dotProductWide##Suffix(const T* a, const T* b, int32_t count) noexcept                                      \
+    {                                                                                                                  \
+        return SumInEightLanes(count, [=](int32_t i) { return a[i] * b[i]; });                                         \
     }                                                                                                                  \
     T sumAbsDifferences##Suffix(const T* a, const T* b, int32_t count) noexcept                                        \
     {                                                                                                                  \

@@ -43,6 +43,7 @@ ZE_KERNEL(void, normalizePairsDouble, (double* out, const double* in, int32_t co
 /// Magnitudes of complex numbers: out[i] = sqrt(fma(y, y, round(x·x))) of pair i. out holds count
 /// values and may be the very array in (each pair is read before its magnitude is written).
 ZE_KERNEL(void, magnitudesOfPairsFloat, (float* out, const float* in, int32_t count));
+ZE_KERNEL(void, magnitudesOfPairsDouble, (double* out, const double* in, int32_t count));
 /// Phases of complex numbers: out[i] = atan2(y, x) of pair i within 1.2e-5 radians, in [-π, π]. The
 /// quotient q = min(|x|, |y|) / max(|x|, |y|) (0 when both are 0) goes through the odd polynomial
 /// q·(0.9998660 + s·(-0.3302995 + s·(0.1801410 + s·(-0.0851330 + s·0.0208351)))), s = q·q, each step

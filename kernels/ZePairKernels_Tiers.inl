@@ -122,21 +122,30 @@ template <class T> void NormalizePairs(T* out, const T* in, int32_t count) noexc
     }
 }
 
-void MagnitudesOfPairs(float* out, const float* in, int32_t count) noexcept
+template <class T> void MagnitudesOfPairs(T* out, const T* in, int32_t count) noexcept
 {
-    constexpr int32_t kPairs = kLanes<float>;
+    constexpr int32_t kPairs = kLanes<T>;
     int32_t i = 0;
     for (; i + kPairs <= count; i += kPairs)
     {
-        const Vec<float> first = Load(in + 2 * i);
-        const Vec<float> second = Load(in + 2 * i + kPairs);
-        const Vec<float> x = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
-        const Vec<float> y = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+        const Vec<T> first = Load(in + 2 * i);
+        const Vec<T> second = Load(in + 2 * i + kPairs);
+        Vec<T> x, y;
+        if constexpr (kPairs == 8)
+        {
+            x = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+            y = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+        }
+        else
+        {
+            x = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+            y = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+        }
         Store(out + i, Sqrt(Fma(y, y, x * x)));
     }
     for (; i < count; ++i)
     {
-        const float x = in[2 * i], y = in[2 * i + 1];
+        const T x = in[2 * i], y = in[2 * i + 1];
         out[i] = Sqrt(Fma(y, y, x * x));
     }
 }
@@ -425,6 +434,10 @@ void normalizePairsDouble(double* out, const double* in, int32_t count) noexcept
     NormalizePairs(out, in, count);
 }
 void magnitudesOfPairsFloat(float* out, const float* in, int32_t count) noexcept
+{
+    MagnitudesOfPairs(out, in, count);
+}
+void magnitudesOfPairsDouble(double* out, const double* in, int32_t count) noexcept
 {
     MagnitudesOfPairs(out, in, count);
 }

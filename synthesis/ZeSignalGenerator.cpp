@@ -8,6 +8,7 @@
 #include "core/containers/ZeBufferPool.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "drawing/ZeDrawer.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -56,8 +57,7 @@ void GeneratorFFT::Inverse(float* data)
     m_fft->InverseInPlace(data);
     const float scale = m_fft->GetInverseScale();
     if (std::fabs(scale - 1.0f) >= 1e-10f)
-        for (int32_t i = 0; i < ZeSignalGenerator::kLength; ++i)
-            data[i] *= scale;
+        scaleConvertFloatToFloat(data, data, ZeSignalGenerator::kLength, scale);
 }
 
 PooledFloats::PooledFloats(int32_t count)

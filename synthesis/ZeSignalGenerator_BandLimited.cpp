@@ -1,6 +1,7 @@
 // ZeSignalGenerator: the ladder of band-limited copies of the table, built lazily from its spectrum.
 #include "synthesis/ZeSignalGenerator.h"
 
+#include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <cmath>
@@ -72,9 +73,7 @@ void ZeBandLimitedTable::Build(const ZeSignalGenerator& owner, const float* sour
     // Scaled by the reciprocal of the peak, as the generator's own table is.
     if (owner.Normalize && peak > 1e-10f)
     {
-        const float scale = 1.0f / peak;
-        for (int32_t i = 0; i < N; ++i)
-            t[i] *= scale;
+        scaleConvertFloatToFloat(t, t, N, 1.0f / peak);
     }
     if (owner.Invert)
         for (int32_t i = 0; i < N; ++i)

@@ -3,6 +3,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 
 #include "core/numeric/ZeGlobalRandom.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>
@@ -85,8 +86,7 @@ void ZeSignalGenerator::RenderHarmonics(float* out, const float* magnitudes, con
         factor = p * 4096.0f > 1.0f ? 1.0f / p : 4096.0f;
     if (factor != 1.0f)
     {
-        for (int32_t i = 0; i < N; ++i)
-            out[i] *= factor;
+        scaleConvertFloatToFloat(out, out, N, factor);
         if (feedLadder && bandLimited)
             for (float& v : m_sourceSpectrum)
                 v *= factor;

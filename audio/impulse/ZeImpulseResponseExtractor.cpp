@@ -4,6 +4,9 @@
 #include "audio/impulse/ZeImpulseResponseTools.h"
 #include "core/ZeException.h"
 #include "dsp/ZeGainRamps.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,16 +122,14 @@ void ZeImpulseResponseExtractor::Extract(const ZeSampleBuffer& recording, ZeSamp
         const float* test = testSignal.GetChannel(c % testSignal.GetChannelCount());
         std::fill(r, r + n, 0.0);
         std::fill(t, t + n, 0.0);
-        for (int32_t i = 0; i < recordingLength; ++i)
-            r[i] = recorded[i];
-        for (int32_t i = 0; i < testLength; ++i)
-            t[i] = test[i];
+        convertScaleFloatToDouble(r, recorded, recordingLength, 1.0);
+        convertScaleFloatToDouble(t, test, testLength, 1.0);
         m_fft.ForwardInPlace(r);
         m_fft.ForwardInPlace(t);
-        magnitudes[0] = std::sqrt(t[0] * t[0] + t[1] * t[1]);
-        for (int32_t k = 1; k < h; ++k)
-            magnitudes[k] = std::hypot(t[2 * k], t[2 * k + 1]);
-        const double largest = *std::max_element(magnitudes, magnitudes + h);
+        // Pair 0 holds DC and Nyquist, and its magnitude is taken as the others are.
+        magnitudesOfPairsDouble(magnitudes, t, h);
+        double smallest = 0.0, largest = 0.0;
+        minMaxDouble(magnitudes, h, &smallest, &largest);
         const double limit = (largest * Regularization) * (largest * Regularization);
         for (int32_t k = low; k < high; ++k)
         {
@@ -143,13 +144,12 @@ void ZeImpulseResponseExtractor::Extract(const ZeSampleBuffer& recording, ZeSamp
         for (int32_t k = high; k < h; ++k)
             r[2 * k] = r[2 * k + 1] = 0.0;
         m_fft.InverseInPlace(r);
-        double peak = 0.0;
-        for (int32_t i = 0; i < d; ++i)
-            peak = std::max(peak, std::fabs(r[i]));
-        const double gain = peak > 1e-20 ? 0.5 / peak : 1.0;
-        float* out = output.GetChannel(c);
-        for (int32_t i = 0; i < d; ++i)
-            out[i] = static_cast<float>(std::clamp(r[i] * gain, -3.4028234663852886e38, 3.4028234663852886e38));
+        const double peak = maxAbsDouble(r, d);
+        if (peak > 1e-20)
+            scaleConvertDoubleToDouble(r, r, d, 0.5 / peak);
+        // Scaled to a peak of 0.5 (or left at 1e-20 and below), every sample lies well inside the
+        // float range, so the conversion cannot overflow.
+        scaleConvertDoubleToFloat(output.GetChannel(c), r, d, 1.0);
     }
     PostProcess(output);
 }
@@ -163,15 +163,8 @@ void ZeImpulseResponseExtractor::PostProcess(ZeSampleBuffer& buffer)
         int32_t kept = 0;
         for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
         {
-            const float* x = buffer.GetChannel(c);
-            int32_t e = 0;
-            for (int32_t i = buffer.GetLength() - 1; i >= 0; --i)
-                if (std::fabs(x[i]) >= EndThreshold)
-                {
-                    e = i;
-                    break;
-                }
-            kept = std::max(kept, e + 1);
+            const int32_t e = findLastMagnitudeAtLeastFloat(buffer.GetChannel(c), buffer.GetLength(), EndThreshold);
+            kept = std::max(kept, std::max(e, 0) + 1);
         }
         // One sample after the last one that reaches the threshold, but never past the end: growing
         // without zero fill would expose samples that were never written.

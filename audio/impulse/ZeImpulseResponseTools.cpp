@@ -5,6 +5,9 @@
 #include "dsp/ZePinkNoise.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/spectral/ZeFFT.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +45,10 @@ private:
     ZePooledBuffer* m_pooled = nullptr;
 };
 
-float RootSumOfSquares(const float* x, int32_t n) noexcept
+/// The block's dot product with itself (float squares summed in double), rounded to float.
+float SumOfSquares(const float* x, int32_t n) noexcept
 {
-    double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-        sum += static_cast<double>(x[i]) * x[i];
-    return std::sqrt(static_cast<float>(sum));
+    return static_cast<float>(sumAbsProductsWideFloat(x, x, n));
 }
 } // namespace
 
@@ -57,15 +58,8 @@ float PeakAndEnergyNormalizationGain(const float* const* channels, int32_t lengt
     float energy = 0.0f;
     for (int32_t c = 0; c < channelCount && length > 0; ++c)
     {
-        float p = 0.0f;
-        double e = 0.0;
-        for (int32_t i = 0; i < length; ++i)
-        {
-            p = std::max(p, std::fabs(channels[c][i]));
-            e += static_cast<double>(channels[c][i]) * channels[c][i];
-        }
-        peak = std::max(peak, p);
-        energy = std::max(energy, static_cast<float>(e));
+        peak = std::max(peak, maxAbsFloat(channels[c], length));
+        energy = std::max(energy, SumOfSquares(channels[c], length));
     }
     if (peak < 1e-10f)
         return 1.0f;
@@ -110,7 +104,7 @@ double LoudnessMatchingGain(double sampleRate, const float* response, int32_t le
             a[i] = static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0) - 1.0);
         }
     }
-    const float before = RootSumOfSquares((mode == 0 ? c : a) + n - window, window);
+    const float before = std::sqrt(SumOfSquares((mode == 0 ? c : a) + n - window, window));
 
     const int32_t kept = std::clamp(length, 0, n);
     if (kept > 0)
@@ -123,15 +117,10 @@ double LoudnessMatchingGain(double sampleRate, const float* response, int32_t le
         fft.SetSize(n);
         fft.ForwardInPlace(a);
         fft.ForwardInPlace(b);
+        // DC and Nyquist are real; the bins between them are complex pairs.
         a[0] *= b[0];
         a[1] *= b[1];
-        for (int32_t k = 2; k < n; k += 2)
-        {
-            const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
-            const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
-            a[k] = re;
-            a[k + 1] = im;
-        }
+        multiplyComplexFloat(a + 2, a + 2, b + 2, n / 2 - 1);
         fft.InverseInPlace(a);
     }
     else
@@ -143,7 +132,7 @@ double LoudnessMatchingGain(double sampleRate, const float* response, int32_t le
         states = ZeKWeightingState();
         weighting.Process(states, a, c, n);
     }
-    const float after = RootSumOfSquares((mode == 0 ? c : a) + n - window, window);
+    const float after = std::sqrt(SumOfSquares((mode == 0 ? c : a) + n - window, window));
     return after > 1e-10f ? static_cast<double>(before) / after : 1.0;
 }
 
@@ -160,17 +149,11 @@ void NormalizeImpulseResponse(ZeSampleBuffer& buffer, bool peakMode)
         buffer.Gain(g, 0, length - 1);
         return;
     }
-    float peak = 0.0f;
-    for (int32_t c = 0; c < channels; ++c)
-        if (const float* x = buffer.GetChannel(c))
-            for (int32_t i = 0; i < length; ++i)
-                peak = std::max(peak, std::fabs(x[i]));
-    buffer.SetPeak(peak);
+    const float peak = static_cast<float>(buffer.FindPeak());
     if (peak <= 1e-20f)
         return;
     const float g = 0.5f / peak;
     for (int32_t c = 0; c < channels; ++c)
         if (float* x = buffer.GetChannel(c))
-            for (int32_t i = 0; i < length; ++i)
-                x[i] *= g;
+            scaleConvertFloatToFloat(x, x, length, g);
 }

@@ -3,6 +3,9 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/containers/ZeArray.h"
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,11 +105,11 @@ bool ZeMFCCAnalysis::AnalyzeFrame(int32_t frame, int32_t channel)
         return false;
     const int32_t n = m_frameSize;
     float* x = m_work.data();
+    multiplyScaledFloat(x, samples, m_window.data(), n, 1.0f);
     double energy = 0.0;
     double windowEnergy = 0.0;
     for (int32_t i = 0; i < n; ++i)
     {
-        x[i] = samples[i] * m_window[static_cast<size_t>(i)];
         energy += static_cast<double>(x[i]) * x[i];
         windowEnergy += static_cast<double>(m_window[static_cast<size_t>(i)]) * m_window[static_cast<size_t>(i)];
     }
@@ -118,11 +121,8 @@ bool ZeMFCCAnalysis::AnalyzeFrame(int32_t frame, int32_t channel)
     const int32_t half = n / 2;
     // The first pair of the packed layout holds the DC and Nyquist values.
     power[0] = x[0] * x[0] + x[1] * x[1];
-    for (int32_t k = 1; k < half; ++k)
-    {
-        const float magnitude = std::sqrt(x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]);
-        power[k] = magnitude * magnitude;
-    }
+    magnitudesOfPairsFloat(power + 1, x + 2, half - 1);
+    squareFloat(power + 1, power + 1, half - 1);
 
     std::memset(m_transform, 0, sizeof(m_transform));
     for (int32_t j = 0; j < 64; ++j)

@@ -7,7 +7,9 @@
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMixKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -109,9 +111,7 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelI
                 }
                 if (eq.mode != 2)
                 {
-                    const float scale = 1.0f / static_cast<float>(count);
-                    for (int32_t k = 0; k < m; ++k)
-                        sum[k] *= scale;
+                    scaleConvertFloatToFloat(sum, sum, m, 1.0f / static_cast<float>(count));
                 }
                 std::memcpy(output + offset, sum, sizeof(float) * static_cast<size_t>(m));
             }
@@ -378,25 +378,18 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
             RunSectionChainPair(threePhaseNetwork, ch.threePhase, current + offset, A, B, m);
             constexpr float k = 0.70710677f;
             mixFloat(C, A, B, m, k, k);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] = std::abs(C[i]);
+            absFloat(out, C, m);
             mixFloat(C, A, B, m, k, -k);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(C[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(A[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] += std::abs(B[i]);
-            for (int32_t i = 0; i < m; ++i)
-                out[i] *= 0.35355338f;
+            addAbsFloat(out, C, m);
+            addAbsFloat(out, A, m);
+            addAbsFloat(out, B, m);
+            scaleConvertFloatToFloat(out, out, m, 0.35355338f);
         }
         current = output;
     }
     if (std::abs(gain - 1.0) >= 1e-10)
     {
-        const float g = static_cast<float>(gain);
-        for (int32_t i = 0; i < n; ++i)
-            output[i] = current[i] * g;
+        scaleConvertFloatToFloat(output, current, n, static_cast<float>(gain));
     }
     else
     {

@@ -44,15 +44,12 @@ void ZeSegmentExtender::MatchEnergy(float* block, double targetNorm) noexcept
     const double norm = std::sqrt(energy);
     if (targetNorm < 1e-6 || norm < 1e-6)
         return;
-    const float gain = static_cast<float>(targetNorm / norm);
-    for (int32_t i = 0; i < m_windowLength; ++i)
-        block[i] *= gain;
+    ze::detail::ScaleFloats(block, static_cast<float>(targetNorm / norm), m_windowLength);
 }
 
 void ZeSegmentExtender::AddWindowed(const float* block, float* out) const noexcept
 {
-    for (int32_t i = 0; i < m_windowLength; ++i)
-        out[i] += block[i] * m_window[i];
+    ze::detail::AddProductFloats(out, block, m_window.data(), m_windowLength);
 }
 
 void ZeSegmentExtender::ExtendRun(int32_t offset, int32_t k, float* out)
@@ -72,8 +69,7 @@ void ZeSegmentExtender::ExtendRun(int32_t offset, int32_t k, float* out)
     std::vector<float> c(static_cast<size_t>(std::max(P, 3)), 0.0f);
     m_lattice.Analyze(c.data(), P, m_scratchA.data(), m_scratchB.data(), N);
 
-    for (int32_t i = 0; i < N; ++i)
-        m_windowed[i] = stretch[i] * m_window[i];
+    ze::detail::MultiplyFloats(m_windowed.data(), stretch, m_window.data(), N);
     const double target = std::sqrt(std::max(0.0f, ze::detail::DotFloats(m_windowed.data(), m_windowed.data(), N)));
 
     // The excitation: the residual of the stretch and half a hop around it.
@@ -177,14 +173,11 @@ bool ZeSegmentExtender::HasPeakySpectrum(const float* x, int32_t n)
     const double norm = std::sqrt(std::max(0.0f, ze::detail::DotFloats(x, x, n)));
     if (norm <= 1e-6)
         return false;
-    const float inverse = static_cast<float>(1.0 / norm);
-    for (int32_t i = 0; i < n; ++i)
-        buffer[i] *= inverse;
+    ze::detail::ScaleFloats(buffer.data(), static_cast<float>(1.0 / norm), n);
     m_fft.SetSize(L);
     m_fft.ForwardInPlace(buffer.data());
-    const float scale = 1.0f / static_cast<float>(static_cast<int32_t>(std::sqrt(static_cast<double>(n))));
-    for (int32_t i = 0; i < n; ++i)
-        buffer[i] *= scale;
+    ze::detail::ScaleFloats(buffer.data(),
+                            1.0f / static_cast<float>(static_cast<int32_t>(std::sqrt(static_cast<double>(n)))), n);
     const int32_t bins = L / 2 + 1;
     std::vector<double> magnitude(static_cast<size_t>(bins));
     magnitude[0] = std::abs(buffer[0]);

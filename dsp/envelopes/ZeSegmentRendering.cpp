@@ -14,6 +14,7 @@ namespace
 {
 using ze::detail::AddProductFloats;
 using ze::detail::DotFloats;
+using ze::detail::ScaleFloats;
 
 void ConsumePlan(ZeSegmentPlan& plan) noexcept
 {
@@ -93,9 +94,7 @@ bool RenderRegion(float* const* target, const ZeSegmentSource& source, int32_t N
             ok = false;
             break;
         }
-        const float scale = static_cast<float>(2.0 * H / N);
-        for (int32_t i = 0; i < R; ++i)
-            work[i] *= scale;
+        ScaleFloats(work.data(), static_cast<float>(2.0 * H / N), R);
         if (edges == Edges::CrossFade)
         {
             const int32_t h = N / 2;

@@ -2,29 +2,11 @@
 #include "dsp/loudness/ZeBlockBufferedProcessor.h"
 
 #include "dsp/ZeBlockVectors.h"
+#include "kernels/ZeMeasureKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-// Eight independent partial sums keep the adder busy; the squares are float, the sums double.
-double SumOfSquares(const float* x, int32_t n) noexcept
-{
-    double partial[8] = {};
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int32_t k = 0; k < 8; ++k)
-            partial[k] += x[i + k] * x[i + k];
-    double sum = 0;
-    for (; i < n; ++i)
-        sum += x[i] * x[i];
-    for (double v : partial)
-        sum += v;
-    return sum;
-}
-} // namespace
 
 // ---- Block-buffered processor ---------------------------------------------------------------------
 
@@ -134,7 +116,7 @@ double ZeLoudnessMeterBase::BlockPower(float* const* t) const noexcept
     double p = 0;
     for (int32_t i = 0; i < channels; ++i)
     {
-        p += (i < 3 ? 1.0 : 1.41) * reciprocal * SumOfSquares(t[i], blockLength);
+        p += (i < 3 ? 1.0 : 1.41) * reciprocal * dotProductWideFloat(t[i], t[i], blockLength);
     }
     return p;
 }

@@ -5,7 +5,12 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/ZeBlockVectors.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeIntegerConversionKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,35 +64,35 @@ void ZeLevelDistribution::Process(float* const* inputs, int32_t n, int32_t chann
         return;
     ze::detail::GrowFloats(work, n);
     float* w = work.Items();
-    if (!levelSource || !levelSource->UsesOwnDetection())
-    {
-        for (int32_t i = 0; i < n; ++i)
-            w[i] = inputs[0][i] * inputs[0][i];
-        for (int32_t c = 1; c < channels; ++c)
-            for (int32_t i = 0; i < n; ++i)
-                w[i] += inputs[c][i] * inputs[c][i];
-    }
-    else
-    {
-        // The detected channels are combined as powers, as the plain path does: the loudest
-        // detection does not hide the others.
+    // Each channel's power is squared on its own and then added (the square rounded before the sum),
+    // so the total is the same whether the channels come from the inputs or from the detector.
+    const bool ownDetection = levelSource && levelSource->UsesOwnDetection();
+    if (ownDetection || channels > 1)
         ze::detail::GrowFloats(detectorBlock, n);
-        float* d = detectorBlock.Items();
-        for (int32_t c = 0; c < channels; ++c)
+    float* d = detectorBlock.Items();
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* x = inputs[c];
+        if (ownDetection)
         {
             levelSource->Detect(inputs[c], d, n, c);
-            if (c == 0)
-                for (int32_t i = 0; i < n; ++i)
-                    w[i] = d[i] * d[i];
-            else
-                for (int32_t i = 0; i < n; ++i)
-                    w[i] += d[i] * d[i];
+            x = d;
+        }
+        if (c == 0)
+            squareFloat(w, x, n);
+        else
+        {
+            squareFloat(d, x, n);
+            addToFloat(w, d, n);
         }
     }
     if (!levelSource || !levelSource->ToDecibels(w, n))
     {
-        for (int32_t i = 0; i < n; ++i)
-            w[i] = std::log(std::max(std::max(w[i], 1e-40f), 1e-15f)) * 4.3429446f;
+        // 10·log10(power) at -150 dB or more. Flooring at 1e-15 covers the 1e-40 floor below it; the
+        // clamp turns a NaN power into +inf, which Accumulate passes over as it would the NaN.
+        clampFloat(w, w, n, 1e-15f, std::numeric_limits<float>::infinity());
+        logFloat(w, w, n);
+        scaleConvertFloatToFloat(w, w, n, 4.3429446f);
     }
     Accumulate(w, n);
 }
@@ -95,22 +100,16 @@ void ZeLevelDistribution::Process(float* const* inputs, int32_t n, int32_t chann
 void ZeLevelDistribution::ComputeCurve(double* c) const
 {
     c[81] = c[82] = 1;
-    double m = 0;
-    for (int32_t k = 0; k < kBins; ++k)
-    {
-        c[k] = counts[k];
-        m = std::max(m, c[k]);
-    }
+    scaleConvertInt32ToDouble(c, counts, kBins, 1);
+    double lowest = 0, m = 0;
+    minMaxDouble(c, kBins, &lowest, &m);
     if (m <= 1)
         return;
-    const double scale = 1.0 / m;
-    for (int32_t k = 0; k < kBins; ++k)
-        c[k] *= scale;
+    scaleConvertDoubleToDouble(c, c, kBins, 1.0 / m);
     if (logarithmic)
     {
         // Occurrences from e^-5 to 1 map to 0..1; a zero count (a logarithm of minus infinity) to 0.
-        for (int32_t k = 0; k < kBins; ++k)
-            c[k] = std::log(c[k]);
+        logDouble(c, c, kBins);
         offsetScaleClampDouble(c, c, kBins, 5.0, 0.2, 0.0, 1.0);
     }
     if (!dynamicLevel)

@@ -4,6 +4,7 @@
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +88,7 @@ void ZeShortTermLoudness::Process(float* const* inputs, int32_t channels, int32_
                     for (int32_t i = 0; i < m; ++i)
                         P[i] += inputs[c][offset + i] * inputs[c][offset + i];
             }
-            const float mean = 1.0f / static_cast<float>(channels);
-            for (int32_t i = 0; i < m; ++i)
-                P[i] *= mean;
+            scaleConvertFloatToFloat(P, P, m, 1.0f / static_cast<float>(channels));
         }
         window.PushPiece(P, m, offset, n);
     }

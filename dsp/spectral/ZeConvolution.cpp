@@ -834,8 +834,7 @@ void ZeConvolution::FFTStage::CompleteBlock(bool tailPosted) noexcept
     m_fft.InverseInPlace(acc);
     const float scale = m_fft.GetInverseScale();
     if (std::fabs(scale - 1.0f) >= 1e-10f)
-        for (int32_t i = 0; i < 2 * b; ++i)
-            acc[i] *= scale;
+        scaleConvertFloatToFloat(acc, acc, 2 * b, scale);
 
     float* ring = m_ring.Data();
     const int32_t p = m_writePosition;

@@ -2,6 +2,7 @@
 
 #include "kernels/ZeFFTDoubleKernels.h"
 #include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,8 +262,7 @@ void ZeFFTDouble::MakeLinearPhase(const double* source, int32_t sourceCount, dou
     }
     InverseInPlace(destination);
     if (std::fabs(m_inverseScale - 1.0) >= 1e-10)
-        for (int32_t i = 0; i < count; ++i)
-            destination[i] *= m_inverseScale;
+        scaleConvertDoubleToDouble(destination, destination, count, m_inverseScale);
     // The symmetric zero-phase response becomes a causal one centred on count / 2.
     const int32_t half = count / 2;
     swapArraysDouble(destination, destination + half, half);

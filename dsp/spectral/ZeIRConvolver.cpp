@@ -265,9 +265,7 @@ void ZeConvolutionNoise::GenerateResponse(std::vector<float>& out) const
         }
     }
     const float peak = maxAbsFloat(out.data(), n);
-    float energy = 0.0f;
-    for (float v : out)
-        energy += v * v;
+    const float energy = dotProductFloat(out.data(), out.data(), n);
     float gain = 2.0f;
     if (peak >= 1e-10f)
     {

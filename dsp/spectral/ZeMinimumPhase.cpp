@@ -1,9 +1,14 @@
 #include "dsp/spectral/ZeMinimumPhase.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The spectrum of a real response is conjugate-symmetric, so the whole method runs on the real
 // transform's packed half spectrum: the log magnitude is real and even, its inverse (the real
@@ -26,26 +31,33 @@ void ZeMinimumPhase::Convert(const float* source, int32_t sourceLength, float* d
     m_work.resize(static_cast<size_t>(n));
     double* c = m_work.data();
     std::fill(c, c + n, 0.0);
-    for (int32_t k = 0; k < sourceLength; ++k)
-        c[k] = source[k];
+    convertScaleFloatToDouble(c, source, sourceLength, 1.0);
     m_fft.SetDivideInverse(true);
     m_fft.SetSize(n);
     m_fft.ForwardInPlace(c);
 
-    // Log magnitude, floored at 1e-10: a spectral zero does not fail.
-    auto logMagnitude = [](double v) { return std::log(std::max(std::fabs(v), 1e-10)); };
-    c[0] = logMagnitude(c[0]);
-    c[1] = logMagnitude(c[1]);
-    for (int32_t k = 2; k < n; k += 2)
+    // Log magnitude, floored at 1e-10 (a spectral zero does not fail), into r[0..h]: DC first, the
+    // complex bins 1..h-1 by their magnitudes, Nyquist last. Then back into the packed layout, the
+    // imaginary parts zero.
+    const int32_t h = n / 2;
+    m_magnitudes.resize(static_cast<size_t>(h) + 1);
+    double* r = m_magnitudes.data();
+    r[0] = std::fabs(c[0]);
+    r[h] = std::fabs(c[1]);
+    magnitudesOfPairsDouble(r + 1, c + 2, h - 1);
+    clampDouble(r, r, h + 1, 1e-10, std::numeric_limits<double>::infinity());
+    logDouble(r, r, h + 1);
+    c[0] = r[0];
+    c[1] = r[h];
+    for (int32_t k = 1; k < h; ++k)
     {
-        c[k] = std::log(std::max(std::hypot(c[k], c[k + 1]), 1e-10));
-        c[k + 1] = 0.0;
+        c[2 * k] = r[k];
+        c[2 * k + 1] = 0.0;
     }
     m_fft.InverseInPlace(c);
 
     // Fold the cepstrum onto the positive quefrencies.
-    for (int32_t k = 1; k < n / 2; ++k)
-        c[k] *= 2.0;
+    scaleConvertDoubleToDouble(c + 1, c + 1, h - 1, 2.0);
     std::fill(c + n / 2, c + n, 0.0);
     m_fft.ForwardInPlace(c);
 
@@ -59,6 +71,5 @@ void ZeMinimumPhase::Convert(const float* source, int32_t sourceLength, float* d
         c[k + 1] = m * std::sin(phase);
     }
     m_fft.InverseInPlace(c);
-    for (int32_t k = 0; k < destinationLength; ++k)
-        destination[k] = static_cast<float>(c[k]);
+    scaleConvertDoubleToFloat(destination, c, destinationLength, 1.0);
 }

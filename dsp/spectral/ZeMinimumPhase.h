@@ -28,4 +28,6 @@ public:
 private:
     ZeFFTDouble m_fft;
     std::vector<double> m_work;
+    /// The log magnitudes of the half spectrum (h + 1 values), kept with the work array.
+    std::vector<double> m_magnitudes;
 };

@@ -2,12 +2,13 @@
 
 #include "core/containers/ZeBufferPool.h"
 #include "dsp/spectral/ZeFFT.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 
 int32_t FindSpectralPeaks(const float* values, int32_t count, int32_t* peaks, int32_t* regionBounds, int32_t maxPeaks)
 {
@@ -80,61 +81,6 @@ void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double 
     SmoothTwoPass(dst, count, static_cast<float>(std::pow(0.3, k)));
 }
 
-namespace
-{
-/// The first positions of the smallest and of the largest value in values[begin, end) (begin < end),
-/// as a scan that moves only to a strictly smaller or larger value finds them. The extremes are
-/// found four lanes at a time, then their first positions; a range holding a NaN is scanned one by
-/// one, since the lanes' minimum and maximum do not skip NaNs as the scan does.
-void FirstExtremes(const float* values, int32_t begin, int32_t end, int32_t* minIndex, int32_t* maxIndex) noexcept
-{
-    __m128 low = _mm_set1_ps(values[begin]);
-    __m128 high = low;
-    __m128 unordered = _mm_cmpunord_ps(low, low);
-    int32_t i = begin;
-    for (; i + 4 <= end; i += 4)
-    {
-        const __m128 v = _mm_loadu_ps(values + i);
-        low = _mm_min_ps(low, v);
-        high = _mm_max_ps(high, v);
-        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
-    }
-    float lanesLow[4], lanesHigh[4];
-    _mm_storeu_ps(lanesLow, low);
-    _mm_storeu_ps(lanesHigh, high);
-    bool nan = _mm_movemask_ps(unordered) != 0;
-    float smallest = std::min(std::min(lanesLow[0], lanesLow[1]), std::min(lanesLow[2], lanesLow[3]));
-    float largest = std::max(std::max(lanesHigh[0], lanesHigh[1]), std::max(lanesHigh[2], lanesHigh[3]));
-    for (; i < end; ++i)
-    {
-        nan = nan || std::isnan(values[i]);
-        smallest = std::min(smallest, values[i]);
-        largest = std::max(largest, values[i]);
-    }
-    int32_t lowAt = begin;
-    int32_t highAt = begin;
-    if (nan)
-    {
-        for (int32_t j = begin + 1; j < end; ++j)
-        {
-            if (values[j] < values[lowAt])
-                lowAt = j;
-            if (values[j] > values[highAt])
-                highAt = j;
-        }
-    }
-    else
-    {
-        while (values[lowAt] != smallest)
-            ++lowAt;
-        while (values[highAt] != largest)
-            ++highAt;
-    }
-    *minIndex = lowAt;
-    *maxIndex = highAt;
-}
-} // namespace
-
 int32_t EstimatePeriodLength(int32_t count) noexcept
 {
     int32_t size = 2 * std::max(count, 0);
@@ -189,8 +135,7 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
     fft.InverseInPlace(r);
     const float scale = fft.GetInverseScale();
     if (std::fabs(scale - 1.0) >= 1e-10)
-        for (int32_t i = 0; i < size; ++i)
-            r[i] *= scale;
+        scaleConvertFloatToFloat(r, r, size, scale);
 
     int32_t period = -1;
     if (r[0] > 1e-5f)
@@ -205,10 +150,10 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
             period = u - 1;
         else
         {
-            int32_t minIndex = u;
-            int32_t maxIndex = u;
-            FirstExtremes(r, u, n, &minIndex, &maxIndex);
-            period = std::fabs(r[maxIndex]) > std::fabs(r[minIndex]) ? maxIndex : minIndex;
+            int32_t minIndex = 0;
+            int32_t maxIndex = 0;
+            minMaxIndexFloat(r + u, n - u, &minIndex, &maxIndex);
+            period = u + (std::fabs(r[u + maxIndex]) > std::fabs(r[u + minIndex]) ? maxIndex : minIndex);
         }
         *periods = n / period;
     }

@@ -3,6 +3,8 @@
 
 #include "core/system/ZeKernelTier.h"
 #include "dsp/ZeGainRamps.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,8 +198,7 @@ void ZeSpectrumMapper::Process(const float* spectrum, float* points, bool useMax
     if (!linear)
     {
         AddConstant(work, work, bins, 1e-15f);
-        for (int32_t i = 0; i < bins; ++i)
-            work[i] = std::log(work[i]);
+        logFloat(work, work, bins);
     }
     const float* positions = m_binPositions.Items();
     const int32_t dense = m_firstSparsePoint;
@@ -206,8 +207,7 @@ void ZeSpectrumMapper::Process(const float* spectrum, float* points, bool useMax
     else
         DensePlain(work, positions, points, dense, bins);
     if (!linear)
-        for (int32_t i = 0; i < dense; ++i)
-            points[i] = std::exp(points[i]);
+        exponentialFloat(points, points, dense);
     for (int32_t i = std::max(dense, 1); i < m_pointCount; ++i)
     {
         const int32_t a = static_cast<int32_t>(positions[i - 1]);

@@ -3,6 +3,7 @@
 
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,11 +143,8 @@ bool ZeAlgorithmMono::ProcessBlock(float** in, float** out, int32_t samples, int
     if (channels == 1)
         return false;
     for (int32_t c = 1; c < channels; ++c)
-        for (int32_t k = 0; k < samples; ++k)
-            out[0][k] += in[c][k];
-    const float scale = static_cast<float>(1.0 / channels);
-    for (int32_t k = 0; k < samples; ++k)
-        out[0][k] *= scale;
+        addToFloat(out[0], in[c], samples);
+    scaleConvertFloatToFloat(out[0], out[0], samples, static_cast<float>(1.0 / channels));
     for (int32_t c = 1; c < channels; ++c)
         ze::detail::AlgorithmCopy(out[0], out[c], samples);
     return false;
@@ -314,8 +312,7 @@ void ZeAlgorithmSaturation::Process(int32_t channel, const float* in, float* out
     if (static_cast<size_t>(channel) >= m_states.size())
         m_states.resize(static_cast<size_t>(channel) + 1);
     m_shaper.Process(m_states[static_cast<size_t>(channel)], in, out, samples, m_shaper.mix, 0.0, 0.0, 0.0);
-    for (int32_t k = 0; k < samples; ++k)
-        out[k] *= 0.84139514f;
+    scaleConvertFloatToFloat(out, out, samples, 0.84139514f);
 }
 
 bool ZeAlgorithmSaturation::ProcessBlock(float** in, float** out, int32_t samples, int32_t channels)

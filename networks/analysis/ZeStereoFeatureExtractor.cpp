@@ -2,12 +2,15 @@
 
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -220,11 +223,11 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
         for (int32_t j = 0; j < frames; ++j)
         {
             ZeStereoFeatureFrame& frame = *channel.frames[j];
-            for (float& v : frame.points)
-            {
-                v = std::max(std::max(v * gain, 0.001f), 1e-15f);
-                v = std::log(v) * 8.6858892f;
-            }
+            // Floored at 0.001 (which covers the 1e-15 floor under it), then 20·log10 in float.
+            scaleConvertFloatToFloat(frame.points, frame.points, kPoints, gain);
+            clampFloat(frame.points, frame.points, kPoints, 0.001f, std::numeric_limits<float>::infinity());
+            logFloat(frame.points, frame.points, kPoints);
+            scaleConvertFloatToFloat(frame.points, frame.points, kPoints, 8.6858892f);
             offsetScaleClampFloat(frame.points, frame.points, kPoints, 60.0f, 0.016666668f, 0.0f, 1.0f);
             const double sum = sumFloat(frame.points, kPoints);
             m_smoother.Process(frame.points, frame.smoothed, kPoints, true);
@@ -244,13 +247,9 @@ void ZeStereoFeatureExtractor::Extract(const float* L, const float* R, int32_t l
         if (A >= 1)
         {
             const float scale = static_cast<float>(1.0 / A);
-            for (int32_t k = 0; k < kPoints; ++k)
-            {
-                channel.meanSpectrum[k] *= scale;
-                channel.meanSmoothed[k] *= scale;
-                channel.normalizedSpectrum[k] *= scale;
-                channel.normalizedSmoothed[k] *= scale;
-            }
+            for (float* sums :
+                 {channel.meanSpectrum, channel.meanSmoothed, channel.normalizedSpectrum, channel.normalizedSmoothed})
+                scaleConvertFloatToFloat(sums, sums, kPoints, scale);
         }
         for (int32_t k = 0; k < kPoints; ++k)
         {

@@ -8,7 +8,9 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeKernelTiers.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
@@ -384,4 +386,111 @@ TEST(ZeSampleSetTest, LoadsFromAResourceLibraryWithFallbacks)
     EXPECT_EQ(set.length, 8);
     EXPECT_EQ(set.count, 2);
     EXPECT_THROW(set.Load(library, ZeString("Room"), 48000.0), ZeException);
+}
+
+// Seeded blocks with stored gains: the peaks, the dot products and the spectral products run through
+// the vector kernels, so these bits hold whichever kernel copy the processor picks.
+TEST(ZeImpulseResponseToolsTest, GainsOfSeededBlocksKeepTheirBits)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<std::vector<float>> channels(3, std::vector<float>(257));
+    const float scales[3] = {1.0f, 0.5f, 2.0f};
+    for (int c = 0; c < 3; ++c)
+        for (float& v : channels[c])
+            v = uniform(rng) * scales[c];
+    const float* pointers[3] = {channels[0].data(), channels[1].data(), channels[2].data()};
+    const float stored = 0x1.afaa6cp-5f;
+    EXPECT_EQ(PeakAndEnergyNormalizationGain(pointers, 257, 3), stored);
+    // The same gain from each kernel copy this processor runs: the largest peak and the largest
+    // dot product, then 0.5 / max(P, sqrt(E) / P).
+    for (const KernelTier tier : {KernelTier::Base, KernelTier::AVX2})
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        SCOPED_TRACE(static_cast<int>(tier));
+        float peak = 0.0f, energy = 0.0f;
+        for (const float* x : pointers)
+        {
+            peak = std::max(peak, maxAbsFloat.TierEntry(tier)(x, 257));
+            energy = std::max(energy, static_cast<float>(sumAbsProductsWideFloat.TierEntry(tier)(x, x, 257)));
+        }
+        const float r = std::sqrt(energy) / (peak * peak);
+        EXPECT_EQ(static_cast<float>(r > 1.0f ? 0.5 / (static_cast<double>(r) * peak) : 0.5 / peak), stored);
+    }
+
+    std::mt19937 rng2(11);
+    std::vector<float> response(300);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = uniform(rng2) * std::exp(-0.02f * static_cast<float>(i));
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int32_t mode;
+        double expected;
+    } cases[] = {
+        {"pink, K-weighted, 8 kHz", 8000.0, 0, 0x1.310ba39dfe68dp-2},
+        {"white, 8 kHz", 8000.0, 1, 0x1.3b0d240437916p-2},
+        {"pink, K-weighted, 44.1 kHz", 44100.0, 0, 0x1.4a004bd49e477p-2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoudnessMatchingGain(c.rate, response.data(), 300, c.mode), c.expected);
+    }
+
+    // Peak mode: every sample times the single-precision 0.5 / peak, the peak stored on the buffer.
+    ZeSampleBuffer b = ImpulseResponseMakeBuffer({channels[0], channels[1], channels[2]}, 48000.0);
+    NormalizeImpulseResponse(b, true);
+    float peak = 0.0f;
+    for (const auto& x : channels)
+        for (float v : x)
+            peak = std::max(peak, std::fabs(v));
+    EXPECT_EQ(b.GetPeak(), peak);
+    const float g = 0.5f / peak;
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t i = 0; i < 257; ++i)
+            ASSERT_EQ(b.GetChannel(c)[i], channels[c][i] * g) << c << " " << i;
+}
+
+// A seeded noise through a seeded decaying filter, extracted with a loose and a strict regularisation
+// and post-processed at the defaults: the conversions, the test magnitudes and their largest, the peak
+// and its scaling run through the vector kernels, and the bits of the result are stored (as the
+// first sample and a digest of their bytes).
+TEST(ZeImpulseResponseExtractorTest, SeededExtractionKeepsItsBits)
+{
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> test(1000), filter(64);
+    for (float& v : test)
+        v = uniform(rng) * 0.5f;
+    for (size_t j = 0; j < filter.size(); ++j)
+        filter[j] = uniform(rng) * std::exp(-0.05f * static_cast<float>(j));
+    std::vector<float> recorded(1300, 0.0f);
+    for (size_t i = 0; i < test.size(); ++i)
+        for (size_t j = 0; j < filter.size(); ++j)
+            recorded[i + j] += test[i] * filter[j];
+    struct Case
+    {
+        double regularization;
+        float first;
+        const char* digest;
+    } cases[] = {
+        {0.001, 0x1.44e98p-1f, "784a1fe8dcf27164"},
+        {0.2, 0x1.35d7acp-1f, "0d045a18fca91b38"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.regularization);
+        ZeSampleBuffer recording = ImpulseResponseMakeBuffer({recorded}, 44100.0);
+        ZeSampleBuffer testSignal = ImpulseResponseMakeBuffer({test}, 44100.0);
+        ZeSampleBuffer out;
+        ZeImpulseResponseExtractor extractor;
+        extractor.Regularization = c.regularization;
+        extractor.Extract(recording, testSignal, out);
+        ASSERT_EQ(out.GetLength(), 300);
+        EXPECT_EQ(out.GetChannel(0)[0], c.first);
+        EXPECT_EQ(ZeTestFloatDigest(out.GetChannel(0), static_cast<size_t>(out.GetLength())), c.digest);
+    }
 }

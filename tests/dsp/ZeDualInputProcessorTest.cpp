@@ -3,6 +3,7 @@
 #include "dsp/ZeDualInputProcessor.h"
 
 #include "dsp/dynamics/ZeSideChainFilter.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,4 +193,14 @@ TEST(ZeDualInputProcessorTest, MixAdvancesPerChunkOrPerSample)
             ASSERT_NEAR(cb[i], expected, 1e-5) << i;
         }
     }
+}
+
+// Type 6 with a window of 121 samples: each output is the windows' dot product through the kernel
+// (float products, double lane sums), and its bits are stored (a digest of the bytes
+// of the 300 outputs). Against the plain sum of double products, 152 of them move, by 6e-8 at most.
+TEST(ZeDualInputProcessorTest, SlidingDotProductKeepsItsBits)
+{
+    const std::vector<float> a = Noise(300, 1), b = Noise(300, 2);
+    const std::vector<float> out = RunType(6, a, b, 2.0, 0.6, 0, 44100.0);
+    EXPECT_EQ(ZeTestFloatDigest(out.data(), out.size()), "3de1eb6412d3a32e");
 }

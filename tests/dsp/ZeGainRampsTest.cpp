@@ -106,6 +106,16 @@ TEST(ZeGainRampsTest, HarmonicShaperAgainstChebyshevPolynomials)
                                 0.1 * (std::cos(4 * t) - 1) + 0.05 * std::cos(5 * t);
         ASSERT_NEAR(data[i], expected, 1e-5) << i;
     }
+    // The first order alone multiplies by the single-precision product of the float coefficients:
+    // float(0.1) · float(0.3) lies one unit in the last place above the double product rounded.
+    {
+        const double first[6] = {0.1, 0.3, 0, 0, 0, 0};
+        float one[2] = {1.0f, -2.0f};
+        ApplyHarmonicShaper(first, one, 2);
+        EXPECT_EQ(one[0], 0x1.eb852p-6f);
+        EXPECT_NE(one[0], static_cast<float>(0.1 * 0.3));
+        EXPECT_EQ(one[1], -2.0f * (0.1f * 0.3f));
+    }
     // No coefficient: silence.
     const double none[6] = {1, 0, 0, 0, 0, 0};
     ApplyHarmonicShaper(none, data.data(), 4);

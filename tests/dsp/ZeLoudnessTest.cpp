@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace
@@ -523,4 +524,27 @@ TEST(ZeLoudnessTest, AutoGainTakesAMissingChannelAsSilence)
         }
         EXPECT_GT(missing.previousGain, 1.0) << "the quieter output was raised";
     }
+}
+
+// Seeded noise in two channels: each block's power sums its channels' squares through the dot-product
+// kernel (float squares, double lane sums). The block powers and their mean are stored. Against the
+// eight partial sums added tail first, 5 of these 8 values move by one unit in the last place.
+TEST(ZeLoudnessTest, SeededBlockPowersKeepTheirBits)
+{
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    Signal s = Sines({{1.0, 0.0}}, 997);
+    for (size_t i = 0; i < s.left.size(); ++i)
+    {
+        s.left[i] = uniform(rng) * 0.3f;
+        s.right[i] = uniform(rng) * 0.1f;
+    }
+    ZeIntegratedLoudnessMeter m;
+    Start(m, 2);
+    Feed(m, s, 512);
+    const std::vector<double> expected = {0x1.4d52eb2760a76p-4, 0x1.4e54707822142p-4, 0x1.4c653e80baeb0p-4,
+                                          0x1.4e59a49a5b35fp-4, 0x1.4ee82f2c2bf37p-4, 0x1.4d4e2ebd6951ep-4,
+                                          0x1.4e5090d3b983ap-4};
+    EXPECT_EQ(m.blockPowers, expected);
+    EXPECT_EQ(m.meanPower, 0x1.4dd8bd5a45a9fp-4);
 }

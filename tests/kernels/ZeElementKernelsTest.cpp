@@ -52,6 +52,11 @@ TEST(ZeElementKernelsTest, SignCases)
     const float signs[] = {0, -0.0f, 1};
     negateFloat(out.data(), signs, 3);
     EXPECT_TRUE(SameBits(out, std::vector<float>{-0.0f, 0.0f, -1.0f}));
+    const float mixed[] = {-0.0f, -2.5f, 1};
+    absFloat(out.data(), mixed, 3);
+    EXPECT_TRUE(SameBits(out, std::vector<float>{0.0f, 2.5f, 1.0f}));
+    addAbsFloat(out.data(), mixed, 3);
+    EXPECT_TRUE(SameBits(out, std::vector<float>{0.0f, 5.0f, 2.0f}));
     const float split[] = {-2, 0, 3};
     uint8_t flags[3];
     splitMagnitudeSignFloat(flags, out.data(), split, 3);
@@ -390,6 +395,33 @@ TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
                                 e(out.data(), in.data(), n);
                                 ZeKernelBytes bytes;
                                 bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(absFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(addAbsDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, n), acc = ZeKernelBuffer<double>(r, n);
+                                e(acc.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(addAbsFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), acc = ZeKernelBuffer<float>(r, n);
+                                e(acc.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(acc);
                                 return bytes;
                             });
     ZeExpectSameOnEveryTier(negateFloat,

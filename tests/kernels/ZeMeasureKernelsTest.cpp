@@ -107,8 +107,38 @@ TEST(ZeMeasureKernelsTest, ReductionCases)
     EXPECT_EQ(maxRatioFloat(r1, r2, 2), 2.0);
     const double zero[] = {0};
     EXPECT_TRUE(std::isinf(maxRatioDouble(a3[0] == 1 ? std::vector<double>{1}.data() : nullptr, zero, 1)));
+    // The first places of the extremes, as a scan that moves only to a strictly smaller or larger
+    // value: ties keep the first, NaNs are passed over, a NaN at 0 keeps 0, ±0 count as equal.
+    struct IndexCase
+    {
+        const char* name;
+        std::vector<float> values;
+        int32_t minIndex, maxIndex;
+    } indexCases[] = {
+        {"ties keep the first", {2, -1, 3, -1, 3}, 1, 2},
+        {"NaN passed over", {1, kMeasureKernelsNaN, -4, 9, kMeasureKernelsNaN}, 2, 3},
+        {"NaN first stays", {kMeasureKernelsNaN, -4, 9}, 0, 0},
+        {"signed zeros", {1, 0.0f, -0.0f, 2}, 1, 3},
+        {"one value", {5}, 0, 0},
+        {"empty", {}, -1, -1},
+    };
+    for (const IndexCase& c : indexCases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t lowAt = 7, highAt = 7;
+        minMaxIndexFloat(c.values.data(), static_cast<int32_t>(c.values.size()), &lowAt, &highAt);
+        EXPECT_EQ(lowAt, c.minIndex);
+        EXPECT_EQ(highAt, c.maxIndex);
+        const std::vector<double> wide(c.values.begin(), c.values.end());
+        minMaxIndexDouble(wide.data(), static_cast<int32_t>(wide.size()), &lowAt, &highAt);
+        EXPECT_EQ(lowAt, c.minIndex);
+        EXPECT_EQ(highAt, c.maxIndex);
+    }
     const float p1[] = {1, -2}, p2[] = {3, 4};
     EXPECT_EQ(sumAbsProductsFloat(p1, p2, 2), 11.0f);
+    EXPECT_EQ(dotProductFloat(p1, p2, 2), -5.0f);
+    EXPECT_EQ(dotProductWideFloat(p1, p2, 2), -5.0);
+    EXPECT_EQ(dotProductDouble(nullptr, nullptr, 0), 0.0);
     const float d1[] = {1, 2}, d2[] = {0, 0};
     EXPECT_EQ(sumSquaredDifferencesFloat(d1, d2, 2), 5.0);
     EXPECT_EQ(sumCubedAbsDifferencesFloat(d1, d2, 2), 9.0);
@@ -138,6 +168,10 @@ TEST(ZeMeasureKernelsTest, ReductionsMatchSlowReference)
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i]); })));
         EXPECT_TRUE(SameValue(sumAbsDifferencesWideFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(std::fabs(diff(i))); })));
+        EXPECT_TRUE(SameValue(dotProductWideFloat(a.data(), b.data(), count),
+                              ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i] * b[i]); })));
+        EXPECT_TRUE(SameValue(dotProductWideDouble(ad.data(), bd.data(), count),
+                              ReferenceEightLaneSum(count, [&](int32_t i) { return ad[i] * bd[i]; })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(diff(i) * diff(i)); })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesDouble(ad.data(), bd.data(), count),
@@ -164,6 +198,21 @@ TEST(ZeMeasureKernelsTest, ReductionsMatchSlowReference)
         for (int32_t i = whole; i < count; ++i)
             fs += std::fabs(diff(i));
         EXPECT_TRUE(SameValue(sumAbsDifferencesFloat(a.data(), b.data(), count), fs));
+        // The dot product in the same sixteen float lanes, signed.
+        float dot = 0;
+        if (whole > 0)
+        {
+            float p[16] = {};
+            for (int32_t i = 0; i < whole; ++i)
+                p[i % 16] += a[i] * b[i];
+            float s[8];
+            for (int j = 0; j < 8; ++j)
+                s[j] = p[j + 8] + p[j];
+            dot = ((s[4] + s[5]) + (s[6] + s[7])) + ((s[0] + s[1]) + (s[2] + s[3]));
+        }
+        for (int32_t i = whole; i < count; ++i)
+            dot += a[i] * b[i];
+        EXPECT_TRUE(SameValue(dotProductFloat(a.data(), b.data(), count), dot));
         // Floored sums one by one.
         double floored = 0;
         for (int32_t i = 0; i < count; ++i)
@@ -315,12 +364,27 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
                                 bytes.Add(e(a.data(), b.data(), n __VA_OPT__(, ) __VA_ARGS__));                        \
                                 return bytes;                                                                          \
                             })
+    ZeExpectSameOnEveryTier(minMaxIndexFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                int32_t lowAt = 0, highAt = 0;
+                                e(a.data(), n, &lowAt, &highAt);
+                                ZeKernelBytes bytes;
+                                bytes.Add(lowAt);
+                                bytes.Add(highAt);
+                                return bytes;
+                            });
     ZE_TWO_ARRAYS(minAbsDifferenceFloat, float);
     ZE_TWO_ARRAYS(maxAbsDifferenceDouble, double);
     ZE_TWO_ARRAYS(maxRatioFloat, float);
     ZE_TWO_ARRAYS(sumAbsProductsFloat, float);
     ZE_TWO_ARRAYS(sumAbsProductsDouble, double);
     ZE_TWO_ARRAYS(sumAbsProductsWideFloat, float);
+    ZE_TWO_ARRAYS(dotProductFloat, float);
+    ZE_TWO_ARRAYS(dotProductDouble, double);
+    ZE_TWO_ARRAYS(dotProductWideFloat, float);
+    ZE_TWO_ARRAYS(dotProductWideDouble, double);
     ZE_TWO_ARRAYS(sumAbsDifferencesFloat, float);
     ZE_TWO_ARRAYS(sumAbsDifferencesDouble, double);
     ZE_TWO_ARRAYS(sumSquaredDifferencesFloat, float);

@@ -94,6 +94,18 @@ TEST(ZePairKernelsTest, MagnitudesOfPairsAreTheLengthsAlsoInPlace)
         std::vector<float> inPlace = in;
         magnitudesOfPairsFloat(inPlace.data(), inPlace.data(), n);
         EXPECT_TRUE(std::equal(out.begin(), out.end(), inPlace.begin()));
+
+        const std::vector<double> wide(in.begin(), in.end());
+        std::vector<double> lengths(static_cast<size_t>(n), -1.0);
+        magnitudesOfPairsDouble(lengths.data(), wide.data(), n);
+        std::vector<double> wideInPlace = wide;
+        magnitudesOfPairsDouble(wideInPlace.data(), wideInPlace.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lengths[static_cast<size_t>(i)], expected[i % 5]);
+            EXPECT_EQ(wideInPlace[static_cast<size_t>(i)], expected[i % 5]);
+        }
     }
 }
 
@@ -373,6 +385,16 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
     };
     ZeExpectSameOnEveryTier(phasesOfPairsFloat, valuesOfPairs);
     ZeExpectSameOnEveryTier(magnitudesOfPairsFloat, valuesOfPairs);
+    ZeExpectSameOnEveryTier(magnitudesOfPairsDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                const std::vector<double> in = ZeKernelBuffer<double>(r, 2 * n);
+                                std::vector<double> out = ZeKernelBuffer<double>(r, n);
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
     ZeExpectSameOnEveryTier(
         normalizePairsFloat, [](auto e, std::mt19937& r, int32_t n)
         { return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n); });

@@ -91,6 +91,11 @@ std::string ZeTestDigest(const std::string& bytes)
     return text;
 }
 
+std::string ZeTestFloatDigest(const float* values, size_t count)
+{
+    return ZeTestDigest(std::string(reinterpret_cast<const char*>(values), count * sizeof(float)));
+}
+
 void ZeTestExpectReferenceText(const std::string& path, const std::string& text)
 {
     std::ifstream file(path, std::ios::binary);

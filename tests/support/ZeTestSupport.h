@@ -31,6 +31,10 @@ std::string ZeTestReadFile(const std::string& path);
 /// reference line without restating it.
 std::string ZeTestDigest(const std::string& bytes);
 
+/// ZeTestDigest of the bytes of count floats: a long run of samples pinned bit for bit without
+/// restating it.
+std::string ZeTestFloatDigest(const float* values, size_t count);
+
 /// Expects text to equal the reference file line by line, naming the first lines that differ.
 /// A missing file, or any file while ZE_UPDATE_REFERENCES is set, is written from text instead,
 /// and the test fails saying so (a changed reference comes with a note saying why).

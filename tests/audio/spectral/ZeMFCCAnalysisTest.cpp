@@ -3,10 +3,12 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "dsp/ZePinkNoise.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace
@@ -113,4 +115,29 @@ TEST(ZeMFCCAnalysisTest, ThePercentileLevelIsPickedByTheSortWithTolerance)
     a.NormalizeLevels();
     EXPECT_EQ(a.GetLevel(3, 0), near * (1.0f / near));
     EXPECT_EQ(a.GetLevel(2, 0), above * (1.0f / near));
+}
+
+// Seeded noise growing in level: the windowing and the power spectrum (complex magnitudes, then
+// squared) run through the vector kernels, and the bits of every frame's 20 coefficients and level
+// are stored (a digest of their bytes, frame by frame). Against the plain
+// square-root loop, 109 of these 231 values move, by 4.8e-7 at the most.
+TEST(ZeMFCCAnalysisTest, SeededFramesKeepTheirBits)
+{
+    ZeSampleBuffer b;
+    b.SetFormat(1, 48000.0, 1024 * 6, true);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (int32_t i = 0; i < b.GetLength(); ++i)
+        b.GetChannel(0)[i] = uniform(rng) * (0.2f + 0.1f * static_cast<float>(i / 1024));
+    ZeMFCCAnalysis a;
+    a.Setup(b, 0, b.GetLength(), 1024, 512, 20);
+    ASSERT_TRUE(a.Analyze());
+    ASSERT_EQ(a.GetFrameCount(), 11);
+    std::vector<float> values;
+    for (int32_t frame = 0; frame < a.GetFrameCount(); ++frame)
+    {
+        values.insert(values.end(), a.GetCoefficients(frame, 0), a.GetCoefficients(frame, 0) + 20);
+        values.push_back(a.GetLevel(frame, 0));
+    }
+    EXPECT_EQ(ZeTestFloatDigest(values.data(), values.size()), "48d50b8f56a141b8");
 }

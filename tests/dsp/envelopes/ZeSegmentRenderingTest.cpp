@@ -7,6 +7,7 @@
 #include "dsp/filters/ZeCorrelator.h"
 #include "dsp/filters/ZeLatticeFilter.h"
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -379,4 +380,31 @@ TEST(ZeSegmentExtenderTest, PeakySpectrumAndClearPeriod)
     EXPECT_FALSE(extender.HasClearPeriod(sine.data(), 1024));
     EXPECT_FALSE(extender.HasClearPeriod(noise.data(), 1024));
     EXPECT_FALSE(extender.HasClearPeriod(pulses.data(), 7));
+}
+
+// Noise over a sine: the aligner's dot products (the head's energy and the first scores) and the
+// extender's norms run through the dot-product kernel. The aligned places and the bits of an extended
+// rendering are stored (a digest of the bytes of the 8000 samples). Against the
+// plain in-order float sum, the places stay and 1896 of the samples move, by 1.8e-7 at the most.
+TEST(ZeSegmentRenderingTest, SeededAlignmentAndExtensionKeepTheirBits)
+{
+    std::vector<float> x = SegmentRenderingNoise(8000, 11, 0.3f);
+    for (int32_t i = 0; i < 8000; ++i)
+        x[i] += 0.5f * std::sin(0.0371f * static_cast<float>(i));
+    std::vector<int32_t> positions;
+    const std::vector<int32_t> indices = {0, 1, 3, 2, 5, 4, 6, 8, 7, 9, 10, 12, 11, 13};
+    ASSERT_TRUE(AlignSegments(x.data(), 512, 256, -1, indices, positions));
+    EXPECT_EQ(positions,
+              (std::vector<int32_t>{0, 256, 682, 598, 1367, 946, 1538, 1964, 1712, 2306, 2562, 2985, 2734, 3328}));
+
+    Recording recording({x});
+    ZeSegmentPlan plan;
+    plan.windowLength = 512;
+    plan.hop = 256;
+    plan.regionStart = 1000;
+    plan.regionEnd = 7000;
+    plan.indices = {0, 1, 1, 1, 1, 5, 6, 6, 6, 9, 10, 11, 12, 12, 12, 12, 16, 17, 18, 19, 20, 21, 22};
+    Rendered target(1, 8000);
+    ASSERT_TRUE(RenderSegmentsWithExtension(target.pointers.data(), recording.source, plan));
+    EXPECT_EQ(ZeTestFloatDigest(target.channels[0].data(), target.channels[0].size()), "62d139efbafc7c1c");
 }

@@ -4,9 +4,16 @@
 
 #include "core/ZeException.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "tests/support/ZeKernelTiers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 TEST(ZeLevelDistributionTest, CountsLevelsAtTheirNearestDecibel)
@@ -244,5 +251,86 @@ TEST(ZeLevelDistributionTest, DamagedStoredCountsStayCountsAndTheCurveStaysFinit
             EXPECT_GE(curve[k], 0.0) << k;
             EXPECT_LE(curve[k], 1.0) << k;
         }
+    }
+}
+
+namespace
+{
+/// Seeded channels whose levels spread over the whole scale (-100 dB to 0 dB), with a silent stretch.
+std::vector<std::vector<float>> SpreadLevels(int32_t channels, int32_t n)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> sign(-1.0f, 1.0f), decades(-5.0f, 0.0f);
+    std::vector<std::vector<float>> x(channels, std::vector<float>(n));
+    for (auto& channel : x)
+        for (float& v : channel)
+            v = sign(rng) * std::pow(10.0f, decades(rng));
+    std::fill(x[0].begin(), x[0].begin() + 50, 0.0f);
+    return x;
+}
+} // namespace
+
+// The levels and the curve follow the vector kernels step by step: the squares summed channel by
+// channel, floored at 1e-15, the logarithm times 10 / ln 10; then the counts as doubles over their
+// largest, and their logarithms. The reference runs each kernel copy this processor has.
+TEST(ZeLevelDistributionTest, LevelsAndCurveFollowTheKernelsOnEveryTier)
+{
+    constexpr int32_t n = 4099;
+    for (const int32_t channels : {1, 2, 3})
+    {
+        SCOPED_TRACE(channels);
+        const auto x = SpreadLevels(channels, n);
+        std::vector<float*> inputs;
+        for (const auto& channel : x)
+            inputs.push_back(const_cast<float*>(channel.data()));
+        ZeLevelDistribution measured;
+        measured.logarithmic = true;
+        measured.Process(inputs.data(), n, channels);
+        double curve[ZeLevelDistribution::kCurveSize];
+        measured.ComputeCurve(curve);
+        for (const KernelTier tier : {KernelTier::Base, KernelTier::AVX2})
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            SCOPED_TRACE(static_cast<int>(tier));
+            std::vector<float> w(n), square(n);
+            squareFloat.TierEntry(tier)(w.data(), inputs[0], n);
+            for (int32_t c = 1; c < channels; ++c)
+            {
+                squareFloat.TierEntry(tier)(square.data(), inputs[c], n);
+                addToFloat.TierEntry(tier)(w.data(), square.data(), n);
+            }
+            for (float& v : w)
+                v = std::max(v, 1e-15f);
+            logFloat.TierEntry(tier)(w.data(), w.data(), n);
+            scaleConvertFloatToFloat.TierEntry(tier)(w.data(), w.data(), n, 4.3429446f);
+            ZeLevelDistribution reference;
+            reference.Accumulate(w.data(), n);
+            EXPECT_TRUE(std::equal(std::begin(reference.counts), std::end(reference.counts), measured.counts));
+
+            double c[81], largest = 0;
+            for (int32_t k = 0; k < 81; ++k)
+                largest = std::max(largest, c[k] = measured.counts[k]);
+            for (double& v : c)
+                v *= 1.0 / largest;
+            logDouble.TierEntry(tier)(c, c, 81);
+            for (int32_t k = 0; k < 81; ++k)
+            {
+                const double expected = std::min(1.0, std::max(0.0, (c[k] + 5.0) * 0.2));
+                EXPECT_EQ(std::memcmp(&curve[k], &expected, sizeof expected), 0) << k;
+            }
+        }
+        // Against the C library's logarithm the curve moves by rounding only: the two logarithms may
+        // differ in their last bit, which the offset by 5 can carry into two units of the last place.
+        double largest = 0;
+        for (int32_t v : measured.counts)
+            largest = std::max(largest, static_cast<double>(v));
+        for (int32_t k = 0; k < 81; ++k)
+            EXPECT_NEAR(curve[k],
+                        std::min(1.0, std::max(0.0, (std::log(measured.counts[k] * (1.0 / largest)) + 5.0) * 0.2)),
+                        0x1p-52)
+                << k;
+        // The silent stretch counts nowhere; every other sample lies between -100 dB and +5 dB.
+        EXPECT_GT(measured.counts[80 - 10], 0);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/spectral/ZeIRConvolver.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -551,6 +552,10 @@ TEST(ZeIRConvolverTest, NoiseResponseIsSeededDecayingAndNormalised)
     EXPECT_GT(peak, 0.01f);
     EXPECT_LT(peak, 1.0f);
     EXPECT_LT(late, early * 0.01f); // about 54 dB down over the last tenth
+    // The peak and the energy (a float dot product) come from the vector kernels: the response's bits
+    // are stored (a digest of their bytes). Against the in-order float sum of the
+    // squares, the gain moves by 2.1e-6 of itself.
+    EXPECT_EQ(ZeTestFloatDigest(a.data(), a.size()), "ece2fb00c0f47496");
     noise.seed = 4;
     noise.GenerateResponse(b);
     EXPECT_NE(a, b);

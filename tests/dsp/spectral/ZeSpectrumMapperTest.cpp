@@ -2,6 +2,7 @@
 #include "dsp/spectral/ZeSpectrumMapper.h"
 
 #include "tests/support/ZeActiveKernelTier.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,4 +195,23 @@ TEST(ZeSpectrumMapperTest, WidePointsTakeTheFirstLargestBin)
         ++checked;
     }
     EXPECT_GT(checked, 300);
+}
+
+// The logarithmic mapping takes its logarithms and exponentials from the vector kernels: the points of
+// a seeded spectrum are stored (a digest of their bytes). Against the C library's logf and expf, 36 of
+// the 1024 points move by one unit in the last place (1.1e-7 of their value at most).
+TEST(ZeSpectrumMapperTest, LogarithmicPointsKeepTheirBits)
+{
+    std::vector<float> spectrum(2048);
+    uint32_t seed = 3;
+    for (float& v : spectrum)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    }
+    ZeSpectrumMapper m;
+    m.SetRange(4096, 1024, 48000.0, 20.0, 20000.0);
+    std::vector<float> points(1024, -1.0f);
+    m.Process(spectrum.data(), points.data(), true, false);
+    EXPECT_EQ(ZeTestFloatDigest(points.data(), points.size()), "4be7030869ee20d7");
 }

@@ -4,6 +4,7 @@
 
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "tests/networks/analysis/ZeStereoFeatureTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,4 +162,27 @@ TEST(ZeStereoFeatureExtractorTest, FindPeaks)
     std::vector<int32_t> positions;
     ZeStereoFeatureExtractor::FindPeaks(x, 10, 0.1f, positions);
     EXPECT_EQ(positions, (std::vector<int32_t>{2, 4})) << "a flat top is no peak; 0.05 is below the threshold";
+}
+
+// Two different channels of material: the display spectra are floored, taken to dB and averaged
+// through the vector kernels, and their bits are stored (a digest of the bytes of
+// the mean spectrum and the normalised detail of the four signals, in order), with the mean spectral
+// distance that is computed from them. Against the C library's logf, 5 of these 4096 values move by
+// one unit in the last place (8.9e-8 at the most) and the distance by 3.2e-12.
+TEST(ZeStereoFeatureExtractorTest, DisplaySpectraKeepTheirBits)
+{
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
+    const int32_t n = 48000;
+    const std::vector<float> left = Material(n, 2), right = Material(n, 5);
+    ZeStereoFeatures f;
+    extractor.Extract(left.data(), right.data(), n, f);
+    std::vector<float> spectra;
+    for (const ZeStereoFeatures::Channel& channel : f.channels)
+    {
+        spectra.insert(spectra.end(), std::begin(channel.meanSpectrum), std::end(channel.meanSpectrum));
+        spectra.insert(spectra.end(), std::begin(channel.normalizedDetail), std::end(channel.normalizedDetail));
+    }
+    EXPECT_EQ(ZeTestFloatDigest(spectra.data(), spectra.size()), "e75af34d021649de");
+    EXPECT_EQ(f.meanSpectralDistance, 0x1.a396019135bdfp-5);
 }
