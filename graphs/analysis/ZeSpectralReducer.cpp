@@ -111,6 +111,14 @@ void ZeSpectralReducer::Reset()
         const double f = frequencies && i < m_mapper.GetPointCount() ? frequencies[i] : 0.0;
         m_trackers[static_cast<size_t>(i)].Reset(std::max(1, WindowFrames(f)), true, 0.0);
     }
+    // One pass over the silent arrays sizes the mapper's and the smoother's work buffers here, so
+    // that the first spectrum on the audio thread allocates nothing; neither keeps other state.
+    if (n > 0 && m_mapper.GetPointCount() >= n)
+    {
+        m_mapper.Process(m_binValues.data(), m_pointValues.data(), false, false);
+        m_smoother.Process(m_pointValues.data(), m_pointValues.data(), n, false);
+        std::fill(m_pointValues.begin(), m_pointValues.end(), 0.0f);
+    }
     m_warmUpFrames = WindowFrames(0.0);
 }
 

@@ -99,7 +99,7 @@ TEST(ZeSpectralReducer, LouderLevelsArePulledDownByDepthAfterLearning)
 TEST(ZeSpectralReducer, SeededSpectraKeepTheirBits)
 {
     // Seeded spectra through learning and reduction, with smoothing: the reduced frames are pinned
-    // bit for bit, and no frame after the first allocates.
+    // bit for bit, and no frame allocates.
     ZeSpectralReducerSettings settings;
     settings.length = 0.02;
     settings.smoothing = 0.01;
@@ -119,14 +119,11 @@ TEST(ZeSpectralReducer, SeededSpectraKeepTheirBits)
             v = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * 0x1p-19f;
         }
         {
-            // The first frame sizes the smoother's work buffer; after it, learning and reducing
-            // allocate nothing.
+            // Learning and reducing alike run on the audio thread: no frame allocates, the first
+            // one included (the set-up sized the work buffers).
             const ZeAllocationCount count;
             r.ProcessSpectrum(n, s.data());
-            if (f > 0)
-            {
-                EXPECT_EQ(count.Count(), 0) << f;
-            }
+            EXPECT_EQ(count.Count(), 0) << f;
         }
         if (f >= frames - 4)
             reduced.insert(reduced.end(), s.begin(), s.end());
