@@ -3,6 +3,7 @@
 
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "kernels/ZePowerKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
@@ -121,15 +122,10 @@ void ZeGaussianSmoother::Run(const float* input, float* output, int32_t count, b
     {
         m_fft.ForwardInPlace(work);
         const float* k = m_kernelSpectrum.Items();
+        // Packed order: the two real end terms, then the complex pairs.
         work[0] *= k[0];
         work[1] *= k[1];
-        for (int32_t i = 2; i < length; i += 2)
-        {
-            const float re = work[i] * k[i] - work[i + 1] * k[i + 1];
-            const float im = work[i] * k[i + 1] + work[i + 1] * k[i];
-            work[i] = re;
-            work[i + 1] = im;
-        }
+        multiplyComplexFloat(work + 2, work + 2, k + 2, length / 2 - 1);
         m_fft.InverseInPlace(work);
         const float scale = m_fft.GetInverseScale();
         if (std::fabs(scale - 1.0f) >= 1e-10f)
@@ -139,8 +135,7 @@ void ZeGaussianSmoother::Run(const float* input, float* output, int32_t count, b
         return;
     }
     const float* taps = m_taps.Items();
-    for (int32_t j = 0; j < count; ++j)
-        output[j] = work[j] * taps[0];
+    scaleConvertFloatToFloat(output, work, count, taps[0]);
     for (int32_t i = 1; i <= 2 * n; ++i)
     {
         const float t = taps[i];

@@ -8,6 +8,7 @@
 #include "core/containers/ZeBufferPool.h"
 #include "core/numeric/ZeGlobalRandom.h"
 #include "drawing/ZeDrawer.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -73,21 +74,7 @@ PooledFloats::~PooledFloats()
 
 float PeakOf(const float* values, int count) noexcept
 {
-    // Eight independent maxima, so the loop runs in vector registers; max is exact in any order.
-    float lanes[8] = {};
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-        for (int l = 0; l < 8; ++l)
-        {
-            const float v = std::fabs(values[i + l]);
-            lanes[l] = v > lanes[l] ? v : lanes[l];
-        }
-    float peak = 0.0f;
-    for (; i < count; ++i)
-        peak = std::max(peak, std::fabs(values[i]));
-    for (float lane : lanes)
-        peak = std::max(peak, lane);
-    return peak;
+    return maxAbsFloat(values, count);
 }
 
 } // namespace ze::detail

@@ -1,6 +1,7 @@
 // ZeSignalGenerator: the ladder of band-limited copies of the table, built lazily from its spectrum.
 #include "synthesis/ZeSignalGenerator.h"
 
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
@@ -76,8 +77,7 @@ void ZeBandLimitedTable::Build(const ZeSignalGenerator& owner, const float* sour
         scaleConvertFloatToFloat(t, t, N, 1.0f / peak);
     }
     if (owner.Invert)
-        for (int32_t i = 0; i < N; ++i)
-            t[i] = -t[i];
+        negateInPlaceFloat(t, N);
     t[-1] = t[N - 1];
     t[N] = t[0];
     t[N + 1] = t[1];

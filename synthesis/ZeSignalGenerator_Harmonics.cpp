@@ -3,6 +3,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 
 #include "core/numeric/ZeGlobalRandom.h"
+#include "kernels/ZeElementKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
@@ -88,12 +89,10 @@ void ZeSignalGenerator::RenderHarmonics(float* out, const float* magnitudes, con
     {
         scaleConvertFloatToFloat(out, out, N, factor);
         if (feedLadder && bandLimited)
-            for (float& v : m_sourceSpectrum)
-                v *= factor;
+            scaleConvertFloatToFloat(m_sourceSpectrum.data(), m_sourceSpectrum.data(), N, factor);
     }
     if (Invert)
-        for (int32_t i = 0; i < N; ++i)
-            out[i] = -out[i];
+        negateInPlaceFloat(out, N);
 }
 
 void ZeSignalGenerator::AnalyzeHarmonics(const float* table, float* magnitudes, float* phases)

@@ -5,7 +5,11 @@
 #include "core/ZeException.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZeMixKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -255,8 +259,7 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
     if (Normalize)
     {
         const float scale = 1.0f / std::max(ze::detail::PeakOf(work, N), 0.1f);
-        for (int32_t i = 0; i < N; ++i)
-            out[i] = work[i] * scale;
+        scaleConvertFloatToFloat(out, work, N, scale);
     }
     else
     {
@@ -297,8 +300,7 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
     }
     // 12. Invert (after the spectrum: the band-limited builds invert their copies themselves).
     if (Invert)
-        for (int32_t i = 0; i < N; ++i)
-            out[i] = -out[i];
+        negateInPlaceFloat(out, N);
 }
 
 void ZeSignalGenerator::FillSourceSpectrum(const float* out)
@@ -311,15 +313,9 @@ void ZeSignalGenerator::FillSourceSpectrum(const float* out)
     }
     // Magnitudes of the first 4096 complex values: the DC (with the half-rate value as its
     // imaginary slot in packed order) and harmonics 1 ... 4095.
-    std::vector<double> magnitudes(N / 2);
-    double largest = 0.0;
-    magnitudes[0] = std::fabs(spectrum[0]);
-    largest = magnitudes[0];
-    for (int32_t k = 1; k < N / 2; ++k)
-    {
-        magnitudes[static_cast<size_t>(k)] = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
-        largest = std::max(largest, magnitudes[static_cast<size_t>(k)]);
-    }
+    std::vector<float> magnitudes(N / 2);
+    magnitudesOfPairsFloat(magnitudes.data(), spectrum, N / 2);
+    const double largest = maxAbsFloat(magnitudes.data(), N / 2);
     int32_t last = -1;
     for (int32_t k = 0; k < N / 2; ++k)
         if (magnitudes[static_cast<size_t>(k)] > 1e-6 * largest)

@@ -3,6 +3,9 @@
 #include "core/numeric/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/spectral/ZeSignalWindow.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,25 +181,21 @@ bool ZeSegmentExtender::HasPeakySpectrum(const float* x, int32_t n)
     m_fft.ForwardInPlace(buffer.data());
     ze::detail::ScaleFloats(buffer.data(),
                             1.0f / static_cast<float>(static_cast<int32_t>(std::sqrt(static_cast<double>(n)))), n);
+    // Float magnitudes of the packed spectrum: the two real end terms by absolute value, the complex
+    // bins through the magnitude kernel; then their float mean taken off in place.
     const int32_t bins = L / 2 + 1;
-    std::vector<double> magnitude(static_cast<size_t>(bins));
+    std::vector<float> magnitude(static_cast<size_t>(bins));
     magnitude[0] = std::abs(buffer[0]);
-    magnitude[bins - 1] = std::abs(buffer[1]);
-    for (int32_t b = 1; b < L / 2; ++b)
-        magnitude[b] = std::hypot(buffer[2 * b], buffer[2 * b + 1]);
-    double mean = 0.0;
-    for (double value : magnitude)
-        mean += value;
-    mean /= bins;
+    magnitude[static_cast<size_t>(bins - 1)] = std::abs(buffer[1]);
+    magnitudesOfPairsFloat(magnitude.data() + 1, buffer.data() + 2, L / 2 - 1);
+    const float mean = static_cast<float>(sumFloat(magnitude.data(), bins)) / static_cast<float>(bins);
+    addRampInPlaceFloat(magnitude.data(), bins, -mean, 0.0f);
     double variance = 0.0;
-    for (double& value : magnitude)
-    {
-        value -= mean;
-        variance += value * value;
-    }
+    for (float value : magnitude)
+        variance += static_cast<double>(value) * value;
     const double threshold = 2.5 * std::sqrt(variance / (L / 2));
     int32_t outstanding = 0;
-    for (double value : magnitude)
+    for (float value : magnitude)
         if (std::abs(value) > threshold)
             ++outstanding;
     return outstanding > 0.022 * bins;

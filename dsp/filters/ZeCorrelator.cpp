@@ -51,17 +51,10 @@ int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float
     if (count > 0)
     {
         const float* window = a + start;
-        float low = 0.0f, high = 0.0f;
-        minMaxFloat(window, count, &low, &high);
         // The first place of each extreme; a window of nothing but NaNs has neither, and takes its
         // first place.
-        const auto first = [&](float value)
-        {
-            const float* at = std::find(window, window + count, value);
-            return at == window + count ? 0 : static_cast<int32_t>(at - window);
-        };
-        const int32_t minIndex = first(low);
-        const int32_t maxIndex = first(high);
+        int32_t minIndex = 0, maxIndex = 0;
+        minMaxIndexFloat(window, count, &minIndex, &maxIndex);
         index = std::abs(window[maxIndex]) > std::abs(window[minIndex]) ? maxIndex : minIndex;
     }
     if (peak)

@@ -12,10 +12,13 @@
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeMapKernels.h"
 #include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -108,6 +111,14 @@ void ZeSpectralReducer::Reset()
         const double f = frequencies && i < m_mapper.GetPointCount() ? frequencies[i] : 0.0;
         m_trackers[static_cast<size_t>(i)].Reset(std::max(1, WindowFrames(f)), true, 0.0);
     }
+    // One pass over the silent arrays sizes the mapper's and the smoother's work buffers here, so
+    // that the first spectrum on the audio thread allocates nothing; neither keeps other state.
+    if (n > 0 && m_mapper.GetPointCount() >= n)
+    {
+        m_mapper.Process(m_binValues.data(), m_pointValues.data(), false, false);
+        m_smoother.Process(m_pointValues.data(), m_pointValues.data(), n, false);
+        std::fill(m_pointValues.begin(), m_pointValues.end(), 0.0f);
+    }
     m_warmUpFrames = WindowFrames(0.0);
 }
 
@@ -128,11 +139,12 @@ void ZeSpectralReducer::ProcessSpectrum(int32_t size, float* x) noexcept
         return;
     float* bins = m_binValues.data();
     float* points = m_pointValues.data();
-    for (int32_t k = 0; k < n; ++k)
-        bins[k] = std::sqrt(x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]);
+    // Magnitudes of the pairs (the first holds DC and Nyquist), then the points' natural logarithms
+    // above the floor of 1e-15.
+    magnitudesOfPairsFloat(bins, x, n);
     m_mapper.Process(bins, points, false, false);
-    for (int32_t i = 0; i < n; ++i)
-        points[i] = std::log(std::max(1e-15f, points[i]));
+    clampFloat(points, points, n, 1e-15f, std::numeric_limits<float>::infinity());
+    logFloat(points, points, n);
     m_smoother.Process(points, points, n, false);
 
     --m_warmUpFrames;

@@ -21,6 +21,8 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,17 +255,13 @@ void ZeSampleHarmonicAnalyzerWindow::AnalysePartials(const ZeSampleBuffer& sourc
             break;
         std::fill(block.begin(), block.end(), 0.0f);
         std::copy(data + start, data + start + count, block.begin());
-        const float* table = window.GetTable();
-        for (int32_t k = 0; k < n; ++k)
-            block[static_cast<size_t>(k)] *= table[k];
+        multiplyScaledFloat(block.data(), block.data(), window.GetTable(), n, 1.0f);
         fft.ForwardInPlace(block.data());
         detector.AnalyseSpectrum(block.data(), 1, half);
         if (!s.expectInharmonic)
             detector.Detect();
         detector.FindPeaks(half);
-        const float* magnitudes = detector.GetMagnitudes();
-        for (int32_t k = 0; k < half; ++k)
-            spectrum[static_cast<size_t>(k)] += magnitudes[k];
+        addToFloat(spectrum.data(), detector.GetMagnitudes(), half);
         start += n / 8;
     }
     spectrum[0] = 0;

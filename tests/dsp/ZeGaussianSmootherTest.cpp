@@ -4,9 +4,11 @@
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
@@ -158,5 +160,41 @@ TEST(ZeGaussianSmootherTest, TheBellComesFromTheVectorExponential)
             ASSERT_EQ(taps[n - k], side[static_cast<size_t>(n - k)] * scale) << k;
             ASSERT_EQ(taps[n + k], taps[n - k]) << k;
         }
+    }
+}
+
+TEST(ZeGaussianSmootherTest, SeededSmoothingKeepsItsBits)
+{
+    // A seeded signal through both paths, plain and periodic: the outputs are pinned bit for bit.
+    struct Case
+    {
+        const char* name;
+        bool fft;
+        bool periodic;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"direct", false, false, "206fe501b3b89ad3"},
+        {"fft", true, false, "9de8c2dcf298838f"},
+        {"fft periodic", true, true, "f0db1849a8d987d5"},
+    };
+    std::vector<float> in(700);
+    uint32_t state = 77;
+    for (float& v : in)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * 0x1p-23f;
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGaussianSmoother s;
+        s.SetWidth(45.0, 0.3);
+        std::vector<float> out(in.size());
+        if (c.periodic)
+            s.ProcessPeriodic(in.data(), out.data(), static_cast<int32_t>(in.size()), c.fft);
+        else
+            s.Process(in.data(), out.data(), static_cast<int32_t>(in.size()), c.fft);
+        EXPECT_EQ(ZeTestFloatDigest(out.data(), out.size()), c.digest);
     }
 }

@@ -5,6 +5,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,4 +368,50 @@ TEST(ZeSignalGeneratorHarmonicsTest, ConcurrentReadersBuildACopyOnce)
     const float* a = alone.GetBandLimitedTable(10)->GetTable();
     for (int32_t i = 0; i < N; i += 17)
         ASSERT_EQ(got[0]->GetTable()[i], a[i]) << i;
+}
+
+TEST(ZeSignalGeneratorHarmonicsTest, LadderSpectrumOfShapesKeepsItsBits)
+{
+    // Shapes rendered with the ladder built: the table, the source spectrum it feeds and the count
+    // of significant harmonics are pinned bit for bit.
+    struct Case
+    {
+        const char* name;
+        double position;
+        double smoothness;
+        bool invert;
+        int32_t harmonics; // 0: the shape itself
+        int32_t significant;
+        const char* table;
+        const char* spectrum;
+    };
+    const Case cases[] = {
+        {"saw", ZeSignalShapeTables::kSawPosition, 0.0, false, 0, 4096, "4f8f8f5f8dadccf8", "f436d2d6522d2b53"},
+        {"smoothed rectangle", ZeSignalShapeTables::kRectanglePosition, 0.02, false, 0, 2514, "4c026dc22ea103ad",
+         "333070d13fcd1826"},
+        {"inverted triangle", ZeSignalShapeTables::kTrianglePosition, 0.0, true, 0, 1028, "d632f33cf54027e5",
+         "6e69f0ae6e0d057c"},
+        {"inverted harmonics", ZeSignalShapeTables::kSawPosition, 0.0, true, 24, 1, "d0c4b18512b5dd69",
+         "dfd9ffa746527aa6"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSignalGenerator g;
+        g.bandLimited = true;
+        g.CreateBandLimitedTables();
+        g.edited.value = c.position;
+        g.edited.Smoothness = c.smoothness;
+        g.Invert = c.invert;
+        if (c.harmonics > 0)
+        {
+            g.Mode = ZeSignalGenerator::Harmonics;
+            g.harmonicsCount = c.harmonics;
+        }
+        g.ApplySettings();
+        g.Update();
+        EXPECT_EQ(g.GetSignificantHarmonics(), c.significant);
+        EXPECT_EQ(ZeTestFloatDigest(g.GetTable(), N), c.table);
+        EXPECT_EQ(ZeTestFloatDigest(g.GetSourceSpectrum(), N), c.spectrum);
+    }
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -294,6 +295,42 @@ TEST(ZeSideChainFilterTest, CorrelatorFindsTheLag)
             y[i] = x[i - delay];
         EXPECT_EQ(c.FindLag(x.data(), 1000, y.data(), 1000, nullptr, 20), -delay);
         EXPECT_EQ(c.FindLag(y.data(), 1000, x.data(), 1000, nullptr, 20), delay);
+    }
+}
+
+TEST(ZeSideChainFilterTest, CorrelatorPeaksKeepTheirBits)
+{
+    // Seeded pairs, an inverted copy among them so that the deepest trough wins over the highest
+    // peak; the found lag and the peak value are pinned bit for bit.
+    struct Case
+    {
+        const char* name;
+        int32_t delay;
+        float sign;
+        int32_t maxLag;
+        int32_t lag;
+        uint32_t peakBits;
+    };
+    const Case cases[] = {
+        {"same", 0, 1.0f, 20, 0, 0x43256dddu},
+        {"delayed", 7, 1.0f, 20, -7, 0x43236ffau},
+        {"inverted", 3, -1.0f, 20, -3, 0xc3251f56u},
+        {"outside the window", 30, 1.0f, 5, 4, 0x411ec1feu},
+    };
+    const std::vector<float> x = Noise(777, 21);
+    ZeCorrelator c;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::vector<float> y(777, 0.0f);
+        for (int32_t i = k.delay; i < 777; ++i)
+            y[i] = k.sign * x[i - k.delay];
+        float peak = 0;
+        const int32_t lag = c.FindLag(x.data(), 777, y.data(), 777, &peak, k.maxLag);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &peak, sizeof bits);
+        EXPECT_EQ(lag, k.lag);
+        EXPECT_EQ(bits, k.peakBits);
     }
 }
 

@@ -408,3 +408,35 @@ TEST(ZeSegmentRenderingTest, SeededAlignmentAndExtensionKeepTheirBits)
     ASSERT_TRUE(RenderSegmentsWithExtension(target.pointers.data(), recording.source, plan));
     EXPECT_EQ(ZeTestFloatDigest(target.channels[0].data(), target.channels[0].size()), "62d139efbafc7c1c");
 }
+
+TEST(ZeSegmentExtenderTest, PeakySpectrumFollowsTheFloatMagnitudes)
+{
+    // Noise with five sines of a growing amplitude a: the answer turns to "peaky" near a = 0.3615.
+    // The two borderline blocks sit within 1e-7 of that turn, where the float magnitudes and their
+    // float mean decide (magnitudes in double would answer the other way on both).
+    struct Case
+    {
+        const char* name;
+        double amplitude;
+        bool peaky;
+    };
+    const Case cases[] = {
+        {"noise alone", 0.0, false},
+        {"below the turn", 0.3, false},
+        {"borderline, float says no", 0.36154017474417138, false},
+        {"borderline, float says yes", 0.36154020728279002, true},
+        {"above the turn", 0.4, true},
+    };
+    const std::vector<float> noise = SegmentRenderingNoise(1000, 3);
+    ZeSegmentExtender extender;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> x(1000);
+        for (int32_t i = 0; i < 1000; ++i)
+            x[i] = noise[i] +
+                   static_cast<float>(c.amplitude * (std::sin(0.31 * i) + std::sin(0.77 * i) + std::sin(1.9 * i) +
+                                                     std::sin(2.3 * i) + std::sin(0.05 * i)));
+        EXPECT_EQ(extender.HasPeakySpectrum(x.data(), 1000), c.peaky);
+    }
+}

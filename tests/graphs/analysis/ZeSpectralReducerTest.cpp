@@ -5,8 +5,11 @@
 #include "bindings/ZeValueBinding.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -91,6 +94,41 @@ TEST(ZeSpectralReducer, LouderLevelsArePulledDownByDepthAfterLearning)
         EXPECT_NEAR(loud[200] / c.loud, c.gain, 1e-4);
         EXPECT_EQ(loud[201], 0.0f);
     }
+}
+
+TEST(ZeSpectralReducer, SeededSpectraKeepTheirBits)
+{
+    // Seeded spectra through learning and reduction, with smoothing: the reduced frames are pinned
+    // bit for bit, and no frame allocates.
+    ZeSpectralReducerSettings settings;
+    settings.length = 0.02;
+    settings.smoothing = 0.01;
+    settings.depth = 0.7;
+    ZeSpectralReducer r;
+    r.Setup(settings, 48000.0);
+    const int32_t n = r.GetBlockSize();
+    const int32_t frames = r.GetWarmUpFrames() + 4;
+    uint32_t state = 5;
+    std::vector<float> reduced;
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        std::vector<float> s(static_cast<size_t>(n));
+        for (float& v : s)
+        {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * 0x1p-19f;
+        }
+        {
+            // Learning and reducing alike run on the audio thread: no frame allocates, the first
+            // one included (the set-up sized the work buffers).
+            const ZeAllocationCount count;
+            r.ProcessSpectrum(n, s.data());
+            EXPECT_EQ(count.Count(), 0) << f;
+        }
+        if (f >= frames - 4)
+            reduced.insert(reduced.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(ZeTestFloatDigest(reduced.data(), reduced.size()), "3242dffa46d94055");
 }
 
 TEST(ZeSpectralReducer, PanelHoldsTheFiveControls)

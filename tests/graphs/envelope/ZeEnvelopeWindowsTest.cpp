@@ -616,6 +616,27 @@ TEST(ZeSampleHarmonicAnalyzerTest, FindsThePartialsOfATone)
     EXPECT_EQ(fundamental, 123);
 }
 
+TEST(ZeSampleHarmonicAnalyzerTest, LevelsOfATwoToneSampleKeepTheirBits)
+{
+    // Two tones over several blocks: the averaged levels of the partials found are pinned bit for bit.
+    ZeSampleBuffer tone = MakeTone(44100, 441, {1.0, 0.3, 0.0, 0.2}, 30000);
+    float* data = tone.GetChannel(0);
+    for (int32_t i = 0; i < 30000; ++i)
+        data[i] += static_cast<float>(0.1 * std::sin(0.7 * i));
+    ZeHarmonicAnalysisSettings s;
+    s.sortByFrequency = true;
+    double fundamental = 0;
+    std::vector<ZePartial> partials;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(tone, 0.05, s, fundamental, partials);
+    std::vector<double> levels;
+    for (const ZePartial& p : partials)
+        levels.push_back(p.level);
+    const std::string digest =
+        ZeTestDigest(std::string(reinterpret_cast<const char*>(levels.data()), levels.size() * sizeof(double)));
+    EXPECT_EQ(levels.size(), 4u);
+    EXPECT_EQ(digest, "2c9c4be311c47781");
+}
+
 TEST(ZeSampleHarmonicAnalyzerTest, DefaultsCover7680Samples)
 {
     // 4096 + 7 x 512 samples from the position: a tone that starts later is not seen.
