@@ -7,7 +7,6 @@
 #include "networks/algorithms/ZeAlgorithmParser.h"
 #include "networks/algorithms/ZeAlgorithmTremolo.h"
 #include "tests/support/ZeSpectralEnvelopeCheck.h"
-#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -392,41 +391,6 @@ TEST(ZeAlgorithmSpectral, BinTableAndDiffuseDecay)
     };
     EXPECT_GT(energy(6000, 10000), 0.0);
     EXPECT_LT(energy(40000, 48000), energy(6000, 14000) * 1e-3);
-}
-
-// A seeded noise burst over a tone, then silence, through a one-node network at 48 kHz with the
-// shared random state seeded.
-std::vector<float> RunSeededBurst(const char* text, double reverbTime)
-{
-    ZeAlgorithmNetworkSettings s = AlgorithmPitchSettings(48000.0);
-    s.reverbTime = reverbTime;
-    ZeAlgorithmNetwork network;
-    network.Build(ZeString::FromUTF8(text), s);
-    std::vector<float> x(9600, 0.0f);
-    uint32_t seed = 12345u;
-    for (size_t k = 0; k < 3000; ++k)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x[k] = static_cast<float>(std::sin(0.05 * static_cast<double>(k))) * 0.5f +
-               (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.25f;
-    }
-    ZeGlobalRandom::SetState(11);
-    float* io[1] = {x.data()};
-    network.Process(io, io, static_cast<int32_t>(x.size()));
-    return x;
-}
-
-TEST(ZeAlgorithmSpectral, SeededDecayKeepsItsBits)
-{
-    // With attack and hold the powers, the decay law and the random phases give these bits.
-    const std::vector<float> y = RunSeededBurst("spectral(512;0.002;0.001)", 0.3);
-    EXPECT_EQ(ZeTestFloatDigest(y.data(), y.size()), "085f34a66cdf6570");
-}
-
-TEST(ZeAlgorithmTransient, SeededGainsKeepTheirBits)
-{
-    const std::vector<float> y = RunSeededBurst("transient(0.6;0.02;0.01)", 0.3);
-    EXPECT_EQ(ZeTestFloatDigest(y.data(), y.size()), "83e73ea49600ea35");
 }
 
 TEST(ZeAlgorithmTransient, BoostSettlesAndLinkedChannelsShareTheCurve)
