@@ -14,12 +14,6 @@ namespace
 
 constexpr double kTwoPi = 6.283185307179586;
 
-void MulC(const float* in, float* out, float gain, int32_t samples) noexcept
-{
-    for (int32_t k = 0; k < samples; ++k)
-        out[k] = in[k] * gain;
-}
-
 } // namespace
 
 namespace ze::detail
@@ -86,7 +80,7 @@ void ZeAlgorithmLevel::Initialize(int32_t, ZeAlgorithmContext& context)
 void ZeAlgorithmLevel::Process(int32_t, const float* in, float* out, int32_t samples)
 {
     if (std::fabs(static_cast<double>(m_gain) - 1.0) >= 1e-10)
-        MulC(in, out, m_gain, samples);
+        scaleConvertFloatToFloat(out, in, samples, m_gain);
     else
         ze::detail::AlgorithmCopy(in, out, samples);
 }

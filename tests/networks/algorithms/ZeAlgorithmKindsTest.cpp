@@ -277,6 +277,7 @@ TEST(ZeAlgorithmKinds, SeededBurstsKeepTheirBits)
         {"st[comb;allpass]", "ae8c53f8be315385"},
         {"stfb(0.5;20;0.3)[a;d;l]", "d47a6180f771a2a1"},
         {"cc[a;l;d]", "36f74d5bcbff0460"},
+        {"level(-6);lc(0.5)", "dcada258a1ad093a"},
     };
     for (const Case& c : cases)
     {
