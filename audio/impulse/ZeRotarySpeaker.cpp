@@ -10,6 +10,7 @@
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,11 +360,13 @@ void DistanceFrom(float* out, const float* x, const float* y, float ox, float oy
     sqrtNonNegativeFloat(out, out, n);
 }
 
-/// gain[i] = exp((d[i] - d0) lnA) x g.
+/// gain[i] = exp((d[i] - d0) lnA) x g, each step rounded, through the vector kernels.
 void AttenuationOf(float* gain, const float* d, float d0, float lnA, float g, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        gain[i] = std::exp((d[i] - d0) * lnA) * g;
+    scaleOffsetFloat(gain, d, n, 1.0f, -d0);
+    scaleConvertFloatToFloat(gain, gain, n, lnA);
+    exponentialFloat(gain, gain, n);
+    scaleConvertFloatToFloat(gain, gain, n, g);
 }
 
 /// x[i] = (1 - b) x[i] + b y[i].
