@@ -481,12 +481,22 @@ void ZeEnvelopeSource::ShowVoiceShapeValues(ZeVoiceModulationState* voice) noexc
 {
     // Working a value out draws the voice's analog drift from its random stream; the stream is put
     // back afterwards, so that the voice draws the same drift next as it would without the display.
+    // A modulation that reads a source which moves when read (a sequence, a timer, an envelope ...)
+    // is not worked out: reading it here would change what the voice's later reads give, so its
+    // display shows none.
     const uint64_t seed = voice != nullptr ? voice->seed : 0;
     const ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
     for (int32_t index : kStartShapes)
-        if (ZeDoubleParameter* parameter = shapeParameters.GetMember(index))
-            if (ZeParameterModulation* modulation = parameter->GetModulation(); modulation && modulation->IsActive())
-                (void)parameter->GetVoiceValue(context); // noted for the display as it is worked out
+    {
+        ZeDoubleParameter* parameter = shapeParameters.GetMember(index);
+        ZeParameterModulation* modulation = parameter != nullptr ? parameter->GetModulation() : nullptr;
+        if (modulation == nullptr || !modulation->IsActive())
+            continue;
+        if (modulation->ReadsAMovingSource())
+            modulation->NotePrimaryVoiceValue(context, ZeParameterModulation::kNoValue);
+        else
+            (void)parameter->GetVoiceValue(context); // noted for the display as it is worked out
+    }
     if (voice != nullptr)
         voice->seed = seed;
 }

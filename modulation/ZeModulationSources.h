@@ -197,7 +197,8 @@ private:
     /// Works out the voice's modulated values of the ten shape values a start takes, for their
     /// displays only. The voice's random stream is left as it was, so that its analog drift goes on
     /// as without the display; the sources the modulations use are read once more, as a start reads
-    /// them.
+    /// them, except in a modulation that reads a source which moves when read
+    /// (ZeModulationSource::ReadMovesState): its display shows none.
     void ShowVoiceShapeValues(ZeVoiceModulationState* voice) noexcept;
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
@@ -290,6 +291,9 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
+    /// False: a read gives the value held for the voice (one that follows the voice works it out
+    /// again from the voice, to the same value).
+    bool ReadMovesState() const noexcept override { return false; }
     /// The note's value 0..1 for the voice.
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
@@ -436,6 +440,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the controller's value (the glide moves only as a block renders).
+    bool ReadMovesState() const noexcept override { return false; }
 
     /// The controller value read (0 without one).
     const double* valueSource = nullptr;
@@ -465,6 +471,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// True: each read moves the voice's timer on by the samples asked for.
+    bool ReadMovesState() const noexcept override { return true; }
 
 private:
     struct VoiceState;

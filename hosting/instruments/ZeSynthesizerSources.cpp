@@ -316,6 +316,12 @@ int32_t ZeSequenceSource::InitVoiceState(void* memory)
     return ZeTimedVoiceState::Create(memory);
 }
 
+void ZeSequenceSource::VoiceStart(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr)
+        SequenceGenerator(state) = seed;
+}
+
 void ZeSequenceSource::ProcessVoice(ZeVoiceModulationState*, ZeModulationVoiceState* state, int32_t)
 {
     if (state != nullptr)

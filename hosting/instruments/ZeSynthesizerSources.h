@@ -61,6 +61,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the voice's value or the one drawn at the key press.
+    bool ReadMovesState() const noexcept override { return false; }
     /// A new value of "Random on note" from its own generator (at every key press).
     void DrawOnNote() noexcept;
 
@@ -97,6 +99,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the value the voice's start drew or counted (the counting is the start's).
+    bool ReadMovesState() const noexcept override { return false; }
     /// The value a starting voice keeps.
     double Generate(ZeVoiceModulationState& voice) noexcept;
 
@@ -128,16 +132,20 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// True: each read moves the voice's accumulator on by the rate.
+    bool ReadMovesState() const noexcept override { return true; }
 };
 
-/// "Sequence": every block start sets the voice's generator to the seed, each request draws the
-/// next value, so every note gives its targets the same values. Per target. The voice's record is a
-/// ZeTimedVoiceState: its generator starts from the time the record was made.
+/// "Sequence": a voice's start and every block start set the voice's generator to the seed, each
+/// request draws the next value, so every note gives its targets the same values. Per target. The
+/// voice's record is a ZeTimedVoiceState: its generator starts from the time the record was made.
 class ZeSequenceSource : public ZeModulationSource
 {
 public:
     explicit ZeSequenceSource(uint32_t seed = 1239764);
     int32_t InitVoiceState(void* memory) override;
+    /// The values read at the note's start (before its first block) come from the seed too.
+    void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessVoice(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, int32_t samples) override;
     bool IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t) override { return true; }
     bool IsPerTarget() override { return true; }
@@ -145,6 +153,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// True: each read draws the next value from the voice's generator.
+    bool ReadMovesState() const noexcept override { return true; }
 
     uint32_t seed;
 };
@@ -160,6 +170,8 @@ public:
                         int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read draws only from the voice's random stream, which a reader can put back.
+    bool ReadMovesState() const noexcept override { return false; }
 
 private:
     bool m_perTarget;
@@ -173,6 +185,8 @@ public:
     explicit ZeGateSource(bool ignoreSustain);
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
+    /// False: a read gives the voice's gate.
+    bool ReadMovesState() const noexcept override { return false; }
 
 private:
     bool m_ignoreSustain;
@@ -188,5 +202,7 @@ public:
                 int32_t samples) noexcept override;
     /// False: the generator writes the voice's custom channels while it renders the voice.
     bool IsSettledBeforeTheVoiceRenders() override { return false; }
+    /// False: a read copies what the generator wrote.
+    bool ReadMovesState() const noexcept override { return false; }
     int32_t channel = 0;
 };

@@ -1306,6 +1306,46 @@ TEST(ZeModulationSourcesTest, ARetriggerShowsTheVoiceValuesWithoutChangingTheSou
         ASSERT_EQ(std::bit_cast<uint32_t>(shown.out[i]), std::bit_cast<uint32_t>(hidden.out[i])) << "sample " << i;
 }
 
+// A modulation reads a moving source when one of the sources it would read moves when read: a
+// source of its slots (the envelope moves on as it renders, the key scale holds its value) or of its
+// direct slots; a switched-off modulation reads no slot.
+TEST(ZeModulationSourcesTest, AModulationKnowsWhetherItReadsASourceThatMovesWhenRead)
+{
+    EXPECT_TRUE(ZeEnvelopeSource().ReadMovesState());
+    EXPECT_FALSE(ZeKeyScaleSource().ReadMovesState());
+    const struct Case
+    {
+        const char* name;
+        std::vector<int32_t> slots; // set indices: 0 the envelope, 1 the key scale
+        bool directEnvelope;
+        bool switchedOff;
+        bool reads;
+    } cases[] = {
+        {"no slot", {}, false, false, false},
+        {"the key scale", {1}, false, false, false},
+        {"the key scale and the envelope", {1, 0}, false, false, true},
+        {"the envelope, switched off", {0}, false, true, false},
+        {"a direct slot on the envelope", {1}, true, false, true},
+        {"a direct slot, switched off", {}, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulatedEnvelope f;
+        ZeParameterModulation& modulation = *f.Shape(ZeADSRParameters::Decay).GetModulation();
+        for (int32_t index : c.slots)
+            modulation.AddSlot(index, 0.5, 1.0);
+        if (c.directEnvelope)
+        {
+            modulation.directSlots.push_back({&f.envelope, 0.5f});
+            modulation.directCount = 1;
+        }
+        if (c.switchedOff)
+            modulation.enabled = false;
+        EXPECT_EQ(modulation.ReadsAMovingSource(), c.reads);
+    }
+}
+
 TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
 {
     ZeEnvelopeSource envelope;

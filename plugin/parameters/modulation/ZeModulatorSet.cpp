@@ -206,6 +206,11 @@ void ZeModulationSource::AfterLoad()
 {
 }
 
+bool ZeModulationSource::ReadMovesState() const noexcept
+{
+    return true;
+}
+
 bool ZeModulationSource::IsOldStateVersion(int32_t version) noexcept
 {
     return version <= 0xF01FF && version != ZePluginSharedState::kWrittenVersion;

@@ -149,6 +149,13 @@ public:
     /// parameter list. A source whose shape may offer its points steps back from an older state
     /// (LoadedStateIsOld): an unused source's shape stops offering them. Nothing in the base.
     virtual void AfterLoad();
+    /// True when reading a value (ComputeValue, or Render for a modulation's direct slots) moves
+    /// state of the source, its voice record or its own members, so that a further read gives
+    /// another value or changes what later reads of the block give. A source whose reads draw only
+    /// from the voice's random stream answers false: a reader that must leave the sound alone keeps
+    /// that stream and puts it back, as it must for analog drift anyway. True in the base, since a
+    /// Render of its own may move anything. Audio thread; never allocates.
+    virtual bool ReadMovesState() const noexcept;
 
     // ---- non-virtual members ----
     /// True without an "Enable" switch, else its value.

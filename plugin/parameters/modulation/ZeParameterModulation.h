@@ -151,6 +151,10 @@ public:
     /// constant output (or is disabled).
     bool IsConstant() const noexcept;
     bool UsesSource(const ZeModulationSource* source) const noexcept;
+    /// True when working the value out reads a source that moves when read
+    /// (ZeModulationSource::ReadMovesState): a source of the set's slots or of the direct slots in
+    /// use. Audio thread; never allocates.
+    bool ReadsAMovingSource() const noexcept;
     /// Adds each enabled use to its source's use accumulator (ZeModulatorSet::UpdateActiveModulators).
     void CountUses() const noexcept;
     /// Appends "<source>   >>>   <target>" for each enabled use.

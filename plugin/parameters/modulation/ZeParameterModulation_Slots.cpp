@@ -504,6 +504,29 @@ bool ZeParameterModulation::UsesSource(const ZeModulationSource* source) const n
     return false;
 }
 
+bool ZeParameterModulation::ReadsAMovingSource() const noexcept
+{
+    // The uses that ComputeModulation reads: the set's slots while they are on (every source named
+    // there, enabled or not, to be safe) and the direct slots of an enabled modulation.
+    if (SlotsOn() && m_set != nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t j = 0; j < m_sourceCounts[i]; ++j)
+                if (const ZeModulationSource* source = m_set->GetSource(m_sources[i][j].index))
+                    if (source->ReadMovesState())
+                        return true;
+    if (enabled)
+    {
+        const int32_t used = std::min(directCount, static_cast<int32_t>(directSlots.size()));
+        for (int32_t s = 0; s < used; ++s)
+        {
+            const ZeModulationSource* source = directSlots[static_cast<size_t>(s)].source;
+            if (source != nullptr && source->ReadMovesState())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool ZeParameterModulation::OffersSource(const ZeModulationSource& source) const noexcept
 {
     if (!readAtNoteStart)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1153,6 +1154,14 @@ TEST(ZeSynthesizerTest, SourceValueRules)
     s.srcSequence1.ProcessVoice(&v, st, 16);
     EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 16), x1);
     EXPECT_NE(x1, x2);
+    // A voice's start takes the seed too: a value read at the note's start, before its first block,
+    // is the same for every note, whenever its record was made.
+    for (uint64_t made : {uint64_t{77}, uint64_t{123456789}})
+    {
+        static_cast<ZeTimedVoiceState*>(st)->startTime = made;
+        s.srcSequence1.VoiceStart(&v, st);
+        EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 1), x1) << made;
+    }
     // Time from previous press: after a reset (-1) tanh(t + 1), then 0 for a second press at once.
     s.SetNowSeconds(2.0);
     EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
@@ -2845,4 +2854,140 @@ TEST(ZeSynthesizerTest, AFreeRunningOscillatorSoundsTheSameOnThePoolAsOnTheAudio
         for (size_t i = 0; i < single.size(); ++i)
             ASSERT_EQ(threaded[i], single[i]) << "sample " << i;
     }
+}
+
+namespace
+{
+/// Both channels of one note of the instrument whose global envelope takes its attack from
+/// "Sequence 1", which the brightness reads too (after the level has rendered the envelope), and
+/// its decay from the key. The key goes up, then the envelope's Retrigger gate rises inside a block
+/// while the voice still sounds. With shown off the voice is not the one whose values the displays
+/// show. Also gives the displays of the attack and the decay, and the allocations of the gate's
+/// block.
+struct RetriggerRender
+{
+    std::vector<float> samples;
+    double shownAttack = 0.0;
+    double shownDecay = 0.0;
+    double releasedDecay = 0.0;
+    int32_t allocations = -1;
+};
+
+RetriggerRender RenderSequenceRetrigger(bool shown)
+{
+    auto* plugin = new ZeModulatedVoicesSynth();
+    ZeTestHost host(plugin, 48000.0, 2);
+    ZeModulatedVoicesSynth& s = *plugin;
+    ZeModulatorSet& set = s.GetModulators();
+    const int32_t sequence = set.FindByName(ZeString("Sequence 1"));
+    ZeEnvelopeSource& envelope = s.GetGlobalEnvelope();
+    ZeParameterModulation& attack = *envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation();
+    attack.AddSlot(sequence, 0.5, 1.0);
+    // The decay follows the key, which stays as it is when read.
+    ZeParameterModulation& decay = *envelope.shapeParameters.GetMember(ZeADSRParameters::Decay)->GetModulation();
+    decay.AddSlot(set.FindByName(ZeString("Key")), 0.5, 1.0);
+    // The brightness's last slot follows the sequence instead of the velocity.
+    s.bright.GetModulation()->GetSource(3, 0).index = sequence;
+    s.Setup();
+    RetriggerRender render;
+    auto blocks = [&](int32_t count, bool counted = false)
+    {
+        for (int32_t b = 0; b < count; ++b)
+        {
+            {
+                const ZeAllocationCount allocations;
+                host.Process(256);
+                if (counted)
+                    render.allocations = allocations.Count();
+            }
+            for (int32_t c = 0; c < 2; ++c)
+                render.samples.insert(render.samples.end(), host.outputs[static_cast<size_t>(c)].begin(),
+                                      host.outputs[static_cast<size_t>(c)].end());
+        }
+    };
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    s.ScheduleMIDIEvent(0, on);
+    blocks(2);
+    for (ZeSynthesizerVoice* voice = s.GetActiveHead(); voice != nullptr; voice = voice->next)
+        voice->context.voice = shown ? 0 : 1;
+    // The key goes up (the release clears the displays) while the voice still sounds.
+    const uint8_t off[4] = {0x80, 60, 0, 0};
+    s.ScheduleMIDIEvent(0, off);
+    blocks(1);
+    render.releasedDecay = decay.GetPrimaryVoiceValue();
+    envelope.retrigger.SetValue(1.0);
+    envelope.retrigger.Snapshot();
+    blocks(1, true);
+    render.shownAttack = attack.GetPrimaryVoiceValue();
+    render.shownDecay = decay.GetPrimaryVoiceValue();
+    blocks(3);
+    envelope.retrigger.SetValue(0.0);
+    envelope.retrigger.Snapshot();
+    blocks(2);
+    return render;
+}
+} // namespace
+
+// A retrigger works out the envelope's shape values once more, for their displays only. A source
+// that moves when it is read (the sequence draws its next value) is left alone there: the voice
+// whose values show renders the same samples, to the bit, as a voice whose values do not.
+TEST(ZeSynthesizerTest, ARetriggerShowsNoValueOfASourceThatMovesWhenRead)
+{
+    const RetriggerRender shown = RenderSequenceRetrigger(true);
+    const RetriggerRender hidden = RenderSequenceRetrigger(false);
+    EXPECT_EQ(shown.allocations, 0);
+    EXPECT_EQ(shown.shownAttack, ZeParameterModulation::kNoValue) << "the attack follows the sequence";
+    EXPECT_EQ(shown.releasedDecay, ZeParameterModulation::kNoValue) << "the release cleared it";
+    EXPECT_NE(shown.shownDecay, ZeParameterModulation::kNoValue) << "the decay follows the key";
+    ASSERT_EQ(shown.samples.size(), hidden.samples.size());
+    float peak = 0.0f;
+    for (size_t i = 0; i < shown.samples.size(); ++i)
+    {
+        ASSERT_EQ(std::bit_cast<uint32_t>(shown.samples[i]), std::bit_cast<uint32_t>(hidden.samples[i]))
+            << "sample " << i;
+        peak = std::max(peak, std::fabs(shown.samples[i]));
+    }
+    EXPECT_GT(peak, 0.05f);
+}
+
+// Which of the instrument's sources move when read. One that says it does not gives the same value
+// when read again and leaves its voice record as it was (the voice's random stream put back, as the
+// retrigger's display puts it back), so that a display may read it without changing the sound.
+TEST(ZeSynthesizerTest, ASourceWhoseReadsLeaveItAloneReadsTheSameValueTwice)
+{
+    auto* plugin = new ZeModulatedVoicesSynth();
+    ZeTestHost host(plugin, 48000.0, 2);
+    ZeModulatedVoicesSynth& s = *plugin;
+    s.Setup();
+    const uint8_t on[4] = {0x90, 64, 90, 0};
+    s.ScheduleMIDIEvent(10, on);
+    host.Process(256);
+    host.Process(256);
+    ZeSynthesizerVoice* voice = s.GetActiveHead();
+    ASSERT_NE(voice, nullptr);
+    ZeModulatorSet& set = s.GetModulators();
+    std::vector<std::string> moving;
+    for (int32_t i = 0; i < set.GetCount(); ++i)
+    {
+        ZeModulationSource* source = set.GetSource(i);
+        const std::string name = source->GetName().ToUTF8();
+        SCOPED_TRACE(name);
+        if (source->ReadMovesState())
+        {
+            moving.push_back(name);
+            continue;
+        }
+        const auto* state = reinterpret_cast<const unsigned char*>(voice->GetSourceState(i));
+        const size_t size = state != nullptr ? static_cast<size_t>(source->InitVoiceState(nullptr)) : 0;
+        const std::vector<unsigned char> before(state, state + size);
+        const uint64_t seed = voice->seed;
+        const double first = set.GetValue(voice, &s.bright, i, 1);
+        voice->seed = seed;
+        EXPECT_EQ(std::vector<unsigned char>(state, state + size), before);
+        EXPECT_EQ(set.GetValue(voice, &s.bright, i, 1), first);
+    }
+    // The envelope, the accumulator, the timer and the generators move on at each read; the process
+    // source reads its own parameters, whose sources may move.
+    EXPECT_EQ(moving,
+              (std::vector<std::string>{"Global Env", "True random", "Time", "Sequence 1", "Sequence 2", "Process"}));
 }
