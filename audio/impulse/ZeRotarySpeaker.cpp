@@ -9,6 +9,7 @@
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "kernels/ZePowerKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
@@ -497,10 +498,7 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
         angle += sign * w;
     }
     phase = angle;
-    for (int32_t i = 0; i < n; ++i)
-        S[i] = std::sin(phi[i]);
-    for (int32_t i = 0; i < n; ++i)
-        C[i] = std::cos(phi[i]);
+    sineCosineFloat(S, C, phi, n);
 
     // Direction weights of the two listening points: W = |(S, C) - (x, y)| / 2.
     const double q = std::sqrt(h * h + R * R);

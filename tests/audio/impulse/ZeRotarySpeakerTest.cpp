@@ -273,8 +273,8 @@ TEST(ZeRotarySpeakerProcessorTest, ModelledBlocksKeepTheirBits)
         RotaryCase c;
         const char* digest;
     } cases[] = {
-        {{1.0f, 1, 2, 0.5, false, false, true, false, 0.0}, "9a92362e7e36ef60"},
-        {{0.7f, 2, 1, 0.3, true, true, false, true, 0.0}, "af927a1e70bb4ec1"},
+        {{1.0f, 1, 2, 0.5, false, false, true, false, 0.0}, "061edf5d45489922"},
+        {{0.7f, 2, 1, 0.3, true, true, false, true, 0.0}, "c7e860509a494cde"},
     };
     for (const auto& k : cases)
     {

@@ -278,6 +278,10 @@ TEST(ZeAlgorithmKinds, SeededBurstsKeepTheirBits)
         {"stfb(0.5;20;0.3)[a;d;l]", "d47a6180f771a2a1"},
         {"cc[a;l;d]", "36f74d5bcbff0460"},
         {"level(-6);lc(0.5)", "dcada258a1ad093a"},
+        {"tremolo(0.5;3)", "7d97afbec9d78213"},
+        {"vibrato(2;5)", "14231be62caeb093"},
+        {"autopan(0.7;1)", "094f1776eb99bb8f"},
+        {"freqshift(1000;50)", "bc313185406e4dd0"},
     };
     for (const Case& c : cases)
     {
