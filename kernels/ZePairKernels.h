@@ -60,3 +60,7 @@ ZE_KERNEL(void, rotatePairs90Double, (double* out, const double* in, int32_t cou
 /// in out when accumulate is set.
 ZE_KERNEL(void, polarToComplexDouble,
           (float* out, const double* magnitudes, const double* phases, int32_t count, bool accumulate));
+/// Sine and cosine of float phases as two float arrays: sine[i] = sin(phases[i]), cosine[i] =
+/// cos(phases[i]), computed in double precision as polarToComplexDouble computes them and rounded
+/// once to float. sine and cosine are distinct arrays; either may be the very array phases.
+ZE_KERNEL(void, sineCosineFloat, (float* sine, float* cosine, const float* phases, int32_t count));

@@ -290,6 +290,29 @@ void PolarToComplex(float* out, const double* magnitudes, const double* phases, 
         }
     }
 }
+
+void SineCosine(float* sine, float* cosine, const float* phases, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        FloatQuad p;
+        __builtin_memcpy(&p, phases + i, sizeof(p));
+        Vec<double> s, c;
+        SinCos(__builtin_convertvector(p, Vec<double>), s, c);
+        const FloatQuad fs = __builtin_convertvector(s, FloatQuad);
+        const FloatQuad fc = __builtin_convertvector(c, FloatQuad);
+        __builtin_memcpy(sine + i, &fs, sizeof(fs));
+        __builtin_memcpy(cosine + i, &fc, sizeof(fc));
+    }
+    for (; i < count; ++i)
+    {
+        double s, c;
+        SinCos(static_cast<double>(phases[i]), s, c);
+        sine[i] = static_cast<float>(s);
+        cosine[i] = static_cast<float>(c);
+    }
+}
 } // namespace
 
 void multiplyPairsByGainsFloat(float* out, const float* in, const float* gains, int32_t count) noexcept
@@ -452,6 +475,10 @@ void rotatePairs90Float(float* out, const float* in, int32_t count) noexcept
 void rotatePairs90Double(double* out, const double* in, int32_t count) noexcept
 {
     RotatePairs90(out, in, count);
+}
+void sineCosineFloat(float* sine, float* cosine, const float* phases, int32_t count) noexcept
+{
+    SineCosine(sine, cosine, phases, count);
 }
 void polarToComplexDouble(float* out, const double* magnitudes, const double* phases, int32_t count,
                           bool accumulate) noexcept

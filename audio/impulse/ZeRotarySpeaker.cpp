@@ -9,7 +9,9 @@
 #include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZeGainKernels.h"
 #include "kernels/ZeMapKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "kernels/ZePowerKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,11 +361,13 @@ void DistanceFrom(float* out, const float* x, const float* y, float ox, float oy
     sqrtNonNegativeFloat(out, out, n);
 }
 
-/// gain[i] = exp((d[i] - d0) lnA) x g.
+/// gain[i] = exp((d[i] - d0) lnA) x g, each step rounded, through the vector kernels.
 void AttenuationOf(float* gain, const float* d, float d0, float lnA, float g, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-        gain[i] = std::exp((d[i] - d0) * lnA) * g;
+    scaleOffsetFloat(gain, d, n, 1.0f, -d0);
+    scaleConvertFloatToFloat(gain, gain, n, lnA);
+    exponentialFloat(gain, gain, n);
+    scaleConvertFloatToFloat(gain, gain, n, g);
 }
 
 /// x[i] = (1 - b) x[i] + b y[i].
@@ -494,10 +498,7 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
         angle += sign * w;
     }
     phase = angle;
-    for (int32_t i = 0; i < n; ++i)
-        S[i] = std::sin(phi[i]);
-    for (int32_t i = 0; i < n; ++i)
-        C[i] = std::cos(phi[i]);
+    sineCosineFloat(S, C, phi, n);
 
     // Direction weights of the two listening points: W = |(S, C) - (x, y)| / 2.
     const double q = std::sqrt(h * h + R * R);

@@ -3,6 +3,7 @@
 
 #include "dsp/delays/ZeSampleDelay.h"
 #include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "networks/algorithms/ZeAlgorithmLineKernels.h"
 #include "networks/algorithms/ZeAlgorithmLines_Internal.h"
 
@@ -264,8 +265,7 @@ void ZeAlgorithmFDN::ReadAndMix(int32_t channel, float* rows, float* y, int32_t 
     for (int32_t i = 0; i < d; ++i)
     {
         float* row = rows + i * n;
-        for (int32_t k = 0; k < n; ++k)
-            row[k] *= g[Index(i)];
+        scaleConvertFloatToFloat(row, row, n, g[Index(i)]);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "kernels/ZeBlendKernels.h"
 #include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace
 {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-void MulC(const float* in, float* out, float gain, int32_t samples) noexcept
-{
-    for (int32_t k = 0; k < samples; ++k)
-        out[k] = in[k] * gain;
-}
 
 } // namespace
 
@@ -33,12 +28,17 @@ double AlgorithmAdvancePhase(double phase, double step) noexcept
 
 double AlgorithmSineBlock(double phase, double step, float* out, int32_t samples) noexcept
 {
+    // The float phases first, then their sines through the vector kernel in place.
     double p = phase;
     for (int32_t k = 0; k < samples; ++k)
     {
-        out[k] = std::sin(static_cast<float>(p));
+        out[k] = static_cast<float>(p);
         p = AlgorithmAdvancePhase(p, step);
     }
+    constexpr int32_t kPiece = 256;
+    float cosine[kPiece];
+    for (int32_t done = 0; done < samples; done += kPiece)
+        sineCosineFloat(out + done, cosine, out + done, std::min(kPiece, samples - done));
     return p;
 }
 
@@ -86,7 +86,7 @@ void ZeAlgorithmLevel::Initialize(int32_t, ZeAlgorithmContext& context)
 void ZeAlgorithmLevel::Process(int32_t, const float* in, float* out, int32_t samples)
 {
     if (std::fabs(static_cast<double>(m_gain) - 1.0) >= 1e-10)
-        MulC(in, out, m_gain, samples);
+        scaleConvertFloatToFloat(out, in, samples, m_gain);
     else
         ze::detail::AlgorithmCopy(in, out, samples);
 }

@@ -1,6 +1,7 @@
 // Chunk helpers shared by the multi-line nodes (random-matrix networks, circular rings, tap loops).
 #pragma once
 
+#include "kernels/ZePrecisionKernels.h"
 #include "networks/algorithms/ZeAlgorithmNode.h"
 
 #include <algorithm>
@@ -11,8 +12,7 @@ namespace ze::detail
 
 inline void LinesScale(float* y, const float* x, float c, int32_t n) noexcept
 {
-    for (int32_t k = 0; k < n; ++k)
-        y[k] = c * x[k];
+    scaleConvertFloatToFloat(y, x, n, c);
 }
 
 /// The block form's chunk: the stored one once the last channel was initialised, else the shortest

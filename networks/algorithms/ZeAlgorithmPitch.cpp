@@ -3,9 +3,12 @@
 
 #include "core/numeric/ZeGlobalRandom.h"
 #include "core/numeric/ZeNumericHelpers.h"
+#include "dsp/ZeBlockVectors.h"
 #include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/spectral/ZeIRConvolver.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <chrono>
 #include <cmath>
@@ -203,7 +206,10 @@ bool ZeAlgorithmPitch::ProcessBlock(float** in, float** out, int32_t samples, in
 void ZeSpectralDecayProcessor::UpdateBlockSize()
 {
     ZeSpectralProcessor::UpdateBlockSize();
-    m_work.assign(static_cast<size_t>(std::max(m_overlap.m_blockSize / 2, 0)), 0.0f);
+    const size_t bins = static_cast<size_t>(std::max(m_overlap.m_blockSize / 2, 0));
+    m_power.assign(bins, 0.0f);
+    m_magnitudes.assign(bins, 0.0);
+    m_phases.assign(bins, 0.0);
 }
 
 void ZeSpectralDecayProcessor::OnSpectrum(int32_t size, float* spectrum)
@@ -211,35 +217,29 @@ void ZeSpectralDecayProcessor::OnSpectrum(int32_t size, float* spectrum)
     const int32_t bins = size / 2;
     const std::vector<ZeAlgorithmSpectral::BinRecord>& table = m_node.GetBinTable();
     std::vector<double>& states = *m_states;
-    if (static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins ||
-        static_cast<int32_t>(m_work.size()) < bins)
+    if (bins <= 0 || static_cast<int32_t>(table.size()) < bins || static_cast<int32_t>(states.size()) < 2 * bins ||
+        static_cast<int32_t>(m_power.size()) < bins)
         return;
+    // Powers of the bins: the float magnitudes, squared in place. Pair 0 packs DC with the Nyquist
+    // value, which is not one of the bins, so bin 0 is the magnitude of DC alone.
+    float* power = m_power.data();
+    magnitudesOfPairsFloat(power, spectrum, bins);
+    power[0] = std::fabs(spectrum[0]);
+    squareFloat(power, power, bins);
     for (int32_t k = 0; k < bins; ++k)
     {
-        const float re = spectrum[k == 0 ? 0 : 2 * k];
-        const float im = k == 0 ? 0.0f : spectrum[2 * k + 1];
-        const double q = static_cast<double>(re) * re + static_cast<double>(im) * im;
         const ZeAlgorithmSpectral::BinRecord& r = table[static_cast<size_t>(k)];
         double& held = states[static_cast<size_t>(2 * k)];
         double& smoothed = states[static_cast<size_t>(2 * k + 1)];
-        held = std::max(r.hold * held, q);
+        held = std::max(r.hold * held, static_cast<double>(power[k]));
         const double a = std::sqrt(held);
         const double x = a > smoothed ? r.rise : r.fall;
         smoothed = std::fma(x, smoothed, a - x * a);
-        m_work[static_cast<size_t>(k)] = static_cast<float>(smoothed);
+        // The magnitude and the phase are single-precision values.
+        m_magnitudes[static_cast<size_t>(k)] = static_cast<float>(smoothed);
+        m_phases[static_cast<size_t>(k)] = static_cast<float>(kTwoPi * GlobalUniform());
     }
-    for (int32_t k = 0; k < bins; ++k)
-    {
-        const float phase = static_cast<float>(kTwoPi * GlobalUniform());
-        const float m = m_work[static_cast<size_t>(k)];
-        if (k == 0)
-            spectrum[0] = m * std::cos(phase);
-        else
-        {
-            spectrum[2 * k] = m * std::cos(phase);
-            spectrum[2 * k + 1] = m * std::sin(phase);
-        }
-    }
+    polarToComplexDouble(spectrum, m_magnitudes.data(), m_phases.data(), bins, false);
     spectrum[1] = 0.0f; // the Nyquist bin is not one of the N / 2 bins
 }
 
@@ -454,8 +454,7 @@ void ZeAlgorithmTransient::Process(int32_t channel, const float* in, float* out,
                 static_cast<float>(std::pow(static_cast<double>(1.0f + d.envelope), exponent));
         }
     }
-    for (int32_t k = 0; k < samples; ++k)
-        out[k] = in[k] * m_gains[static_cast<size_t>(k)];
+    ze::detail::MultiplyFloats(out, in, m_gains.data(), samples);
 }
 
 bool ZeAlgorithmTransient::ProcessBlock(float** in, float** out, int32_t samples, int32_t channels)

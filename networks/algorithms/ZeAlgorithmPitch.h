@@ -104,7 +104,7 @@ public:
     {
     }
 
-    /// The base's window and arrays, and the magnitudes of one spectrum (made here, not per block).
+    /// The base's window and arrays, and the work arrays of one spectrum (made here, not per block).
     void UpdateBlockSize() override;
 
     /// The channel's bin states: two doubles (held power, smoothed magnitude) per bin.
@@ -115,7 +115,10 @@ protected:
 
 private:
     const ZeAlgorithmSpectral& m_node;
-    std::vector<float> m_work;
+    // One spectrum's powers, magnitudes and phases (sized with the block, not per block).
+    std::vector<float> m_power;
+    std::vector<double> m_magnitudes;
+    std::vector<double> m_phases;
 };
 
 /// A short-time-spectrum reverberator: every bin rises with the attack time, holds its power with

@@ -2,6 +2,7 @@
 #include "networks/algorithms/ZeAlgorithmSerial.h"
 
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "networks/algorithms/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
@@ -255,16 +256,13 @@ void ZeAlgorithmParallel::RunChunk(int32_t channel, const float* in, float* out,
         else
             m_children[i]->Process(channel, tmp, tmp, n);
         if (m_weighting == Weighting::Plain)
-            for (int32_t k = 0; k < n; ++k)
-                sum[k] += tmp[k];
+            addToFloat(sum, tmp, n);
         else
         {
             addScaledFloat(sum, tmp, n, m_weights[static_cast<size_t>(channel)][i]);
         }
     }
-    const float gain = m_gains[static_cast<size_t>(channel)];
-    for (int32_t k = 0; k < n; ++k)
-        out[k] = sum[k] * gain;
+    scaleConvertFloatToFloat(out, sum, n, m_gains[static_cast<size_t>(channel)]);
 }
 
 void ZeAlgorithmParallel::Process(int32_t channel, const float* in, float* out, int32_t samples)
@@ -316,8 +314,7 @@ bool ZeAlgorithmParallel::ProcessBlock(float** in, float** out, int32_t samples,
             for (int32_t c = 0; c < channels; ++c)
             {
                 if (m_weighting == Weighting::Plain)
-                    for (int32_t k = 0; k < n; ++k)
-                        sum[c][k] += tmp[c][k];
+                    addToFloat(sum[c], tmp[c], n);
                 else
                 {
                     addScaledFloat(sum[c], tmp[c], n, m_weights[static_cast<size_t>(c)][i]);
@@ -325,11 +322,7 @@ bool ZeAlgorithmParallel::ProcessBlock(float** in, float** out, int32_t samples,
             }
         }
         for (int32_t c = 0; c < channels; ++c)
-        {
-            const float gain = m_gains[static_cast<size_t>(c)];
-            for (int32_t k = 0; k < n; ++k)
-                outAt[c][k] = sum[c][k] * gain;
-        }
+            scaleConvertFloatToFloat(outAt[c], sum[c], n, m_gains[static_cast<size_t>(c)]);
         done += n;
     }
     return false;

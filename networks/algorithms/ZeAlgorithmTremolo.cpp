@@ -3,6 +3,7 @@
 
 #include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeMixKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "networks/algorithms/ZeAlgorithmLevel.h"
 
 #include <algorithm>
@@ -319,12 +320,11 @@ void ZeAlgorithmFreqShift::Process(int32_t channel, const float* in, float* out,
         const double step = m_increment[a];
         for (int32_t k = 0; k < n; ++k)
         {
-            const float o = static_cast<float>(p);
+            sine[k] = static_cast<float>(p);
             p = ze::detail::AlgorithmAdvancePhase(p, step);
-            sine[k] = std::sin(o);
-            cosine[k] = std::cos(o);
         }
         m_phase[a] = p;
+        sineCosineFloat(sine, cosine, sine, n);
         // I x C + Q x S in one pass: the product Q x S rounded first, then one fused multiply-add.
         mixWithGainArraysFloat(out + done, t, q, n, cosine, sine);
         done += n;

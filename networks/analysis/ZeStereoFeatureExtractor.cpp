@@ -36,8 +36,9 @@ int32_t AbsolutePeakIndex(const float* x, int32_t n) noexcept
 {
     if (n < 1)
         return -1;
-    const int32_t low = static_cast<int32_t>(std::min_element(x, x + n) - x);
-    const int32_t high = static_cast<int32_t>(std::max_element(x, x + n) - x);
+    int32_t low = 0;
+    int32_t high = 0;
+    minMaxIndexFloat(x, n, &low, &high);
     return std::abs(x[high]) > std::abs(x[low]) ? high : low;
 }
 
@@ -158,8 +159,7 @@ float ZeStereoFeatureExtractor::AnalyzeChannel(const float* x, int32_t length, Z
         if (windows == 0)
             summed = magnitudes;
         else
-            for (int32_t b = 0; b < half; ++b)
-                summed[b] += magnitudes[b];
+            addToFloat(summed.data(), magnitudes.data(), half);
         if (++windows < m_averageCount)
             continue;
 

@@ -283,6 +283,35 @@ TEST(ZePairKernelsTest, PolarValuesBecomeComplexPairs)
     EXPECT_EQ(sum[2 * n + 1], 9.0f);
 }
 
+TEST(ZePairKernelsTest, SineAndCosineOfFloatPhases)
+{
+    // Worked values, many turns, and the phases array used again as the sine array.
+    std::vector<float> phases = {0.0f, -0.0f, 1.5707964f, 3.1415927f, -2.5f, 100.25f, 12345.678f, 0.001f, 7.0f};
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> any(-3000.0f, 3000.0f);
+    for (int32_t i = 0; i < 200; ++i)
+        phases.push_back(any(rng));
+    const int32_t n = static_cast<int32_t>(phases.size());
+    std::vector<float> sine(phases.size() + 1, 9.0f), cosine(phases.size() + 1, 9.0f);
+    sineCosineFloat(sine.data(), cosine.data(), phases.data(), n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double p = phases[static_cast<size_t>(i)];
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(sine[i], static_cast<float>(std::sin(p)), 6e-8f);
+        EXPECT_NEAR(cosine[i], static_cast<float>(std::cos(p)), 6e-8f);
+    }
+    EXPECT_EQ(sine[0], 0.0f);
+    EXPECT_EQ(cosine[0], 1.0f);
+    EXPECT_EQ(sine[static_cast<size_t>(n)], 9.0f);
+    EXPECT_EQ(cosine[static_cast<size_t>(n)], 9.0f);
+    std::vector<float> inPlace = phases;
+    std::vector<float> cosineAgain(phases.size());
+    sineCosineFloat(inPlace.data(), cosineAgain.data(), inPlace.data(), n);
+    EXPECT_EQ(std::vector<float>(sine.begin(), sine.end() - 1), inPlace);
+    EXPECT_EQ(std::vector<float>(cosine.begin(), cosine.end() - 1), cosineAgain);
+}
+
 TEST(ZePairKernelsTest, NonPositiveCountTouchesNothing)
 {
     std::vector<float> out(4, 7.0f);
@@ -296,6 +325,7 @@ TEST(ZePairKernelsTest, NonPositiveCountTouchesNothing)
         rotatePairs90Float(out.data(), in.data(), count);
         const double polar[2] = {1.0, 1.0};
         polarToComplexDouble(out.data(), polar, polar, count, true);
+        sineCosineFloat(out.data(), out.data() + 2, in.data(), count);
     }
     EXPECT_EQ(out, std::vector<float>(4, 7.0f));
 }
@@ -409,6 +439,19 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
                                 return PairRun<double>([&](double* o, const double* a, const double*, int32_t c)
                                                        { e(o, a, c); },
                                                        r, n, true);
+                            });
+    ZeExpectSameOnEveryTier(sineCosineFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                std::vector<float> phases = ZeKernelBuffer<float>(r, n);
+                                for (size_t i = 0; i < phases.size(); i += 2)
+                                    phases[i] *= 3000.0f;
+                                std::vector<float> sine(phases.size()), cosine(phases.size());
+                                e(sine.data(), cosine.data(), phases.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(sine);
+                                bytes.Add(cosine);
+                                return bytes;
                             });
     for (const bool accumulate : {false, true})
         ZeExpectSameOnEveryTier(polarToComplexDouble,

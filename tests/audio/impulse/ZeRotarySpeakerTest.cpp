@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -198,7 +199,8 @@ struct RotaryCase
 
 /// Runs six blocks of seeded noise (block lengths 256, 100, 1, 256, 37, 256) through a processor
 /// set up for the case and returns the sum of squares of both outputs.
-double RunRotaryCase(const RotaryCase& c)
+// The sum of the squares of the outputs; collected (when given) receives every output sample.
+double RunRotaryCase(const RotaryCase& c, std::vector<float>* collected = nullptr)
 {
     ZeRotarySpeakerProcessor p;
     p.SetHornIR(ZeString("RotaryIRWood1"), 0.5, 0.3, false);
@@ -232,6 +234,11 @@ double RunRotaryCase(const RotaryCase& c)
         p.Process(in, out, n, c.add);
         for (int32_t i = 0; i < n; ++i)
             sum += static_cast<double>(outL[i]) * outL[i] + static_cast<double>(outR[i]) * outR[i];
+        if (collected != nullptr)
+        {
+            collected->insert(collected->end(), outL.begin(), outL.begin() + n);
+            collected->insert(collected->end(), outR.begin(), outR.begin() + n);
+        }
     }
     return sum;
 }
@@ -255,6 +262,25 @@ TEST(ZeRotarySpeakerProcessorTest, BlockOutputsOverTheSettings)
     {
         SCOPED_TRACE(testing::Message() << c.mix << " model " << c.depthModel << " smoothing " << c.smoothingMode);
         EXPECT_NEAR(RunRotaryCase(c), c.sumSquares, c.sumSquares * 2e-5);
+    }
+}
+
+TEST(ZeRotarySpeakerProcessorTest, ModelledBlocksKeepTheirBits)
+{
+    // The modelled path's routes (distances, attenuations, delays) in both interpolations.
+    const struct
+    {
+        RotaryCase c;
+        const char* digest;
+    } cases[] = {
+        {{1.0f, 1, 2, 0.5, false, false, true, false, 0.0}, "061edf5d45489922"},
+        {{0.7f, 2, 1, 0.3, true, true, false, true, 0.0}, "c7e860509a494cde"},
+    };
+    for (const auto& k : cases)
+    {
+        std::vector<float> out;
+        RunRotaryCase(k.c, &out);
+        EXPECT_EQ(ZeTestFloatDigest(out.data(), out.size()), k.digest);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/numeric/ZeGlobalRandom.h"
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmParser.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,5 +254,61 @@ TEST(ZeAlgorithmKinds, NonFiniteParametersGiveFiniteSamples)
             for (const float v : channel)
                 finite += std::isfinite(v) ? 1 : 0;
         EXPECT_EQ(finite, 2u * 4096u);
+    }
+}
+
+TEST(ZeAlgorithmKinds, SeededBurstsKeepTheirBits)
+{
+    // A seeded noise burst over a tone, then silence, through one network at 48 kHz with the
+    // shared random state seeded: the kinds' vector steps (spectral powers and polar bins,
+    // transient gains, decay gains, the containers' sums and gains, the rings' scalings) give these
+    // bits on every processor.
+    struct Case
+    {
+        const char* text;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"spectral(512;0.002;0.001)", "4f179020f97db95b"},
+        {"transient(0.6;0.02;0.01)", "5e336fa243ccbb2e"},
+        {"fdn(4)", "7e38db05cb51c1d2"},
+        {"p[comb;allpass;d]", "9d5db75658bb87c9"},
+        {"pw(0.5;-0.7)[comb;allpass]", "86fe841605a28b1c"},
+        {"st[comb;allpass]", "ae8c53f8be315385"},
+        {"stfb(0.5;20;0.3)[a;d;l]", "d47a6180f771a2a1"},
+        {"cc[a;l;d]", "36f74d5bcbff0460"},
+        {"level(-6);lc(0.5)", "dcada258a1ad093a"},
+        {"tremolo(0.5;3)", "7d97afbec9d78213"},
+        {"vibrato(2;5)", "14231be62caeb093"},
+        {"autopan(0.7;1)", "094f1776eb99bb8f"},
+        {"freqshift(1000;50)", "bc313185406e4dd0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeAlgorithmNetworkSettings s;
+        s.channels = 2;
+        s.sampleRate = 48000.0;
+        s.reverbTime = 0.3;
+        s.size = 2;
+        s.seed = 5;
+        ZeGlobalRandom::SetState(11);
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(c.text), s);
+        std::vector<float> left(9600, 0.0f), right(9600, 0.0f);
+        uint32_t seed = 12345u;
+        for (size_t k = 0; k < 3000; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.25f;
+            left[k] = static_cast<float>(std::sin(0.05 * static_cast<double>(k))) * 0.5f + noise;
+            right[k] = static_cast<float>(std::sin(0.03 * static_cast<double>(k))) * 0.5f - noise;
+        }
+        ZeGlobalRandom::SetState(11);
+        float* io[2] = {left.data(), right.data()};
+        network.Process(io, io, static_cast<int32_t>(left.size()));
+        std::vector<float> both(left);
+        both.insert(both.end(), right.begin(), right.end());
+        EXPECT_EQ(ZeTestFloatDigest(both.data(), both.size()), c.digest);
     }
 }

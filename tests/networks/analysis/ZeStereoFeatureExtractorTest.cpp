@@ -169,6 +169,44 @@ TEST(ZeStereoFeatureExtractorTest, FindPeaks)
 // the mean spectrum and the normalised detail of the four signals, in order), with the mean spectral
 // distance that is computed from them. Against the C library's logf, 5 of these 4096 values move by
 // one unit in the last place (8.9e-8 at the most) and the distance by 3.2e-12.
+TEST(ZeStereoFeatureExtractorTest, PeakTimesTakeTheLargerExtremeAndTheMinimumOnATie)
+{
+    // Each signal is silence with a few placed samples; its peak index is that of its minimum or
+    // maximum, whichever is larger in magnitude (the minimum on a tie, the first of equal values).
+    struct Spike
+    {
+        int32_t at;
+        float value;
+    };
+    struct Case
+    {
+        std::vector<Spike> left;
+        std::vector<Spike> right;
+        int32_t leftPeak;
+        int32_t rightPeak;
+    };
+    const Case cases[] = {
+        {{{100, 0.5f}, {300, -0.8f}}, {{20, 0.9f}, {40, -0.5f}}, 300, 20},
+        {{{100, 0.5f}, {300, -0.5f}}, {{20, -0.7f}, {40, 0.7f}}, 300, 20},            // ties give the minimum
+        {{{50, 0.6f}, {70, 0.6f}, {900, -0.1f}}, {{10, -0.3f}, {12, -0.3f}}, 50, 10}, // first of equals
+    };
+    const int32_t n = 4096;
+    ZeStereoFeatureExtractor extractor;
+    extractor.Initialize(kStereoFeatureExtractorRate, StereoTestSettings());
+    for (const Case& c : cases)
+    {
+        std::vector<float> left(n, 0.0f), right(n, 0.0f);
+        for (const Spike& s : c.left)
+            left[static_cast<size_t>(s.at)] = s.value;
+        for (const Spike& s : c.right)
+            right[static_cast<size_t>(s.at)] = s.value;
+        ZeStereoFeatures f;
+        extractor.Extract(left.data(), right.data(), n, f);
+        EXPECT_EQ(f.peakTimeDifference, std::abs(c.leftPeak - c.rightPeak) / kStereoFeatureExtractorRate);
+        EXPECT_EQ(f.peakTimeComplement, 1.0 - ((c.leftPeak + c.rightPeak) >> 1) / kStereoFeatureExtractorRate);
+    }
+}
+
 TEST(ZeStereoFeatureExtractorTest, DisplaySpectraKeepTheirBits)
 {
     ZeStereoFeatureExtractor extractor;
