@@ -119,7 +119,9 @@ private:
 
 /// Holds the live AGC off while an offline measurement renders: the measurement weighs the
 /// plug-in's own output, which the compensation would bring to its reference level whatever the
-/// plug-in plays. The option comes back before the measurement's closing set-up, and on a failure.
+/// plug-in plays. The option comes back before the measurement's closing set-up. A measurement that
+/// fails part-way left the plug-in set up without its AGC: the option comes back and the plug-in is
+/// set up again, so that an "AGC" shown on is in force.
 class LiveAGCHeldOff
 {
 public:
@@ -129,14 +131,33 @@ public:
     {
         plugin.GetPluginSettings().agc = false;
     }
-    ~LiveAGCHeldOff() { Restore(); }
+    ~LiveAGCHeldOff()
+    {
+        if (m_restored)
+            return;
+        Restore();
+        // The failure that unwinds through here is the one reported; a set-up failing as well
+        // leaves nothing more to do.
+        try
+        {
+            m_plugin.Setup();
+        }
+        catch (...)
+        {
+        }
+    }
     LiveAGCHeldOff(const LiveAGCHeldOff&) = delete;
     LiveAGCHeldOff& operator=(const LiveAGCHeldOff&) = delete;
-    void Restore() noexcept { m_plugin.GetPluginSettings().agc = m_agc; }
+    void Restore() noexcept
+    {
+        m_plugin.GetPluginSettings().agc = m_agc;
+        m_restored = true;
+    }
 
 private:
     ZeAudioPlugin& m_plugin;
     bool m_agc;
+    bool m_restored = false;
 };
 
 /// The host time record of the measurements: tempo 120, positions 0, 4/4, no transport flags.
@@ -301,9 +322,11 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
         MeasureInstrumentGain();
         return;
     }
-    // Four seconds of the host's own signal through the live AGC, then its factor.
+    // Four seconds of the host's own signal through the live AGC, then its factor. The option is
+    // on for that time only, unless it was on already (a forced measurement keeps it on).
     if (display)
         display->ShowProgress(ZeString("Computing optimal output gain using AGC"), 40.0);
+    const bool agc = plugin.GetPluginSettings().agc;
     plugin.GetPluginSettings().agc = true;
     plugin.Setup();
     for (int32_t i = 0; i < 40; ++i)
@@ -313,7 +336,7 @@ void ZePluginModulation::ComputeOptimalOutputGain(bool force)
         ZeThread::Sleep(100);
     }
     ApplyOutputGain(plugin.GetLiveAGCFactor());
-    plugin.GetPluginSettings().agc = false;
+    plugin.GetPluginSettings().agc = agc;
     plugin.Setup();
     plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
 }

@@ -1,7 +1,9 @@
 // Tests of auto-gain: the effect measurement brings pink noise to one loudness, the instrument
 // measurement its held notes to one level (a second measurement changes next to nothing), silence
 // and a bypass change nothing, the live AGC holds the output at the input's loudness without
-// allocating and within 40 dB, and with "AGC" on the "Set" button takes its factor at once.
+// allocating and within 40 dB, with "AGC" on the "Set" button takes its factor at once, and a
+// measurement that fails or is forced leaves "AGC" as it was, in force.
+#include "core/ZeException.h"
 #include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "kernels/ZePowerKernels.h"
@@ -122,6 +124,32 @@ template <typename Plugin, typename... Args> std::unique_ptr<Plugin> MakeAutoGai
     plugin->InitializePlugin();
     plugin->Setup();
     return plugin;
+}
+/// The last block of a noise run: the left input and output.
+struct NoiseBlock
+{
+    std::vector<float> left, outLeft;
+};
+
+/// Runs 400 blocks of 512 samples of uniform noise (both channels alike, the side chain silent)
+/// through an effect, as a host plays into its live AGC.
+NoiseBlock FeedNoise(ZeAudioPlugin& plugin)
+{
+    std::vector<float> left(512), right(512), side(512, 0.0f);
+    std::vector<float> outLeft(512), outRight(512);
+    float* inputs[4] = {left.data(), right.data(), side.data(), side.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    uint32_t state = 1;
+    for (int32_t block = 0; block < 400; ++block)
+    {
+        for (int32_t i = 0; i < 512; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = (state >> 8) / 16777216.0f - 0.5f;
+        }
+        plugin.ProcessBlock(inputs, outputs, 512, plugin.GetTimeInfo());
+    }
+    return {std::move(left), std::move(outLeft)};
 }
 } // namespace
 
@@ -260,6 +288,34 @@ TEST(ZeAutoGain, TheOfflineMeasurementsIgnoreTheLiveAGC)
     }
 }
 
+// A measurement that fails part-way gives back "AGC" in force: the live AGC runs again at once.
+TEST(ZeAutoGain, AFailedMeasurementLeavesTheLiveAGCInForce)
+{
+    struct FailingEffect : ZeGainTestPlugin
+    {
+        void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+        {
+            if (fail)
+                throw ZeException(ZeString("FailingEffect"), ZeString("Rendering failed."), 0);
+            ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        }
+        bool fail = false;
+    };
+    auto plugin = MakeAutoGained<FailingEffect>();
+    plugin->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    plugin->gain.SetValue(-12.0);
+    plugin->GetPluginSettings().agc = true;
+    plugin->Setup();
+    plugin->fail = true;
+    EXPECT_THROW(ZePluginModulation(*plugin).MeasureEffectGain(), ZeException);
+    plugin->fail = false;
+    EXPECT_TRUE(plugin->GetPluginSettings().agc);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -12.0);
+
+    FeedNoise(*plugin);
+    EXPECT_NEAR(20.0 * std::log10(plugin->GetLiveAGCFactor()), 12.0, 0.5);
+}
+
 // Only an instrument is auto-gained: an effect keeps its output gain.
 TEST(ZeAutoGain, AutoGainIfInstrumentMeasuresAnInstrumentAndLeavesAnEffect)
 {
@@ -287,32 +343,22 @@ TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
     // With "AGC" on, the live AGC follows the signal; the Set button takes its factor without waiting.
     plugin->GetPluginSettings().agc = true;
     plugin->Setup();
-    std::vector<float> left(512), right(512), side(512, 0.0f);
-    std::vector<float> outLeft(512), outRight(512);
-    float* inputs[4] = {left.data(), right.data(), side.data(), side.data()};
-    float* outputs[2] = {outLeft.data(), outRight.data()};
-    uint32_t state = 1;
-    for (int32_t block = 0; block < 400; ++block)
-    {
-        for (int32_t i = 0; i < 512; ++i)
-        {
-            state = state * 1664525u + 1013904223u;
-            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = (state >> 8) / 16777216.0f - 0.5f;
-        }
-        plugin->ProcessBlock(inputs, outputs, 512, plugin->GetTimeInfo());
-    }
+    const NoiseBlock last = FeedNoise(*plugin);
     const double factor = plugin->GetLiveAGCFactor();
     EXPECT_NEAR(20.0 * std::log10(factor), 12.0, 0.5);
     // The output has the input's level again.
     double in = 0.0, out = 0.0;
     for (int32_t i = 0; i < 512; ++i)
     {
-        in += double(left[size_t(i)]) * left[size_t(i)];
-        out += double(outLeft[size_t(i)]) * outLeft[size_t(i)];
+        in += double(last.left[size_t(i)]) * last.left[size_t(i)];
+        out += double(last.outLeft[size_t(i)]) * last.outLeft[size_t(i)];
     }
     EXPECT_NEAR(10.0 * std::log10(out / in), 0.0, 1.0);
     plugin->OnAutoGainSet();
     EXPECT_NEAR(plugin->gain.GetValue(), -12.0 + 20.0 * std::log10(factor), 1e-6);
+    // A forced measurement (the bulk tools') leaves an "AGC" that was on, on.
+    ZePluginModulation(*plugin).ComputeOptimalOutputGain(true);
+    EXPECT_TRUE(plugin->GetPluginSettings().agc);
 }
 
 // An instrument has no input to hold its output to: with "AGC" on it settles at one fixed
